@@ -1,0 +1,38 @@
+# shellcheck shell=bash disable=SC2034
+# Debian 12 packages that building, testing and running Tarvex need, and a helper that installs
+# the missing ones. Sourced by test.sh, run.sh and .ci/run.
+
+# Build and test (the test suite is part of every build).
+TVX_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
+  libsodium-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+# Tests on PostgreSQL (a throwaway cluster) and GUI checks under a virtual display.
+TVX_TEST_PACKAGES=(postgresql-15 xvfb xauth)
+
+tvx_missing_packages() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || echo "$p"
+  done
+}
+
+# Installs the missing packages among "$@" when running as root; otherwise names them and fails.
+tvx_ensure_packages() {
+  local missing
+  mapfile -t missing < <(tvx_missing_packages "$@")
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  if [[ $(id -u) -eq 0 ]]; then
+    echo "Installing: ${missing[*]}" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  else
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "Install them as root:  apt-get install --no-install-recommends ${missing[*]}" >&2
+    echo "(or run this command as root, and it installs them itself)" >&2
+    return 1
+  fi
+}

@@ -1,0 +1,235 @@
+#include "KvxMSQuery.h"
+#include "platform/db/Formats.h"
+#include "platform/db/RecordLocks.h"
+#include "platform/db/Sql.h"
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+QString KvxComputerName() { return QSysInfo::machineHostName(); }
+
+QString KvxUserName() {
+    QString u = qEnvironmentVariable("USER");
+    if (u.isEmpty()) u = qEnvironmentVariable("USERNAME");
+    if (u.isEmpty()) u = qEnvironmentVariable("LOGNAME");
+    return u;
+}
+
+QString KvxProgramName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+
+EKvxDBLockError::EKvxDBLockError(const QString &message, const QString &databaseName, const QString &tableName,
+                                 const QString &uniqueKey, const QString &computerName, const QString &userName,
+                                 const QString &programName, const QDateTime &timeLocked)
+    : db::Error(message), DatabaseName(databaseName), TableName(tableName), UniqueKey(uniqueKey),
+      ComputerName(computerName), UserName(userName), ProgramName(programName), TimeLocked(timeLocked) {}
+
+TKvxCustomMSQuery::TKvxCustomMSQuery(QObject *owner, db::Connection *connection) : db::DataSet(connection, owner) {}
+
+TKvxCustomMSQuery::~TKvxCustomMSQuery() {
+    try {
+        close();
+        DropRecordLock();
+    } catch (...) {
+    }
+}
+
+QString TKvxCustomMSQuery::LockName(const QString &key) const {
+    const QString database = connection() ? connection()->databaseName() : QString();
+    return QStringLiteral("[tempdb].[dbo].[##LOCK-") + database + '.' + updateTable() + '.' + key + ']';
+}
+
+void TKvxCustomMSQuery::CreateRecordLock() {
+    db::Field *key = isActive() ? findField(QStringLiteral("UniqueKey")) : nullptr;
+    if (!RecordLocksMake || !key || !connection()) {
+        FLockTableName.clear();
+        return;
+    }
+    const QString keyText = key->asString();
+    const QString name = LockName(keyText);
+    db::LockHolder me;
+    me.databaseName = connection()->databaseName();
+    me.tableName = updateTable();
+    me.uniqueKey = keyText;
+    me.computerName = KvxComputerName();
+    me.userName = KvxUserName();
+    me.programName = KvxProgramName();
+    me.timeLocked = QDateTime::currentDateTime();
+    db::LockHolder holder;
+    if (!db::tryRecordLock(*connection(), name, me, &holder)) {
+        FLockTableName.clear();
+        throw BuildLockError(name);
+    }
+    FLockTableName = name;
+}
+
+void TKvxCustomMSQuery::InsertLockRow(const QString &) {
+    // The holder row is written together with the lock itself (CreateRecordLock).
+}
+
+void TKvxCustomMSQuery::DropRecordLock() {
+    if (RecordLocksMake && connection() && !FLockTableName.isEmpty()) {
+        try {
+            db::releaseRecordLock(*connection(), FLockTableName);
+        } catch (...) {
+        }
+    }
+    FLockTableName.clear();
+}
+
+EKvxDBLockError TKvxCustomMSQuery::BuildLockError(const QString &lockName) {
+    QString msg = QStringLiteral("The requested lock could not be granted.");
+    EKvxDBLockError e(msg, {}, {}, {}, {}, {}, {}, {});
+    try {
+        if (auto h = db::recordLockHolder(*connection(), lockName)) {
+            const QString crlf = QStringLiteral("\r\n");
+            const db::DisplayFormats &df = db::displayFormats();
+            msg += crlf + crlf + QStringLiteral("The record is already being edited.") + crlf +
+                   QStringLiteral("     User Name: ") + h->userName + crlf + QStringLiteral("     Computer Name: ") +
+                   h->computerName + crlf + QStringLiteral("     Program Name: ") + h->programName + crlf +
+                   QStringLiteral("     Time Locked: ") +
+                   db::formatDateTime(df.shortDateFormat + ' ' + df.longTimeFormat, h->timeLocked) + crlf +
+                   QStringLiteral("     Table Name: ") + h->tableName;
+            e = EKvxDBLockError(msg, h->databaseName, h->tableName, h->uniqueKey, h->computerName, h->userName,
+                                h->programName, h->timeLocked);
+        }
+    } catch (...) {
+        // the refusal keeps what it has
+    }
+    return e;
+}
+
+bool TKvxCustomMSQuery::IsLocked() {
+    if (!RecordLocksMake) return false;
+    if (!isActive() || isEmpty()) return false;
+    if (isEditing()) return true;
+    try {
+        edit();
+        cancel();
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+void TKvxCustomMSQuery::doEdit() {
+    CreateRecordLock();
+    try {
+        db::DataSet::doEdit();
+    } catch (...) {
+        DropRecordLock();
+        throw;
+    }
+}
+
+void TKvxCustomMSQuery::doDelete() {
+    CreateRecordLock();
+    try {
+        db::DataSet::doDelete();
+    } catch (...) {
+        DropRecordLock();
+        throw;
+    }
+    DropRecordLock();
+}
+
+void TKvxCustomMSQuery::doPost() {
+    db::DataSet::doPost();
+    if (!wasInserting()) DropRecordLock();
+}
+
+void TKvxCustomMSQuery::doCancel() {
+    db::DataSet::doCancel();
+    if (!wasInserting()) DropRecordLock();
+}
+
+void TKvxCustomMSQuery::doClose() {
+    db::DataSet::doClose();
+    DropRecordLock();
+}
+
+void TKvxMSStoredProc::ExecProc() {
+    if (!connection()) throw db::Error(QStringLiteral("%1: no connection").arg(objectName()));
+    connection()->callProcedure(StoredProcName, params());
+}
+
+void TKvxMSSearchQuery::SetTableName(const QString &tableIn) {
+    close();
+    const QString table = tableIn.trimmed();
+    m_table = table;
+    if (table.isEmpty()) return;
+    if (!sql().trimmed().isEmpty() && db::updateTableOf(sql()).compare(table, Qt::CaseInsensitive) == 0) {
+        LoadIndexDefs();
+        return;
+    }
+    setSqlLines({QStringLiteral("SELECT *"), QStringLiteral("FROM ") + table});
+    LoadIndexDefs();
+}
+
+void TKvxMSSearchQuery::LoadIndexDefs() {
+    if (!connection() || m_table.isEmpty()) return;
+    const bool wasOpen = isActive();
+    close();
+    if (!connection()->isOpen()) connection()->open();
+    QList<TKvxIndexDef> defs;
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (plain.match(m_table).hasMatch()) {
+        if (connection()->backend() == db::Backend::SQLite) {
+            const auto list = connection()->rows(QStringLiteral("SELECT name FROM pragma_index_list(:T) ORDER BY seq DESC"),
+                                                 {{QStringLiteral("T"), m_table}});
+            for (const QVariantList &r : list) {
+                TKvxIndexDef d;
+                d.Name = r[0].toString();
+                QStringList cols;
+                for (const QVariantList &c : connection()->rows(
+                         QStringLiteral("SELECT name, desc FROM pragma_index_xinfo(:I) WHERE key = 1 ORDER BY seqno"),
+                         {{QStringLiteral("I"), d.Name}}))
+                    cols << c[0].toString();
+                d.Fields = cols.join(';');
+                defs << d;
+            }
+        } else {
+            const auto list = connection()->rows(
+                QStringLiteral("SELECT i.relname, a.attname FROM pg_index x JOIN pg_class t ON t.oid = x.indrelid "
+                               "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                               "JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) ON true "
+                               "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                               "WHERE t.relname = lower(:T) AND n.nspname = lower(:S) ORDER BY i.relname, k.ord"),
+                {{QStringLiteral("T"), m_table}, {QStringLiteral("S"), connection()->databaseName()}});
+            for (const QVariantList &r : list) {
+                if (defs.isEmpty() || defs.last().Name != r[0].toString()) defs << TKvxIndexDef{r[0].toString(), {}, true, false};
+                TKvxIndexDef &d = defs.last();
+                d.Fields += (d.Fields.isEmpty() ? QString() : QStringLiteral(";")) + r[1].toString().toUpper();
+            }
+        }
+    }
+    m_indexDefs = defs;
+    if (wasOpen) open();
+}
+
+void TKvxMSSearchQuery::SetIndexName(const QString &name) {
+    m_indexName = name;
+    const bool wasOpen = isActive();
+    if (name.isEmpty()) {
+        setSql(db::withOrderBy(sql(), QString()));
+    } else {
+        const TKvxIndexDef *def = nullptr;
+        for (const TKvxIndexDef &d : m_indexDefs)
+            if (d.Name == name) def = &d;
+        if (!def) {
+            for (const TKvxIndexDef &d : m_indexDefs)
+                if (d.Name.compare(name, Qt::CaseInsensitive) == 0)
+                    throw db::Error(QStringLiteral("IndexName entered is not in IndexDefs."));
+            throw db::Error(QStringLiteral("Index '%1' not found").arg(name));
+        }
+        QStringList cols = def->Fields.split(';', Qt::SkipEmptyParts);
+        if (def->Descending) {
+            for (QString &c : cols) {
+                c.remove('"');
+                c += QStringLiteral(" DESC");
+            }
+        }
+        setSql(db::withOrderBy(sql(), cols.join(QStringLiteral(", "))));
+    }
+    if (wasOpen) open();
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Connections to the logical databases of a site.
+//
+// A connection string is a list of `;`-separated name=value pairs. The data layer reads:
+//   Backend          SQLite (default) or PostgreSQL
+//   Initial Catalog  the logical database (Jail, Cfg, MNI ...); also "Database"
+//   Data Source      SQLite: the site's data folder (one <catalog>.db file per logical database)
+//                    PostgreSQL: host name or Unix socket folder; also "Host"
+//   Port, User ID, Password, Server Database (PostgreSQL: the one server database of the site)
+//   Busy Timeout     SQLite, milliseconds (default 10000)
+// Other pairs (Provider, Integrated Security, Persist Security Info ...) are carried and ignored.
+//
+// Within one process every Connection handle whose string names the same database shares one
+// physical session, so that all statements of a transaction run on one session.
+#include "Params.h"
+#include "Sql.h"
+#include <QObject>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QSqlDatabase;
+
+namespace db {
+
+// Every error the data layer raises. `what()` holds the message shown to users.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// A silent abort: event handlers throw it to cancel an operation without a message.
+class Abort : public std::exception {
+public:
+    const char *what() const noexcept override { return "Operation aborted"; }
+};
+
+namespace cstr {
+QList<QPair<QString, QString>> parse(const QString &connectionString);
+QString value(const QString &connectionString, const QString &name, const QString &fallback = {});
+Backend backendOf(const QString &connectionString); // throws Error on an unknown backend
+} // namespace cstr
+
+class Session;
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    void setConnectionString(const QString &s);
+    QString connectionString() const { return m_connectionString; }
+
+    // Opens (or joins) the shared session of the connection string. beforeConnect() runs first,
+    // every time, so that subclasses can look the string up again.
+    void open();
+    void close();
+    bool isOpen() const { return bool(m_session); }
+
+    Backend backend() const;
+    QString databaseName() const; // the logical database of this connection
+
+    // Statements with bound values. execute() answers the rows affected.
+    int execute(const QString &sql, const Params &params = {});
+    QVariant scalar(const QString &sql, const Params &params = {});
+    // Runs a statement and answers all rows (column names as the backend spells them).
+    QList<QVariantList> rows(const QString &sql, const Params &params = {}, QStringList *columns = nullptr);
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Runs a registered stored procedure inside a transaction (a savepoint when one is open).
+    void callProcedure(const QString &name, Params &params);
+
+    // Columns of a table of this connection's databases (empty when it does not exist).
+    QStringList tableColumns(const QString &table);
+    bool tableExists(const QString &table);
+
+    Session *session() const { return m_session.get(); }
+    QSqlDatabase &sqlDatabase() const;
+
+signals:
+    void afterConnect();
+    void beforeDisconnect();
+
+protected:
+    virtual void beforeConnect() {}
+
+private:
+    QString m_connectionString;
+    std::shared_ptr<Session> m_session;
+};
+
+// Ends every shared session of the process (program end, tests).
+void closeAllSessions();
+
+} // namespace db

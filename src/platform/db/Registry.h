@@ -1,0 +1,39 @@
+#pragma once
+// Server functions and stored procedures that statements call, provided by the data layer for
+// both backends: scalar functions are registered on every SQLite session and created in
+// PostgreSQL by installFunctions(); procedures run in C++ inside a transaction.
+#include "Params.h"
+#include "Sql.h"
+#include <QVariant>
+#include <functional>
+
+namespace db {
+
+class Connection;
+
+// What a SQLite function implementation may use: statements on the calling session.
+class FunctionContext {
+public:
+    virtual ~FunctionContext() = default;
+    virtual QVariant scalar(const QString &portableSql, const QVariantList &args) = 0;
+};
+
+struct ScalarFunction {
+    QString name; // as called, without owner: JustTheDate
+    int argCount = 0;
+    bool deterministic = true;
+    std::function<QVariant(FunctionContext &, const QVariantList &)> sqlite;
+    QString postgresDefinition; // full CREATE OR REPLACE FUNCTION ... text (schema public)
+};
+
+void registerFunction(const ScalarFunction &f);
+QList<const ScalarFunction *> registeredFunctions();
+
+// Creates (or replaces) every registered function in the PostgreSQL server database.
+void installFunctions(Connection &c);
+
+using Procedure = std::function<void(Connection &, Params &)>;
+void registerProcedure(const QString &name, Procedure p);
+Procedure findProcedure(const QString &name); // empty when not registered
+
+} // namespace db

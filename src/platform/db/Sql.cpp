@@ -1,0 +1,388 @@
+#include "Sql.h"
+#include <QHash>
+#include <QSet>
+
+namespace db {
+namespace {
+
+enum class Tok { Space, Comment, Literal, Ident, Quoted, Bracket, Number, Param, Macro, Punct };
+
+struct Token {
+    Tok kind;
+    QString text;
+};
+
+bool identStart(QChar c) { return c.isLetter() || c == '_' || c == '#' || c == '@'; }
+bool identChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '#' || c == '@' || c == '$'; }
+
+QList<Token> tokenize(const QString &s) {
+    QList<Token> out;
+    const int n = int(s.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        const int start = i;
+        if (c.isSpace()) {
+            while (i < n && s[i].isSpace()) ++i;
+            out.append({Tok::Space, s.mid(start, i - start)});
+        } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+            while (i < n && s[i] != '\n') ++i;
+            out.append({Tok::Comment, s.mid(start, i - start)});
+        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+            int e = int(s.indexOf(QLatin1String("*/"), i + 2));
+            i = e < 0 ? n : e + 2;
+            out.append({Tok::Comment, s.mid(start, i - start)});
+        } else if (c == '\'') {
+            ++i;
+            while (i < n) {
+                if (s[i] == '\'') {
+                    if (i + 1 < n && s[i + 1] == '\'') {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out.append({Tok::Literal, s.mid(start, i - start)});
+        } else if (c == '"') {
+            ++i;
+            while (i < n && s[i] != '"') ++i;
+            if (i < n) ++i;
+            out.append({Tok::Quoted, s.mid(start, i - start)});
+        } else if (c == '[') {
+            ++i;
+            while (i < n && s[i] != ']') ++i;
+            if (i < n) ++i;
+            out.append({Tok::Bracket, s.mid(start, i - start)});
+        } else if (c == ':' && i + 1 < n && identStart(s[i + 1]) && !(i > 0 && s[i - 1] == ':')) {
+            ++i;
+            while (i < n && identChar(s[i])) ++i;
+            out.append({Tok::Param, s.mid(start, i - start)});
+        } else if (c == '&' && i + 1 < n && identStart(s[i + 1])) {
+            ++i;
+            while (i < n && identChar(s[i])) ++i;
+            out.append({Tok::Macro, s.mid(start, i - start)});
+        } else if (identStart(c)) {
+            while (i < n && identChar(s[i])) ++i;
+            out.append({Tok::Ident, s.mid(start, i - start)});
+        } else if (c.isDigit()) {
+            while (i < n && (s[i].isDigit() || s[i] == '.')) ++i;
+            out.append({Tok::Number, s.mid(start, i - start)});
+        } else {
+            ++i;
+            out.append({Tok::Punct, QString(c)});
+        }
+    }
+    return out;
+}
+
+bool isName(const Token &t) { return t.kind == Tok::Ident || t.kind == Tok::Bracket || t.kind == Tok::Quoted; }
+
+QString bare(const Token &t) {
+    if (t.kind == Tok::Bracket || t.kind == Tok::Quoted) return t.text.mid(1, t.text.size() - 2);
+    return t.text;
+}
+
+bool kw(const Token &t, const char *word) {
+    return t.kind == Tok::Ident && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+const QSet<QString> &hintWords() {
+    static const QSet<QString> w{"READUNCOMMITTED", "NOLOCK", "ROWLOCK", "UPDLOCK", "HOLDLOCK", "READPAST",
+                                 "READCOMMITTED", "PAGLOCK", "TABLOCK", "TABLOCKX", "XLOCK", "NOWAIT",
+                                 "SERIALIZABLE", "REPEATABLEREAD"};
+    return w;
+}
+
+// Index of the next token that is not space or comment, or -1.
+int nextSolid(const QList<Token> &t, int i) {
+    for (++i; i < t.size(); ++i)
+        if (t[i].kind != Tok::Space && t[i].kind != Tok::Comment) return i;
+    return -1;
+}
+int prevSolid(const QList<Token> &t, int i) {
+    for (--i; i >= 0; --i)
+        if (t[i].kind != Tok::Space && t[i].kind != Tok::Comment) return i;
+    return -1;
+}
+
+// A table hint group "( WORD [, WORD] )" starting at the "(" at index i; answers the index of
+// its ")" or -1.
+int hintGroupEnd(const QList<Token> &t, int i) {
+    int j = nextSolid(t, i);
+    bool any = false;
+    while (j >= 0) {
+        if (t[j].kind == Tok::Ident && hintWords().contains(t[j].text.toUpper())) {
+            any = true;
+            j = nextSolid(t, j);
+            if (j < 0) return -1;
+            if (t[j].kind == Tok::Punct && t[j].text == ",") {
+                j = nextSolid(t, j);
+                continue;
+            }
+            if (t[j].kind == Tok::Punct && t[j].text == ")") return any ? j : -1;
+            return -1;
+        }
+        return -1;
+    }
+    return -1;
+}
+
+// Inserts text before the trailing blanks and ";" of a token list.
+void appendAtEnd(QList<Token> &out, const QString &text) {
+    int k = int(out.size());
+    while (k > 0 && (out[k - 1].kind == Tok::Space || (out[k - 1].kind == Tok::Punct && out[k - 1].text == ";")))
+        --k;
+    out.insert(k, {Tok::Ident, text});
+}
+
+QString join(const QList<Token> &t) {
+    QString s;
+    for (const auto &x : t) s += x.text;
+    return s;
+}
+
+} // namespace
+
+TranslatedSql translateSql(const QString &sql, Backend backend, const QString &ownDatabase) {
+    const QList<Token> t = tokenize(sql);
+    TranslatedSql r;
+    QList<Token> out;
+    out.reserve(t.size());
+    QSet<QString> dbs;
+    // Pending LIMITs by parenthesis depth: TOP n moves to the end of its own (sub)statement.
+    QHash<int, QString> limits;
+    int depth = 0;
+    const int n = int(t.size());
+    for (int i = 0; i < n; ++i) {
+        const Token &tok = t[i];
+        if (tok.kind == Tok::Param) {
+            r.paramNames.append(tok.text.mid(1).toUpper());
+            out.append({Tok::Punct, QStringLiteral("?")});
+            continue;
+        }
+        if (tok.kind == Tok::Punct && tok.text == "(") {
+            int e = hintGroupEnd(t, i);
+            if (e >= 0) {
+                // Drop a WITH before the hint group as well.
+                while (!out.isEmpty() && out.last().kind == Tok::Space) out.removeLast();
+                if (!out.isEmpty() && kw(out.last(), "WITH")) {
+                    out.removeLast();
+                    while (!out.isEmpty() && out.last().kind == Tok::Space) out.removeLast();
+                }
+                i = e;
+                continue;
+            }
+            ++depth;
+            out.append(tok);
+            continue;
+        }
+        if (tok.kind == Tok::Punct && tok.text == ")") {
+            if (limits.contains(depth)) {
+                out.append({Tok::Ident, " LIMIT " + limits.take(depth)});
+            }
+            --depth;
+            out.append(tok);
+            continue;
+        }
+        if (kw(tok, "TOP")) {
+            int p = prevSolid(t, i);
+            if (p >= 0 && (kw(t[p], "SELECT") || kw(t[p], "DISTINCT"))) {
+                int j = nextSolid(t, i);
+                QString count;
+                int last = -1;
+                if (j >= 0 && t[j].kind == Tok::Number) {
+                    count = t[j].text;
+                    last = j;
+                } else if (j >= 0 && t[j].kind == Tok::Punct && t[j].text == "(") {
+                    int k = nextSolid(t, j);
+                    int c = k >= 0 ? nextSolid(t, k) : -1;
+                    if (k >= 0 && c >= 0 && t[c].text == ")" && t[k].kind == Tok::Number) {
+                        count = t[k].text;
+                        last = c;
+                    }
+                }
+                if (last >= 0) {
+                    limits.insert(depth, count);
+                    i = last;
+                    // swallow the blank after TOP n
+                    if (i + 1 < n && t[i + 1].kind == Tok::Space) ++i;
+                    continue;
+                }
+            }
+        }
+        if (kw(tok, "ISNULL")) {
+            int j = nextSolid(t, i);
+            if (j >= 0 && t[j].text == "(") {
+                out.append({Tok::Ident, QStringLiteral("COALESCE")});
+                continue;
+            }
+        }
+        if (isName(tok)) {
+            // Gather a dotted name: parts separated by '.', empty parts allowed (MNI..MNI).
+            QStringList parts{bare(tok)};
+            int j = i;
+            while (j + 1 < n && t[j + 1].kind == Tok::Punct && t[j + 1].text == ".") {
+                if (j + 2 < n && isName(t[j + 2])) {
+                    parts.append(bare(t[j + 2]));
+                    j += 2;
+                } else if (j + 2 < n && t[j + 2].kind == Tok::Punct && t[j + 2].text == "." && j + 3 < n &&
+                           isName(t[j + 3])) {
+                    parts.append(QString());
+                    parts.append(bare(t[j + 3]));
+                    j += 3;
+                } else {
+                    break;
+                }
+            }
+            const int after = nextSolid(t, j);
+            const bool call = after >= 0 && t[after].kind == Tok::Punct && t[after].text == "(" && hintGroupEnd(t, after) < 0;
+            QString text;
+            if (parts.size() >= 3) {
+                const QString dbName = parts[parts.size() - 3];
+                const QString obj = parts.last();
+                if (call || dbName.isEmpty() || dbName.compare(ownDatabase, Qt::CaseInsensitive) == 0) {
+                    text = obj;
+                } else {
+                    dbs.insert(dbName.toLower());
+                    if (!r.databases.contains(dbName, Qt::CaseInsensitive)) r.databases.append(dbName);
+                    text = (backend == Backend::PostgreSQL ? dbName.toLower() : dbName) + "." + obj;
+                }
+            } else if (parts.size() == 2 && parts[0].compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) {
+                text = parts[1];
+            } else if (parts.size() == 2 && call) {
+                text = parts[1].isEmpty() ? parts[0] : parts.join('.');
+                if (parts[0].compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) text = parts[1];
+            } else {
+                text = parts.join('.');
+            }
+            out.append({Tok::Ident, text});
+            i = j;
+            continue;
+        }
+        out.append(tok);
+    }
+    if (limits.contains(0)) appendAtEnd(out, " LIMIT " + limits.take(0));
+    r.text = join(out);
+    return r;
+}
+
+QStringList parameterNames(const QString &sql) {
+    QStringList names;
+    for (const auto &tok : tokenize(sql)) {
+        if (tok.kind != Tok::Param) continue;
+        const QString nm = tok.text.mid(1).toUpper();
+        if (!names.contains(nm)) names.append(nm);
+    }
+    return names;
+}
+
+QString expandMacros(const QString &sql, const QList<QPair<QString, QString>> &macros) {
+    if (!sql.contains('&')) return sql;
+    QString s;
+    for (const auto &tok : tokenize(sql)) {
+        if (tok.kind != Tok::Macro) {
+            s += tok.text;
+            continue;
+        }
+        const QString nm = tok.text.mid(1);
+        for (const auto &m : macros) {
+            if (m.first.compare(nm, Qt::CaseInsensitive) == 0) {
+                s += m.second;
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+QString updateTableOf(const QString &sql) {
+    const QList<Token> t = tokenize(sql);
+    int depth = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i].text == "(") ++depth;
+        if (t[i].text == ")") --depth;
+        if (depth != 0) continue;
+        int j = -1;
+        if (kw(t[i], "FROM") || kw(t[i], "UPDATE")) j = nextSolid(t, i);
+        else if (kw(t[i], "INTO")) j = nextSolid(t, i);
+        if (j < 0 || !isName(t[j])) continue;
+        QString last = bare(t[j]);
+        while (j + 2 < t.size() && t[j + 1].text == ".") {
+            if (isName(t[j + 2])) {
+                last = bare(t[j + 2]);
+                j += 2;
+            } else if (t[j + 2].text == "." && j + 3 < t.size() && isName(t[j + 3])) {
+                last = bare(t[j + 3]);
+                j += 3;
+            } else {
+                break;
+            }
+        }
+        return last;
+    }
+    return {};
+}
+
+namespace {
+// Token index of the outermost ORDER keyword that starts ORDER BY, or -1; `end` receives the
+// index where the clause stops (a trailing ";" or the end).
+int findOrderBy(const QList<Token> &t, int *end) {
+    int depth = 0, found = -1;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i].text == "(") ++depth;
+        if (t[i].text == ")") --depth;
+        if (depth == 0 && kw(t[i], "ORDER")) {
+            int j = nextSolid(t, i);
+            if (j >= 0 && kw(t[j], "BY")) found = i;
+        }
+    }
+    int e = int(t.size());
+    while (e > 0 && (t[e - 1].kind == Tok::Space || t[e - 1].text == ";")) --e;
+    if (end) *end = e;
+    return found;
+}
+} // namespace
+
+QString orderByOf(const QString &sql) {
+    const QList<Token> t = tokenize(sql);
+    int end = 0;
+    int i = findOrderBy(t, &end);
+    if (i < 0) return {};
+    int j = nextSolid(t, i); // BY
+    QString s;
+    for (int k = j + 1; k < end; ++k) s += t[k].text;
+    return s.trimmed();
+}
+
+QString withOrderBy(const QString &sql, const QString &orderBy) {
+    const QList<Token> t = tokenize(sql);
+    int end = 0;
+    int i = findOrderBy(t, &end);
+    QString head, tail;
+    if (i >= 0) {
+        for (int k = 0; k < i; ++k) head += t[k].text;
+    } else {
+        for (int k = 0; k < end; ++k) head += t[k].text;
+    }
+    for (int k = end; k < t.size(); ++k) tail += t[k].text;
+    if (orderBy.trimmed().isEmpty()) {
+        while (head.endsWith(' ') || head.endsWith('\n') || head.endsWith('\t') || head.endsWith('\r')) head.chop(1);
+        return head + tail;
+    }
+    if (i < 0) {
+        while (head.endsWith(' ') || head.endsWith('\t')) head.chop(1);
+        if (!head.endsWith('\n')) head += '\n';
+    }
+    return head + "ORDER BY " + orderBy.trimmed() + tail;
+}
+
+QString quoted(const QString &value) {
+    QString v = value;
+    v.replace('\'', QLatin1String("''"));
+    return '\'' + v + '\'';
+}
+
+} // namespace db

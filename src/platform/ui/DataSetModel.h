@@ -1,0 +1,81 @@
+#pragma once
+// A table model over a dataset, and the link that keeps a view's current row and the dataset's
+// current row the same.
+//
+//   auto *model = new ui::DataSetModel(&dtm->qryCases, grid);
+//   model->setColumns({{"CASENO", "Case No", 90}, {"COURT", "Court", 120}});
+//   ui::linkView(grid, model); // selection follows the dataset and back; header clicks sort
+//
+// Rows show the fields' display texts (display format, money format). A field's OnGetText
+// handler speaks for the current row only, so screens that draw per-row texts set a text hook.
+// Sorting goes through the dataset: by default its ORDER BY is replaced and the dataset re-read,
+// staying on the same row.
+#include "platform/db/DataSet.h"
+#include <QAbstractTableModel>
+#include <functional>
+
+class QAbstractItemView;
+
+namespace ui {
+
+// The text a field shows for a value of any row, by the rules of Field::displayText().
+QString fieldText(const db::Field &field, const QVariant &value);
+
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString field;
+        QString title; // empty: the field's display label, else its name
+        int width = 0; // pixels; 0: the view decides
+    };
+    using SortHook = std::function<bool(db::DataSet &, const db::Field &, Qt::SortOrder)>;
+    using TextHook = std::function<QString(int row, const db::Field &, const QVariant &)>;
+
+    explicit DataSetModel(db::DataSet *dataSet, QObject *parent = nullptr);
+
+    db::DataSet *dataSet() const { return m_ds; }
+    // Empty: every visible field of the dataset, in its order.
+    void setColumns(const QList<Column> &columns);
+    QList<Column> columns() const { return m_columns; }
+    db::Field *fieldAt(int column) const;
+    int columnOf(const QString &fieldName) const;
+
+    // How a header click sorts (answer false when the column cannot be sorted). Default:
+    // sortByOrderBy.
+    void setSortHook(SortHook hook) { m_sortHook = std::move(hook); }
+    void setTextHook(TextHook hook) { m_textHook = std::move(hook); }
+    static bool sortByOrderBy(db::DataSet &ds, const db::Field &field, Qt::SortOrder order);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+signals:
+    void sorted(int column, Qt::SortOrder order);
+    void sortRefused(int column);
+
+private:
+    void reset();
+    QList<int> fieldIndexes() const;
+
+    db::DataSet *m_ds;
+    QList<Column> m_columns;     // as set
+    QList<Column> m_effective;   // what is shown
+    int m_rowCount = 0;
+    SortHook m_sortHook;
+    TextHook m_textHook;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+// Sets the model on the view and keeps the view's current row and the dataset's current row
+// together; header clicks sort through the model. The link lives as long as the view.
+void linkView(QAbstractItemView *view, DataSetModel *model);
+
+} // namespace ui

@@ -1,0 +1,218 @@
+#include "DateTimeEdit.h"
+#include "platform/db/Formats.h"
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace ui {
+
+namespace {
+// The value that stands for "empty": shown as the special (blank) text.
+const QDate kNullDate(1753, 1, 1);
+const QDate kTimeDate(2000, 1, 1);
+} // namespace
+
+QString qtDisplayFormat(const QString &siteFormat) {
+    // Expand the composite tokens first.
+    QString f = siteFormat;
+    const db::DisplayFormats &df = db::displayFormats();
+    QString out;
+    bool lastWasHour = false;
+    for (int i = 0; i < f.size();) {
+        const QChar c = f[i];
+        auto run = [&](QChar ch) {
+            int n = 0;
+            while (i + n < f.size() && f[i + n].toLower() == ch) ++n;
+            return n;
+        };
+        if (c == '\'' || c == '"') {
+            int j = f.indexOf(c, i + 1);
+            if (j < 0) j = int(f.size());
+            out += QLatin1Char('\'') + f.mid(i + 1, j - i - 1) + QLatin1Char('\'');
+            i = j + 1;
+            continue;
+        }
+        const QChar lc = c.toLower();
+        if (lc == 'd') {
+            int n = run('d');
+            if (n >= 5) {
+                out += qtDisplayFormat(n == 5 ? df.shortDateFormat : df.longDateFormat);
+            } else {
+                out += QString(n, 'd');
+            }
+            i += n;
+            lastWasHour = false;
+        } else if (lc == 'm') {
+            int n = run('m');
+            out += lastWasHour && n <= 2 ? QString(n, 'm') : QString(n, 'M');
+            i += n;
+            lastWasHour = false;
+        } else if (lc == 'y') {
+            int n = run('y');
+            out += n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            i += n;
+        } else if (lc == 'h') {
+            int n = run('h');
+            const bool ampm = f.mid(i).contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+                              f.mid(i).contains(QLatin1String("ampm"), Qt::CaseInsensitive) ||
+                              f.mid(i).contains(QLatin1String("a/p"), Qt::CaseInsensitive);
+            out += QString(qMin(n, 2), ampm ? 'h' : 'H');
+            i += n;
+            lastWasHour = true;
+        } else if (lc == 'n') {
+            int n = run('n');
+            out += QString(qMin(n, 2), 'm');
+            i += n;
+            lastWasHour = false;
+        } else if (lc == 's') {
+            int n = run('s');
+            out += QString(qMin(n, 2), 's');
+            i += n;
+        } else if (lc == 'z') {
+            int n = run('z');
+            out += n >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
+            i += n;
+        } else if (lc == 't' && !(i + 1 < f.size() && f[i + 1].isLetter() && f[i + 1].toLower() != 't')) {
+            int n = run('t');
+            out += qtDisplayFormat(n >= 2 ? df.longTimeFormat : df.shortTimeFormat);
+            i += n;
+        } else if (f.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+            out += QStringLiteral("AP");
+            i += 5;
+        } else if (f.mid(i, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) == 0) {
+            out += QStringLiteral("AP");
+            i += 4;
+        } else if (f.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+            out += QStringLiteral("ap");
+            i += 3;
+        } else if (c == '/') {
+            out += df.dateSeparator;
+            ++i;
+        } else if (c == ':') {
+            out += df.timeSeparator;
+            ++i;
+        } else if (c.isLetter()) {
+            out += QLatin1Char('\'') + c + QLatin1Char('\'');
+            ++i;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+DateTimeEdit::DateTimeEdit(Kind kind, QWidget *parent) : QDateTimeEdit(parent), m_kind(kind) {
+    setMinimumDateTime(sentinel());
+    setSpecialValueText(QStringLiteral(" "));
+    setCalendarPopup(kind != Kind::Time);
+    setSiteFormat(QString());
+    setNull();
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_programmatic) emit valueEdited();
+    });
+}
+
+QDateTime DateTimeEdit::sentinel() const { return QDateTime(kNullDate, QTime(0, 0)); }
+
+void DateTimeEdit::setSiteFormat(const QString &format) {
+    QString f = format;
+    if (f.isEmpty()) {
+        switch (m_kind) {
+        case Kind::Date:
+            f = QStringLiteral("ddddd");
+            break;
+        case Kind::Time:
+            f = QStringLiteral("t");
+            break;
+        case Kind::DateTime:
+            f = QStringLiteral("ddddd t");
+            break;
+        }
+    }
+    setDisplayFormat(qtDisplayFormat(f));
+}
+
+bool DateTimeEdit::isNull() const { return dateTime() == sentinel(); }
+
+void DateTimeEdit::setNull() {
+    m_programmatic = true;
+    setDateTime(sentinel());
+    m_programmatic = false;
+}
+
+void DateTimeEdit::setValue(const QDateTime &value) {
+    QDateTime v;
+    switch (m_kind) {
+    case Kind::Time:
+        if (value.time().isValid()) v = QDateTime(kTimeDate, value.time());
+        break;
+    case Kind::Date:
+        if (value.date().isValid()) v = QDateTime(value.date(), QTime(0, 0));
+        break;
+    case Kind::DateTime:
+        v = value;
+        break;
+    }
+    if (!v.isValid() || v <= sentinel()) {
+        setNull();
+        return;
+    }
+    m_programmatic = true;
+    setDateTime(v);
+    m_programmatic = false;
+}
+
+QDateTime DateTimeEdit::value() const {
+    if (isNull()) return {};
+    QDateTime v = dateTime();
+    if (m_kind == Kind::Date) v.setTime(QTime(0, 0));
+    return v;
+}
+
+void DateTimeEdit::leaveNull() {
+    if (!isNull()) return;
+    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime start = m_kind == Kind::Time ? QDateTime(kTimeDate, QTime(now.time().hour(), now.time().minute()))
+                      : m_kind == Kind::Date ? QDateTime(now.date(), QTime(0, 0))
+                                             : QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+    setDateTime(start);
+    setSelectedSection(sectionAt(0));
+}
+
+void DateTimeEdit::keyPressEvent(QKeyEvent *e) {
+    const int k = e->key();
+    if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && m_allowNull) {
+        if (isNull() || lineEdit()->selectedText() == lineEdit()->text()) {
+            if (!isNull()) {
+                setDateTime(sentinel());
+            }
+            e->accept();
+            return;
+        }
+    }
+    if (isNull() && (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
+                     (!e->text().isEmpty() && e->text()[0].isLetterOrNumber()))) {
+        leaveNull();
+        if (e->text().isEmpty() || !e->text()[0].isLetterOrNumber()) {
+            e->accept();
+            return;
+        }
+    }
+    QDateTimeEdit::keyPressEvent(e);
+}
+
+void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
+    QDateTimeEdit::mousePressEvent(e);
+    if (isNull() && calendarPopup() && calendarWidget()) {
+        const QDate today = QDate::currentDate();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+}
+
+void DateTimeEdit::wheelEvent(QWheelEvent *e) {
+    if (isNull()) leaveNull();
+    QDateTimeEdit::wheelEvent(e);
+}
+
+} // namespace ui

@@ -1,0 +1,52 @@
+#pragma once
+// A date, time or date-and-time editor that can also be empty, as the pickers of the prompts and
+// the data-aware editors need. Formats are given in the site's tokens ("ddddd" short date, "t"
+// short time, "mm/dd/yyyy", "hh:nn" ...) or left to the process-wide short formats.
+#include <QDateTimeEdit>
+
+namespace ui {
+
+// A site format ("ddddd t", "mm/dd/yyyy hh:nn") as a Qt display format.
+QString qtDisplayFormat(const QString &siteFormat);
+
+class DateTimeEdit : public QDateTimeEdit {
+    Q_OBJECT
+public:
+    enum class Kind { Date, Time, DateTime };
+
+    explicit DateTimeEdit(Kind kind = Kind::Date, QWidget *parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    // Site format tokens; empty: the process's short date and/or short time format.
+    void setSiteFormat(const QString &format);
+
+    bool isNull() const;
+    void setNull();
+    // Invalid: empty. A time-only editor keeps only the time of day.
+    void setValue(const QDateTime &value);
+    QDateTime value() const; // invalid when empty
+    QDate dateValue() const { return value().date(); }
+    QTime timeValue() const { return value().time(); }
+    // Whether Backspace or Delete with all text selected empties the editor (default true).
+    void setAllowNull(bool allow) { m_allowNull = allow; }
+    bool allowNull() const { return m_allowNull; }
+
+signals:
+    // The value changed by the user (typing, stepping, the calendar, emptying).
+    void valueEdited();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+
+private:
+    void leaveNull();
+    QDateTime sentinel() const;
+
+    Kind m_kind;
+    bool m_allowNull = true;
+    bool m_programmatic = false;
+};
+
+} // namespace ui

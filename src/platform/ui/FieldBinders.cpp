@@ -1,0 +1,362 @@
+#include "FieldBinders.h"
+#include "DateTimeEdit.h"
+#include "LookupCombo.h"
+#include "MessageBox.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Schema.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace ui {
+
+namespace {
+// Keys that change the text of an editor.
+bool editsText(QKeyEvent *k) {
+    if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Undo) ||
+        k->matches(QKeySequence::Redo) || k->matches(QKeySequence::DeleteEndOfWord) ||
+        k->matches(QKeySequence::DeleteStartOfWord))
+        return true;
+    if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) return true;
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString t = k->text();
+    return !t.isEmpty() && (t[0].isPrint() || t[0] == QLatin1Char('\t'));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// FieldBinder
+
+FieldBinder::FieldBinder(QWidget *editor, db::DataSet *dataSet, const QString &fieldName)
+    : QObject(editor), m_editor(editor), m_ds(dataSet), m_fieldName(fieldName) {
+    auto again = [this] {
+        if (!m_writing) refresh();
+    };
+    connect(dataSet, &db::DataSet::dataReset, this, again);
+    connect(dataSet, &db::DataSet::currentChanged, this, again);
+    connect(dataSet, &db::DataSet::stateChanged, this, again);
+    connect(dataSet, &db::DataSet::rowChanged, this, [this](int row) {
+        if (!m_writing && m_ds && row == m_ds->recNo()) refresh();
+    });
+    connect(dataSet, &db::DataSet::fieldChanged, this, [this](db::Field *f) {
+        if (!m_writing && f && f->name().compare(m_fieldName, Qt::CaseInsensitive) == 0) refresh();
+    });
+}
+
+db::Field *FieldBinder::field() const {
+    if (!m_ds || !m_ds->isActive()) return nullptr;
+    return m_ds->findField(m_fieldName);
+}
+
+bool FieldBinder::canEdit() const {
+    const db::Field *f = field();
+    return f && !f->readOnly && !m_ds->readOnly && !f->isCalculated();
+}
+
+void FieldBinder::refresh() {
+    if (!m_editor) return;
+    m_showing = true;
+    const db::Field *f = field();
+    const bool hasRow = f && m_ds->recNo() >= 0;
+    showValue(hasRow ? f : nullptr);
+    m_showing = false;
+}
+
+bool FieldBinder::commit() { return hasPendingEdit() ? writePending() : true; }
+
+void FieldBinder::showError(const std::exception &e) {
+    if (dynamic_cast<const db::Abort *>(&e)) return;
+    MessageBox::error(QString::fromUtf8(e.what()), applicationTitle());
+}
+
+bool FieldBinder::beginEdit() {
+    if (!m_ds || !field()) return false;
+    if (m_ds->isEditing()) return true;
+    if (!canEdit()) {
+        refresh();
+        return false;
+    }
+    try {
+        m_ds->edit();
+    } catch (const db::Abort &) {
+        refresh();
+        return false;
+    } catch (const std::exception &e) {
+        showError(e);
+        refresh();
+        return false;
+    }
+    return true;
+}
+
+bool FieldBinder::writeValue(const QVariant &value) {
+    m_writing = true;
+    const bool editing = beginEdit();
+    m_writing = false;
+    if (!editing) {
+        refresh();
+        return false;
+    }
+    m_writing = true;
+    try {
+        field()->setValue(value);
+    } catch (const std::exception &e) {
+        m_writing = false;
+        showError(e);
+        refresh();
+        return false;
+    }
+    m_writing = false;
+    return true;
+}
+
+bool FieldBinder::writeText(const QString &text, bool quiet) {
+    m_writing = true;
+    const bool editing = beginEdit();
+    m_writing = false;
+    if (!editing) {
+        refresh();
+        return false;
+    }
+    m_writing = true;
+    try {
+        field()->setAsString(text);
+    } catch (const db::Error &e) {
+        m_writing = false;
+        if (quiet) return false;
+        showError(e);
+        refresh();
+        return false;
+    } catch (const std::exception &e) {
+        m_writing = false;
+        showError(e);
+        refresh();
+        return false;
+    }
+    m_writing = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// LineEditBinder
+
+LineEditBinder::LineEditBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
+    e->installEventFilter(this);
+    connect(e, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (isShowing()) return;
+        m_pending = !writeText(text, true) && field() && m_ds->isEditing();
+    });
+    connect(e, &QLineEdit::editingFinished, this, [this] {
+        if (m_pending) writePending();
+        else if (field() && !m_ds->isEditing()) refresh();
+    });
+    refresh();
+}
+
+QLineEdit *LineEditBinder::edit() const { return static_cast<QLineEdit *>(m_editor.data()); }
+
+bool LineEditBinder::writePending() {
+    m_pending = false;
+    if (!edit()) return false;
+    return writeText(edit()->text(), false);
+}
+
+bool LineEditBinder::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_editor && event->type() == QEvent::KeyPress && editsText(static_cast<QKeyEvent *>(event))) {
+        if (!field()) return true;
+        // Start the edit before the key lands, so that it lands on the row as read again.
+        if (!m_ds->isEditing() && !beginEdit()) return true;
+    }
+    return FieldBinder::eventFilter(watched, event);
+}
+
+void LineEditBinder::showValue(const db::Field *f) {
+    QLineEdit *e = edit();
+    if (!e) return;
+    m_pending = false;
+    if (f && (f->type() == db::FieldType::String) && m_ds) {
+        if (const db::ColumnDef *cd = db::findColumnDef(m_ds->updateTable(), f->name()); cd && cd->size > 0)
+            e->setMaxLength(cd->size);
+    }
+    const QString text = f ? f->displayText() : QString();
+    if (e->text() != text) e->setText(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// MemoBinder
+
+MemoBinder::MemoBinder(QPlainTextEdit *m, db::DataSet *ds, const QString &f) : FieldBinder(m, ds, f) {
+    m->installEventFilter(this);
+    connect(m, &QPlainTextEdit::textChanged, this, [this] {
+        if (isShowing() || !memo()) return;
+        writeText(memo()->toPlainText(), false);
+    });
+    refresh();
+}
+
+QPlainTextEdit *MemoBinder::memo() const { return static_cast<QPlainTextEdit *>(m_editor.data()); }
+
+bool MemoBinder::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_editor && event->type() == QEvent::KeyPress && editsText(static_cast<QKeyEvent *>(event))) {
+        if (!field()) return true;
+        if (!m_ds->isEditing() && !beginEdit()) return true;
+    }
+    return FieldBinder::eventFilter(watched, event);
+}
+
+void MemoBinder::showValue(const db::Field *f) {
+    QPlainTextEdit *m = memo();
+    if (!m) return;
+    const QString text = f ? f->asString() : QString();
+    if (m->toPlainText() != text) m->setPlainText(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CheckBoxBinder
+
+CheckBoxBinder::CheckBoxBinder(QCheckBox *b, db::DataSet *ds, const QString &f) : FieldBinder(b, ds, f) {
+    connect(b, &QCheckBox::clicked, this, [this] {
+        if (isShowing() || !box()) return;
+        box()->setTristate(false);
+        writeValue(box()->checkState() == Qt::Checked ? m_checked : m_unchecked);
+    });
+    refresh();
+}
+
+QCheckBox *CheckBoxBinder::box() const { return static_cast<QCheckBox *>(m_editor.data()); }
+
+void CheckBoxBinder::setValues(const QVariant &checked, const QVariant &unchecked) {
+    m_checked = checked;
+    m_unchecked = unchecked;
+    refresh();
+}
+
+void CheckBoxBinder::showValue(const db::Field *f) {
+    QCheckBox *b = box();
+    if (!b) return;
+    if (!f || f->isNull()) {
+        b->setTristate(true);
+        b->setCheckState(Qt::PartiallyChecked);
+        return;
+    }
+    bool on = false;
+    if (m_checked.typeId() == QMetaType::Bool) on = f->asBoolean() == m_checked.toBool();
+    else on = f->asString().compare(m_checked.toString(), Qt::CaseInsensitive) == 0;
+    b->setTristate(false);
+    b->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ComboBinder
+
+ComboBinder::ComboBinder(QComboBox *c, db::DataSet *ds, const QString &f) : FieldBinder(c, ds, f) {
+    connect(c, &QComboBox::activated, this, [this](int i) {
+        if (isShowing() || !combo() || i < 0) return;
+        const QVariant d = combo()->itemData(i);
+        writeValue(d.isValid() ? d : QVariant(combo()->itemText(i)));
+    });
+    if (c->isEditable() && c->lineEdit()) {
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+            if (!isShowing()) writeText(text, false);
+        });
+    }
+    refresh();
+}
+
+QComboBox *ComboBinder::combo() const { return static_cast<QComboBox *>(m_editor.data()); }
+
+void ComboBinder::showValue(const db::Field *f) {
+    QComboBox *c = combo();
+    if (!c) return;
+    if (!f || f->isNull()) {
+        c->setCurrentIndex(-1);
+        if (c->isEditable()) c->setEditText(QString());
+        return;
+    }
+    int found = -1;
+    const QVariant v = f->value();
+    for (int i = 0; i < c->count() && found < 0; ++i) {
+        const QVariant d = c->itemData(i);
+        if (d.isValid() ? (d == v || d.toString() == f->asString()) : c->itemText(i) == f->asString()) found = i;
+    }
+    c->setCurrentIndex(found);
+    if (found < 0 && c->isEditable()) c->setEditText(f->asString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// LookupComboBinder
+
+LookupComboBinder::LookupComboBinder(LookupCombo *c, db::DataSet *ds, const QString &f) : FieldBinder(c, ds, f) {
+    connect(c, &LookupCombo::choiceMade, this, [this] {
+        if (isShowing() || !combo()) return;
+        writeValue(combo()->keyValue());
+    });
+    // When the list is re-read the chosen key must be shown again.
+    connect(c, &QComboBox::currentIndexChanged, this, [this] {
+        if (!isShowing() && combo() && combo()->count() > 0 && combo()->currentIndex() < 0 && field() &&
+            !field()->isNull())
+            refresh();
+    });
+    refresh();
+}
+
+LookupCombo *LookupComboBinder::combo() const { return static_cast<LookupCombo *>(m_editor.data()); }
+
+void LookupComboBinder::showValue(const db::Field *f) {
+    LookupCombo *c = combo();
+    if (!c) return;
+    if (!f || f->isNull()) c->clearChoice();
+    else c->setKeyValue(f->value());
+}
+
+// ---------------------------------------------------------------------------------------------
+// DateTimeBinder
+
+DateTimeBinder::DateTimeBinder(DateTimeEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
+    connect(e, &DateTimeEdit::valueEdited, this, [this] {
+        if (isShowing() || !edit()) return;
+        const QDateTime v = edit()->value();
+        if (!v.isValid()) {
+            writeValue(QVariant());
+        } else if (edit()->kind() == DateTimeEdit::Kind::Time) {
+            writeValue(QDateTime(QDate(1899, 12, 30), v.time()));
+        } else {
+            writeValue(v);
+        }
+    });
+    refresh();
+}
+
+DateTimeEdit *DateTimeBinder::edit() const { return static_cast<DateTimeEdit *>(m_editor.data()); }
+
+void DateTimeBinder::showValue(const db::Field *f) {
+    DateTimeEdit *e = edit();
+    if (!e) return;
+    if (!f || f->isNull()) e->setNull();
+    else e->setValue(f->asDateTime());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+LineEditBinder *bindLineEdit(QLineEdit *edit, db::DataSet *ds, const QString &field) {
+    return new LineEditBinder(edit, ds, field);
+}
+MemoBinder *bindMemo(QPlainTextEdit *memo, db::DataSet *ds, const QString &field) {
+    return new MemoBinder(memo, ds, field);
+}
+CheckBoxBinder *bindCheckBox(QCheckBox *box, db::DataSet *ds, const QString &field) {
+    return new CheckBoxBinder(box, ds, field);
+}
+ComboBinder *bindCombo(QComboBox *combo, db::DataSet *ds, const QString &field) {
+    return new ComboBinder(combo, ds, field);
+}
+LookupComboBinder *bindLookupCombo(LookupCombo *combo, db::DataSet *ds, const QString &field) {
+    return new LookupComboBinder(combo, ds, field);
+}
+DateTimeBinder *bindDateTime(DateTimeEdit *edit, db::DataSet *ds, const QString &field) {
+    return new DateTimeBinder(edit, ds, field);
+}
+
+} // namespace ui

@@ -1,0 +1,169 @@
+#pragma once
+// Binders tie an editor to a field of a dataset: the editor shows the current row's value, and a
+// change by the user puts the dataset into edit (Edit() when it is browsing, which reads the row
+// again and takes its record lock) and writes the value with Field::setValue. A refused edit (a
+// lock held elsewhere, a read-only dataset) is shown in an error box and the editor shows the
+// field's value again.
+//
+//   ui::bindLineEdit(edtLName, &dtmTarvex->tblTarvex, "LNAME");
+//   ui::bindCheckBox(chkFederal, &dtmTarvex->tblTarvex, "FEDERAL");
+//
+// Each binder is a child of its editor and lives as long as it.
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace db {
+class DataSet;
+class Field;
+} // namespace db
+
+namespace ui {
+
+class DateTimeEdit;
+class LookupCombo;
+
+class FieldBinder : public QObject {
+    Q_OBJECT
+public:
+    FieldBinder(QWidget *editor, db::DataSet *dataSet, const QString &fieldName);
+
+    db::DataSet *dataSet() const { return m_ds; }
+    QString fieldName() const { return m_fieldName; }
+    db::Field *field() const; // nullptr while the dataset is closed or lacks the field
+    QWidget *editor() const { return m_editor; }
+
+    // Shows the current value again.
+    void refresh();
+    // Writes an edit that is still pending (typed text that did not convert yet). False after an
+    // error box when the value is refused.
+    bool commit();
+
+protected:
+    // Shows the value; `f` is null while there is no row to show.
+    virtual void showValue(const db::Field *f) = 0;
+    virtual bool hasPendingEdit() const { return false; }
+    virtual bool writePending() { return true; }
+
+    // Puts the dataset into edit when it browses. False when refused (after the error box).
+    bool beginEdit();
+    // beginEdit, then the value; false (after an error box, with the old value shown) when refused.
+    bool writeValue(const QVariant &value);
+    bool writeText(const QString &text, bool quiet);
+    bool isShowing() const { return m_showing; }
+    bool canEdit() const;
+    void showError(const std::exception &e);
+
+    QPointer<QWidget> m_editor;
+    QPointer<db::DataSet> m_ds;
+    QString m_fieldName;
+
+private:
+    void updateEnabled();
+    bool m_showing = false;
+    bool m_writing = false;
+};
+
+// Line edit: typed text is written as the field's text (Field::setAsString); text that does not
+// convert yet (a half-typed number) is written when the editor loses the focus.
+class LineEditBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    LineEditBinder(QLineEdit *edit, db::DataSet *ds, const QString &field);
+
+protected:
+    void showValue(const db::Field *f) override;
+    bool hasPendingEdit() const override { return m_pending; }
+    bool writePending() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *edit() const;
+    bool m_pending = false;
+};
+
+class MemoBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    MemoBinder(QPlainTextEdit *memo, db::DataSet *ds, const QString &field);
+
+protected:
+    void showValue(const db::Field *f) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPlainTextEdit *memo() const;
+};
+
+// Check box: a null value shows the undecided state; a click makes it checked or unchecked. The
+// values written are true/false unless set otherwise (for example "Y"/"N" text columns).
+class CheckBoxBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    CheckBoxBinder(QCheckBox *box, db::DataSet *ds, const QString &field);
+    void setValues(const QVariant &checked, const QVariant &unchecked);
+
+protected:
+    void showValue(const db::Field *f) override;
+
+private:
+    QCheckBox *box() const;
+    QVariant m_checked = true;
+    QVariant m_unchecked = false;
+};
+
+// Combo box: the field holds the chosen item's data when items carry data, else its text; an
+// editable combo writes what is typed.
+class ComboBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    ComboBinder(QComboBox *combo, db::DataSet *ds, const QString &field);
+
+protected:
+    void showValue(const db::Field *f) override;
+
+private:
+    QComboBox *combo() const;
+};
+
+// Lookup combo: the field receives the key of the row chosen in the list dataset.
+class LookupComboBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    LookupComboBinder(LookupCombo *combo, db::DataSet *ds, const QString &field);
+
+protected:
+    void showValue(const db::Field *f) override;
+
+private:
+    LookupCombo *combo() const;
+};
+
+// Date, time or date-and-time editor. Time-only editors write the time on the base day that the
+// data layer uses for time columns.
+class DateTimeBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    DateTimeBinder(DateTimeEdit *edit, db::DataSet *ds, const QString &field);
+
+protected:
+    void showValue(const db::Field *f) override;
+
+private:
+    DateTimeEdit *edit() const;
+};
+
+LineEditBinder *bindLineEdit(QLineEdit *edit, db::DataSet *ds, const QString &field);
+MemoBinder *bindMemo(QPlainTextEdit *memo, db::DataSet *ds, const QString &field);
+CheckBoxBinder *bindCheckBox(QCheckBox *box, db::DataSet *ds, const QString &field);
+ComboBinder *bindCombo(QComboBox *combo, db::DataSet *ds, const QString &field);
+LookupComboBinder *bindLookupCombo(LookupCombo *combo, db::DataSet *ds, const QString &field);
+DateTimeBinder *bindDateTime(DateTimeEdit *edit, db::DataSet *ds, const QString &field);
+
+} // namespace ui

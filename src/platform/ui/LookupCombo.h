@@ -1,0 +1,41 @@
+#pragma once
+// A drop-down list over a dataset: shows one field of its rows and answers the key field of the
+// chosen row. Used alone (its text and key) or bound to a field with LookupComboBinder.
+#include <QComboBox>
+#include <QPointer>
+
+namespace db {
+class DataSet;
+}
+
+namespace ui {
+
+class LookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit LookupCombo(QWidget *parent = nullptr);
+
+    // The list follows the dataset's rows (re-read when the dataset opens, closes or changes).
+    void setListSource(db::DataSet *list, const QString &keyField, const QString &displayField);
+    db::DataSet *listSource() const { return m_list; }
+    QString keyField() const { return m_keyField; }
+    QString displayField() const { return m_displayField; }
+
+    QVariant keyValue() const;                 // invalid when nothing is chosen
+    bool setKeyValue(const QVariant &key);     // false (and nothing chosen) when not in the list
+    void clearChoice() { setCurrentIndex(-1); }
+
+    void reload();
+
+signals:
+    // The user chose a row.
+    void choiceMade();
+
+private:
+    QPointer<db::DataSet> m_list;
+    QString m_keyField;
+    QString m_displayField;
+    bool m_loading = false;
+};
+
+} // namespace ui

@@ -1,0 +1,3 @@
+// Anchors the compiled-in schema resources in this library.
+#include <QtGlobal>
+void tvxSchemaResourcesAnchor() {}

@@ -1,0 +1,302 @@
+#include "QtPrint.h"
+#include "TestSite.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Schema.h"
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+const char *kScratch = R"(
+database Scratch
+version 1
+table People
+  UniqueKey  varchar(22) not null
+  LNAME      varchar(30)
+  FNAME      varchar(30)
+  DOB        datetime
+  INJAIL     bit
+  BOND       money
+  AGE        int
+  NOTES      memo
+  primary key (UniqueKey)
+table Phones
+  ID         int not null
+  OWNERKEY   varchar(22)
+  PHONE      varchar(20)
+  primary key (ID)
+table NoKey
+  A          varchar(10)
+)";
+
+class DataSetTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        site = std::make_unique<tvxtest::TestSite>(GetParam());
+        site->addCatalog("Scratch");
+        conn = site->openCatalog("Scratch");
+        const DatabaseDef def = parseSchema(kScratch, "scratch");
+        registerSchema(def);
+        buildSchema(*conn, def);
+        conn->execute("INSERT INTO People (UniqueKey, LNAME, FNAME, DOB, INJAIL, BOND, AGE) VALUES "
+                      "('K1', 'SMITH', 'JOHN', :D1, 1, 1500.5, 40), ('K2', 'O''NEIL', 'MARY', :D2, 0, 0, 31), "
+                      "('K3', 'adams', 'ann', NULL, NULL, NULL, NULL)",
+                      {{"D1", QDateTime(QDate(1980, 5, 17), QTime(0, 0))}, {"D2", QDate(1991, 1, 2)}});
+        conn->execute("INSERT INTO Phones (ID, OWNERKEY, PHONE) VALUES (1, 'K1', '555-0100'), (2, 'K1', '555-0101'), "
+                      "(3, 'K2', '555-0200')");
+    }
+    void TearDown() override {
+        conn.reset();
+        site.reset();
+    }
+    std::unique_ptr<tvxtest::TestSite> site;
+    std::unique_ptr<Connection> conn;
+};
+
+} // namespace
+
+TEST_P(DataSetTest, OpensNavigatesAndTypesFields) {
+    DataSet q(conn.get());
+    q.setSql("SELECT * FROM People (READUNCOMMITTED)\nORDER BY LNAME");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3);
+    EXPECT_TRUE(q.bof());
+    EXPECT_FALSE(q.eof());
+    // Text compares without regard to case, as on the old server.
+    EXPECT_EQ(q.fieldByName("lname")->asString(), "adams");
+    EXPECT_EQ(q.fieldByName("LNAME")->name(), "LNAME");
+    EXPECT_TRUE(q.fieldByName("DOB")->isNull());
+    q.next();
+    EXPECT_EQ(q.fieldByName("LNAME")->asString(), "O'NEIL");
+    EXPECT_EQ(q.fieldByName("DOB")->type(), FieldType::DateTime);
+    EXPECT_EQ(q.fieldByName("DOB")->asDateTime(), QDateTime(QDate(1991, 1, 2), QTime(0, 0)));
+    EXPECT_EQ(q.fieldByName("INJAIL")->type(), FieldType::Boolean);
+    EXPECT_FALSE(q.fieldByName("INJAIL")->asBoolean());
+    q.next();
+    EXPECT_TRUE(q.fieldByName("INJAIL")->asBoolean());
+    EXPECT_DOUBLE_EQ(q.fieldByName("BOND")->asFloat(), 1500.5);
+    EXPECT_EQ(q.fieldByName("BOND")->displayText(), "$1,500.50");
+    EXPECT_EQ(q.fieldByName("AGE")->asInteger(), 40);
+    q.next();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.fieldByName("LNAME")->asString(), "SMITH");
+    q.last();
+    EXPECT_TRUE(q.eof());
+    q.prior();
+    q.prior();
+    q.prior();
+    EXPECT_TRUE(q.bof());
+    EXPECT_THROW(q.fieldByName("NOPE"), Error);
+
+    EXPECT_TRUE(q.locate("LNAME", "o'neil", {true, false}));
+    EXPECT_EQ(q.fieldByName("UniqueKey")->asString(), "K2");
+    EXPECT_TRUE(q.locate("lname;fname", QVariantList{"SMITH", "JO"}, {false, true}));
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_FALSE(q.locate("LNAME", "NOBODY"));
+    EXPECT_EQ(q.lookup("UniqueKey", "K2", "FNAME").toString(), "MARY");
+    EXPECT_EQ(q.recNo(), 2);
+
+    const Bookmark b = q.bookmark();
+    q.first();
+    EXPECT_TRUE(q.gotoBookmark(b));
+    EXPECT_EQ(q.fieldByName("LNAME")->asString(), "SMITH");
+}
+
+TEST_P(DataSetTest, ParametersCarryHostileValuesAsData) {
+    DataSet q(conn.get());
+    q.setSql("SELECT LNAME FROM People WHERE LNAME = :NAME OR FNAME = :NAME");
+    for (const QString &v : {QString("O'NEIL"), QString("x' OR '1'='1"), QString("'; DELETE FROM People; --")}) {
+        q.close();
+        q.setParam("NAME", v);
+        q.open();
+        EXPECT_EQ(q.recordCount(), v == "O'NEIL" ? 1 : 0) << v.toStdString();
+    }
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM People").toInt(), 3);
+    // LIKE is case-insensitive on both backends.
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM People WHERE LNAME LIKE :P", {{"P", "sm%"}}).toInt(), 1);
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM People WHERE LNAME = 'ADAMS'").toInt(), 1);
+}
+
+TEST_P(DataSetTest, InsertEditDeleteWriteThroughTheKey) {
+    DataSet q(conn.get());
+    q.setSql("SELECT * FROM People ORDER BY UniqueKey");
+    q.open();
+    q.append();
+    EXPECT_EQ(q.state(), DataSetState::Insert);
+    q.fieldByName("UniqueKey")->setValue("K4");
+    q.fieldByName("LNAME")->setValue("DOE");
+    q.fieldByName("DOB")->setValue(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    q.fieldByName("INJAIL")->setValue(true);
+    q.post();
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(conn->scalar("SELECT LNAME FROM People WHERE UniqueKey = 'K4'").toString(), "DOE");
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM People WHERE DOB = :D", {{"D", QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6))}}).toInt(), 1);
+
+    ASSERT_TRUE(q.locate("UniqueKey", "K1"));
+    q.edit();
+    q.fieldByName("FNAME")->setValue("JACK");
+    q.cancel();
+    EXPECT_EQ(q.fieldByName("FNAME")->asString(), "JOHN");
+    q.edit();
+    q.fieldByName("FNAME")->setValue("JACK");
+    q.post();
+    EXPECT_EQ(conn->scalar("SELECT FNAME FROM People WHERE UniqueKey = 'K1'").toString(), "JACK");
+
+    // Only the changed column is written: a change made elsewhere to another column survives.
+    q.edit();
+    conn->execute("UPDATE People SET AGE = 99 WHERE UniqueKey = 'K1'");
+    q.fieldByName("LNAME")->setValue("SMYTHE");
+    q.post();
+    EXPECT_EQ(conn->scalar("SELECT AGE FROM People WHERE UniqueKey = 'K1'").toInt(), 99);
+
+    ASSERT_TRUE(q.locate("UniqueKey", "K2"));
+    q.remove();
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM People WHERE UniqueKey = 'K2'").toInt(), 0);
+    EXPECT_EQ(q.recordCount(), 3);
+
+    // Cancelling an insert drops the new row.
+    q.insert();
+    q.fieldByName("UniqueKey")->setValue("K9");
+    q.cancel();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_THROW(q.fieldByName("LNAME")->setValue("X"), Error);
+}
+
+TEST_P(DataSetTest, EditReadsTheRowAgainFirst) {
+    DataSet q(conn.get());
+    q.setSql("SELECT * FROM People WHERE UniqueKey = :K");
+    q.setParam("K", "K1");
+    q.open();
+    conn->execute("UPDATE People SET LNAME = 'CHANGED' WHERE UniqueKey = 'K1'");
+    EXPECT_EQ(q.fieldByName("LNAME")->asString(), "SMITH");
+    q.edit();
+    EXPECT_EQ(q.fieldByName("LNAME")->asString(), "CHANGED");
+    q.cancel();
+
+    conn->execute("DELETE FROM People WHERE UniqueKey = 'K1'");
+    try {
+        q.edit();
+        FAIL() << "edit of a vanished row succeeded";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), "Refresh failed. Found 0 records.");
+    }
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+
+    // A table without a key cannot be edited (nothing to update by).
+    DataSet nk(conn.get());
+    conn->execute("INSERT INTO NoKey (A) VALUES ('x')");
+    nk.setSql("SELECT * FROM NoKey");
+    nk.open();
+    EXPECT_THROW(nk.edit(), Error);
+}
+
+TEST_P(DataSetTest, EventsCalculatedFieldsAndMasterDetail) {
+    DataSet master(conn.get());
+    master.setSql("SELECT UniqueKey, LNAME FROM People ORDER BY LNAME");
+    Field *full = master.addCalculatedField("DISPLAY", FieldType::String);
+    master.onCalcFields = [](DataSet &d) {
+        d.fieldByName("DISPLAY")->setValue(d.fieldByName("LNAME")->asString() + "!");
+    };
+    QStringList log;
+    master.afterScroll = [&](DataSet &d) { log << d.fieldByName("LNAME")->asString(); };
+    master.open();
+    EXPECT_EQ(full->asString(), "adams!");
+    EXPECT_EQ(master.valueAt(2, full->index()).toString(), "SMITH!");
+
+    DataSet detail(conn.get());
+    detail.setSql("SELECT * FROM Phones WHERE OWNERKEY = :UniqueKey ORDER BY ID");
+    detail.setMaster(&master, "UniqueKey");
+    detail.open();
+    EXPECT_EQ(detail.recordCount(), 0);
+    master.last();
+    EXPECT_EQ(detail.recordCount(), 2);
+    master.prior();
+    EXPECT_EQ(detail.recordCount(), 1);
+    EXPECT_EQ(detail.fieldByName("PHONE")->asString(), "555-0200");
+    EXPECT_EQ(log, (QStringList{"adams", "SMITH", "O'NEIL"}));
+
+    // A before-post handler that aborts leaves the row in edit and writes nothing.
+    detail.beforePost = [](DataSet &) { throw Abort(); };
+    detail.edit();
+    detail.fieldByName("PHONE")->setValue("999");
+    EXPECT_THROW(detail.post(), Abort);
+    EXPECT_EQ(detail.state(), DataSetState::Edit);
+    detail.cancel();
+    EXPECT_EQ(conn->scalar("SELECT PHONE FROM Phones WHERE ID = 3").toString(), "555-0200");
+}
+
+TEST_P(DataSetTest, TransactionsAndOtherDatabases) {
+    DataSet q(conn.get());
+    q.setSql("SELECT * FROM People");
+    q.open();
+    conn->startTransaction();
+    q.append();
+    q.fieldByName("UniqueKey")->setValue("T1");
+    q.post();
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM People").toInt(), 4);
+    conn->rollback();
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM People").toInt(), 3);
+    EXPECT_THROW(conn->commit(), Error);
+
+    // Handles of one database share one session: the second sees the first's open transaction.
+    auto other = site->openCatalog("Scratch");
+    conn->startTransaction();
+    conn->execute("UPDATE People SET AGE = 1 WHERE UniqueKey = 'K1'");
+    EXPECT_TRUE(other->inTransaction());
+    EXPECT_EQ(other->scalar("SELECT AGE FROM People WHERE UniqueKey = 'K1'").toInt(), 1);
+    conn->rollback();
+
+    // Three-part names reach another logical database from the jail connection.
+    auto jail = site->open("JAIL");
+    EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM Scratch..People (NOLOCK)").toInt(), 3);
+    EXPECT_EQ(jail->scalar("SELECT TOP 1 LNAME FROM Scratch.dbo.People ORDER BY LNAME DESC").toString(), "SMITH");
+}
+
+TEST_P(DataSetTest, SqlAsLinesAndTableMode) {
+    DataSet q(conn.get());
+    q.setSqlLines({"SELECT *", "FROM People", "WHERE", "1 = 1", "ORDER BY LNAME"});
+    q.open();
+    EXPECT_EQ(q.recordCount(), 3);
+    QStringList lines = q.sqlLines();
+    lines[3] = "LNAME = :N";
+    q.setSqlLines(lines);
+    EXPECT_FALSE(q.isActive());
+    EXPECT_TRUE(q.params().contains("N"));
+    q.setParam("N", "smith");
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+
+    DataSet t(conn.get());
+    t.setTableName("Phones");
+    t.setOrderFields("OWNERKEY;ID");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(t.fieldByName("ID")->asInteger(), 1);
+    // Editing a table keyed by its primary key.
+    t.edit();
+    t.fieldByName("PHONE")->setValue("555-9999");
+    t.post();
+    EXPECT_EQ(conn->scalar("SELECT PHONE FROM Phones WHERE ID = 1").toString(), "555-9999");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+
+TEST(ConnectionErrors, NameWhatIsWrong) {
+    Connection c;
+    c.setConnectionString("Backend=Oracle;Initial Catalog=Jail");
+    try {
+        c.open();
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains("Oracle")) << e.what();
+    }
+    c.setConnectionString("Backend=SQLite;Data Source=/nonexistent/site/Data;Initial Catalog=Jail");
+    try {
+        c.open();
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains("/nonexistent/site/Data/Jail.db")) << e.what();
+    }
+    EXPECT_FALSE(c.isOpen());
+}

@@ -1,0 +1,73 @@
+#include "QtPrint.h"
+#include "platform/db/Sql.h"
+#include <gtest/gtest.h>
+
+using db::Backend;
+
+namespace {
+
+struct Case {
+    const char *in;
+    const char *sqlite;
+    const char *postgres;
+};
+
+// The server spellings statements use everywhere, and what each backend receives.
+const Case kCases[] = {
+    {"SELECT * FROM TARVEX (READUNCOMMITTED) WHERE BOOKNO = :BOOKNO", "SELECT * FROM TARVEX WHERE BOOKNO = ?",
+     "SELECT * FROM TARVEX WHERE BOOKNO = ?"},
+    {"SELECT * FROM [dbo].[TARVEX] WITH (NOLOCK)", "SELECT * FROM TARVEX", "SELECT * FROM TARVEX"},
+    {"SELECT COUNT(*) FROM MNI..MNI (NOLOCK, READPAST)", "SELECT COUNT(*) FROM MNI.MNI", "SELECT COUNT(*) FROM mni.MNI"},
+    {"SELECT m.LNAME FROM MNI..MNI m (NOLOCK, READPAST)", "SELECT m.LNAME FROM MNI.MNI m",
+     "SELECT m.LNAME FROM mni.MNI m"},
+    {"SELECT * FROM Cfg.dbo.CfgReports", "SELECT * FROM Cfg.CfgReports", "SELECT * FROM cfg.CfgReports"},
+    {"SELECT * FROM Jail.dbo.TARVEX", "SELECT * FROM TARVEX", "SELECT * FROM TARVEX"},
+    {"SELECT dbo.JustTheDate(BOOKDATE), Jail.dbo.fnkvx_X(a, b) FROM T", "SELECT JustTheDate(BOOKDATE), fnkvx_X(a, b) FROM T",
+     "SELECT JustTheDate(BOOKDATE), fnkvx_X(a, b) FROM T"},
+    {"SELECT KvxAdmin.dbo.fnkvx_GetUniqueID(NEWID())", "SELECT fnkvx_GetUniqueID(NEWID())",
+     "SELECT fnkvx_GetUniqueID(NEWID())"},
+    {"SELECT TOP 1000 LNAME FROM T ORDER BY LNAME", "SELECT LNAME FROM T ORDER BY LNAME LIMIT 1000",
+     "SELECT LNAME FROM T ORDER BY LNAME LIMIT 1000"},
+    {"SELECT A, (SELECT TOP 1 B FROM U ORDER BY B) FROM T;", "SELECT A, (SELECT B FROM U ORDER BY B LIMIT 1) FROM T;",
+     "SELECT A, (SELECT B FROM U ORDER BY B LIMIT 1) FROM T;"},
+    {"SELECT ISNULL(A, '') FROM T", "SELECT COALESCE(A, '') FROM T", "SELECT COALESCE(A, '') FROM T"},
+    // literals, comments and tag comments are never touched
+    {"/* 000042-000000 */ SELECT ':X [a] (NOLOCK) dbo.f(' FROM T -- :Y", "/* 000042-000000 */ SELECT ':X [a] (NOLOCK) dbo.f(' FROM T -- :Y",
+     "/* 000042-000000 */ SELECT ':X [a] (NOLOCK) dbo.f(' FROM T -- :Y"},
+    {"SELECT COUNT(*) FROM T WHERE A = :A AND B = :a", "SELECT COUNT(*) FROM T WHERE A = ? AND B = ?",
+     "SELECT COUNT(*) FROM T WHERE A = ? AND B = ?"},
+};
+
+} // namespace
+
+TEST(SqlTranslate, MapsTheServerSpellings) {
+    for (const Case &c : kCases) {
+        EXPECT_EQ(db::translateSql(c.in, Backend::SQLite, "Jail").text, QString(c.sqlite)) << c.in;
+        EXPECT_EQ(db::translateSql(c.in, Backend::PostgreSQL, "Jail").text, QString(c.postgres)) << c.in;
+    }
+}
+
+TEST(SqlTranslate, CollectsParametersAndDatabases) {
+    const auto t = db::translateSql("SELECT * FROM MNI..MNI WHERE KORVID = :korvid OR X = :KORVID OR Y = :b", Backend::SQLite, "Jail");
+    EXPECT_EQ(t.paramNames, (QStringList{"KORVID", "KORVID", "B"}));
+    EXPECT_EQ(t.databases, QStringList{"MNI"});
+    EXPECT_EQ(db::parameterNames("SELECT :A, :b, :a, '::x', x::int"), (QStringList{"A", "B"}));
+}
+
+TEST(SqlText, MacrosUpdateTableAndOrderBy) {
+    EXPECT_EQ(db::expandMacros("SELECT &Fields FROM &TableName WHERE &Where AND '&Lit' = 'a & b'",
+                               {{"tablename", "TVXHISTO"}, {"WHERE", "1 = 1"}}),
+              QString("SELECT  FROM TVXHISTO WHERE 1 = 1 AND '&Lit' = 'a & b'"));
+
+    EXPECT_EQ(db::updateTableOf("SELECT a FROM [Jail].[dbo].[TARVEX] t (NOLOCK) JOIN X ON 1=1"), QString("TARVEX"));
+    EXPECT_EQ(db::updateTableOf("SELECT (SELECT b FROM U) FROM MNI..MNI_Phone"), QString("MNI_Phone"));
+    EXPECT_EQ(db::updateTableOf("UPDATE SharedIni SET X = 1"), QString("SharedIni"));
+
+    const QString sql = "SELECT A, (SELECT B FROM U ORDER BY B) FROM T\nWHERE 1 = 1\nORDER BY LNAME, FNAME DESC;";
+    EXPECT_EQ(db::orderByOf(sql), QString("LNAME, FNAME DESC"));
+    EXPECT_EQ(db::withOrderBy(sql, "BOOKDATE DESC"),
+              QString("SELECT A, (SELECT B FROM U ORDER BY B) FROM T\nWHERE 1 = 1\nBOOKDATE DESC;").replace("BOOKDATE", "ORDER BY BOOKDATE"));
+    EXPECT_EQ(db::withOrderBy("SELECT * FROM T", "A"), QString("SELECT * FROM T\nORDER BY A"));
+    EXPECT_EQ(db::withOrderBy(sql, ""), QString("SELECT A, (SELECT B FROM U ORDER BY B) FROM T\nWHERE 1 = 1;"));
+    EXPECT_EQ(db::quoted("O'NEIL"), QString("'O''NEIL'"));
+}

@@ -1,0 +1,244 @@
+#include "QtPrint.h"
+#include "TestSite.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Schema.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/FieldBinders.h"
+#include "platform/ui/LookupCombo.h"
+#include "platform/ui/ScriptedResponder.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+const char *kBindSchema = R"(
+database BindScratch
+version 1
+table Bookings
+  UniqueKey  varchar(22) not null
+  LNAME      varchar(10)
+  NOTES      memo
+  FEDERAL    bit
+  RACE       varchar(1)
+  SEX        varchar(1)
+  AGE        int
+  BOOKDATE   datetime
+  BOOKTIME   datetime
+  primary key (UniqueKey)
+table Races
+  CODE       varchar(1) not null
+  DESCR      varchar(20)
+  primary key (CODE)
+)";
+
+class FieldBindersTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        site = std::make_unique<tvxtest::TestSite>(GetParam());
+        site->addCatalog("BindScratch");
+        conn = site->openCatalog("BindScratch");
+        const DatabaseDef def = parseSchema(kBindSchema, "bind");
+        registerSchema(def);
+        buildSchema(*conn, def);
+        conn->execute("INSERT INTO Bookings (UniqueKey, LNAME, NOTES, FEDERAL, RACE, SEX, AGE, BOOKDATE, BOOKTIME) VALUES "
+                      "('B1', 'SMITH', 'first', NULL, 'W', 'M', 40, :D, :T), "
+                      "('B2', 'JONES', NULL, 1, 'B', 'F', NULL, NULL, NULL)",
+                      {{"D", QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+                       {"T", QDateTime(QDate(1899, 12, 30), QTime(14, 5))}});
+        conn->execute("INSERT INTO Races (CODE, DESCR) VALUES ('B', 'Black'), ('W', 'White'), ('A', 'Asian')");
+        q = std::make_unique<DataSet>(conn.get());
+        q->setSql("SELECT * FROM Bookings ORDER BY UniqueKey");
+        q->open();
+    }
+    void TearDown() override {
+        if (q && q->isEditing()) q->cancel();
+        q.reset();
+        conn.reset();
+        site.reset();
+    }
+    QVariant stored(const QString &column, const QString &key = "B1") {
+        return conn->scalar(QString("SELECT %1 FROM Bookings WHERE UniqueKey = :K").arg(column), {{"K", key}});
+    }
+    std::unique_ptr<tvxtest::TestSite> site;
+    std::unique_ptr<Connection> conn;
+    std::unique_ptr<DataSet> q;
+};
+
+} // namespace
+
+TEST_P(FieldBindersTest, TypingInALineEditStartsTheEditAndWritesTheField) {
+    QLineEdit edit;
+    ui::bindLineEdit(&edit, q.get(), "LNAME");
+    EXPECT_EQ(edit.text(), "SMITH");
+    EXPECT_EQ(edit.maxLength(), 10) << "the column's size";
+    // Another workstation changes the row: the edit reads it again before the key lands.
+    conn->execute("UPDATE Bookings SET LNAME = 'SMYTH' WHERE UniqueKey = 'B1'");
+    edit.setCursorPosition(5);
+    QTest::keyClicks(&edit, "E");
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+    EXPECT_EQ(edit.text(), "SMYTHE");
+    EXPECT_EQ(q->fieldByName("LNAME")->asString(), "SMYTHE");
+    q->post();
+    EXPECT_EQ(stored("LNAME").toString(), "SMYTHE");
+    q->next();
+    EXPECT_EQ(edit.text(), "JONES");
+}
+
+TEST_P(FieldBindersTest, ARefusedEditShowsTheErrorAndKeepsTheValue) {
+    QLineEdit edit;
+    ui::bindLineEdit(&edit, q.get(), "LNAME");
+    q->beforeEdit = [](DataSet &) {
+        throw Error("The requested lock could not be granted. Locked by: OFFICER2 on WS-7");
+    };
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Error, "The requested lock could not be granted. Locked by: OFFICER2 on WS-7");
+    QTest::keyClicks(&edit, "X");
+    EXPECT_EQ(edit.text(), "SMITH");
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    EXPECT_EQ(boxes.last().box.caption, "Tarvex Module");
+
+    // A read-only dataset takes no keystrokes and shows no box.
+    q->beforeEdit = nullptr;
+    q->readOnly = true;
+    QTest::keyClicks(&edit, "Y");
+    EXPECT_EQ(edit.text(), "SMITH");
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+}
+
+TEST_P(FieldBindersTest, TypedNumbersAreWrittenOnceTheyConvert) {
+    QLineEdit edit;
+    ui::bindLineEdit(&edit, q.get(), "AGE");
+    EXPECT_EQ(edit.text(), "40");
+    edit.selectAll();
+    QTest::keyClicks(&edit, "-");
+    EXPECT_EQ(q->fieldByName("AGE")->asInteger(), 40) << "a half-typed number waits";
+    QTest::keyClicks(&edit, "5");
+    EXPECT_EQ(q->fieldByName("AGE")->asInteger(), -5);
+
+    edit.selectAll();
+    QTest::keyClicks(&edit, "x");
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Error, "'x' is not a valid integer value");
+    QTest::keyClick(&edit, Qt::Key_Return); // finishes the edit
+    EXPECT_EQ(edit.text(), "-5");
+}
+
+TEST_P(FieldBindersTest, MemoWritesItsText) {
+    QPlainTextEdit memo;
+    ui::bindMemo(&memo, q.get(), "NOTES");
+    EXPECT_EQ(memo.toPlainText(), "first");
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, " line");
+    EXPECT_EQ(q->fieldByName("NOTES")->asString(), "first line");
+    q->next();
+    EXPECT_EQ(memo.toPlainText(), "");
+}
+
+TEST_P(FieldBindersTest, CheckBoxShowsNullUndecidedAndClicksDecide) {
+    QCheckBox box;
+    ui::bindCheckBox(&box, q.get(), "FEDERAL");
+    EXPECT_EQ(box.checkState(), Qt::PartiallyChecked);
+    box.click();
+    EXPECT_EQ(box.checkState(), Qt::Checked);
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+    EXPECT_EQ(q->fieldByName("FEDERAL")->value(), QVariant(true));
+    box.click();
+    EXPECT_EQ(box.checkState(), Qt::Unchecked) << "a decided box never goes back to undecided";
+    EXPECT_EQ(q->fieldByName("FEDERAL")->value(), QVariant(false));
+    q->post();
+    EXPECT_FALSE(q->fieldByName("FEDERAL")->isNull());
+    q->next();
+    EXPECT_EQ(box.checkState(), Qt::Checked);
+}
+
+TEST_P(FieldBindersTest, CheckBoxWithTextValues) {
+    QCheckBox box;
+    auto *b = ui::bindCheckBox(&box, q.get(), "SEX");
+    b->setValues("F", "M");
+    EXPECT_EQ(box.checkState(), Qt::Unchecked);
+    box.click();
+    EXPECT_EQ(q->fieldByName("SEX")->asString(), "F");
+}
+
+TEST_P(FieldBindersTest, ComboWritesTheChosenItemsDataOrText) {
+    QComboBox plain;
+    plain.addItems({"M", "F"});
+    ui::bindCombo(&plain, q.get(), "SEX");
+    EXPECT_EQ(plain.currentText(), "M");
+    plain.setCurrentIndex(1);
+    emit plain.activated(1);
+    EXPECT_EQ(q->fieldByName("SEX")->asString(), "F");
+
+    QComboBox coded;
+    coded.addItem("White", "W");
+    coded.addItem("Black", "B");
+    ui::bindCombo(&coded, q.get(), "RACE");
+    EXPECT_EQ(coded.currentText(), "White");
+    coded.setCurrentIndex(1);
+    emit coded.activated(1);
+    EXPECT_EQ(q->fieldByName("RACE")->asString(), "B");
+    q->fieldByName("RACE")->setValue("W"); // set by code: the combo follows
+    EXPECT_EQ(coded.currentText(), "White");
+}
+
+TEST_P(FieldBindersTest, LookupComboWritesTheKeyOfTheChosenListRow) {
+    DataSet races(conn.get());
+    races.setSql("SELECT CODE, DESCR FROM Races ORDER BY DESCR");
+    races.open();
+    ui::LookupCombo combo;
+    combo.setListSource(&races, "CODE", "DESCR");
+    ui::bindLookupCombo(&combo, q.get(), "RACE");
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.currentText(), "White");
+    const int asian = combo.findText("Asian");
+    combo.setCurrentIndex(asian);
+    emit combo.activated(asian);
+    EXPECT_EQ(q->fieldByName("RACE")->asString(), "A");
+    q->post();
+    EXPECT_EQ(stored("RACE").toString(), "A");
+    q->next();
+    EXPECT_EQ(combo.currentText(), "Black");
+    // The list re-read keeps showing the key.
+    races.refresh();
+    EXPECT_EQ(combo.currentText(), "Black");
+}
+
+TEST_P(FieldBindersTest, DateAndTimeEditorsWriteTheirParts) {
+    ui::DateTimeEdit date(ui::DateTimeEdit::Kind::Date);
+    ui::DateTimeEdit time(ui::DateTimeEdit::Kind::Time);
+    ui::bindDateTime(&date, q.get(), "BOOKDATE");
+    ui::bindDateTime(&time, q.get(), "BOOKTIME");
+    EXPECT_EQ(date.dateValue(), QDate(2024, 3, 1));
+    EXPECT_EQ(time.timeValue(), QTime(14, 5));
+    date.setDateTime(QDateTime(QDate(2024, 3, 2), QTime(0, 0))); // as the user's change
+    time.setDateTime(QDateTime(QDate(2000, 1, 1), QTime(7, 30)));
+    q->post();
+    const QDateTime d = q->fieldByName("BOOKDATE")->asDateTime();
+    const QDateTime t = q->fieldByName("BOOKTIME")->asDateTime();
+    EXPECT_EQ(d.date(), QDate(2024, 3, 2));
+    EXPECT_EQ(t.time(), QTime(7, 30));
+    EXPECT_EQ(t.date(), QDate(1899, 12, 30));
+    q->next();
+    EXPECT_TRUE(date.isNull());
+    EXPECT_TRUE(time.isNull());
+}
+
+TEST_P(FieldBindersTest, EditorsGoBlankWhenTheDataSetCloses) {
+    QLineEdit edit;
+    QCheckBox box;
+    ui::bindLineEdit(&edit, q.get(), "LNAME");
+    ui::bindCheckBox(&box, q.get(), "FEDERAL");
+    q->close();
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(box.checkState(), Qt::PartiallyChecked);
+    QTest::keyClicks(&edit, "Z");
+    EXPECT_EQ(edit.text(), "") << "no dataset, no typing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FieldBindersTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
