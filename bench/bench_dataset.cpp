@@ -73,6 +73,29 @@ void BM_PlainQtSql(benchmark::State &state) {
 }
 BENCHMARK(BM_PlainQtSql)->Unit(benchmark::kMillisecond);
 
+// The same query keeping its rows, as a dataset must, and reading every field once.
+void BM_PlainQtSqlKeepRows(benchmark::State &state) {
+    setUpSite();
+    const QString sql = db::translateSql(kSelect, db::Backend::SQLite, "Bench").text;
+    for (auto _ : state) {
+        QSqlQuery q(g_conn->sqlDatabase());
+        q.setForwardOnly(true);
+        q.exec(sql);
+        const int n = q.record().count();
+        std::vector<QVariantList> rows;
+        while (q.next()) {
+            QVariantList r;
+            r.reserve(n);
+            for (int i = 0; i < n; ++i) r.append(q.value(i));
+            rows.push_back(std::move(r));
+        }
+        for (const QVariantList &r : rows)
+            for (const QVariant &v : r) benchmark::DoNotOptimize(v);
+        if (rows.size() != 100000) state.SkipWithError("wrong row count");
+    }
+}
+BENCHMARK(BM_PlainQtSqlKeepRows)->Unit(benchmark::kMillisecond);
+
 void BM_DataSetFetchAndRead(benchmark::State &state) {
     setUpSite();
     for (auto _ : state) {
@@ -90,6 +113,17 @@ void BM_DataSetFetchAndRead(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_DataSetFetchAndRead)->Unit(benchmark::kMillisecond);
+
+void BM_DataSetOpenOnly(benchmark::State &state) {
+    setUpSite();
+    for (auto _ : state) {
+        TKvxMSQuery q(nullptr, g_conn);
+        q.setSql(kSelect);
+        q.open();
+        if (q.recordCount() != 100000) state.SkipWithError("wrong row count");
+    }
+}
+BENCHMARK(BM_DataSetOpenOnly)->Unit(benchmark::kMillisecond);
 
 void BM_EditPostWithLock(benchmark::State &state) {
     setUpSite();

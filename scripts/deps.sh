@@ -8,6 +8,7 @@ TVX_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
   libsodium-dev
+  libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Tests on PostgreSQL (a throwaway cluster) and GUI checks under a virtual display.

@@ -16,7 +16,9 @@ cmake --build "$build" -j "$(nproc)" --target tarvex tvx-site
 if [[ -f $site/Pelorin.Cfg/Pelorin.ini ]]; then
   "$build/tvx-site" upgrade --site "$site"
 else
-  "$build/tvx-site" create --site "$site"
+  # The first user: TVX_ADMIN_USER (default ADMIN) with the password of TVX_ADMIN_PASSWORD, or
+  # the one typed when tvx-site asks for it.
+  "$build/tvx-site" create --site "$site" --admin-user "${TVX_ADMIN_USER:-ADMIN}"
 fi
 install -m 755 "$build/tarvex" "$site/PELORIN.APP/tarvex"
 

@@ -18,8 +18,10 @@ void TBusyDisplay::Show() {
     if (!w) return;
     w->hide();
     QRect over;
-    if (FOwner) over = QRect(FOwner->mapToGlobal(QPoint(0, 0)), FOwner->size());
-    else if (QScreen *s = QGuiApplication::primaryScreen()) over = s->availableGeometry();
+    if (FOwner)
+        over = QRect(FOwner->mapToGlobal(QPoint(0, 0)), FOwner->size());
+    else if (QScreen *s = QGuiApplication::primaryScreen())
+        over = s->availableGeometry();
     if (over.isValid()) w->move(over.center() - QPoint(w->width() / 2, w->height() / 2));
     w->show();
     w->raise();

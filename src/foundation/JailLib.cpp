@@ -1,12 +1,13 @@
 #include "JailLib.h"
+#include "platform/config/IniFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
+#include "platform/desktop/OpenFile.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MessageBox.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <QWidget>
 #include <cmath>
 
@@ -29,10 +30,14 @@ HelpContentsHandler &helpHandler() {
     return h;
 }
 
-QString messageOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString messageOf(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
 } // namespace
 
-void SetProgramConnectionFactory(ProgramConnectionFactory factory) { connectionFactory() = std::move(factory); }
+void SetProgramConnectionFactory(ProgramConnectionFactory factory) {
+    connectionFactory() = std::move(factory);
+}
 
 std::unique_ptr<db::Connection> OpenProgramConnection(const QString &programId) {
     if (!connectionFactory())
@@ -50,7 +55,8 @@ QString GetPropertyType(db::DataSet &query, const QString &choiceId) {
     if (choiceId.isEmpty()) return QString();
     try {
         query.close();
-        query.setSql(QStringLiteral("SELECT LongDescr FROM CFGCHOICES (READUNCOMMITTED) WHERE CHOICEID = :CHOICEID"));
+        query.setSql(
+            QStringLiteral("SELECT LongDescr FROM CFGCHOICES (READUNCOMMITTED) WHERE CHOICEID = :CHOICEID"));
         query.setParam(QStringLiteral("CHOICEID"), choiceId);
         query.open();
         const QString result = query.isEmpty() ? QString() : query.field(0)->asString();
@@ -70,8 +76,9 @@ int GetLastJailLogRunningCountForSpecificFacilityDorm(const QString &faciCode, c
     try {
         std::unique_ptr<db::Connection> jail = OpenProgramConnection(QStringLiteral("JAIL"));
         db::DataSet q(jail.get());
-        q.setSql(QStringLiteral("SELECT top 1 runningcount FROM TVXLOG  (READUNCOMMITTED)  where FACICODE = :FACICODE "
-                                "AND DOORMSCODE = :DORMCODE  order by EntryDateTime desc "));
+        q.setSql(QStringLiteral(
+            "SELECT top 1 runningcount FROM TVXLOG  (READUNCOMMITTED)  where FACICODE = :FACICODE "
+            "AND DOORMSCODE = :DORMCODE  order by EntryDateTime desc "));
         q.setParam(QStringLiteral("FACICODE"), faciCode);
         q.setParam(QStringLiteral("DORMCODE"), dormCode);
         q.open();
@@ -79,8 +86,9 @@ int GetLastJailLogRunningCountForSpecificFacilityDorm(const QString &faciCode, c
         q.close();
         return result;
     } catch (const std::exception &e) {
-        ui::MessageBox::error(messageOf(e) +
-                              QStringLiteral(" On utTvx_Lib - Funtion: GetLastJailLogRunningCountForSpecificFacilityDorm"));
+        ui::MessageBox::error(
+            messageOf(e) +
+            QStringLiteral(" On utTvx_Lib - Funtion: GetLastJailLogRunningCountForSpecificFacilityDorm"));
         return 0;
     }
 }
@@ -98,51 +106,43 @@ bool IsAllDigits(const QString &text) {
     return true;
 }
 
-QString BoolToYesNo(bool flag) { return flag ? QStringLiteral("YES") : QStringLiteral("NO"); }
+QString BoolToYesNo(bool flag) {
+    return flag ? QStringLiteral("YES") : QStringLiteral("NO");
+}
 
 // ---------------------------------------------------------------------------------------------
 // option files
 
 namespace {
 
-// One value of a Windows-style INI file: sections and keys without regard to case, the first match
-// wins, the value trimmed and freed of one pair of surrounding quotes. Throws when the file exists
-// but cannot be read.
+// The value of a key of an option file (false when the file, section or key is missing). A file
+// that exists but cannot be read is an error; a value in one pair of quotes loses them, as the
+// Windows readers of these files did.
 bool iniValue(const QString &path, const QString &section, const QString &key, QString &value) {
     if (!QFileInfo::exists(path)) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()).toStdString());
-    QTextStream in(&f);
-    bool inSection = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            const int close = line.indexOf(QLatin1Char(']'));
-            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection) continue;
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
-        QString v = line.mid(eq + 1).trimmed();
-        if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
-            v = v.mid(1, v.size() - 2);
-        value = v;
-        return true;
-    }
-    return false;
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, probe.errorString()).toStdString());
+    probe.close();
+    const cfg::IniFile ini(path);
+    if (!ini.valueExists(section, key)) return false;
+    QString v = ini.readString(section, key);
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
+        v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    value = v;
+    return true;
 }
 
 bool parseIniInteger(const QString &text, int &out) {
     const QString t = text.trimmed();
     bool ok = false;
     int v = 0;
-    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) v = t.mid(2).toInt(&ok, 16);
-    else v = t.toInt(&ok, 10);
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        v = t.mid(2).toInt(&ok, 16);
+    else
+        v = t.toInt(&ok, 10);
     if (ok) out = v;
     return ok;
 }
@@ -161,8 +161,8 @@ QString ReadJailIniFileStr(const QString &folder, const QString &fileName, const
     return result;
 }
 
-bool ReadJailIniFileBol(const QString &folder, const QString &fileName, const QString &section, const QString &key,
-                        bool defaultValue) {
+bool ReadJailIniFileBol(const QString &folder, const QString &fileName, const QString &section,
+                        const QString &key, bool defaultValue) {
     bool result = defaultValue;
     try {
         QString v;
@@ -174,8 +174,8 @@ bool ReadJailIniFileBol(const QString &folder, const QString &fileName, const QS
     return result;
 }
 
-int ReadJailIniFileInt(const QString &folder, const QString &fileName, const QString &section, const QString &key,
-                       int defaultValue) {
+int ReadJailIniFileInt(const QString &folder, const QString &fileName, const QString &section,
+                       const QString &key, int defaultValue) {
     int result = defaultValue;
     try {
         QString v;
@@ -208,13 +208,17 @@ void SetControlsColor(const QList<QWidget *> &controls, const QColor &colorA, co
     }
 }
 
-void SetHelpContentsHandler(HelpContentsHandler handler) { helpHandler() = std::move(handler); }
+void SetHelpContentsHandler(HelpContentsHandler handler) {
+    helpHandler() = std::move(handler);
+}
 
 void ShowHelpContents(const QString &helpFolder, const QString &helpFileName) {
     if (helpFolder.isEmpty()) return;
     const QString file = helpFolder + helpFileName;
-    if (helpHandler()) helpHandler()(file);
-    else ui::openWithDesktop(file);
+    if (helpHandler())
+        helpHandler()(file);
+    else
+        desktop::openFile(file);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,7 +236,8 @@ QString ReplaceWhereClause(const QString &sql, const QString &condition) {
     if (end < 0) end = pos(";");
     if (end < 0) end = int(sql.size());
     QString cond = condition;
-    if (!cond.isEmpty() && !cond.toUpper().contains(QLatin1String("WHERE"))) cond = QStringLiteral(" WHERE ") + cond;
+    if (!cond.isEmpty() && !cond.toUpper().contains(QLatin1String("WHERE")))
+        cond = QStringLiteral(" WHERE ") + cond;
     QString out = sql;
     if (end > start) out.remove(start, end - start);
     out.insert(start, cond + QLatin1Char(' '));
@@ -278,7 +283,8 @@ void SplitDuration(double value, int &days, int &hours, int &minutes) {
 
 QString WeekDayName(int day, bool longForm) {
     static const char *shortNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char *longNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char *longNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
     if (day < 0 || day > 6) return QStringLiteral("Unknown");
     return QLatin1String(longForm ? longNames[day] : shortNames[day]);
 }
@@ -288,6 +294,7 @@ QString WeekDayTimeText(double value) {
     const double fraction = std::fabs(value - whole);
     const int day = (whole < -1e9 || whole > 1e9) ? -1 : int(whole);
     const QTime t = QTime(0, 0).addMSecs(int(std::llround(fraction * 86400000.0)) % 86400000);
-    const QString time = db::formatDateTime(db::displayFormats().shortTimeFormat, QDateTime(QDate(1899, 12, 30), t));
+    const QString time =
+        db::formatDateTime(db::displayFormats().shortTimeFormat, QDateTime(QDate(1899, 12, 30), t));
     return WeekDayName(day) + QLatin1Char(' ') + time;
 }

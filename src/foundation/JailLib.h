@@ -33,10 +33,10 @@ bool IsAllDigits(const QString &text);
 // Values of an INI file Folder + FileName; the default when the file, section or key is missing.
 QString ReadJailIniFileStr(const QString &folder, const QString &fileName, const QString &section,
                            const QString &key, const QString &defaultValue);
-bool ReadJailIniFileBol(const QString &folder, const QString &fileName, const QString &section, const QString &key,
-                        bool defaultValue);
-int ReadJailIniFileInt(const QString &folder, const QString &fileName, const QString &section, const QString &key,
-                       int defaultValue);
+bool ReadJailIniFileBol(const QString &folder, const QString &fileName, const QString &section,
+                        const QString &key, bool defaultValue);
+int ReadJailIniFileInt(const QString &folder, const QString &fileName, const QString &section,
+                       const QString &key, int defaultValue);
 
 QString BoolToYesNo(bool flag);
 // "NORMAL": enabled controls get colorA, disabled ones colorB; any other mode the other way round.

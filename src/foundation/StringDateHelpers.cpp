@@ -4,16 +4,24 @@
 
 QString TrimText(const QString &text) {
     int b = 0, e = int(text.size());
-    while (b < e && text[b].unicode() <= ' ') ++b;
-    while (e > b && text[e - 1].unicode() <= ' ') --e;
+    while (b < e && text[b].unicode() <= ' ')
+        ++b;
+    while (e > b && text[e - 1].unicode() <= ' ')
+        --e;
     return text.mid(b, e - b);
 }
 
-QString RepeatText(const QString &text, int count) { return count <= 0 ? QString() : text.repeated(count); }
+QString RepeatText(const QString &text, int count) {
+    return count <= 0 ? QString() : text.repeated(count);
+}
 
-QString LeftText(const QString &text, int count) { return count <= 0 ? QString() : text.left(count); }
+QString LeftText(const QString &text, int count) {
+    return count <= 0 ? QString() : text.left(count);
+}
 
-QString Spaces(int n) { return QString(qMax(1, n), QLatin1Char(' ')); }
+QString Spaces(int n) {
+    return QString(qMax(1, n), QLatin1Char(' '));
+}
 
 QString UpperText(const QString &text) {
     QString out = text;
@@ -22,8 +30,8 @@ QString UpperText(const QString &text) {
     return out;
 }
 
-QString FormatPersonName(const QString &first, const QString &middle, const QString &last, const QString &suffix,
-                         int width) {
+QString FormatPersonName(const QString &first, const QString &middle, const QString &last,
+                         const QString &suffix, int width) {
     const QString f = TrimText(first), m = TrimText(middle), l = TrimText(last), s = TrimText(suffix);
     QString name = l;
     if (!s.isEmpty()) name += QLatin1Char(' ') + s;
@@ -46,12 +54,15 @@ int AgeInYears(const QString &fromDate, const QString &toDate) {
     return years;
 }
 
-int SplitDelimited(const QString &text, const QString &delimiters, QStringList &list, bool trim, SplitCase caseMode) {
+int SplitDelimited(const QString &text, const QString &delimiters, QStringList &list, bool trim,
+                   SplitCase caseMode) {
     list.clear();
     auto add = [&](QString piece) {
         if (trim) piece = TrimText(piece);
-        if (caseMode == SplitCase::Upper) piece = piece.toUpper();
-        else if (caseMode == SplitCase::Lower) piece = piece.toLower();
+        if (caseMode == SplitCase::Upper)
+            piece = piece.toUpper();
+        else if (caseMode == SplitCase::Lower)
+            piece = piece.toLower();
         list.append(piece);
     };
     int start = 0;
@@ -93,8 +104,10 @@ bool FileNameHasInvalidChars(const QString &fileName) {
     static const QString bad = QStringLiteral("\\/:*?\"<>|");
     for (const QChar c : fileName) {
         if (bad.contains(c)) {
-            QString text = QStringLiteral("A filename cannot contain any of the following characters: \n\r\t");
-            for (const QChar b : bad) text += b + QStringLiteral(" ");
+            QString text =
+                QStringLiteral("A filename cannot contain any of the following characters: \n\r\t");
+            for (const QChar b : bad)
+                text += b + QStringLiteral(" ");
             ui::MessageBox::error(text);
             return true;
         }
@@ -106,7 +119,9 @@ bool FileNameHasInvalidChars(const QString &fileName) {
 // case numbers
 
 namespace {
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 } // namespace
 
 QString CaseNumberPrefix(const QString &text) {
@@ -132,14 +147,17 @@ int GetCaseNumberSequencePos(const QString &text) {
     return int(p.size()) + 6;
 }
 
-bool IsCaseNumber(const QString &text) { return GetCaseNumberSequencePos(text) >= 0; }
+bool IsCaseNumber(const QString &text) {
+    return GetCaseNumberSequencePos(text) >= 0;
+}
 
 QString GetCaseNumberSequence(const QString &text) {
     const int pos = GetCaseNumberSequencePos(text);
     return pos < 1 ? QString() : text.mid(pos - 1);
 }
 
-bool SplitCaseNumber(const QString &text, QString &prefix, QString &digits, QString &letters, QString &sequence) {
+bool SplitCaseNumber(const QString &text, QString &prefix, QString &digits, QString &letters,
+                     QString &sequence) {
     if (!IsCaseNumber(text)) return false;
     prefix = CaseNumberPrefix(text);
     digits = text.mid(prefix.size(), 2);
@@ -154,7 +172,8 @@ void PadCaseSequence(QString &sequence, int width) {
     int missing = width;
     if (!sequence.isEmpty()) {
         int l = 0;
-        while (l < sequence.size() && sequence[l] >= QLatin1Char('A') && sequence[l] <= QLatin1Char('Z')) ++l;
+        while (l < sequence.size() && sequence[l] >= QLatin1Char('A') && sequence[l] <= QLatin1Char('Z'))
+            ++l;
         missing = width - int(sequence.size());
         if (l > 0) {
             letters = sequence.left(l);

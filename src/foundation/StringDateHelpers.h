@@ -15,11 +15,11 @@ public:
 QString TrimText(const QString &text); // drops leading and trailing blanks and control characters
 QString RepeatText(const QString &text, int count);
 QString LeftText(const QString &text, int count);
-QString Spaces(int n);          // at least one blank
+QString Spaces(int n);                  // at least one blank
 QString UpperText(const QString &text); // a-z only
 // "Last Suffix, First Middle"; a non-zero width pads with blanks or cuts to exactly that width.
-QString FormatPersonName(const QString &first, const QString &middle, const QString &last, const QString &suffix,
-                         int width = 0);
+QString FormatPersonName(const QString &first, const QString &middle, const QString &last,
+                         const QString &suffix, int width = 0);
 // Whole years between two date texts read with the process's date format; 0 when ToDate is
 // earlier. Throws ConvertError for a text that is not a date.
 int AgeInYears(const QString &fromDate, const QString &toDate);
@@ -37,7 +37,8 @@ QString CaseNumberPrefix(const QString &text);
 int GetCaseNumberSequencePos(const QString &text); // -1 not a case number, 0 no sequence, else 1-based
 bool IsCaseNumber(const QString &text);
 QString GetCaseNumberSequence(const QString &text);
-bool SplitCaseNumber(const QString &text, QString &prefix, QString &digits, QString &letters, QString &sequence);
+bool SplitCaseNumber(const QString &text, QString &prefix, QString &digits, QString &letters,
+                     QString &sequence);
 void PadCaseSequence(QString &sequence, int width);
 QString NormalizeCaseNumber(const QString &text);
 

@@ -99,9 +99,13 @@ void VtxThemeSupport::ApplyTreeViewTheme(QWidget *control) {
     }
 }
 
-void VtxThemeSupport::ApplyTheme() { ApplyTreeViewTheme(m_form); }
+void VtxThemeSupport::ApplyTheme() {
+    ApplyTreeViewTheme(m_form);
+}
 
-void VtxThemeSupport::ThemeChange() { ApplyTheme(); }
+void VtxThemeSupport::ThemeChange() {
+    ApplyTheme();
+}
 
 void VtxThemeSupport::SetCalendarColors(QObject *component) {
     QCalendarWidget *cal = qobject_cast<QCalendarWidget *>(component);
@@ -171,9 +175,12 @@ void VtxThemeSupport::HandleThemeEvent(QEvent *e) {
 // ---------------------------------------------------------------------------------------------
 // the bases
 
-TVtxThemeForm::TVtxThemeForm(QWidget *owner, Qt::WindowFlags flags) : QDialog(owner, flags), VtxThemeSupport(this) {}
+TVtxThemeForm::TVtxThemeForm(QWidget *owner, Qt::WindowFlags flags)
+    : QDialog(owner, flags), VtxThemeSupport(this) {}
 
-void TVtxThemeForm::reject() { done(2); }
+void TVtxThemeForm::reject() {
+    done(2);
+}
 
 bool TVtxThemeForm::event(QEvent *e) {
     const bool r = QDialog::event(e);
@@ -204,4 +211,6 @@ void TVtxStartupForm::showEvent(QShowEvent *e) {
     TVtxThemeForm::showEvent(e);
 }
 
-void TVtxStartupForm::hideEvent(QHideEvent *e) { TVtxThemeForm::hideEvent(e); }
+void TVtxStartupForm::hideEvent(QHideEvent *e) {
+    TVtxThemeForm::hideEvent(e);
+}

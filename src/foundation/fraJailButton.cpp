@@ -13,7 +13,8 @@ QPixmap drawImage(bool cancel, bool disabled) {
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = disabled ? QColor(160, 160, 160) : (cancel ? QColor(200, 30, 30) : QColor(40, 60, 110));
+    const QColor ink =
+        disabled ? QColor(160, 160, 160) : (cancel ? QColor(200, 30, 30) : QColor(40, 60, 110));
     QPen pen(ink, 3.2, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);
     if (cancel) {
@@ -29,7 +30,8 @@ QPixmap drawImage(bool cancel, bool disabled) {
 
 TfraJailButton::TfraJailButton(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("fraJailButton"));
-    ilButton = {drawImage(false, false), drawImage(false, true), drawImage(true, false), drawImage(true, true)};
+    ilButton = {drawImage(false, false), drawImage(false, true), drawImage(true, false),
+                drawImage(true, true)};
     bbButton = new QToolButton(this);
     bbButton->setObjectName(QStringLiteral("bbButton"));
     bbButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -36,7 +36,9 @@ QLabel *valueLabel(QWidget *parent, const QString &name) {
 }
 } // namespace
 
-void SetAboutInfoProvider(AboutInfoProvider p) { provider() = std::move(p); }
+void SetAboutInfoProvider(AboutInfoProvider p) {
+    provider() = std::move(p);
+}
 
 TAboutInfo DefaultAboutInfo() {
     TAboutInfo i;
@@ -46,13 +48,15 @@ TAboutInfo DefaultAboutInfo() {
     i.DataAccessMethod = QStringLiteral("SQLite / PostgreSQL");
     i.ModuleFile = QCoreApplication::applicationFilePath();
     i.Notice1 = QStringLiteral("  Copyright (C) the Tarvex developers. All rights reserved.  ");
-    i.Notice2 = QStringLiteral("Warning: this program is protected by copyright law.\nUnauthorized reproduction or "
-                               "distribution of this program,\nor any portion of it, is not permitted.");
+    i.Notice2 =
+        QStringLiteral("Warning: this program is protected by copyright law.\nUnauthorized reproduction or "
+                       "distribution of this program,\nor any portion of it, is not permitted.");
     return i;
 }
 
 TfrmAbout::TfrmAbout(QWidget *owner)
-    : TVtxThemeForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
+    : TVtxThemeForm(owner,
+                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAbout"));
     pcAbout = new QStackedWidget(this);
     pcAbout->setObjectName(QStringLiteral("pcAbout"));
@@ -76,7 +80,6 @@ TfrmAbout::TfrmAbout(QWidget *owner)
     lblParentApplication = valueLabel(tsAbout, QStringLiteral("lblParentApplication"));
     lblNotice1 = valueLabel(tsAbout, QStringLiteral("lblNotice1"));
     lblNotice2 = valueLabel(tsAbout, QStringLiteral("lblNotice2"));
-    lblNotice2->setStyleSheet(QStringLiteral("color: palette(dark);"));
     btnFileVersions = new QPushButton(QStringLiteral("File &Versions"), tsAbout);
     btnFileVersions->setObjectName(QStringLiteral("btnFileVersions"));
     btnOK = new QPushButton(QStringLiteral("OK"), tsAbout);
@@ -98,9 +101,11 @@ TfrmAbout::TfrmAbout(QWidget *owner)
     };
     grid->addWidget(caption(QStringLiteral("lblVersionCaption"), QStringLiteral("Version:")), row, 0);
     grid->addWidget(lblVersion, row++, 1);
-    grid->addWidget(caption(QStringLiteral("lblConfigurationCaption"), QStringLiteral("Configuration:")), row, 0);
+    grid->addWidget(caption(QStringLiteral("lblConfigurationCaption"), QStringLiteral("Configuration:")), row,
+                    0);
     grid->addWidget(lblConfiguration, row++, 1);
-    grid->addWidget(caption(QStringLiteral("lblDataAccessCaption"), QStringLiteral("Database Access:")), row, 0);
+    grid->addWidget(caption(QStringLiteral("lblDataAccessCaption"), QStringLiteral("Database Access:")), row,
+                    0);
     grid->addWidget(lblDataAccess, row++, 1);
     grid->addWidget(lblParentApplicationCaption, row, 0);
     grid->addWidget(lblParentApplication, row++, 1);
@@ -121,11 +126,13 @@ TfrmAbout::TfrmAbout(QWidget *owner)
     lvFileVersions->setObjectName(QStringLiteral("lvFileVersions"));
     lvFileVersions->setRootIsDecorated(false);
     lvFileVersions->setUniformRowHeights(true);
-    lvFileVersions->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Version"), QStringLiteral("Path")});
+    lvFileVersions->setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Version"), QStringLiteral("Path")});
     lvFileVersions->header()->setSectionsClickable(true);
     lvFileVersions->header()->setSortIndicatorShown(true);
-    lvFileVersions->setColumnWidth(0, 190);
+    lvFileVersions->setColumnWidth(0, 220);
     lvFileVersions->setColumnWidth(1, 80);
+    lvFileVersions->setTextElideMode(Qt::ElideMiddle);
     btnVersionsOK = new QPushButton(QStringLiteral("OK"), tsFileVersions);
     btnVersionsOK->setObjectName(QStringLiteral("btnVersionsOK"));
     auto *vv = new QVBoxLayout(tsFileVersions);
@@ -141,7 +148,7 @@ TfrmAbout::TfrmAbout(QWidget *owner)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pcAbout);
-    setFixedSize(520, 330);
+    setFixedSize(600, 300);
 
     // The module is the program file itself; the About page comes first.
     m_info = provider() ? provider()() : DefaultAboutInfo();
@@ -169,16 +176,19 @@ void TfrmAbout::FormShow() {
     lblModuleName->setText(module);
     lblVersion->setText(QFileInfo(m_info.ModuleFile).fileName() + QLatin1Char(' ') + m_info.FileVersion);
     lblConfiguration->setText(m_info.ConfigurationFile);
-    lblDataAccess->setText(m_info.DataAccessMethod == QLatin1String("Value Not Available") ? QStringLiteral("SQL Server")
-                                                                                             : m_info.DataAccessMethod);
+    lblDataAccess->setText(m_info.DataAccessMethod == QLatin1String("Value Not Available")
+                               ? QStringLiteral("SQL Server")
+                               : m_info.DataAccessMethod);
     lblNotice1->setText(m_info.Notice1.trimmed());
     QString n2 = m_info.Notice2.trimmed();
     n2.remove(QLatin1Char('\r'));
     n2.replace(QLatin1Char('\n'), QLatin1Char(' '));
     lblNotice2->setText(n2);
     const QString exe = QCoreApplication::applicationFilePath();
-    const bool other = QFileInfo(exe).fileName().compare(QFileInfo(m_info.ModuleFile).fileName(), Qt::CaseInsensitive) != 0;
-    lblParentApplication->setText(other ? QFileInfo(exe).fileName() + QLatin1Char(' ') + QCoreApplication::applicationVersion()
+    const bool other =
+        QFileInfo(exe).fileName().compare(QFileInfo(m_info.ModuleFile).fileName(), Qt::CaseInsensitive) != 0;
+    lblParentApplication->setText(other ? QFileInfo(exe).fileName() + QLatin1Char(' ') +
+                                              QCoreApplication::applicationVersion()
                                         : QString());
     lblParentApplicationCaption->setVisible(other);
     lblParentApplication->setVisible(other);
@@ -189,7 +199,8 @@ void TfrmAbout::btnFileVersionsClick() {
     const QList<ui::LoadedModule> modules = ui::loadedModules(&ok);
     if (!ok) return; // the About page stays
     lvFileVersions->clear();
-    for (const ui::LoadedModule &m : modules) new FileItem(lvFileVersions, {m.name, m.version, m.path});
+    for (const ui::LoadedModule &m : modules)
+        new FileItem(lvFileVersions, {m.name, m.version, m.path});
     m_sortColumn = 0;
     m_sortOrder = Qt::AscendingOrder;
     lvFileVersions->sortItems(0, Qt::AscendingOrder);

@@ -11,7 +11,8 @@
 #include <QPushButton>
 
 TfrmAsOfDateTime::TfrmAsOfDateTime(QWidget *owner)
-    : TVtxThemeForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
+    : TVtxThemeForm(owner,
+                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAsOfDateTime"));
     setWindowTitle(QStringLiteral("Select an As of Date/Time Range"));
     lblDate = new QLabel(QStringLiteral("Date:"), this);
@@ -47,14 +48,18 @@ TfrmAsOfDateTime::TfrmAsOfDateTime(QWidget *owner)
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    setFixedWidth(280);
+    setFixedWidth(320);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmAsOfDateTime::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
 }
 
-QDate TfrmAsOfDateTime::AsOfDate() const { return TfrmDateTimeEntry::ParseRangeDate(xsAsOfDate); }
-QTime TfrmAsOfDateTime::AsOfTime() const { return TfrmDateTimeEntry::ParseRangeTime(xsAsOfTime); }
+QDate TfrmAsOfDateTime::AsOfDate() const {
+    return TfrmDateTimeEntry::ParseRangeDate(xsAsOfDate);
+}
+QTime TfrmAsOfDateTime::AsOfTime() const {
+    return TfrmDateTimeEntry::ParseRangeTime(xsAsOfTime);
+}
 
 void TfrmAsOfDateTime::showEvent(QShowEvent *e) {
     xsAsOfDate.clear();
@@ -74,21 +79,24 @@ bool TfrmAsOfDateTime::eventFilter(QObject *watched, QEvent *event) {
 
 void TfrmAsOfDateTime::btnOKClick() {
     try {
-        xsAsOfDate = edtFromDate->isNull() ? QString()
-                                           : edtFromDate->dateValue().toString(TfrmDateTimeEntry::RangeDateFormat);
+        xsAsOfDate = edtFromDate->isNull()
+                         ? QString()
+                         : edtFromDate->dateValue().toString(TfrmDateTimeEntry::RangeDateFormat);
         if (xsAsOfDate.isEmpty()) {
             ui::MessageBox::warning(QStringLiteral("An as of date must be entered."));
             return;
         }
-        xsAsOfTime = edtFromTime->isNull() ? QString()
-                                           : edtFromTime->timeValue().toString(TfrmDateTimeEntry::RangeTimeFormat);
+        xsAsOfTime = edtFromTime->isNull()
+                         ? QString()
+                         : edtFromTime->timeValue().toString(TfrmDateTimeEntry::RangeTimeFormat);
         if (xsAsOfTime.isEmpty()) {
             ui::MessageBox::warning(QStringLiteral("A time must be entered."));
             return;
         }
         done(1);
     } catch (const std::exception &e) {
-        const QString msg = QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmAsOfDateTime.btnOKClick");
+        const QString msg =
+            QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmAsOfDateTime.btnOKClick");
         LogError(QStringLiteral("N/A"), msg);
         ui::setScreenCursor(Qt::ArrowCursor);
         ui::MessageBox::warning(msg);

@@ -1,6 +1,7 @@
 #include "frmCellNoRange.h"
 #include "JailLib.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Registry.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
@@ -11,18 +12,20 @@
 #include <QPushButton>
 
 TfrmCellNoRange::TfrmCellNoRange(QWidget *owner)
-    : TVtxThemeForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
+    : TVtxThemeForm(owner,
+                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmCellNoRange"));
     setWindowTitle(QStringLiteral("Cell Print Range"));
     qryCell = new db::DataSet(nullptr, this);
     qryCell->setObjectName(QStringLiteral("qryCell"));
     // One line per cell and bed: the cell's text, then "*" and the bed's when it has one.
-    qryCell->setSql(QStringLiteral(
-        "SELECT a.CellKey, Jail.DBO.fnkvx_GetCellDescription(a.CellKey) || CASE WHEN COALESCE(b.BedDesc, '') = '' "
-        "THEN '' ELSE '*' || b.BedDesc END AS CellDescription\n"
-        "FROM CfgCell a (READUNCOMMITTED) LEFT OUTER JOIN CfgBed b (READUNCOMMITTED) ON a.CellKey = b.CellKey\n"
-        "WHERE FacilityID = :FacilityID\n"
-        "ORDER BY CellDescription"));
+    qryCell->setSql(QStringLiteral("SELECT a.CellKey, Jail.DBO.fnkvx_GetCellDescription(a.CellKey) || CASE "
+                                   "WHEN COALESCE(b.BedDesc, '') = '' "
+                                   "THEN '' ELSE '*' || b.BedDesc END AS CellDescription\n"
+                                   "FROM CfgCell a (READUNCOMMITTED) LEFT OUTER JOIN CfgBed b "
+                                   "(READUNCOMMITTED) ON a.CellKey = b.CellKey\n"
+                                   "WHERE FacilityID = :FacilityID\n"
+                                   "ORDER BY CellDescription"));
     qryCell->readOnly = true;
 
     lblCellFrom = new QLabel(QStringLiteral("From Cell No:"), this);
@@ -136,4 +139,29 @@ void TfrmCellNoRange::btnOKClick() {
 void TfrmCellNoRange::btnCancelClick() {
     xbPressok = false;
     done(2);
+}
+
+void RegisterCellDescriptionFunction() {
+    db::ScalarFunction f;
+    f.name = QStringLiteral("fnkvx_GetCellDescription");
+    f.argCount = 1;
+    f.deterministic = false; // reads the cell table
+    f.sqlite = [](db::FunctionContext &fc, const QVariantList &a) -> QVariant {
+        if (a.value(0).isNull()) return {};
+        const QVariant parts =
+            fc.scalar(QStringLiteral("SELECT COALESCE(DormCode, '') || '|' || COALESCE(Pod, '') || '|' || "
+                                     "COALESCE(CellNo, '') FROM CfgCell WHERE CellKey = :CellKey"),
+                      {a.value(0)});
+        if (parts.isNull()) return {};
+        QStringList shown;
+        for (const QString &p : parts.toString().split(QLatin1Char('|')))
+            if (!p.trimmed().isEmpty()) shown << p.trimmed();
+        return shown.join(QLatin1Char('-'));
+    };
+    f.postgresDefinition =
+        QStringLiteral("CREATE OR REPLACE FUNCTION public.fnkvx_getcelldescription(k bigint) RETURNS text "
+                       "LANGUAGE sql STABLE AS $$ SELECT concat_ws('-', NULLIF(trim(DormCode::text), ''), "
+                       "NULLIF(trim(Pod::text), ''), NULLIF(trim(CellNo::text), '')) FROM jail.cfgcell WHERE "
+                       "CellKey = k $$");
+    db::registerFunction(f);
 }

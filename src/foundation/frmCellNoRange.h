@@ -49,3 +49,9 @@ private:
     void btnCancelClick();
     void reportError(const std::exception &e, const char *handler);
 };
+
+// The jail database's fnkvx_GetCellDescription (cell key): the short text of a cell, its dorm, pod
+// and cell number joined by "-" (parts left empty are skipped); NULL for an unknown cell.
+// Registered with the other server functions at start-up (SQLite sessions take it when they open;
+// the site set-up creates it in PostgreSQL).
+void RegisterCellDescriptionFunction();

@@ -6,7 +6,8 @@
 #include <QPushButton>
 
 TfrmDateEntry::TfrmDateEntry(QWidget *owner)
-    : TVtxThemeForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
+    : TVtxThemeForm(owner,
+                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmDateEntry"));
     lblInstructions = new QLabel(this);
     lblInstructions->setObjectName(QStringLiteral("lblInstructions"));

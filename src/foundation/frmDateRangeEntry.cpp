@@ -6,7 +6,8 @@
 #include <QPushButton>
 
 TfrmDateRangeEntry::TfrmDateRangeEntry(QWidget *owner)
-    : TVtxThemeForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
+    : TVtxThemeForm(owner,
+                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmDateRangeEntry"));
     lblInstructions = new QLabel(this);
     lblInstructions->setObjectName(QStringLiteral("lblInstructions"));

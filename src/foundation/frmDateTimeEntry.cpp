@@ -22,7 +22,8 @@ QTime TfrmDateTimeEntry::ParseRangeTime(const QString &text) {
 }
 
 TfrmDateTimeEntry::TfrmDateTimeEntry(QWidget *owner)
-    : TVtxThemeForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
+    : TVtxThemeForm(owner,
+                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmDateTimeEntry"));
     setWindowTitle(QStringLiteral("Select a Date and Time Range"));
     auto label = [this](const QString &name, const QString &text) {
@@ -41,9 +42,12 @@ TfrmDateTimeEntry::TfrmDateTimeEntry(QWidget *owner)
     lblTo = label(QStringLiteral("lblTo"), QStringLiteral("To:"));
     lblDate = label(QStringLiteral("lblDate"), QStringLiteral("Date:"));
     lblTime = label(QStringLiteral("lblTime"), QStringLiteral("Time:"));
-    edtFromDate = editor(QStringLiteral("edtFromDate"), ui::DateTimeEdit::Kind::Date, QStringLiteral("mm/dd/yyyy"));
-    edtToDate = editor(QStringLiteral("edtToDate"), ui::DateTimeEdit::Kind::Date, QStringLiteral("mm/dd/yyyy"));
-    edtFromTime = editor(QStringLiteral("edtFromTime"), ui::DateTimeEdit::Kind::Time, QStringLiteral("hh:nn"));
+    edtFromDate =
+        editor(QStringLiteral("edtFromDate"), ui::DateTimeEdit::Kind::Date, QStringLiteral("mm/dd/yyyy"));
+    edtToDate =
+        editor(QStringLiteral("edtToDate"), ui::DateTimeEdit::Kind::Date, QStringLiteral("mm/dd/yyyy"));
+    edtFromTime =
+        editor(QStringLiteral("edtFromTime"), ui::DateTimeEdit::Kind::Time, QStringLiteral("hh:nn"));
     edtToTime = editor(QStringLiteral("edtToTime"), ui::DateTimeEdit::Kind::Time, QStringLiteral("hh:nn"));
     btnOk = new QPushButton(QStringLiteral("Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -104,11 +108,15 @@ void TfrmDateTimeEntry::btnOkClick() {
         xsDateStart = edtFromDate->dateValue().toString(RangeDateFormat);
         xsDateEnd = edtToDate->dateValue().toString(RangeDateFormat);
         // The boxes' texts, in the fixed format the readers parse.
-        xsTimeStart = m_datesOnly || edtFromTime->isNull() ? QString() : edtFromTime->timeValue().toString(RangeTimeFormat);
-        xsTimeEnd = m_datesOnly || edtToTime->isNull() ? QString() : edtToTime->timeValue().toString(RangeTimeFormat);
+        xsTimeStart = m_datesOnly || edtFromTime->isNull()
+                          ? QString()
+                          : edtFromTime->timeValue().toString(RangeTimeFormat);
+        xsTimeEnd =
+            m_datesOnly || edtToTime->isNull() ? QString() : edtToTime->timeValue().toString(RangeTimeFormat);
         done(1);
     } catch (const std::exception &e) {
-        const QString msg = QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmDateTimeEntry.btnOkClick");
+        const QString msg =
+            QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmDateTimeEntry.btnOkClick");
         LogError(QStringLiteral("N/A"), msg);
         ui::setScreenCursor(Qt::ArrowCursor);
         ui::MessageBox::warning(msg);

@@ -6,7 +6,8 @@
 #include <QPushButton>
 
 TfrmDateTimeRangeEntry::TfrmDateTimeRangeEntry(QWidget *owner)
-    : TVtxThemeForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
+    : TVtxThemeForm(owner,
+                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmDateTimeRangeEntry"));
     lblInstructions = new QLabel(this);
     lblInstructions->setObjectName(QStringLiteral("lblInstructions"));
@@ -58,7 +59,8 @@ void TfrmDateTimeRangeEntry::showEvent(QShowEvent *e) {
     TVtxThemeForm::showEvent(e);
 }
 
-int EnterDateTimeRange(const QString &caption, const QString &instructions, QDateTime &start, QDateTime &end) {
+int EnterDateTimeRange(const QString &caption, const QString &instructions, QDateTime &start,
+                       QDateTime &end) {
     TfrmDateTimeRangeEntry frm;
     frm.setWindowTitle(caption);
     frm.lblInstructions->setText(instructions);

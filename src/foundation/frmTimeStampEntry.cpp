@@ -7,7 +7,8 @@
 #include <QPushButton>
 
 TfrmTimeStampEntry::TfrmTimeStampEntry(QWidget *owner)
-    : TVtxThemeForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
+    : TVtxThemeForm(owner,
+                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmTimeStampEntry"));
     lblInstructions = new QLabel(this);
     lblInstructions->setObjectName(QStringLiteral("lblInstructions"));
@@ -73,8 +74,10 @@ int EnterTimeStampEx(const QString &caption, const QString &instructions, QDateT
     frm.setWindowTitle(caption);
     frm.lblInstructions->setText(instructions);
     frm.AllowFutureTimes = allowFutureTimes;
-    if (defaultValue.isValid()) frm.dtpDateTime->setValue(defaultValue);
-    else frm.dtpDateTime->setNull();
+    if (defaultValue.isValid())
+        frm.dtpDateTime->setValue(defaultValue);
+    else
+        frm.dtpDateTime->setNull();
     const int result = frm.exec();
     dateTime = frm.dtpDateTime->value();
     return result;

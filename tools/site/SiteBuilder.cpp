@@ -1,5 +1,9 @@
 #include "SiteBuilder.h"
 #include "foundation/ServerFunctions.h"
+#include "foundation/SignInProcedures.h"
+#include "foundation/StringDateHelpers.h"
+#include "foundation/UniqueKey.h"
+#include "foundation/UserAccessHelper.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Registry.h"
 #include "platform/db/Schema.h"
@@ -256,6 +260,232 @@ void buildDatabases(const QString &base, const QString &help, const QString &log
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// users and rights
+
+PasswordReader &passwordReader() {
+    static PasswordReader r;
+    return r;
+}
+
+const QRegularExpression &userNamePattern() {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_.-]{1,15}$"));
+    return re;
+}
+
+const QRegularExpression &codePattern() {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,30}$"));
+    return re;
+}
+
+QString checkedUserName(const QString &name) {
+    if (!userNamePattern().match(name).hasMatch())
+        throw db::Error(
+            QStringLiteral("The user name '%1' must be 1 to 15 letters, digits, '_', '.' or '-'.").arg(name));
+    return name.toUpper();
+}
+
+QString checkedPassword(const QString &userName, const QString &password) {
+    const QString problem = PasswordStrengthProblem(userName, password);
+    if (!problem.isEmpty()) throw db::Error(problem);
+    return password;
+}
+
+// The site's base connection string, from its configuration file.
+QString siteBase(const QString &siteDir) {
+    const QString ini = iniPath(absoluteSiteDir(siteDir));
+    if (!QFileInfo::exists(ini))
+        throw db::Error(QStringLiteral("No site at %1 (%2 not found).").arg(siteDir, ini));
+    const QString base = iniValue(ini, QStringLiteral("DataProvider"), QStringLiteral("ConnStr"));
+    if (base.isEmpty()) throw db::Error(QStringLiteral("%1 has no DataProvider.ConnStr.").arg(ini));
+    return base;
+}
+
+struct SiteDatabases {
+    db::Connection userAccess, empMast;
+    explicit SiteDatabases(const QString &base) {
+        loadSchemas();
+        userAccess.setConnectionString(withCatalog(base, QStringLiteral("UserAccess")));
+        userAccess.open();
+        empMast.setConnectionString(withCatalog(base, QStringLiteral("EmpMast")));
+        empMast.open();
+        if (!userAccess.tableExists(QStringLiteral("Users")) ||
+            !empMast.tableExists(QStringLiteral("EmpMast")))
+            throw db::Error(
+                QStringLiteral("The site's databases have no user tables yet: run tvx-site upgrade first."));
+    }
+};
+
+bool userExists(db::Connection &ua, const QString &user) {
+    return ua.scalar(QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserName = :UserName"),
+                     {{QStringLiteral("UserName"), user}})
+               .toInt() > 0;
+}
+
+QString perNoOf(db::Connection &ua, const QString &user) {
+    const auto rows = ua.rows(QStringLiteral("SELECT PerNo FROM Users WHERE UserName = :UserName"),
+                              {{QStringLiteral("UserName"), user}});
+    if (rows.isEmpty()) throw db::Error(QStringLiteral("No user %1 on this site.").arg(user));
+    const QString perNo = rows[0][0].toString().trimmed();
+    if (perNo.isEmpty()) throw db::Error(QStringLiteral("The user %1 has no officer number.").arg(user));
+    return perNo;
+}
+
+// The lowest officer number "0001", "0002" ... that neither an employee nor a user has.
+QString nextPerNo(db::Connection &ua, db::Connection &em) {
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+        const db::Params p{{QStringLiteral("PerNo"), candidate}};
+        if (em.scalar(QStringLiteral("SELECT COUNT(*) FROM EmpMast WHERE PERNO = :PerNo"), p).toInt() == 0 &&
+            ua.scalar(QStringLiteral("SELECT COUNT(*) FROM Users WHERE PerNo = :PerNo"), p).toInt() == 0)
+            return candidate;
+    }
+}
+
+// "FIRST [MIDDLE] LAST" into the employee row's name columns; a single word is the last name.
+void splitName(const QString &fullName, QString *first, QString *middle, QString *last) {
+    const QStringList parts = fullName.simplified().toUpper().split(' ', Qt::SkipEmptyParts);
+    first->clear();
+    middle->clear();
+    last->clear();
+    if (parts.isEmpty()) return;
+    *last = parts.last();
+    if (parts.size() >= 2) *first = parts.first();
+    if (parts.size() >= 3) *middle = parts.mid(1, parts.size() - 2).join(' ');
+}
+
+// One employee row for the officer number, unless it exists already.
+void ensureEmployee(db::Connection &em, const QString &perNo, const QString &fullName) {
+    if (em.scalar(QStringLiteral("SELECT COUNT(*) FROM EmpMast WHERE PERNO = :PerNo"),
+                  {{QStringLiteral("PerNo"), perNo}})
+            .toInt() > 0)
+        return;
+    QString f, m, l;
+    splitName(fullName, &f, &m, &l);
+    const QString name = f.isEmpty() ? l : FormatPersonName(f, m, l, QString());
+    for (const QString &part : {f, m, l})
+        if (part.size() > 30)
+            throw db::Error(QStringLiteral("The name part %1 is longer than 30 characters.").arg(part));
+    em.execute(QStringLiteral("INSERT INTO EmpMast (PERNO, FNAME, MNAME, LNAME, NAME, UNIQUEKEY) "
+                              "VALUES (:PerNo, :FName, :MName, :LName, :Name, :UniqueKey)"),
+               {{QStringLiteral("PerNo"), perNo},
+                {QStringLiteral("FName"), f},
+                {QStringLiteral("MName"), m},
+                {QStringLiteral("LName"), l},
+                {QStringLiteral("Name"), name.left(60)},
+                {QStringLiteral("UniqueKey"), NewUniqueKey()}});
+}
+
+// Sets (or adds) the officer's level of one right.
+void setRight(db::Connection &ua, const QString &perNo, const QString &suite, const QString &module,
+              const QString &section, const QString &level) {
+    db::Params p{{QStringLiteral("PerNo"), perNo},
+                 {QStringLiteral("Suite"), suite},
+                 {QStringLiteral("Module"), module},
+                 {QStringLiteral("Section"), section},
+                 {QStringLiteral("Level"), level}};
+    if (ua.execute(
+            QStringLiteral("UPDATE AccessV4 SET Level = :Level WHERE PerNo = :PerNo AND Suite = :Suite "
+                           "AND Module = :Module AND Section = :Section"),
+            p) > 0)
+        return;
+    p.set(QStringLiteral("UniqueKey"), NewUniqueKey());
+    ua.execute(QStringLiteral("INSERT INTO AccessV4 (PerNo, Suite, Module, Section, Level, UNIQUEKEY) "
+                              "VALUES (:PerNo, :Suite, :Module, :Section, :Level, :UniqueKey)"),
+               p);
+}
+
+// The catalogue UAMODULES: every known right with its three levels; rows already there stay.
+int seedRightsCatalogue(db::Connection &ua) {
+    static const QList<std::pair<const char *, const char *>> levels{
+        {"FA", "Full access"}, {"LA", "Limited access"}, {"XX", "No access"}};
+    int added = 0;
+    ua.startTransaction();
+    try {
+        for (const TKvxAccessRight &r : KnownAccessRights()) {
+            for (const auto &[level, desc] : levels) {
+                db::Params p{{QStringLiteral("Suite"), r.Suite},
+                             {QStringLiteral("Module"), r.Module},
+                             {QStringLiteral("Section"), r.Section},
+                             {QStringLiteral("Level"), QLatin1String(level)}};
+                if (ua.scalar(QStringLiteral(
+                                  "SELECT COUNT(*) FROM UAMODULES WHERE SUITE = :Suite AND MODULE = :Module "
+                                  "AND SECTION = :Section AND LEVEL = :Level"),
+                              p)
+                        .toInt() > 0)
+                    continue;
+                p.set(QStringLiteral("ModuleDesc"), r.ModuleDesc);
+                p.set(QStringLiteral("SectionDesc"), r.SectionDesc);
+                p.set(QStringLiteral("LevelDesc"), QLatin1String(desc));
+                p.set(QStringLiteral("UniqueKey"), NewUniqueKey());
+                ua.execute(
+                    QStringLiteral(
+                        "INSERT INTO UAMODULES (SUITE, MODULE, SECTION, LEVEL, MODULEDESC, SECTIONDESC, "
+                        "LEVELDESC, AVAILABLE, UNIQUEKEY) VALUES (:Suite, :Module, :Section, :Level, "
+                        ":ModuleDesc, :SectionDesc, :LevelDesc, 1, :UniqueKey)"),
+                    p);
+                ++added;
+            }
+        }
+        ua.commit();
+    } catch (...) {
+        if (ua.inTransaction()) ua.rollback();
+        throw;
+    }
+    return added;
+}
+
+QString createUser(SiteDatabases &dbs, const UserOptions &u, QTextStream *log) {
+    const QString user = checkedUserName(u.userName);
+    checkedPassword(user, u.password);
+    if (userExists(dbs.userAccess, user))
+        throw db::Error(QStringLiteral("The user %1 exists already.").arg(user));
+    QString perNo = u.perNo.trimmed().toUpper();
+    if (perNo.isEmpty()) perNo = nextPerNo(dbs.userAccess, dbs.empMast);
+    if (!codePattern().match(perNo).hasMatch() || perNo.size() > 15)
+        throw db::Error(
+            QStringLiteral("The officer number '%1' must be 1 to 15 letters, digits or '_'.").arg(perNo));
+    if (dbs.userAccess
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM Users WHERE PerNo = :PerNo"),
+                    {{QStringLiteral("PerNo"), perNo}})
+            .toInt() > 0)
+        throw db::Error(QStringLiteral("The officer number %1 belongs to another user.").arg(perNo));
+    const QString windowsUser = u.windowsUser.trimmed();
+    if (windowsUser.size() > 30 || windowsUser.contains(';'))
+        throw db::Error(QStringLiteral("The account name '%1' is not valid.").arg(windowsUser));
+    const QString hash = EncryptPassword(u.password);
+    ensureEmployee(dbs.empMast, perNo, u.fullName.trimmed().isEmpty() ? user : u.fullName);
+    db::Connection &ua = dbs.userAccess;
+    ua.startTransaction();
+    try {
+        ua.execute(QStringLiteral(
+                       "INSERT INTO Users (UserName, PerNo, WindowsUserName, UseWindowsAuthentication, "
+                       "EncryptedPassword, PwdLastChanged, PwdChangeNow, FailedLogins) VALUES (:UserName, "
+                       ":PerNo, :WindowsUserName, :UseWindows, :Hash, :Changed, :ChangeNow, 0)"),
+                   {{QStringLiteral("UserName"), user},
+                    {QStringLiteral("PerNo"), perNo},
+                    {QStringLiteral("WindowsUserName"),
+                     windowsUser.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : windowsUser},
+                    {QStringLiteral("UseWindows"), !windowsUser.isEmpty()},
+                    {QStringLiteral("Hash"), hash},
+                    {QStringLiteral("Changed"), QDateTime::currentDateTime()},
+                    {QStringLiteral("ChangeNow"), u.mustChange}});
+        if (u.fullRights)
+            for (const TKvxAccessRight &r : KnownAccessRights())
+                setRight(ua, perNo, r.Suite, r.Module, r.Section, QStringLiteral("FA"));
+        ua.commit();
+    } catch (...) {
+        if (ua.inTransaction()) ua.rollback();
+        throw;
+    }
+    say(log, QStringLiteral("Added user %1 (officer number %2)%3")
+                 .arg(user, perNo,
+                      u.fullRights
+                          ? QStringLiteral(" with full rights on %1 rights").arg(KnownAccessRights().size())
+                          : QString()));
+    return perNo;
+}
+
 } // namespace
 
 QString absoluteSiteDir(const QString &siteDir) {
@@ -303,6 +533,7 @@ QString programConnectionString(const SiteOptions &options, const QString &progr
 void loadSchemas() {
     // The server functions are created in PostgreSQL sites and registered on SQLite sessions.
     RegisterServerFunctions();
+    RegisterSignInProcedures();
     static bool loaded = false;
     if (loaded) return;
     tvxSchemaResourcesAnchor();
@@ -343,11 +574,14 @@ void ensureServerDatabase(const QString &pgConnection) {
     maintenance.execute(QStringLiteral("CREATE DATABASE ") + name);
 }
 
-void createSite(const SiteOptions &options, QTextStream *log) {
+void createSite(const SiteOptions &options, QTextStream *log, const FirstUser *firstUser) {
     loadSchemas();
     const QString site = absoluteSiteDir(options.siteDir);
     const QString ini = iniPath(site);
     const bool wantPg = !options.pgConnection.trimmed().isEmpty();
+    const QString adminUser = firstUser ? firstUser->userName.trimmed() : QString();
+    // Checked before anything is made, so that a refused name or password leaves no site behind.
+    if (firstUser) checkedPassword(checkedUserName(adminUser), firstUser->password);
     QString base;
     if (QFileInfo::exists(ini)) {
         // A second run keeps the site's own configuration.
@@ -372,6 +606,25 @@ void createSite(const SiteOptions &options, QTextStream *log) {
         mkdirs(d);
     if (wantPg) ensureServerDatabase(options.pgConnection);
     buildDatabases(base, helpDir(site), logDir(site), log);
+    {
+        SiteDatabases dbs(base);
+        const int added = seedRightsCatalogue(dbs.userAccess);
+        say(log, QStringLiteral("UAMODULES: %1 rows added").arg(added));
+        if (firstUser) {
+            if (userExists(dbs.userAccess, adminUser.toUpper())) {
+                say(log, QStringLiteral("User %1 exists: kept as it is").arg(adminUser.toUpper()));
+            } else {
+                UserOptions u;
+                u.userName = adminUser;
+                u.password = firstUser->password;
+                u.perNo = firstUser->perNo;
+                u.fullName = firstUser->fullName;
+                u.fullRights = true;
+                u.mustChange = false; // the administrator chose the password
+                createUser(dbs, u, log);
+            }
+        }
+    }
     if (!QFileInfo::exists(ini)) {
         // Written last: a site whose databases failed to build has no configuration yet, so a
         // repeated run starts over cleanly.
@@ -391,6 +644,73 @@ void upgradeSite(const QString &siteDir, QTextStream *log) {
     QString help = iniValue(ini, QStringLiteral("Paths"), QStringLiteral("HelpPath"));
     QString logs = iniValue(ini, QStringLiteral("Paths"), QStringLiteral("LogPath"));
     buildDatabases(base, help, logs, log);
+    SiteDatabases dbs(base);
+    const int added = seedRightsCatalogue(dbs.userAccess);
+    say(log, QStringLiteral("UAMODULES: %1 rows added").arg(added));
+}
+
+QString addUser(const QString &siteDir, const UserOptions &user, QTextStream *log) {
+    SiteDatabases dbs(siteBase(siteDir));
+    return createUser(dbs, user, log);
+}
+
+void setUserPassword(const QString &siteDir, const QString &userName, const QString &password,
+                     bool mustChange, QTextStream *log) {
+    SiteDatabases dbs(siteBase(siteDir));
+    const QString user = checkedUserName(userName);
+    if (!userExists(dbs.userAccess, user))
+        throw db::Error(QStringLiteral("No user %1 on this site.").arg(user));
+    checkedPassword(user, password);
+    dbs.userAccess.execute(
+        QStringLiteral("UPDATE Users SET EncryptedPassword = :Hash, PwdLastChanged = :Changed, "
+                       "PwdChangeNow = :ChangeNow, FailedLogins = 0, LockedUntil = NULL "
+                       "WHERE UserName = :UserName"),
+        {{QStringLiteral("Hash"), EncryptPassword(password)},
+         {QStringLiteral("Changed"), QDateTime::currentDateTime()},
+         {QStringLiteral("ChangeNow"), mustChange},
+         {QStringLiteral("UserName"), user}});
+    say(log,
+        QStringLiteral("Password of %1 set%2")
+            .arg(user, mustChange ? QStringLiteral("; it must be changed at the next sign-in") : QString()));
+}
+
+int grantRights(const QString &siteDir, const QString &userName, const QStringList &rights,
+                const QString &levelIn, QTextStream *log) {
+    const QString level = levelIn.trimmed().toUpper();
+    if (level != QLatin1String("FA") && level != QLatin1String("LA") && level != QLatin1String("XX"))
+        throw db::Error(QStringLiteral("The level '%1' must be FA, LA or XX.").arg(levelIn));
+    QList<TKvxAccessRight> list;
+    if (rights.isEmpty()) {
+        list = KnownAccessRights();
+    } else {
+        for (const QString &r : rights) {
+            const QStringList parts = r.split('/');
+            if (parts.size() != 3 || !codePattern().match(parts[0]).hasMatch() ||
+                !codePattern().match(parts[1]).hasMatch() || !codePattern().match(parts[2]).hasMatch())
+                throw db::Error(
+                    QStringLiteral("The right '%1' must be written SUITE/MODULE/SECTION.").arg(r));
+            list.append({parts[0].toUpper(), parts[1].toUpper(), parts[2], {}, {}});
+        }
+    }
+    SiteDatabases dbs(siteBase(siteDir));
+    const QString user = checkedUserName(userName);
+    const QString perNo = perNoOf(dbs.userAccess, user);
+    db::Connection &ua = dbs.userAccess;
+    ua.startTransaction();
+    try {
+        for (const TKvxAccessRight &r : list)
+            setRight(ua, perNo, r.Suite, r.Module, r.Section, level);
+        ua.commit();
+    } catch (...) {
+        if (ua.inTransaction()) ua.rollback();
+        throw;
+    }
+    say(log, QStringLiteral("%1: %2 on %3 rights").arg(user, level).arg(list.size()));
+    return int(list.size());
+}
+
+void setPasswordReader(PasswordReader reader) {
+    passwordReader() = std::move(reader);
 }
 
 namespace {
@@ -398,9 +718,36 @@ namespace {
 const char *usage() {
     return "Usage:\n"
            "  tvx-site create --site DIR [--pg \"Data Source=HOST;Port=N;Server Database=DB;User ID=USER\"]\n"
-           "      Creates a site (or completes an existing one, keeping its data).\n"
+           "                  [--admin-user NAME [--perno N] [--name \"FIRST LAST\"]]\n"
+           "      Creates a site (or completes an existing one, keeping its data). With --admin-user the\n"
+           "      first user gets full rights; the password comes from TVX_ADMIN_PASSWORD or is asked.\n"
            "  tvx-site upgrade --site DIR\n"
-           "      Brings the databases of an existing site to this program's schema.\n";
+           "      Brings the databases of an existing site to this program's schema.\n"
+           "  tvx-site user add --site DIR --user NAME [--perno N] [--name \"FIRST LAST\"]\n"
+           "                    [--windows-user ACCOUNT] [--full-rights] [--no-change-required]\n"
+           "  tvx-site user passwd --site DIR --user NAME [--no-change-required]\n"
+           "      The password comes from TVX_USER_PASSWORD or is asked; unless --no-change-required the\n"
+           "      user must change it at the next sign-in. passwd also ends a lockout.\n"
+           "  tvx-site user grant --site DIR --user NAME (--right SUITE/MODULE/SECTION ... | --all)\n"
+           "                      [--level FA|LA|XX]\n"
+           "      Sets the user's level (default FA) of the rights named, or of every right the program "
+           "checks.\n";
+}
+
+// The password of a command: from the environment variable, else asked twice.
+QString commandPassword(const char *variable, const QString &user) {
+    const QString fromEnv = qEnvironmentVariable(variable);
+    if (!fromEnv.isEmpty()) return fromEnv;
+    if (!passwordReader())
+        throw db::Error(QStringLiteral("No password given: set %1 or run the command in a terminal.")
+                            .arg(QLatin1String(variable)));
+    QString first, second;
+    if (!passwordReader()(QStringLiteral("Password for %1: ").arg(user.toUpper()), &first))
+        throw db::Error(QStringLiteral("No password given: set %1 or run the command in a terminal.")
+                            .arg(QLatin1String(variable)));
+    if (!passwordReader()(QStringLiteral("Repeat the password: "), &second) || first != second)
+        throw db::Error(QStringLiteral("The two passwords differ."));
+    return first;
 }
 
 } // namespace
@@ -411,20 +758,56 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         return args.isEmpty() ? 2 : 0;
     }
     const QString command = args[0];
+    QString sub;
+    int first = 1;
+    if (command == "user") {
+        sub = args.size() > 1 ? args[1] : QString();
+        if (sub != "add" && sub != "passwd" && sub != "grant") {
+            err << "tvx-site: user needs one of add, passwd, grant\n" << usage();
+            return 2;
+        }
+        first = 2;
+    }
+    const bool create = command == "create";
     SiteOptions options;
-    for (int i = 1; i < args.size(); ++i) {
+    FirstUser admin;
+    UserOptions user;
+    QStringList rights;
+    bool allRights = false;
+    QString level = QStringLiteral("FA");
+    for (int i = first; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == "--site" && hasValue)
             options.siteDir = args[++i];
-        else if (a == "--pg" && hasValue && command == "create")
+        else if (a == "--pg" && hasValue && create)
             options.pgConnection = args[++i];
+        else if (a == "--admin-user" && hasValue && create)
+            admin.userName = args[++i];
+        else if (a == "--perno" && hasValue && (create || sub == "add"))
+            admin.perNo = user.perNo = args[++i];
+        else if (a == "--name" && hasValue && (create || sub == "add"))
+            admin.fullName = user.fullName = args[++i];
+        else if (a == "--user" && hasValue && !sub.isEmpty())
+            user.userName = args[++i];
+        else if (a == "--windows-user" && hasValue && sub == "add")
+            user.windowsUser = args[++i];
+        else if (a == "--full-rights" && sub == "add")
+            user.fullRights = true;
+        else if (a == "--no-change-required" && (sub == "add" || sub == "passwd"))
+            user.mustChange = false;
+        else if (a == "--right" && hasValue && sub == "grant")
+            rights.append(args[++i]);
+        else if (a == "--all" && sub == "grant")
+            allRights = true;
+        else if (a == "--level" && hasValue && sub == "grant")
+            level = args[++i];
         else {
             err << "tvx-site: unexpected argument '" << a << "'\n" << usage();
             return 2;
         }
     }
-    if (command != "create" && command != "upgrade") {
+    if (!create && command != "upgrade" && command != "user") {
         err << "tvx-site: unknown command '" << command << "'\n" << usage();
         return 2;
     }
@@ -432,13 +815,43 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << "tvx-site: --site DIR is required\n" << usage();
         return 2;
     }
+    if (!sub.isEmpty() && user.userName.trimmed().isEmpty()) {
+        err << "tvx-site: --user NAME is required\n" << usage();
+        return 2;
+    }
+    if (create && (!admin.perNo.isEmpty() || !admin.fullName.isEmpty()) &&
+        admin.userName.trimmed().isEmpty()) {
+        err << "tvx-site: --perno and --name need --admin-user\n" << usage();
+        return 2;
+    }
+    if (sub == "grant" && (rights.isEmpty() == !allRights)) {
+        err << "tvx-site: grant needs either --right SUITE/MODULE/SECTION or --all\n" << usage();
+        return 2;
+    }
     try {
-        if (command == "create") {
-            createSite(options, &out);
+        if (create) {
+            const bool withUser = !admin.userName.trimmed().isEmpty();
+            if (withUser) {
+                absoluteSiteDir(options.siteDir); // a faulty folder is reported before the question
+                admin.password = commandPassword("TVX_ADMIN_PASSWORD", admin.userName.trimmed());
+            }
+            createSite(options, &out, withUser ? &admin : nullptr);
+            if (!withUser)
+                out << "No user was created: add the first one with tvx-site user add --full-rights.\n";
             out << "Site ready: " << absoluteSiteDir(options.siteDir) << '\n';
-        } else {
+        } else if (command == "upgrade") {
             upgradeSite(options.siteDir, &out);
             out << "Site upgraded: " << absoluteSiteDir(options.siteDir) << '\n';
+        } else if (sub == "add") {
+            siteBase(options.siteDir); // no site, no question for a password
+            user.password = commandPassword("TVX_USER_PASSWORD", user.userName.trimmed());
+            addUser(options.siteDir, user, &out);
+        } else if (sub == "passwd") {
+            siteBase(options.siteDir);
+            const QString password = commandPassword("TVX_USER_PASSWORD", user.userName.trimmed());
+            setUserPassword(options.siteDir, user.userName, password, user.mustChange, &out);
+        } else {
+            grantRights(options.siteDir, user.userName, allRights ? QStringList() : rights, level, &out);
         }
     } catch (const std::exception &e) {
         err << "tvx-site: " << QString::fromStdString(e.what()) << '\n';

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QTextStream;
 
@@ -32,6 +33,27 @@ struct SiteOptions {
     QString pgConnection;
 };
 
+// The first user of a site: full rights ("FA") on every right the program checks and an employee
+// row with an officer number. The password is the administrator's own; there is no default. A
+// site created again keeps a user of that name as it is.
+struct FirstUser {
+    QString userName;
+    QString password;
+    QString perNo;    // empty: the next free number ("0001" on a new site)
+    QString fullName; // "FIRST [MIDDLE] LAST"; empty: the user name
+};
+
+// A user added to an existing site.
+struct UserOptions {
+    QString userName;        // letters, digits, '_', '.', '-'; at most 15; stored upper case
+    QString password;        // checked against the password rules
+    QString perNo;           // empty: the next free officer number
+    QString fullName;        // "FIRST [MIDDLE] LAST"; empty: the user name
+    QString windowsUser;     // operating-system account that signs in as this user without a password
+    bool fullRights = false; // "FA" on every right the program checks
+    bool mustChange = true;  // the password must be changed at the first sign-in
+};
+
 // Folders and files of a site (absolute paths).
 QString absoluteSiteDir(const QString &siteDir);
 QString appDir(const QString &siteDir);
@@ -51,13 +73,33 @@ void loadSchemas();
 // Creates the PostgreSQL server database named by `pgConnection` when it is missing.
 void ensureServerDatabase(const QString &pgConnection);
 
-// Creates or completes a site. Progress lines go to `log` when given. Throws db::Error.
-void createSite(const SiteOptions &options, QTextStream *log = nullptr);
+// Creates or completes a site, with its first user when one is given. Progress lines go to `log`
+// when given. Throws db::Error.
+void createSite(const SiteOptions &options, QTextStream *log = nullptr, const FirstUser *firstUser = nullptr);
 // Brings the schema of an existing site up to the compiled-in definitions, using the connection
 // string of its configuration file. Throws db::Error.
 void upgradeSite(const QString &siteDir, QTextStream *log = nullptr);
 
-// The tvx-site command line (without the program name). Answers the exit code.
+// Users of an existing site (its configuration file names the databases). Throw db::Error.
+// The officer number of the new user is answered.
+QString addUser(const QString &siteDir, const UserOptions &user, QTextStream *log = nullptr);
+// Sets a user's password (and ends a lockout); with `mustChange` the user must change it at the
+// next sign-in.
+void setUserPassword(const QString &siteDir, const QString &userName, const QString &password,
+                     bool mustChange, QTextStream *log = nullptr);
+// Gives the user that level ("FA", "LA" or "XX") of each right "SUITE/MODULE/SECTION"; an empty
+// list means every right the program checks. Answers the number of rights set.
+int grantRights(const QString &siteDir, const QString &userName, const QStringList &rights,
+                const QString &level, QTextStream *log = nullptr);
+
+// Asks for a password without showing it (the command installs a terminal reader); false when
+// no one can be asked. Without a reader, passwords come only from the environment.
+using PasswordReader = std::function<bool(const QString &prompt, QString *password)>;
+void setPasswordReader(PasswordReader reader);
+
+// The tvx-site command line (without the program name). Answers the exit code. Passwords are
+// read from TVX_ADMIN_PASSWORD (create) or TVX_USER_PASSWORD (user add, user passwd), else asked
+// through the password reader; never from the command line.
 int runCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace site

@@ -101,7 +101,16 @@ bool sameValue(const QVariant &a, const QVariant &b) {
 
 bool Field::isNull() const { return m_dataSet->rawValue(m_index).isNull(); }
 
-QVariant Field::value() const { return typed(m_dataSet->rawValue(m_index), m_type, m_dataSet->trimText); }
+QVariant Field::value() const {
+    const QVariant raw = m_dataSet->rawValue(m_index);
+    if (m_type == FieldType::DateTime && !raw.isNull() && raw.metaType().id() != QMetaType::QDateTime) {
+        // Reading a date-time text is the costly conversion: keep its result in the row.
+        const QVariant v(parseSqlDateTime(raw));
+        m_dataSet->cacheValue(m_dataSet->m_cur, m_index, v);
+        return v;
+    }
+    return typed(raw, m_type, m_dataSet->trimText);
+}
 
 QVariant Field::oldValue() const {
     const DataSet *ds = m_dataSet;
@@ -731,7 +740,22 @@ QVariant DataSet::valueAt(int row, int fieldIndex) const {
     if (row < 0 || row >= int(m_rows.size())) return {};
     if (!m_rows[size_t(row)].calcDone) calcRow(row);
     const Field *f = m_fields[size_t(fieldIndex)];
-    return typed(m_rows[size_t(row)].values.value(fieldIndex), f->m_type, trimText);
+    const QVariant &raw = m_rows[size_t(row)].values[fieldIndex];
+    const QVariant v = typed(raw, f->m_type, trimText);
+    if (f->m_type == FieldType::DateTime && !raw.isNull() && raw.metaType().id() != QMetaType::QDateTime)
+        cacheValue(row, fieldIndex, v);
+    return v;
+}
+
+void DataSet::cacheValue(int row, int fieldIndex, const QVariant &v) const {
+    if (row < 0 || row >= int(m_rows.size())) return;
+    auto &r = const_cast<DataSet *>(this)->m_rows[size_t(row)];
+    r.values[fieldIndex] = v;
+    // Keep the copy taken for an edit comparable with the converted value.
+    if (!r.old.isEmpty() && fieldIndex < r.old.size() && !r.old[fieldIndex].isNull() &&
+        r.old[fieldIndex].metaType().id() != QMetaType::QDateTime &&
+        parseSqlDateTime(r.old[fieldIndex]) == v.toDateTime())
+        r.old[fieldIndex] = v;
 }
 
 void DataSet::writeValue(int fieldIndex, const QVariant &vIn) {
@@ -818,8 +842,12 @@ void DataSet::doEdit() {
     m_editRow = m_cur;
 }
 
-void DataSet::insert() {
-    ensureBrowse("Insert");
+void DataSet::insert() { startInsert(false); }
+
+void DataSet::append() { startInsert(true); }
+
+void DataSet::startInsert(bool atEnd) {
+    ensureBrowse(atEnd ? "Append" : "Insert");
     if (readOnly) throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     checkBrowseMode();
     if (beforeInsert) beforeInsert(*this);
@@ -827,36 +855,13 @@ void DataSet::insert() {
     Row r;
     for (size_t i = 0; i < m_fields.size(); ++i) r.values.append(QVariant());
     r.id = m_nextId++;
-    const int at = m_cur < 0 ? 0 : m_cur;
+    const int at = atEnd ? int(m_rows.size()) : qMax(m_cur, 0);
     m_rows.insert(m_rows.begin() + at, std::move(r));
     m_cur = at;
     m_editRow = at;
     m_state = DataSetState::Insert;
-    m_modified = false;
     m_eof = m_bof = false;
     emit rowInserted(at);
-    if (onNewRecord) onNewRecord(*this);
-    m_modified = false;
-    emit stateChanged();
-    if (afterInsert) afterInsert(*this);
-    notifyScroll();
-}
-
-void DataSet::append() {
-    ensureBrowse("Append");
-    if (readOnly) throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    checkBrowseMode();
-    if (beforeInsert) beforeInsert(*this);
-    if (beforeScroll) beforeScroll(*this);
-    Row r;
-    for (size_t i = 0; i < m_fields.size(); ++i) r.values.append(QVariant());
-    r.id = m_nextId++;
-    m_rows.push_back(std::move(r));
-    m_cur = int(m_rows.size()) - 1;
-    m_editRow = m_cur;
-    m_state = DataSetState::Insert;
-    m_eof = m_bof = false;
-    emit rowInserted(m_cur);
     if (onNewRecord) onNewRecord(*this);
     m_modified = false;
     emit stateChanged();

@@ -217,6 +217,7 @@ private:
     };
 
     void fetch();
+    void startInsert(bool atEnd);
     void deriveParams();
     void resolveKey();
     void setCurrent(int row, bool scrollEvents = true);
@@ -224,6 +225,7 @@ private:
     void notifyScroll();
     void masterChanged();
     QVariant rawValue(int fieldIndex) const;
+    void cacheValue(int row, int fieldIndex, const QVariant &v) const;
     void writeValue(int fieldIndex, const QVariant &v);
     void ensureBrowse(const char *what) const;
     QStringList writableColumns() const;

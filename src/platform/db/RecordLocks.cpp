@@ -33,6 +33,16 @@ void check(QSqlQuery &q, bool ok) {
     if (!ok) throw Error(QStringLiteral("Record lock store: ") + q.lastError().text());
 }
 
+// Opens the store's connection; on failure frees it and raises.
+void openStore(LockStore *st, const QString &name) {
+    if (st->db.open()) return;
+    const QString msg = st->db.lastError().text();
+    st->db = QSqlDatabase();
+    delete st;
+    QSqlDatabase::removeDatabase(name);
+    throw Error(QStringLiteral("Record lock store: ") + msg);
+}
+
 LockStore &storeFor(Connection &conn) {
     if (!conn.isOpen()) conn.open();
     Session *s = conn.session();
@@ -46,12 +56,7 @@ LockStore &storeFor(Connection &conn) {
         st->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         st->db.setDatabaseName(s->dataDir + QStringLiteral("/tempdb.db"));
         st->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!st->db.open()) {
-            const QString msg = st->db.lastError().text();
-            delete st;
-            QSqlDatabase::removeDatabase(name);
-            throw Error(QStringLiteral("Record lock store: ") + msg);
-        }
+        openStore(st, name);
         QSqlQuery q(st->db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         check(q, q.exec(QStringLiteral(
@@ -73,12 +78,7 @@ LockStore &storeFor(Connection &conn) {
         st->db.setDatabaseName(src.databaseName());
         st->db.setUserName(src.userName());
         st->db.setPassword(src.password());
-        if (!st->db.open()) {
-            const QString msg = st->db.lastError().text();
-            delete st;
-            QSqlDatabase::removeDatabase(name);
-            throw Error(QStringLiteral("Record lock store: ") + msg);
-        }
+        openStore(st, name);
         QSqlQuery q(st->db);
         q.exec(QStringLiteral("SET client_min_messages TO warning"));
         check(q, q.exec(QStringLiteral(

@@ -398,7 +398,8 @@ QString columnSql(const ColumnDef &c, Backend b) {
         // The declared names stay readable: the data layer types fields by them.
         if (t == "varchar") return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(c.size);
         if (t == "char") return QStringLiteral("CHAR(%1) COLLATE NOCASE").arg(c.size);
-        if (t == "memo") return QStringLiteral("MEMO COLLATE NOCASE");
+        // "TEXT" in the declared type gives the column text affinity: "007" stays "007".
+        if (t == "memo") return QStringLiteral("MEMO TEXT COLLATE NOCASE");
         if (t == "int") return QStringLiteral("INT");
         if (t == "smallint") return QStringLiteral("SMALLINT");
         if (t == "bigint") return QStringLiteral("BIGINT");

@@ -24,10 +24,16 @@ void setScreenCursor(Qt::CursorShape shape) {
     }
 }
 
-Qt::CursorShape screenCursor() { return g_shape; }
+Qt::CursorShape screenCursor() {
+    return g_shape;
+}
 
-WaitCursor::WaitCursor() : m_previous(screenCursor()) { setScreenCursor(Qt::WaitCursor); }
+WaitCursor::WaitCursor() : m_previous(screenCursor()) {
+    setScreenCursor(Qt::WaitCursor);
+}
 
-WaitCursor::~WaitCursor() { setScreenCursor(m_previous); }
+WaitCursor::~WaitCursor() {
+    setScreenCursor(m_previous);
+}
 
 } // namespace ui

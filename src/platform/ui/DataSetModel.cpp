@@ -33,7 +33,8 @@ QString fieldText(const db::Field &f, const QVariant &v) {
     }
 }
 
-DataSetModel::DataSetModel(db::DataSet *dataSet, QObject *parent) : QAbstractTableModel(parent), m_ds(dataSet) {
+DataSetModel::DataSetModel(db::DataSet *dataSet, QObject *parent)
+    : QAbstractTableModel(parent), m_ds(dataSet) {
     m_sortHook = &DataSetModel::sortByOrderBy;
     connect(m_ds, &db::DataSet::dataReset, this, &DataSetModel::reset);
     connect(m_ds, &db::DataSet::rowChanged, this, [this](int row) {
@@ -92,7 +93,9 @@ int DataSetModel::columnOf(const QString &fieldName) const {
     return -1;
 }
 
-int DataSetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rowCount; }
+int DataSetModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_rowCount;
+}
 
 int DataSetModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_effective.size());
@@ -197,8 +200,10 @@ bool DataSetModel::sortByOrderBy(db::DataSet &ds, const db::Field &field, Qt::So
             ds.open();
         }
         if (!keyNames.isEmpty()) {
-            if (keyNames.size() == 1) ds.locate(keyNames.first(), keyValues.first());
-            else ds.locate(keyNames.join(QLatin1Char(';')), QVariant(keyValues));
+            if (keyNames.size() == 1)
+                ds.locate(keyNames.first(), keyValues.first());
+            else
+                ds.locate(keyNames.join(QLatin1Char(';')), QVariant(keyValues));
         }
     } catch (...) {
         ds.enableControls();
@@ -240,9 +245,10 @@ public:
             tv->setSortingEnabled(false); // sorting starts on a click, not when linked
             tv->horizontalHeader()->setSectionsClickable(true);
             connect(tv->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, tv](int section) {
-                const Qt::SortOrder order = m_model->sortColumn() == section && m_model->sortOrder() == Qt::AscendingOrder
-                                                ? Qt::DescendingOrder
-                                                : Qt::AscendingOrder;
+                const Qt::SortOrder order =
+                    m_model->sortColumn() == section && m_model->sortOrder() == Qt::AscendingOrder
+                        ? Qt::DescendingOrder
+                        : Qt::AscendingOrder;
                 m_model->sort(section, order);
                 if (m_model->sortColumn() == section) {
                     tv->horizontalHeader()->setSortIndicatorShown(true);
@@ -300,6 +306,8 @@ private:
 
 } // namespace
 
-void linkView(QAbstractItemView *view, DataSetModel *model) { new ViewLink(view, model); }
+void linkView(QAbstractItemView *view, DataSetModel *model) {
+    new ViewLink(view, model);
+}
 
 } // namespace ui

@@ -65,8 +65,8 @@ private:
     QList<int> fieldIndexes() const;
 
     db::DataSet *m_ds;
-    QList<Column> m_columns;     // as set
-    QList<Column> m_effective;   // what is shown
+    QList<Column> m_columns;   // as set
+    QList<Column> m_effective; // what is shown
     int m_rowCount = 0;
     SortHook m_sortHook;
     TextHook m_textHook;

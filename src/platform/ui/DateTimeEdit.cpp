@@ -22,7 +22,8 @@ QString qtDisplayFormat(const QString &siteFormat) {
         const QChar c = f[i];
         auto run = [&](QChar ch) {
             int n = 0;
-            while (i + n < f.size() && f[i + n].toLower() == ch) ++n;
+            while (i + n < f.size() && f[i + n].toLower() == ch)
+                ++n;
             return n;
         };
         if (c == '\'' || c == '"') {
@@ -113,7 +114,9 @@ DateTimeEdit::DateTimeEdit(Kind kind, QWidget *parent) : QDateTimeEdit(parent), 
     });
 }
 
-QDateTime DateTimeEdit::sentinel() const { return QDateTime(kNullDate, QTime(0, 0)); }
+QDateTime DateTimeEdit::sentinel() const {
+    return QDateTime(kNullDate, QTime(0, 0));
+}
 
 void DateTimeEdit::setSiteFormat(const QString &format) {
     QString f = format;
@@ -133,7 +136,9 @@ void DateTimeEdit::setSiteFormat(const QString &format) {
     setDisplayFormat(qtDisplayFormat(f));
 }
 
-bool DateTimeEdit::isNull() const { return dateTime() == sentinel(); }
+bool DateTimeEdit::isNull() const {
+    return dateTime() == sentinel();
+}
 
 void DateTimeEdit::setNull() {
     m_programmatic = true;
@@ -173,9 +178,10 @@ QDateTime DateTimeEdit::value() const {
 void DateTimeEdit::leaveNull() {
     if (!isNull()) return;
     const QDateTime now = QDateTime::currentDateTime();
-    QDateTime start = m_kind == Kind::Time ? QDateTime(kTimeDate, QTime(now.time().hour(), now.time().minute()))
-                      : m_kind == Kind::Date ? QDateTime(now.date(), QTime(0, 0))
-                                             : QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+    QDateTime start =
+        m_kind == Kind::Time   ? QDateTime(kTimeDate, QTime(now.time().hour(), now.time().minute()))
+        : m_kind == Kind::Date ? QDateTime(now.date(), QTime(0, 0))
+                               : QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
     setDateTime(start);
     setSelectedSection(sectionAt(0));
 }

@@ -1,14 +1,11 @@
 #include "Desktop.h"
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTextStream>
-#include <QUrl>
 
 namespace ui {
 
@@ -35,7 +32,8 @@ QString keyFileValue(const QString &path, const QString &group, const QString &k
 
 QStringList configDirs() {
     QStringList dirs;
-    const QString home = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+    const QString home =
+        qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
     dirs << home;
     const QString sys = qEnvironmentVariable("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
     dirs << sys.split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -44,24 +42,29 @@ QStringList configDirs() {
 
 QStringList applicationDirs() {
     QStringList dirs;
-    const QString home = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+    const QString home =
+        qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
     dirs << home + QStringLiteral("/applications");
     const QString sys = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
-    for (const QString &d : sys.split(QLatin1Char(':'), Qt::SkipEmptyParts)) dirs << d + QStringLiteral("/applications");
+    for (const QString &d : sys.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        dirs << d + QStringLiteral("/applications");
     return dirs;
 }
 
 QString defaultDesktopId(const QString &mime) {
     QStringList lists;
-    for (const QString &d : configDirs()) lists << d + QStringLiteral("/mimeapps.list");
-    for (const QString &d : applicationDirs()) lists << d + QStringLiteral("/mimeapps.list");
+    for (const QString &d : configDirs())
+        lists << d + QStringLiteral("/mimeapps.list");
+    for (const QString &d : applicationDirs())
+        lists << d + QStringLiteral("/mimeapps.list");
     for (const QString &l : lists) {
         const QString v = keyFileValue(l, QStringLiteral("Default Applications"), mime);
         const QString first = v.split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0).trimmed();
         if (!first.isEmpty()) return first;
     }
     for (const QString &d : applicationDirs()) {
-        const QString v = keyFileValue(d + QStringLiteral("/mimeinfo.cache"), QStringLiteral("MIME Cache"), mime);
+        const QString v =
+            keyFileValue(d + QStringLiteral("/mimeinfo.cache"), QStringLiteral("MIME Cache"), mime);
         const QString first = v.split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0).trimmed();
         if (!first.isEmpty()) return first;
     }
@@ -74,7 +77,8 @@ QString defaultOpenCommand(const QString &extension) {
     QString ext = extension.trimmed();
     if (ext.isEmpty()) return {};
     if (!ext.startsWith(QLatin1Char('.'))) ext.prepend(QLatin1Char('.'));
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + ext, QMimeDatabase::MatchExtension);
+    const QMimeType mime =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + ext, QMimeDatabase::MatchExtension);
     if (!mime.isValid() || mime.isDefault()) return {};
     QStringList names{mime.name()};
     names << mime.aliases();
@@ -83,10 +87,12 @@ QString defaultOpenCommand(const QString &extension) {
         if (id.isEmpty()) continue;
         for (const QString &d : applicationDirs()) {
             // Desktop ids map "-" to sub-folders too (kde-foo.desktop in kde/foo.desktop).
-            for (const QString &candidate : {d + QLatin1Char('/') + id,
-                                             d + QLatin1Char('/') + QString(id).replace(QLatin1Char('-'), QLatin1Char('/'))}) {
+            for (const QString &candidate :
+                 {d + QLatin1Char('/') + id,
+                  d + QLatin1Char('/') + QString(id).replace(QLatin1Char('-'), QLatin1Char('/'))}) {
                 if (!QFileInfo::exists(candidate)) continue;
-                const QString exec = keyFileValue(candidate, QStringLiteral("Desktop Entry"), QStringLiteral("Exec"));
+                const QString exec =
+                    keyFileValue(candidate, QStringLiteral("Desktop Entry"), QStringLiteral("Exec"));
                 if (!exec.isEmpty()) return exec;
             }
         }
@@ -107,9 +113,9 @@ QList<LoadedModule> loadedModules(bool *ok) {
         seen.insert(exe);
         out.append({QFileInfo(exe).fileName(), QCoreApplication::applicationVersion(), exe});
     }
-    QTextStream in(&maps);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
+    // /proc files report no size: read until the end rather than asking where the end is.
+    const QStringList lines = QString::fromLocal8Bit(maps.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
         const int slash = line.indexOf(QLatin1Char('/'));
         if (slash < 0) continue;
         const QString path = line.mid(slash).trimmed();
@@ -122,7 +128,5 @@ QList<LoadedModule> loadedModules(bool *ok) {
     if (ok) *ok = true;
     return out;
 }
-
-bool openWithDesktop(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 } // namespace ui

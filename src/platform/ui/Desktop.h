@@ -19,7 +19,4 @@ struct LoadedModule {
 };
 QList<LoadedModule> loadedModules(bool *ok = nullptr);
 
-// Opens a local file with the desktop's default application.
-bool openWithDesktop(const QString &path);
-
 } // namespace ui

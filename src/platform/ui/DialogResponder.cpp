@@ -95,8 +95,12 @@ int textAreaHeight(const QFontMetrics &fm, const QString &text, int clientWidth)
 const QString kColumnFont = QStringLiteral("Courier New");
 } // namespace
 
-void DialogResponder::setNoticeMillisecondsPerSecond(int ms) { g_noticeMs = qMax(0, ms); }
-int DialogResponder::noticeMillisecondsPerSecond() { return g_noticeMs; }
+void DialogResponder::setNoticeMillisecondsPerSecond(int ms) {
+    g_noticeMs = qMax(0, ms);
+}
+int DialogResponder::noticeMillisecondsPerSecond() {
+    return g_noticeMs;
+}
 
 QString DialogResponder::buttonObjectName(int button) {
     switch (button) {
@@ -183,7 +187,8 @@ QDialog *DialogResponder::createButtonDialog(const Box &box, QWidget *parent) {
     const QString text = displayText(box.text);
     const int n = int(box.choices.size());
     int widest = 0;
-    for (const QString &c : box.choices) widest = qMax(widest, fm.horizontalAdvance(drawnCaption(c)));
+    for (const QString &c : box.choices)
+        widest = qMax(widest, fm.horizontalAdvance(drawnCaption(c)));
     // Room for the button's own frame around its caption.
     const int pad = 2 * dlg->style()->pixelMetric(QStyle::PM_ButtonMargin) + 6;
     const int h = fm.height();

@@ -64,7 +64,9 @@ void FieldBinder::refresh() {
     m_showing = false;
 }
 
-bool FieldBinder::commit() { return hasPendingEdit() ? writePending() : true; }
+bool FieldBinder::commit() {
+    return hasPendingEdit() ? writePending() : true;
+}
 
 void FieldBinder::showError(const std::exception &e) {
     if (dynamic_cast<const db::Abort *>(&e)) return;
@@ -92,6 +94,10 @@ bool FieldBinder::beginEdit() {
 }
 
 bool FieldBinder::writeValue(const QVariant &value) {
+    if (!canEdit()) {
+        refresh();
+        return false;
+    }
     m_writing = true;
     const bool editing = beginEdit();
     m_writing = false;
@@ -113,6 +119,10 @@ bool FieldBinder::writeValue(const QVariant &value) {
 }
 
 bool FieldBinder::writeText(const QString &text, bool quiet) {
+    if (!canEdit()) {
+        refresh();
+        return false;
+    }
     m_writing = true;
     const bool editing = beginEdit();
     m_writing = false;
@@ -149,13 +159,17 @@ LineEditBinder::LineEditBinder(QLineEdit *e, db::DataSet *ds, const QString &f) 
         m_pending = !writeText(text, true) && field() && m_ds->isEditing();
     });
     connect(e, &QLineEdit::editingFinished, this, [this] {
-        if (m_pending) writePending();
-        else if (field() && !m_ds->isEditing()) refresh();
+        if (m_pending)
+            writePending();
+        else if (field() && !m_ds->isEditing())
+            refresh();
     });
     refresh();
 }
 
-QLineEdit *LineEditBinder::edit() const { return static_cast<QLineEdit *>(m_editor.data()); }
+QLineEdit *LineEditBinder::edit() const {
+    return static_cast<QLineEdit *>(m_editor.data());
+}
 
 bool LineEditBinder::writePending() {
     m_pending = false;
@@ -164,8 +178,9 @@ bool LineEditBinder::writePending() {
 }
 
 bool LineEditBinder::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_editor && event->type() == QEvent::KeyPress && editsText(static_cast<QKeyEvent *>(event))) {
-        if (!field()) return true;
+    if (watched == m_editor && event->type() == QEvent::KeyPress &&
+        editsText(static_cast<QKeyEvent *>(event))) {
+        if (!field() || !canEdit()) return true; // read-only: the key is dropped
         // Start the edit before the key lands, so that it lands on the row as read again.
         if (!m_ds->isEditing() && !beginEdit()) return true;
     }
@@ -196,11 +211,14 @@ MemoBinder::MemoBinder(QPlainTextEdit *m, db::DataSet *ds, const QString &f) : F
     refresh();
 }
 
-QPlainTextEdit *MemoBinder::memo() const { return static_cast<QPlainTextEdit *>(m_editor.data()); }
+QPlainTextEdit *MemoBinder::memo() const {
+    return static_cast<QPlainTextEdit *>(m_editor.data());
+}
 
 bool MemoBinder::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_editor && event->type() == QEvent::KeyPress && editsText(static_cast<QKeyEvent *>(event))) {
-        if (!field()) return true;
+    if (watched == m_editor && event->type() == QEvent::KeyPress &&
+        editsText(static_cast<QKeyEvent *>(event))) {
+        if (!field() || !canEdit()) return true; // read-only: the key is dropped
         if (!m_ds->isEditing() && !beginEdit()) return true;
     }
     return FieldBinder::eventFilter(watched, event);
@@ -225,7 +243,9 @@ CheckBoxBinder::CheckBoxBinder(QCheckBox *b, db::DataSet *ds, const QString &f) 
     refresh();
 }
 
-QCheckBox *CheckBoxBinder::box() const { return static_cast<QCheckBox *>(m_editor.data()); }
+QCheckBox *CheckBoxBinder::box() const {
+    return static_cast<QCheckBox *>(m_editor.data());
+}
 
 void CheckBoxBinder::setValues(const QVariant &checked, const QVariant &unchecked) {
     m_checked = checked;
@@ -242,8 +262,10 @@ void CheckBoxBinder::showValue(const db::Field *f) {
         return;
     }
     bool on = false;
-    if (m_checked.typeId() == QMetaType::Bool) on = f->asBoolean() == m_checked.toBool();
-    else on = f->asString().compare(m_checked.toString(), Qt::CaseInsensitive) == 0;
+    if (m_checked.typeId() == QMetaType::Bool)
+        on = f->asBoolean() == m_checked.toBool();
+    else
+        on = f->asString().compare(m_checked.toString(), Qt::CaseInsensitive) == 0;
     b->setTristate(false);
     b->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
@@ -265,7 +287,9 @@ ComboBinder::ComboBinder(QComboBox *c, db::DataSet *ds, const QString &f) : Fiel
     refresh();
 }
 
-QComboBox *ComboBinder::combo() const { return static_cast<QComboBox *>(m_editor.data()); }
+QComboBox *ComboBinder::combo() const {
+    return static_cast<QComboBox *>(m_editor.data());
+}
 
 void ComboBinder::showValue(const db::Field *f) {
     QComboBox *c = combo();
@@ -279,7 +303,8 @@ void ComboBinder::showValue(const db::Field *f) {
     const QVariant v = f->value();
     for (int i = 0; i < c->count() && found < 0; ++i) {
         const QVariant d = c->itemData(i);
-        if (d.isValid() ? (d == v || d.toString() == f->asString()) : c->itemText(i) == f->asString()) found = i;
+        if (d.isValid() ? (d == v || d.toString() == f->asString()) : c->itemText(i) == f->asString())
+            found = i;
     }
     c->setCurrentIndex(found);
     if (found < 0 && c->isEditable()) c->setEditText(f->asString());
@@ -288,7 +313,8 @@ void ComboBinder::showValue(const db::Field *f) {
 // ---------------------------------------------------------------------------------------------
 // LookupComboBinder
 
-LookupComboBinder::LookupComboBinder(LookupCombo *c, db::DataSet *ds, const QString &f) : FieldBinder(c, ds, f) {
+LookupComboBinder::LookupComboBinder(LookupCombo *c, db::DataSet *ds, const QString &f)
+    : FieldBinder(c, ds, f) {
     connect(c, &LookupCombo::choiceMade, this, [this] {
         if (isShowing() || !combo()) return;
         writeValue(combo()->keyValue());
@@ -302,13 +328,17 @@ LookupComboBinder::LookupComboBinder(LookupCombo *c, db::DataSet *ds, const QStr
     refresh();
 }
 
-LookupCombo *LookupComboBinder::combo() const { return static_cast<LookupCombo *>(m_editor.data()); }
+LookupCombo *LookupComboBinder::combo() const {
+    return static_cast<LookupCombo *>(m_editor.data());
+}
 
 void LookupComboBinder::showValue(const db::Field *f) {
     LookupCombo *c = combo();
     if (!c) return;
-    if (!f || f->isNull()) c->clearChoice();
-    else c->setKeyValue(f->value());
+    if (!f || f->isNull())
+        c->clearChoice();
+    else
+        c->setKeyValue(f->value());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -329,13 +359,17 @@ DateTimeBinder::DateTimeBinder(DateTimeEdit *e, db::DataSet *ds, const QString &
     refresh();
 }
 
-DateTimeEdit *DateTimeBinder::edit() const { return static_cast<DateTimeEdit *>(m_editor.data()); }
+DateTimeEdit *DateTimeBinder::edit() const {
+    return static_cast<DateTimeEdit *>(m_editor.data());
+}
 
 void DateTimeBinder::showValue(const db::Field *f) {
     DateTimeEdit *e = edit();
     if (!e) return;
-    if (!f || f->isNull()) e->setNull();
-    else e->setValue(f->asDateTime());
+    if (!f || f->isNull())
+        e->setNull();
+    else
+        e->setValue(f->asDateTime());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,14 @@ LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent) {
     });
 }
 
+db::DataSet *LookupCombo::listSource() const {
+    return list();
+}
+
+db::DataSet *LookupCombo::list() const {
+    return static_cast<db::DataSet *>(m_list.data());
+}
+
 void LookupCombo::setListSource(db::DataSet *list, const QString &keyField, const QString &displayField) {
     if (m_list) disconnect(m_list, nullptr, this, nullptr);
     m_list = list;
@@ -23,7 +31,7 @@ void LookupCombo::setListSource(db::DataSet *list, const QString &keyField, cons
         connect(list, &db::DataSet::rowInserted, this, &LookupCombo::reload);
         connect(list, &db::DataSet::rowRemoved, this, &LookupCombo::reload);
         connect(list, &db::DataSet::rowChanged, this, [this] {
-            if (m_list && !m_list->isEditing()) reload();
+            if (this->list() && !this->list()->isEditing()) reload();
         });
     }
     reload();
@@ -34,17 +42,20 @@ void LookupCombo::reload() {
     const QString keepText = currentText();
     m_loading = true;
     clear();
-    if (m_list && m_list->isActive()) {
-        const db::Field *k = m_list->findField(m_keyField);
-        const db::Field *d = m_list->findField(m_displayField);
+    db::DataSet *ds = list();
+    if (ds && ds->isActive()) {
+        const db::Field *k = ds->findField(m_keyField);
+        const db::Field *d = ds->findField(m_displayField);
         if (k && d) {
-            for (int r = 0; r < m_list->recordCount(); ++r)
-                addItem(fieldText(*d, m_list->valueAt(r, d->index())), m_list->valueAt(r, k->index()));
+            for (int r = 0; r < ds->recordCount(); ++r)
+                addItem(fieldText(*d, ds->valueAt(r, d->index())), ds->valueAt(r, k->index()));
         }
     }
     setCurrentIndex(-1);
-    if (keep.isValid()) setKeyValue(keep);
-    else if (!keepText.isEmpty()) setCurrentIndex(findText(keepText));
+    if (keep.isValid())
+        setKeyValue(keep);
+    else if (!keepText.isEmpty())
+        setCurrentIndex(findText(keepText));
     m_loading = false;
 }
 
@@ -60,7 +71,8 @@ bool LookupCombo::setKeyValue(const QVariant &key) {
     if (key.isValid() && !key.isNull()) {
         for (int i = 0; i < count() && found < 0; ++i) {
             const QVariant d = itemData(i);
-            if (d == key || (d.toString().compare(key.toString(), Qt::CaseInsensitive) == 0 && !d.toString().isEmpty()))
+            if (d == key ||
+                (d.toString().compare(key.toString(), Qt::CaseInsensitive) == 0 && !d.toString().isEmpty()))
                 found = i;
         }
     }

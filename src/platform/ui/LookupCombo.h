@@ -17,12 +17,12 @@ public:
 
     // The list follows the dataset's rows (re-read when the dataset opens, closes or changes).
     void setListSource(db::DataSet *list, const QString &keyField, const QString &displayField);
-    db::DataSet *listSource() const { return m_list; }
+    db::DataSet *listSource() const;
     QString keyField() const { return m_keyField; }
     QString displayField() const { return m_displayField; }
 
-    QVariant keyValue() const;                 // invalid when nothing is chosen
-    bool setKeyValue(const QVariant &key);     // false (and nothing chosen) when not in the list
+    QVariant keyValue() const;             // invalid when nothing is chosen
+    bool setKeyValue(const QVariant &key); // false (and nothing chosen) when not in the list
     void clearChoice() { setCurrentIndex(-1); }
 
     void reload();
@@ -32,7 +32,8 @@ signals:
     void choiceMade();
 
 private:
-    QPointer<db::DataSet> m_list;
+    db::DataSet *list() const;
+    QPointer<QObject> m_list; // the list dataset
     QString m_keyField;
     QString m_displayField;
     bool m_loading = false;

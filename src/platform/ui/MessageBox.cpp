@@ -15,7 +15,9 @@ DialogResponder &realWindows() {
     return r;
 }
 
-bool has(const QList<int> &buttons, int b) { return buttons.contains(b); }
+bool has(const QList<int> &buttons, int b) {
+    return buttons.contains(b);
+}
 } // namespace
 
 Responder *setResponder(Responder *r) {
@@ -24,7 +26,9 @@ Responder *setResponder(Responder *r) {
     return previous;
 }
 
-Responder *responder() { return installed() ? installed() : &realWindows(); }
+Responder *responder() {
+    return installed() ? installed() : &realWindows();
+}
 
 QString defaultCaption(BoxIcon icon) {
     switch (icon) {
@@ -45,7 +49,8 @@ QString defaultCaption(BoxIcon icon) {
 QString applicationTitle() {
     // The program sets its title as the display name; until then (tests, tools) the product's.
     QString title = QGuiApplication::applicationDisplayName();
-    if (title.isEmpty() || title == QCoreApplication::applicationName()) return QStringLiteral("Tarvex Module");
+    if (title.isEmpty() || title == QCoreApplication::applicationName())
+        return QStringLiteral("Tarvex Module");
     return title;
 }
 
@@ -123,7 +128,9 @@ void MessageBox::information(const QString &text, const QString &caption) {
     ask(BoxIcon::Information, text, {Ok}, Ok, caption);
 }
 
-void MessageBox::message(const QString &text) { ask(BoxIcon::None, text, {Ok}, Ok); }
+void MessageBox::message(const QString &text) {
+    ask(BoxIcon::None, text, {Ok}, Ok);
+}
 
 bool MessageBox::confirm(const QString &text, int defaultButton, BoxIcon icon, const QString &caption) {
     return ask(icon, text, {Yes, No}, defaultButton, caption) == Yes;

@@ -43,7 +43,7 @@ struct Box {
     BoxIcon icon = BoxIcon::None;
     QString caption;
     QString text;
-    QList<int> buttons;    // Message
+    QList<int> buttons; // Message
     int defaultButton = NoButton;
     int escapeButton = NoButton;
     QStringList choices;   // ButtonRow, ButtonColumn

@@ -19,8 +19,12 @@ namespace ui {
 
 ModalWindow::ModalWindow(QWidget *window, FailureHandler fail) : m_window(window), m_fail(std::move(fail)) {}
 
-QString ModalWindow::title() const { return m_window ? m_window->windowTitle() : QString(); }
-QString ModalWindow::name() const { return m_window ? m_window->objectName() : QString(); }
+QString ModalWindow::title() const {
+    return m_window ? m_window->windowTitle() : QString();
+}
+QString ModalWindow::name() const {
+    return m_window ? m_window->objectName() : QString();
+}
 
 QObject *ModalWindow::locate(const QString &objectName) const {
     if (!m_window) return nullptr;
@@ -53,9 +57,12 @@ void sendKey(QWidget *target, int key, Qt::KeyboardModifiers mods, const QString
 void typeText(QWidget *target, const QString &text) {
     for (const QChar ch : text) {
         int key = Qt::Key_unknown;
-        if (ch.isLetter()) key = Qt::Key_A + (ch.toUpper().unicode() - 'A');
-        else if (ch.isDigit()) key = Qt::Key_0 + (ch.unicode() - '0');
-        else if (ch == ' ') key = Qt::Key_Space;
+        if (ch.isLetter())
+            key = Qt::Key_A + (ch.toUpper().unicode() - 'A');
+        else if (ch.isDigit())
+            key = Qt::Key_0 + (ch.unicode() - '0');
+        else if (ch == ' ')
+            key = Qt::Key_Space;
         if (ch.unicode() > 'z') key = Qt::Key_unknown;
         sendKey(target, key, Qt::NoModifier, QString(ch));
     }
@@ -133,7 +140,9 @@ void ModalWindow::selectItem(const QString &objectName, const QString &itemText)
     emit cb->activated(i);
 }
 
-void ModalWindow::setDate(const QString &objectName, const QDate &d) { setDateTime(objectName, QDateTime(d, QTime(0, 0))); }
+void ModalWindow::setDate(const QString &objectName, const QDate &d) {
+    setDateTime(objectName, QDateTime(d, QTime(0, 0)));
+}
 
 void ModalWindow::setTime(const QString &objectName, const QTime &t) {
     setDateTime(objectName, QDateTime(QDate(2000, 1, 1), t));
@@ -167,9 +176,12 @@ void ModalWindow::key(int key, Qt::KeyboardModifiers mods, const QString &object
     if (!target) target = m_window;
     if (!target) failStep(QStringLiteral("No window for a key press"));
     QString text;
-    if (key == Qt::Key_Escape) text = QString(QChar(27));
-    else if (key == Qt::Key_Return || key == Qt::Key_Enter) text = QStringLiteral("\r");
-    else if (key == Qt::Key_Backspace) text = QString(QChar(8));
+    if (key == Qt::Key_Escape)
+        text = QString(QChar(27));
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        text = QStringLiteral("\r");
+    else if (key == Qt::Key_Backspace)
+        text = QString(QChar(8));
     sendKey(target, key, mods, text);
 }
 
@@ -178,8 +190,10 @@ void ModalWindow::accept() {
 }
 
 void ModalWindow::reject() {
-    if (auto *d = qobject_cast<QDialog *>(m_window.data())) d->reject();
-    else if (m_window) m_window->close();
+    if (auto *d = qobject_cast<QDialog *>(m_window.data()))
+        d->reject();
+    else if (m_window)
+        m_window->close();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,7 +213,9 @@ ModalDriver::~ModalDriver() {
     verify();
 }
 
-ModalDriver &ModalDriver::then(Step step) { return then(QString(), std::move(step)); }
+ModalDriver &ModalDriver::then(Step step) {
+    return then(QString(), std::move(step));
+}
 
 ModalDriver &ModalDriver::then(const QString &windowName, Step step) {
     m_steps.append({windowName, std::move(step)});
@@ -211,7 +227,8 @@ void ModalDriver::verify() {
     m_steps.clear();
     for (const Pending &p : left)
         fail(QStringLiteral("Expected modal window %1 never appeared")
-                 .arg(p.windowName.isEmpty() ? QStringLiteral("(any)") : QLatin1Char('\'') + p.windowName + QLatin1Char('\'')));
+                 .arg(p.windowName.isEmpty() ? QStringLiteral("(any)")
+                                             : QLatin1Char('\'') + p.windowName + QLatin1Char('\'')));
 }
 
 void ModalDriver::fail(const QString &message) {
@@ -222,8 +239,10 @@ void ModalDriver::fail(const QString &message) {
 }
 
 void ModalDriver::closeWindow(QWidget *w) {
-    if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
-    else if (w) w->close();
+    if (auto *d = qobject_cast<QDialog *>(w))
+        d->reject();
+    else if (w)
+        w->close();
 }
 
 void ModalDriver::tick() {
@@ -255,7 +274,8 @@ void ModalDriver::tick() {
         return;
     }
     if (m_idle.elapsed() > m_patienceMs) {
-        fail(QStringLiteral("Unexpected modal window '%1' (\"%2\") left open").arg(m->objectName(), m->windowTitle()));
+        fail(QStringLiteral("Unexpected modal window '%1' (\"%2\") left open")
+                 .arg(m->objectName(), m->windowTitle()));
         closeWindow(m);
         m_idle.restart();
     }

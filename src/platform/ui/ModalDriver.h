@@ -47,9 +47,10 @@ public:
     template <class T = QWidget> T *find(const QString &objectName) const {
         QObject *o = locate(objectName);
         T *t = qobject_cast<T *>(o);
-        if (!t) failStep(QStringLiteral("%1 '%2' not found in window '%3'")
-                             .arg(o ? QStringLiteral("Widget of the wanted type") : QStringLiteral("Widget"),
-                                  objectName, name()));
+        if (!t)
+            failStep(QStringLiteral("%1 '%2' not found in window '%3'")
+                         .arg(o ? QStringLiteral("Widget of the wanted type") : QStringLiteral("Widget"),
+                              objectName, name()));
         return t;
     }
     bool has(const QString &objectName) const { return locate(objectName) != nullptr; }

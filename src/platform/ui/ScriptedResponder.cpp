@@ -88,7 +88,8 @@ ScriptedResponder &ScriptedResponder::expectAny(int result) {
 
 QStringList ScriptedResponder::texts() const {
     QStringList out;
-    for (const Record &r : m_shown) out << r.box.text;
+    for (const Record &r : m_shown)
+        out << r.box.text;
     return out;
 }
 
@@ -108,7 +109,8 @@ void ScriptedResponder::verify() {
     const QList<Entry> left = m_script;
     m_script.clear();
     for (const Entry &e : left) {
-        QString what = e.match == Entry::Match::Any ? QStringLiteral("any box") : QStringLiteral("\"%1\"").arg(e.text);
+        QString what =
+            e.match == Entry::Match::Any ? QStringLiteral("any box") : QStringLiteral("\"%1\"").arg(e.text);
         fail(QStringLiteral("Expected box never shown: %1").arg(what));
     }
 }
@@ -156,7 +158,9 @@ Answer ScriptedResponder::respond(const Box &box) {
         rec.expected = false;
         rec.answer = safeAnswer(box);
         m_shown.append(rec);
-        fail(QStringLiteral("Scripted answer %1 is not a button of %2").arg(e.answer.result).arg(describe(box)));
+        fail(QStringLiteral("Scripted answer %1 is not a button of %2")
+                 .arg(e.answer.result)
+                 .arg(describe(box)));
         return rec.answer;
     }
     if (box.type == Box::Type::TextPrompt && rec.answer.result == Ok && rec.answer.text.isNull())

@@ -10,7 +10,9 @@ FailureHandler &handlerSlot() {
 }
 } // namespace
 
-void setTestFailureHandler(FailureHandler handler) { handlerSlot() = std::move(handler); }
+void setTestFailureHandler(FailureHandler handler) {
+    handlerSlot() = std::move(handler);
+}
 
 void reportTestFailure(const QString &message) {
     if (handlerSlot()) {

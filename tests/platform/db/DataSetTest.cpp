@@ -128,7 +128,9 @@ TEST_P(DataSetTest, InsertEditDeleteWriteThroughTheKey) {
     q.fieldByName("LNAME")->setValue("DOE");
     q.fieldByName("DOB")->setValue(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
     q.fieldByName("INJAIL")->setValue(true);
+    q.fieldByName("NOTES")->setValue("007"); // texts that look like numbers stay texts
     q.post();
+    EXPECT_EQ(conn->scalar("SELECT NOTES FROM People WHERE UniqueKey = 'K4'").toString(), "007");
     EXPECT_EQ(q.state(), DataSetState::Browse);
     EXPECT_EQ(conn->scalar("SELECT LNAME FROM People WHERE UniqueKey = 'K4'").toString(), "DOE");
     EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM People WHERE DOB = :D", {{"D", QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6))}}).toInt(), 1);

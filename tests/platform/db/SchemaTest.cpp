@@ -171,7 +171,7 @@ TEST(SchemaColumnSql, MapsEveryTypeForBothBackends) {
     const TypeCase cases[] = {
         {"varchar(50)", "VARCHAR(50) COLLATE NOCASE", "citext"},
         {"char(1)", "CHAR(1) COLLATE NOCASE", "citext"},
-        {"memo", "MEMO COLLATE NOCASE", "citext"},
+        {"memo", "MEMO TEXT COLLATE NOCASE", "citext"},
         {"int", "INT", "integer"},
         {"smallint", "SMALLINT", "smallint"},
         {"bigint", "BIGINT", "bigint"},

@@ -1,9 +1,9 @@
+#include "platform/ui/DataSetModel.h"
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Schema.h"
-#include "platform/ui/DataSetModel.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -39,7 +39,8 @@ protected:
         conn->execute("INSERT INTO Inmates (UniqueKey, LNAME, FNAME, DOB, BOND, AGE) VALUES "
                       "('K1', 'BAKER', 'AL', :D1, 1500.5, 40), ('K2', 'ADAMS', 'BO', :D2, 0, 31), "
                       "('K3', 'CRUZ', 'CY', NULL, NULL, NULL)",
-                      {{"D1", QDateTime(QDate(1980, 5, 17), QTime(0, 0))}, {"D2", QDateTime(QDate(1991, 1, 2), QTime(0, 0))}});
+                      {{"D1", QDateTime(QDate(1980, 5, 17), QTime(0, 0))},
+                       {"D2", QDateTime(QDate(1991, 1, 2), QTime(0, 0))}});
         q = std::make_unique<DataSet>(conn.get());
         q->setSql("SELECT UniqueKey, LNAME, FNAME, DOB, BOND, AGE FROM Inmates ORDER BY LNAME");
     }
@@ -51,7 +52,8 @@ protected:
     QStringList column(const ui::DataSetModel &m, const QString &field) const {
         QStringList out;
         const int c = m.columnOf(field);
-        for (int r = 0; r < m.rowCount(); ++r) out << m.data(m.index(r, c)).toString();
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.data(m.index(r, c)).toString();
         return out;
     }
     std::unique_ptr<tvxtest::TestSite> site;
@@ -73,9 +75,11 @@ TEST_P(DataSetModelTest, EveryRowShowsTheTextItsFieldShowsWhenCurrent) {
     for (int r = 0; r < q->recordCount(); ++r) {
         q->setRecNo(r);
         for (int c = 0; c < m.columnCount(); ++c)
-            EXPECT_EQ(m.data(m.index(r, c)).toString(), m.fieldAt(c)->displayText()) << "row " << r << " col " << c;
+            EXPECT_EQ(m.data(m.index(r, c)).toString(), m.fieldAt(c)->displayText())
+                << "row " << r << " col " << c;
     }
-    EXPECT_EQ(m.data(m.index(1, m.columnOf("BOND")), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(m.data(m.index(1, m.columnOf("BOND")), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+              Qt::AlignRight);
 }
 
 TEST_P(DataSetModelTest, ChosenColumnsAndTitles) {
@@ -184,7 +188,8 @@ TEST_P(DataSetModelTest, SortingRereadsTheDataSetInTheNewOrderAndStaysOnTheRow) 
 TEST_P(DataSetModelTest, CalculatedColumnsAndRefusingHooksDoNotSort) {
     q->addCalculatedField("FULLNAME", FieldType::String);
     q->onCalcFields = [](DataSet &d) {
-        d.fieldByName("FULLNAME")->setValue(d.fieldByName("LNAME")->asString() + ", " + d.fieldByName("FNAME")->asString());
+        d.fieldByName("FULLNAME")
+            ->setValue(d.fieldByName("LNAME")->asString() + ", " + d.fieldByName("FNAME")->asString());
     };
     q->open();
     ui::DataSetModel m(q.get());
@@ -216,4 +221,5 @@ TEST_P(DataSetModelTest, TableModeSortsByItsOrderFields) {
     EXPECT_EQ(column(m, "FNAME"), QStringList({"CY", "BO", "AL"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DataSetModelTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, DataSetModelTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);

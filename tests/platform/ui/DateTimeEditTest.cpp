@@ -1,7 +1,7 @@
+#include "platform/ui/DateTimeEdit.h"
 #include "QtPrint.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/DateTimeEdit.h"
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -28,7 +28,8 @@ TEST(DateTimeEdit, SiteFormatsBecomeQtDisplayFormats) {
         {"dddd, mmmm d, yyyy", "dddd, MMMM d, yyyy"},
         {"yyyy-mm-dd 'at' hh:nn", "yyyy-MM-dd 'at' HH:mm"},
     };
-    for (const Case &c : cases) EXPECT_EQ(qtDisplayFormat(c.site), c.qt) << c.site.toStdString();
+    for (const Case &c : cases)
+        EXPECT_EQ(qtDisplayFormat(c.site), c.qt) << c.site.toStdString();
     db::displayFormats() = keep;
 }
 

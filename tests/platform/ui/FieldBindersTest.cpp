@@ -1,9 +1,9 @@
+#include "platform/ui/FieldBinders.h"
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DateTimeEdit.h"
-#include "platform/ui/FieldBinders.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <QCheckBox>
@@ -46,12 +46,14 @@ protected:
         const DatabaseDef def = parseSchema(kBindSchema, "bind");
         registerSchema(def);
         buildSchema(*conn, def);
-        conn->execute("INSERT INTO Bookings (UniqueKey, LNAME, NOTES, FEDERAL, RACE, SEX, AGE, BOOKDATE, BOOKTIME) VALUES "
+        conn->execute("INSERT INTO Bookings (UniqueKey, LNAME, NOTES, FEDERAL, RACE, SEX, AGE, BOOKDATE, "
+                      "BOOKTIME) VALUES "
                       "('B1', 'SMITH', 'first', NULL, 'W', 'M', 40, :D, :T), "
                       "('B2', 'JONES', NULL, 1, 'B', 'F', NULL, NULL, NULL)",
                       {{"D", QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
                        {"T", QDateTime(QDate(1899, 12, 30), QTime(14, 5))}});
-        conn->execute("INSERT INTO Races (CODE, DESCR) VALUES ('B', 'Black'), ('W', 'White'), ('A', 'Asian')");
+        conn->execute(
+            "INSERT INTO Races (CODE, DESCR) VALUES ('B', 'Black'), ('W', 'White'), ('A', 'Asian')");
         q = std::make_unique<DataSet>(conn.get());
         q->setSql("SELECT * FROM Bookings ORDER BY UniqueKey");
         q->open();
@@ -63,7 +65,8 @@ protected:
         site.reset();
     }
     QVariant stored(const QString &column, const QString &key = "B1") {
-        return conn->scalar(QString("SELECT %1 FROM Bookings WHERE UniqueKey = :K").arg(column), {{"K", key}});
+        return conn->scalar(QString("SELECT %1 FROM Bookings WHERE UniqueKey = :K").arg(column),
+                            {{"K", key}});
     }
     std::unique_ptr<tvxtest::TestSite> site;
     std::unique_ptr<Connection> conn;
@@ -102,6 +105,21 @@ TEST_P(FieldBindersTest, ARefusedEditShowsTheErrorAndKeepsTheValue) {
     EXPECT_EQ(edit.text(), "SMITH");
     EXPECT_EQ(q->state(), DataSetState::Browse);
     EXPECT_EQ(boxes.last().box.caption, "Tarvex Module");
+
+    // A read-only field takes no keystrokes or clicks, even while its row is being edited.
+    q->beforeEdit = nullptr;
+    QCheckBox box;
+    ui::bindCheckBox(&box, q.get(), "FEDERAL");
+    q->fieldByName("LNAME")->readOnly = true;
+    q->fieldByName("FEDERAL")->readOnly = true;
+    q->edit();
+    QTest::keyClicks(&edit, "Z");
+    box.click();
+    EXPECT_EQ(edit.text(), "SMITH");
+    EXPECT_EQ(box.checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(q->fieldByName("FEDERAL")->isNull());
+    q->cancel();
+    q->fieldByName("LNAME")->readOnly = false;
 
     // A read-only dataset takes no keystrokes and shows no box.
     q->beforeEdit = nullptr;
@@ -241,4 +259,5 @@ TEST_P(FieldBindersTest, EditorsGoBlankWhenTheDataSetCloses) {
     EXPECT_EQ(edit.text(), "") << "no dataset, no typing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FieldBindersTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, FieldBindersTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);

@@ -1,6 +1,6 @@
+#include "platform/ui/MessageBox.h"
 #include "QtPrint.h"
 #include "platform/ui/DialogResponder.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <QApplication>
@@ -43,18 +43,54 @@ TEST(MessageBoxFacade, StandardBoxesCarryTheirCaptionsButtonsAndDefaults) {
     const QList<Case> cases = {
         {"warning", [] { MessageBox::warning("w"); }, BoxIcon::Warning, "Warning", {Ok}, Ok, Ok},
         {"error", [] { MessageBox::error("e"); }, BoxIcon::Error, "Error", {Ok}, Ok, Ok},
-        {"information", [] { MessageBox::information("i"); }, BoxIcon::Information, "Information", {Ok}, Ok, Ok},
+        {"information",
+         [] { MessageBox::information("i"); },
+         BoxIcon::Information,
+         "Information",
+         {Ok},
+         Ok,
+         Ok},
         {"plain message", [] { MessageBox::message("m"); }, BoxIcon::None, "Tarvex Module", {Ok}, Ok, Ok},
         {"confirm", [] { MessageBox::confirm("c"); }, BoxIcon::Question, "Confirm", {Yes, No}, Yes, No},
-        {"confirm, No default", [] { MessageBox::confirm("c", No); }, BoxIcon::Question, "Confirm", {Yes, No}, No, No},
-        {"yes/no/cancel", [] { MessageBox::yesNoCancel("y"); }, BoxIcon::Question, "Confirm", {Yes, No, Cancel}, Yes,
+        {"confirm, No default",
+         [] { MessageBox::confirm("c", No); },
+         BoxIcon::Question,
+         "Confirm",
+         {Yes, No},
+         No,
+         No},
+        {"yes/no/cancel",
+         [] { MessageBox::yesNoCancel("y"); },
+         BoxIcon::Question,
+         "Confirm",
+         {Yes, No, Cancel},
+         Yes,
          Cancel},
-        {"own caption", [] { MessageBox::warning("w", "Tarvex Cell Assigment"); }, BoxIcon::Warning,
-         "Tarvex Cell Assigment", {Ok}, Ok, Ok},
-        {"yes/no/all information", [] { MessageBox::ask(BoxIcon::Information, "a", {Yes, No, All}); },
-         BoxIcon::Information, "Information", {Yes, No, All}, Yes, No},
-        {"default not among the buttons", [] { MessageBox::ask(BoxIcon::Warning, "a", {Ok, Cancel}, Yes); },
-         BoxIcon::Warning, "Warning", {Ok, Cancel}, Ok, Cancel},
+        {"own caption",
+         [] { MessageBox::warning("w", "Tarvex Cell Assigment"); },
+         BoxIcon::Warning,
+         "Tarvex Cell Assigment",
+         {Ok},
+         Ok,
+         Ok},
+        {"yes/no/all information",
+         [] {
+             MessageBox::ask(BoxIcon::Information, "a", {Yes, No, All});
+         },
+         BoxIcon::Information,
+         "Information",
+         {Yes, No, All},
+         Yes,
+         No},
+        {"default not among the buttons",
+         [] {
+             MessageBox::ask(BoxIcon::Warning, "a", {Ok, Cancel}, Yes);
+         },
+         BoxIcon::Warning,
+         "Warning",
+         {Ok, Cancel},
+         Ok,
+         Cancel},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,12 +133,15 @@ TEST(MessageBoxFacade, ConfirmIsTrueOnlyOnYesAndPromptKeepsValueWhenCancelled) {
 
 TEST(ScriptedResponder, RecordsEveryBoxWithItsAnswer) {
     ScriptedResponder boxes;
-    boxes.expect(BoxIcon::Warning, "Range of days must be entered.").expectContaining("lock", Ok).expectAny(2);
+    boxes.expect(BoxIcon::Warning, "Range of days must be entered.")
+        .expectContaining("lock", Ok)
+        .expectAny(2);
     MessageBox::warning("Range of days must be entered.");
     MessageBox::error("The requested lock could not be granted.");
     const int r = MessageBox::buttonRow("Cap", "Pick", {"One", "Two", "Three"});
     EXPECT_EQ(r, 2);
-    EXPECT_EQ(boxes.texts(), QStringList({"Range of days must be entered.", "The requested lock could not be granted.", "Pick"}));
+    EXPECT_EQ(boxes.texts(), QStringList({"Range of days must be entered.",
+                                          "The requested lock could not be granted.", "Pick"}));
     EXPECT_EQ(boxes.shown()[2].box.type, Box::Type::ButtonRow);
     EXPECT_EQ(boxes.shown()[2].box.choices, QStringList({"One", "Two", "Three"}));
     EXPECT_EQ(boxes.unexpectedCount(), 0);
@@ -118,16 +157,20 @@ TEST(ScriptedResponder, ReportsBoxesThatDoNotMatchTheScriptAndAnswersThemSafely)
         QString failureContains;
     };
     const QList<Case> cases = {
-        {"no script at all", [](ScriptedResponder &) {}, [] { return MessageBox::yesNoCancel("Save?"); }, Cancel,
-         "Unexpected question box \"Save?\""},
+        {"no script at all", [](ScriptedResponder &) {}, [] { return MessageBox::yesNoCancel("Save?"); },
+         Cancel, "Unexpected question box \"Save?\""},
         {"other text", [](ScriptedResponder &s) { s.expect("Delete this case?", Yes); },
-         [] { return MessageBox::confirm("Delete all cases?") ? Yes : No; }, No, "Expected box \"Delete this case?\""},
+         [] { return MessageBox::confirm("Delete all cases?") ? Yes : No; }, No,
+         "Expected box \"Delete this case?\""},
         {"other icon", [](ScriptedResponder &s) { s.expect(BoxIcon::Error, "Oops"); },
          [] { return MessageBox::ask(BoxIcon::Warning, "Oops", {Ok}); }, Ok, "Expected error box"},
         {"answer that is no button of the box", [](ScriptedResponder &s) { s.expect("Continue?", Cancel); },
          [] { return MessageBox::confirm("Continue?") ? Yes : No; }, No, "is not a button"},
         {"choice beyond the buttons", [](ScriptedResponder &s) { s.expect("Pick", 4); },
-         [] { return MessageBox::buttonRow("Cap", "Pick", {"A", "B"}); }, 0, "is not a button"},
+         [] {
+             return MessageBox::buttonRow("Cap", "Pick", {"A", "B"});
+         },
+         0, "is not a button"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,14 +213,15 @@ TEST(DialogResponder, MessageBoxShowsTheButtonsAndAnswersThePressedOne) {
     driver.then("MessageBox", [&](ModalWindow &w) {
         auto *mb = qobject_cast<QMessageBox *>(w.widget());
         ASSERT_TRUE(mb);
-        for (QAbstractButton *b : mb->buttons()) buttons << b->objectName();
+        for (QAbstractButton *b : mb->buttons())
+            buttons << b->objectName();
         defaultName = mb->defaultButton() ? mb->defaultButton()->objectName() : QString();
         text = mb->text();
         title = w.title();
         w.click("btnNo");
     });
-    const int r = MessageBox::ask(BoxIcon::Warning, "Deleting this case will remove all associated charges.\r\nSure?",
-                                  {Yes, No}, No);
+    const int r = MessageBox::ask(
+        BoxIcon::Warning, "Deleting this case will remove all associated charges.\r\nSure?", {Yes, No}, No);
     EXPECT_EQ(r, No);
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({"btnNo", "btnYes"}));
@@ -224,7 +268,8 @@ TEST(DialogResponder, ButtonColumnStacksCentredButtons) {
     int width = 0;
     driver.then("ButtonColumnDialog", [&](ModalWindow &w) {
         width = w.widget()->width();
-        for (int i = 1; i <= 3; ++i) rects << w.find<QPushButton>(QString("Button%1").arg(i))->geometry();
+        for (int i = 1; i <= 3; ++i)
+            rects << w.find<QPushButton>(QString("Button%1").arg(i))->geometry();
         w.click("Button3");
     });
     EXPECT_EQ(MessageBox::buttonColumn("Choose", "Which report?", {"Roster", "Count", "Labels"}), 3);
@@ -272,7 +317,8 @@ TEST(DialogResponder, TimedNoticeShowsForItsTimeKeepsPaintingAndTakesNoFocus) {
     EXPECT_EQ(timersRun, 2);
     EXPECT_EQ(shownText, "Your password expires in 5 days.");
     EXPECT_FALSE(takesFocus);
-    for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "TimedMessage");
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "TimedMessage");
 }
 
 TEST(DialogResponder, TextPromptAnswersTheTypedText) {

@@ -1,6 +1,6 @@
+#include "platform/ui/ModalDriver.h"
 #include "QtPrint.h"
 #include "platform/ui/DateTimeEdit.h"
-#include "platform/ui/ModalDriver.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -45,7 +45,8 @@ public:
         disabled = new QPushButton("Never", this);
         disabled->setObjectName("btnDisabled");
         disabled->setEnabled(false);
-        for (QWidget *w : std::initializer_list<QWidget *>{name, memo, check, combo, date, ok, disabled}) v->addWidget(w);
+        for (QWidget *w : std::initializer_list<QWidget *>{name, memo, check, combo, date, ok, disabled})
+            v->addWidget(w);
         connect(name, &QLineEdit::textEdited, this, [this](const QString &t) { edited << t; });
         connect(ok, &QPushButton::clicked, this, [this] {
             if (!name->text().isEmpty()) accept();
@@ -89,7 +90,8 @@ TEST(ModalDriver, AWindowThatStaysOpenGetsTheNextStep) {
     Form f;
     ModalDriver driver;
     int stillOpen = 0;
-    driver.then([](ModalWindow &w) { w.click("btnOK"); }) // refused: no name yet
+    driver
+        .then([](ModalWindow &w) { w.click("btnOK"); }) // refused: no name yet
         .then([&](ModalWindow &w) {
             stillOpen = w.widget()->isVisible();
             w.setText("edtName", "DOE");
@@ -114,7 +116,8 @@ TEST(ModalDriver, NeverBlocksAndReportsWhatWentWrong) {
          "Widget 'btnMissing' not found"},
         {"disabled button", [](ModalDriver &d) { d.then([](ModalWindow &w) { w.click("btnDisabled"); }); },
          "Button 'btnDisabled' is disabled"},
-        {"unknown combo item", [](ModalDriver &d) { d.then([](ModalWindow &w) { w.selectItem("cboRace", "PURPLE"); }); },
+        {"unknown combo item",
+         [](ModalDriver &d) { d.then([](ModalWindow &w) { w.selectItem("cboRace", "PURPLE"); }); },
          "has no item 'PURPLE'"},
         {"window left open after the last step",
          [](ModalDriver &d) { d.then([](ModalWindow &w) { w.click("btnOK"); }); }, "left open"},
@@ -133,7 +136,8 @@ TEST(ModalDriver, NeverBlocksAndReportsWhatWentWrong) {
         }
         EXPECT_LT(t.elapsed(), 3000);
         ASSERT_FALSE(fails.messages.isEmpty());
-        EXPECT_TRUE(fails.messages.first().contains(c.failureContains)) << fails.messages.first().toStdString();
+        EXPECT_TRUE(fails.messages.first().contains(c.failureContains))
+            << fails.messages.first().toStdString();
     }
 }
 
@@ -155,10 +159,11 @@ TEST(ModalDriver, HandlesAWindowOpenedFromAStep) {
     outer.disabled->setEnabled(true);
     ModalDriver driver;
     driver.then("frmTest", [](ModalWindow &w) { w.click("btnDisabled"); })
-        .then("frmInner", [](ModalWindow &w) {
-            w.setText("edtName", "INNER");
-            w.click("btnOK");
-        })
+        .then("frmInner",
+              [](ModalWindow &w) {
+                  w.setText("edtName", "INNER");
+                  w.click("btnOK");
+              })
         .then("frmTest", [](ModalWindow &w) {
             w.setText("edtName", "OUTER");
             w.click("btnOK");

@@ -1,0 +1,67 @@
+#pragma once
+// Another workstation for concurrency tests: this test program started again to run one disabled
+// test (the child's body), with its own database sessions. The child prints READY, waits for GO on
+// its standard input, does its work and prints DONE.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <string>
+
+namespace tvxtest {
+
+class ChildWorkstation {
+public:
+    ChildWorkstation(const QString &childTest, const QMap<QString, QString> &environment) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = environment.begin(); it != environment.end(); ++it)
+            env.insert(it.key(), it.value());
+        m_p.setProcessEnvironment(env);
+        m_p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                            QStringLiteral("--gtest_filter=") + childTest});
+        EXPECT_TRUE(m_p.waitForStarted(10000));
+    }
+    ~ChildWorkstation() {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished(10000);
+        }
+    }
+    void say(const char *line) {
+        m_p.write(line);
+        m_p.write("\n");
+        m_p.waitForBytesWritten(5000);
+    }
+    // Waits for a word on the child's output; the output read so far is kept in output().
+    bool waitFor(const QString &word, int seconds = 60) {
+        for (int i = 0; i < seconds * 10 && !m_out.contains(word); ++i) {
+            m_p.waitForReadyRead(100);
+            m_out += QString::fromUtf8(m_p.readAllStandardOutput());
+        }
+        if (!m_out.contains(word))
+            ADD_FAILURE() << "no " << word.toStdString() << " from the child: " << m_out.toStdString()
+                          << QString::fromUtf8(m_p.readAllStandardError()).toStdString();
+        return m_out.contains(word);
+    }
+    bool finished(int seconds = 60) {
+        const bool ok = m_p.waitForFinished(seconds * 1000);
+        m_out += QString::fromUtf8(m_p.readAllStandardOutput());
+        return ok && m_p.exitStatus() == QProcess::NormalExit && m_p.exitCode() == 0;
+    }
+    QString output() const { return m_out; }
+
+private:
+    QProcess m_p;
+    QString m_out;
+};
+
+// In the child: READY, then wait for GO.
+inline void childWaitForGo() {
+    std::cout << "READY" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line))
+        if (line == "GO") return;
+}
+
+} // namespace tvxtest

@@ -1,0 +1,85 @@
+#include "foundation/frmTimeStampEntry.h"
+#include "QtPrint.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/ModalDriver.h"
+#include "platform/ui/ScriptedResponder.h"
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+QDateTime thisMinute() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+}
+} // namespace
+
+TEST(frmTimeStampEntry, FutureTimesAreRefusedOnlyWhenAsked) {
+    struct Case {
+        const char *what;
+        bool allowFuture;
+        int minutesAhead;
+        bool refused;
+    };
+    const QList<Case> cases = {
+        {"one minute ahead, refused", false, 1, true},
+        {"the current minute", false, 0, false},
+        {"an hour ago", false, -60, false},
+        {"a day ahead, allowed", true, 24 * 60, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDateTime wanted = thisMinute().addSecs(60 * c.minutesAhead);
+        ui::ScriptedResponder boxes;
+        if (c.refused) boxes.expect(ui::BoxIcon::None, "Entered Date/Time cannot be in the future");
+        ui::ModalDriver driver;
+        driver.then("frmTimeStampEntry", [&](ui::ModalWindow &w) {
+            w.setDateTime("dtpDateTime", wanted);
+            w.click("btnOK");
+        });
+        if (c.refused) driver.then("frmTimeStampEntry", [](ui::ModalWindow &w) { w.click("btnCancel"); });
+        QDateTime got;
+        const int r = EnterTimeStampEx("Check In", "Enter the time the inmate came back.", got, QDateTime(),
+                                       c.allowFuture);
+        EXPECT_EQ(r, c.refused ? 2 : 1);
+        EXPECT_EQ(got, wanted) << "the picker's value, whatever the result";
+    }
+}
+
+TEST(frmTimeStampEntry, ShowsCaptionInstructionsAndDefault) {
+    const QDateTime arrival(QDate(2024, 5, 6), QTime(22, 15));
+    QString title, instructions, label;
+    QDateTime shown;
+    ui::ModalDriver driver;
+    driver.then("frmTimeStampEntry", [&](ui::ModalWindow &w) {
+        title = w.title();
+        instructions = w.find<QLabel>("lblInstructions")->text();
+        label = w.find<QLabel>("lblDateTime")->text();
+        shown = w.find<ui::DateTimeEdit>("dtpDateTime")->value();
+        w.click("btnOK");
+    });
+    QDateTime got;
+    EXPECT_EQ(EnterTimeStampDefault("Arrival", "Date and time of arrival", got, arrival), 1);
+    EXPECT_EQ(title, "Arrival");
+    EXPECT_EQ(instructions, "Date and time of arrival");
+    EXPECT_EQ(label, "Date and Time:");
+    EXPECT_EQ(shown, arrival);
+    EXPECT_EQ(got, arrival);
+}
+
+TEST(frmTimeStampEntry, StartsEmptyWithoutADefaultAndWillNotAcceptEmpty) {
+    bool startedEmpty = false;
+    ui::ScriptedResponder boxes;
+    boxes.expect("A date and time must be entered.");
+    ui::ModalDriver driver;
+    driver
+        .then("frmTimeStampEntry",
+              [&](ui::ModalWindow &w) {
+                  startedEmpty = w.find<ui::DateTimeEdit>("dtpDateTime")->isNull();
+                  w.click("btnOK");
+              })
+        .then("frmTimeStampEntry", [](ui::ModalWindow &w) { w.key(Qt::Key_Escape); });
+    QDateTime got = QDateTime::currentDateTime();
+    EXPECT_EQ(EnterTimeStamp("Check Out", "When?", got), 2);
+    EXPECT_TRUE(startedEmpty);
+    EXPECT_FALSE(got.isValid());
+}
