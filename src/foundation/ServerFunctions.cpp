@@ -1,4 +1,5 @@
 #include "ServerFunctions.h"
+#include "frmCellNoRange.h"
 #include "UniqueKey.h"
 #include "platform/db/Registry.h"
 #include <QDate>
@@ -138,6 +139,8 @@ void RegisterServerFunctions() {
     db::registerFunction(justTheDate());
     db::registerFunction(justTheTime());
     db::registerFunction(dateTimeSum());
+    // The cell description the cell-range prompt and the housing windows show.
+    RegisterCellDescriptionFunction();
     db::registerFunction(getUniqueId());
 }
 

@@ -1,10 +1,10 @@
 #include "QtPrint.h"
+#include "ChildWorkstation.h"
 #include "TestSite.h"
 #include "foundation/KvxMSQuery.h"
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -15,45 +15,13 @@ namespace {
 const char *kRow = "INSERT INTO JailTransLog (KEY1, EVENT, UNIQUEKEY) VALUES (:K1, 0, :U)";
 
 // A second workstation: another process of this test program that edits one row and holds it.
-class Workstation {
+class Workstation : public tvxtest::ChildWorkstation {
 public:
-    Workstation(const QString &connectionString, const QString &key) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TVX_LOCK_CHILD_CS", connectionString);
-        env.insert("TVX_LOCK_CHILD_KEY", key);
-        env.insert("USER", "OTHERUSER");
-        m_p.setProcessEnvironment(env);
-        m_p.start(QCoreApplication::applicationFilePath(),
-                  {"--gtest_also_run_disabled_tests", "--gtest_filter=RecordLockChild.DISABLED_HoldsARow"});
-        EXPECT_TRUE(m_p.waitForStarted(10000));
+    Workstation(const QString &connectionString, const QString &key)
+        : ChildWorkstation("RecordLockChild.DISABLED_HoldsARow",
+                           {{"TVX_LOCK_CHILD_CS", connectionString}, {"TVX_LOCK_CHILD_KEY", key}, {"USER", "OTHERUSER"}}) {
         waitFor("LOCKED");
     }
-    ~Workstation() {
-        if (m_p.state() != QProcess::NotRunning) {
-            m_p.kill();
-            m_p.waitForFinished(10000);
-        }
-    }
-    void say(const char *line) {
-        m_p.write(line);
-        m_p.write("\n");
-        m_p.waitForBytesWritten(5000);
-    }
-    void waitFor(const QString &word) {
-        QString seen;
-        for (int i = 0; i < 200 && !seen.contains(word); ++i) {
-            m_p.waitForReadyRead(100);
-            seen += QString::fromUtf8(m_p.readAllStandardOutput());
-        }
-        ASSERT_TRUE(seen.contains(word)) << seen.toStdString() << m_p.readAllStandardError().toStdString();
-    }
-    void crash() {
-        ::kill(pid_t(m_p.processId()), SIGKILL);
-        m_p.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_p;
 };
 
 class RecordLockTest : public ::testing::TestWithParam<Backend> {
@@ -141,9 +109,9 @@ TEST_P(RecordLockTest, AKilledHolderLeavesNoLock) {
     auto q = query();
     ASSERT_TRUE(q->locate("KEY1", "C"));
     {
+        // Leaving the block kills the other workstation's process (SIGKILL).
         Workstation other(site->connectionString("JAIL"), "KEY0000000000000000003");
         EXPECT_THROW(q->edit(), EKvxDBLockError);
-        other.crash();
     }
     // PostgreSQL notices the dead session a moment after the process ends.
     bool edited = false;
