@@ -6,6 +6,7 @@
 #include "PelorinIni.h"
 #include "ServerFunctions.h"
 #include "UniqueKey.h"
+#include "dtmSharedINI.h"
 #include "platform/config/IniFile.h"
 #include "platform/ui/MessageBox.h"
 
@@ -199,14 +200,7 @@ void TdtmMastCfg::init(bool override, const QString &configFilename) {
     qrySharedIni->RecordLocksMake = false;
     qrySharedIni->readOnly = true;
     // One statement, so that two workstations writing a new option at once leave one row.
-    qryInsertSharedIni =
-        query("qryInsertSharedIni", dbCFG,
-              QStringLiteral("INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey)\n"
-                             "VALUES (:VariableGroup, :VariableId, :VariableValue, "
-                             "kvxadmin.dbo.fnkvx_GetUniqueID(NEWID()))\n"
-                             "ON CONFLICT (VariableGroup, VariableId) DO UPDATE SET VariableGroup = "
-                             "excluded.VariableGroup, VariableId = excluded.VariableId, VariableValue = "
-                             "excluded.VariableValue"));
+    qryInsertSharedIni = query("qryInsertSharedIni", dbCFG, SharedIniUpsertSql());
 
     FJuvenileSuspectAge = SharedIniReadInteger(QStringLiteral("JuvenileAges"), QStringLiteral("S"), 18);
     FJuvenileVictimAge = SharedIniReadInteger(QStringLiteral("JuvenileAges"), QStringLiteral("V"), 18);

@@ -1,9 +1,20 @@
 #include "dtmSharedINI.h"
+
 #include "KvxMSQuery.h"
 #include "KvxSQLDatabase.h"
 #include "PelorinIni.h"
 #include "ServerFunctions.h"
 #include "platform/ui/MessageBox.h"
+
+// One statement, so that two workstations writing a new option at once leave one row.
+QString SharedIniUpsertSql() {
+    return QStringLiteral("INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey)\n"
+                          "VALUES (:VariableGroup, :VariableId, :VariableValue, "
+                          "kvxadmin.dbo.fnkvx_GetUniqueID(NEWID()))\n"
+                          "ON CONFLICT (VariableGroup, VariableId) DO UPDATE SET VariableGroup = "
+                          "excluded.VariableGroup, VariableId = excluded.VariableId, VariableValue = "
+                          "excluded.VariableValue");
+}
 
 TdtmSharedINI *dtmSharedINI = nullptr;
 
@@ -50,14 +61,7 @@ TdtmSharedINI::TdtmSharedINI(QObject *owner) : QObject(owner) {
         "qryCountVariableId", QStringLiteral("Select Count(VariableId) as VariableCount from SharedINI where "
                                              "VariableGroup = :VariableGroup and VariableId = :VariableId"));
     // One statement, so that two workstations writing a new option at once leave one row.
-    qryInsertVariableValue =
-        query("qryInsertVariableValue",
-              QStringLiteral("INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey)\n"
-                             "VALUES (:VariableGroup, :VariableId, :VariableValue, "
-                             "kvxadmin.dbo.fnkvx_GetUniqueID(NEWID()))\n"
-                             "ON CONFLICT (VariableGroup, VariableId) DO UPDATE SET VariableGroup = "
-                             "excluded.VariableGroup, VariableId = excluded.VariableId, VariableValue = "
-                             "excluded.VariableValue"));
+    qryInsertVariableValue = query("qryInsertVariableValue", SharedIniUpsertSql());
 }
 
 TdtmSharedINI::~TdtmSharedINI() {

@@ -62,3 +62,6 @@ extern TdtmSharedINI *dtmSharedINI;
 // The identifier of an option that differs per workstation: "Option (COMPUTER)", with this
 // computer's name.
 QString WorkstationVariableId(const QString &optionName);
+
+// The insert-or-update of one option row (:VariableGroup, :VariableId, :VariableValue).
+QString SharedIniUpsertSql();

@@ -2,6 +2,7 @@
 #include "dtmAccess.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UpperCaseValidator.h"
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,16 +16,6 @@
 
 namespace {
 
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-    void fixup(QString &input) const override { input = input.toUpper(); }
-};
-
 QFrame *panel(QWidget *parent, const char *name) {
     auto *f = new QFrame(parent);
     f->setObjectName(QLatin1String(name));
@@ -35,7 +26,7 @@ QLineEdit *passwordBox(QWidget *parent, const char *name) {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setEchoMode(QLineEdit::Password);
-    e->setValidator(new UpperCaseValidator(e));
+    e->setValidator(new ui::UpperCaseValidator(e));
     e->setMinimumWidth(180);
     return e;
 }

@@ -1,4 +1,5 @@
 #include "frmLoginDialog.h"
+#include "platform/ui/UpperCaseValidator.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -15,17 +16,6 @@
 #include <QValidator>
 
 namespace {
-
-// Turns typed letters into upper case as they are typed.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-    void fixup(QString &input) const override { input = input.toUpper(); }
-};
 
 bool isEnter(const QKeyEvent *k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -58,7 +48,7 @@ TfrmLoginDialog::TfrmLoginDialog(QWidget *owner)
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
     for (QLineEdit *e : {edtUserName, edtPassword}) {
-        e->setValidator(new UpperCaseValidator(e));
+        e->setValidator(new ui::UpperCaseValidator(e));
         e->setMinimumWidth(180);
         e->installEventFilter(this);
     }
