@@ -7,9 +7,11 @@
 // dialog asks it for its user.
 #include "SiteBuilder.h"
 #include "app/Startup.h"
+#include "booking/utKvxLinkDll.h"
 #include "foundation/BusyDisplay.h"
 #include "foundation/JailLib.h"
 #include "foundation/PelorinIni.h"
+#include "foundation/UniqueKey.h"
 #include "foundation/dtmAccess.h"
 #include "foundation/fraJailButton.h"
 #include "foundation/frmAbout.h"
@@ -134,6 +136,51 @@ void fillSite(const site::SiteOptions &options) {
     }
 }
 
+// A few persons and bond companies for the lookup windows.
+void fillIndexes(const site::SiteOptions &options) {
+    db::Connection mni;
+    mni.setConnectionString(site::programConnectionString(options, QStringLiteral("MNI")));
+    mni.open();
+    const QList<QStringList> persons = {{"SMITH", "JOHN", "A", "1980-03-15", "M", "W", "111-22-3333"},
+                                        {"SMITH", "MARIA", "", "1992-11-02", "F", "W", "222-33-4444"},
+                                        {"SMITHERS", "WAYLON", "J", "1975-07-04", "M", "W", ""},
+                                        {"SMITHSON", "DARNELL", "", "2001-01-20", "M", "B", "333-44-5555"}};
+    int n = 0;
+    for (const QStringList &p : persons) {
+        const QString key = QStringLiteral("MNI%1").arg(++n, 12, 10, QLatin1Char('0'));
+        mni.execute(
+            QStringLiteral("INSERT INTO MNI (MNINO, KORVID, LNAME, FNAME, MNAME, DOB, SEX, RACE, SSN, "
+                           "UNIQUEKEY) VALUES (:K, :K, :L, :F, :M, :D, :S, :R, :N, :U)"),
+            {{QStringLiteral("K"), key},
+             {QStringLiteral("L"), p[0]},
+             {QStringLiteral("F"), p[1]},
+             {QStringLiteral("M"), p[2]},
+             {QStringLiteral("D"), QDateTime(QDate::fromString(p[3], Qt::ISODate), QTime(0, 0))},
+             {QStringLiteral("S"), p[4]},
+             {QStringLiteral("R"), p[5]},
+             {QStringLiteral("N"), p[6]},
+             {QStringLiteral("U"), NewUniqueKey()}});
+    }
+    db::Connection mbi;
+    mbi.setConnectionString(site::connectionString(options, QStringLiteral("MBI")));
+    mbi.open();
+    n = 0;
+    for (const char *name : {"ACE BAIL BONDS", "A-1 BONDING COMPANY", "AAA FREEDOM BAIL"})
+        mbi.execute(
+            QStringLiteral("INSERT INTO MBI (KORVBID, NAME, City, State, Phone, BusinessTypeKey, UNIQUEKEY) "
+                           "VALUES (:K, :N, 'SPRINGFIELD', 'IL', '217-555-0100', "
+                           "'1YqusiiAv0qxze3SxjUgOQ', :U)"),
+            {{QStringLiteral("K"), QStringLiteral("MBI%1").arg(++n, 12, 10, QLatin1Char('0'))},
+             {QStringLiteral("N"), QLatin1String(name)},
+             {QStringLiteral("U"), NewUniqueKey()}});
+}
+
+// Types into a search box of the lookup window on top and searches.
+void searchFor(QWidget *w, const char *box, const QString &text) {
+    w->findChild<QLineEdit *>(QLatin1String(box))->setText(text);
+    w->findChild<QPushButton *>(QStringLiteral("btnSearch"))->click();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -158,6 +205,7 @@ int main(int argc, char **argv) {
         u.password = QStringLiteral("Corn-Field-42");
         u.fullName = QStringLiteral("John Quincy Doe");
         site::addUser(options.siteDir, u);
+        fillIndexes(options);
         TPelorinIni::SetExecutablePathForSearch(site::appDir(options.siteDir) + QStringLiteral("/tarvex"));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "site: %s\n", e.what());
@@ -274,6 +322,47 @@ int main(int argc, char **argv) {
         QString name = QStringLiteral("Weekend crew");
         ui::MessageBox::prompt(QStringLiteral("Save Search"), QStringLiteral("Search name:"), name);
     });
+
+    // The person and business lookups of the index libraries.
+    shootModal(
+        QStringLiteral("22-MNILookup"),
+        [] {
+            QString r;
+            CallMasterNameIndexLinked(QString(), QStringLiteral("JDOE"), QStringLiteral("Tarvex Record"),
+                                      false, r);
+        },
+        [](QWidget *w) { searchFor(w, "edtLastName", QStringLiteral("smi")); });
+    QTimer::singleShot(250, [] {
+        QWidget *lookup = QApplication::activeModalWidget();
+        if (!lookup) return;
+        searchFor(lookup, "edtLastName", QStringLiteral("newman"));
+        QTimer::singleShot(250, [lookup] {
+            QWidget *add = QApplication::activeModalWidget();
+            if (add && add != lookup) {
+                add->findChild<QLineEdit *>(QStringLiteral("edtNewFirstName"))
+                    ->setText(QStringLiteral("ALFRED"));
+                save(add, QStringLiteral("23-MNIAddPerson"));
+                static_cast<QDialog *>(add)->reject();
+            }
+            static_cast<QDialog *>(lookup)->reject();
+        });
+        lookup->findChild<QPushButton *>(QStringLiteral("btnAddNew"))->click();
+    });
+    {
+        QString r;
+        CallMasterNameIndexLinked(QString(), QStringLiteral("JDOE"), QStringLiteral("Tarvex Record"), false,
+                                  r);
+    }
+    shootModal(
+        QStringLiteral("24-MBILookup"),
+        [] {
+            QString r;
+            CallMasterBusinessIndexLinkedByType(QString(), QStringLiteral("JDOE"),
+                                                QStringLiteral("Case Bond Company"),
+                                                QStringLiteral("1YqusiiAv0qxze3SxjUgOQ"), false, r);
+        },
+        [](QWidget *w) { searchFor(w, "edtName", QStringLiteral("a")); });
+    FreeLinkDlls();
 
     // Modeless windows.
     {

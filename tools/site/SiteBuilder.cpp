@@ -7,6 +7,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Registry.h"
 #include "platform/db/Schema.h"
+#include "platform/libs/SharedLibrary.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -395,6 +397,74 @@ void setRight(db::Connection &ua, const QString &perNo, const QString &suite, co
                p);
 }
 
+// The business types the program itself asks for (the case editor's bond companies).
+int seedBusinessTypes(const QString &base) {
+    static const QList<std::pair<const char *, const char *>> types{
+        {"1YqusiiAv0qxze3SxjUgOQ", "Bond Company"}};
+    db::Connection mbi;
+    mbi.setConnectionString(withCatalog(base, QStringLiteral("MBI")));
+    mbi.open();
+    int added = 0;
+    for (const auto &[key, description] : types) {
+        const db::Params p{{QStringLiteral("UniqueKey"), QLatin1String(key)},
+                           {QStringLiteral("Description"), QLatin1String(description)}};
+        if (mbi.scalar(QStringLiteral("SELECT COUNT(*) FROM MBI_Type WHERE UniqueKey = :UniqueKey"), p)
+                .toInt() > 0)
+            continue;
+        mbi.execute(
+            QStringLiteral("INSERT INTO MBI_Type (UniqueKey, Description) VALUES (:UniqueKey, :Description)"),
+            p);
+        ++added;
+    }
+    return added;
+}
+
+// The person and business index libraries this build made: beside the running program when it is
+// installed, else where the build put them. Empty when neither holds the file.
+QString indexLibrarySource(const QString &fileName) {
+    QStringList dirs{QCoreApplication::applicationDirPath()};
+#ifdef TVX_INDEXLIB_DIR
+    dirs << QStringLiteral(TVX_INDEXLIB_DIR);
+#endif
+    for (const QString &d : dirs) {
+        const QString f = d + '/' + fileName;
+        if (!d.isEmpty() && QFileInfo(f).isFile()) return f;
+    }
+    return {};
+}
+
+bool sameFileContents(const QString &a, const QString &b) {
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    return fa.readAll() == fb.readAll();
+}
+
+// Copies the index libraries into the site's library folder. A library that changed is written
+// beside the old one and renamed over it, so that a running program keeps the file it mapped.
+void installIndexLibraries(const QString &site, QTextStream *log) {
+    const QString libDir = configDir(site) + QStringLiteral("/Lib");
+    for (const char *name : {"MNILib.dll", "MBILib.dll"}) {
+        const QString file = libs::platformFileName(QLatin1String(name));
+        const QString source = indexLibrarySource(file);
+        const QString target = libDir + '/' + file;
+        if (source.isEmpty()) {
+            say(log,
+                QStringLiteral("%1 is not part of this build: the person and business lookups will not open")
+                    .arg(file));
+            continue;
+        }
+        if (QFileInfo::exists(target) && sameFileContents(source, target)) continue;
+        const QString partial = target + QStringLiteral(".new");
+        QFile::remove(partial);
+        if (!QFile::copy(source, partial) || !QFile(partial).setPermissions(QFile(source).permissions()))
+            throw db::Error(QStringLiteral("Cannot copy %1 to %2").arg(source, libDir));
+        QFile::remove(target);
+        if (!QFile::rename(partial, target)) throw db::Error(QStringLiteral("Cannot write %1").arg(target));
+        say(log, QStringLiteral("Installed %1").arg(target));
+    }
+}
+
 // The catalogue UAMODULES: every known right with its three levels; rows already there stay.
 int seedRightsCatalogue(db::Connection &ua) {
     static const QList<std::pair<const char *, const char *>> levels{
@@ -606,6 +676,8 @@ void createSite(const SiteOptions &options, QTextStream *log, const FirstUser *f
         mkdirs(d);
     if (wantPg) ensureServerDatabase(options.pgConnection);
     buildDatabases(base, helpDir(site), logDir(site), log);
+    say(log, QStringLiteral("MBI_Type: %1 rows added").arg(seedBusinessTypes(base)));
+    installIndexLibraries(site, log);
     {
         SiteDatabases dbs(base);
         const int added = seedRightsCatalogue(dbs.userAccess);
@@ -644,6 +716,8 @@ void upgradeSite(const QString &siteDir, QTextStream *log) {
     QString help = iniValue(ini, QStringLiteral("Paths"), QStringLiteral("HelpPath"));
     QString logs = iniValue(ini, QStringLiteral("Paths"), QStringLiteral("LogPath"));
     buildDatabases(base, help, logs, log);
+    say(log, QStringLiteral("MBI_Type: %1 rows added").arg(seedBusinessTypes(base)));
+    installIndexLibraries(site, log);
     SiteDatabases dbs(base);
     const int added = seedRightsCatalogue(dbs.userAccess);
     say(log, QStringLiteral("UAMODULES: %1 rows added").arg(added));

@@ -20,6 +20,11 @@ const Case kCases[] = {
     {"SELECT COUNT(*) FROM MNI..MNI (NOLOCK, READPAST)", "SELECT COUNT(*) FROM MNI.MNI", "SELECT COUNT(*) FROM mni.MNI"},
     {"SELECT m.LNAME FROM MNI..MNI m (NOLOCK, READPAST)", "SELECT m.LNAME FROM MNI.MNI m",
      "SELECT m.LNAME FROM mni.MNI m"},
+    // a column list after the table is no function call
+    {"INSERT INTO MBI..MBI (NAME, UNIQUEKEY) VALUES (:N, :K)", "INSERT INTO MBI.MBI (NAME, UNIQUEKEY) VALUES (?, ?)",
+     "INSERT INTO mbi.MBI (NAME, UNIQUEKEY) VALUES (?, ?)"},
+    {"INSERT INTO MBI.dbo.MBI(NAME) VALUES (:N)", "INSERT INTO MBI.MBI(NAME) VALUES (?)",
+     "INSERT INTO mbi.MBI(NAME) VALUES (?)"},
     {"SELECT * FROM Cfg.dbo.CfgReports", "SELECT * FROM Cfg.CfgReports", "SELECT * FROM cfg.CfgReports"},
     {"SELECT * FROM Jail.dbo.TARVEX", "SELECT * FROM TARVEX", "SELECT * FROM TARVEX"},
     {"SELECT dbo.JustTheDate(BOOKDATE), Jail.dbo.fnkvx_X(a, b) FROM T", "SELECT JustTheDate(BOOKDATE), fnkvx_X(a, b) FROM T",
