@@ -10,6 +10,7 @@
 #include "booking/utKvxLinkDll.h"
 #include "foundation/BusyDisplay.h"
 #include "foundation/JailLib.h"
+#include "foundation/KvxMSQuery.h"
 #include "foundation/PelorinIni.h"
 #include "foundation/UniqueKey.h"
 #include "foundation/dtmAccess.h"
@@ -28,19 +29,24 @@
 #include "foundation/frmSplash.h"
 #include "foundation/frmTimeStampEntry.h"
 #include "foundation/frmWorkingMessageForm.h"
+#include "mainwindow/faSavedSearches.h"
+#include "mainwindow/faTvxSearch.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -442,6 +448,49 @@ int main(int argc, char **argv) {
         });
     shootModal(QStringLiteral("25-ChangePassword"),
                [] { ShowChangePasswordDialog(QStringLiteral("JDOE"), true, QString()); });
+    {
+        // The search bar over the inmate list, with the saved-searches panel beside it.
+        db::Connection jail, empMast;
+        jail.setConnectionString(site::programConnectionString(options, QStringLiteral("JAIL")));
+        empMast.setConnectionString(site::programConnectionString(options, QStringLiteral("EMPMAST")));
+        jail.open();
+        empMast.open();
+        TKvxMSQuery list(nullptr, &jail);
+        list.setSqlLines({QStringLiteral("Select * from"),
+                          QStringLiteral("  (SELECT * FROM TARVEX) TarvexMainGrid"), QStringLiteral("Where"),
+                          QStringLiteral("  1 = 1")});
+        QWidget host;
+        host.setWindowTitle(QStringLiteral("Tarvex Module - search bar"));
+        auto *layout = new QHBoxLayout(&host);
+        auto *search = new TfraTvxSearch(&host, &list, &jail);
+        search->FacilityID = QStringLiteral("MAIN");
+        search->UpdateFACIChange();
+        auto *saved = new TfraSavedSearches(&host);
+        saved->SetConnection(&empMast);
+        saved->SetPerNo(QStringLiteral("0100"));
+        search->OnSaveSearch = [saved](const QString &s, const QString &summary) {
+            saved->SaveSearch(s, summary);
+        };
+        layout->addWidget(search, 1);
+        layout->addWidget(saved);
+        host.resize(1000, 170);
+        host.show();
+        search->edtLastName->setText(QStringLiteral("SMI"));
+        search->ckIncludeAKAs->click();
+        search->actSave->trigger();
+        save(&host, QStringLiteral("26-SearchBar-Name"));
+        search->pcSearch->setCurrentIndex(4);
+        save(&host, QStringLiteral("27-SearchBar-Booking"));
+        search->pcSearch->setCurrentIndex(5);
+        save(&host, QStringLiteral("28-SearchBar-Status"));
+        search->ckAdvancedSearchEnabled->click();
+        search->pcSearch->setCurrentIndex(0);
+        search->edtLastName->setText(QStringLiteral("SMITH"));
+        search->pcSearch->setCurrentIndex(4);
+        search->FilterList()->UpdateAllFromControls();
+        search->pcSearch->setCurrentWidget(search->tsAdvancedSearch);
+        save(&host, QStringLiteral("29-SearchBar-Advanced"));
+    }
 
     QTextStream out(stdout);
     for (const QString &s : g_saved)

@@ -169,6 +169,12 @@ void DataSetModel::sort(int column, Qt::SortOrder order) {
     emit sorted(column, order);
 }
 
+void DataSetModel::setSortState(int column, Qt::SortOrder order) {
+    m_sortColumn = column;
+    m_sortOrder = order;
+    emit sorted(column, order);
+}
+
 bool DataSetModel::sortByOrderBy(db::DataSet &ds, const db::Field &field, Qt::SortOrder order) {
     if (field.isCalculated() || !ds.isActive()) return false;
     const QString name = field.name();
@@ -250,10 +256,10 @@ public:
                         ? Qt::DescendingOrder
                         : Qt::AscendingOrder;
                 m_model->sort(section, order);
-                if (m_model->sortColumn() == section) {
-                    tv->horizontalHeader()->setSortIndicatorShown(true);
-                    tv->horizontalHeader()->setSortIndicator(section, m_model->sortOrder());
-                }
+            });
+            connect(m_model, &DataSetModel::sorted, tv, [tv](int column, Qt::SortOrder order) {
+                tv->horizontalHeader()->setSortIndicatorShown(column >= 0);
+                if (column >= 0) tv->horizontalHeader()->setSortIndicator(column, order);
             });
             for (int c = 0; c < model->columns().size(); ++c)
                 if (model->columns()[c].width > 0) tv->setColumnWidth(c, model->columns()[c].width);
