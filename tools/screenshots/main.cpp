@@ -4,9 +4,14 @@
 //   xvfb-run -s "-screen 0 1366x768x24" tvx-screenshots OUTPUT_FOLDER
 //
 // The cell-range prompt reads a small temporary site with a few cells and beds.
+#include "CodeTables.h"
 #include "SiteBuilder.h"
 #include "foundation/BusyDisplay.h"
 #include "foundation/JailLib.h"
+#include "foundation/PelorinIni.h"
+#include "foundation/dtmJAILCFG.h"
+#include "foundation/dtmSelectFacility.h"
+#include "foundation/dtmSpellCheck.h"
 #include "foundation/fraJailButton.h"
 #include "foundation/frmAbout.h"
 #include "foundation/frmAsOfDateTime.h"
@@ -23,11 +28,13 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
+#include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
@@ -145,6 +152,15 @@ int main(int argc, char **argv) {
         site::loadSchemas();
         site::createSite(options);
         fillSite(options);
+        site::loadCodeTables(options.siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+        db::Connection jail;
+        jail.setConnectionString(site::programConnectionString(options, QStringLiteral("JAIL")));
+        jail.open();
+        jail.execute(
+            QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES ('MAIN', "
+                           "'Main Jail', 'FACIMAIN00000000000001'), ('WORK', 'Work Release Center', "
+                           "'FACIWORK00000000000001')"));
+        TPelorinIni::SetExecutablePathForSearch(site::appDir(options.siteDir) + QStringLiteral("/tarvex"));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "site: %s\n", e.what());
         return 1;
@@ -302,6 +318,36 @@ int main(int argc, char **argv) {
         host.resize(300, 80);
         host.show();
         save(&host, QStringLiteral("21-JailButton"));
+    }
+
+    // Facility choice and spelling.
+    {
+        TdtmSelectFacility chooser;
+        shootModal(QStringLiteral("22-SelectAFacility"), [&] { chooser.ChooseFacility(false); });
+        TdtmJAILCFG jailCfg;
+        shootModal(
+            QStringLiteral("23-SelectYourFacilities"),
+            [&] {
+                db::Params params;
+                jailCfg.CreateFacilityString(params);
+            },
+            [&](QWidget *) {
+                jailCfg.dlstSelectMultiFaci()->selectRows({0, 1});
+            });
+        QTemporaryDir home;
+        TdtmSpellCheck::SetUserConfigFolder(home.path());
+        TdtmSpellCheck spelling;
+        QDialog host;
+        host.setWindowTitle(QStringLiteral("Officer Log"));
+        auto *layout = new QVBoxLayout(&host);
+        auto *memo = new QPlainTextEdit(&host);
+        memo->setPlainText(QStringLiteral("Inmate was transfered to medical at 0930 and returnd to A Block "
+                                          "after evalutation. No further incidents."));
+        layout->addWidget(memo);
+        host.resize(420, 140);
+        spelling.InitializeSpellChecker(QStringLiteral("JDOE"), memo);
+        host.show();
+        save(&host, QStringLiteral("24-LiveSpelling"));
     }
 
     QTextStream out(stdout);
