@@ -5,6 +5,7 @@
 //
 // The cell-range prompt reads a small temporary site with a few cells and beds; the change-password
 // dialog asks it for its user.
+#include "CodeTables.h"
 #include "SiteBuilder.h"
 #include "app/Startup.h"
 #include "booking/utKvxLinkDll.h"
@@ -14,6 +15,9 @@
 #include "foundation/PelorinIni.h"
 #include "foundation/UniqueKey.h"
 #include "foundation/dtmAccess.h"
+#include "foundation/dtmJAILCFG.h"
+#include "foundation/dtmSelectFacility.h"
+#include "foundation/dtmSpellCheck.h"
 #include "foundation/fraJailButton.h"
 #include "foundation/frmAbout.h"
 #include "foundation/frmAsOfDateTime.h"
@@ -35,6 +39,7 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
+#include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -206,6 +211,16 @@ int main(int argc, char **argv) {
         site::loadSchemas();
         site::createSite(options);
         fillSite(options);
+        {
+            site::loadCodeTables(options.siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+            db::Connection jail;
+            jail.setConnectionString(site::programConnectionString(options, QStringLiteral("JAIL")));
+            jail.open();
+            jail.execute(
+                QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES ('MAIN', "
+                               "'Main Jail', 'FACIMAIN00000000000001'), ('WORK', 'Work Release Center', "
+                               "'FACIWORK00000000000001')"));
+        }
         site::UserOptions u;
         u.userName = QStringLiteral("JDOE");
         u.password = QStringLiteral("Corn-Field-42");
@@ -490,10 +505,39 @@ int main(int argc, char **argv) {
         search->FilterList()->UpdateAllFromControls();
         search->pcSearch->setCurrentWidget(search->tsAdvancedSearch);
         save(&host, QStringLiteral("29-SearchBar-Advanced"));
-    }
+        // Facility choice and spelling.
+        {
+            TdtmSelectFacility chooser;
+            shootModal(QStringLiteral("22-SelectAFacility"), [&] { chooser.ChooseFacility(false); });
+            TdtmJAILCFG jailCfg;
+            shootModal(
+                QStringLiteral("23-SelectYourFacilities"),
+                [&] {
+                    db::Params params;
+                    jailCfg.CreateFacilityString(params);
+                },
+                [&](QWidget *) {
+                    jailCfg.dlstSelectMultiFaci()->selectRows({0, 1});
+                });
+            QTemporaryDir home;
+            TdtmSpellCheck::SetUserConfigFolder(home.path());
+            TdtmSpellCheck spelling;
+            QDialog host;
+            host.setWindowTitle(QStringLiteral("Officer Log"));
+            auto *layout = new QVBoxLayout(&host);
+            auto *memo = new QPlainTextEdit(&host);
+            memo->setPlainText(
+                QStringLiteral("Inmate was transfered to medical at 0930 and returnd to A Block "
+                               "after evalutation. No further incidents."));
+            layout->addWidget(memo);
+            host.resize(420, 140);
+            spelling.InitializeSpellChecker(QStringLiteral("JDOE"), memo);
+            host.show();
+            save(&host, QStringLiteral("24-LiveSpelling"));
+        }
 
-    QTextStream out(stdout);
-    for (const QString &s : g_saved)
-        out << s << '\n';
-    return 0;
-}
+        QTextStream out(stdout);
+        for (const QString &s : g_saved)
+            out << s << '\n';
+        return 0;
+    }

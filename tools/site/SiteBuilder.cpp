@@ -1,4 +1,5 @@
 #include "SiteBuilder.h"
+#include "CodeTables.h"
 #include "foundation/ServerFunctions.h"
 #include "foundation/SignInProcedures.h"
 #include "foundation/StringDateHelpers.h"
@@ -600,6 +601,10 @@ QString programConnectionString(const SiteOptions &options, const QString &progr
     return connectionString(options, catalog);
 }
 
+QString siteCatalogConnectionString(const QString &siteDir, const QString &catalog) {
+    return withCatalog(siteBase(siteDir), catalog);
+}
+
 void loadSchemas() {
     // The server functions are created in PostgreSQL sites and registered on SQLite sessions.
     RegisterServerFunctions();
@@ -795,6 +800,10 @@ const char *usage() {
            "                  [--admin-user NAME [--perno N] [--name \"FIRST LAST\"]]\n"
            "      Creates a site (or completes an existing one, keeping its data). With --admin-user the\n"
            "      first user gets full rights; the password comes from TVX_ADMIN_PASSWORD or is asked.\n"
+           "  tvx-site codes --site DIR (--file FILE | --demo)\n"
+           "      Loads code tables (facilities, cells, beds, status codes ...) from a plain text file, or "
+           "the\n"
+           "      demo site's set; rows already there are kept. create takes --demo-codes as well.\n"
            "  tvx-site upgrade --site DIR\n"
            "      Brings the databases of an existing site to this program's schema.\n"
            "  tvx-site user add --site DIR --user NAME [--perno N] [--name \"FIRST LAST\"]\n"
@@ -843,6 +852,9 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         first = 2;
     }
     const bool create = command == "create";
+    const bool codes = command == "codes";
+    QString codesFile;
+    bool demoCodes = false;
     SiteOptions options;
     FirstUser admin;
     UserOptions user;
@@ -854,6 +866,10 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--site" && hasValue)
             options.siteDir = args[++i];
+        else if (a == "--file" && hasValue && codes)
+            codesFile = args[++i];
+        else if ((a == "--demo" && codes) || (a == "--demo-codes" && create))
+            demoCodes = true;
         else if (a == "--pg" && hasValue && create)
             options.pgConnection = args[++i];
         else if (a == "--admin-user" && hasValue && create)
@@ -881,7 +897,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             return 2;
         }
     }
-    if (!create && command != "upgrade" && command != "user") {
+    if (!create && !codes && command != "upgrade" && command != "user") {
         err << "tvx-site: unknown command '" << command << "'\n" << usage();
         return 2;
     }
@@ -898,6 +914,10 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << "tvx-site: --perno and --name need --admin-user\n" << usage();
         return 2;
     }
+    if (codes && codesFile.isEmpty() == !demoCodes) {
+        err << "tvx-site: codes needs either --file FILE or --demo\n" << usage();
+        return 2;
+    }
     if (sub == "grant" && (rights.isEmpty() == !allRights)) {
         err << "tvx-site: grant needs either --right SUITE/MODULE/SECTION or --all\n" << usage();
         return 2;
@@ -910,9 +930,16 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
                 admin.password = commandPassword("TVX_ADMIN_PASSWORD", admin.userName.trimmed());
             }
             createSite(options, &out, withUser ? &admin : nullptr);
+            if (demoCodes)
+                loadCodeTables(options.siteDir, demoCodeTables(), QStringLiteral("demo-codes.txt"), &out);
             if (!withUser)
                 out << "No user was created: add the first one with tvx-site user add --full-rights.\n";
             out << "Site ready: " << absoluteSiteDir(options.siteDir) << '\n';
+        } else if (codes) {
+            const int n = demoCodes ? loadCodeTables(options.siteDir, demoCodeTables(),
+                                                     QStringLiteral("demo-codes.txt"), &out)
+                                    : loadCodeTablesFile(options.siteDir, codesFile, &out);
+            out << "Code tables loaded: " << n << " rows added\n";
         } else if (command == "upgrade") {
             upgradeSite(options.siteDir, &out);
             out << "Site upgraded: " << absoluteSiteDir(options.siteDir) << '\n';

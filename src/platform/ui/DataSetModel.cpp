@@ -3,6 +3,8 @@
 #include "platform/db/Formats.h"
 #include "platform/db/Sql.h"
 #include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -139,7 +141,9 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         const db::Field *f = fieldAt(section);
         return f && !f->displayLabel.isEmpty() ? f->displayLabel : c.field;
     }
-    if (role == Qt::SizeHintRole && c.width > 0) return QSize(c.width, 0);
+    // A height of 0 would fold the header away: the hint carries a line of text's height.
+    if (role == Qt::SizeHintRole && c.width > 0)
+        return QSize(c.width, QFontMetrics(QGuiApplication::font()).height() + 8);
     return {};
 }
 
