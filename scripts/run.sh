@@ -18,7 +18,7 @@ if [[ -f $site/Pelorin.Cfg/Pelorin.ini ]]; then
 else
   # The first user: TVX_ADMIN_USER (default ADMIN) with the password of TVX_ADMIN_PASSWORD, or
   # the one typed when tvx-site asks for it.
-  "$build/tvx-site" create --site "$site" --admin-user "${TVX_ADMIN_USER:-ADMIN}"
+  "$build/tvx-site" create --site "$site" --demo-codes --admin-user "${TVX_ADMIN_USER:-ADMIN}"
 fi
 install -m 755 "$build/tarvex" "$site/PELORIN.APP/tarvex"
 

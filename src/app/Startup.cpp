@@ -1,10 +1,17 @@
 #include "Startup.h"
+#include "booking/dtmJailMNI.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/ICicService.h"
 #include "foundation/KvxApplicationInfo.h"
 #include "foundation/KvxCustomErrorInfo.h"
 #include "foundation/KvxHtmlHelp.h"
 #include "foundation/dtmAccess.h"
+#include "foundation/dtmJAILCFG.h"
+#include "foundation/dtmJailCfg2.h"
+#include "foundation/dtmJailEmpMast.h"
+#include "foundation/dtmJailTransactionLogging.h"
+#include "foundation/dtmSelectFacility.h"
+#include "foundation/dtmSpellCheck.h"
 #include "foundation/dtmJailGetNextNumber.h"
 #include "foundation/dtmMastCfg.h"
 #include "foundation/dtmSharedINI.h"
@@ -69,22 +76,22 @@ QList<TStartupStep> StartupModules() {
     return {
         StartupModule("Access", "dtmAccess", dtmAccess),
         StartupSlot("Shared Initialization", ""), // nothing is created at this step
-        StartupSlot("Transaction Logging", "dtmJailTransactionLogging"),
-        StartupSlot("Facility Selection", "dtmSelectFacility"),
-        StartupSlot("Jail Config 2", "dtmJailCfg2"),
+        StartupModule("Transaction Logging", "dtmJailTransactionLogging", dtmJailTransactionLogging),
+        StartupModule("Facility Selection", "dtmSelectFacility", dtmSelectFacility),
+        StartupModule("Jail Config 2", "dtmJailCfg2", dtmJailCfg2),
         StartupModule("INI", "dtmSharedINI", dtmSharedINI),
         StartupSlot("Charges", "dtmCharges"),
         StartupModule("Master Configuration", "dtmMastCfg", dtmMastCfg),
         StartupSlot("Incident", "dtmTvxIncident"),
-        StartupSlot("Jail Configuration", "dtmJAILCFG"),
+        StartupModule("Jail Configuration", "dtmJAILCFG", dtmJAILCFG),
         StartupSlot("", "dtmUserDefForms"), // created right after dtmJAILCFG
         StartupSlot("Cell Logic", "dtmCell"),
         StartupSlot("Arrest", "dtmJailArrest"),
-        StartupSlot("MNI", "dtmJailMNI"),
-        StartupSlot("Employee Master", "dtmJailEmpMast"),
+        StartupModule("MNI", "dtmJailMNI", dtmJailMNI),
+        StartupModule("Employee Master", "dtmJailEmpMast", dtmJailEmpMast),
         StartupModule("Counter Data", "dtmJailGetNextNumber", dtmJailGetNextNumber),
         StartupSlot("Sentencing Data", "dtmSentencingNew"),
-        StartupSlot("Spell Checker", "dtmSpellCheck"),
+        StartupModule("Spell Checker", "dtmSpellCheck", dtmSpellCheck),
         bookingModule(),
         StartupSlot("Signature Reports", "dtmSignatures"),
     };
@@ -111,12 +118,15 @@ QWidget *MainWindow() {
     return g_mainWindow;
 }
 
+// The flag lives on the jail configuration module, where the main window sets it; before that
+// module exists start-up keeps its own.
 bool StartupUserAbort() {
-    return g_userAbort;
+    return g_userAbort || (dtmJAILCFG && dtmJAILCFG->xbUserAbort);
 }
 
 void SetStartupUserAbort(bool value) {
     g_userAbort = value;
+    if (dtmJAILCFG) dtmJAILCFG->xbUserAbort = value;
 }
 
 // ---------------------------------------------------------------------------------------------

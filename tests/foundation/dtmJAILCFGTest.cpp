@@ -161,7 +161,7 @@ TEST_P(JailCfgTest, ContainerStatusFollowsTheBookingsUnreleasedItems) {
     create();
     const int loc = location("PR1", 2);
     const int c1 = container(loc, 1);
-    jail->execute("INSERT INTO TARVEX (BOOKNO) VALUES ('B1')");
+    jail->execute("INSERT INTO TARVEX (BOOKNO, UNIQUEKEY) VALUES ('B1', 'KB1')");
     item("B1", loc, c1, false);
 
     cfgModule->UpdateContainerStatus(loc, c1, "INUSE", "B1");
@@ -187,8 +187,8 @@ TEST_P(JailCfgTest, ContainersAndLocationsAsThePropertyScreensSeeThem) {
     const int loc = location("PR1", 3);
     const int other = location("PR2", 1);
     const int c1 = container(loc, 1), c2 = container(loc, 2), c3 = container(loc, 3);
-    jail->execute("INSERT INTO TARVEX (BOOKNO) VALUES ('B1')");
-    jail->execute("INSERT INTO TARVEX (BOOKNO) VALUES ('B2')");
+    jail->execute("INSERT INTO TARVEX (BOOKNO, UNIQUEKEY) VALUES ('B1', 'KB1')");
+    jail->execute("INSERT INTO TARVEX (BOOKNO, UNIQUEKEY) VALUES ('B2', 'KB2')");
     item("B1", loc, c1, false); // B1's own container
     item("B2", loc, c2, false); // another inmate's
     item("B9", loc, c3, false); // a released booking's leftovers do not hold a container

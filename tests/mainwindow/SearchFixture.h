@@ -31,10 +31,6 @@ protected:
         site = std::make_unique<tvxtest::TestSite>(GetParam());
         conn = site->open("JAIL");
         mni = site->open("MNI");
-        auto text = [&](int n) { return db::columnSql({"", "varchar", n, false, {}}, GetParam()); };
-        mni->execute("CREATE TABLE MNI_AKA (KORVID " + text(15) + ", LNAME " + text(30) + ", FNAME " +
-                     text(30) + ", MNAME " + text(30) + ")");
-        mni->execute("CREATE TABLE MNI_SNAM (KORVID " + text(15) + ", STREETNAME " + text(30) + ")");
 
         QList<int> cells;
         for (auto [dorm, pod] : {std::pair{"A", "1"}, std::pair{"B", "2"}, std::pair{"B", "3"}}) {
@@ -77,9 +73,9 @@ protected:
         conn->execute(
             "INSERT INTO TVXCASE (UNIQUEKEY, BOOKNO, COURTCASENUM) VALUES ('C1', 'B4', 'CR-24-001'), "
             "('C2', 'B1', 'TR-24-777')");
-        mni->execute("INSERT INTO MNI_AKA (KORVID, LNAME, FNAME) VALUES ('M3', 'SMIRNOFF', 'PETE'), ('M4', "
-                     "'JONES', 'BO')");
-        mni->execute("INSERT INTO MNI_SNAM (KORVID, STREETNAME) VALUES ('M4', 'SLIM')");
+        mni->execute("INSERT INTO MNI_AKA (UniqueKey, KORVID, LNAME, FNAME) VALUES ('A3', 'M3', 'SMIRNOFF', 'PETE'), "
+                     "('A4', 'M4', 'JONES', 'BO')");
+        mni->execute("INSERT INTO MNI_SNAM (UniqueKey, KORVID, STREETNAME) VALUES ('S4', 'M4', 'SLIM')");
 
         list = std::make_unique<TKvxMSQuery>(nullptr, conn.get());
         list->setSqlLines(listSql());

@@ -505,39 +505,39 @@ int main(int argc, char **argv) {
         search->FilterList()->UpdateAllFromControls();
         search->pcSearch->setCurrentWidget(search->tsAdvancedSearch);
         save(&host, QStringLiteral("29-SearchBar-Advanced"));
-        // Facility choice and spelling.
-        {
-            TdtmSelectFacility chooser;
-            shootModal(QStringLiteral("22-SelectAFacility"), [&] { chooser.ChooseFacility(false); });
-            TdtmJAILCFG jailCfg;
-            shootModal(
-                QStringLiteral("23-SelectYourFacilities"),
-                [&] {
-                    db::Params params;
-                    jailCfg.CreateFacilityString(params);
-                },
-                [&](QWidget *) {
-                    jailCfg.dlstSelectMultiFaci()->selectRows({0, 1});
-                });
-            QTemporaryDir home;
-            TdtmSpellCheck::SetUserConfigFolder(home.path());
-            TdtmSpellCheck spelling;
-            QDialog host;
-            host.setWindowTitle(QStringLiteral("Officer Log"));
-            auto *layout = new QVBoxLayout(&host);
-            auto *memo = new QPlainTextEdit(&host);
-            memo->setPlainText(
-                QStringLiteral("Inmate was transfered to medical at 0930 and returnd to A Block "
-                               "after evalutation. No further incidents."));
-            layout->addWidget(memo);
-            host.resize(420, 140);
-            spelling.InitializeSpellChecker(QStringLiteral("JDOE"), memo);
-            host.show();
-            save(&host, QStringLiteral("24-LiveSpelling"));
-        }
-
-        QTextStream out(stdout);
-        for (const QString &s : g_saved)
-            out << s << '\n';
-        return 0;
     }
+    // Facility choice and spelling.
+    {
+        TdtmSelectFacility chooser;
+        shootModal(QStringLiteral("30-SelectAFacility"), [&] { chooser.ChooseFacility(false); });
+        TdtmJAILCFG jailCfg;
+        shootModal(
+            QStringLiteral("31-SelectYourFacilities"),
+            [&] {
+                db::Params params;
+                jailCfg.CreateFacilityString(params);
+            },
+            [&](QWidget *) {
+                jailCfg.dlstSelectMultiFaci()->selectRows({0, 1});
+            });
+        QTemporaryDir home;
+        TdtmSpellCheck::SetUserConfigFolder(home.path());
+        TdtmSpellCheck spelling;
+        QDialog host;
+        host.setWindowTitle(QStringLiteral("Officer Log"));
+        auto *layout = new QVBoxLayout(&host);
+        auto *memo = new QPlainTextEdit(&host);
+        memo->setPlainText(QStringLiteral("Inmate was transfered to medical at 0930 and returnd to A Block "
+                                          "after evalutation. No further incidents."));
+        layout->addWidget(memo);
+        host.resize(420, 140);
+        spelling.InitializeSpellChecker(QStringLiteral("JDOE"), memo);
+        host.show();
+        save(&host, QStringLiteral("32-LiveSpelling"));
+    }
+
+    QTextStream out(stdout);
+    for (const QString &s : g_saved)
+        out << s << '\n';
+    return 0;
+}
