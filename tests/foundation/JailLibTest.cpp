@@ -226,11 +226,10 @@ protected:
         conn->execute(
             "INSERT INTO CFGCHOICES (CHOICEID, LongDescr) VALUES ('JEW', 'Jewelry'), ('CLO', 'Clothing')");
         jail = site->open("JAIL");
-        jail->execute("CREATE TABLE TVXLOG (FACICODE varchar(10), DOORMSCODE varchar(10), runningcount int, "
-                      "EntryDateTime timestamp)");
         jail->execute(
-            "INSERT INTO TVXLOG (FACICODE, DOORMSCODE, runningcount, EntryDateTime) VALUES "
-            "('MAIN', 'A', 12, :T1), ('MAIN', 'A', 15, :T2), ('MAIN', 'B', 3, :T3), ('WEST', 'A', 99, :T4)",
+            "INSERT INTO TVXLOG (FACICODE, DOORMSCODE, runningcount, EntryDateTime, UNIQUEKEY) VALUES "
+            "('MAIN', 'A', 12, :T1, 'LOG1'), ('MAIN', 'A', 15, :T2, 'LOG2'), ('MAIN', 'B', 3, :T3, "
+            "'LOG3'), ('WEST', 'A', 99, :T4, 'LOG4')",
             {{"T1", QDateTime(QDate(2024, 1, 1), QTime(8, 0))},
              {"T2", QDateTime(QDate(2024, 1, 2), QTime(8, 0))},
              {"T3", QDateTime(QDate(2024, 1, 3), QTime(8, 0))},
