@@ -153,10 +153,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
 
     KvxConfigInfo = new TKvxConfigInfo(this);
     KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
-    dbJAIL = new TKvxSQLDatabase(this);
-    dbJAIL->setObjectName(QStringLiteral("dbJAIL"));
-    dbJAIL->SetProgramName(QStringLiteral("JAIL"));
-    dbJAIL->SetKvxConfigInfo(KvxConfigInfo);
+    dbJAIL = NewModuleConnection(this, KvxConfigInfo, QStringLiteral("dbJAIL"), QStringLiteral("JAIL"));
     dbJAIL->Options.Provider = QStringLiteral("SQLOLEDB.1");
 
     auto source = [this](const char *name, db::DataSet *d) {

@@ -29,3 +29,12 @@ QString TKvxSQLDatabase::HelpFilePath() const { return m_config ? m_config->GetH
 QString TKvxSQLDatabase::LogFilePath() const { return m_config ? m_config->GetLogPath(m_programName) : QString(); }
 
 TKvxMSQuery *TKvxSQLDatabase::CreateDataSet(QObject *owner) { return new TKvxMSQuery(owner, this); }
+
+TKvxSQLDatabase *NewModuleConnection(QObject *owner, TKvxCustomConfigInfo *config, const QString &name,
+                                     const QString &programId) {
+    auto *c = new TKvxSQLDatabase(owner);
+    c->setObjectName(name);
+    c->SetProgramName(programId);
+    c->SetKvxConfigInfo(config);
+    return c;
+}

@@ -38,3 +38,8 @@ private:
     QString m_programName;
     TKvxCustomConfigInfo *m_config = nullptr;
 };
+
+// A data module's connection for a program ID, named and bound to the module's configuration
+// component.
+TKvxSQLDatabase *NewModuleConnection(QObject *owner, TKvxCustomConfigInfo *config, const QString &name,
+                                     const QString &programId);

@@ -113,10 +113,7 @@ TdtmJailGetNextNumber::TdtmJailGetNextNumber(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmJailGetNextNumber"));
     KvxConfigInfo = new TKvxConfigInfo(this);
     KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
-    dbJAIL = new TKvxSQLDatabase(this);
-    dbJAIL->setObjectName(QStringLiteral("dbJAIL"));
-    dbJAIL->SetProgramName(QStringLiteral("JAIL"));
-    dbJAIL->SetKvxConfigInfo(KvxConfigInfo);
+    dbJAIL = NewModuleConnection(this, KvxConfigInfo, QStringLiteral("dbJAIL"), QStringLiteral("JAIL"));
     xbBuiltWithDBConnected = dbJAIL->isOpen();
     for (const TvxNumberKindInfo &k : kinds()) {
         auto *q = new TKvxMSQuery(this, dbJAIL);

@@ -113,11 +113,7 @@ void TdtmMastCfg::init(bool override, const QString &configFilename) {
             other.readString(QStringLiteral("SQL"), QStringLiteral("Password")));
     }
     auto connection = [this](const char *name, const char *programId) {
-        auto *c = new TKvxSQLDatabase(this);
-        c->setObjectName(QLatin1String(name));
-        c->SetProgramName(QLatin1String(programId));
-        c->SetKvxConfigInfo(KvxConfigInfo);
-        return c;
+        return NewModuleConnection(this, KvxConfigInfo, QLatin1String(name), QLatin1String(programId));
     };
     dbCFG = connection("dbCFG", "CFG");
     dbEmpMast = connection("dbEmpMast", "EMPMAST");

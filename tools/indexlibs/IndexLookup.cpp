@@ -93,10 +93,10 @@ const IndexSpec &personIndex() {
           {"KORVID", "SSN", "IDNO", "SID", "FBI", "OCA"},
           Match::AnyOf,
           "MNI no., SSN, ID, SID, FBI or OCA"}},
-        {{"KORVID", "MNI No", 120},
+        {{"KORVID", "MNI No", 125},
          {"LNAME", "Last Name", 130},
          {"FNAME", "First Name", 110},
-         {"MNAME", "Middle Name", 100},
+         {"MNAME", "Middle Name", 90},
          {"TITLE", "Sfx", 40},
          {"DOB", "DOB", 85},
          {"SEX", "Sex", 40},
@@ -128,10 +128,10 @@ const IndexSpec &businessIndex() {
         {{"edtName", "&Name", {"NAME"}, Match::Prefix},
          {"edtCity", "&City", {"City"}, Match::Prefix},
          {"edtIdentifier", "&Identifier", {"KORVBID", "Phone"}, Match::AnyOf, "MBI no. or phone"}},
-        {{"KORVBID", "MBI No", 120},
-         {"NAME", "Name", 200},
-         {"DBA", "Doing Business As", 160},
-         {"Street", "Street", 150},
+        {{"KORVBID", "MBI No", 125},
+         {"NAME", "Name", 190},
+         {"DBA", "Doing Business As", 130},
+         {"Street", "Street", 120},
          {"City", "City", 110},
          {"State", "St", 35},
          {"Phone", "Phone", 100}},
@@ -234,7 +234,7 @@ private:
         QString title = m_spec.title;
         if (!m_req.caller.isEmpty()) title += QStringLiteral(" - ") + m_req.caller;
         m_dlg.setWindowTitle(title);
-        m_dlg.resize(860, 520);
+        m_dlg.resize(900, 520);
         auto *top = new QVBoxLayout(&m_dlg);
 
         auto *caller = new QLabel(&m_dlg);
@@ -428,6 +428,10 @@ private:
                 m_table->setItem(r, c, new QTableWidgetItem(cellText(rows[r].value(c), cols[c])));
             if (!selectKey.isEmpty() && rows[r].value(0).toString().trimmed() == selectKey) selectRow = r;
         }
+        // Keys and names shown whole; the last column takes what is left.
+        m_table->resizeColumnsToContents();
+        for (int c = 0; c < cols.size(); ++c)
+            m_table->setColumnWidth(c, qMax(m_table->columnWidth(c), m_spec.grid[c].width));
         if (selectRow >= 0) m_table->selectRow(selectRow);
         if (rows.isEmpty())
             setStatus(QStringLiteral("No %1 matches the search.").arg(m_spec.noun));
@@ -496,6 +500,7 @@ private:
         QDialog dlg(&m_dlg);
         dlg.setObjectName(m_spec.addWindowName);
         dlg.setWindowTitle(m_spec.addTitle);
+        dlg.setMinimumWidth(380);
         auto *form = new QFormLayout(&dlg);
         QList<QWidget *> editors;
         for (const NewField &f : m_spec.newFields) {
