@@ -28,6 +28,10 @@ public:
     QString LogFilePath() const;
     static QString KvxVersion() { return QStringLiteral("2.1"); }
 
+    // A connection of a data module: named, for that program ID, asking that configuration.
+    static TKvxSQLDatabase *Create(QObject *owner, const QString &name, const QString &programId,
+                                   TKvxCustomConfigInfo *config);
+
     // A new scratch query bound to this connection, owned by `owner`.
     TKvxMSQuery *CreateDataSet(QObject *owner);
 

@@ -112,15 +112,9 @@ void TdtmMastCfg::init(bool override, const QString &configFilename) {
             QStringLiteral(";Password=") +
             other.readString(QStringLiteral("SQL"), QStringLiteral("Password")));
     }
-    auto connection = [this](const char *name, const char *programId) {
-        auto *c = new TKvxSQLDatabase(this);
-        c->setObjectName(QLatin1String(name));
-        c->SetProgramName(QLatin1String(programId));
-        c->SetKvxConfigInfo(KvxConfigInfo);
-        return c;
-    };
-    dbCFG = connection("dbCFG", "CFG");
-    dbEmpMast = connection("dbEmpMast", "EMPMAST");
+    dbCFG = TKvxSQLDatabase::Create(this, QStringLiteral("dbCFG"), QStringLiteral("CFG"), KvxConfigInfo);
+    dbEmpMast =
+        TKvxSQLDatabase::Create(this, QStringLiteral("dbEmpMast"), QStringLiteral("EMPMAST"), KvxConfigInfo);
 
     auto query = [this](const char *name, TKvxSQLDatabase *c, const QString &sql) {
         auto *q = new TKvxMSQuery(this, c);
