@@ -153,7 +153,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
 
     KvxConfigInfo = new TKvxConfigInfo(this);
     KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
-    dbJAIL = NewModuleConnection(this, KvxConfigInfo, QStringLiteral("dbJAIL"), QStringLiteral("JAIL"));
+    dbJAIL = TKvxSQLDatabase::Create(this, QStringLiteral("dbJAIL"), QStringLiteral("JAIL"), KvxConfigInfo);
     dbJAIL->Options.Provider = QStringLiteral("SQLOLEDB.1");
 
     auto source = [this](const char *name, db::DataSet *d) {

@@ -28,6 +28,10 @@ public:
     QString LogFilePath() const;
     static QString KvxVersion() { return QStringLiteral("2.1"); }
 
+    // A connection of a data module: named, for that program ID, asking that configuration.
+    static TKvxSQLDatabase *Create(QObject *owner, const QString &name, const QString &programId,
+                                   TKvxCustomConfigInfo *config);
+
     // A new scratch query bound to this connection, owned by `owner`.
     TKvxMSQuery *CreateDataSet(QObject *owner);
 
@@ -38,8 +42,3 @@ private:
     QString m_programName;
     TKvxCustomConfigInfo *m_config = nullptr;
 };
-
-// A data module's connection for a program ID, named and bound to the module's configuration
-// component.
-TKvxSQLDatabase *NewModuleConnection(QObject *owner, TKvxCustomConfigInfo *config, const QString &name,
-                                     const QString &programId);

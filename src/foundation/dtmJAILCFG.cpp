@@ -66,15 +66,8 @@ TdtmJAILCFG::TdtmJAILCFG(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmJAILCFG"));
     KvxConfigInfo = new TKvxConfigInfo(this);
     KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
-    auto connection = [this](const char *name, const char *programId) {
-        auto *c = new TKvxSQLDatabase(this);
-        c->setObjectName(QLatin1String(name));
-        c->SetProgramName(QLatin1String(programId));
-        c->SetKvxConfigInfo(KvxConfigInfo);
-        return c;
-    };
-    dbJail = connection("dbJail", "JAIL");
-    dbCFG = connection("dbCFG", "CFG");
+    dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
+    dbCFG = TKvxSQLDatabase::Create(this, QStringLiteral("dbCFG"), QStringLiteral("CFG"), KvxConfigInfo);
 
     auto keys = [](db::DataSet *d) { d->afterInsert = &TdtmJAILCFG::AllDataSetsAfterInsert; };
     auto query = [&](const char *name, TKvxSQLDatabase *c, const QString &sql) {
@@ -288,56 +281,55 @@ void TdtmJAILCFG::TurnTvxCFGTalesOn() {
 // ---------------------------------------------------------------------------------------------
 // option files
 
+namespace {
+// One value of an option file of the configuration folder; the default without the file.
+template <class T, class Reader>
+T readOption(const QString &folder, const char *file, Reader read, const QString &section, const QString &key,
+             const T &def) {
+    const QString name = fileNoCase(folder, QLatin1String(file));
+    return name.isEmpty() ? def : read(folder, name, section, key, def);
+}
+} // namespace
+
 bool TdtmJAILCFG::ReadJailConfigBoolean(const QString &Section, const QString &Key, bool DefaultValue) {
-    const QString name = fileNoCase(m_configFolder, QLatin1String(kJailConfigIni));
-    return name.isEmpty() ? DefaultValue
-                          : ReadJailIniFileBol(m_configFolder, name, Section, Key, DefaultValue);
+    return readOption(m_configFolder, kJailConfigIni, ReadJailIniFileBol, Section, Key, DefaultValue);
 }
 
 QString TdtmJAILCFG::ReadJailConfigString(const QString &Section, const QString &Key,
                                           const QString &DefaultValue) {
-    const QString name = fileNoCase(m_configFolder, QLatin1String(kJailConfigIni));
-    return name.isEmpty() ? DefaultValue
-                          : ReadJailIniFileStr(m_configFolder, name, Section, Key, DefaultValue);
+    return readOption(m_configFolder, kJailConfigIni, ReadJailIniFileStr, Section, Key, DefaultValue);
 }
 
 int TdtmJAILCFG::ReadJailConfigInteger(const QString &Section, const QString &Key, int DefaultValue) {
-    const QString name = fileNoCase(m_configFolder, QLatin1String(kJailConfigIni));
-    return name.isEmpty() ? DefaultValue
-                          : ReadJailIniFileInt(m_configFolder, name, Section, Key, DefaultValue);
+    return readOption(m_configFolder, kJailConfigIni, ReadJailIniFileInt, Section, Key, DefaultValue);
 }
 
 QString TdtmJAILCFG::ReadJailUISettingsString(const QString &Section, const QString &Key,
                                               const QString &DefaultValue) {
-    const QString name = fileNoCase(m_configFolder, QLatin1String(kUISettingsIni));
-    return name.isEmpty() ? DefaultValue
-                          : ReadJailIniFileStr(m_configFolder, name, Section, Key, DefaultValue);
+    return readOption(m_configFolder, kUISettingsIni, ReadJailIniFileStr, Section, Key, DefaultValue);
 }
 
 // ---------------------------------------------------------------------------------------------
 // facilities
 
+namespace {
+ui::LookupDialog *facilityChooser(db::DataSet *facilities, bool multi, const char *name) {
+    auto *d = new ui::LookupDialog(facilities, QStringLiteral("Select Your Facility"),
+                                   {{QStringLiteral("FACILITYID"), QStringLiteral("Facility"), 10},
+                                    {QStringLiteral("FACILITYDESC"), QStringLiteral("Description"), 45}},
+                                   multi, QApplication::activeWindow());
+    d->setObjectName(QLatin1String(name));
+    return d;
+}
+} // namespace
+
 ui::LookupDialog *TdtmJAILCFG::dlstSelectFaci() {
-    if (!m_selectFaci) {
-        m_selectFaci =
-            new ui::LookupDialog(tblCFGFACI, QStringLiteral("Select Your Facility"),
-                                 {{QStringLiteral("FACILITYID"), QStringLiteral("Facility"), 10},
-                                  {QStringLiteral("FACILITYDESC"), QStringLiteral("Description"), 45}},
-                                 false, QApplication::activeWindow());
-        m_selectFaci->setObjectName(QStringLiteral("dlstSelectFaci"));
-    }
+    if (!m_selectFaci) m_selectFaci = facilityChooser(tblCFGFACI, false, "dlstSelectFaci");
     return m_selectFaci;
 }
 
 ui::LookupDialog *TdtmJAILCFG::dlstSelectMultiFaci() {
-    if (!m_selectMultiFaci) {
-        m_selectMultiFaci =
-            new ui::LookupDialog(tblCFGFACI, QStringLiteral("Select Your Facility"),
-                                 {{QStringLiteral("FACILITYID"), QStringLiteral("Facility"), 10},
-                                  {QStringLiteral("FACILITYDESC"), QStringLiteral("Description"), 45}},
-                                 true, QApplication::activeWindow());
-        m_selectMultiFaci->setObjectName(QStringLiteral("dlstSelectMultiFaci"));
-    }
+    if (!m_selectMultiFaci) m_selectMultiFaci = facilityChooser(tblCFGFACI, true, "dlstSelectMultiFaci");
     return m_selectMultiFaci;
 }
 
@@ -502,32 +494,31 @@ double TdtmJAILCFG::GetFees(const QString &FieldName) {
     }
 }
 
-bool TdtmJAILCFG::InmateIsUsingContainersOnThisLocation(const QString &BookNo, int LocKey) {
+namespace {
+// Whether the booking has unreleased items at the location that meet the container condition
+// (fixed text); false on an error.
+bool unreleasedItems(db::Connection *c, const char *containerCondition, const QVariantList &values) {
     try {
         QVariant v;
         SelectScalar(
-            dbJail,
+            c,
             QStringLiteral("Select Count(LocKey) From TvxPItems (ReadUncommitted) where BookNo = :BookNo and "
-                           "LocKey = :LocKey and ContainerID <> 0 and Release = 0"),
-            {BookNo, LocKey}, v);
+                           "LocKey = :LocKey and ") +
+                QLatin1String(containerCondition) + QStringLiteral(" and Release = 0"),
+            values, v);
         return v.toInt() > 0;
     } catch (const std::exception &) {
         return false;
     }
 }
+} // namespace
+
+bool TdtmJAILCFG::InmateIsUsingContainersOnThisLocation(const QString &BookNo, int LocKey) {
+    return unreleasedItems(dbJail, "ContainerID <> 0", {BookNo, LocKey});
+}
 
 bool TdtmJAILCFG::InmateIsUsingThisContainer(const QString &BookNo, int LocKey, int ContainerID) {
-    try {
-        QVariant v;
-        SelectScalar(
-            dbJail,
-            QStringLiteral("Select Count(LocKey) From TvxPItems (ReadUncommitted) where BookNo = :BookNo and "
-                           "LocKey = :LocKey and ContainerID = :ContainerID and Release = 0"),
-            {BookNo, LocKey, ContainerID}, v);
-        return v.toInt() > 0;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return unreleasedItems(dbJail, "ContainerID = :ContainerID", {BookNo, LocKey, ContainerID});
 }
 
 bool TdtmJAILCFG::PropertyLocationFull(int LocationKey) {

@@ -8,10 +8,7 @@ TdtmJailCfg2 *dtmJailCfg2 = nullptr;
 TdtmJailCfg2::TdtmJailCfg2(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmJailCfg2"));
     KvxConfigInfo = new TKvxConfigInfo(this);
-    dbCfg = new TKvxSQLDatabase(this);
-    dbCfg->setObjectName(QStringLiteral("dbCfg"));
-    dbCfg->SetProgramName(QStringLiteral("CFG"));
-    dbCfg->SetKvxConfigInfo(KvxConfigInfo);
+    dbCfg = TKvxSQLDatabase::Create(this, QStringLiteral("dbCfg"), QStringLiteral("CFG"), KvxConfigInfo);
     dbCfg->Options.Provider = QStringLiteral("SQLNCLI.1");
     xbBuiltWithDBConnected = dbCfg->isOpen();
     qryCfgAgncy_Select = new TKvxMSQuery(this, dbCfg);

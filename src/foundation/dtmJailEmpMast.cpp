@@ -16,10 +16,7 @@ const char *const kEmployeeColumns =
 TdtmJailEmpMast::TdtmJailEmpMast(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmJailEmpMast"));
     KvxConfigInfo = new TKvxConfigInfo(this);
-    dbMNI = new TKvxSQLDatabase(this);
-    dbMNI->setObjectName(QStringLiteral("dbMNI"));
-    dbMNI->SetProgramName(QStringLiteral("EMPMAST"));
-    dbMNI->SetKvxConfigInfo(KvxConfigInfo);
+    dbMNI = TKvxSQLDatabase::Create(this, QStringLiteral("dbMNI"), QStringLiteral("EMPMAST"), KvxConfigInfo);
     xbBuiltWithDBConnected = dbMNI->isOpen();
 
     qryEmpMast_Select = new TKvxMSQuery(this, dbMNI);

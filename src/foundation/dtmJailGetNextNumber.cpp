@@ -113,7 +113,7 @@ TdtmJailGetNextNumber::TdtmJailGetNextNumber(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmJailGetNextNumber"));
     KvxConfigInfo = new TKvxConfigInfo(this);
     KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
-    dbJAIL = NewModuleConnection(this, KvxConfigInfo, QStringLiteral("dbJAIL"), QStringLiteral("JAIL"));
+    dbJAIL = TKvxSQLDatabase::Create(this, QStringLiteral("dbJAIL"), QStringLiteral("JAIL"), KvxConfigInfo);
     xbBuiltWithDBConnected = dbJAIL->isOpen();
     for (const TvxNumberKindInfo &k : kinds()) {
         auto *q = new TKvxMSQuery(this, dbJAIL);

@@ -8,10 +8,7 @@ TdtmJailTransactionLogging *dtmJailTransactionLogging = nullptr;
 TdtmJailTransactionLogging::TdtmJailTransactionLogging(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmJailTransactionLogging"));
     KvxConfigInfo = new TKvxConfigInfo(this);
-    dbJAIL = new TKvxSQLDatabase(this);
-    dbJAIL->setObjectName(QStringLiteral("dbJAIL"));
-    dbJAIL->SetProgramName(QStringLiteral("JAIL"));
-    dbJAIL->SetKvxConfigInfo(KvxConfigInfo);
+    dbJAIL = TKvxSQLDatabase::Create(this, QStringLiteral("dbJAIL"), QStringLiteral("JAIL"), KvxConfigInfo);
     qryUnknownLogTable = new TKvxMSQuery(this, dbJAIL);
     qryUnknownLogTable->setObjectName(QStringLiteral("qryUnknownLogTable"));
 }

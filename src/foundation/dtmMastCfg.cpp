@@ -112,11 +112,9 @@ void TdtmMastCfg::init(bool override, const QString &configFilename) {
             QStringLiteral(";Password=") +
             other.readString(QStringLiteral("SQL"), QStringLiteral("Password")));
     }
-    auto connection = [this](const char *name, const char *programId) {
-        return NewModuleConnection(this, KvxConfigInfo, QLatin1String(name), QLatin1String(programId));
-    };
-    dbCFG = connection("dbCFG", "CFG");
-    dbEmpMast = connection("dbEmpMast", "EMPMAST");
+    dbCFG = TKvxSQLDatabase::Create(this, QStringLiteral("dbCFG"), QStringLiteral("CFG"), KvxConfigInfo);
+    dbEmpMast =
+        TKvxSQLDatabase::Create(this, QStringLiteral("dbEmpMast"), QStringLiteral("EMPMAST"), KvxConfigInfo);
 
     auto query = [this](const char *name, TKvxSQLDatabase *c, const QString &sql) {
         auto *q = new TKvxMSQuery(this, c);

@@ -11,10 +11,7 @@ TdtmSelectFacility *dtmSelectFacility = nullptr;
 TdtmSelectFacility::TdtmSelectFacility(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmSelectFacility"));
     KvxConfigInfo = new TKvxConfigInfo(this);
-    dbJail = new TKvxSQLDatabase(this);
-    dbJail->setObjectName(QStringLiteral("dbJail"));
-    dbJail->SetProgramName(QStringLiteral("JAIL"));
-    dbJail->SetKvxConfigInfo(KvxConfigInfo);
+    dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
     tblCFGFACI = new TKvxMSTable(this, dbJail);
     tblCFGFACI->setObjectName(QStringLiteral("tblCFGFACI"));
     tblCFGFACI->SetTableName(QStringLiteral("CFGFACI"));

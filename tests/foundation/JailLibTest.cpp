@@ -220,11 +220,10 @@ class JailLibData : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
         site = std::make_unique<tvxtest::TestSite>(GetParam());
-        site->addCatalog("LibScratch");
-        conn = site->openCatalog("LibScratch");
-        conn->execute("CREATE TABLE CFGCHOICES (CHOICEID varchar(20), LongDescr varchar(60))");
-        conn->execute(
-            "INSERT INTO CFGCHOICES (CHOICEID, LongDescr) VALUES ('JEW', 'Jewelry'), ('CLO', 'Clothing')");
+        conn = site->open("CFG");
+        conn->execute("INSERT INTO CFGCHOICES (GroupID, CHOICEID, LongDescr, UniqueKey) VALUES "
+                      "(7, 'JEW', 'Jewelry', 'CHOICEJEW0000000000001'), (7, 'CLO', 'Clothing', "
+                      "'CHOICECLO0000000000001')");
         jail = site->open("JAIL");
         jail->execute(
             "INSERT INTO TVXLOG (UNIQUEKEY, FACICODE, DOORMSCODE, runningcount, EntryDateTime) VALUES "
