@@ -39,7 +39,7 @@ TfraRMSSearch::TfraRMSSearch(QWidget *AOwner) : QFrame(AOwner), FFilterList(std:
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedWidth(95);
+    Panel2->setFixedWidth(115); // wide enough for "Save Search (F9)" in the workstation font
     auto *pl = new QVBoxLayout(Panel2);
     pl->setContentsMargins(2, 2, 2, 2);
     pl->setSpacing(2);
