@@ -238,7 +238,10 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
                 }
             }
             const int after = nextSolid(t, j);
-            const bool call = after >= 0 && t[after].kind == Tok::Punct && t[after].text == "(" && hintGroupEnd(t, after) < 0;
+            // "INSERT INTO Db..T (columns)" names a table, not a function.
+            const int before = prevSolid(t, i);
+            const bool call = after >= 0 && t[after].kind == Tok::Punct && t[after].text == "(" &&
+                              hintGroupEnd(t, after) < 0 && !(before >= 0 && kw(t[before], "INTO"));
             QString text;
             if (parts.size() >= 3) {
                 const QString dbName = parts[parts.size() - 3];

@@ -21,6 +21,9 @@ const Case kCases[] = {
     {"SELECT m.LNAME FROM MNI..MNI m (NOLOCK, READPAST)", "SELECT m.LNAME FROM MNI.MNI m",
      "SELECT m.LNAME FROM mni.MNI m"},
     {"SELECT * FROM Cfg.dbo.CfgReports", "SELECT * FROM Cfg.CfgReports", "SELECT * FROM cfg.CfgReports"},
+    // a column list after the table of another database is no function call
+    {"INSERT INTO Cfg..CFGAGNCY (ORG) VALUES (:ORG)", "INSERT INTO Cfg.CFGAGNCY (ORG) VALUES (?)",
+     "INSERT INTO cfg.CFGAGNCY (ORG) VALUES (?)"},
     {"SELECT * FROM Jail.dbo.TARVEX", "SELECT * FROM TARVEX", "SELECT * FROM TARVEX"},
     {"SELECT dbo.JustTheDate(BOOKDATE), Jail.dbo.fnkvx_X(a, b) FROM T", "SELECT JustTheDate(BOOKDATE), fnkvx_X(a, b) FROM T",
      "SELECT JustTheDate(BOOKDATE), fnkvx_X(a, b) FROM T"},
