@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -252,7 +253,7 @@ int priorStays(Rng &r) {
     return u < 0.50 ? 0 : u < 0.75 ? 1 : u < 0.88 ? 2 : u < 0.95 ? 3 : r.range(4, 9);
 }
 
-Person makePerson(Rng &r, const QDate &today) {
+Person makePerson(Rng &r, const QDate &today, const QString &state) {
     Person p;
     p.key = r.key();
     p.sex = r.chance(0.82) ? QStringLiteral("M") : QStringLiteral("F");
@@ -280,7 +281,7 @@ Person makePerson(Rng &r, const QDate &today) {
                 .arg(r.range(1, 99), 2, 10, QLatin1Char('0'))
                 .arg(r.range(1, 9999), 4, 10, QLatin1Char('0'));
     p.idNo = QStringLiteral("%1%2").arg(QChar('A' + r.range(0, 25))).arg(r.digits(8));
-    p.sid = r.chance(0.6) ? QStringLiteral("OH%1").arg(r.digits(8)) : QString();
+    p.sid = r.chance(0.6) ? state + r.digits(8) : QString();
     if (r.chance(0.4)) {
         const QString number = r.digits(6);
         const QChar letter('A' + r.range(0, 25));
@@ -404,13 +405,24 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
             QStringLiteral("The site holds bookings already: demo data goes only into a site without any."));
 
     // The site's own agency numbers the bookings; a site without one gets the demo agency.
-    QString agency =
-        jail.scalar(QStringLiteral("SELECT TOP 1 ORG_ABBREV FROM Cfg..CFGAGNCY WHERE IS_PRIMARY = 1 "
-                                   "ORDER BY ORG_ABBREV"))
-            .toString()
-            .trimmed();
+    const auto agencyRows =
+        jail.rows(QStringLiteral("SELECT TOP 1 ORG_ABBREV, ORG, ORG_STATEA, ORG_COUNTY FROM "
+                                 "Cfg..CFGAGNCY WHERE IS_PRIMARY = 1 ORDER BY ORG_ABBREV"));
+    QString agency, agencyName = QStringLiteral("WESTBROOK COUNTY SHERIFF'S OFFICE"),
+                    state = QStringLiteral("OH"), county = QStringLiteral("WESTBROOK");
+    if (!agencyRows.isEmpty()) {
+        agency = agencyRows[0].value(0).toString().trimmed();
+        agencyName = agencyRows[0].value(1).toString().trimmed().toUpper();
+        if (!agencyRows[0].value(2).toString().trimmed().isEmpty())
+            state = agencyRows[0].value(2).toString().trimmed().toUpper().left(2);
+        if (!agencyRows[0].value(3).toString().trimmed().isEmpty())
+            county = agencyRows[0].value(3).toString().trimmed().toUpper().left(15);
+    }
     const bool addAgency = agency.isEmpty();
     if (addAgency) agency = QStringLiteral("WCSO");
+    // The site's own agency arrests most; the others are the demo's neighbours.
+    QList<QPair<QString, QString>> arrestAgencies = kArrestAgencies;
+    arrestAgencies[0] = {agency, agencyName.left(60)};
     counts.agency = agency;
 
     // The facility: the first one configured, else the demo jail.
@@ -445,7 +457,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     };
     int releasedLeft = options.releasedBookings;
     for (int i = 0; i < options.currentBookings; ++i) {
-        persons.append(makePerson(r, today));
+        persons.append(makePerson(r, today, state));
         const int p = int(persons.size()) - 1;
         Booking b;
         b.person = p;
@@ -465,7 +477,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     }
     int forced = 0;
     while (releasedLeft > 0) {
-        persons.append(makePerson(r, today));
+        persons.append(makePerson(r, today, state));
         const int p = int(persons.size()) - 1;
         Booking b;
         b.person = p;
@@ -481,7 +493,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     // The name index also knows persons who were never booked (victims, visitors ...).
     const int unbooked = int(persons.size()) / 12;
     for (int i = 0; i < unbooked; ++i)
-        persons.append(makePerson(r, today));
+        persons.append(makePerson(r, today, state));
 
     // Archiving is done for old releases.
     bool anyArchived = false;
@@ -715,24 +727,45 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
         int freeBeds = loadCells();
         if (freeBeds < needed) {
             const int newCells = (needed - freeBeds + 3) / 4;
+            // New dorms take the first codes the facility does not use yet (A..Z, then AA ...).
+            QSet<QString> usedDorms;
+            for (const Cell &c : cells)
+                usedDorms.insert(c.dorm.toUpper());
+            const bool haveDormTable = jail.tableExists(QStringLiteral("CFGDORMS"));
+            if (haveDormTable)
+                for (const QVariantList &d :
+                     jail.rows(QStringLiteral("SELECT DORMCODE FROM CFGDORMS WHERE FACILITYID = :F"),
+                               {{QStringLiteral("F"), faciCode}}))
+                    usedDorms.insert(d.value(0).toString().trimmed().toUpper());
+            QStringList newDorms;
+            for (int n = 0; newDorms.size() * 24 < newCells; ++n) {
+                const QString code =
+                    n < 26 ? QString(QChar('A' + n))
+                           : QStringLiteral("%1%2").arg(QChar('A' + n / 26 - 1)).arg(QChar('A' + n % 26));
+                if (!usedDorms.contains(code)) newDorms.append(code);
+            }
             QStringList newNos;
             for (int i = 0; i < newCells; ++i) {
                 const int dorm = i / 24, inDorm = i % 24;
-                // Dorms A..Z, then AA..; a site that had cells keeps its names apart with an X.
-                QString letter =
-                    dorm < 26
-                        ? QString(QChar('A' + dorm))
-                        : QStringLiteral("%1%2").arg(QChar('A' + dorm / 26 - 1)).arg(QChar('A' + dorm % 26));
-                if (!cells.isEmpty()) letter.prepend('X');
-                const QString cellNo = QStringLiteral("%1-%2%3")
+                const QString &letter = newDorms[dorm];
+                const QString cellNo = QStringLiteral("%1%2%3")
                                            .arg(letter)
                                            .arg(1 + inDorm / 12)
                                            .arg(inDorm % 12 + 1, 2, 10, QLatin1Char('0'));
                 newNos.append(cellNo);
                 cellWriter.add({faciCode, faciDesc, letter, QStringLiteral("1"), dorm % 2 ? "SOUTH" : "NORTH",
                                 QString::number(1 + inDorm / 12), letter + QString::number(1 + inDorm / 12),
-                                cellNo, QStringLiteral("GENERAL"), 4, 0, 0, 1, r.key()});
+                                cellNo, QStringLiteral("Cell"), 4, 0, 0, 1, r.key()});
             }
+            if (haveDormTable)
+                for (const QString &d : newDorms)
+                    jail.execute(
+                        QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) "
+                                       "VALUES (:F, :D, :DESC, :KEY)"),
+                        {{QStringLiteral("F"), faciCode},
+                         {QStringLiteral("D"), d},
+                         {QStringLiteral("DESC"), QStringLiteral("%1 Block - General Population").arg(d)},
+                         {QStringLiteral("KEY"), r.key()}});
             cellWriter.finish();
             const auto keys =
                 jail.rows(QStringLiteral("SELECT CellKey, CellNo FROM CfgCell WHERE FacilityID = :F"),
@@ -785,11 +818,11 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                               p.eyes,
                               p.ssn,
                               p.idNo,
-                              QStringLiteral("OH"),
+                              state,
                               nullText(),
                               p.sid,
                               p.fbi,
-                              QStringLiteral("WESTBROOK"),
+                              county,
                               QStringLiteral("USA"),
                               0,
                               p.inJail,
@@ -844,7 +877,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                          QString::fromLatin1(d.desc), QString::fromLatin1(d.ucr), bond, 1, r.key()});
                     ++counts.charges;
                 }
-                const auto &agencyRow = r.pickOf(kArrestAgencies);
+                const auto &agencyRow = r.pickOf(arrestAgencies);
                 const auto &arrester = r.pickOf(kOfficers);
                 const QString key = r.key();
                 const bool active = current ? r.chance(0.92) : false;
@@ -924,7 +957,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 p.hair,
                 p.eyes,
                 p.ssn,
-                QStringLiteral("WESTBROOK"),
+                county,
                 QStringLiteral("USA"),
                 oca,
                 p.sid,
@@ -936,9 +969,9 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 p.houseNo,
                 p.street,
                 p.city,
-                QStringLiteral("OH"),
+                state,
                 p.zip,
-                QStringLiteral("%1 %2 %3 OH %4").arg(p.houseNo, p.street, p.city, p.zip).left(45),
+                QStringLiteral("%1 %2 %3 %4 %5").arg(p.houseNo, p.street, p.city, state, p.zip).left(45),
                 p.phone,
                 p.occupation,
                 p.employer,
@@ -1059,6 +1092,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
         if (jail.inTransaction()) jail.rollback();
         throw;
     }
+    // Fresh statistics, so that the planner picks the name and date indexes over the facility's.
+    jail.execute(QStringLiteral("ANALYZE"));
     say(log, QStringLiteral(
                  "Demo data: %1 persons; %2 current bookings (%3 checked out, %4 weekenders, %5 federal, "
                  "%6 other jurisdictions); %7 released (%8 archived); %9 cases, %10 charges; facility %11 "

@@ -3,34 +3,55 @@
 //
 //   xvfb-run -s "-screen 0 1366x768x24" tvx-screenshots OUTPUT_FOLDER
 //
-// The cell-range prompt reads a small temporary site with a few cells and beds.
+// The cell-range prompt reads a small temporary site with a few cells and beds; the change-password
+// dialog asks it for its user.
+#include "CodeTables.h"
 #include "SiteBuilder.h"
+#include "app/Startup.h"
+#include "booking/utKvxLinkDll.h"
 #include "foundation/BusyDisplay.h"
 #include "foundation/JailLib.h"
+#include "foundation/KvxMSQuery.h"
+#include "foundation/PelorinIni.h"
+#include "foundation/UniqueKey.h"
+#include "foundation/dtmAccess.h"
+#include "foundation/dtmJAILCFG.h"
+#include "foundation/dtmSelectFacility.h"
+#include "foundation/dtmSpellCheck.h"
 #include "foundation/fraJailButton.h"
 #include "foundation/frmAbout.h"
 #include "foundation/frmAsOfDateTime.h"
 #include "foundation/frmCellNoRange.h"
+#include "foundation/frmChangePasswordDlg.h"
 #include "foundation/frmDateEntry.h"
 #include "foundation/frmDateRangeEntry.h"
 #include "foundation/frmDateTimeEntry.h"
 #include "foundation/frmDateTimeRangeEntry.h"
 #include "foundation/frmJail_Progress.h"
+#include "foundation/frmLoginDialog.h"
 #include "foundation/frmMakeADecision.h"
+#include "foundation/frmSplash.h"
 #include "foundation/frmTimeStampEntry.h"
 #include "foundation/frmWorkingMessageForm.h"
+#include "mainwindow/faSavedSearches.h"
+#include "mainwindow/faTvxSearch.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
+#include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -38,8 +59,8 @@
 #include <cstdio>
 #include <functional>
 
-#ifndef TVX_SCREENSHOTS_VERSION
-#define TVX_SCREENSHOTS_VERSION "0.1.0"
+#ifndef TVX_VERSION
+#define TVX_VERSION "0.0.0"
 #endif
 
 namespace {
@@ -126,13 +147,58 @@ void fillSite(const site::SiteOptions &options) {
     }
 }
 
+// A few persons and bond companies for the lookup windows.
+void fillIndexes(const site::SiteOptions &options) {
+    db::Connection mni;
+    mni.setConnectionString(site::programConnectionString(options, QStringLiteral("MNI")));
+    mni.open();
+    const QList<QStringList> persons = {{"SMITH", "JOHN", "A", "1980-03-15", "M", "W", "111-22-3333"},
+                                        {"SMITH", "MARIA", "", "1992-11-02", "F", "W", "222-33-4444"},
+                                        {"SMITHERS", "WAYLON", "J", "1975-07-04", "M", "W", ""},
+                                        {"SMITHSON", "DARNELL", "", "2001-01-20", "M", "B", "333-44-5555"}};
+    int n = 0;
+    for (const QStringList &p : persons) {
+        const QString key = QStringLiteral("MNI%1").arg(++n, 12, 10, QLatin1Char('0'));
+        mni.execute(
+            QStringLiteral("INSERT INTO MNI (MNINO, KORVID, LNAME, FNAME, MNAME, DOB, SEX, RACE, SSN, "
+                           "UNIQUEKEY) VALUES (:K, :K, :L, :F, :M, :D, :S, :R, :N, :U)"),
+            {{QStringLiteral("K"), key},
+             {QStringLiteral("L"), p[0]},
+             {QStringLiteral("F"), p[1]},
+             {QStringLiteral("M"), p[2]},
+             {QStringLiteral("D"), QDateTime(QDate::fromString(p[3], Qt::ISODate), QTime(0, 0))},
+             {QStringLiteral("S"), p[4]},
+             {QStringLiteral("R"), p[5]},
+             {QStringLiteral("N"), p[6]},
+             {QStringLiteral("U"), NewUniqueKey()}});
+    }
+    db::Connection mbi;
+    mbi.setConnectionString(site::connectionString(options, QStringLiteral("MBI")));
+    mbi.open();
+    n = 0;
+    for (const char *name : {"ACE BAIL BONDS", "A-1 BONDING COMPANY", "AAA FREEDOM BAIL"})
+        mbi.execute(
+            QStringLiteral("INSERT INTO MBI (KORVBID, NAME, City, State, Phone, BusinessTypeKey, UNIQUEKEY) "
+                           "VALUES (:K, :N, 'SPRINGFIELD', 'IL', '217-555-0100', "
+                           "'1YqusiiAv0qxze3SxjUgOQ', :U)"),
+            {{QStringLiteral("K"), QStringLiteral("MBI%1").arg(++n, 12, 10, QLatin1Char('0'))},
+             {QStringLiteral("N"), QLatin1String(name)},
+             {QStringLiteral("U"), NewUniqueKey()}});
+}
+
+// Types into a search box of the lookup window on top and searches.
+void searchFor(QWidget *w, const char *box, const QString &text) {
+    w->findChild<QLineEdit *>(QLatin1String(box))->setText(text);
+    w->findChild<QPushButton *>(QStringLiteral("btnSearch"))->click();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
-    QApplication::setApplicationVersion(QStringLiteral(TVX_SCREENSHOTS_VERSION));
+    QApplication::setApplicationVersion(QStringLiteral(TVX_VERSION));
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_out);
 
@@ -145,6 +211,23 @@ int main(int argc, char **argv) {
         site::loadSchemas();
         site::createSite(options);
         fillSite(options);
+        {
+            site::loadCodeTables(options.siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+            db::Connection jail;
+            jail.setConnectionString(site::programConnectionString(options, QStringLiteral("JAIL")));
+            jail.open();
+            jail.execute(
+                QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES ('MAIN', "
+                               "'Main Jail', 'FACIMAIN00000000000001'), ('WORK', 'Work Release Center', "
+                               "'FACIWORK00000000000001')"));
+        }
+        site::UserOptions u;
+        u.userName = QStringLiteral("JDOE");
+        u.password = QStringLiteral("Corn-Field-42");
+        u.fullName = QStringLiteral("John Quincy Doe");
+        site::addUser(options.siteDir, u);
+        fillIndexes(options);
+        TPelorinIni::SetExecutablePathForSearch(site::appDir(options.siteDir) + QStringLiteral("/tarvex"));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "site: %s\n", e.what());
         return 1;
@@ -261,6 +344,47 @@ int main(int argc, char **argv) {
         ui::MessageBox::prompt(QStringLiteral("Save Search"), QStringLiteral("Search name:"), name);
     });
 
+    // The person and business lookups of the index libraries.
+    shootModal(
+        QStringLiteral("22-MNILookup"),
+        [] {
+            QString r;
+            CallMasterNameIndexLinked(QString(), QStringLiteral("JDOE"), QStringLiteral("Tarvex Record"),
+                                      false, r);
+        },
+        [](QWidget *w) { searchFor(w, "edtLastName", QStringLiteral("smi")); });
+    QTimer::singleShot(250, [] {
+        QWidget *lookup = QApplication::activeModalWidget();
+        if (!lookup) return;
+        searchFor(lookup, "edtLastName", QStringLiteral("newman"));
+        QTimer::singleShot(250, [lookup] {
+            QWidget *add = QApplication::activeModalWidget();
+            if (add && add != lookup) {
+                add->findChild<QLineEdit *>(QStringLiteral("edtNewFirstName"))
+                    ->setText(QStringLiteral("ALFRED"));
+                save(add, QStringLiteral("23-MNIAddPerson"));
+                static_cast<QDialog *>(add)->reject();
+            }
+            static_cast<QDialog *>(lookup)->reject();
+        });
+        lookup->findChild<QPushButton *>(QStringLiteral("btnAddNew"))->click();
+    });
+    {
+        QString r;
+        CallMasterNameIndexLinked(QString(), QStringLiteral("JDOE"), QStringLiteral("Tarvex Record"), false,
+                                  r);
+    }
+    shootModal(
+        QStringLiteral("24-MBILookup"),
+        [] {
+            QString r;
+            CallMasterBusinessIndexLinkedByType(QString(), QStringLiteral("JDOE"),
+                                                QStringLiteral("Case Bond Company"),
+                                                QStringLiteral("1YqusiiAv0qxze3SxjUgOQ"), false, r);
+        },
+        [](QWidget *w) { searchFor(w, "edtName", QStringLiteral("a")); });
+    FreeLinkDlls();
+
     // Modeless windows.
     {
         ui::Box b;
@@ -302,6 +426,114 @@ int main(int argc, char **argv) {
         host.resize(300, 80);
         host.show();
         save(&host, QStringLiteral("21-JailButton"));
+    }
+
+    // Start-up and sign-in.
+    {
+        TfrmSplash splash;
+        splash.ShowProgress();
+        splash.show();
+        // Part-way through start-up, as an officer sees it most of the time.
+        for (const TStartupStep &step : StartupModules()) {
+            if (step.Caption.isEmpty()) continue;
+            splash.PrimaryStepIt(kStartupMaxSteps, step.Caption);
+            if (step.Global == QLatin1String("dtmJailArrest")) break;
+        }
+        save(&splash, QStringLiteral("22-Splash"));
+    }
+    shootModal(
+        QStringLiteral("23-LoginDialog"),
+        [] {
+            QString user, password;
+            bool change = false;
+            ShowLoginDialog(QStringLiteral("Jail Management"), true, user, password, change);
+        },
+        [](QWidget *w) {
+            static_cast<TfrmLoginDialog *>(w)->edtUserName->setText(QStringLiteral("JDOE"));
+            static_cast<TfrmLoginDialog *>(w)->edtPassword->setText(QStringLiteral("SECRET"));
+        });
+    shootModal(
+        QStringLiteral("24-ChangePassword-expired"),
+        [] {
+            ShowChangePasswordDialog(QStringLiteral("JDOE"), false,
+                                     QStringLiteral("Your password has expired and must be changed."));
+        },
+        [](QWidget *w) {
+            static_cast<TfrmChangePasswordDlg *>(w)->edtNewPassword->setText(QStringLiteral("ABCDEFGH"));
+        });
+    shootModal(QStringLiteral("25-ChangePassword"),
+               [] { ShowChangePasswordDialog(QStringLiteral("JDOE"), true, QString()); });
+    {
+        // The search bar over the inmate list, with the saved-searches panel beside it.
+        db::Connection jail, empMast;
+        jail.setConnectionString(site::programConnectionString(options, QStringLiteral("JAIL")));
+        empMast.setConnectionString(site::programConnectionString(options, QStringLiteral("EMPMAST")));
+        jail.open();
+        empMast.open();
+        TKvxMSQuery list(nullptr, &jail);
+        list.setSqlLines({QStringLiteral("Select * from"),
+                          QStringLiteral("  (SELECT * FROM TARVEX) TarvexMainGrid"), QStringLiteral("Where"),
+                          QStringLiteral("  1 = 1")});
+        QWidget host;
+        host.setWindowTitle(QStringLiteral("Tarvex Module - search bar"));
+        auto *layout = new QHBoxLayout(&host);
+        auto *search = new TfraTvxSearch(&host, &list, &jail);
+        search->FacilityID = QStringLiteral("MAIN");
+        search->UpdateFACIChange();
+        auto *saved = new TfraSavedSearches(&host);
+        saved->SetConnection(&empMast);
+        saved->SetPerNo(QStringLiteral("0100"));
+        search->OnSaveSearch = [saved](const QString &s, const QString &summary) {
+            saved->SaveSearch(s, summary);
+        };
+        layout->addWidget(search, 1);
+        layout->addWidget(saved);
+        host.resize(1000, 170);
+        host.show();
+        search->edtLastName->setText(QStringLiteral("SMI"));
+        search->ckIncludeAKAs->click();
+        search->actSave->trigger();
+        save(&host, QStringLiteral("26-SearchBar-Name"));
+        search->pcSearch->setCurrentIndex(4);
+        save(&host, QStringLiteral("27-SearchBar-Booking"));
+        search->pcSearch->setCurrentIndex(5);
+        save(&host, QStringLiteral("28-SearchBar-Status"));
+        search->ckAdvancedSearchEnabled->click();
+        search->pcSearch->setCurrentIndex(0);
+        search->edtLastName->setText(QStringLiteral("SMITH"));
+        search->pcSearch->setCurrentIndex(4);
+        search->FilterList()->UpdateAllFromControls();
+        search->pcSearch->setCurrentWidget(search->tsAdvancedSearch);
+        save(&host, QStringLiteral("29-SearchBar-Advanced"));
+    }
+    // Facility choice and spelling.
+    {
+        TdtmSelectFacility chooser;
+        shootModal(QStringLiteral("30-SelectAFacility"), [&] { chooser.ChooseFacility(false); });
+        TdtmJAILCFG jailCfg;
+        shootModal(
+            QStringLiteral("31-SelectYourFacilities"),
+            [&] {
+                db::Params params;
+                jailCfg.CreateFacilityString(params);
+            },
+            [&](QWidget *) {
+                jailCfg.dlstSelectMultiFaci()->selectRows({0, 1});
+            });
+        QTemporaryDir home;
+        TdtmSpellCheck::SetUserConfigFolder(home.path());
+        TdtmSpellCheck spelling;
+        QDialog host;
+        host.setWindowTitle(QStringLiteral("Officer Log"));
+        auto *layout = new QVBoxLayout(&host);
+        auto *memo = new QPlainTextEdit(&host);
+        memo->setPlainText(QStringLiteral("Inmate was transfered to medical at 0930 and returnd to A Block "
+                                          "after evalutation. No further incidents."));
+        layout->addWidget(memo);
+        host.resize(420, 140);
+        spelling.InitializeSpellChecker(QStringLiteral("JDOE"), memo);
+        host.show();
+        save(&host, QStringLiteral("32-LiveSpelling"));
     }
 
     QTextStream out(stdout);

@@ -1,0 +1,239 @@
+#include "Startup.h"
+#include "booking/dtmJailMNI.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/ICicService.h"
+#include "foundation/KvxApplicationInfo.h"
+#include "foundation/KvxCustomErrorInfo.h"
+#include "foundation/KvxHtmlHelp.h"
+#include "foundation/dtmAccess.h"
+#include "foundation/dtmJAILCFG.h"
+#include "foundation/dtmJailCfg2.h"
+#include "foundation/dtmJailEmpMast.h"
+#include "foundation/dtmJailTransactionLogging.h"
+#include "foundation/dtmSelectFacility.h"
+#include "foundation/dtmSpellCheck.h"
+#include "foundation/dtmJailGetNextNumber.h"
+#include "foundation/dtmMastCfg.h"
+#include "foundation/dtmSharedINI.h"
+#include "foundation/frmSplash.h"
+#include "platform/crash/CrashReporter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+#include <QApplication>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace {
+
+QWidget *g_mainWindow = nullptr;
+bool g_userAbort = false;
+
+TMainWindowFactory &mainWindowFactory() {
+    static TMainWindowFactory f = CreateMainWindowNotBuilt;
+    return f;
+}
+
+// The booking module's CIC service is signed out before the modules go; the service itself
+// belongs to the window that set it.
+void releaseCicService() {
+    if (!dtmTarvex || !dtmTarvex->cicService) return;
+    ICicService *service = std::exchange(dtmTarvex->cicService, nullptr);
+    service->Logout();
+}
+
+TStartupStep bookingModule() {
+    TStartupStep s;
+    s.Caption = QStringLiteral("Tarvex Data");
+    s.Global = QStringLiteral("dtmTarvex");
+    // A failure has been told, the abort flag set and termination asked for (hooks below).
+    s.Create = [](QObject *owner) { CreateTarvexModule(owner); };
+    s.Free = [] { delete std::exchange(dtmTarvex, nullptr); };
+    return s;
+}
+
+// After the signature step: whether witness signatures are asked for.
+void configureSignatures() {
+    if (!dtmTarvex || !dtmSharedINI) return;
+    dtmTarvex->SetShowWitnessSignatures(dtmSharedINI->GetBooleanValue(
+        QStringLiteral("JailReports"), QStringLiteral("ShowWitnessSignatures"), true));
+    // Once dtmSignatures is in: its connection is dtmTarvex->dbJAIL, its tables "TvxAttachments"
+    // and "AttachmentSignatures", and without witness signatures it excludes signature type "4".
+}
+
+} // namespace
+
+TStartupStep StartupSlot(const char *caption, const char *global) {
+    TStartupStep s;
+    s.Caption = QString::fromLatin1(caption);
+    s.Global = QString::fromLatin1(global);
+    return s;
+}
+
+QList<TStartupStep> StartupModules() {
+    // Slots made with StartupSlot keep their step until their module joins the program; each is
+    // then one StartupModule line with the module's class and global.
+    return {
+        StartupModule("Access", "dtmAccess", dtmAccess),
+        StartupSlot("Shared Initialization", ""), // nothing is created at this step
+        StartupModule("Transaction Logging", "dtmJailTransactionLogging", dtmJailTransactionLogging),
+        StartupModule("Facility Selection", "dtmSelectFacility", dtmSelectFacility),
+        StartupModule("Jail Config 2", "dtmJailCfg2", dtmJailCfg2),
+        StartupModule("INI", "dtmSharedINI", dtmSharedINI),
+        StartupSlot("Charges", "dtmCharges"),
+        StartupModule("Master Configuration", "dtmMastCfg", dtmMastCfg),
+        StartupSlot("Incident", "dtmTvxIncident"),
+        StartupModule("Jail Configuration", "dtmJAILCFG", dtmJAILCFG),
+        StartupSlot("", "dtmUserDefForms"), // created right after dtmJAILCFG
+        StartupSlot("Cell Logic", "dtmCell"),
+        StartupSlot("Arrest", "dtmJailArrest"),
+        StartupModule("MNI", "dtmJailMNI", dtmJailMNI),
+        StartupModule("Employee Master", "dtmJailEmpMast", dtmJailEmpMast),
+        StartupModule("Counter Data", "dtmJailGetNextNumber", dtmJailGetNextNumber),
+        StartupSlot("Sentencing Data", "dtmSentencingNew"),
+        StartupModule("Spell Checker", "dtmSpellCheck", dtmSpellCheck),
+        bookingModule(),
+        StartupSlot("Signature Reports", "dtmSignatures"),
+    };
+}
+
+void RegisterMainWindow(TMainWindowFactory factory) {
+    mainWindowFactory() = factory ? std::move(factory) : TMainWindowFactory(CreateMainWindowNotBuilt);
+}
+
+QWidget *CreateMainWindowNotBuilt() {
+    delete std::exchange(frmSplash, nullptr);
+    ui::setScreenCursor(Qt::ArrowCursor);
+    const QString user = AccessLogin(QStringLiteral("Jail Management"), true).trimmed();
+    if (!user.isEmpty())
+        ui::MessageBox::information(
+            QStringLiteral("You are signed in as %1, but this build of Tarvex has no main window yet, so "
+                           "there is nothing more to do here. Tarvex will now close and sign you out.")
+                .arg(user));
+    SetStartupUserAbort(true);
+    return nullptr;
+}
+
+QWidget *MainWindow() {
+    return g_mainWindow;
+}
+
+// The flag lives on the jail configuration module, where the main window sets it; before that
+// module exists start-up keeps its own.
+bool StartupUserAbort() {
+    return g_userAbort || (dtmJAILCFG && dtmJAILCFG->xbUserAbort);
+}
+
+void SetStartupUserAbort(bool value) {
+    g_userAbort = value;
+    if (dtmJAILCFG) dtmJAILCFG->xbUserAbort = value;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TProgramStartup::TProgramStartup(QList<TStartupStep> steps) : m_steps(std::move(steps)) {}
+
+TProgramStartup::~TProgramStartup() = default;
+
+void TProgramStartup::createModules() {
+    QObject *owner = QCoreApplication::instance();
+    for (const TStartupStep &step : m_steps) {
+        if (!step.Caption.isEmpty() && frmSplash) frmSplash->PrimaryStepIt(kStartupMaxSteps, step.Caption);
+        if (step.Create) step.Create(owner);
+        if (step.Global == QLatin1String("dtmSignatures")) configureSignatures();
+    }
+}
+
+TProgramStartup::Outcome TProgramStartup::Start() {
+    g_userAbort = false;
+    ui::resetApplicationTerminated();
+    // What the sign-in module answers to the modules below it.
+    TMastCfgSignInLink link;
+    link.UserPrimaryAgency = [] {
+        return dtmAccess ? dtmAccess->GetUserPrimaryAgency(dtmAccess->UserName()) : QString();
+    };
+    link.LoginPerNo = [] { return dtmAccess ? dtmAccess->GetLoginPERNO(dtmAccess->UserName()) : QString(); };
+    SetMastCfgSignInLink(std::move(link));
+    TTarvexStartupHooks hooks;
+    hooks.SetUserAbort = [] { SetStartupUserAbort(true); };
+    hooks.Terminate = ui::terminateApplication;
+    SetTarvexStartupHooks(std::move(hooks));
+    try {
+        frmSplash = new TfrmSplash();
+        frmSplash->ShowProgress();
+        frmSplash->setCursor(Qt::WaitCursor);
+        ui::setScreenCursor(Qt::WaitCursor);
+        frmSplash->show();
+        createModules();
+        if (frmSplash) frmSplash->PrimaryStepIt(kStartupMaxSteps, QString::fromLatin1(kMainWindowCaption));
+        // A module that could not be made has told the application to end: nobody is asked to
+        // sign in to a program that is closing.
+        if (ui::applicationTerminated())
+            SetStartupUserAbort(true);
+        else
+            g_mainWindow = mainWindowFactory()();
+        ui::setScreenCursor(Qt::ArrowCursor);
+        if (StartupUserAbort()) {
+            AbortTeardown();
+            return Outcome::UserAbort;
+        }
+        if (g_mainWindow) g_mainWindow->show();
+        return Outcome::Ready;
+    } catch (...) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        NotifyCurrentException(QStringLiteral("program start-up"));
+        FreeAll();
+        return Outcome::Failed;
+    }
+}
+
+void TProgramStartup::AbortTeardown() {
+    releaseCicService();
+    FreeAll();
+}
+
+void TProgramStartup::FreeAll() {
+    delete std::exchange(g_mainWindow, nullptr);
+    // Last created first; the splash goes after the last module (it is gone already once the
+    // main window was made).
+    for (qsizetype i = m_steps.size() - 1; i >= 0; --i) {
+        if (m_steps[i].Free) {
+            // Freeing a module must not keep the others alive: its own errors are reported.
+            try {
+                m_steps[i].Free();
+            } catch (...) {
+                NotifyCurrentException(QStringLiteral("freeing ") + m_steps[i].Global);
+            }
+        }
+        if (i == m_steps.size() - 1) delete std::exchange(frmSplash, nullptr);
+    }
+    delete std::exchange(frmSplash, nullptr);
+}
+
+int RunProgram() {
+    // The application as the officers see it.
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    SetApplicationHelpFile(QString());
+
+    TProgramStartup startup;
+    switch (startup.Start()) {
+    case TProgramStartup::Outcome::UserAbort:
+        return 0;
+    case TProgramStartup::Outcome::Failed:
+        return 1;
+    case TProgramStartup::Outcome::Ready:
+        break;
+    }
+    int code = 0;
+    try {
+        code = ui::runMessageLoop();
+    } catch (...) {
+        NotifyCurrentException(QStringLiteral("program entry"));
+        code = 1;
+    }
+    startup.FreeAll();
+    SetTarvexStartupHooks({});
+    SetMastCfgSignInLink({});
+    return code;
+}
