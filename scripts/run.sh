@@ -19,6 +19,8 @@ else
   # The first user: TVX_ADMIN_USER (default ADMIN) with the password of TVX_ADMIN_PASSWORD, or
   # the one typed when tvx-site asks for it.
   "$build/tvx-site" create --site "$site" --demo-codes --admin-user "${TVX_ADMIN_USER:-ADMIN}"
+  # A jail that looks lived in: 400 inmates in custody and 3,000 released bookings.
+  "$build/tvx-site" demo --site "$site" --current 400 --released 3000
 fi
 install -m 755 "$build/tarvex" "$site/PELORIN.APP/tarvex"
 

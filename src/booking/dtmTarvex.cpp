@@ -80,7 +80,9 @@ const char *const kMainGridSql =
     "\n  CASESPEND, JUVENILE, ADULT, WEEKENER, FEDERAL, OTHERCOUNTY, JURISDICTIONCODE, JURISDICTION,"
     "\n  BOOKDATE, BOOKTIME, BOOKTIMESTAMP, FACICODE, FACILITY, CELLKEY, CELLNO, BED, ARCHIVED, PublicRecord,"
     "\n  RELDATE, RELTIME, InmateReleaseTime, InmateTimeServed, InmateTimeWorked,"
-    "\n  (SELECT COUNT(KORVID) FROM TVXHISTO (READUNCOMMITTED) WHERE KORVID = &TableName.KORVID) AS "
+    // The inner table is aliased: on the released tab TvxHisto.KORVID would name the inner row and
+    // count every released booking for every row.
+    "\n  (SELECT COUNT(H.KORVID) FROM TVXHISTO H (READUNCOMMITTED) WHERE H.KORVID = &TableName.KORVID) AS "
     "TimesInJail,"
     "\n  &AdditionalFields"
     "\n  CASE WHEN INMPICTURE IS NULL THEN 0 ELSE 1 END AS imgflag,"

@@ -69,27 +69,22 @@ void getNextNumber(db::Connection &c, db::Params &p) {
         const QVariantList &r = rows.first();
         const qint64 last = r.value(0).toLongLong();
         const int storedYear = r.value(1).isNull() ? 0 : r.value(1).toInt();
-        QString prefix = r.value(2).toString().trimmed();
+        const QString prefix = r.value(2).toString().trimmed();
         const int digitsSet = r.value(3).isNull() ? 0 : r.value(3).toInt();
         const bool resetYearly = r.value(4).toInt() != 0;
 
         // Only the standard layout carries the year, so only it may start again each year.
         const bool standard = prefix.isEmpty();
-        // The row's own spelling: a type or agency asked in other letter case names the same row.
-        if (standard)
-            prefix = r.value(6).toString().trimmed() +
-                     QString::number(year % 100).rightJustified(2, QLatin1Char('0')) +
-                     r.value(5).toString().trimmed();
         const bool restart = standard && resetYearly && storedYear != 0 && storedYear != year;
         const qint64 value = restart ? 1 : last + 1;
-        const int digits = digitsSet > 0 ? digitsSet : kMaxNumberLength - int(prefix.size());
-        const QString number =
-            prefix + QString::number(value).rightJustified(qMax(digits, 1), QLatin1Char('0'));
-        if (digits < 1 || number.size() > kMaxNumberLength || value > std::numeric_limits<int>::max())
+        // The row's own spelling: a type or agency asked in other letter case names the same row.
+        const QString number = FormatSequenceNumber(prefix, digitsSet, r.value(6).toString().trimmed(), year,
+                                                    r.value(5).toString().trimmed(), value);
+        if (number.isEmpty() || value > std::numeric_limits<int>::max())
             return answer(p, 2,
-                          QStringLiteral("The next number of type %1 for agency %2 (%3) is longer than %4 "
+                          QStringLiteral("The next number of type %1 for agency %2 is longer than %3 "
                                          "characters.")
-                              .arg(type, agency, number)
+                              .arg(type, agency)
                               .arg(kMaxNumberLength));
 
         db::Params set = key;
@@ -108,6 +103,19 @@ void getNextNumber(db::Connection &c, db::Params &p) {
 }
 
 } // namespace
+
+QString FormatSequenceNumber(const QString &prefixIn, int digitsSet, const QString &agency, int year,
+                             const QString &type, qint64 value) {
+    const QString prefix = prefixIn.trimmed().isEmpty()
+                               ? agency.trimmed() +
+                                     QString::number(year % 100).rightJustified(2, QLatin1Char('0')) +
+                                     type.trimmed()
+                               : prefixIn.trimmed();
+    const int digits = digitsSet > 0 ? digitsSet : kMaxNumberLength - int(prefix.size());
+    if (digits < 1) return {};
+    const QString number = prefix + QString::number(value).rightJustified(digits, QLatin1Char('0'));
+    return number.size() > kMaxNumberLength ? QString() : number;
+}
 
 void RegisterNumberingProcedure() {
     static bool done = false;

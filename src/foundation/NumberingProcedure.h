@@ -14,6 +14,7 @@
 // conditional update of the row (compare and set), so two workstations drawing at the same moment
 // get different numbers on both backends; a refused draw changes nothing.
 #include <QDate>
+#include <QString>
 #include <functional>
 
 // The name of the result parameter of the procedure.
@@ -25,3 +26,10 @@ void RegisterNumberingProcedure();
 
 // The date whose year the numbers carry; tests stand in their own (nullptr: today).
 void SetNumberingClock(std::function<QDate()> clock);
+
+// The layout of one CfgNextNumber row: with a PREFIX the prefix and the sequence padded to DIGITS
+// (0: to 15 characters); without one the agency, the two year digits and the type before the
+// sequence. Empty when the number would not fit in 15 characters. Bulk loaders that number rows
+// themselves use it so that their numbers look like drawn ones.
+QString FormatSequenceNumber(const QString &prefix, int digits, const QString &agency, int year,
+                             const QString &type, qint64 value);

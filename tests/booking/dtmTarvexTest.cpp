@@ -361,6 +361,18 @@ TEST_P(TarvexTest, MainListColumns) {
     EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("imgflag")->asInteger(), 1);
     EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("typeofinmate")->asString(), "JUV");
     EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("custodylevel")->asString(), "MAXIMUM");
+
+    // On the released tab each row counts its own person's released bookings, not all of them.
+    book({"H3", "K2", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
+    m.qryTarvex_MainGrid->close();
+    m.qryTarvex_MainGrid->setMacro("TableName", "TvxHisto");
+    m.qryTarvex_MainGrid->setMacro("AdditionalFields", "");
+    m.qryTarvex_MainGrid->open();
+    ASSERT_EQ(m.qryTarvex_MainGrid->recordCount(), 3);
+    ASSERT_TRUE(m.qryTarvex_MainGrid->locate("BOOKNO", "H1"));
+    EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("TimesInJail")->asInteger(), 2);
+    ASSERT_TRUE(m.qryTarvex_MainGrid->locate("BOOKNO", "H3"));
+    EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("TimesInJail")->asInteger(), 1);
 }
 
 // A burst of moves through the list refreshes the panels once, for the row the list stops on.

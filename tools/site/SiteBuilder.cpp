@@ -1,5 +1,6 @@
 #include "SiteBuilder.h"
 #include "CodeTables.h"
+#include "DemoData.h"
 #include "foundation/ServerFunctions.h"
 #include "foundation/SignInProcedures.h"
 #include "foundation/StringDateHelpers.h"
@@ -788,6 +789,15 @@ int grantRights(const QString &siteDir, const QString &userName, const QStringLi
     return int(list.size());
 }
 
+void fillDemoData(const QString &siteDir, const demo::DemoOptions &options, QTextStream *log) {
+    loadSchemas();
+    const QString base = siteBase(siteDir);
+    demo::generateDemoData({withCatalog(base, catalogOf(QStringLiteral("JAIL"))),
+                            withCatalog(base, catalogOf(QStringLiteral("MNI"))),
+                            withCatalog(base, catalogOf(QStringLiteral("CFG")))},
+                           options, log);
+}
+
 void setPasswordReader(PasswordReader reader) {
     passwordReader() = std::move(reader);
 }
@@ -806,6 +816,11 @@ const char *usage() {
            "      demo site's set; rows already there are kept. create takes --demo-codes as well.\n"
            "  tvx-site upgrade --site DIR\n"
            "      Brings the databases of an existing site to this program's schema.\n"
+           "  tvx-site demo --site DIR [--bookings N | --current N --released N] [--seed S]\n"
+           "      Fills a site that has no bookings yet with generated persons and bookings of its first\n"
+           "      facility (or a demo facility): N bookings in all, 50 to 300000 (default 3400: 400\n"
+           "      current, 3000 released), about one in eight current (at most 2000). The same seed\n"
+           "      (default 1) gives the same persons, bookings, cases and charges.\n"
            "  tvx-site user add --site DIR --user NAME [--perno N] [--name \"FIRST LAST\"]\n"
            "                    [--windows-user ACCOUNT] [--full-rights] [--no-change-required]\n"
            "  tvx-site user passwd --site DIR --user NAME [--no-change-required]\n"
@@ -855,6 +870,19 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     const bool codes = command == "codes";
     QString codesFile;
     bool demoCodes = false;
+    const bool demoCommand = command == "demo";
+    int demoTotal = -1, demoCurrent = -1, demoReleased = -1;
+    quint64 demoSeed = 1;
+    auto number = [&err](const QString &option, const QString &text, qint64 *out) {
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok);
+        if (!ok || v < 0) {
+            err << "tvx-site: " << option << " needs a whole number, not '" << text << "'\n";
+            return false;
+        }
+        *out = v;
+        return true;
+    };
     SiteOptions options;
     FirstUser admin;
     UserOptions user;
@@ -892,12 +920,25 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             allRights = true;
         else if (a == "--level" && hasValue && sub == "grant")
             level = args[++i];
-        else {
+        else if (demoCommand && hasValue &&
+                 (a == "--bookings" || a == "--current" || a == "--released" || a == "--seed")) {
+            qint64 v = 0;
+            if (!number(a, args[++i], &v)) return 2;
+            const int clipped = int(qMin<qint64>(v, 10 * demo::kMaxBookings));
+            if (a == "--bookings")
+                demoTotal = clipped;
+            else if (a == "--current")
+                demoCurrent = clipped;
+            else if (a == "--released")
+                demoReleased = clipped;
+            else
+                demoSeed = quint64(v);
+        } else {
             err << "tvx-site: unexpected argument '" << a << "'\n" << usage();
             return 2;
         }
     }
-    if (!create && !codes && command != "upgrade" && command != "user") {
+    if (!create && !codes && !demoCommand && command != "upgrade" && command != "user") {
         err << "tvx-site: unknown command '" << command << "'\n" << usage();
         return 2;
     }
@@ -912,6 +953,10 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (create && (!admin.perNo.isEmpty() || !admin.fullName.isEmpty()) &&
         admin.userName.trimmed().isEmpty()) {
         err << "tvx-site: --perno and --name need --admin-user\n" << usage();
+        return 2;
+    }
+    if (demoCommand && demoTotal >= 0 && (demoCurrent >= 0 || demoReleased >= 0)) {
+        err << "tvx-site: give either --bookings or --current and --released\n" << usage();
         return 2;
     }
     if (codes && codesFile.isEmpty() == !demoCodes) {
@@ -935,6 +980,14 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             if (!withUser)
                 out << "No user was created: add the first one with tvx-site user add --full-rights.\n";
             out << "Site ready: " << absoluteSiteDir(options.siteDir) << '\n';
+        } else if (demoCommand) {
+            demo::DemoOptions o =
+                demoTotal >= 0 ? demo::optionsForTotal(demoTotal, demoSeed) : demo::DemoOptions();
+            o.seed = demoSeed;
+            if (demoCurrent >= 0) o.currentBookings = demoCurrent;
+            if (demoReleased >= 0) o.releasedBookings = demoReleased;
+            fillDemoData(options.siteDir, o, &out);
+            out << "Demo data ready: " << absoluteSiteDir(options.siteDir) << '\n';
         } else if (codes) {
             const int n = demoCodes ? loadCodeTables(options.siteDir, demoCodeTables(),
                                                      QStringLiteral("demo-codes.txt"), &out)

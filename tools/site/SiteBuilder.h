@@ -13,6 +13,10 @@
 
 class QTextStream;
 
+namespace demo {
+struct DemoOptions;
+}
+
 namespace site {
 
 // A program ID of ConnectLib and the logical database (Initial Catalog) it connects to.
@@ -94,6 +98,10 @@ void setUserPassword(const QString &siteDir, const QString &userName, const QStr
 // list means every right the program checks. Answers the number of rights set.
 int grantRights(const QString &siteDir, const QString &userName, const QStringList &rights,
                 const QString &level, QTextStream *log = nullptr);
+
+// Fills an existing site without bookings with generated persons and bookings (DemoData.h),
+// through the databases its configuration file names. Throws db::Error.
+void fillDemoData(const QString &siteDir, const demo::DemoOptions &options, QTextStream *log = nullptr);
 
 // Asks for a password without showing it (the command installs a terminal reader); false when
 // no one can be asked. Without a reader, passwords come only from the environment.

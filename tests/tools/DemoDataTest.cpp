@@ -1,0 +1,313 @@
+#include "DemoData.h"
+#include "SiteBuilder.h"
+#include "foundation/NumberingProcedure.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Session.h"
+#include "support/TestSite.h"
+#include <QCryptographicHash>
+#include <QSet>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+using db::Backend;
+
+namespace {
+
+std::string s(const QString &q) {
+    return q.toStdString();
+}
+
+// A fixed reference moment, so that two runs with one seed must give the same rows.
+const QDateTime kNow(QDate::currentDate(), QTime(10, 30));
+
+demo::DemoDatabases databasesOf(const tvxtest::TestSite &site) {
+    return {site.connectionString("JAIL"), site.connectionString("MNI"), site.connectionString("CFG")};
+}
+
+demo::DemoOptions small(quint64 seed) {
+    demo::DemoOptions o;
+    o.currentBookings = 30;
+    o.releasedBookings = 170;
+    o.seed = seed;
+    o.now = kNow;
+    return o;
+}
+
+int count(db::Connection &c, const QString &sql, const db::Params &p = {}) {
+    return c.scalar(sql, p).toInt();
+}
+
+// Every generated row of the site in a fixed order, hashed: equal sites give equal digests.
+QByteArray digest(db::Connection &jail) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    const QStringList statements{
+        "SELECT BOOKNO, KORVID, UNIQUEKEY, LNAME, FNAME, DOB, BOOKTIMESTAMP, CELLNO, BED, CHECKEDIN, "
+        "NAMERELEAS, "
+        "WEEKENER, FEDERAL, OTHERCOUNTY, GLBBONDAMOUNT FROM TARVEX ORDER BY BOOKNO",
+        "SELECT BOOKNO, KORVID, UNIQUEKEY, RELDATE, RELTIME, ARCHIVED, RELSTATUS FROM TVXHISTO ORDER BY "
+        "BOOKNO",
+        "SELECT BOOKNO, CASENO, UNIQUEKEY, BONDAMOUNT, COURTCASENUM FROM TVXCASE ORDER BY BOOKNO, CASENO",
+        "SELECT BOOKNO, CASENO, CHARGENO, FSDESC, BONDCHARGEAMOUNT, UNIQUEKEY FROM TVXCHARGE ORDER BY "
+        "UNIQUEKEY",
+        "SELECT KORVID, LNAME, FNAME, DOB, SSN, TARVEX, JAILHIST, UNIQUEKEY FROM MNI..MNI ORDER BY KORVID"};
+    for (const QString &sql : statements)
+        for (const QVariantList &row : jail.rows(sql))
+            for (const QVariant &v : row)
+                h.addData(v.toString().toUtf8() + '\x1f');
+    return h.result();
+}
+
+class DemoDataTest : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
+    tvxtest::TestSite site(GetParam());
+    const demo::DemoCounts c = demo::generateDemoData(databasesOf(site), small(7));
+    auto jail = site.open("JAIL");
+
+    EXPECT_EQ(c.current, 30);
+    EXPECT_EQ(c.released, 170);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX"), c.current);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TVXHISTO"), c.released);
+    // Each kind is there, and the counts match the rows the list's tabs count.
+    const db::Params f{{"F", c.facilityId}};
+    struct Kind {
+        const char *what;
+        int reported;
+        const char *sql;
+    };
+    for (const Kind &k : std::initializer_list<Kind>{
+             {"checked out", c.checkedOut,
+              "SELECT COUNT(*) FROM TARVEX WHERE NAMERELEAS = 1 AND CHECKEDIN = 0 AND FACICODE = :F"},
+             {"weekenders", c.weekenders, "SELECT COUNT(*) FROM TARVEX WHERE WEEKENER = 1 AND FACICODE = :F"},
+             {"federal", c.federal, "SELECT COUNT(*) FROM TARVEX WHERE FEDERAL <> 0 AND FACICODE = :F"},
+             {"other jurisdictions", c.otherJurisdiction,
+              "SELECT COUNT(*) FROM TARVEX WHERE OTHERCOUNTY <> 0 AND JURISDICTIONCODE <> '' AND FACICODE = "
+              ":F"},
+             {"archived", c.archived,
+              "SELECT COUNT(*) FROM TVXHISTO WHERE ARCHIVED = 1 AND NAMERELEAS = 1"}}) {
+        SCOPED_TRACE(k.what);
+        EXPECT_GT(k.reported, 0);
+        EXPECT_EQ(count(*jail, k.sql, f), k.reported);
+    }
+    EXPECT_EQ(
+        count(*jail,
+              "SELECT COUNT(*) FROM TVXHISTO WHERE NAMERELEAS <> 1 OR CHECKEDIN <> 0 OR RELDATE IS NULL"),
+        0);
+    // Checked-in current bookings are the ones not released.
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE CHECKEDIN = 1 AND NAMERELEAS = 0"),
+              c.current - c.checkedOut);
+
+    // Every booking has a case, every case a charge, and the booking's bond is its cases' total.
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TVXCASE"), c.cases);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TVXCHARGE"), c.charges);
+    EXPECT_EQ(
+        count(*jail,
+              "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM TVXCASE C WHERE C.BOOKNO = "
+              "T.BOOKNO)") +
+            count(*jail, "SELECT COUNT(*) FROM TVXHISTO T WHERE NOT EXISTS (SELECT 1 FROM TVXCASE C WHERE "
+                         "C.BOOKNO = T.BOOKNO)"),
+        0);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TVXCASE C WHERE NOT EXISTS (SELECT 1 FROM TVXCHARGE H WHERE "
+                           "H.BOOKNO = C.BOOKNO AND H.CASENO = C.CASENO)"),
+              0);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TARVEX T WHERE ABS(T.GLBBONDAMOUNT - (SELECT SUM(BONDAMOUNT) FROM "
+                    "TVXCASE C WHERE C.BOOKNO = T.BOOKNO)) > 0.001"),
+              0);
+    EXPECT_EQ(
+        count(*jail,
+              "SELECT COUNT(*) FROM TVXCASE WHERE ABS(BONDAMOUNT - BONDJUDGEAMOUNT - BONDLEOAMOUNT) > 0.001"),
+        0);
+
+    // Keys: 22 characters, unique over the booking tables and the persons.
+    QSet<QString> keys;
+    int rows = 0;
+    for (const char *sql :
+         {"SELECT UNIQUEKEY FROM TARVEX", "SELECT UNIQUEKEY FROM TVXHISTO", "SELECT UNIQUEKEY FROM TVXCASE",
+          "SELECT UNIQUEKEY FROM TVXCHARGE", "SELECT UNIQUEKEY FROM MNI..MNI"})
+        for (const QVariantList &r : jail->rows(sql)) {
+            EXPECT_EQ(r[0].toString().size(), 22) << s(r[0].toString());
+            keys.insert(r[0].toString());
+            ++rows;
+        }
+    EXPECT_EQ(keys.size(), rows);
+
+    // Every booked person is in the name index; those in jail are marked so.
+    EXPECT_EQ(
+        count(*jail,
+              "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM MNI..MNI M WHERE M.KORVID = "
+              "T.KORVID AND M.TARVEX = 1)"),
+        0);
+    EXPECT_EQ(
+        count(*jail,
+              "SELECT COUNT(*) FROM TVXHISTO T WHERE NOT EXISTS (SELECT 1 FROM MNI..MNI M WHERE M.KORVID = "
+              "T.KORVID)"),
+        0);
+    EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM MNI..MNI"),
+              count(*jail, "SELECT COUNT(DISTINCT KORVID) FROM TARVEX"));
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM (SELECT KORVID FROM TARVEX GROUP BY KORVID HAVING COUNT(*) > 1) X"),
+              0);
+
+    // Housing: each housed booking holds a taken bed of its own cell, and the cells count them.
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE CELLKEY IS NULL OR BED IS NULL"), 0);
+    EXPECT_EQ(
+        count(*jail,
+              "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM CfgBed B WHERE B.CellKey = "
+              "T.CELLKEY AND CAST(B.BedNo AS VARCHAR(15)) = T.BED AND B.Available = 0)"),
+        0);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(DISTINCT BED) FROM TARVEX"), c.current);
+    EXPECT_EQ(count(*jail, "SELECT SUM(OnCell) FROM CfgCell WHERE FacilityID = :F", f), c.current);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CfgBed WHERE Available = 0"), c.current);
+
+    // The list's time windows all hold rows: bookings by booking moment, releases by release moment.
+    for (int days : {1, 2, 7, 14}) {
+        SCOPED_TRACE(days);
+        const db::Params since{{"SINCE", kNow.addDays(-days)},
+                               {"FROM", kNow.addDays(-days).addSecs(12 * 3600)}};
+        // Not only in the last day: each window adds rows of its own.
+        const char *const booked =
+            "SELECT COUNT(*) FROM TARVEX WHERE BOOKTIMESTAMP >= :SINCE AND BOOKTIMESTAMP < :FROM";
+        const char *const released =
+            "SELECT COUNT(*) FROM TVXHISTO WHERE dbo.fnkvx_DateTime(RELDATE, RELTIME) >= :SINCE AND "
+            "dbo.fnkvx_DateTime(RELDATE, RELTIME) < :FROM";
+        if (days == 1) {
+            EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE BOOKTIMESTAMP >= :SINCE", since), 0);
+            EXPECT_GT(
+                count(*jail,
+                      "SELECT COUNT(*) FROM TVXHISTO WHERE dbo.fnkvx_DateTime(RELDATE, RELTIME) >= :SINCE",
+                      since),
+                0);
+        } else {
+            const db::Params window{{"SINCE", kNow.addDays(-days)},
+                                    {"FROM", kNow.addDays(days == 2   ? -1
+                                                          : days == 7 ? -2
+                                                                      : -7)}};
+            EXPECT_GT(count(*jail, booked, window), 0);
+            EXPECT_GT(count(*jail, released, window), 0);
+        }
+    }
+    // Nothing lies in the future, and bookings end before they are released.
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE BOOKTIMESTAMP > :NOW", {{"NOW", kNow}}), 0);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TVXHISTO WHERE dbo.fnkvx_DateTime(RELDATE, RELTIME) > :NOW OR "
+                    "dbo.fnkvx_DateTime(RELDATE, RELTIME) < BOOKTIMESTAMP",
+                    {{"NOW", kNow}}),
+              0);
+}
+
+TEST_P(DemoDataTest, NumbersContinueWhereTheGeneratedOnesEnd) {
+    tvxtest::TestSite site(GetParam());
+    const demo::DemoCounts c = demo::generateDemoData(databasesOf(site), small(3));
+    auto jail = site.open("JAIL");
+    QSet<QString> numbers;
+    for (const char *sql : {"SELECT BOOKNO FROM TARVEX", "SELECT BOOKNO FROM TVXHISTO"})
+        for (const QVariantList &r : jail->rows(sql))
+            numbers.insert(r[0].toString());
+    EXPECT_EQ(numbers.size(), c.current + c.released);
+    // The numbering service's layout: agency, year digits of the booking, type, sequence.
+    for (const char *sql : {"SELECT BOOKNO, BOOKDATE FROM TARVEX", "SELECT BOOKNO, BOOKDATE FROM TVXHISTO"})
+        for (const QVariantList &r : jail->rows(sql)) {
+            const QString no = r[0].toString(),
+                          year = QString::number(db::parseSqlDateTime(r[1]).date().year() % 100);
+            EXPECT_TRUE(no.startsWith(c.agency + year.rightJustified(2, '0') + "TVN") && no.size() == 15)
+                << s(no);
+        }
+
+    // Numbers the service draws next are new ones, also for the name index.
+    RegisterNumberingProcedure();
+    auto cfg = site.open("CFG");
+    for (const char *type : {"TVN", "MNI"}) {
+        SCOPED_TRACE(type);
+        db::Params p{
+            {"NumberType", QString::fromLatin1(type)}, {"Agency", c.agency}, {"NextNumber", QString()}};
+        cfg->callProcedure("kvxsp_GetNextNumber", p);
+        ASSERT_EQ(p.value(kNumberingResult).toInt(), 0) << s(p.value("NextNumber").toString());
+        const QString next = p.value("NextNumber").toString();
+        if (QLatin1String(type) == QLatin1String("TVN")) {
+            EXPECT_FALSE(numbers.contains(next)) << s(next);
+            // It sorts after every booking number of this year.
+            EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE BOOKNO >= :N", {{"N", next}}), 0);
+        } else {
+            EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM MNI..MNI WHERE KORVID = :N", {{"N", next}}), 0)
+                << s(next);
+        }
+    }
+}
+
+TEST_P(DemoDataTest, SameSeedSameSiteOtherSeedOtherSite) {
+    tvxtest::TestSite a(GetParam()), b(GetParam()), c(GetParam());
+    demo::generateDemoData(databasesOf(a), small(11));
+    demo::generateDemoData(databasesOf(b), small(11));
+    demo::generateDemoData(databasesOf(c), small(12));
+    const QByteArray da = digest(*a.open("JAIL")), db_ = digest(*b.open("JAIL")),
+                     dc = digest(*c.open("JAIL"));
+    EXPECT_EQ(da.toHex().toStdString(), db_.toHex().toStdString());
+    EXPECT_NE(da.toHex().toStdString(), dc.toHex().toStdString());
+}
+
+TEST_P(DemoDataTest, RefusesSitesWithBookingsAndSizesOutOfRange) {
+    tvxtest::TestSite site(GetParam());
+    demo::DemoOptions tooSmall = small(1);
+    tooSmall.currentBookings = 10;
+    tooSmall.releasedBookings = 39;
+    EXPECT_THROW(demo::generateDemoData(databasesOf(site), tooSmall), db::Error);
+    demo::DemoOptions tooBig = small(1);
+    tooBig.releasedBookings = demo::kMaxBookings;
+    EXPECT_THROW(demo::generateDemoData(databasesOf(site), tooBig), db::Error);
+
+    demo::generateDemoData(databasesOf(site), small(1));
+    auto jail = site.open("JAIL");
+    const QByteArray before = digest(*jail);
+    EXPECT_THROW(demo::generateDemoData(databasesOf(site), small(2)), db::Error);
+    EXPECT_EQ(digest(*jail).toHex().toStdString(), before.toHex().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DemoDataTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
+
+// The set-up command's options.
+TEST(DemoCommandTest, ArgumentsAreCheckedBeforeAnythingIsWritten) {
+    struct Case {
+        QStringList args;
+        int code;
+    };
+    for (const Case &k : std::initializer_list<Case>{
+             {{"demo"}, 2},
+             {{"demo", "--site", "/nonexistent/tvx", "--bookings", "many"}, 2},
+             {{"demo", "--site", "/nonexistent/tvx", "--bookings", "100", "--current", "10"}, 2},
+             {{"demo", "--site", "/nonexistent/tvx", "--seed", "-3"}, 2},
+             {{"demo", "--site", "/nonexistent/tvx", "--bookings", "100"}, 1}, // no site there
+         }) {
+        QString o, e;
+        QTextStream out(&o), err(&e);
+        EXPECT_EQ(site::runCommand(k.args, out, err), k.code) << s(k.args.join(' ')) << "\n" << s(e);
+    }
+}
+
+TEST(DemoCommandTest, BookingsOptionSplitsIntoCurrentAndReleased) {
+    for (int total : {50, 3400, 250000}) {
+        const demo::DemoOptions o = demo::optionsForTotal(total, 5);
+        EXPECT_EQ(o.currentBookings + o.releasedBookings, total);
+        EXPECT_GE(o.currentBookings, 8);
+        EXPECT_LE(o.currentBookings, 2000);
+        EXPECT_EQ(o.seed, 5u);
+    }
+}
+
+TEST(DemoCommandTest, FillsASiteFromTheCommandLine) {
+    tvxtest::TestSite site(Backend::SQLite);
+    QString o, e;
+    QTextStream out(&o), err(&e);
+    ASSERT_EQ(site::runCommand(
+                  {"demo", "--site", site.siteDir(), "--current", "12", "--released", "48", "--seed", "9"},
+                  out, err),
+              0)
+        << s(e);
+    EXPECT_TRUE(o.contains("12 current bookings")) << s(o);
+    auto jail = site.open("JAIL");
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX"), 12);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TVXHISTO"), 48);
+}
+
+} // namespace

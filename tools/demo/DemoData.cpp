@@ -1,0 +1,1117 @@
+#include "DemoData.h"
+#include "foundation/NumberingProcedure.h"
+#include "foundation/UniqueKey.h"
+#include "platform/db/BatchInsert.h"
+#include "platform/db/Connection.h"
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace demo {
+
+namespace {
+
+// A seeded generator whose answers do not depend on the standard library's distributions, so
+// that a seed gives the same site on every build.
+class Rng {
+public:
+    explicit Rng(quint64 seed) : m_g(seed) {}
+    quint64 next() { return m_g(); }
+    int range(int lo, int hi) { return lo + int(next() % quint64(hi - lo + 1)); }
+    double unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
+    bool chance(double p) { return unit() < p; }
+    const QString &pick(const QStringList &l) { return l[range(0, int(l.size()) - 1)]; }
+    template <typename T> const T &pickOf(const QList<T> &l) { return l[range(0, int(l.size()) - 1)]; }
+    // A key as the data layer makes it, from a GUID drawn here instead of the system's.
+    QString key() {
+        const QString hex = QStringLiteral("%1%2")
+                                .arg(next(), 16, 16, QLatin1Char('0'))
+                                .arg(next(), 16, 16, QLatin1Char('0'));
+        return UniqueKeyFromGuidText(hex);
+    }
+    QString digits(int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QChar('0' + range(0, 9));
+        return s;
+    }
+
+private:
+    std::mt19937_64 m_g;
+};
+
+const QStringList kLastNames{
+    "SMITH",     "JOHNSON",  "WILLIAMS",  "BROWN",    "JONES",    "GARCIA",   "MILLER",   "DAVIS",
+    "RODRIGUEZ", "MARTINEZ", "HERNANDEZ", "LOPEZ",    "GONZALEZ", "WILSON",   "ANDERSON", "THOMAS",
+    "TAYLOR",    "MOORE",    "JACKSON",   "MARTIN",   "LEE",      "PEREZ",    "THOMPSON", "WHITE",
+    "HARRIS",    "SANCHEZ",  "CLARK",     "RAMIREZ",  "LEWIS",    "ROBINSON", "WALKER",   "YOUNG",
+    "ALLEN",     "KING",     "WRIGHT",    "SCOTT",    "TORRES",   "NGUYEN",   "HILL",     "FLORES",
+    "GREEN",     "ADAMS",    "NELSON",    "BAKER",    "HALL",     "RIVERA",   "CAMPBELL", "MITCHELL",
+    "CARTER",    "ROBERTS",  "GOMEZ",     "PHILLIPS", "EVANS",    "TURNER",   "DIAZ",     "PARKER",
+    "CRUZ",      "EDWARDS",  "COLLINS",   "REYES",    "STEWART",  "MORRIS",   "MORALES",  "MURPHY",
+    "COOK",      "ROGERS",   "GUTIERREZ", "ORTIZ",    "MORGAN",   "COOPER",   "PETERSON", "BAILEY",
+    "REED",      "KELLY",    "HOWARD",    "RAMOS",    "KIM",      "COX",      "WARD",     "RICHARDSON",
+    "WATSON",    "BROOKS",   "CHAVEZ",    "WOOD",     "JAMES",    "BENNETT",  "GRAY",     "MENDOZA",
+    "RUIZ",      "HUGHES",   "PRICE",     "ALVAREZ",  "CASTILLO", "SANDERS",  "PATEL",    "MYERS",
+    "LONG",      "ROSS",     "FOSTER",    "O'BRIEN",  "MCDANIEL", "DUNCAN",   "HAYES",    "BRYANT",
+    "GRIFFIN",   "WALLACE",  "WEST",      "COLE"};
+const QStringList kMaleNames{
+    "JAMES",   "JOHN",        "ROBERT",  "MICHAEL",  "WILLIAM",  "DAVID",    "RICHARD", "JOSEPH",   "THOMAS",
+    "CHARLES", "CHRISTOPHER", "DANIEL",  "MATTHEW",  "ANTHONY",  "MARK",     "DONALD",  "STEVEN",   "PAUL",
+    "ANDREW",  "JOSHUA",      "KENNETH", "KEVIN",    "BRIAN",    "GEORGE",   "TIMOTHY", "RONALD",   "JASON",
+    "EDWARD",  "JEFFREY",     "RYAN",    "JACOB",    "GARY",     "NICHOLAS", "ERIC",    "JONATHAN", "STEPHEN",
+    "LARRY",   "JUSTIN",      "SCOTT",   "BRANDON",  "BENJAMIN", "SAMUEL",   "TYLER",   "AARON",    "JOSE",
+    "ADAM",    "NATHAN",      "HENRY",   "ZACHARY",  "LUIS",     "CARLOS",   "TRAVIS",  "DUSTIN",   "MARCUS",
+    "DERRICK", "CODY",        "SHAWN",   "TERRANCE", "JAVIER",   "DEANDRE"};
+const QStringList kFemaleNames{
+    "MARY",      "PATRICIA", "JENNIFER", "LINDA",    "ELIZABETH", "BARBARA",   "SUSAN",     "JESSICA",
+    "SARAH",     "KAREN",    "LISA",     "NANCY",    "BETTY",     "MARGARET",  "SANDRA",    "ASHLEY",
+    "KIMBERLY",  "EMILY",    "DONNA",    "MICHELLE", "CAROL",     "AMANDA",    "MELISSA",   "DEBORAH",
+    "STEPHANIE", "REBECCA",  "SHARON",   "LAURA",    "CYNTHIA",   "KATHLEEN",  "AMY",       "ANGELA",
+    "SHIRLEY",   "BRENDA",   "PAMELA",   "NICOLE",   "SAMANTHA",  "KATHERINE", "CHRISTINE", "RACHEL",
+    "HEATHER",   "TIFFANY",  "CRYSTAL",  "TAMMY",    "BRITTANY",  "KAYLA",     "MARIA",     "ROSA",
+    "DESTINY",   "JASMINE"};
+const QStringList kSuffixes{"JR", "SR", "II", "III"};
+const QStringList kStreets{"MAIN ST",     "OAK ST",      "MAPLE AVE",   "CEDAR LN",      "ELM ST",
+                           "PINE ST",     "LAKE RD",     "HILL ST",     "WASHINGTON ST", "PARK AVE",
+                           "RIVER RD",    "CHURCH ST",   "MILL RD",     "SPRING ST",     "COUNTY RD 12",
+                           "STATE RTE 9", "HIGHLAND DR", "SUNSET BLVD", "FRONT ST",      "JEFFERSON AVE",
+                           "WALNUT ST",   "CHERRY LN",   "BIRCH DR",    "FOREST AVE"};
+const QStringList kCities{"WESTBROOK", "MILLBURY", "GRANT CITY", "FAIRVIEW", "OAK HARBOR", "PLEASANTON",
+                          "RIVERTON",  "CLAYTON",  "NEW SALEM",  "HARMONY",  "LAKEVILLE",  "SPRINGDALE"};
+const QStringList kHair{"BLK", "BRO", "BRO", "BLN", "RED", "GRY", "BAL", "SDY"};
+const QStringList kEyes{"BRO", "BRO", "BLU", "GRN", "HAZ", "BLK", "GRY"};
+const QStringList kOccupations{"LABORER",    "COOK",    "CASHIER",    "MECHANIC", "ROOFER",
+                               "DRIVER",     "WELDER",  "CARPENTER",  "WAITER",   "STUDENT",
+                               "UNEMPLOYED", "PAINTER", "NURSE AIDE", "SALES",    "FARMHAND"};
+const QStringList kEmployers{"SELF EMPLOYED",        "WESTBROOK FOODS",      "TRI-COUNTY ROOFING",
+                             "QUICK MART",           "RIVERTON AUTO REPAIR", "GRANT CITY SCHOOLS",
+                             "HARMONY DINER",        "CLAYTON LOGISTICS",    "NONE",
+                             "FAIRVIEW CARE CENTER", "MILLBURY STEEL",       "LAKEVILLE FARMS"};
+// The officers who book, search, and release in the demo site.
+const QList<QPair<QString, QString>> kOfficers{{"SGT DANA MERCER", "1021"},  {"DEP ALAN FROST", "1034"},
+                                               {"DEP RITA OKAFOR", "1047"},  {"DEP LUKE BRANNIGAN", "1052"},
+                                               {"CPL JUNE WALSH", "1066"},   {"DEP OMAR HADDAD", "1078"},
+                                               {"DEP TESS IVERSON", "1083"}, {"SGT PAUL RENNER", "1090"}};
+// Arresting agencies: abbreviation and name.
+const QList<QPair<QString, QString>> kArrestAgencies{{"WCSO", "WESTBROOK COUNTY SHERIFF"},
+                                                     {"WPD", "WESTBROOK POLICE DEPT"},
+                                                     {"MPD", "MILLBURY POLICE DEPT"},
+                                                     {"SHP", "STATE HIGHWAY PATROL"},
+                                                     {"GCPD", "GRANT CITY POLICE DEPT"}};
+// Other jurisdictions whose inmates the jail holds: code (5) and name.
+const QList<QPair<QString, QString>> kJurisdictions{{"MRC", "MARLOW COUNTY"},
+                                                    {"HBC", "HOLBROOK COUNTY"},
+                                                    {"DOC", "STATE DEPT OF CORRECTIONS"},
+                                                    {"TRC", "TRENT COUNTY"}};
+
+struct ChargeDef {
+    const char *statute;
+    const char *desc;
+    bool felony;
+    const char *degree;
+    int minBond;
+    int maxBond; // -1: held without bond
+    const char *ucr;
+};
+
+const QList<ChargeDef> kCharges{
+    {"4511.19", "OPERATING VEHICLE UNDER THE INFLUENCE", false, "M1", 500, 2500, "2100"},
+    {"2913.02", "THEFT", false, "M1", 250, 2000, "2300"},
+    {"2913.02", "GRAND THEFT", true, "F4", 2500, 15000, "2300"},
+    {"2919.25", "DOMESTIC VIOLENCE", false, "M1", 1000, 5000, "0800"},
+    {"2903.13", "ASSAULT", false, "M1", 500, 3000, "0800"},
+    {"2903.11", "FELONIOUS ASSAULT", true, "F2", 25000, 100000, "0400"},
+    {"2925.11", "POSSESSION OF DRUGS", true, "F5", 2500, 10000, "1800"},
+    {"2925.03", "TRAFFICKING IN DRUGS", true, "F3", 10000, 50000, "1800"},
+    {"2911.12", "BURGLARY", true, "F2", 15000, 75000, "0500"},
+    {"2911.02", "ROBBERY", true, "F2", 25000, 100000, "0300"},
+    {"2921.33", "RESISTING ARREST", false, "M2", 250, 1500, "2600"},
+    {"2917.11", "DISORDERLY CONDUCT", false, "M4", 150, 500, "2400"},
+    {"2919.27", "VIOLATION OF PROTECTION ORDER", false, "M1", 1000, 5000, "2600"},
+    {"4510.11", "DRIVING UNDER SUSPENSION", false, "M1", 250, 1000, "2600"},
+    {"2909.06", "CRIMINAL DAMAGING", false, "M2", 250, 1500, "1400"},
+    {"2923.12", "CARRYING CONCEALED WEAPON", true, "F4", 5000, 25000, "1500"},
+    {"2951.08", "VIOLATION OF PROBATION", true, "F5", -1, -1, "2600"},
+    {"2935.10", "FAILURE TO APPEAR", false, "M1", 500, 5000, "2600"},
+    {"2903.02", "MURDER", true, "F1", -1, -1, "0100"},
+    {"2907.05", "GROSS SEXUAL IMPOSITION", true, "F3", 50000, 150000, "0200"},
+};
+
+const QStringList kReleaseStatus{"BONDED OUT",  "TIME SERVED",     "RELEASED ROR",
+                                 "TRANSFERRED", "CHARGES DROPPED", "COURT ORDER"};
+
+const QDate kTimeBase(1899, 12, 30); // time-only values carry this date
+
+QVariant timeOnly(const QDateTime &m) {
+    return QDateTime(kTimeBase, m.time());
+}
+QVariant dateOnly(const QDateTime &m) {
+    return QDateTime(m.date(), QTime(0, 0));
+}
+QVariant nullText() {
+    return QVariant(QMetaType::fromType<QString>());
+}
+QVariant nullDate() {
+    return QVariant(QMetaType::fromType<QDateTime>());
+}
+QVariant nullInt() {
+    return QVariant(QMetaType::fromType<int>());
+}
+
+int ageOn(const QDate &dob, const QDate &day) {
+    int a = day.year() - dob.year();
+    if (day.month() < dob.month() || (day.month() == dob.month() && day.day() < dob.day())) --a;
+    return a;
+}
+
+struct Person {
+    QString korvid, key;
+    QString lname, fname, mname, title;
+    QDate dob;
+    QString sex, race, height, hair, eyes, ssn, idNo, sid, fbi;
+    int weight = 0;
+    bool hispanic = false;
+    QString houseNo, street, city, zip, phone, occupation, employer;
+    bool inJail = false;
+    bool history = false;
+};
+
+enum class Kind { Regular, Weekender, Federal, OtherJurisdiction };
+
+struct Booking {
+    int person = 0;
+    QDateTime booked;
+    QDateTime released; // invalid: current
+    Kind kind = Kind::Regular;
+    bool checkedOut = false;
+    bool archived = false;
+    QString bookNo, key;
+    int cell = -1, bed = -1; // indexes into the housing plan
+    int officer = 0;
+};
+
+struct Bed {
+    qint64 bedNo = 0;
+    QString desc;
+};
+
+struct Cell {
+    qint64 cellKey = 0;
+    QString cellNo, dorm, phase, tower, floor, pod;
+    QList<Bed> beds;
+    int occupants = 0;
+};
+
+// A moment `minutes` before the reference, to the minute.
+QDateTime back(const QDateTime &now, qint64 minutes) {
+    return now.addSecs(-60 * minutes);
+}
+
+// Minutes back for a current booking or a latest release: the four list windows first, then
+// recent days and the years before.
+qint64 minutesBack(Rng &r, int forcedBucket, int spanDays) {
+    int bucket = forcedBucket;
+    if (bucket < 0) {
+        const double u = r.unit();
+        bucket = u < 0.10 ? 0 : u < 0.17 ? 1 : u < 0.30 ? 2 : u < 0.42 ? 3 : 4;
+    }
+    const qint64 day = 24 * 60;
+    switch (bucket) {
+    case 0:
+        return r.range(5, int(day) - 5);
+    case 1:
+        return day + r.range(5, int(day) - 5);
+    case 2:
+        return 2 * day + r.range(5, int(5 * day) - 5);
+    case 3:
+        return 7 * day + r.range(5, int(7 * day) - 5);
+    default: {
+        const double u = r.unit();
+        return 14 * day + qint64(u * u * double(spanDays - 14) * double(day));
+    }
+    }
+}
+
+// Length of a finished stay in minutes: most are short, some months.
+qint64 stayMinutes(Rng &r) {
+    const double u = r.unit();
+    if (u < 0.35) return r.range(3 * 60, 23 * 60);
+    if (u < 0.65) return r.range(24 * 60, 5 * 24 * 60);
+    if (u < 0.85) return r.range(5 * 24 * 60, 30 * 24 * 60);
+    if (u < 0.97) return r.range(30 * 24 * 60, 180 * 24 * 60);
+    return r.range(180 * 24 * 60, 365 * 24 * 60);
+}
+
+// Earlier stays of a person: how many released bookings lie behind the latest.
+int priorStays(Rng &r) {
+    const double u = r.unit();
+    return u < 0.50 ? 0 : u < 0.75 ? 1 : u < 0.88 ? 2 : u < 0.95 ? 3 : r.range(4, 9);
+}
+
+Person makePerson(Rng &r, const QDate &today, const QString &state) {
+    Person p;
+    p.key = r.key();
+    p.sex = r.chance(0.82) ? QStringLiteral("M") : QStringLiteral("F");
+    p.lname = r.pick(kLastNames);
+    p.fname = r.pick(p.sex == "M" ? kMaleNames : kFemaleNames);
+    p.mname = r.chance(0.7) ? r.pick(p.sex == "M" ? kMaleNames : kFemaleNames).left(r.chance(0.5) ? 1 : 15)
+                            : QString();
+    if (p.sex == "M" && r.chance(0.05)) p.title = r.pick(kSuffixes);
+    // Ages at the reference moment: 18 to 70, most in their twenties and thirties.
+    const double u = r.unit();
+    const int age = 18 + int(std::pow(u, 1.7) * 52.0);
+    p.dob = today.addYears(-age).addDays(-r.range(0, 364));
+    const double race = r.unit();
+    p.race = race < 0.58 ? "W" : race < 0.88 ? "B" : race < 0.92 ? "A" : race < 0.95 ? "I" : "U";
+    p.hispanic = r.chance(0.14);
+    const int inches = p.sex == "M" ? r.range(63, 77) : r.range(58, 71);
+    p.height = QStringLiteral("%1%2").arg(inches / 12).arg(inches % 12, 2, 10, QLatin1Char('0'));
+    p.weight = p.sex == "M" ? r.range(135, 290) : r.range(100, 240);
+    p.hair = r.pick(kHair);
+    p.eyes = r.pick(kEyes);
+    int area = r.range(100, 699);
+    if (area == 666) area = 667;
+    p.ssn = QStringLiteral("%1-%2-%3")
+                .arg(area)
+                .arg(r.range(1, 99), 2, 10, QLatin1Char('0'))
+                .arg(r.range(1, 9999), 4, 10, QLatin1Char('0'));
+    p.idNo = QStringLiteral("%1%2").arg(QChar('A' + r.range(0, 25))).arg(r.digits(8));
+    p.sid = r.chance(0.6) ? state + r.digits(8) : QString();
+    if (r.chance(0.4)) {
+        const QString number = r.digits(6);
+        const QChar letter('A' + r.range(0, 25));
+        p.fbi = number + letter + r.digits(2);
+    }
+    p.houseNo = QString::number(r.range(1, 9999));
+    p.street = r.pick(kStreets);
+    p.city = r.pick(kCities);
+    p.zip = QStringLiteral("45%1").arg(r.range(100, 999));
+    p.phone = QStringLiteral("(330)555-%1").arg(r.range(100, 9999), 4, 10, QLatin1Char('0'));
+    p.occupation = r.pick(kOccupations);
+    p.employer = p.occupation == "UNEMPLOYED" || p.occupation == "STUDENT" ? QString() : r.pick(kEmployers);
+    return p;
+}
+
+// A CfgNextNumber row as the generator continues it.
+struct Sequence {
+    QString type, agency, prefix;
+    int digits = 0;
+    bool resetYearly = true;
+    qint64 last = 0;
+    int year = 0;
+    bool exists = false;
+
+    bool perYear() const { return prefix.isEmpty() && resetYearly; }
+    // The first value the generator may use in `y`, so that no drawn number repeats.
+    qint64 startIn(int y) const {
+        if (!exists) return 1;
+        if (!perYear()) return last + 1;
+        return y == year ? last + 1 : 1;
+    }
+    QString number(int y, qint64 value) const {
+        const QString n = FormatSequenceNumber(prefix, digits, agency, y, type, value);
+        if (n.isEmpty())
+            throw db::Error(
+                QStringLiteral("The %1 numbers of %2 run out of their 15 characters.").arg(type, agency));
+        return n;
+    }
+};
+
+Sequence readSequence(db::Connection &c, const QString &type, const QString &agency) {
+    Sequence s;
+    s.type = type;
+    s.agency = agency;
+    const auto rows = c.rows(QStringLiteral("SELECT PREFIX, DIGITS, RESETYEARLY, LASTNUMBER, NUMBERYEAR FROM "
+                                            "Cfg..CfgNextNumber WHERE TYPE = :TYPE AND AGENCY = :AGENCY"),
+                             {{QStringLiteral("TYPE"), type}, {QStringLiteral("AGENCY"), agency}});
+    if (rows.isEmpty()) return s;
+    const QVariantList &r = rows.first();
+    s.exists = true;
+    s.prefix = r.value(0).toString().trimmed();
+    s.digits = r.value(1).isNull() ? 0 : r.value(1).toInt();
+    s.resetYearly = r.value(2).toInt() != 0;
+    s.last = r.value(3).toLongLong();
+    s.year = r.value(4).isNull() ? 0 : r.value(4).toInt();
+    return s;
+}
+
+// Leaves the counter at `last` of `year`: the next draw continues after the generated numbers.
+void writeSequence(db::Connection &c, const Sequence &s, qint64 last, int year, Rng &r) {
+    const db::Params p{{QStringLiteral("TYPE"), s.type},
+                       {QStringLiteral("AGENCY"), s.agency},
+                       {QStringLiteral("LAST"), last},
+                       {QStringLiteral("YEAR"), year},
+                       {QStringLiteral("KEY"), r.key()}};
+    if (s.exists)
+        c.execute(QStringLiteral("UPDATE Cfg..CfgNextNumber SET LASTNUMBER = :LAST, NUMBERYEAR = :YEAR "
+                                 "WHERE TYPE = :TYPE AND AGENCY = :AGENCY"),
+                  p);
+    else
+        c.execute(QStringLiteral(
+                      "INSERT INTO Cfg..CfgNextNumber (TYPE, AGENCY, LASTNUMBER, NUMBERYEAR, RESETYEARLY, "
+                      "UNIQUEKEY) VALUES (:TYPE, :AGENCY, :LAST, :YEAR, 1, :KEY)"),
+                  p);
+}
+
+void say(QTextStream *log, const QString &line) {
+    if (!log) return;
+    *log << line << '\n';
+    log->flush();
+}
+
+} // namespace
+
+DemoOptions optionsForTotal(int totalBookings, quint64 seed) {
+    DemoOptions o;
+    o.seed = seed;
+    // About one in eight bookings is current, as in a jail that keeps years of history; a county
+    // jail holds at most a couple of thousand.
+    o.currentBookings = qBound(8, totalBookings / 8, 2000);
+    o.releasedBookings = qMax(0, totalBookings - o.currentBookings);
+    return o;
+}
+
+DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &options, QTextStream *log) {
+    const int total = options.currentBookings + options.releasedBookings;
+    if (options.currentBookings < 0 || options.releasedBookings < 0 || total < kMinBookings ||
+        total > kMaxBookings)
+        throw db::Error(
+            QStringLiteral("A demo site holds %1 to %2 bookings (asked: %3 current and %4 released).")
+                .arg(kMinBookings)
+                .arg(kMaxBookings)
+                .arg(options.currentBookings)
+                .arg(options.releasedBookings));
+    QElapsedTimer clock;
+    clock.start();
+    const QDateTime now = options.now.isValid()
+                              ? options.now
+                              : QDateTime(QDate::currentDate(),
+                                          QTime(QTime::currentTime().hour(), QTime::currentTime().minute()));
+    const QDate today = now.date();
+    Rng r(options.seed);
+    DemoCounts counts;
+
+    db::Connection jail;
+    jail.setConnectionString(databases.jail);
+    jail.open();
+    if (jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX")).toInt() > 0 ||
+        jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TVXHISTO")).toInt() > 0)
+        throw db::Error(
+            QStringLiteral("The site holds bookings already: demo data goes only into a site without any."));
+
+    // The site's own agency numbers the bookings; a site without one gets the demo agency.
+    const auto agencyRows =
+        jail.rows(QStringLiteral("SELECT TOP 1 ORG_ABBREV, ORG, ORG_STATEA, ORG_COUNTY FROM "
+                                 "Cfg..CFGAGNCY WHERE IS_PRIMARY = 1 ORDER BY ORG_ABBREV"));
+    QString agency, agencyName = QStringLiteral("WESTBROOK COUNTY SHERIFF'S OFFICE"),
+                    state = QStringLiteral("OH"), county = QStringLiteral("WESTBROOK");
+    if (!agencyRows.isEmpty()) {
+        agency = agencyRows[0].value(0).toString().trimmed();
+        agencyName = agencyRows[0].value(1).toString().trimmed().toUpper();
+        if (!agencyRows[0].value(2).toString().trimmed().isEmpty())
+            state = agencyRows[0].value(2).toString().trimmed().toUpper().left(2);
+        if (!agencyRows[0].value(3).toString().trimmed().isEmpty())
+            county = agencyRows[0].value(3).toString().trimmed().toUpper().left(15);
+    }
+    const bool addAgency = agency.isEmpty();
+    if (addAgency) agency = QStringLiteral("WCSO");
+    // The site's own agency arrests most; the others are the demo's neighbours.
+    QList<QPair<QString, QString>> arrestAgencies = kArrestAgencies;
+    arrestAgencies[0] = {agency, agencyName.left(60)};
+    counts.agency = agency;
+
+    // The facility: the first one configured, else the demo jail.
+    QString faciCode = QStringLiteral("MAIN"), faciDesc = QStringLiteral("WESTBROOK COUNTY JAIL");
+    if (jail.tableExists(QStringLiteral("CFGFACI"))) {
+        const auto f = jail.rows(
+            QStringLiteral("SELECT TOP 1 FACILITYID, FACILITYDESC FROM CFGFACI ORDER BY FACILITYID"));
+        if (!f.isEmpty() && !f[0].value(0).toString().trimmed().isEmpty()) {
+            faciCode = f[0].value(0).toString().trimmed();
+            faciDesc = f[0].value(1).toString().trimmed();
+        }
+    }
+    counts.facilityId = faciCode;
+
+    // ---- persons and stays, planned in memory -------------------------------------------------
+    const int spanDays = qBound(365, options.releasedBookings / 25, 3650);
+    QList<Person> persons;
+    QList<Booking> bookings;
+    bookings.reserve(total);
+    const qint64 minute = 1, day = 24 * 60 * minute;
+    auto addPriorStays = [&](int person, QDateTime before, int count, int &releasedLeft) {
+        for (int k = 0; k < count && releasedLeft > 0; ++k) {
+            const QDateTime rel = back(before, r.range(20, 1200) * day + r.range(0, int(day)));
+            Booking b;
+            b.person = person;
+            b.released = rel;
+            b.booked = back(rel, stayMinutes(r));
+            bookings.append(b);
+            --releasedLeft;
+            before = b.booked;
+        }
+    };
+    int releasedLeft = options.releasedBookings;
+    for (int i = 0; i < options.currentBookings; ++i) {
+        persons.append(makePerson(r, today, state));
+        const int p = int(persons.size()) - 1;
+        Booking b;
+        b.person = p;
+        // The first four fall in the list's four time windows.
+        b.booked = back(now, minutesBack(r, i < 4 ? i : -1, 730));
+        const double u = r.unit();
+        b.kind = u < 0.06   ? Kind::Weekender
+                 : u < 0.14 ? Kind::Federal
+                 : u < 0.20 ? Kind::OtherJurisdiction
+                            : Kind::Regular;
+        if (i >= 4 && i < 7) b.kind = Kind(i - 3); // each kind at least once
+        b.checkedOut = b.kind == Kind::Weekender ? r.chance(0.5) : r.chance(0.03);
+        if (i == 7) b.checkedOut = true;
+        bookings.append(b);
+        persons[p].inJail = true;
+        addPriorStays(p, b.booked, priorStays(r), releasedLeft);
+    }
+    int forced = 0;
+    while (releasedLeft > 0) {
+        persons.append(makePerson(r, today, state));
+        const int p = int(persons.size()) - 1;
+        Booking b;
+        b.person = p;
+        // Latest releases spread evenly over the span, as many a day as the jail lets go.
+        b.released = back(now, forced < 4 ? minutesBack(r, forced, spanDays)
+                                          : qint64(r.unit() * double(spanDays) * double(day)) + 5);
+        ++forced;
+        b.booked = back(b.released, stayMinutes(r));
+        bookings.append(b);
+        --releasedLeft;
+        addPriorStays(p, b.booked, priorStays(r), releasedLeft);
+    }
+    // The name index also knows persons who were never booked (victims, visitors ...).
+    const int unbooked = int(persons.size()) / 12;
+    for (int i = 0; i < unbooked; ++i)
+        persons.append(makePerson(r, today, state));
+
+    // Archiving is done for old releases.
+    bool anyArchived = false;
+    int oldest = -1;
+    for (int i = 0; i < bookings.size(); ++i) {
+        Booking &b = bookings[i];
+        if (!b.released.isValid()) continue;
+        persons[b.person].history = true;
+        const qint64 ageDays = b.released.daysTo(now);
+        b.archived = ageDays > 3 * 365 ? r.chance(0.6) : ageDays > 365 ? r.chance(0.15) : false;
+        anyArchived = anyArchived || b.archived;
+        if (oldest < 0 || b.released < bookings[oldest].released) oldest = i;
+    }
+    if (!anyArchived && oldest >= 0) bookings[oldest].archived = true;
+
+    // Booking numbers in the order the bookings were made, per year as the numbering service does.
+    QList<int> order(bookings.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return bookings[a].booked < bookings[b].booked; });
+    Sequence tvn = readSequence(jail, QStringLiteral("TVN"), agency);
+    Sequence mni = readSequence(jail, QStringLiteral("MNI"), agency);
+    QHash<int, qint64> nextOfYear;
+    qint64 lastThisYear = tvn.exists && tvn.year == today.year() ? tvn.last : 0;
+    qint64 global = tvn.startIn(today.year());
+    for (int i : order) {
+        Booking &b = bookings[i];
+        const int y = b.booked.date().year();
+        qint64 v;
+        if (tvn.perYear()) {
+            if (!nextOfYear.contains(y)) nextOfYear.insert(y, tvn.startIn(y));
+            v = nextOfYear[y]++;
+            if (y == today.year()) lastThisYear = v;
+        } else {
+            v = global++;
+            lastThisYear = v;
+        }
+        b.bookNo = tvn.number(y, v);
+        b.key = r.key();
+        b.officer = r.range(0, int(kOfficers.size()) - 1);
+    }
+    qint64 korvidNext = mni.startIn(today.year());
+    for (Person &p : persons)
+        p.korvid = mni.number(today.year(), korvidNext++);
+
+    // ---- housing: the facility's free beds, with cells added where too few -------------------
+    QList<Cell> cells;
+    auto loadCells = [&] {
+        cells.clear();
+        QHash<qint64, int> byKey;
+        const auto cellRows =
+            jail.rows(QStringLiteral("SELECT CellKey, CellNo, DormCode, Phase, Tower, Floor, Pod FROM "
+                                     "CfgCell WHERE FacilityID = :F ORDER BY CellNo"),
+                      {{QStringLiteral("F"), faciCode}});
+        for (const QVariantList &c : cellRows) {
+            Cell cell;
+            cell.cellKey = c.value(0).toLongLong();
+            cell.cellNo = c.value(1).toString().trimmed();
+            cell.dorm = c.value(2).toString().trimmed();
+            cell.phase = c.value(3).toString().trimmed();
+            cell.tower = c.value(4).toString().trimmed();
+            cell.floor = c.value(5).toString().trimmed();
+            cell.pod = c.value(6).toString().trimmed();
+            byKey.insert(cell.cellKey, int(cells.size()));
+            cells.append(cell);
+        }
+        const auto bedRows = jail.rows(
+            QStringLiteral(
+                "SELECT B.CellKey, B.BedNo, B.BedDesc FROM CfgBed B JOIN CfgCell C ON C.CellKey = B.CellKey "
+                "WHERE C.FacilityID = :F AND B.Available = 1 AND B.ReserveBookFKey IS NULL ORDER BY B.BedNo"),
+            {{QStringLiteral("F"), faciCode}});
+        int freeBeds = 0;
+        for (const QVariantList &b : bedRows) {
+            const int at = byKey.value(b.value(0).toLongLong(), -1);
+            if (at < 0) continue;
+            cells[at].beds.append({b.value(1).toLongLong(), b.value(2).toString().trimmed()});
+            ++freeBeds;
+        }
+        return freeBeds;
+    };
+
+    // Bulk writers are made before the transaction: on SQLite they attach what they name first.
+    const QStringList cellColumns{"FacilityID", "Facility", "DormCode",  "Phase",    "Tower",
+                                  "Floor",      "Pod",      "CellNo",    "CellType", "Allow",
+                                  "AllowMany",  "OnCell",   "Available", "UniqueKey"};
+    db::BatchInsert cellWriter(jail, QStringLiteral("CfgCell"), cellColumns);
+    db::BatchInsert bedWriter(jail, QStringLiteral("CfgBed"),
+                              {"CellKey", "CellNo", "BedDesc", "Available", "UniqueKey"});
+    const QStringList personColumns{
+        "MNINO",    "KORVID", "LNAME",    "FNAME",      "MNAME",  "TITLE",  "DOB",      "RACE",     "SEX",
+        "HISPANIC", "HEIGHT", "WEIGHT",   "HAIR",       "EYES",   "SSN",    "IDNO",     "IDSTATE",  "OCA",
+        "SID",      "FBI",    "B_COUNTY", "CITIZEN_OF", "WARACT", "TARVEX", "JAILHIST", "UNIQUEKEY"};
+    db::BatchInsert personWriter(jail, QStringLiteral("MNI..MNI"), personColumns);
+    const QStringList bookingColumns{"BOOKNO",
+                                     "KORVID",
+                                     "UNIQUEKEY",
+                                     "LNAME",
+                                     "FNAME",
+                                     "MNAME",
+                                     "TITLE",
+                                     "DOB",
+                                     "AGE",
+                                     "SEX",
+                                     "RACE",
+                                     "HISPANIC",
+                                     "HEIGHT",
+                                     "WEIGHT",
+                                     "HAIR",
+                                     "EYES",
+                                     "SSN",
+                                     "PLACEOFBIRTH",
+                                     "CITIZENSHIP",
+                                     "OCA_ID",
+                                     "SID",
+                                     "FBI_ID",
+                                     "STATE_ID",
+                                     "DRIVERLICENSENO",
+                                     "INS",
+                                     "INSNUMBER",
+                                     "HOUSENO",
+                                     "STREET",
+                                     "CITY",
+                                     "STATE",
+                                     "ZIP",
+                                     "PHYSICALADDRESS",
+                                     "PHONENO",
+                                     "OCCUPATION",
+                                     "EMPLOYER",
+                                     "BOOKDATE",
+                                     "BOOKTIME",
+                                     "BOOKTIMESTAMP",
+                                     "BOOKBY",
+                                     "BOOKEDBYNO",
+                                     "SEARCHBY",
+                                     "SEARCHEDBYNO",
+                                     "FACICODE",
+                                     "FACILITY",
+                                     "PublicRecord",
+                                     "ARCHIVED",
+                                     "ACCOUNT",
+                                     "CELLKEY",
+                                     "CELLNO",
+                                     "CELLLOCATION",
+                                     "PHASE",
+                                     "TOWER",
+                                     "FLOOR",
+                                     "POD",
+                                     "BED",
+                                     "CHECKEDIN",
+                                     "ESCAPERISK",
+                                     "SUICIDEW",
+                                     "TRUSTY",
+                                     "TRUSTYSTATUS",
+                                     "HOLD",
+                                     "WARRANT",
+                                     "WEEKENER",
+                                     "WORKRELEASE",
+                                     "WORKRELTYPE",
+                                     "FEDERAL",
+                                     "OTHERCOUNTY",
+                                     "JURISDICTIONCODE",
+                                     "JURISDICTION",
+                                     "JUVENILE",
+                                     "ADULT",
+                                     "VIOLENT",
+                                     "CASESPEND",
+                                     "ALLOWVISIT",
+                                     "ALLOWPHONE",
+                                     "CLASSCODE",
+                                     "CLASSCODEDESC",
+                                     "INMATESTATUS",
+                                     "INMATESTATUSDESC",
+                                     "GENERALPOPULATION",
+                                     "CLOSEOBSERVATION",
+                                     "HIGHOBSERVATION",
+                                     "LOWOBSERVATION",
+                                     "TOTALSENTDAYS",
+                                     "DAYSSERVED",
+                                     "InmateTimeServed",
+                                     "InmateReleaseTime",
+                                     "BONDOUT",
+                                     "BONDOUTAMOUNT",
+                                     "GLBBONDAMOUNT",
+                                     "GLBBONDJDGAMOUNT",
+                                     "GLBBONDLEOAMOUNT",
+                                     "NAMERELEAS",
+                                     "RELDATE",
+                                     "RELTIME",
+                                     "RELSTATUS",
+                                     "RELOFFNAME",
+                                     "RELOFFNO",
+                                     "RELROR",
+                                     "LASTUPDDATE",
+                                     "LASTUPDUSERNAME",
+                                     "LASTUPDFULLNAME"};
+    db::BatchInsert currentWriter(jail, QStringLiteral("TARVEX"), bookingColumns);
+    db::BatchInsert historyWriter(jail, QStringLiteral("TVXHISTO"), bookingColumns);
+    db::BatchInsert caseWriter(jail, QStringLiteral("TVXCASE"),
+                               {"BOOKNO",     "CASENO",          "CASEINT",       "KORVID",
+                                "CASEID",     "ADDBY",           "ADDBYNO",       "TransmitStatusKey",
+                                "ACTIVE",     "CANCEL",          "BONDSATISFIED", "ARRESTNO",
+                                "ARROFFNAME", "ARROFFNO",        "AGENCY",        "AGENCYNAME",
+                                "ARR_DATE",   "ARR_TIME",        "OBTS",          "COURTCASENUM",
+                                "BONDAMOUNT", "BONDJUDGEAMOUNT", "BONDLEOAMOUNT", "BONDNONE",
+                                "BONDLEO",    "BONDJUD",         "BONJUDNAME",    "UNIQUEKEY"});
+    db::BatchInsert chargeWriter(jail, QStringLiteral("TVXCHARGE"),
+                                 {"BOOKNO", "CASENO", "CHARGENO", "CHARGEINT", "KORVID", "GOC", "ACL", "DV",
+                                  "HC", "FSN", "COUNTS", "FSDESC", "UCR", "BONDCHARGEAMOUNT", "PublicRecord",
+                                  "UNIQUEKEY"});
+    db::BatchInsert checkInWriter(jail, QStringLiteral("CheckInOut"),
+                                  {"BookNo", "CheckInOutId", "CheckInTime", "CheckInReasonCode",
+                                   "CheckInOfficerName", "CheckInOfficerNumber", "CheckOutTime",
+                                   "CheckOutReasonCode", "CheckOutOfficerName", "CheckOutOfficerNumber",
+                                   "UniqueKey"});
+
+    jail.startTransaction();
+    try {
+        if (addAgency)
+            jail.execute(
+                QStringLiteral(
+                    "INSERT INTO Cfg..CFGAGNCY (ORG_ABBREV, ORG, ORG_STATEA, IS_PRIMARY, ORG_COUNTY, "
+                    "ORG_STATE, ORG_CITY, ORG_PHONE, ORI, UNIQUEKEY) VALUES (:ABBREV, :ORG, 'OH', 1, "
+                    "'WESTBROOK', 'OHIO', 'WESTBROOK', '(330)555-0100', 'OH0990000', :KEY)"),
+                {{QStringLiteral("ABBREV"), agency},
+                 {QStringLiteral("ORG"), QStringLiteral("WESTBROOK COUNTY SHERIFF'S OFFICE")},
+                 {QStringLiteral("KEY"), r.key()}});
+
+        // Beds for every current booking and half as many more, in dorms of 24 cells of four beds.
+        const int needed = options.currentBookings + options.currentBookings / 2 + 8;
+        int freeBeds = loadCells();
+        if (freeBeds < needed) {
+            const int newCells = (needed - freeBeds + 3) / 4;
+            // New dorms take the first codes the facility does not use yet (A..Z, then AA ...).
+            QSet<QString> usedDorms;
+            for (const Cell &c : cells)
+                usedDorms.insert(c.dorm.toUpper());
+            const bool haveDormTable = jail.tableExists(QStringLiteral("CFGDORMS"));
+            if (haveDormTable)
+                for (const QVariantList &d :
+                     jail.rows(QStringLiteral("SELECT DORMCODE FROM CFGDORMS WHERE FACILITYID = :F"),
+                               {{QStringLiteral("F"), faciCode}}))
+                    usedDorms.insert(d.value(0).toString().trimmed().toUpper());
+            QStringList newDorms;
+            for (int n = 0; newDorms.size() * 24 < newCells; ++n) {
+                const QString code =
+                    n < 26 ? QString(QChar('A' + n))
+                           : QStringLiteral("%1%2").arg(QChar('A' + n / 26 - 1)).arg(QChar('A' + n % 26));
+                if (!usedDorms.contains(code)) newDorms.append(code);
+            }
+            QStringList newNos;
+            for (int i = 0; i < newCells; ++i) {
+                const int dorm = i / 24, inDorm = i % 24;
+                const QString &letter = newDorms[dorm];
+                const QString cellNo = QStringLiteral("%1%2%3")
+                                           .arg(letter)
+                                           .arg(1 + inDorm / 12)
+                                           .arg(inDorm % 12 + 1, 2, 10, QLatin1Char('0'));
+                newNos.append(cellNo);
+                cellWriter.add({faciCode, faciDesc, letter, QStringLiteral("1"), dorm % 2 ? "SOUTH" : "NORTH",
+                                QString::number(1 + inDorm / 12), letter + QString::number(1 + inDorm / 12),
+                                cellNo, QStringLiteral("Cell"), 4, 0, 0, 1, r.key()});
+            }
+            if (haveDormTable)
+                for (const QString &d : newDorms)
+                    jail.execute(
+                        QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) "
+                                       "VALUES (:F, :D, :DESC, :KEY)"),
+                        {{QStringLiteral("F"), faciCode},
+                         {QStringLiteral("D"), d},
+                         {QStringLiteral("DESC"), QStringLiteral("%1 Block - General Population").arg(d)},
+                         {QStringLiteral("KEY"), r.key()}});
+            cellWriter.finish();
+            const auto keys =
+                jail.rows(QStringLiteral("SELECT CellKey, CellNo FROM CfgCell WHERE FacilityID = :F"),
+                          {{QStringLiteral("F"), faciCode}});
+            QHash<QString, qint64> keyOf;
+            for (const QVariantList &k : keys)
+                keyOf.insert(k.value(1).toString().trimmed(), k.value(0).toLongLong());
+            for (const QString &no : newNos)
+                for (int b = 1; b <= 4; ++b)
+                    bedWriter.add({keyOf.value(no), no, QString(QChar('A' + b - 1)), 1, r.key()});
+            bedWriter.finish();
+            counts.cells = newCells;
+            counts.beds = newCells * 4;
+            freeBeds = loadCells();
+        }
+
+        // Current bookings fill the free beds cell by cell, so that cells look shared.
+        {
+            int c = 0, b = 0;
+            for (Booking &bk : bookings) {
+                if (bk.released.isValid()) continue;
+                while (c < cells.size() && b >= cells[c].beds.size()) {
+                    ++c;
+                    b = 0;
+                }
+                if (c >= cells.size()) break;
+                bk.cell = c;
+                bk.bed = b++;
+                ++cells[c].occupants;
+                // Leave some beds and cells empty.
+                if (r.chance(0.08)) b = int(cells[c].beds.size());
+            }
+        }
+
+        // ---- rows ------------------------------------------------------------------------------
+        for (const Person &p : persons) {
+            personWriter.add({p.korvid,
+                              p.korvid,
+                              p.lname,
+                              p.fname,
+                              p.mname,
+                              p.title.isEmpty() ? nullText() : p.title,
+                              QDateTime(p.dob, QTime(0, 0)),
+                              p.race,
+                              p.sex,
+                              p.hispanic,
+                              p.height,
+                              p.weight,
+                              p.hair,
+                              p.eyes,
+                              p.ssn,
+                              p.idNo,
+                              state,
+                              nullText(),
+                              p.sid,
+                              p.fbi,
+                              county,
+                              QStringLiteral("USA"),
+                              0,
+                              p.inJail,
+                              p.history && !p.inJail,
+                              p.key});
+        }
+        counts.persons = int(persons.size());
+
+        int ocaSeq = 0;
+        for (int i : order) {
+            Booking &b = bookings[i];
+            const Person &p = persons[b.person];
+            const bool current = !b.released.isValid();
+            const QDate bookDay = b.booked.date();
+            const int age = ageOn(p.dob, bookDay);
+            // A juvenile now and then among the newest current bookings.
+            const bool juvenile = current && age < 18;
+            const auto &officer = kOfficers[b.officer];
+            const auto &searcher = kOfficers[(b.officer + 3) % kOfficers.size()];
+            const QString oca = QStringLiteral("%1-%2")
+                                    .arg(bookDay.year() % 100, 2, 10, QLatin1Char('0'))
+                                    .arg(++ocaSeq, 6, 10, QLatin1Char('0'));
+
+            // Cases and charges first: the booking carries their bond totals.
+            const double cu = r.unit();
+            const int caseCount = cu < 0.70 ? 1 : cu < 0.92 ? 2 : 3;
+            double judgeTotal = 0, leoTotal = 0;
+            bool anyFelony = false, noBond = false;
+            const QDateTime arrested = back(b.booked, r.range(20, 240));
+            for (int c = 1; c <= caseCount; ++c) {
+                const QString caseNo = QStringLiteral("CASE%1").arg(c, 4, 10, QLatin1Char('0'));
+                const double hu = r.unit();
+                const int chargeCount = hu < 0.60 ? 1 : hu < 0.88 ? 2 : 3;
+                double caseJudge = 0, caseLeo = 0;
+                bool caseNoBond = false, caseFelony = false;
+                for (int h = 1; h <= chargeCount; ++h) {
+                    const ChargeDef &d = r.pickOf(kCharges);
+                    double bond = -1;
+                    if (d.minBond >= 0) bond = double((r.range(d.minBond, d.maxBond) + 25) / 50 * 50);
+                    if (bond < 0)
+                        caseNoBond = true;
+                    else if (d.felony)
+                        caseJudge += bond;
+                    else
+                        caseLeo += bond;
+                    caseFelony = caseFelony || d.felony;
+                    const bool dv = QByteArray(d.desc).contains("DOMESTIC");
+                    chargeWriter.add(
+                        {b.bookNo, caseNo, QStringLiteral("CHRG%1").arg(h, 4, 10, QLatin1Char('0')), h,
+                         p.korvid, d.felony ? "F" : "M", QString::fromLatin1(d.degree), dv, 0,
+                         QString::fromLatin1(d.statute), r.chance(0.9) ? 1 : r.range(2, 4),
+                         QString::fromLatin1(d.desc), QString::fromLatin1(d.ucr), bond, 1, r.key()});
+                    ++counts.charges;
+                }
+                const auto &agencyRow = r.pickOf(arrestAgencies);
+                const auto &arrester = r.pickOf(kOfficers);
+                const QString key = r.key();
+                const bool active = current ? r.chance(0.92) : false;
+                caseWriter.add({b.bookNo,
+                                caseNo,
+                                c,
+                                p.korvid,
+                                key,
+                                officer.first,
+                                officer.second,
+                                1,
+                                active,
+                                0,
+                                !current && r.chance(0.4),
+                                QStringLiteral("A%1").arg(r.digits(8)),
+                                arrester.first,
+                                arrester.second,
+                                agencyRow.first,
+                                agencyRow.second,
+                                dateOnly(arrested),
+                                timeOnly(arrested),
+                                r.digits(10),
+                                QStringLiteral("%1-%2-%3")
+                                    .arg(arrested.date().year())
+                                    .arg(caseFelony ? "CF" : "CRB")
+                                    .arg(r.digits(6)),
+                                caseJudge + caseLeo,
+                                caseJudge,
+                                caseLeo,
+                                caseNoBond,
+                                caseLeo > 0,
+                                caseJudge > 0,
+                                caseJudge > 0 ? QStringLiteral("JUDGE H. ALDEN") : QString(),
+                                key});
+                ++counts.cases;
+                judgeTotal += caseJudge;
+                leoTotal += caseLeo;
+                anyFelony = anyFelony || caseFelony;
+                noBond = noBond || caseNoBond;
+            }
+
+            const bool weekender = b.kind == Kind::Weekender, federal = b.kind == Kind::Federal,
+                       other = b.kind == Kind::OtherJurisdiction;
+            const auto &jur = r.pickOf(kJurisdictions);
+            const bool sentenced = weekender || (!federal && r.chance(0.35));
+            const int sentDays = sentenced ? (weekender ? r.range(4, 30) : r.range(10, 365)) : 0;
+            const QDateTime releaseDue = sentenced ? b.booked.addDays(sentDays) : QDateTime();
+            const double servedDays = double(b.booked.secsTo(current ? now : b.released)) / 86400.0;
+            const double cl = r.unit();
+            const int level = noBond || (anyFelony && cl < 0.4) ? 2
+                              : cl < 0.55                       ? 1
+                                                                : 0; // 0 min, 1 med, 2 max
+            static const char *const classCodes[] = {"MIN", "MED", "MAX"};
+            static const char *const classDescs[] = {"MINIMUM CUSTODY", "MEDIUM CUSTODY", "MAXIMUM CUSTODY"};
+            const Cell *cell = b.cell >= 0
+                                   ? &cells[b.cell]
+                                   : (cells.isEmpty() ? nullptr : &cells[r.range(0, int(cells.size()) - 1)]);
+            const Bed *bed = cell && b.bed >= 0 ? &cell->beds[b.bed] : nullptr;
+            const bool released = !current, out = current && b.checkedOut;
+            const auto &relOfficer = kOfficers[(b.officer + 5) % kOfficers.size()];
+            const QDateTime stamp = current ? b.booked : b.released;
+            const QVariantList row{
+                b.bookNo,
+                p.korvid,
+                b.key,
+                p.lname,
+                p.fname,
+                p.mname,
+                p.title.isEmpty() ? nullText() : p.title,
+                QDateTime(p.dob, QTime(0, 0)),
+                age,
+                p.sex,
+                p.race,
+                p.hispanic,
+                p.height,
+                p.weight,
+                p.hair,
+                p.eyes,
+                p.ssn,
+                county,
+                QStringLiteral("USA"),
+                oca,
+                p.sid,
+                p.fbi,
+                p.sid,
+                p.idNo,
+                federal && r.chance(0.3),
+                federal ? QStringLiteral("A%1").arg(r.digits(9)) : nullText(),
+                p.houseNo,
+                p.street,
+                p.city,
+                state,
+                p.zip,
+                QStringLiteral("%1 %2 %3 %4 %5").arg(p.houseNo, p.street, p.city, state, p.zip).left(45),
+                p.phone,
+                p.occupation,
+                p.employer,
+                dateOnly(b.booked),
+                timeOnly(b.booked),
+                b.booked,
+                officer.first,
+                officer.second,
+                searcher.first,
+                searcher.second,
+                faciCode,
+                faciDesc,
+                1,
+                b.archived,
+                0,
+                cell ? QVariant(cell->cellKey) : nullInt(),
+                cell ? QVariant(cell->cellNo) : nullText(),
+                cell ? QVariant(QStringLiteral("%1 / DORM %2 / %3").arg(faciDesc, cell->dorm, cell->cellNo))
+                     : nullText(),
+                cell ? QVariant(cell->phase) : nullText(),
+                cell ? QVariant(cell->tower) : nullText(),
+                cell ? QVariant(cell->floor) : nullText(),
+                cell ? QVariant(cell->pod) : nullText(),
+                bed ? QVariant(QString::number(bed->bedNo)) : nullText(),
+                current && !out,
+                r.chance(0.02),
+                current && r.chance(0.02),
+                current && r.chance(0.04),
+                QStringLiteral("A"),
+                r.chance(0.05),
+                r.chance(0.04),
+                weekender,
+                current && r.chance(0.03),
+                QStringLiteral("DAY"),
+                federal,
+                other,
+                other ? QVariant(jur.first) : nullText(),
+                other ? QVariant(jur.second) : nullText(),
+                juvenile,
+                !juvenile,
+                anyFelony && r.chance(0.3),
+                current && !sentenced,
+                r.chance(0.8),
+                r.chance(0.9),
+                QString::fromLatin1(classCodes[level]),
+                QString::fromLatin1(classDescs[level]),
+                sentenced ? "SN" : "PT",
+                sentenced ? "SENTENCED" : "PRE-TRIAL",
+                level == 0,
+                level == 1,
+                level == 2,
+                level == 0,
+                sentDays,
+                sentenced ? qMin(sentDays, int(servedDays)) : 0,
+                servedDays,
+                sentenced ? QVariant(releaseDue) : nullDate(),
+                released && !noBond && r.chance(0.4),
+                judgeTotal + leoTotal,
+                judgeTotal + leoTotal,
+                judgeTotal,
+                leoTotal,
+                released || out,
+                released ? dateOnly(b.released) : nullDate(),
+                released ? timeOnly(b.released) : nullDate(),
+                released ? QVariant(r.pick(kReleaseStatus)) : nullText(),
+                released ? QVariant(relOfficer.first) : nullText(),
+                released ? QVariant(relOfficer.second) : nullText(),
+                released && r.chance(0.15),
+                stamp,
+                QStringLiteral("DEMO"),
+                officer.first};
+            if (current) {
+                currentWriter.add(row);
+                ++counts.current;
+                counts.checkedOut += out ? 1 : 0;
+                counts.weekenders += weekender ? 1 : 0;
+                counts.federal += federal ? 1 : 0;
+                counts.otherJurisdiction += other ? 1 : 0;
+                // The presence period opened at booking; a checked-out inmate's is closed.
+                const qint64 inMinutes = b.booked.secsTo(now) / 60;
+                const QDateTime outAt =
+                    out ? back(now, inMinutes > 2 ? r.range(1, int(qMin<qint64>(inMinutes - 1, 5 * day))) : 0)
+                        : QDateTime();
+                const auto &outOfficer = kOfficers[(b.officer + 1) % kOfficers.size()];
+                checkInWriter.add({b.bookNo, r.key(), b.booked, -1, officer.first, officer.second,
+                                   out ? QVariant(outAt) : nullDate(), out ? QVariant(1) : nullInt(),
+                                   out ? QVariant(outOfficer.first) : nullText(),
+                                   out ? QVariant(outOfficer.second) : nullText(), r.key()});
+            } else {
+                historyWriter.add(row);
+                ++counts.released;
+                counts.archived += b.archived ? 1 : 0;
+            }
+        }
+        personWriter.finish();
+        currentWriter.finish();
+        historyWriter.finish();
+        caseWriter.finish();
+        chargeWriter.finish();
+        checkInWriter.finish();
+
+        // Occupancy of the cells and beds taken.
+        for (const Cell &c : cells) {
+            if (c.occupants == 0) continue;
+            jail.execute(QStringLiteral("UPDATE CfgCell SET OnCell = OnCell + :N WHERE CellKey = :K"),
+                         {{QStringLiteral("N"), c.occupants}, {QStringLiteral("K"), c.cellKey}});
+        }
+        for (const Booking &b : bookings)
+            if (b.bed >= 0)
+                jail.execute(QStringLiteral("UPDATE CfgBed SET Available = 0 WHERE BedNo = :B"),
+                             {{QStringLiteral("B"), cells[b.cell].beds[b.bed].bedNo}});
+
+        // The counters continue after the generated numbers.
+        writeSequence(jail, tvn, lastThisYear, today.year(), r);
+        writeSequence(jail, mni, korvidNext - 1, today.year(), r);
+        jail.commit();
+    } catch (...) {
+        if (jail.inTransaction()) jail.rollback();
+        throw;
+    }
+    // Fresh statistics, so that the planner picks the name and date indexes over the facility's.
+    jail.execute(QStringLiteral("ANALYZE"));
+    say(log, QStringLiteral(
+                 "Demo data: %1 persons; %2 current bookings (%3 checked out, %4 weekenders, %5 federal, "
+                 "%6 other jurisdictions); %7 released (%8 archived); %9 cases, %10 charges; facility %11 "
+                 "(%12 cells added); %13 s")
+                 .arg(counts.persons)
+                 .arg(counts.current)
+                 .arg(counts.checkedOut)
+                 .arg(counts.weekenders)
+                 .arg(counts.federal)
+                 .arg(counts.otherJurisdiction)
+                 .arg(counts.released)
+                 .arg(counts.archived)
+                 .arg(counts.cases)
+                 .arg(counts.charges)
+                 .arg(faciCode)
+                 .arg(counts.cells)
+                 .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
+    return counts;
+}
+
+} // namespace demo
