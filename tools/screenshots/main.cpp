@@ -19,6 +19,7 @@
 #include "foundation/frmMakeADecision.h"
 #include "foundation/frmTimeStampEntry.h"
 #include "foundation/frmWorkingMessageForm.h"
+#include "mainwindow/frmJailLegend.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
@@ -259,6 +260,11 @@ int main(int argc, char **argv) {
     shootModal(QStringLiteral("17-TextPrompt"), [] {
         QString name = QStringLiteral("Weekend crew");
         ui::MessageBox::prompt(QStringLiteral("Save Search"), QStringLiteral("Search name:"), name);
+    });
+
+    shootModal(QStringLiteral("17b-JailLegend"), [] {
+        TfrmJailLegend legend;
+        legend.exec();
     });
 
     // Modeless windows.
