@@ -1,15 +1,21 @@
-// Program entry. The start-up order (splash, process-wide modules, sign-in, main window) is not
-// built yet: say so plainly instead of pretending to run.
-#include <QApplication>
-#include <QMessageBox>
-#include <cstdio>
+// Program entry: the units' set-up, the application object, then the start-up order.
+#include "Startup.h"
+#include "foundation/KvxCustomErrorInfo.h"
+#include "foundation/KvxHtmlHelp.h"
+#include "platform/crash/CrashReporter.h"
+
+#ifndef TVX_VERSION
+#define TVX_VERSION "0.0.0"
+#endif
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    crash::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvex Module"));
-    const QString text = QStringLiteral("This build of Tarvex has no start-up or main window yet; the site, its "
-                                        "databases and its users can be managed with tvx-site.");
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    QMessageBox::information(nullptr, QStringLiteral("Tarvex Module"), text);
-    return 1;
+    QApplication::setApplicationVersion(QStringLiteral(TVX_VERSION));
+    InitializeErrorReporting();
+    InitializeHtmlHelp();
+    const int code = RunProgram();
+    FinalizeHtmlHelp();
+    FinalizeErrorReporting();
+    return code;
 }

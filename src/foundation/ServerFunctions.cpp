@@ -130,6 +130,29 @@ db::ScalarFunction getUniqueId() {
     return f;
 }
 
+// Days in jail as the booking lists show them: whole calendar days from the booking date to the
+// end date (NULL: today), plus one, so that a booking made today counts one day.
+db::ScalarFunction daysConfined() {
+    db::ScalarFunction f;
+    f.name = QStringLiteral("fnkvx_DaysConfined");
+    f.argCount = 2;
+    f.deterministic = false;
+    f.sqlite = [](db::FunctionContext &, const QVariantList &a) -> QVariant {
+        Moment b, e;
+        if (!readMoment(a.value(0), b)) return {};
+        if (a.value(1).isNull())
+            e.date = QDate::currentDate();
+        else if (!readMoment(a.value(1), e))
+            return {};
+        return b.date.daysTo(e.date) + 1;
+    };
+    f.postgresDefinition = QStringLiteral(
+        "CREATE OR REPLACE FUNCTION public.fnkvx_daysconfined(b timestamp, e timestamp) RETURNS integer "
+        "LANGUAGE sql STABLE AS "
+        "$$ SELECT (coalesce(e, localtimestamp)::date - b::date) + 1 $$");
+    return f;
+}
+
 } // namespace
 
 void RegisterServerFunctions() {
@@ -142,6 +165,7 @@ void RegisterServerFunctions() {
     // The cell description the cell-range prompt and the housing windows show.
     RegisterCellDescriptionFunction();
     db::registerFunction(getUniqueId());
+    db::registerFunction(daysConfined());
 }
 
 void InstallServerFunctions(db::Connection &connection) {

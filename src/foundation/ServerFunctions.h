@@ -6,6 +6,8 @@
 //   dbo.JustTheTime(t)          the time of day of t on 1899-12-30 (the base date of time-only values),
 //                               so two time parts compare by time of day alone
 //   dbo.fnkvx_DateTime(d, t)    the date of d plus the time of day of t: the full moment
+//   dbo.fnkvx_DaysConfined(b, e)  whole days from the date of b to the date of e (NULL: today),
+//                               plus one: the days in jail of the booking lists
 //   KvxAdmin.dbo.fnkvx_GetUniqueID(NEWID())
 //                               the UniqueKey of a GUID text, exactly as NewUniqueKey forms it
 //                               (NULL for a text without exactly 32 hex digits)

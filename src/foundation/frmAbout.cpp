@@ -1,4 +1,6 @@
 #include "frmAbout.h"
+#include "frmSplash.h"
+#include "platform/os/VersionResource.h"
 #include "platform/ui/Desktop.h"
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -42,9 +44,10 @@ void SetAboutInfoProvider(AboutInfoProvider p) {
 
 TAboutInfo DefaultAboutInfo() {
     TAboutInfo i;
-    i.ProductName = QStringLiteral("Tarvex");
-    i.FileDescription = QStringLiteral("Tarvex Module");
-    i.FileVersion = QCoreApplication::applicationVersion();
+    const os::VersionResource v = os::readVersionResource(GetProgramPath());
+    i.ProductName = v.found ? v.ProductName : QStringLiteral("Tarvex");
+    i.FileDescription = v.found ? v.FileDescription : QStringLiteral("Tarvex Module");
+    i.FileVersion = v.found ? v.FileVersion : QCoreApplication::applicationVersion();
     i.DataAccessMethod = QStringLiteral("SQLite / PostgreSQL");
     i.ModuleFile = QCoreApplication::applicationFilePath();
     i.Notice1 = QStringLiteral("  Copyright (C) the Tarvex developers. All rights reserved.  ");

@@ -3,20 +3,27 @@
 //
 //   xvfb-run -s "-screen 0 1366x768x24" tvx-screenshots OUTPUT_FOLDER
 //
-// The cell-range prompt reads a small temporary site with a few cells and beds.
+// The cell-range prompt reads a small temporary site with a few cells and beds; the change-password
+// dialog asks it for its user.
 #include "SiteBuilder.h"
+#include "app/Startup.h"
 #include "foundation/BusyDisplay.h"
 #include "foundation/JailLib.h"
+#include "foundation/PelorinIni.h"
+#include "foundation/dtmAccess.h"
 #include "foundation/fraJailButton.h"
 #include "foundation/frmAbout.h"
 #include "foundation/frmAsOfDateTime.h"
 #include "foundation/frmCellNoRange.h"
+#include "foundation/frmChangePasswordDlg.h"
 #include "foundation/frmDateEntry.h"
 #include "foundation/frmDateRangeEntry.h"
 #include "foundation/frmDateTimeEntry.h"
 #include "foundation/frmDateTimeRangeEntry.h"
 #include "foundation/frmJail_Progress.h"
+#include "foundation/frmLoginDialog.h"
 #include "foundation/frmMakeADecision.h"
+#include "foundation/frmSplash.h"
 #include "foundation/frmTimeStampEntry.h"
 #include "foundation/frmWorkingMessageForm.h"
 #include "mainwindow/frmJailLegend.h"
@@ -28,6 +35,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -39,8 +47,8 @@
 #include <cstdio>
 #include <functional>
 
-#ifndef TVX_SCREENSHOTS_VERSION
-#define TVX_SCREENSHOTS_VERSION "0.1.0"
+#ifndef TVX_VERSION
+#define TVX_VERSION "0.0.0"
 #endif
 
 namespace {
@@ -133,7 +141,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
-    QApplication::setApplicationVersion(QStringLiteral(TVX_SCREENSHOTS_VERSION));
+    QApplication::setApplicationVersion(QStringLiteral(TVX_VERSION));
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_out);
 
@@ -146,6 +154,12 @@ int main(int argc, char **argv) {
         site::loadSchemas();
         site::createSite(options);
         fillSite(options);
+        site::UserOptions u;
+        u.userName = QStringLiteral("JDOE");
+        u.password = QStringLiteral("Corn-Field-42");
+        u.fullName = QStringLiteral("John Quincy Doe");
+        site::addUser(options.siteDir, u);
+        TPelorinIni::SetExecutablePathForSearch(site::appDir(options.siteDir) + QStringLiteral("/tarvex"));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "site: %s\n", e.what());
         return 1;
@@ -309,6 +323,42 @@ int main(int argc, char **argv) {
         host.show();
         save(&host, QStringLiteral("21-JailButton"));
     }
+
+    // Start-up and sign-in.
+    {
+        TfrmSplash splash;
+        splash.ShowProgress();
+        splash.show();
+        // Part-way through start-up, as an officer sees it most of the time.
+        for (const TStartupStep &step : StartupModules()) {
+            if (step.Caption.isEmpty()) continue;
+            splash.PrimaryStepIt(kStartupMaxSteps, step.Caption);
+            if (step.Global == QLatin1String("dtmJailArrest")) break;
+        }
+        save(&splash, QStringLiteral("22-Splash"));
+    }
+    shootModal(
+        QStringLiteral("23-LoginDialog"),
+        [] {
+            QString user, password;
+            bool change = false;
+            ShowLoginDialog(QStringLiteral("Jail Management"), true, user, password, change);
+        },
+        [](QWidget *w) {
+            static_cast<TfrmLoginDialog *>(w)->edtUserName->setText(QStringLiteral("JDOE"));
+            static_cast<TfrmLoginDialog *>(w)->edtPassword->setText(QStringLiteral("SECRET"));
+        });
+    shootModal(
+        QStringLiteral("24-ChangePassword-expired"),
+        [] {
+            ShowChangePasswordDialog(QStringLiteral("JDOE"), false,
+                                     QStringLiteral("Your password has expired and must be changed."));
+        },
+        [](QWidget *w) {
+            static_cast<TfrmChangePasswordDlg *>(w)->edtNewPassword->setText(QStringLiteral("ABCDEFGH"));
+        });
+    shootModal(QStringLiteral("25-ChangePassword"),
+               [] { ShowChangePasswordDialog(QStringLiteral("JDOE"), true, QString()); });
 
     QTextStream out(stdout);
     for (const QString &s : g_saved)

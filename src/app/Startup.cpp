@@ -1,0 +1,197 @@
+#include "Startup.h"
+#include "foundation/KvxApplicationInfo.h"
+#include "foundation/KvxCustomErrorInfo.h"
+#include "foundation/KvxHtmlHelp.h"
+#include "foundation/dtmAccess.h"
+#include "foundation/dtmJailGetNextNumber.h"
+#include "foundation/dtmMastCfg.h"
+#include "foundation/dtmSharedINI.h"
+#include "foundation/frmSplash.h"
+#include "platform/crash/CrashReporter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+#include <QApplication>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace {
+
+QWidget *g_mainWindow = nullptr;
+bool g_userAbort = false;
+
+TMainWindowFactory &mainWindowFactory() {
+    static TMainWindowFactory f = CreateMainWindowNotBuilt;
+    return f;
+}
+
+// The booking module's CIC service is logged out and released before the modules go.
+// Wired when the booking module (dtmTarvex with its cicService) joins the program.
+void releaseCicService() {}
+
+} // namespace
+
+TStartupStep StartupSlot(const char *caption, const char *global) {
+    TStartupStep s;
+    s.Caption = QString::fromLatin1(caption);
+    s.Global = QString::fromLatin1(global);
+    return s;
+}
+
+QList<TStartupStep> StartupModules() {
+    // Slots made with StartupSlot keep their step until their module joins the program; each is
+    // then one StartupModule line with the module's class and global.
+    return {
+        StartupModule("Access", "dtmAccess", dtmAccess),
+        StartupSlot("Shared Initialization", ""), // nothing is created at this step
+        StartupSlot("Transaction Logging", "dtmJailTransactionLogging"),
+        StartupSlot("Facility Selection", "dtmSelectFacility"),
+        StartupSlot("Jail Config 2", "dtmJailCfg2"),
+        StartupModule("INI", "dtmSharedINI", dtmSharedINI),
+        StartupSlot("Charges", "dtmCharges"),
+        StartupModule("Master Configuration", "dtmMastCfg", dtmMastCfg),
+        StartupSlot("Incident", "dtmTvxIncident"),
+        StartupSlot("Jail Configuration", "dtmJAILCFG"),
+        StartupSlot("", "dtmUserDefForms"), // created right after dtmJAILCFG
+        StartupSlot("Cell Logic", "dtmCell"),
+        StartupSlot("Arrest", "dtmJailArrest"),
+        StartupSlot("MNI", "dtmJailMNI"),
+        StartupSlot("Employee Master", "dtmJailEmpMast"),
+        StartupModule("Counter Data", "dtmJailGetNextNumber", dtmJailGetNextNumber),
+        StartupSlot("Sentencing Data", "dtmSentencingNew"),
+        StartupSlot("Spell Checker", "dtmSpellCheck"),
+        StartupSlot("Tarvex Data", "dtmTarvex"),
+        // Once dtmSignatures and dtmTarvex are in: its connection is dtmTarvex->dbJAIL, its tables
+        // "TvxAttachments" and "AttachmentSignatures"; JailReports/ShowWitnessSignatures (default
+        // true, dtmSharedINI) goes to dtmTarvex's FShowWitnessSignatures, and false excludes
+        // signature type "4".
+        StartupSlot("Signature Reports", "dtmSignatures"),
+    };
+}
+
+void RegisterMainWindow(TMainWindowFactory factory) {
+    mainWindowFactory() = factory ? std::move(factory) : TMainWindowFactory(CreateMainWindowNotBuilt);
+}
+
+QWidget *CreateMainWindowNotBuilt() {
+    delete std::exchange(frmSplash, nullptr);
+    ui::setScreenCursor(Qt::ArrowCursor);
+    const QString user = AccessLogin(QStringLiteral("Jail Management"), true).trimmed();
+    if (!user.isEmpty())
+        ui::MessageBox::information(
+            QStringLiteral("You are signed in as %1, but this build of Tarvex has no main window yet, so "
+                           "there is nothing more to do here. Tarvex will now close and sign you out.")
+                .arg(user));
+    SetStartupUserAbort(true);
+    return nullptr;
+}
+
+QWidget *MainWindow() {
+    return g_mainWindow;
+}
+
+bool StartupUserAbort() {
+    return g_userAbort;
+}
+
+void SetStartupUserAbort(bool value) {
+    g_userAbort = value;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TProgramStartup::TProgramStartup(QList<TStartupStep> steps) : m_steps(std::move(steps)) {}
+
+TProgramStartup::~TProgramStartup() = default;
+
+void TProgramStartup::createModules() {
+    QObject *owner = QCoreApplication::instance();
+    for (const TStartupStep &step : m_steps) {
+        if (!step.Caption.isEmpty() && frmSplash) frmSplash->PrimaryStepIt(kStartupMaxSteps, step.Caption);
+        if (step.Create) step.Create(owner);
+    }
+}
+
+TProgramStartup::Outcome TProgramStartup::Start() {
+    g_userAbort = false;
+    try {
+        frmSplash = new TfrmSplash();
+        frmSplash->ShowProgress();
+        frmSplash->setCursor(Qt::WaitCursor);
+        ui::setScreenCursor(Qt::WaitCursor);
+        frmSplash->show();
+        createModules();
+        if (frmSplash) frmSplash->PrimaryStepIt(kStartupMaxSteps, QString::fromLatin1(kMainWindowCaption));
+        g_mainWindow = mainWindowFactory()();
+        ui::setScreenCursor(Qt::ArrowCursor);
+        if (StartupUserAbort()) {
+            AbortTeardown();
+            return Outcome::UserAbort;
+        }
+        if (g_mainWindow) g_mainWindow->show();
+        return Outcome::Ready;
+    } catch (...) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        NotifyCurrentException(QStringLiteral("program start-up"));
+        FreeAll();
+        return Outcome::Failed;
+    }
+}
+
+void TProgramStartup::AbortTeardown() {
+    releaseCicService();
+    FreeAll();
+}
+
+void TProgramStartup::FreeAll() {
+    delete std::exchange(g_mainWindow, nullptr);
+    // Last created first; the splash goes after the last module (it is gone already once the
+    // main window was made).
+    for (qsizetype i = m_steps.size() - 1; i >= 0; --i) {
+        if (m_steps[i].Free) {
+            // Freeing a module must not keep the others alive: its own errors are reported.
+            try {
+                m_steps[i].Free();
+            } catch (...) {
+                NotifyCurrentException(QStringLiteral("freeing ") + m_steps[i].Global);
+            }
+        }
+        if (i == m_steps.size() - 1) delete std::exchange(frmSplash, nullptr);
+    }
+    delete std::exchange(frmSplash, nullptr);
+}
+
+int RunProgram() {
+    // The application as the officers see it.
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    SetApplicationHelpFile(QString());
+
+    // What the sign-in module answers to the modules below it.
+    TMastCfgSignInLink link;
+    link.UserPrimaryAgency = [] {
+        return dtmAccess ? dtmAccess->GetUserPrimaryAgency(dtmAccess->UserName()) : QString();
+    };
+    link.LoginPerNo = [] { return dtmAccess ? dtmAccess->GetLoginPERNO(dtmAccess->UserName()) : QString(); };
+    SetMastCfgSignInLink(std::move(link));
+
+    TProgramStartup startup;
+    switch (startup.Start()) {
+    case TProgramStartup::Outcome::UserAbort:
+        return 0;
+    case TProgramStartup::Outcome::Failed:
+        return 1;
+    case TProgramStartup::Outcome::Ready:
+        break;
+    }
+    int code = 0;
+    try {
+        code = ui::runMessageLoop();
+    } catch (...) {
+        NotifyCurrentException(QStringLiteral("program entry"));
+        code = 1;
+    }
+    startup.FreeAll();
+    SetMastCfgSignInLink({});
+    return code;
+}

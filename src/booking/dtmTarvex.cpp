@@ -1,0 +1,735 @@
+#include "dtmTarvex.h"
+#include "foundation/DataSetHelpers.h"
+#include "foundation/JailLib.h"
+#include "foundation/KvxMSQuery.h"
+#include "foundation/KvxSQLDatabase.h"
+#include "foundation/PelorinIni.h"
+#include "foundation/ServerFunctions.h"
+#include "foundation/UniqueKey.h"
+#include "foundation/dtmAccess.h"
+#include "foundation/dtmMastCfg.h"
+#include "foundation/dtmSharedINI.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Formats.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+#include <QCoreApplication>
+#include <QTimer>
+#include <cmath>
+
+TdtmTarvex *dtmTarvex = nullptr;
+
+namespace {
+
+TTarvexStartupHooks &startupHooks() {
+    static TTarvexStartupHooks h;
+    return h;
+}
+
+std::function<QDateTime()> &moduleClock() {
+    static std::function<QDateTime()> c;
+    return c;
+}
+
+QDateTime now() {
+    return moduleClock() ? moduleClock()() : QDateTime::currentDateTime();
+}
+
+QString messageOf(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
+
+// The person's name as the single-booking datasets show it: trimmed parts, one blank between,
+// a missing part counting as empty.
+QString fullNameOf(const db::DataSet &d) {
+    auto part = [&d](const char *name) {
+        const db::Field *f = d.findField(QLatin1String(name));
+        return f ? f->asString().trimmed() : QString();
+    };
+    return part("LNAME") + QLatin1Char(' ') + part("FNAME") + QLatin1Char(' ') + part("MNAME");
+}
+
+// The same name in SQL, for the lists and lookups that read it from the server.
+const char *const kFullNameSql =
+    "COALESCE(TRIM(LNAME),'') || ' ' || COALESCE(TRIM(FNAME),'') || ' ' || COALESCE(TRIM(MNAME),'')";
+
+// The days-in-jail column of the main list, per table shown.
+const char *const kCurrentConfinmentDays = "dbo.fnkvx_DaysConfined(BOOKDATE, NULL) as ConfinmentDays, ";
+
+// The tables the expungement rewrites, in its order (two names stand twice).
+const QStringList &expungementTables() {
+    static const QStringList t{"TVXVISIT",  "TVXEVENT",  "TVXVSTLOG", "TVXVICTIM", "TVXTICKET", "TVXSURRES",
+                               "TVXCASE",   "TVXCHARGE", "TVXASSES",  "TVXDISPO",  "TVXEVNPER", "TVXPMITEM",
+                               "TVXMOVE",   "TVXIPROP",  "TVXPITEMS", "TVXMEDLAB", "TVXMEDI",   "TVXMEDVIS",
+                               "TVXMEDSVC", "TVXMEDS",   "TVXMEDREC", "TVXMEDAPT", "TVXKPFROM", "TVXINCPER",
+                               "TVXINCIDE", "TVXVICTIM", "TVXADJLOG", "TVXINCPER", "TARVEX",    "TVXHISTO"};
+    return t;
+}
+
+// The main list: one row per booking of &TableName with the columns the list, its panels and its
+// filters read (no pictures: the list only shows whether there is one).
+const char *const kMainGridSql =
+    "Select * from (SELECT " // the filters insert TOP n into this first line
+    "\n  BOOKNO, BOOKNO AS sBookNo, BOOKNO AS caseBookNo, KORVID, UNIQUEKEY, LNAME, FNAME, MNAME, TITLE,"
+    "\n  TRIM(COALESCE(TRIM(LNAME),'') || ' ' || COALESCE(TRIM(FNAME),'') || ' ' || "
+    "COALESCE(TRIM(MNAME),'')) AS "
+    "FullName,"
+    "\n  DOB, AGE, SEX, Race, Ins, Doc, SSN, OCA_ID, SID, INSNUMBER, CLASSCODE, INMATESTATUS, HOLD, "
+    "CHECKEDIN,"
+    "\n  NAMERELEAS, SUICIDEW, ESCAPERISK, WORKRELEASE, WORKRELTYPE, TRUSTY, TRUSTYSTATUS, WARRANT, KPFROM,"
+    "\n  CASESPEND, JUVENILE, ADULT, WEEKENER, FEDERAL, OTHERCOUNTY, JURISDICTIONCODE, JURISDICTION,"
+    "\n  BOOKDATE, BOOKTIME, BOOKTIMESTAMP, FACICODE, FACILITY, CELLKEY, CELLNO, BED, ARCHIVED, PublicRecord,"
+    "\n  RELDATE, RELTIME, InmateReleaseTime, InmateTimeServed, InmateTimeWorked,"
+    "\n  (SELECT COUNT(KORVID) FROM TVXHISTO (READUNCOMMITTED) WHERE KORVID = &TableName.KORVID) AS "
+    "TimesInJail,"
+    "\n  &AdditionalFields"
+    "\n  CASE WHEN INMPICTURE IS NULL THEN 0 ELSE 1 END AS imgflag,"
+    "\n  CASE WHEN ADULT = 1 THEN '' WHEN (ADULT = 0 AND DOB IS NOT NULL) OR JUVENILE = 1 THEN 'JUV' ELSE '' "
+    "END "
+    "AS typeofinmate,"
+    "\n  CASE WHEN CLOSEOBSERVATION = 1 THEN 'MEDIUM' WHEN HIGHOBSERVATION = 1 THEN 'MAXIMUM'"
+    "\n       WHEN LOWOBSERVATION = 1 THEN 'MINIMUM' ELSE '' END AS custodylevel"
+    "\n  FROM &TableName (READUNCOMMITTED)) TarvexMainGrid"
+    "\nWhere"
+    "\n  1 = 1"
+    "\n  &UserFilter"
+    "\nOrder by FullName, BookNo";
+
+// Time-of-day text of a stored moment; empty when nothing is stored.
+QString timeText(const db::Field &f) {
+    if (f.asString().trimmed().isEmpty()) return {};
+    const QDateTime t = f.asDateTime();
+    if (!t.isValid()) return {};
+    return db::formatDateTime(db::displayFormats().longTimeFormat, t);
+}
+
+// A span in days as its Field holds it; an empty value counts as 0.
+double spanOf(const db::Field &f) {
+    return f.isNull() ? 0.0 : f.asFloat();
+}
+
+void chain(db::DataSetEvent &event, db::DataSetEvent next) {
+    if (!event) {
+        event = std::move(next);
+        return;
+    }
+    event = [first = std::move(event), next = std::move(next)](db::DataSet &d) {
+        first(d);
+        next(d);
+    };
+}
+
+// Sets a display handler on a field each time the dataset opens (fields come with the statement).
+void onText(db::DataSet *d, const char *field, std::function<QString(const db::Field &)> handler) {
+    chain(d->afterOpen, [name = QString::fromLatin1(field), handler](db::DataSet &ds) {
+        if (db::Field *f = ds.findField(name)) f->onGetText = handler;
+    });
+}
+
+} // namespace
+
+QString TarvexDurationText(double days) {
+    int d = 0, h = 0, m = 0;
+    SplitDuration(days, d, h, m);
+    return QString::asprintf("%dd", d);
+}
+
+void TdtmTarvex::SetClock(std::function<QDateTime()> c) {
+    moduleClock() = std::move(c);
+}
+
+void SetTarvexStartupHooks(TTarvexStartupHooks hooks) {
+    startupHooks() = std::move(hooks);
+}
+
+bool CreateTarvexModule(QObject *owner) {
+    dtmTarvex = new TdtmTarvex(owner);
+    return !dtmTarvex->CreationFailed();
+}
+
+TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
+    setObjectName(QStringLiteral("dtmTarvex"));
+    RegisterServerFunctions();
+
+    KvxConfigInfo = new TKvxConfigInfo(this);
+    KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
+    dbJAIL = new TKvxSQLDatabase(this);
+    dbJAIL->setObjectName(QStringLiteral("dbJAIL"));
+    dbJAIL->SetProgramName(QStringLiteral("JAIL"));
+    dbJAIL->SetKvxConfigInfo(KvxConfigInfo);
+    dbJAIL->Options.Provider = QStringLiteral("SQLOLEDB.1");
+
+    auto source = [this](const char *name, db::DataSet *d) {
+        auto *s = new db::DataSource(this, d);
+        s->setObjectName(QLatin1String(name));
+        return s;
+    };
+
+    // The booking row.
+    tblTarvex = query("tblTarvex", "SELECT * FROM TARVEX WHERE BOOKNO = :BOOKNO AND UNIQUEKEY = :UNIQUEKEY");
+    qryTvxHisto =
+        query("qryTvxHisto", "SELECT * FROM TVXHISTO WHERE BOOKNO = :BOOKNO AND UNIQUEKEY = :UNIQUEKEY",
+              false); // a released row keeps the key of the booking it was copied from
+    QryTarvex_SelectOne = query("QryTarvex_SelectOne", "SELECT * FROM TARVEX WHERE BOOKNO = :BookNo");
+    for (db::DataSet *d : {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(qryTvxHisto),
+                           static_cast<db::DataSet *>(QryTarvex_SelectOne)}) {
+        d->addCalculatedField(QStringLiteral("FullName"), db::FieldType::String)->displayWidth = 47;
+        d->addCalculatedField(QStringLiteral("ConfinmentDays"), db::FieldType::Integer);
+        const bool released = d == qryTvxHisto;
+        d->onCalcFields = [released](db::DataSet &ds) {
+            ds.fieldByName(QStringLiteral("FullName"))->setValue(fullNameOf(ds));
+            const QDate booked = ds.fieldByName(QStringLiteral("BOOKDATE"))->asDate();
+            const QDate until = released ? ds.fieldByName(QStringLiteral("RELDATE"))->asDate() : now().date();
+            db::Field *days = ds.fieldByName(QStringLiteral("ConfinmentDays"));
+            if (booked.isValid() && until.isValid())
+                days->setValue(booked.daysTo(until) + 1);
+            else
+                days->clear();
+        };
+    }
+    qryTarvexInm = query("qryTarvexInm");
+    dtsTarvex = source("dtsTarvex", tblTarvex);
+    dtsJailHistory = source("dtsJailHistory", qryTvxHisto);
+
+    // The main list and its panels.
+    qryTarvex_MainGrid = query("qryTarvex_MainGrid", QString::fromLatin1(kMainGridSql), false);
+    qryTarvex_MainGrid->setMacro(QStringLiteral("UserFilter"), QString());
+    qryTarvex_MainGrid->addCalculatedField(QStringLiteral("daysserve"), db::FieldType::Integer);
+    qryTarvex_MainGrid->onCalcFields = [this](db::DataSet &ds) {
+        if (ds.isEditing()) return;
+        ds.fieldByName(QStringLiteral("daysserve"))->setValue(GetDaysServe(ds));
+    };
+    dtsqryTarvex_MainGrid = source("dtsqryTarvex_MainGrid", qryTarvex_MainGrid);
+    qryInmatesCharges =
+        query("qryInmatesCharges",
+              "SELECT C.FSN, C.FCICCODEV, C.FSDESC, C.CASENO, C.CHARGENO, C.BOOKNO, C.KORVID, "
+              "C.BONDCHARGEAMOUNT AS BondAmount, K.ACTIVE, K.SEAL, C.UNIQUEKEY\n"
+              "FROM TVXCHARGE C (READUNCOMMITTED)\n"
+              "JOIN TVXCASE K (READUNCOMMITTED) ON K.CASENO = C.CASENO AND K.BOOKNO = C.BOOKNO\n"
+              "WHERE C.BOOKNO = :BOOKNO\nORDER BY C.CASENO, C.CHARGENO",
+              false);
+    qryInmatesCharges->readOnly = true;
+    qryPrevBookings =
+        query("qryPrevBookings",
+              "SELECT BOOKNO, KORVID, UNIQUEKEY, FACILITY, BOOKDATE, BOOKTIME, RELDATE, RELTIME, "
+              "InmateTimeServed, dbo.fnkvx_DaysConfined(BOOKDATE, RELDATE) AS ConfinmentDays\n"
+              "FROM TVXHISTO (READUNCOMMITTED)\nWHERE KORVID = :KORVID\n"
+              "ORDER BY RELDATE DESC, RELTIME DESC, BOOKNO DESC",
+              false);
+    qryPrevBookings->readOnly = true;
+    dsQryInmatesCharges = source("dsQryInmatesCharges", qryInmatesCharges);
+    dtsQryPrevBookings = source("dtsQryPrevBookings", qryPrevBookings);
+
+    // Cases and charges. Statements without SQL here are set by the operations that run them.
+    qryCases = query("qryCases", "SELECT * FROM TVXCASE WHERE BOOKNO = :BookNo ORDER BY CASEINT");
+    qryCharges =
+        query("qryCharges",
+              "SELECT * FROM TVXCHARGE WHERE BOOKNO = :BookNo AND CASENO = :CaseNo ORDER BY CHARGEINT");
+    qrySelectedCharges =
+        query("qrySelectedCharges",
+              "SELECT * FROM TVXCHARGE WHERE BOOKNO = :BookNo AND CASENO = :CaseNo ORDER BY CHARGEINT");
+    qryAllCurrentCharges = query("qryAllCurrentCharges",
+                                 "SELECT * FROM TVXCHARGE WHERE BOOKNO = :BookNo ORDER BY CASENO, CHARGEINT");
+    // Latest next court date first; dispositions without one after them on both backends.
+    qryTvxDispo = query("qryTvxDispo",
+                        "SELECT * FROM TVXDISPO WHERE BOOKNO = :BookNo AND CASENO = :CaseNo\n"
+                        "ORDER BY CASE WHEN NEXTDISPODAY IS NULL THEN 1 ELSE 0 END, NEXTDISPODAY DESC, "
+                        "NEXTDISPOTIME DESC",
+                        false);
+    qryTvxDispo->afterInsert = [](db::DataSet &d) {
+        d.fieldByName(QStringLiteral("UniqueKey"))->setValue(NewUniqueKey());
+        const QDateTime t = now();
+        d.fieldByName(QStringLiteral("ENTRYDATE"))
+            ->setValue(
+                db::formatDateTime(db::displayFormats().shortDateFormat, QDateTime(t.date(), QTime(0, 0))));
+        d.fieldByName(QStringLiteral("ENTRYTIME"))
+            ->setValue(db::formatDateTime(db::displayFormats().longTimeFormat, t));
+    };
+    qryVictims = query("qryVictims", "SELECT * FROM TVXVICTIM WHERE &Where ORDER BY ENTRYDATE, ENTRYTIME");
+    qryVictims->setMacro(QStringLiteral("Where"), QStringLiteral("1 = 0")); // nothing until a case is chosen
+    qryGetTotalFinesAndBonds = query("qryGetTotalFinesAndBonds");
+    qryCalcTotalFines = query("qryCalcTotalFines");
+    qryCalculateBonds = query("qryCalculateBonds");
+    qryCalculateFines = query("qryCalculateFines");
+    qryHasNoBondCases = query("qryHasNoBondCases");
+    qryHasIncompleteBondInfo = query("qryHasIncompleteBondInfo");
+    qryPriorConvictions = query("qryPriorConvictions");
+    qryReleasedCases = query("qryReleasedCases");
+    qryReleasedTvx = query("qryReleasedTvx");
+    qryDeleteCaseCharges = query("qryDeleteCaseCharges",
+                                 "DELETE FROM TVXCHARGE WHERE BOOKNO = :BOOKNO AND CASENO = :CASENO", false);
+    qryDeleteCaseVictims = query("qryDeleteCaseVictims",
+                                 "DELETE FROM TVXVICTIM WHERE BOOKNO = :BOOKNO AND CASENO = :CASENO", false);
+    qrySentenceAdjCaseList = query("qrySentenceAdjCaseList");
+    qrySentenceAdjustments = query("qrySentenceAdjustments");
+    qryHighestCase = query("qryHighestCase");
+
+    // Events.
+    qryEvent = query("qryEvent", "SELECT * FROM TVXEVENT WHERE BOOKNO = :BookNo ORDER BY EVENTINT");
+    qryEvnPer = query("qryEvnPer", "SELECT * FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = :EVNT_UNIQUEKEY");
+    qryTvxTickets =
+        query("qryTvxTickets",
+              "SELECT * FROM TVXTICKET WHERE BOOKNO = :BookNo AND EVENTNO = :EventNo ORDER BY TICKETINT");
+    qryTvxDispln =
+        query("qryTvxDispln", "SELECT * FROM TVXDISPLN WHERE BOOKNO = :BookNo AND EVENTNO = :EventNo");
+    qryInsertEvent = query("qryInsertEvent");
+    qryAddEvent = query("qryAddEvent");
+    qryAddEventPer = query("qryAddEventPer");
+    qryGetOrigialFromTvxEvent = query("qryGetOrigialFromTvxEvent",
+                                      "SELECT KORVID, UNIQUEKEY FROM TVXEVENT WHERE UNIQUEKEY = :UNIQUEKEY");
+    qryEvntPersonSelect = query("qryEvntPersonSelect");
+
+    // Property.
+    qryProperty = query("qryProperty", "SELECT * FROM TVXIPROP WHERE BOOKNO = :BOOKNO ORDER BY PROPERTYINT");
+    qryPropItems =
+        query("qryPropItems", "SELECT * FROM TVXPITEMS WHERE BOOKNO = :BookNo AND PROPERTYNO = :PropertyNo "
+                              "ORDER BY PROPITEMINT");
+    qryTvxIssuedProp = query("qryTvxIssuedProp", "SELECT * FROM TvxIssuedProp WHERE BookNo = :BookNo");
+    qryTvxImages = query("qryTvxImages", "SELECT * FROM TVXIMAGES WHERE FK_UNIQUEKEY = :FK_UNIQUEKEY");
+    qryGetPropertyType = query("qryGetPropertyType");
+
+    // Screening and classification.
+    qryMedical = query("qryMedical", "SELECT * FROM TVXMEDI WHERE BOOKNO = :BookNo ORDER BY MEDICALINT");
+    qryAnswer = query("qryAnswer", "SELECT * FROM TVXSURRES WHERE BOOKNO = :BookNo");
+    qrySuiSummary = query("qrySuiSummary", "SELECT * FROM TVXSUISUM WHERE BOOKNO = :BookNo");
+    qrySuicidalTest = query("qrySuicidalTest");
+    qryAsses = query("qryAsses", "SELECT * FROM TVXASSES WHERE BOOKNO = :BookNo ORDER BY AssessDate");
+    qryTvxCUSTODYASSESS =
+        query("qryTvxCUSTODYASSESS",
+              "SELECT * FROM TVXCUSTODYASSESS WHERE BOOKNO = :BookNo ORDER BY CUSTASSESSDATETIME DESC");
+
+    // Housing and movement. The M alias stays: callers replace the WHERE line with M.-conditions.
+    qryTvxMove =
+        query("qryTvxMove", "SELECT M.* FROM TVXMOVE M\nWHERE\nM.BOOKNO = :BOOKNO\nORDER BY M.MOVEINT");
+    qryCellHistory =
+        query("qryCellHistory", "SELECT * FROM TVXMOVE WHERE MOVETYPE = 'C' AND BOOKNO = :BookNo AND "
+                                "KORVID = :KORVID ORDER BY DATE DESC, TIME DESC");
+    qryBedStatus = query("qryBedStatus");
+    qryReservedCells = query("qryReservedCells");
+    qryDeleteDispo_Movement_Link =
+        query("qryDeleteDispo_Movement_Link", "DELETE FROM TVXMOVE WHERE MOVELINK = :MOVELINK", false);
+    qryInmateTracking = query("qryInmateTracking");
+    qryInmateTracking_Select = query("qryInmateTracking_Select");
+    qryTrackingHist = query("qryTrackingHist");
+    qryHeadCount = query("qryHeadCount");
+    qryHeadCountDescrepancy = query("qryHeadCountDescrepancy");
+    qryCheckInOut =
+        query("qryCheckInOut", "SELECT * FROM CheckInOut WHERE BookNo = :BookNo ORDER BY CheckInTime");
+    qryCheckInOutLog = query("qryCheckInOutLog");
+    qryGroupCheckInOut = query("qryGroupCheckInOut");
+    spkvxDeleteCheckInOutRecord = storedProc("spkvxDeleteCheckInOutRecord", "spkvxDeleteCheckInOutRecord");
+
+    // Visits.
+    qryVisit = query("qryVisit", "SELECT * FROM TVXVISIT WHERE INM_BOOKNO = :BOOKNO ORDER BY LNAME, FNAME");
+    qryVstLog = query("qryVstLog", "SELECT * FROM TVXVSTLOG WHERE BOOKNO = :BookNo ORDER BY TIMEIN DESC");
+    qryScheduledVisits = query("qryScheduledVisits");
+    qryGroupScheduleVisitInmates = query("qryGroupScheduleVisitInmates");
+    qryGroupScheduleVisitVisitors = query("qryGroupScheduleVisitVisitors");
+    qryTvxVisitRestrictionLog =
+        query("qryTvxVisitRestrictionLog",
+              "SELECT * FROM TvxVisitRestrictionLog WHERE BookNo = :BookNo ORDER BY EnteredOn");
+
+    // Keep-from and special needs.
+    qryKpFrom = query("qryKpFrom", "SELECT * FROM TVXKPFROM WHERE KORVID = :KORVID ORDER BY LNAME, FNAME");
+    qryDeletedKeepFrom = query("qryDeletedKeepFrom", "SELECT * FROM KeepFromHistory WHERE KORVID = :KORVID");
+    qryKeepFromTypes = query("qryKeepFromTypes", {}, false);
+    qryKeepFromTypes->afterInsert = qryTvxDispo->afterInsert;
+    spkvxCopyToKeepFromHistory = storedProc("spkvxCopyToKeepFromHistory", "spkvxCopyToKeepFromHistory");
+    qryTvxWatchLog =
+        query("qryTvxWatchLog", "SELECT * FROM TvxWatchLog WHERE BookNo = :BookNo ORDER BY WatchStart DESC");
+    qrySpecialRequirements = query("qrySpecialRequirements");
+    qryInmateSkills = query("qryInmateSkills");
+    qryInmateAvailibleSkills = query("qryInmateAvailibleSkills");
+    spkvxProgramUnassignJMS = storedProc("spkvxProgramUnassignJMS", "JAIL.dbo.spkvx_ProgramUnassignJMS;1");
+
+    // Logs: "top 5" so that opening to append never loads the table.
+    qryOfficerLog = query("qryOfficerLog", "SELECT * FROM TVXLOG WHERE JailLogNo = :JailLogNo");
+    qryJL_TVX_XRef = query("qryJL_TVX_XRef");
+    qryJailTransLog =
+        query("qryJailTransLog",
+              "Select top 5 KEY1, KEY2, KEY3, NOTE1, NOTE2, NOTE3, USER_ID, USER_KEY, EVENT, EVENT_TABLE, "
+              "EVENT_STAMP, EVENT_DATE, EVENT_TIME, UNIQUEKEY FROM JailTransLog (READUNCOMMITTED)");
+    qryJailTransLog->RecordLocksMake = false;
+    qryErrorLog = query("qryErrorLog", "Select top 5 DATE, TIME, DESCRIPTION, MODULE, ERRORPLACE, UNIQUEKEY "
+                                       "FROM ErrorLog (READUNCOMMITTED)");
+    qryErrorLog->RecordLocksMake = false;
+
+    // Statistics and CIC.
+    qryDOCTemp = query("qryDOCTemp");
+    qryDOCTotals = query("qryDOCTotals");
+    qryCicReplies = query("qryCicReplies");
+
+    // Scratch and small lookups.
+    qryGeneric = query("qryGeneric", {}, false);
+    qryGeneric2 = query("qryGeneric2", {}, false);
+    qryGeneric3 = query("qryGeneric3", {}, false);
+    qryGeneric4 = query("qryGeneric4", {}, false);
+    qryInmateCountRefresh = query("qryInmateCountRefresh", {}, false);
+    qryGetTimesInJail = query(
+        "qryGetTimesInJail",
+        "SELECT COUNT(KORVID) AS TimesInJail FROM TVXHISTO (READUNCOMMITTED) WHERE KORVID = :KORVID", false);
+    // Current or released: the booking number is unique over both tables.
+    qryGetInmateFullName =
+        query("qryGetInmateFullName",
+              QStringLiteral("SELECT FullName FROM (\n"
+                             "SELECT BOOKNO, %1 AS FullName FROM TARVEX (READUNCOMMITTED)\n"
+                             "UNION ALL\n"
+                             "SELECT BOOKNO, %1 AS FullName FROM TVXHISTO (READUNCOMMITTED)\n"
+                             ") Tarvex_TvxHisto_View WHERE BOOKNO = :BOOKNO")
+                  .arg(QLatin1String(kFullNameSql)),
+              false);
+    qryGetBookNoFromTvxAndTvxHisto = query("qryGetBookNoFromTvxAndTvxHisto", {}, false);
+    qryLookupWorkReleaseColor = query("qryLookupWorkReleaseColor", {}, false);
+    for (db::DataSet *d :
+         {static_cast<db::DataSet *>(qryInmatesCharges), static_cast<db::DataSet *>(qryPrevBookings),
+          static_cast<db::DataSet *>(qryGetTimesInJail), static_cast<db::DataSet *>(qryGetInmateFullName)})
+        d->readOnly = true;
+
+    tmrMasterDetailRefresh = new QTimer(this);
+    tmrMasterDetailRefresh->setObjectName(QStringLiteral("tmrMasterDetailRefresh"));
+    tmrMasterDetailRefresh->setSingleShot(true);
+    tmrMasterDetailRefresh->setInterval(400);
+    connect(tmrMasterDetailRefresh, &QTimer::timeout, this, &TdtmTarvex::tmrMasterDetailRefreshTimer);
+
+    chain(qryTarvex_MainGrid->afterScroll, [this](db::DataSet &d) { qryTarvex_MainGridAfterScroll(d); });
+    const QString connectedText = QStringLiteral(
+        "You built the Application with the DB connected, please close \r\nand rebuild with DB "
+        "disconnected.");
+    for (db::DataSet *d :
+         {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(QryTarvex_SelectOne),
+          static_cast<db::DataSet *>(qryTarvex_MainGrid)})
+        chain(d->afterScroll,
+              [this, connectedText](db::DataSet &) { builtWithDBConnectedGuard(connectedText); });
+    chain(qryTvxHisto->afterScroll, [this](db::DataSet &) {
+        builtWithDBConnectedGuard(QStringLiteral("You build the Application with the DB connected, please "
+                                                 "close \r\nand rebuild with DB disconnected !!"));
+    });
+    bindDisplayFormats();
+
+    DataModuleCreate();
+}
+
+TdtmTarvex::~TdtmTarvex() {
+    if (dtmTarvex == this) dtmTarvex = nullptr;
+}
+
+TKvxMSQuery *TdtmTarvex::query(const char *name, const QString &sql, bool newKeys) {
+    auto *q = new TKvxMSQuery(this, dbJAIL);
+    q->setObjectName(QLatin1String(name));
+    if (!sql.isEmpty()) q->setSql(sql);
+    if (newKeys) q->afterInsert = &TdtmTarvex::AllDataSetsAfterInsert;
+    m_dataSets.append(q);
+    return q;
+}
+
+TKvxMSStoredProc *TdtmTarvex::storedProc(const char *name, const char *procedure) {
+    auto *p = new TKvxMSStoredProc(this, dbJAIL);
+    p->setObjectName(QLatin1String(name));
+    p->StoredProcName = QLatin1String(procedure);
+    m_dataSets.append(p);
+    return p;
+}
+
+bool TdtmTarvex::DataModuleCreate() {
+    cicService = nullptr;
+    xsJailDataSourceInUse = dtsTarvex;
+    xsJailTableInUse = tblTarvex;
+    xbBuiltWithDBConnected = dbJAIL->isOpen();
+    // Money reads "$1,234.50" and "-$1,234.50" whatever the regional settings say.
+    db::displayFormats().currencyFormat = 0;
+    db::displayFormats().negCurrFormat = 1;
+    try {
+        SetOrderBy(qryTvxHisto, QStringLiteral("BOOKNO"));
+        aTablesToBeExpungment = expungementTables();
+        if (!dtmSharedINI)
+            throw db::Error(QStringLiteral("The shared settings module has not been created."));
+        FKeepFromAtCellLevel = dtmSharedINI->GetBooleanValue(QStringLiteral("Booking"),
+                                                             QStringLiteral("KeepFromAtCellLevel"), true);
+        qryTarvex_MainGrid->setMacro(QStringLiteral("AdditionalFields"),
+                                     QLatin1String(kCurrentConfinmentDays));
+        qryTarvex_MainGrid->setMacro(QStringLiteral("TableName"), QStringLiteral("Tarvex"));
+        chain(qryGroupScheduleVisitVisitors->afterOpen, [](db::DataSet &d) {
+            if (db::Field *f = d.findField(QStringLiteral("ScheduledDateTime")))
+                f->displayFormat = db::displayFormats().shortDateFormat + QLatin1Char(' ') +
+                                   db::displayFormats().shortTimeFormat;
+        });
+        m_creationFailed = false;
+        return true;
+    } catch (const std::exception &e) {
+        m_creationFailed = true;
+        ui::MessageBox::warning(
+            messageOf(e) +
+            QStringLiteral(" / Procedure: TdtmTarvex.DataModuleCreate (Application will terminate)"));
+        if (startupHooks().SetUserAbort) startupHooks().SetUserAbort();
+        if (startupHooks().Terminate) startupHooks().Terminate();
+        return false;
+    }
+}
+
+void TdtmTarvex::builtWithDBConnectedGuard(const QString &message) {
+    if (!xbBuiltWithDBConnected) return;
+    ui::MessageBox::warning(message);
+    if (startupHooks().Terminate)
+        startupHooks().Terminate();
+    else
+        QCoreApplication::exit(1);
+}
+
+void TdtmTarvex::AllDataSetsAfterInsert(db::DataSet &dataSet) {
+    dataSet.fieldByName(QStringLiteral("UniqueKey"))->setValue(NewUniqueKey());
+}
+
+void TdtmTarvex::TurnOnTvxQueries() {
+    ReopenWithParam(qryInmatesCharges, QStringLiteral("BOOKNO"), QString());
+    ReopenWithParam(qryPrevBookings, QStringLiteral("KORVID"), QString());
+}
+
+void TdtmTarvex::TurnOnMastCFGTables() {
+    if (!dtmMastCfg) return;
+    dtmMastCfg->tblCFGLOGO->open();
+    SetTableOrderFields(dtmMastCfg->tblEmpMast, QStringLiteral("LNAME,FNAME,MNAME"));
+    dtmMastCfg->tblEmpMast->open();
+    dtmMastCfg->tblCFGAGNCY->open();
+}
+
+void TdtmTarvex::GetCurrentUser(TUserInformation &user) {
+    user.UserName = xsTvxUserName;
+    user.UserId.clear();
+}
+
+QString TdtmTarvex::GetLogModuleName() {
+    return QStringLiteral("Tarvex Module");
+}
+
+db::DataSet *TdtmTarvex::GetLogTable() {
+    return qryJailTransLog;
+}
+
+db::Connection *TdtmTarvex::GetDatabaseConnection() {
+    return dbJAIL;
+}
+
+void TdtmTarvex::GetFacility(TFacilityInformation &facility) {
+    facility.FacilityName = xsFacilityDesc;
+    facility.FacilityId = xsFacilityID;
+}
+
+// --- detail refresh, list display and tab counts ------------------------------------------------
+
+void TdtmTarvex::bindDisplayFormats() {
+    const auto duration = [](const db::Field &f) { return TarvexDurationText(spanOf(f)); };
+    const auto durationOrEmpty = [](const db::Field &f) {
+        return f.isNull() ? QString() : TarvexDurationText(f.asFloat());
+    };
+    for (db::DataSet *d :
+         {static_cast<db::DataSet *>(qryTarvex_MainGrid), static_cast<db::DataSet *>(QryTarvex_SelectOne)}) {
+        onText(d, "RELTIME", timeText);
+        onText(d, "InmateTimeServed", duration);
+        onText(d, "InmateTimeWorked", duration);
+        onText(d, "InmateReleaseTime", [](const db::Field &f) {
+            const QDateTime t = f.asDateTime();
+            if (f.isNull() || !t.isValid() || t == QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
+                return QStringLiteral("Unknown/Unsentenced");
+            return db::dateTimeToString(t);
+        });
+    }
+    for (db::DataSet *d : {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(qryTvxHisto)})
+        onText(d, "RELDATE", [](const db::Field &f) {
+            const QDateTime t = f.asDateTime();
+            if (f.isNull() || !t.isValid() || t == QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
+                return QStringLiteral("0");
+            return db::dateTimeToString(t);
+        });
+    onText(tblTarvex, "InmateTimeWorked", durationOrEmpty);
+    onText(qryTvxHisto, "InmateTimeServed", duration);
+    onText(qryPrevBookings, "InmateTimeServed", durationOrEmpty);
+    for (const char *f : {"CaseLength", "CaseCreditForTimeServed", "CaseTimePerWeek", "CaseTimeServed",
+                          "CaseTimeWorked", "CaseTimeCredited", "CaseTimeRemaining"})
+        onText(qryCases, f, durationOrEmpty);
+    // A negative bond amount on a charge means none was set.
+    onText(qryInmatesCharges, "BondAmount", [](const db::Field &f) {
+        if (f.isNull() || f.asFloat() < 0) return QString();
+        return db::formatCurrency(f.asFloat());
+    });
+}
+
+int TdtmTarvex::GetDaysServe(db::DataSet &d) {
+    if (d.isEditing()) return 0;
+    const db::Field *booked = d.findField(QStringLiteral("BookDate"));
+    if (!booked || booked->isNull()) return 0;
+    const db::Field *released = d.findField(QStringLiteral("RelDate"));
+    const QDateTime until =
+        released && !released->isNull() ? released->asDateTime() : QDateTime(now().date(), QTime(0, 0));
+    const double days = booked->asDateTime().msecsTo(until) / 86400000.0;
+    return int(std::abs(std::nearbyint(days))); // halves to the even neighbour
+}
+
+void TdtmTarvex::qryTarvex_MainGridAfterScroll(db::DataSet &) {
+    // Every move restarts the countdown: a burst of moves refreshes the panels once.
+    tmrMasterDetailRefresh->stop();
+    tmrMasterDetailRefresh->setInterval(400);
+    tmrMasterDetailRefresh->start();
+}
+
+void TdtmTarvex::tmrMasterDetailRefreshTimer() {
+    RefreshDetailTablesInUse();
+    tmrMasterDetailRefresh->stop();
+    tmrMasterDetailRefresh->setInterval(400);
+}
+
+void TdtmTarvex::RefreshDetailTablesInUse() {
+    try {
+        if (xsJailDataSourceInUse)
+            RefreshMainGridDetails();
+        else
+            ui::MessageBox::warning(QStringLiteral(
+                "Warning.. RefreshDetailsTablesInUse() called and \r\nxsDatatSourceInUse = nil"));
+    } catch (const std::exception &) {
+        // The panels keep what they showed; the next move of the list tries again.
+    }
+}
+
+void TdtmTarvex::RefreshMainGridDetails() {
+    QString bookNo, korvid;
+    if (qryTarvex_MainGrid->isActive() && !qryTarvex_MainGrid->isEmpty()) {
+        bookNo = qryTarvex_MainGrid->fieldByName(QStringLiteral("BOOKNO"))->asString();
+        korvid = qryTarvex_MainGrid->fieldByName(QStringLiteral("KORVID"))->asString();
+    }
+    ReopenWithParam(qryInmatesCharges, QStringLiteral("BookNo"), bookNo);
+    ReopenWithParam(qryPrevBookings, QStringLiteral("KORVID"), korvid);
+}
+
+void TdtmTarvex::RefreshEventDetails() {
+    const QString bookNo = qryEvent->fieldByName(QStringLiteral("BOOKNO"))->asString();
+    const QString eventNo = qryEvent->fieldByName(QStringLiteral("EVENTNO"))->asString();
+    ReopenWithParam(qryTvxDispln, QStringLiteral("BookNo;EventNo"), QVariantList{bookNo, eventNo});
+    ReopenWithParam(qryEvnPer, QStringLiteral("EVNT_UNIQUEKEY"),
+                    qryEvent->fieldByName(QStringLiteral("UNIQUEKEY"))->asString());
+    ReopenWithParam(qryTvxTickets, QStringLiteral("BookNo;EventNo"), QVariantList{bookNo, eventNo});
+}
+
+void TdtmTarvex::UpdateTabsInmatesCountCaption(int iGridIndex) {
+    ui::WaitCursor wait;
+    auto count = [this](const char *table, const QString &condition, const db::Params &extra = {}) {
+        // Fixed table names and conditions; the facility and agency travel bound.
+        qryInmateCountRefresh->close();
+        qryInmateCountRefresh->setSql(QStringLiteral("SELECT COUNT(BOOKNO) AS CNT FROM %1 (READUNCOMMITTED) "
+                                                     "WHERE FACICODE = :FACICODE AND %2")
+                                          .arg(QLatin1String(table), condition));
+        qryInmateCountRefresh->setParam(QStringLiteral("FACICODE"), xsFacilityID);
+        for (const auto &p : extra.items())
+            qryInmateCountRefresh->setParam(p.name, p.value);
+        qryInmateCountRefresh->open();
+        const qint64 n = qryInmateCountRefresh->field(0)->asInteger();
+        qryInmateCountRefresh->close();
+        return QString::number(n);
+    };
+    auto caption = [this](int tab, const QString &text) {
+        if (m_listDisplay) m_listDisplay->SetInmateTabCaption(tab, text);
+    };
+    try {
+        const QString in = count("TARVEX", QStringLiteral("NAMERELEAS = 0 AND CHECKEDIN = 1"));
+        caption(0, QStringLiteral("All Inmates In (") + in + QStringLiteral(") /"));
+        const QString out = count("TARVEX", QStringLiteral("NAMERELEAS = 1 AND CHECKEDIN = 0"));
+        caption(0, QStringLiteral("All Inmates In (") + in + QStringLiteral(") /") +
+                       QStringLiteral(" Out (") + out + QStringLiteral(")"));
+        const QString weekIn =
+            count("TARVEX", QStringLiteral("WEEKENER = 1 AND NAMERELEAS = 0 AND CHECKEDIN = 1"));
+        caption(1, QStringLiteral("Weekenders In (") + weekIn + QStringLiteral(")"));
+        const QString weekOut =
+            count("TARVEX", QStringLiteral("WEEKENER = 1 AND NAMERELEAS = 1 AND CHECKEDIN = 0"));
+        caption(1, QStringLiteral("Weekenders In (") + weekIn + QStringLiteral(")") +
+                       QStringLiteral(" / Weekenders Out (") + weekOut + QStringLiteral(")"));
+        caption(2, QStringLiteral("Federal Inmates(") +
+                       count("TARVEX", QStringLiteral("FEDERAL = 1 AND NAMERELEAS = 0")) +
+                       QStringLiteral(")"));
+        caption(
+            3, QStringLiteral("Other Jurisdictions Inmates(") +
+                   count("TARVEX",
+                         QStringLiteral("OTHERCOUNTY = 1 AND NAMERELEAS = 0 AND JURISDICTIONCODE <> :ABBREV"),
+                         db::Params{{QStringLiteral("ABBREV"), GetAgencyInfo(QStringLiteral("ABBREV"))}}) +
+                   QStringLiteral(")"));
+        caption(4, QStringLiteral("Released Inmates(") + count("TVXHISTO", QStringLiteral("NAMERELEAS = 1")) +
+                       QStringLiteral(")"));
+        xiInmatesOnJail = in.toInt();
+        if (m_listDisplay) {
+            m_listDisplay->SetStatusPanelText(4, QStringLiteral("Inmates In Jail [ ") + in +
+                                                     QStringLiteral(" ]"));
+            m_listDisplay->SelectInmateTab(iGridIndex);
+        }
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(messageOf(e));
+        qryInmateCountRefresh->close();
+        qryInmateCountRefresh->setSql(QString());
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::error(messageOf(e) + QStringLiteral(" On: TdtmTarvex.UpdateTabsInmatesCountCaption"));
+    }
+}
+
+void TdtmTarvex::GetInmateCellNo(const QString &sBookNo, const QString &sFacicode, QString &sCellNo) {
+    sCellNo.clear();
+    try {
+        qryGeneric3->close();
+        qryGeneric3->setSql(
+            QStringLiteral("SELECT CELLNO FROM TARVEX WHERE FACICODE = :FACICODE AND BOOKNO = :BOOKNO"));
+        qryGeneric3->setParam(QStringLiteral("FACICODE"), sFacicode);
+        qryGeneric3->setParam(QStringLiteral("BOOKNO"), sBookNo);
+        qryGeneric3->open();
+        if (!qryGeneric3->isEmpty()) sCellNo = qryGeneric3->fieldByName(QStringLiteral("CELLNO"))->asString();
+        qryGeneric3->close();
+    } catch (const std::exception &e) {
+        qryGeneric3->close();
+        ui::MessageBox::error(messageOf(e) + QStringLiteral(" On TdtmTarvex.GetInmateCellNo"));
+    }
+}
+
+void TdtmTarvex::GetInmateFullName(const QString &sBookNo, QString &sFullName) {
+    sFullName.clear();
+    try {
+        ReopenWithParam(qryGetInmateFullName, QStringLiteral("BOOKNO"), sBookNo);
+        if (!qryGetInmateFullName->isEmpty())
+            sFullName = qryGetInmateFullName->fieldByName(QStringLiteral("FullName"))->asString();
+        qryGetInmateFullName->close();
+    } catch (const std::exception &e) {
+        qryGetInmateFullName->close();
+        ui::MessageBox::error(messageOf(e) + QStringLiteral(" On TdtmTarvex.GetInmateFullName"));
+    }
+}
+
+// --- logs ---------------------------------------------------------------------------------------
+
+void TdtmTarvex::WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
+                                     const QString &Note2, const QString &Event_Table,
+                                     TkvxTransEventType Event) {
+    TkvxTransEvent e;
+    e.sKEY1 = Key1;
+    e.sKEY2 = Key2;
+    e.sKEY3 = Key3;
+    e.sEVENT_TABLE = Event_Table;
+    e.sUSER_ID = xsTvxUserName;
+    e.sUSER_KEY = AccessGetLoginPERNO(xsTvxUserName);
+    e.sNOTE1 = GetLogModuleName();
+    e.sNOTE2 = Note2;
+    e.kvxEVENT = Event;
+    // Opens the log dataset when closed (it stays open) and reports its own failure.
+    AppendTransLogRow(qryJailTransLog, e);
+}
+
+void TdtmTarvex::ErroLoggingEntry(const QString &sDescription, const QString &sModule,
+                                  const QString &sPlace) {
+    if (!qryErrorLog->isActive()) qryErrorLog->open();
+    qryErrorLog->append();
+    const QDateTime t = now();
+    qryErrorLog->fieldByName(QStringLiteral("DATE"))->setValue(QDateTime(t.date(), QTime(0, 0)));
+    qryErrorLog->fieldByName(QStringLiteral("TIME"))->setValue(t);
+    qryErrorLog->fieldByName(QStringLiteral("DESCRIPTION"))->setValue(sDescription);
+    qryErrorLog->fieldByName(QStringLiteral("MODULE"))->setValue(sModule);
+    qryErrorLog->fieldByName(QStringLiteral("ERRORPLACE"))->setValue(sPlace);
+    try {
+        qryErrorLog->post();
+    } catch (...) {
+        // Leave no half-made row behind for the next entry; the caller's handler reports the failure.
+        qryErrorLog->cancel();
+        throw;
+    }
+}

@@ -1,0 +1,230 @@
+#pragma once
+// The booking data module: the booking being worked on (current in TARVEX or released in
+// TVXHISTO), every dataset through which the screens read and write it and its detail records,
+// the main inmate list, and the context fields that tell the screens which booking, person,
+// facility, table and rights apply. Screens position and edit these datasets directly.
+//
+// Every dataset runs on the module's jail connection dbJAIL. New rows get their UniqueKey from
+// the shared after-insert handler. The scratch queries qryGeneric..qryGeneric4 carry no SQL of
+// their own: each operation closes one, sets its SQL and parameters, runs it and closes it.
+#include "BookingInterfaces.h"
+#include "foundation/TransLog.h"
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class QTimer;
+class TKvxConfigInfo;
+class TKvxSQLDatabase;
+class TKvxMSQuery;
+class TKvxMSStoredProc;
+class ICicService;
+namespace db {
+class DataSet;
+class DataSource;
+class Field;
+} // namespace db
+
+class TdtmTarvex : public QObject, public IUserInformation, public ITransLogData, public IReportMaster {
+    Q_OBJECT
+public:
+    explicit TdtmTarvex(QObject *owner = nullptr);
+    ~TdtmTarvex() override;
+
+    // --- connection ------------------------------------------------------------------------
+    TKvxConfigInfo *KvxConfigInfo = nullptr;
+    TKvxSQLDatabase *dbJAIL = nullptr; // program ID "JAIL"
+
+    // --- the booking row -------------------------------------------------------------------
+    TKvxMSQuery *tblTarvex = nullptr;   // TARVEX by :BOOKNO and :UNIQUEKEY, with FullName, ConfinmentDays
+    TKvxMSQuery *qryTvxHisto = nullptr; // the same of TVXHISTO
+    TKvxMSQuery *QryTarvex_SelectOne = nullptr;
+    TKvxMSQuery *qryTarvexInm = nullptr;
+    db::DataSource *dtsTarvex = nullptr; // tblTarvex, or qryTvxHisto in record mode of a released one
+    db::DataSource *dtsJailHistory = nullptr;
+
+    // --- the main list and its panels ------------------------------------------------------
+    TKvxMSQuery *qryTarvex_MainGrid = nullptr;
+    db::DataSource *dtsqryTarvex_MainGrid = nullptr;
+    TKvxMSQuery *qryInmatesCharges = nullptr;
+    TKvxMSQuery *qryPrevBookings = nullptr;
+    db::DataSource *dsQryInmatesCharges = nullptr;
+    db::DataSource *dtsQryPrevBookings = nullptr;
+
+    // --- cases and charges -----------------------------------------------------------------
+    TKvxMSQuery *qryCases = nullptr, *qryCharges = nullptr, *qrySelectedCharges = nullptr,
+                *qryAllCurrentCharges = nullptr, *qryTvxDispo = nullptr, *qryVictims = nullptr,
+                *qryGetTotalFinesAndBonds = nullptr, *qryCalcTotalFines = nullptr,
+                *qryCalculateBonds = nullptr, *qryCalculateFines = nullptr, *qryHasNoBondCases = nullptr,
+                *qryHasIncompleteBondInfo = nullptr, *qryPriorConvictions = nullptr,
+                *qryReleasedCases = nullptr, *qryReleasedTvx = nullptr, *qryDeleteCaseCharges = nullptr,
+                *qryDeleteCaseVictims = nullptr, *qrySentenceAdjCaseList = nullptr,
+                *qrySentenceAdjustments = nullptr, *qryHighestCase = nullptr;
+    // --- events ----------------------------------------------------------------------------
+    TKvxMSQuery *qryEvent = nullptr, *qryEvnPer = nullptr, *qryTvxTickets = nullptr, *qryTvxDispln = nullptr,
+                *qryInsertEvent = nullptr, *qryAddEvent = nullptr, *qryAddEventPer = nullptr,
+                *qryGetOrigialFromTvxEvent = nullptr, *qryEvntPersonSelect = nullptr;
+    // --- property --------------------------------------------------------------------------
+    TKvxMSQuery *qryProperty = nullptr, *qryPropItems = nullptr, *qryTvxIssuedProp = nullptr,
+                *qryTvxImages = nullptr, *qryGetPropertyType = nullptr;
+    // --- screening and classification ------------------------------------------------------
+    TKvxMSQuery *qryMedical = nullptr, *qryAnswer = nullptr, *qrySuiSummary = nullptr,
+                *qrySuicidalTest = nullptr, *qryAsses = nullptr, *qryTvxCUSTODYASSESS = nullptr;
+    // --- housing and movement --------------------------------------------------------------
+    TKvxMSQuery *qryTvxMove = nullptr, *qryCellHistory = nullptr, *qryBedStatus = nullptr,
+                *qryReservedCells = nullptr, *qryDeleteDispo_Movement_Link = nullptr,
+                *qryInmateTracking = nullptr, *qryInmateTracking_Select = nullptr, *qryTrackingHist = nullptr,
+                *qryHeadCount = nullptr, *qryHeadCountDescrepancy = nullptr, *qryCheckInOut = nullptr,
+                *qryCheckInOutLog = nullptr, *qryGroupCheckInOut = nullptr;
+    TKvxMSStoredProc *spkvxDeleteCheckInOutRecord = nullptr;
+    // --- visits ----------------------------------------------------------------------------
+    TKvxMSQuery *qryVisit = nullptr, *qryVstLog = nullptr, *qryScheduledVisits = nullptr,
+                *qryGroupScheduleVisitInmates = nullptr, *qryGroupScheduleVisitVisitors = nullptr,
+                *qryTvxVisitRestrictionLog = nullptr;
+    // --- keep-from and special needs -------------------------------------------------------
+    TKvxMSQuery *qryKpFrom = nullptr, *qryDeletedKeepFrom = nullptr, *qryKeepFromTypes = nullptr,
+                *qryTvxWatchLog = nullptr, *qrySpecialRequirements = nullptr, *qryInmateSkills = nullptr,
+                *qryInmateAvailibleSkills = nullptr;
+    TKvxMSStoredProc *spkvxCopyToKeepFromHistory = nullptr, *spkvxProgramUnassignJMS = nullptr;
+    // --- logs ------------------------------------------------------------------------------
+    TKvxMSQuery *qryOfficerLog = nullptr, *qryJL_TVX_XRef = nullptr;
+    TKvxMSQuery *qryJailTransLog = nullptr; // "Select top 5" of JailTransLog: appends only
+    TKvxMSQuery *qryErrorLog = nullptr;     // "Select top 5" of ErrorLog: appends only
+    // --- statistics and CIC ----------------------------------------------------------------
+    TKvxMSQuery *qryDOCTemp = nullptr, *qryDOCTotals = nullptr, *qryCicReplies = nullptr;
+    // --- scratch ---------------------------------------------------------------------------
+    TKvxMSQuery *qryGeneric = nullptr, *qryGeneric2 = nullptr, *qryGeneric3 = nullptr, *qryGeneric4 = nullptr;
+    TKvxMSQuery *qryInmateCountRefresh = nullptr, *qryGetTimesInJail = nullptr,
+                *qryGetInmateFullName = nullptr, *qryGetBookNoFromTvxAndTvxHisto = nullptr,
+                *qryLookupWorkReleaseColor = nullptr;
+
+    // Every dataset of the module, in creation order.
+    QList<db::DataSet *> DataSets() const { return m_dataSets; }
+
+    // One-shot refresh of the main window's panels, restarted by every scroll of the list.
+    QTimer *tmrMasterDetailRefresh = nullptr;
+
+    // --- context ---------------------------------------------------------------------------
+    QString xsTvxNO, xsTvxMNINO, xsInmateRecordUniqueKey, xsInmateFullName, xsCELLNO;
+    QString xsTvxCASENO, xsTvxCHARGENO, xsTvxMEDNO, xsTvxEVNNO, xsPROPERTYNO, xsPROPITEMNO, xsVICMNINO,
+        xsVISMNINO, xsEVNT_UNIQUEKEY;
+    QString xsTvxUserName;
+    QString xsFacilityID, xsFacilityDesc;
+    db::DataSet *xsJailTableInUse = nullptr;         // tblTarvex, qryTvxHisto or qryTarvex_MainGrid
+    db::DataSource *xsJailDataSourceInUse = nullptr; // dtsTarvex, dtsJailHistory or dtsqryTarvex_MainGrid
+    bool xbIsRelease = false, xbViewMode = false, xbInsertMode = false;
+    QString xsEditReleasedInmate;
+    QString xsTvxAccessLevel, xsTvxINSIDAccessLevel, xsTvxINFIRMAccessLevel, xsTvxTRANSAccessLevel,
+        xsTvxCLASSIAccessLevel, xsJailCFGAccessLevel, xsTvxVISITAccessLevel, xsTvxSENTEAccessLevel,
+        xsTvxRELAccessLevel, xsTvxViewJuvenileInfoAccessLevel, xsInmateHoldAccessLevel,
+        xsViewVictimAccessLevel, xsAddVictimAccessLevel, xsDeleteVictimAccessLevel;
+    QString xsCancelMoveAccess, xsCompleteMoveAccess, xsEditMoveAccess, xsAddKeepFromAccess,
+        xsDeleteKeepFromAccess, xsEnableKeepFromAccess, xsEditKeepFromAccess, xsViewAssessmentAccess,
+        xsAddEditAssessmentAccess, xsDeleteAssessmentAccess, xsPrintAssessmentAccess, xsTransferInmateAccess,
+        xsSuicideTestAccess, xsAddVisitorsAccess, xsDeleteVisitorsAccess, xsAllowOrDisallowAccess,
+        xsChangeJurisdictionAccess, xsEditJurisdictionHistoryAccess, xsEditWorkLogAccess,
+        xsApproveDisapproveOverride, xsAdd_EditCasesAccess, xsDeleteCasesAccess, xsCloseCasesAccess,
+        xsOpenCasesAccess, xsCancelCasesAccess, xsOverrideRecommendedCustodyLevel,
+        xsImportArrestChargesAccess, xsAdd_EditChargesAccess, xsDeleteChargesAccess, xsCellAssignmentsAccess,
+        xsOverrideCellCustodyAssignmentsAccess, xsReserveCellAccess, xsUnReserveCellAccess,
+        xsOverwriteReservedCellAccess, xsBookInmateAccess, xsExpungementAccess, xsDeleteProperty,
+        xsAddProperty, xsReleaseProperty, xsViewProperty, xsFingerPrint, xsAddMedicalScreening,
+        xsDeleteMedicalScreening, xsImportOffenseCharges, xsViewMedicalScreening, xsAddVisitorAsVictim,
+        xsHeadCountDiscrepAccess, xTvxsArchiveInmatesAccess, xsTvxUnArchiveInmatesAccess,
+        xsPrepareForDiscrepAccess, xsDeleteCustodyAssess, xsAddEditCustodyAssess, xsViewCustodyAssess,
+        xsAddSpecialRequirementsAccess, xsEditSpecialRequirementsAccess, xsDeleteSpecialRequirementsAccess,
+        xsCanEditBookDate, xsMakeRecordPublic;
+    double xdBONJUDAMOUNTTOTAL = 0, xdBONLEOAMOUNTTOTAL = 0, xdBONDAMOUNTSTOTAL = 0, xdInmateBalance = 0,
+           xdBondOutAmount = 0, xdOutstandingBalance = 0, xdBondAmountLeftInAcct = 0, xcFedPaymentRange = 0,
+           xcCountPaymentRange = 0;
+    int xiInmatesCount = 0, xiInmatesOnJail = 0, xiLabelsAmount = 0, xiRowToStart = 0, xiColumnStart = 0,
+        xiActualLocKey = 0, xiActualLocationKey = 0, xiActualContainerKey = 0, xiContainderID = 0,
+        xiBankUniquekey = 0, xiGetCellKey = 0;
+    QString xsActualLocCode, xsActualLocDesc, xsActualContainerDesc, xsContainderDesc, xsCellNORangeStart,
+        xsCellNORangeEnd, xsRangeTimeStart, xsRangeTimeEnd, xsHousingUnit, xsCurrentOrder, xsActualIndex,
+        xsACCTNO, xsAccountNo, xsBankAccountNo, xsBankName, xsTypeOfCheck, xsTransNo, xsInmateName;
+    bool xbAllCells = false, xbCaseInserted = false, xbChargeInserted = false, xbLeoBond = false,
+         xbJudgeBond = false, xbCaseBond = false, xbNewSuicidalTest = false, xbPressok = false,
+         xbBondOut = false, xbSubtractBondFromAccount = false, xbNewAssessment = false,
+         xbNewAssessmentModify = false, xbCustodyAssessment = false, xbCustodyReClass = false,
+         xbAllowNonWeekenersInmatesCkeckInOut = false, xbToBeRelease = false;
+    bool xbBuiltWithDBConnected = false;
+    // Bookmark of the booking row being released (MoveReleaseInmateToHistory).
+    quint64 xbToBeReleaseBookmark = 0;
+
+    bool KeepFromAtCellLevel() const { return FKeepFromAtCellLevel; }
+    bool ShowWitnessSignatures() const { return FShowWitnessSignatures; }
+    void SetShowWitnessSignatures(bool v) { FShowWitnessSignatures = v; }
+    ICicService *cicService = nullptr; // set by the record view; not owned here
+    QStringList aTablesToBeExpungment; // the 30 tables the expungement rewrites
+
+    // --- creation --------------------------------------------------------------------------
+    // The create step; answers false after a failure was reported (see CreateTarvexModule).
+    bool DataModuleCreate();
+    bool CreationFailed() const { return m_creationFailed; }
+
+    // --- shared handlers -------------------------------------------------------------------
+    static void AllDataSetsAfterInsert(db::DataSet &dataSet); // a new UniqueKey
+    void TurnOnTvxQueries();
+    void TurnOnMastCFGTables();
+
+    // IUserInformation, ITransLogData, IReportMaster
+    void GetCurrentUser(TUserInformation &user) override;
+    QString GetLogModuleName() override;
+    db::DataSet *GetLogTable() override;
+    db::Connection *GetDatabaseConnection() override;
+    void GetFacility(TFacilityInformation &facility) override;
+
+    // --- detail refresh, list display and tab counts ----------------------------------------
+    void qryTarvex_MainGridAfterScroll(db::DataSet &dataSet);
+    void tmrMasterDetailRefreshTimer();
+    void RefreshDetailTablesInUse();
+    void RefreshMainGridDetails();
+    void RefreshEventDetails();
+    void SetInmateListDisplay(IInmateListDisplay *display) { m_listDisplay = display; }
+    void UpdateTabsInmatesCountCaption(int iGridIndex);
+    void GetInmateCellNo(const QString &sBookNo, const QString &sFacicode, QString &sCellNo);
+    void GetInmateFullName(const QString &sBookNo, QString &sFullName);
+    // Days served of the row of a booking dataset: release (else today) minus booking date.
+    int GetDaysServe(db::DataSet &dataSet);
+
+    // --- logs ------------------------------------------------------------------------------
+    void WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
+                             const QString &Note2, const QString &Event_Table, TkvxTransEventType Event);
+    // Appends one ErrorLog row; a failure to write it propagates to the caller.
+    void ErroLoggingEntry(const QString &sDescription, const QString &sModule, const QString &sPlace);
+
+    // The day the module takes for "today" and "now"; tests stand in their own (nullptr: now).
+    static void SetClock(std::function<QDateTime()> clock);
+
+private:
+    TKvxMSQuery *query(const char *name, const QString &sql = {}, bool newKeys = true);
+    TKvxMSStoredProc *storedProc(const char *name, const char *procedure);
+    void builtWithDBConnectedGuard(const QString &message);
+    void bindDisplayFormats();
+
+    QList<db::DataSet *> m_dataSets;
+    IInmateListDisplay *m_listDisplay = nullptr;
+    bool FKeepFromAtCellLevel = true;
+    bool FShowWitnessSignatures = true;
+    bool m_creationFailed = false;
+};
+
+extern TdtmTarvex *dtmTarvex;
+
+// What start-up must do when the booking module cannot be created: set its abort flag
+// (xbUserAbort of the jail configuration module) and end the program. Start-up installs both;
+// without them the failure is only reported.
+struct TTarvexStartupHooks {
+    std::function<void()> SetUserAbort;
+    std::function<void()> Terminate;
+};
+void SetTarvexStartupHooks(TTarvexStartupHooks hooks);
+
+// Start-up's creation step: creates the module into dtmTarvex. A failure has been shown with
+// " (Application will terminate)", the abort flag set and termination asked for; the answer is
+// then false (the module stays created so that teardown frees it in order).
+bool CreateTarvexModule(QObject *owner = nullptr);
+
+// Duration text of a span in days ("12d"): rounded to whole minutes, whole days only.
+QString TarvexDurationText(double days);

@@ -1,0 +1,6 @@
+#include "KvxApplicationInfo.h"
+
+TKvxApplicationInfo &KvxApplicationInfo() {
+    static TKvxApplicationInfo info;
+    return info;
+}

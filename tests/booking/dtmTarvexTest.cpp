@@ -1,0 +1,543 @@
+#include "booking/dtmTarvex.h"
+#include "QtPrint.h"
+#include "SiteBuilder.h"
+#include "TestSite.h"
+#include "foundation/KvxMSQuery.h"
+#include "foundation/KvxSQLDatabase.h"
+#include "foundation/PelorinIni.h"
+#include "foundation/dtmAccess.h"
+#include "foundation/dtmMastCfg.h"
+#include "foundation/dtmSharedINI.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Formats.h"
+#include "platform/ui/ScriptedResponder.h"
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace db;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 10), QTime(14, 30, 0));
+
+// The main window's tabs and status bar as the module writes them.
+struct RecordingListDisplay : IInmateListDisplay {
+    std::map<int, QString> captions;
+    std::map<int, QString> panels;
+    int selected = -1;
+    void SetInmateTabCaption(int tab, const QString &c) override { captions[tab] = c; }
+    void SetStatusPanelText(int panel, const QString &t) override { panels[panel] = t; }
+    void SelectInmateTab(int tab) override { selected = tab; }
+};
+
+struct Booking {
+    Booking(QString b, QString k, QString f = "MAIN", bool rel = false, bool in = true, bool week = false,
+            bool fed = false, bool other = false, QString j = {}, QString t = "TARVEX", bool arch = false)
+        : bookNo(b), korvid(k), facility(f), released(rel), checkedIn(in), weekender(week), federal(fed),
+          otherCounty(other), jurisdiction(j), table(t), archived(arch) {}
+    QString bookNo;
+    QString korvid;
+    QString facility;
+    bool released; // NAMERELEAS
+    bool checkedIn;
+    bool weekender;
+    bool federal;
+    bool otherCounty;
+    QString jurisdiction;
+    QString table;
+    bool archived;
+};
+
+class TarvexTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        TdtmTarvex::SetClock([] { return kNow; });
+        site = std::make_unique<tvxtest::TestSite>(GetParam());
+        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        jail = site->open("JAIL");
+        cfg = site->open("CFG");
+        settings = std::make_unique<TdtmSharedINI>();
+        dtmSharedINI = settings.get();
+    }
+    void TearDown() override {
+        module.reset();
+        mast.reset();
+        access.reset();
+        dtmAccess = nullptr;
+        dtmMastCfg = nullptr;
+        settings.reset();
+        dtmSharedINI = nullptr;
+        cfg.reset();
+        jail.reset();
+        site.reset();
+        SetTarvexStartupHooks({});
+        TdtmTarvex::SetClock(nullptr);
+        TPelorinIni::SetExecutablePathForSearch(QString());
+    }
+
+    TdtmTarvex &create() {
+        module.reset(new TdtmTarvex());
+        dtmTarvex = module.get();
+        module->xsFacilityID = "MAIN";
+        module->xsFacilityDesc = "Main Jail";
+        return *module;
+    }
+
+    void book(const Booking &b) {
+        jail->execute(
+            QStringLiteral("INSERT INTO %1 (BOOKNO, KORVID, UNIQUEKEY, LNAME, FNAME, MNAME, FACICODE, "
+                           "NAMERELEAS, CHECKEDIN, WEEKENER, FEDERAL, OTHERCOUNTY, JURISDICTIONCODE, "
+                           "ARCHIVED, BOOKDATE, BOOKTIMESTAMP) VALUES (:B, :K, :U, :L, 'ANN', NULL, :F, "
+                           ":R, :C, :W, :FED, :O, :J, :A, :D, :D)")
+                .arg(b.table),
+            {{"B", b.bookNo},
+             {"K", b.korvid},
+             {"U", "U" + b.bookNo.rightJustified(21, '0')},
+             {"L", "LAST" + b.bookNo},
+             {"F", b.facility},
+             {"R", b.released},
+             {"C", b.checkedIn},
+             {"W", b.weekender},
+             {"FED", b.federal},
+             {"O", b.otherCounty},
+             {"J", b.jurisdiction.isEmpty() ? QVariant() : QVariant(b.jurisdiction)},
+             {"A", b.archived},
+             {"D", QDateTime(QDate::currentDate().addDays(-4), QTime(8, 0))}});
+    }
+
+    void agency(const QString &abbrev) {
+        cfg->execute("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, IS_PRIMARY, UNIQUEKEY) VALUES (:A, 'County', 1, "
+                     "'AGENCYAAAAAAAAAAAAAAA1')",
+                     {{"A", abbrev}});
+        mast = std::make_unique<TdtmMastCfg>();
+        dtmMastCfg = mast.get();
+    }
+
+    std::unique_ptr<tvxtest::TestSite> site;
+    std::unique_ptr<Connection> jail, cfg;
+    std::unique_ptr<TdtmSharedINI> settings;
+    std::unique_ptr<TdtmMastCfg> mast;
+    std::unique_ptr<TdtmAccess> access;
+    std::unique_ptr<TdtmTarvex> module;
+    ui::ScriptedResponder boxes{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+};
+
+} // namespace
+
+TEST_P(TarvexTest, CreationSetsContextMoneyFormatAndInterfaces) {
+    displayFormats().currencyFormat = 3; // as a workstation's regional settings might have it
+    displayFormats().negCurrFormat = 0;
+    cfg->execute(
+        "INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) VALUES ('Booking', "
+        "'KeepFromAtCellLevel', 'FALSE', 'SETTINGAAAAAAAAAAAAAA1')");
+    TdtmTarvex &m = create();
+    EXPECT_FALSE(m.CreationFailed());
+    EXPECT_EQ(formatCurrency(1234.5), "$1,234.50");
+    EXPECT_EQ(formatCurrency(-1234.5), "-$1,234.50");
+    EXPECT_FALSE(m.KeepFromAtCellLevel());
+    EXPECT_EQ(m.xsJailDataSourceInUse, m.dtsTarvex);
+    EXPECT_EQ(m.cicService, nullptr);
+
+    ASSERT_EQ(m.aTablesToBeExpungment.size(), 30);
+    EXPECT_EQ(m.aTablesToBeExpungment.first(), "TVXVISIT");
+    EXPECT_EQ(m.aTablesToBeExpungment.last(), "TVXHISTO");
+    EXPECT_EQ(m.aTablesToBeExpungment.count("TVXVICTIM"), 2);
+    EXPECT_EQ(m.aTablesToBeExpungment.count("TVXINCPER"), 2);
+
+    m.xsTvxUserName = "JDOE";
+    TUserInformation user{"x", "stale id"};
+    static_cast<IUserInformation &>(m).GetCurrentUser(user);
+    EXPECT_EQ(user.UserName, "JDOE");
+    EXPECT_TRUE(user.UserId.isEmpty());
+    ITransLogData &log = m;
+    EXPECT_EQ(log.GetLogModuleName(), "Tarvex Module");
+    EXPECT_EQ(log.GetLogTable(), m.qryJailTransLog);
+    IReportMaster &report = m;
+    EXPECT_EQ(report.GetDatabaseConnection(), m.dbJAIL);
+    TFacilityInformation facility;
+    report.GetFacility(facility);
+    EXPECT_EQ(facility.FacilityId, "MAIN");
+    EXPECT_EQ(facility.FacilityName, "Main Jail");
+}
+
+TEST_P(TarvexTest, DefaultKeepFromLevelIsCell) {
+    EXPECT_TRUE(create().KeepFromAtCellLevel());
+}
+
+TEST_P(TarvexTest, CreationFailureAbortsStartUp) {
+    dtmSharedINI = nullptr; // created out of order
+    bool aborted = false, terminated = false;
+    SetTarvexStartupHooks({[&] { aborted = true; }, [&] { terminated = true; }});
+    boxes.expect(ui::BoxIcon::Warning, "The shared settings module has not been created. / Procedure: "
+                                       "TdtmTarvex.DataModuleCreate (Application will terminate)");
+    EXPECT_FALSE(CreateTarvexModule());
+    module.reset(dtmTarvex);
+    EXPECT_TRUE(aborted);
+    EXPECT_TRUE(terminated);
+    boxes.verify();
+}
+
+TEST_P(TarvexTest, BuiltWithConnectionGuardEndsTheProgram) {
+    book({"B1", "K1"});
+    bool terminated = false;
+    SetTarvexStartupHooks({{}, [&] { terminated = true; }});
+    TdtmTarvex &m = create();
+    m.xbBuiltWithDBConnected = false;
+    m.QryTarvex_SelectOne->setParam("BookNo", "B1");
+    m.QryTarvex_SelectOne->open(); // a correct build: nothing happens
+    EXPECT_FALSE(terminated);
+    m.QryTarvex_SelectOne->close();
+
+    m.xbBuiltWithDBConnected = true;
+    boxes.expect(ui::BoxIcon::Warning, "You built the Application with the DB connected, please close "
+                                       "\r\nand rebuild with DB disconnected.");
+    m.QryTarvex_SelectOne->open();
+    EXPECT_TRUE(terminated);
+    boxes.verify();
+}
+
+// Every dataset that screens append to gives the new row its own key before the caller fills it,
+// and an edited row keeps the key it has.
+TEST_P(TarvexTest, AppendedRowsGetKeysEditedRowsKeepThem) {
+    book({"B1", "K1"});
+    TdtmTarvex &m = create();
+    struct Case {
+        TKvxMSQuery *dataSet;
+        QString params;
+        QVariant values;
+        QString table;
+    };
+    const QList<Case> cases{
+        {m.tblTarvex, "BOOKNO;UNIQUEKEY", QVariantList{"NEW1", ""}, "TARVEX"},
+        {m.QryTarvex_SelectOne, "BookNo", "NEW2", "TARVEX"},
+        {m.qryCases, "BookNo", "B1", "TVXCASE"},
+        {m.qryCharges, "BookNo;CaseNo", QVariantList{"B1", "CASE0001"}, "TVXCHARGE"},
+        {m.qryTvxDispo, "BookNo;CaseNo", QVariantList{"B1", "CASE0001"}, "TVXDISPO"},
+        {m.qryVictims, "", {}, "TVXVICTIM"},
+        {m.qryEvent, "BookNo", "B1", "TVXEVENT"},
+        {m.qryEvnPer, "EVNT_UNIQUEKEY", "E", "TVXEVNPER"},
+        {m.qryTvxTickets, "BookNo;EventNo", QVariantList{"B1", "EVN0001"}, "TVXTICKET"},
+        {m.qryMedical, "BookNo", "B1", "TVXMEDI"},
+        {m.qryProperty, "BOOKNO", "B1", "TVXIPROP"},
+        {m.qryPropItems, "BookNo;PropertyNo", QVariantList{"B1", "PROP0001"}, "TVXPITEMS"},
+        {m.qryTvxIssuedProp, "BookNo", "B1", "TvxIssuedProp"},
+        {m.qryTvxMove, "BOOKNO", "B1", "TVXMOVE"},
+        {m.qryCheckInOut, "BookNo", "B1", "CheckInOut"},
+        {m.qryVisit, "BOOKNO", "B1", "TVXVISIT"},
+        {m.qryVstLog, "BookNo", "B1", "TVXVSTLOG"},
+        {m.qryTvxVisitRestrictionLog, "BookNo", "B1", "TvxVisitRestrictionLog"},
+        {m.qryKpFrom, "KORVID", "K1", "TVXKPFROM"},
+        {m.qryTvxWatchLog, "BookNo", "B1", "TvxWatchLog"},
+        {m.qryOfficerLog, "JailLogNo", "JLG1", "TVXLOG"},
+        {m.qryAsses, "BookNo", "B1", "TVXASSES"},
+        {m.qryErrorLog, "", {}, "ErrorLog"},
+    };
+    QSet<QString> keys;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dataSet->objectName().toStdString());
+        if (!c.params.isEmpty()) {
+            const QStringList names = c.params.split(';');
+            for (int i = 0; i < names.size(); ++i)
+                c.dataSet->setParam(names[i], names.size() == 1 ? c.values : c.values.toList().value(i));
+        }
+        c.dataSet->open();
+        c.dataSet->append();
+        const QString key = c.dataSet->fieldByName("UniqueKey")->asString();
+        EXPECT_EQ(key.size(), 22);
+        EXPECT_FALSE(keys.contains(key));
+        keys.insert(key);
+        if (Field *b = c.dataSet->findField("BOOKNO")) b->setValue("B1");
+        c.dataSet->post();
+        EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UNIQUEKEY = :K").arg(c.table),
+                               {{"K", key}})
+                      .toInt(),
+                  1);
+        c.dataSet->edit();
+        EXPECT_EQ(c.dataSet->fieldByName("UniqueKey")->asString(), key);
+        c.dataSet->cancel();
+        c.dataSet->close();
+    }
+    // The released copy takes the key of the booking it copies: its dataset gives none.
+    m.qryTvxHisto->setParam("BOOKNO", "X");
+    m.qryTvxHisto->open();
+    m.qryTvxHisto->append();
+    EXPECT_TRUE(m.qryTvxHisto->fieldByName("UNIQUEKEY")->isNull());
+    m.qryTvxHisto->cancel();
+}
+
+TEST_P(TarvexTest, SingleBookingComputedValues) {
+    book({"B1", "K1"});
+    jail->execute("UPDATE TARVEX SET MNAME = NULL, LNAME = 'DOE  ', BOOKDATE = :D WHERE BOOKNO = 'B1'",
+                  {{"D", QDateTime(kNow.date().addDays(-9), QTime(0, 0))}});
+    book({"H1", "K1", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
+    jail->execute("UPDATE TVXHISTO SET BOOKDATE = :B, RELDATE = :R WHERE BOOKNO = 'H1'",
+                  {{"B", QDateTime(QDate(2024, 1, 1), QTime(0, 0))},
+                   {"R", QDateTime(QDate(2024, 1, 11), QTime(0, 0))}});
+    TdtmTarvex &m = create();
+    m.tblTarvex->setParam("BOOKNO", "B1");
+    m.tblTarvex->setParam("UNIQUEKEY", "U" + QString("B1").rightJustified(21, '0'));
+    m.tblTarvex->open();
+    ASSERT_EQ(m.tblTarvex->recordCount(), 1);
+    EXPECT_EQ(m.tblTarvex->fieldByName("FullName")->asString(), "DOE ANN");
+    EXPECT_EQ(m.tblTarvex->fieldByName("ConfinmentDays")->asInteger(), 10); // booked 9 days ago: day 10
+    m.qryTvxHisto->setParam("BOOKNO", "H1");
+    m.qryTvxHisto->setParam("UNIQUEKEY", "U" + QString("H1").rightJustified(21, '0'));
+    m.qryTvxHisto->open();
+    EXPECT_EQ(m.qryTvxHisto->fieldByName("ConfinmentDays")->asInteger(), 11);
+}
+
+// The five captions, the status text and the in-jail count on a facility with every kind of booking.
+TEST_P(TarvexTest, TabCountsAndCaptions) {
+    agency("LCSO");
+    book({"B1", "K1"});                                                           // in
+    book({"B2", "K2"});                                                           // in
+    book({"B3", "K3", "MAIN", true, false});                                      // checked out
+    book({"B4", "K4", "MAIN", false, true, true});                                // weekender in
+    book({"B5", "K5", "MAIN", true, false, true});                                // weekender out
+    book({"B6", "K6", "MAIN", false, true, false, true});                         // federal
+    book({"B7", "K7", "MAIN", false, true, false, false, true, "HCSO"});          // other jurisdiction
+    book({"B8", "K8", "MAIN", false, true, false, false, true, "LCSO"});          // own agency: not other
+    book({"B9", "K9", "EAST", false, true, false, true, true, "HCSO"});           // another facility
+    book({"H1", "K1", "MAIN", true, false, false, false, false, {}, "TVXHISTO"}); // released
+    book({"H2", "K2", "MAIN", true, false, false, false, false, {}, "TVXHISTO", true});
+    book({"H3", "K3", "EAST", true, false, false, false, false, {}, "TVXHISTO"});
+    TdtmTarvex &m = create();
+    RecordingListDisplay display;
+    m.SetInmateListDisplay(&display);
+    m.UpdateTabsInmatesCountCaption(2);
+    EXPECT_EQ(display.captions[0], "All Inmates In (6) / Out (2)");
+    EXPECT_EQ(display.captions[1], "Weekenders In (1) / Weekenders Out (1)");
+    EXPECT_EQ(display.captions[2], "Federal Inmates(1)");
+    EXPECT_EQ(display.captions[3], "Other Jurisdictions Inmates(1)");
+    EXPECT_EQ(display.captions[4], "Released Inmates(2)");
+    EXPECT_EQ(display.panels[4], "Inmates In Jail [ 6 ]");
+    EXPECT_EQ(m.xiInmatesOnJail, 6);
+    EXPECT_EQ(display.selected, 2);
+
+    m.xsFacilityID = "WEST"; // a facility without inmates
+    m.UpdateTabsInmatesCountCaption(0);
+    EXPECT_EQ(display.captions[0], "All Inmates In (0) / Out (0)");
+    EXPECT_EQ(display.captions[2], "Federal Inmates(0)");
+    EXPECT_EQ(display.captions[4], "Released Inmates(0)");
+    EXPECT_EQ(m.xiInmatesOnJail, 0);
+}
+
+TEST_P(TarvexTest, TabCountFailureKeepsEarlierCaptions) {
+    book({"B1", "K1"});
+    TdtmTarvex &m = create();
+    RecordingListDisplay display;
+    m.SetInmateListDisplay(&display);
+    jail->execute("DROP TABLE TVXHISTO");
+    boxes.expectAny(); // the database's own text, first as a warning
+    boxes.expectContaining(" On: TdtmTarvex.UpdateTabsInmatesCountCaption");
+    m.UpdateTabsInmatesCountCaption(1);
+    boxes.verify();
+    EXPECT_EQ(boxes.shown()[0].box.icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(boxes.shown()[1].box.icon, ui::BoxIcon::Error);
+    EXPECT_EQ(display.captions[0], "All Inmates In (1) / Out (0)");
+    EXPECT_EQ(display.captions[3], "Other Jurisdictions Inmates(0)");
+    EXPECT_EQ(display.captions.count(4), 0u);
+    EXPECT_EQ(display.selected, -1);
+    EXPECT_TRUE(m.qryInmateCountRefresh->sql().isEmpty());
+}
+
+// The list query runs on both backends with its computed columns.
+TEST_P(TarvexTest, MainListColumns) {
+    book({"B1", "K1"});
+    book({"H1", "K1", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
+    book({"H2", "K1", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
+    jail->execute("UPDATE TARVEX SET JUVENILE = 1, HIGHOBSERVATION = 1, INMPICTURE = :P WHERE BOOKNO = 'B1'",
+                  {{"P", QByteArray("\xFF\xD8 picture")}});
+    TdtmTarvex &m = create();
+    m.qryTarvex_MainGrid->open();
+    ASSERT_EQ(m.qryTarvex_MainGrid->recordCount(), 1);
+    EXPECT_EQ(m.qryTarvex_MainGrid->value("FullName").toString(), "LASTB1 ANN");
+    EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("TimesInJail")->asInteger(), 2);
+    EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("ConfinmentDays")->asInteger(), 5); // booked 4 days ago
+    EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("imgflag")->asInteger(), 1);
+    EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("typeofinmate")->asString(), "JUV");
+    EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("custodylevel")->asString(), "MAXIMUM");
+}
+
+// A burst of moves through the list refreshes the panels once, for the row the list stops on.
+TEST_P(TarvexTest, ListMovesRefreshPanelsOnceAfterTheLastMove) {
+    for (int i = 0; i < 12; ++i)
+        book({QString("B%1").arg(i, 2, 10, QChar('0')), QString("K%1").arg(i)});
+    jail->execute("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, UNIQUEKEY) VALUES ('B10', 'CASE0001', 1, "
+                  "'CASEAAAAAAAAAAAAAAAAA1')");
+    jail->execute(
+        "INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, BONDCHARGEAMOUNT, UNIQUEKEY) VALUES "
+        "('B10', 'CASE0001', 'CHRG0001', 1, -1, 'CHRGAAAAAAAAAAAAAAAAA1')");
+    TdtmTarvex &m = create();
+    m.qryTarvex_MainGrid->open();
+    QTest::qWait(450); // the open's own scroll
+    int refreshes = 0;
+    m.qryInmatesCharges->afterOpen = [&](DataSet &) { ++refreshes; };
+    QElapsedTimer clockStarted;
+    clockStarted.start();
+    for (int i = 0; i < 10; ++i)
+        m.qryTarvex_MainGrid->next();
+    ASSERT_LT(clockStarted.elapsed(), 400);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(m.tmrMasterDetailRefresh->isActive());
+    QTest::qWait(700);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(m.tmrMasterDetailRefresh->isActive());
+    EXPECT_EQ(m.tmrMasterDetailRefresh->interval(), 400);
+    EXPECT_EQ(m.qryTarvex_MainGrid->value("BOOKNO").toString(), "B10");
+    ASSERT_EQ(m.qryInmatesCharges->recordCount(), 1);
+    EXPECT_EQ(m.qryInmatesCharges->fieldByName("BondAmount")->displayText(), ""); // negative: none set
+    EXPECT_EQ(m.qryPrevBookings->param("KORVID").toString(), "K10");
+}
+
+TEST_P(TarvexTest, RefreshWithoutDataSourceWarns) {
+    TdtmTarvex &m = create();
+    m.xsJailDataSourceInUse = nullptr;
+    boxes.expect(ui::BoxIcon::Warning,
+                 "Warning.. RefreshDetailsTablesInUse() called and \r\nxsDatatSourceInUse = nil");
+    m.RefreshDetailTablesInUse();
+    boxes.verify();
+    // An empty list gives empty panels.
+    m.xsJailDataSourceInUse = m.dtsqryTarvex_MainGrid;
+    m.RefreshDetailTablesInUse();
+    EXPECT_TRUE(m.qryInmatesCharges->isActive());
+    EXPECT_TRUE(m.qryInmatesCharges->isEmpty());
+    EXPECT_TRUE(m.qryPrevBookings->isEmpty());
+}
+
+TEST_P(TarvexTest, DisplayFormats) {
+    book({"B1", "K1"});
+    book({"B2", "K2"});
+    book({"H1", "K1", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
+    jail->execute(
+        "UPDATE TARVEX SET InmateTimeServed = 0.9999, InmateTimeWorked = 12.2083, InmateReleaseTime = :R, "
+        "RELTIME = :T WHERE BOOKNO = 'B1'",
+        {{"R", QDateTime(QDate(2024, 6, 1), QTime(9, 15))},
+         {"T", QDateTime(QDate(1899, 12, 30), QTime(16, 5, 7))}});
+    jail->execute("UPDATE TARVEX SET InmateReleaseTime = :Z WHERE BOOKNO = 'B2'",
+                  {{"Z", QDateTime(QDate(1899, 12, 30), QTime(0, 0))}});
+    TdtmTarvex &m = create();
+    auto text = [](DataSet *d, const char *f) { return d->fieldByName(f)->displayText(); };
+    m.qryTarvex_MainGrid->open();
+    ASSERT_TRUE(m.qryTarvex_MainGrid->locate("BOOKNO", "B1"));
+    EXPECT_EQ(text(m.qryTarvex_MainGrid, "InmateTimeServed"), "1d"); // rounded to minutes before the split
+    EXPECT_EQ(text(m.qryTarvex_MainGrid, "InmateTimeWorked"), "12d");
+    EXPECT_EQ(text(m.qryTarvex_MainGrid, "InmateReleaseTime"), "06/01/2024 09:15:00");
+    EXPECT_EQ(text(m.qryTarvex_MainGrid, "RELTIME"), "16:05:07");
+    ASSERT_TRUE(m.qryTarvex_MainGrid->locate("BOOKNO", "B2"));
+    EXPECT_EQ(text(m.qryTarvex_MainGrid, "InmateReleaseTime"), "Unknown/Unsentenced"); // 0
+    EXPECT_EQ(text(m.qryTarvex_MainGrid, "InmateTimeServed"), "0d");                   // empty
+    EXPECT_EQ(text(m.qryTarvex_MainGrid, "RELTIME"), "");
+
+    m.QryTarvex_SelectOne->setParam("BookNo", "B1");
+    m.QryTarvex_SelectOne->open();
+    EXPECT_EQ(text(m.QryTarvex_SelectOne, "InmateTimeServed"), "1d");
+
+    m.tblTarvex->setParam("BOOKNO", "B2");
+    m.tblTarvex->setParam("UNIQUEKEY", "U" + QString("B2").rightJustified(21, '0'));
+    m.tblTarvex->open();
+    EXPECT_EQ(text(m.tblTarvex, "RELDATE"), "0"); // no release date in the booking view
+    EXPECT_EQ(text(m.tblTarvex, "InmateTimeWorked"), "");
+
+    m.qryPrevBookings->setParam("KORVID", "K1");
+    m.qryPrevBookings->open();
+    ASSERT_EQ(m.qryPrevBookings->recordCount(), 1);
+    EXPECT_EQ(text(m.qryPrevBookings, "InmateTimeServed"), ""); // null
+}
+
+TEST_P(TarvexTest, NameAndCellLookupsByBookingNumber) {
+    book({"B1", "K1"});
+    book({"H1", "K2", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
+    jail->execute("UPDATE TARVEX SET CELLNO = 'A-101', MNAME = 'Q' WHERE BOOKNO = 'B1'");
+    TdtmTarvex &m = create();
+    QString s;
+    m.GetInmateFullName("B1", s);
+    EXPECT_EQ(s, "LASTB1 ANN Q");
+    m.GetInmateFullName("H1", s);
+    EXPECT_EQ(s, "LASTH1 ANN"); // released bookings too; trailing blank of the empty middle name trimmed
+    m.GetInmateFullName("NONE", s);
+    EXPECT_EQ(s, "");
+    m.GetInmateCellNo("B1", "MAIN", s);
+    EXPECT_EQ(s, "A-101");
+    m.GetInmateCellNo("B1", "EAST", s);
+    EXPECT_EQ(s, "");
+}
+
+// Audit rows through the wrapper carry the module and the user, whoever calls it.
+TEST_P(TarvexTest, TransLogRows) {
+    site::UserOptions u;
+    u.userName = "JDOE";
+    u.password = "Corn-Field-42";
+    u.perNo = "0100";
+    u.fullName = "John Doe";
+    u.mustChange = false;
+    site::addUser(site->siteDir(), u);
+    access = std::make_unique<TdtmAccess>();
+    dtmAccess = access.get();
+    TdtmTarvex &m = create();
+    m.xsTvxUserName = "JDOE";
+    m.WriteTarvexTransLog("B1", "K1", "", "View Booking Record", "TARVEX", etView);
+    m.xsTvxUserName = "NOBODY"; // no officer number
+    m.WriteTarvexTransLog("B1", "K1", "CASE0001", "Close Booking Record", "TARVEX", etCancel);
+    EXPECT_TRUE(m.qryJailTransLog->isActive()); // stays open for the next row
+    const auto rows =
+        jail->rows("SELECT KEY1, KEY2, KEY3, NOTE1, NOTE2, NOTE3, USER_ID, USER_KEY, EVENT, EVENT_TABLE, "
+                   "UNIQUEKEY FROM JailTransLog ORDER BY EVENT");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(0).toString(), "B1");
+    EXPECT_EQ(rows[0].value(1).toString(), "K1");
+    EXPECT_EQ(rows[0].value(2).toString(), "");
+    EXPECT_EQ(rows[0].value(3).toString(), "Tarvex Module");
+    EXPECT_EQ(rows[0].value(4).toString(), "View Booking Record");
+    EXPECT_EQ(rows[0].value(6).toString(), "JDOE");
+    EXPECT_EQ(rows[0].value(7).toString(), "0100");
+    EXPECT_EQ(rows[0].value(8).toInt(), int(etView));
+    EXPECT_EQ(rows[0].value(9).toString(), "TARVEX");
+    EXPECT_EQ(rows[1].value(2).toString(), "CASE0001");
+    EXPECT_EQ(rows[1].value(3).toString(), "Tarvex Module");
+    EXPECT_EQ(rows[1].value(6).toString(), "NOBODY");
+    EXPECT_TRUE(rows[1].value(7).toString().isEmpty());
+    EXPECT_EQ(rows[1].value(8).toInt(), int(etCancel));
+    EXPECT_NE(rows[0].value(10), rows[1].value(10));
+}
+
+TEST_P(TarvexTest, ErrorLogRows) {
+    TdtmTarvex &m = create();
+    m.ErroLoggingEntry("Error Printing Check-In/Out Log", "Tarvex", "Check-In/Check-Out");
+    m.ErroLoggingEntry("Error Viewing Check In/Out Log", "Tarvex", "Check In/Check Out");
+    DataSet rows(jail.get());
+    rows.setSql(
+        "SELECT DATE, TIME, DESCRIPTION, MODULE, ERRORPLACE, UNIQUEKEY FROM ErrorLog ORDER BY DESCRIPTION");
+    rows.open();
+    ASSERT_EQ(rows.recordCount(), 2);
+    EXPECT_EQ(rows.fieldByName("DATE")->asDateTime(), QDateTime(kNow.date(), QTime(0, 0)));
+    EXPECT_EQ(rows.fieldByName("TIME")->asDateTime(), kNow);
+    EXPECT_EQ(rows.value("DESCRIPTION").toString(), "Error Printing Check-In/Out Log");
+    EXPECT_EQ(rows.value("MODULE").toString(), "Tarvex");
+    EXPECT_EQ(rows.value("ERRORPLACE").toString(), "Check-In/Check-Out");
+    const QString firstKey = rows.fieldByName("UNIQUEKEY")->asString();
+    EXPECT_EQ(firstKey.size(), 22);
+    rows.next();
+    EXPECT_EQ(rows.value("ERRORPLACE").toString(), "Check In/Check Out");
+    EXPECT_NE(rows.fieldByName("UNIQUEKEY")->asString(), firstKey);
+    rows.close();
+
+    // A failure to write reaches the caller.
+    jail->execute("DROP TABLE ErrorLog");
+    m.qryErrorLog->close();
+    EXPECT_ANY_THROW(m.ErroLoggingEntry("x", "Tarvex", "y"));
+}
+
+TEST(TarvexDuration, WholeDaysAfterRoundingToMinutes) {
+    const QList<QPair<double, QString>> cases{{0.0, "0d"},      {0.9999, "1d"}, {0.99, "0d"},
+                                              {12.2083, "12d"}, {3.0, "3d"},    {1.5, "1d"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TarvexDurationText(c.first), c.second) << c.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TarvexTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
