@@ -1,4 +1,6 @@
 #include "Startup.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/ICicService.h"
 #include "foundation/KvxApplicationInfo.h"
 #include "foundation/KvxCustomErrorInfo.h"
 #include "foundation/KvxHtmlHelp.h"
@@ -25,9 +27,32 @@ TMainWindowFactory &mainWindowFactory() {
     return f;
 }
 
-// The booking module's CIC service is logged out and released before the modules go.
-// Wired when the booking module (dtmTarvex with its cicService) joins the program.
-void releaseCicService() {}
+// The booking module's CIC service is signed out before the modules go; the service itself
+// belongs to the window that set it.
+void releaseCicService() {
+    if (!dtmTarvex || !dtmTarvex->cicService) return;
+    ICicService *service = std::exchange(dtmTarvex->cicService, nullptr);
+    service->Logout();
+}
+
+TStartupStep bookingModule() {
+    TStartupStep s;
+    s.Caption = QStringLiteral("Tarvex Data");
+    s.Global = QStringLiteral("dtmTarvex");
+    // A failure has been told, the abort flag set and termination asked for (hooks below).
+    s.Create = [](QObject *owner) { CreateTarvexModule(owner); };
+    s.Free = [] { delete std::exchange(dtmTarvex, nullptr); };
+    return s;
+}
+
+// After the signature step: whether witness signatures are asked for.
+void configureSignatures() {
+    if (!dtmTarvex || !dtmSharedINI) return;
+    dtmTarvex->SetShowWitnessSignatures(dtmSharedINI->GetBooleanValue(
+        QStringLiteral("JailReports"), QStringLiteral("ShowWitnessSignatures"), true));
+    // Once dtmSignatures is in: its connection is dtmTarvex->dbJAIL, its tables "TvxAttachments"
+    // and "AttachmentSignatures", and without witness signatures it excludes signature type "4".
+}
 
 } // namespace
 
@@ -60,11 +85,7 @@ QList<TStartupStep> StartupModules() {
         StartupModule("Counter Data", "dtmJailGetNextNumber", dtmJailGetNextNumber),
         StartupSlot("Sentencing Data", "dtmSentencingNew"),
         StartupSlot("Spell Checker", "dtmSpellCheck"),
-        StartupSlot("Tarvex Data", "dtmTarvex"),
-        // Once dtmSignatures and dtmTarvex are in: its connection is dtmTarvex->dbJAIL, its tables
-        // "TvxAttachments" and "AttachmentSignatures"; JailReports/ShowWitnessSignatures (default
-        // true, dtmSharedINI) goes to dtmTarvex's FShowWitnessSignatures, and false excludes
-        // signature type "4".
+        bookingModule(),
         StartupSlot("Signature Reports", "dtmSignatures"),
     };
 }
@@ -109,11 +130,24 @@ void TProgramStartup::createModules() {
     for (const TStartupStep &step : m_steps) {
         if (!step.Caption.isEmpty() && frmSplash) frmSplash->PrimaryStepIt(kStartupMaxSteps, step.Caption);
         if (step.Create) step.Create(owner);
+        if (step.Global == QLatin1String("dtmSignatures")) configureSignatures();
     }
 }
 
 TProgramStartup::Outcome TProgramStartup::Start() {
     g_userAbort = false;
+    ui::resetApplicationTerminated();
+    // What the sign-in module answers to the modules below it.
+    TMastCfgSignInLink link;
+    link.UserPrimaryAgency = [] {
+        return dtmAccess ? dtmAccess->GetUserPrimaryAgency(dtmAccess->UserName()) : QString();
+    };
+    link.LoginPerNo = [] { return dtmAccess ? dtmAccess->GetLoginPERNO(dtmAccess->UserName()) : QString(); };
+    SetMastCfgSignInLink(std::move(link));
+    TTarvexStartupHooks hooks;
+    hooks.SetUserAbort = [] { SetStartupUserAbort(true); };
+    hooks.Terminate = ui::terminateApplication;
+    SetTarvexStartupHooks(std::move(hooks));
     try {
         frmSplash = new TfrmSplash();
         frmSplash->ShowProgress();
@@ -122,7 +156,12 @@ TProgramStartup::Outcome TProgramStartup::Start() {
         frmSplash->show();
         createModules();
         if (frmSplash) frmSplash->PrimaryStepIt(kStartupMaxSteps, QString::fromLatin1(kMainWindowCaption));
-        g_mainWindow = mainWindowFactory()();
+        // A module that could not be made has told the application to end: nobody is asked to
+        // sign in to a program that is closing.
+        if (ui::applicationTerminated())
+            SetStartupUserAbort(true);
+        else
+            g_mainWindow = mainWindowFactory()();
         ui::setScreenCursor(Qt::ArrowCursor);
         if (StartupUserAbort()) {
             AbortTeardown();
@@ -167,14 +206,6 @@ int RunProgram() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     SetApplicationHelpFile(QString());
 
-    // What the sign-in module answers to the modules below it.
-    TMastCfgSignInLink link;
-    link.UserPrimaryAgency = [] {
-        return dtmAccess ? dtmAccess->GetUserPrimaryAgency(dtmAccess->UserName()) : QString();
-    };
-    link.LoginPerNo = [] { return dtmAccess ? dtmAccess->GetLoginPERNO(dtmAccess->UserName()) : QString(); };
-    SetMastCfgSignInLink(std::move(link));
-
     TProgramStartup startup;
     switch (startup.Start()) {
     case TProgramStartup::Outcome::UserAbort:
@@ -192,6 +223,7 @@ int RunProgram() {
         code = 1;
     }
     startup.FreeAll();
+    SetTarvexStartupHooks({});
     SetMastCfgSignInLink({});
     return code;
 }

@@ -57,6 +57,10 @@ TfrmChangePasswordDlg::TfrmChangePasswordDlg(TdtmAccess *access, QWidget *owner)
     edtUserName->setObjectName(QStringLiteral("edtUserName"));
     edtUserName->setReadOnly(true);
     edtUserName->setFocusPolicy(Qt::NoFocus);
+    // A box that cannot be typed into looks it, so nobody tries to change the name here.
+    QPalette ro = edtUserName->palette();
+    ro.setColor(QPalette::Base, ro.color(QPalette::Window));
+    edtUserName->setPalette(ro);
 
     pnlOldPassword = panel(this, "pnlOldPassword");
     lblOldPassword = new QLabel(QStringLiteral("&Old Password"), pnlOldPassword);

@@ -8,14 +8,40 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QValidator>
 
 namespace {
+
+// The sign-in picture: a closed padlock.
+QPixmap padlock() {
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 98, 110), 5, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(13, 4, 22, 24), 0, 180 * 16);
+    p.drawLine(QPointF(13, 16), QPointF(13, 22));
+    p.drawLine(QPointF(35, 16), QPointF(35, 22));
+    QLinearGradient body(0, 20, 0, 46);
+    body.setColorAt(0, QColor(232, 190, 80));
+    body.setColorAt(1, QColor(184, 134, 30));
+    p.setPen(QPen(QColor(120, 86, 20), 1.2));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(7, 21, 34, 24), 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(70, 50, 10));
+    p.drawEllipse(QPointF(24, 31), 3.5, 3.5);
+    p.drawRect(QRectF(22.5, 32, 3, 7));
+    p.end();
+    return pm;
+}
 
 bool isEnter(const QKeyEvent *k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -56,7 +82,7 @@ TfrmLoginDialog::TfrmLoginDialog(QWidget *owner)
     lblPassword->setBuddy(edtPassword);
     imgLogin = new QLabel(pnlNamePassword);
     imgLogin->setObjectName(QStringLiteral("imgLogin"));
-    imgLogin->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(48, 48));
+    imgLogin->setPixmap(padlock());
     auto *grid = new QGridLayout(pnlNamePassword);
     grid->addWidget(lblUserName, 0, 0);
     grid->addWidget(edtUserName, 0, 1);

@@ -4,6 +4,8 @@
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "TestSite.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/ICicService.h"
 #include "foundation/KvxCustomErrorInfo.h"
 #include "foundation/PelorinIni.h"
 #include "foundation/dtmAccess.h"
@@ -52,6 +54,7 @@ protected:
         if (dtmSharedINI) l << "dtmSharedINI";
         if (dtmMastCfg) l << "dtmMastCfg";
         if (dtmJailGetNextNumber) l << "dtmJailGetNextNumber";
+        if (dtmTarvex) l << "dtmTarvex";
         if (frmSplash) l << "frmSplash";
         if (MainWindow()) l << "main window";
         return l;
@@ -141,8 +144,8 @@ TEST_P(StartupTest, CreatesTheModulesBehindTwentyStepsAndFreesThemLastCreatedFir
                                      "Initializing [Signature Reports]...",
                                      "Initializing [Main Menu]..."}));
     EXPECT_EQ(barAtMainWindow, 90) << "twenty steps of twenty-two";
-    EXPECT_EQ(liveAtMainWindow,
-              (QStringList{"dtmAccess", "dtmSharedINI", "dtmMastCfg", "dtmJailGetNextNumber", "frmSplash"}));
+    EXPECT_EQ(liveAtMainWindow, (QStringList{"dtmAccess", "dtmSharedINI", "dtmMastCfg",
+                                             "dtmJailGetNextNumber", "dtmTarvex", "frmSplash"}));
     ASSERT_NE(MainWindow(), nullptr);
     EXPECT_TRUE(MainWindow()->isVisible());
     EXPECT_EQ(dtmAccess->parent(), qApp) << "the modules belong to the application";
@@ -150,6 +153,7 @@ TEST_P(StartupTest, CreatesTheModulesBehindTwentyStepsAndFreesThemLastCreatedFir
 
     // The real modules work on the site.
     EXPECT_EQ(dtmAccess->GetLoginPERNO(kUser), "0100");
+    EXPECT_TRUE(dtmTarvex->ShowWitnessSignatures()) << "JailReports/ShowWitnessSignatures defaults to true";
 
     startup.FreeAll();
     EXPECT_EQ(liveGlobals(), QStringList());
@@ -217,6 +221,30 @@ TEST_P(StartupTest, AnErrorWhileCreatingAModuleFreesTheOnesBeforeAndMakesOneRepo
     EXPECT_FALSE(mainWindowAsked);
     EXPECT_EQ(liveGlobals(), QStringList());
     EXPECT_EQ(QDir(reports.path()).entryList({"*.zip"}, QDir::Files).size(), 1);
+}
+
+TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetting) {
+    struct Cic : ICicService {
+        int logouts = 0;
+        void Logout() override { ++logouts; }
+    } cic;
+    {
+        TdtmSharedINI ini;
+        ASSERT_TRUE(ini.WriteBooleanValue("JailReports", "ShowWitnessSignatures", false));
+    }
+    bool witness = true;
+    RegisterMainWindow([&]() -> QWidget * {
+        delete std::exchange(frmSplash, nullptr);
+        witness = dtmTarvex->ShowWitnessSignatures();
+        dtmTarvex->cicService = &cic;
+        SetStartupUserAbort(true);
+        return nullptr;
+    });
+    TProgramStartup startup;
+    EXPECT_EQ(startup.Start(), TProgramStartup::Outcome::UserAbort);
+    EXPECT_FALSE(witness);
+    EXPECT_EQ(cic.logouts, 1);
+    EXPECT_EQ(liveGlobals(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StartupTest, ::testing::ValuesIn(tvxtest::backends()),
