@@ -9,6 +9,7 @@ TVX_PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
   libsodium-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev
+  libhunspell-dev hunspell-en-us
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Tests on PostgreSQL (a throwaway cluster) and GUI checks under a virtual display.

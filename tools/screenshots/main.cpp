@@ -5,12 +5,19 @@
 //
 // The cell-range prompt reads a small temporary site with a few cells and beds; the change-password
 // dialog asks it for its user.
+#include "CodeTables.h"
 #include "SiteBuilder.h"
 #include "app/Startup.h"
+#include "booking/utKvxLinkDll.h"
 #include "foundation/BusyDisplay.h"
 #include "foundation/JailLib.h"
+#include "foundation/KvxMSQuery.h"
 #include "foundation/PelorinIni.h"
+#include "foundation/UniqueKey.h"
 #include "foundation/dtmAccess.h"
+#include "foundation/dtmJAILCFG.h"
+#include "foundation/dtmSelectFacility.h"
+#include "foundation/dtmSpellCheck.h"
 #include "foundation/fraJailButton.h"
 #include "foundation/frmAbout.h"
 #include "foundation/frmAsOfDateTime.h"
@@ -26,20 +33,26 @@
 #include "foundation/frmSplash.h"
 #include "foundation/frmTimeStampEntry.h"
 #include "foundation/frmWorkingMessageForm.h"
+#include "mainwindow/faSavedSearches.h"
+#include "mainwindow/faTvxSearch.h"
 #include "mainwindow/frmJailLegend.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
+#include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -135,6 +148,51 @@ void fillSite(const site::SiteOptions &options) {
     }
 }
 
+// A few persons and bond companies for the lookup windows.
+void fillIndexes(const site::SiteOptions &options) {
+    db::Connection mni;
+    mni.setConnectionString(site::programConnectionString(options, QStringLiteral("MNI")));
+    mni.open();
+    const QList<QStringList> persons = {{"SMITH", "JOHN", "A", "1980-03-15", "M", "W", "111-22-3333"},
+                                        {"SMITH", "MARIA", "", "1992-11-02", "F", "W", "222-33-4444"},
+                                        {"SMITHERS", "WAYLON", "J", "1975-07-04", "M", "W", ""},
+                                        {"SMITHSON", "DARNELL", "", "2001-01-20", "M", "B", "333-44-5555"}};
+    int n = 0;
+    for (const QStringList &p : persons) {
+        const QString key = QStringLiteral("MNI%1").arg(++n, 12, 10, QLatin1Char('0'));
+        mni.execute(
+            QStringLiteral("INSERT INTO MNI (MNINO, KORVID, LNAME, FNAME, MNAME, DOB, SEX, RACE, SSN, "
+                           "UNIQUEKEY) VALUES (:K, :K, :L, :F, :M, :D, :S, :R, :N, :U)"),
+            {{QStringLiteral("K"), key},
+             {QStringLiteral("L"), p[0]},
+             {QStringLiteral("F"), p[1]},
+             {QStringLiteral("M"), p[2]},
+             {QStringLiteral("D"), QDateTime(QDate::fromString(p[3], Qt::ISODate), QTime(0, 0))},
+             {QStringLiteral("S"), p[4]},
+             {QStringLiteral("R"), p[5]},
+             {QStringLiteral("N"), p[6]},
+             {QStringLiteral("U"), NewUniqueKey()}});
+    }
+    db::Connection mbi;
+    mbi.setConnectionString(site::connectionString(options, QStringLiteral("MBI")));
+    mbi.open();
+    n = 0;
+    for (const char *name : {"ACE BAIL BONDS", "A-1 BONDING COMPANY", "AAA FREEDOM BAIL"})
+        mbi.execute(
+            QStringLiteral("INSERT INTO MBI (KORVBID, NAME, City, State, Phone, BusinessTypeKey, UNIQUEKEY) "
+                           "VALUES (:K, :N, 'SPRINGFIELD', 'IL', '217-555-0100', "
+                           "'1YqusiiAv0qxze3SxjUgOQ', :U)"),
+            {{QStringLiteral("K"), QStringLiteral("MBI%1").arg(++n, 12, 10, QLatin1Char('0'))},
+             {QStringLiteral("N"), QLatin1String(name)},
+             {QStringLiteral("U"), NewUniqueKey()}});
+}
+
+// Types into a search box of the lookup window on top and searches.
+void searchFor(QWidget *w, const char *box, const QString &text) {
+    w->findChild<QLineEdit *>(QLatin1String(box))->setText(text);
+    w->findChild<QPushButton *>(QStringLiteral("btnSearch"))->click();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -154,11 +212,22 @@ int main(int argc, char **argv) {
         site::loadSchemas();
         site::createSite(options);
         fillSite(options);
+        {
+            site::loadCodeTables(options.siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+            db::Connection jail;
+            jail.setConnectionString(site::programConnectionString(options, QStringLiteral("JAIL")));
+            jail.open();
+            jail.execute(
+                QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES ('MAIN', "
+                               "'Main Jail', 'FACIMAIN00000000000001'), ('WORK', 'Work Release Center', "
+                               "'FACIWORK00000000000001')"));
+        }
         site::UserOptions u;
         u.userName = QStringLiteral("JDOE");
         u.password = QStringLiteral("Corn-Field-42");
         u.fullName = QStringLiteral("John Quincy Doe");
         site::addUser(options.siteDir, u);
+        fillIndexes(options);
         TPelorinIni::SetExecutablePathForSearch(site::appDir(options.siteDir) + QStringLiteral("/tarvex"));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "site: %s\n", e.what());
@@ -280,6 +349,46 @@ int main(int argc, char **argv) {
         TfrmJailLegend legend;
         legend.exec();
     });
+    // The person and business lookups of the index libraries.
+    shootModal(
+        QStringLiteral("22-MNILookup"),
+        [] {
+            QString r;
+            CallMasterNameIndexLinked(QString(), QStringLiteral("JDOE"), QStringLiteral("Tarvex Record"),
+                                      false, r);
+        },
+        [](QWidget *w) { searchFor(w, "edtLastName", QStringLiteral("smi")); });
+    QTimer::singleShot(250, [] {
+        QWidget *lookup = QApplication::activeModalWidget();
+        if (!lookup) return;
+        searchFor(lookup, "edtLastName", QStringLiteral("newman"));
+        QTimer::singleShot(250, [lookup] {
+            QWidget *add = QApplication::activeModalWidget();
+            if (add && add != lookup) {
+                add->findChild<QLineEdit *>(QStringLiteral("edtNewFirstName"))
+                    ->setText(QStringLiteral("ALFRED"));
+                save(add, QStringLiteral("23-MNIAddPerson"));
+                static_cast<QDialog *>(add)->reject();
+            }
+            static_cast<QDialog *>(lookup)->reject();
+        });
+        lookup->findChild<QPushButton *>(QStringLiteral("btnAddNew"))->click();
+    });
+    {
+        QString r;
+        CallMasterNameIndexLinked(QString(), QStringLiteral("JDOE"), QStringLiteral("Tarvex Record"), false,
+                                  r);
+    }
+    shootModal(
+        QStringLiteral("24-MBILookup"),
+        [] {
+            QString r;
+            CallMasterBusinessIndexLinkedByType(QString(), QStringLiteral("JDOE"),
+                                                QStringLiteral("Case Bond Company"),
+                                                QStringLiteral("1YqusiiAv0qxze3SxjUgOQ"), false, r);
+        },
+        [](QWidget *w) { searchFor(w, "edtName", QStringLiteral("a")); });
+    FreeLinkDlls();
 
     // Modeless windows.
     {
@@ -359,9 +468,81 @@ int main(int argc, char **argv) {
         });
     shootModal(QStringLiteral("25-ChangePassword"),
                [] { ShowChangePasswordDialog(QStringLiteral("JDOE"), true, QString()); });
+    {
+        // The search bar over the inmate list, with the saved-searches panel beside it.
+        db::Connection jail, empMast;
+        jail.setConnectionString(site::programConnectionString(options, QStringLiteral("JAIL")));
+        empMast.setConnectionString(site::programConnectionString(options, QStringLiteral("EMPMAST")));
+        jail.open();
+        empMast.open();
+        TKvxMSQuery list(nullptr, &jail);
+        list.setSqlLines({QStringLiteral("Select * from"),
+                          QStringLiteral("  (SELECT * FROM TARVEX) TarvexMainGrid"), QStringLiteral("Where"),
+                          QStringLiteral("  1 = 1")});
+        QWidget host;
+        host.setWindowTitle(QStringLiteral("Tarvex Module - search bar"));
+        auto *layout = new QHBoxLayout(&host);
+        auto *search = new TfraTvxSearch(&host, &list, &jail);
+        search->FacilityID = QStringLiteral("MAIN");
+        search->UpdateFACIChange();
+        auto *saved = new TfraSavedSearches(&host);
+        saved->SetConnection(&empMast);
+        saved->SetPerNo(QStringLiteral("0100"));
+        search->OnSaveSearch = [saved](const QString &s, const QString &summary) {
+            saved->SaveSearch(s, summary);
+        };
+        layout->addWidget(search, 1);
+        layout->addWidget(saved);
+        host.resize(1000, 170);
+        host.show();
+        search->edtLastName->setText(QStringLiteral("SMI"));
+        search->ckIncludeAKAs->click();
+        search->actSave->trigger();
+        save(&host, QStringLiteral("26-SearchBar-Name"));
+        search->pcSearch->setCurrentIndex(4);
+        save(&host, QStringLiteral("27-SearchBar-Booking"));
+        search->pcSearch->setCurrentIndex(5);
+        save(&host, QStringLiteral("28-SearchBar-Status"));
+        search->ckAdvancedSearchEnabled->click();
+        search->pcSearch->setCurrentIndex(0);
+        search->edtLastName->setText(QStringLiteral("SMITH"));
+        search->pcSearch->setCurrentIndex(4);
+        search->FilterList()->UpdateAllFromControls();
+        search->pcSearch->setCurrentWidget(search->tsAdvancedSearch);
+        save(&host, QStringLiteral("29-SearchBar-Advanced"));
+        // Facility choice and spelling.
+        {
+            TdtmSelectFacility chooser;
+            shootModal(QStringLiteral("22-SelectAFacility"), [&] { chooser.ChooseFacility(false); });
+            TdtmJAILCFG jailCfg;
+            shootModal(
+                QStringLiteral("23-SelectYourFacilities"),
+                [&] {
+                    db::Params params;
+                    jailCfg.CreateFacilityString(params);
+                },
+                [&](QWidget *) {
+                    jailCfg.dlstSelectMultiFaci()->selectRows({0, 1});
+                });
+            QTemporaryDir home;
+            TdtmSpellCheck::SetUserConfigFolder(home.path());
+            TdtmSpellCheck spelling;
+            QDialog host;
+            host.setWindowTitle(QStringLiteral("Officer Log"));
+            auto *layout = new QVBoxLayout(&host);
+            auto *memo = new QPlainTextEdit(&host);
+            memo->setPlainText(
+                QStringLiteral("Inmate was transfered to medical at 0930 and returnd to A Block "
+                               "after evalutation. No further incidents."));
+            layout->addWidget(memo);
+            host.resize(420, 140);
+            spelling.InitializeSpellChecker(QStringLiteral("JDOE"), memo);
+            host.show();
+            save(&host, QStringLiteral("24-LiveSpelling"));
+        }
 
-    QTextStream out(stdout);
-    for (const QString &s : g_saved)
-        out << s << '\n';
-    return 0;
-}
+        QTextStream out(stdout);
+        for (const QString &s : g_saved)
+            out << s << '\n';
+        return 0;
+    }

@@ -1,4 +1,5 @@
 #include "SiteBuilder.h"
+#include "CodeTables.h"
 #include "foundation/ServerFunctions.h"
 #include "foundation/SignInProcedures.h"
 #include "foundation/StringDateHelpers.h"
@@ -7,6 +8,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Registry.h"
 #include "platform/db/Schema.h"
+#include "platform/libs/SharedLibrary.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -395,6 +398,74 @@ void setRight(db::Connection &ua, const QString &perNo, const QString &suite, co
                p);
 }
 
+// The business types the program itself asks for (the case editor's bond companies).
+int seedBusinessTypes(const QString &base) {
+    static const QList<std::pair<const char *, const char *>> types{
+        {"1YqusiiAv0qxze3SxjUgOQ", "Bond Company"}};
+    db::Connection mbi;
+    mbi.setConnectionString(withCatalog(base, QStringLiteral("MBI")));
+    mbi.open();
+    int added = 0;
+    for (const auto &[key, description] : types) {
+        const db::Params p{{QStringLiteral("UniqueKey"), QLatin1String(key)},
+                           {QStringLiteral("Description"), QLatin1String(description)}};
+        if (mbi.scalar(QStringLiteral("SELECT COUNT(*) FROM MBI_Type WHERE UniqueKey = :UniqueKey"), p)
+                .toInt() > 0)
+            continue;
+        mbi.execute(
+            QStringLiteral("INSERT INTO MBI_Type (UniqueKey, Description) VALUES (:UniqueKey, :Description)"),
+            p);
+        ++added;
+    }
+    return added;
+}
+
+// The person and business index libraries this build made: beside the running program when it is
+// installed, else where the build put them. Empty when neither holds the file.
+QString indexLibrarySource(const QString &fileName) {
+    QStringList dirs{QCoreApplication::applicationDirPath()};
+#ifdef TVX_INDEXLIB_DIR
+    dirs << QStringLiteral(TVX_INDEXLIB_DIR);
+#endif
+    for (const QString &d : dirs) {
+        const QString f = d + '/' + fileName;
+        if (!d.isEmpty() && QFileInfo(f).isFile()) return f;
+    }
+    return {};
+}
+
+bool sameFileContents(const QString &a, const QString &b) {
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    return fa.readAll() == fb.readAll();
+}
+
+// Copies the index libraries into the site's library folder. A library that changed is written
+// beside the old one and renamed over it, so that a running program keeps the file it mapped.
+void installIndexLibraries(const QString &site, QTextStream *log) {
+    const QString libDir = configDir(site) + QStringLiteral("/Lib");
+    for (const char *name : {"MNILib.dll", "MBILib.dll"}) {
+        const QString file = libs::platformFileName(QLatin1String(name));
+        const QString source = indexLibrarySource(file);
+        const QString target = libDir + '/' + file;
+        if (source.isEmpty()) {
+            say(log,
+                QStringLiteral("%1 is not part of this build: the person and business lookups will not open")
+                    .arg(file));
+            continue;
+        }
+        if (QFileInfo::exists(target) && sameFileContents(source, target)) continue;
+        const QString partial = target + QStringLiteral(".new");
+        QFile::remove(partial);
+        if (!QFile::copy(source, partial) || !QFile(partial).setPermissions(QFile(source).permissions()))
+            throw db::Error(QStringLiteral("Cannot copy %1 to %2").arg(source, libDir));
+        QFile::remove(target);
+        if (!QFile::rename(partial, target)) throw db::Error(QStringLiteral("Cannot write %1").arg(target));
+        say(log, QStringLiteral("Installed %1").arg(target));
+    }
+}
+
 // The catalogue UAMODULES: every known right with its three levels; rows already there stay.
 int seedRightsCatalogue(db::Connection &ua) {
     static const QList<std::pair<const char *, const char *>> levels{
@@ -530,6 +601,10 @@ QString programConnectionString(const SiteOptions &options, const QString &progr
     return connectionString(options, catalog);
 }
 
+QString siteCatalogConnectionString(const QString &siteDir, const QString &catalog) {
+    return withCatalog(siteBase(siteDir), catalog);
+}
+
 void loadSchemas() {
     // The server functions are created in PostgreSQL sites and registered on SQLite sessions.
     RegisterServerFunctions();
@@ -606,6 +681,8 @@ void createSite(const SiteOptions &options, QTextStream *log, const FirstUser *f
         mkdirs(d);
     if (wantPg) ensureServerDatabase(options.pgConnection);
     buildDatabases(base, helpDir(site), logDir(site), log);
+    say(log, QStringLiteral("MBI_Type: %1 rows added").arg(seedBusinessTypes(base)));
+    installIndexLibraries(site, log);
     {
         SiteDatabases dbs(base);
         const int added = seedRightsCatalogue(dbs.userAccess);
@@ -644,6 +721,8 @@ void upgradeSite(const QString &siteDir, QTextStream *log) {
     QString help = iniValue(ini, QStringLiteral("Paths"), QStringLiteral("HelpPath"));
     QString logs = iniValue(ini, QStringLiteral("Paths"), QStringLiteral("LogPath"));
     buildDatabases(base, help, logs, log);
+    say(log, QStringLiteral("MBI_Type: %1 rows added").arg(seedBusinessTypes(base)));
+    installIndexLibraries(site, log);
     SiteDatabases dbs(base);
     const int added = seedRightsCatalogue(dbs.userAccess);
     say(log, QStringLiteral("UAMODULES: %1 rows added").arg(added));
@@ -721,6 +800,10 @@ const char *usage() {
            "                  [--admin-user NAME [--perno N] [--name \"FIRST LAST\"]]\n"
            "      Creates a site (or completes an existing one, keeping its data). With --admin-user the\n"
            "      first user gets full rights; the password comes from TVX_ADMIN_PASSWORD or is asked.\n"
+           "  tvx-site codes --site DIR (--file FILE | --demo)\n"
+           "      Loads code tables (facilities, cells, beds, status codes ...) from a plain text file, or "
+           "the\n"
+           "      demo site's set; rows already there are kept. create takes --demo-codes as well.\n"
            "  tvx-site upgrade --site DIR\n"
            "      Brings the databases of an existing site to this program's schema.\n"
            "  tvx-site user add --site DIR --user NAME [--perno N] [--name \"FIRST LAST\"]\n"
@@ -769,6 +852,9 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         first = 2;
     }
     const bool create = command == "create";
+    const bool codes = command == "codes";
+    QString codesFile;
+    bool demoCodes = false;
     SiteOptions options;
     FirstUser admin;
     UserOptions user;
@@ -780,6 +866,10 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--site" && hasValue)
             options.siteDir = args[++i];
+        else if (a == "--file" && hasValue && codes)
+            codesFile = args[++i];
+        else if ((a == "--demo" && codes) || (a == "--demo-codes" && create))
+            demoCodes = true;
         else if (a == "--pg" && hasValue && create)
             options.pgConnection = args[++i];
         else if (a == "--admin-user" && hasValue && create)
@@ -807,7 +897,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             return 2;
         }
     }
-    if (!create && command != "upgrade" && command != "user") {
+    if (!create && !codes && command != "upgrade" && command != "user") {
         err << "tvx-site: unknown command '" << command << "'\n" << usage();
         return 2;
     }
@@ -824,6 +914,10 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << "tvx-site: --perno and --name need --admin-user\n" << usage();
         return 2;
     }
+    if (codes && codesFile.isEmpty() == !demoCodes) {
+        err << "tvx-site: codes needs either --file FILE or --demo\n" << usage();
+        return 2;
+    }
     if (sub == "grant" && (rights.isEmpty() == !allRights)) {
         err << "tvx-site: grant needs either --right SUITE/MODULE/SECTION or --all\n" << usage();
         return 2;
@@ -836,9 +930,16 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
                 admin.password = commandPassword("TVX_ADMIN_PASSWORD", admin.userName.trimmed());
             }
             createSite(options, &out, withUser ? &admin : nullptr);
+            if (demoCodes)
+                loadCodeTables(options.siteDir, demoCodeTables(), QStringLiteral("demo-codes.txt"), &out);
             if (!withUser)
                 out << "No user was created: add the first one with tvx-site user add --full-rights.\n";
             out << "Site ready: " << absoluteSiteDir(options.siteDir) << '\n';
+        } else if (codes) {
+            const int n = demoCodes ? loadCodeTables(options.siteDir, demoCodeTables(),
+                                                     QStringLiteral("demo-codes.txt"), &out)
+                                    : loadCodeTablesFile(options.siteDir, codesFile, &out);
+            out << "Code tables loaded: " << n << " rows added\n";
         } else if (command == "upgrade") {
             upgradeSite(options.siteDir, &out);
             out << "Site upgraded: " << absoluteSiteDir(options.siteDir) << '\n';

@@ -66,6 +66,9 @@ QString connectionString(const SiteOptions &options, const QString &catalog);
 QString baseConnectionString(const SiteOptions &options);
 QString programConnectionString(const SiteOptions &options, const QString &programId);
 
+// The connection string of one logical database (catalog) of an existing site. Throws db::Error.
+QString siteCatalogConnectionString(const QString &siteDir, const QString &catalog);
+
 // Parses the compiled-in schema files (:/schema/*.schema) and registers them with the data
 // layer; runs once per process. Throws db::Error on a faulty file.
 void loadSchemas();

@@ -86,6 +86,13 @@ int &sessionCounter() {
 
 } // namespace
 
+QString uniqueQtConnectionName(const char *kind) {
+    // Qt's connection names are process-wide; a library loaded into the process may carry its own
+    // copy of this layer, so each copy names its connections by an address of its own.
+    static const QString copy = QString::number(quintptr(&sessionCounter()), 16);
+    return QStringLiteral("tvx_%1_%2_%3").arg(QLatin1String(kind), copy).arg(++sessionCounter());
+}
+
 QString sqlDateTimeText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
 
 namespace {
@@ -171,7 +178,7 @@ void Session::openSqlite() {
         if (!create) throw Error(QStringLiteral("Database file not found: %1").arg(file));
         if (!QDir().mkpath(dataDir)) throw Error(QStringLiteral("Cannot create the folder %1").arg(dataDir));
     }
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tvx_%1").arg(++sessionCounter()));
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), uniqueQtConnectionName("db"));
     db.setDatabaseName(file);
     const QString timeout = cstr::value(connectionString, QStringLiteral("Busy Timeout"), QStringLiteral("10000"));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout.toInt()));
@@ -218,7 +225,7 @@ void Session::openPostgres() {
     if (!catalog.isEmpty() && !plainName().match(catalog).hasMatch())
         throw Error(QStringLiteral("Invalid database name '%1'.").arg(catalog));
     siteKey = QStringLiteral("pg|%1|%2|%3").arg(host, cstr::value(connectionString, "Port"), serverDb);
-    db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("tvx_%1").arg(++sessionCounter()));
+    db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), uniqueQtConnectionName("db"));
     db.setHostName(host);
     const QString port = cstr::value(connectionString, QStringLiteral("Port"));
     if (!port.isEmpty()) db.setPort(port.toInt());

@@ -50,8 +50,7 @@ LockStore &storeFor(Connection &conn) {
     if (it != stores().end()) return **it;
     auto *st = new LockStore;
     st->backend = s->backend;
-    static int counter = 0;
-    const QString name = QStringLiteral("tvx_locks_%1").arg(++counter);
+    const QString name = uniqueQtConnectionName("locks");
     if (s->backend == Backend::SQLite) {
         st->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         st->db.setDatabaseName(s->dataDir + QStringLiteral("/tempdb.db"));

@@ -20,6 +20,66 @@ QHash<QString, Procedure> &procedures() {
     return p;
 }
 
+// SOUNDEX as the name searches use it: the first letter, then the codes of the following
+// letters (vowels and Y separate equal codes, H and W do not, other characters are skipped),
+// padded with zeros to four characters; "" without letters. The PostgreSQL body below is the same
+// algorithm, so that both backends find the same names.
+QString soundexCode(const QString &text) {
+    auto code = [](QChar c) -> char {
+        switch (c.unicode()) {
+        case 'B':
+        case 'F':
+        case 'P':
+        case 'V':
+            return '1';
+        case 'C':
+        case 'G':
+        case 'J':
+        case 'K':
+        case 'Q':
+        case 'S':
+        case 'X':
+        case 'Z':
+            return '2';
+        case 'D':
+        case 'T':
+            return '3';
+        case 'L':
+            return '4';
+        case 'M':
+        case 'N':
+            return '5';
+        case 'R':
+            return '6';
+        case 'H':
+        case 'W':
+            return 'H';
+        default:
+            return '0';
+        }
+    };
+    QString r;
+    char prev = 0;
+    for (QChar c : text) {
+        c = c.toUpper();
+        if (c.unicode() < 'A' || c.unicode() > 'Z') continue;
+        const char k = code(c);
+        if (r.isEmpty()) {
+            r = c;
+            prev = k;
+            continue;
+        }
+        if (k == 'H') continue;
+        if (k != '0' && k != prev) {
+            r += QLatin1Char(k);
+            if (r.size() == 4) return r;
+        }
+        prev = k;
+    }
+    if (r.isEmpty()) return r;
+    return r.leftJustified(4, '0');
+}
+
 // The server's own functions that portable statements may call.
 void registerBuiltins() {
     static bool done = false;
@@ -29,7 +89,9 @@ void registerBuiltins() {
     getdate.name = QStringLiteral("GETDATE");
     getdate.argCount = 0;
     getdate.deterministic = false;
-    getdate.sqlite = [](FunctionContext &, const QVariantList &) { return QVariant(QDateTime::currentDateTime()); };
+    getdate.sqlite = [](FunctionContext &, const QVariantList &) {
+        return QVariant(QDateTime::currentDateTime());
+    };
     getdate.postgresDefinition = QStringLiteral(
         "CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp(3) LANGUAGE sql VOLATILE AS "
         "$$ SELECT localtimestamp(3) $$");
@@ -42,10 +104,41 @@ void registerBuiltins() {
     newid.sqlite = [](FunctionContext &, const QVariantList &) {
         return QVariant(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     };
-    newid.postgresDefinition = QStringLiteral(
-        "CREATE OR REPLACE FUNCTION public.newid() RETURNS text LANGUAGE sql VOLATILE AS "
-        "$$ SELECT upper(gen_random_uuid()::text) $$");
+    newid.postgresDefinition =
+        QStringLiteral("CREATE OR REPLACE FUNCTION public.newid() RETURNS text LANGUAGE sql VOLATILE AS "
+                       "$$ SELECT upper(gen_random_uuid()::text) $$");
     functions().push_back(newid);
+
+    ScalarFunction soundex;
+    soundex.name = QStringLiteral("SOUNDEX");
+    soundex.argCount = 1;
+    soundex.sqlite = [](FunctionContext &, const QVariantList &a) {
+        return a.value(0).isNull() ? QVariant() : QVariant(soundexCode(a.value(0).toString()));
+    };
+    soundex.postgresDefinition = QStringLiteral(
+        "CREATE OR REPLACE FUNCTION public.soundex(s text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$\n"
+        "DECLARE u text := upper(s); r text := ''; prev text := ''; c text; k text;\n"
+        "BEGIN\n"
+        "  IF s IS NULL THEN RETURN NULL; END IF;\n"
+        "  FOR i IN 1..length(u) LOOP\n"
+        "    c := substr(u, i, 1);\n"
+        "    IF ascii(c) < 65 OR ascii(c) > 90 THEN CONTINUE; END IF;\n"
+        "    k := CASE WHEN c IN ('B','F','P','V') THEN '1' WHEN c IN ('C','G','J','K','Q','S','X','Z') THEN "
+        "'2'\n"
+        "              WHEN c IN ('D','T') THEN '3' WHEN c = 'L' THEN '4' WHEN c IN ('M','N') THEN '5'\n"
+        "              WHEN c = 'R' THEN '6' WHEN c IN ('H','W') THEN 'H' ELSE '0' END;\n"
+        "    IF r = '' THEN r := c; prev := k; CONTINUE; END IF;\n"
+        "    IF k = 'H' THEN CONTINUE; END IF;\n"
+        "    IF k <> '0' AND k <> prev THEN\n"
+        "      r := r || k;\n"
+        "      IF length(r) = 4 THEN RETURN r; END IF;\n"
+        "    END IF;\n"
+        "    prev := k;\n"
+        "  END LOOP;\n"
+        "  IF r = '' THEN RETURN r; END IF;\n"
+        "  RETURN rpad(r, 4, '0');\n"
+        "END $$");
+    functions().push_back(soundex);
 }
 
 } // namespace
@@ -64,7 +157,8 @@ void registerFunction(const ScalarFunction &f) {
 QList<const ScalarFunction *> registeredFunctions() {
     registerBuiltins();
     QList<const ScalarFunction *> out;
-    for (const auto &f : functions()) out.append(&f);
+    for (const auto &f : functions())
+        out.append(&f);
     return out;
 }
 
@@ -80,7 +174,9 @@ void installFunctions(Connection &c) {
     }
 }
 
-void registerProcedure(const QString &name, Procedure p) { procedures().insert(name.toLower(), std::move(p)); }
+void registerProcedure(const QString &name, Procedure p) {
+    procedures().insert(name.toLower(), std::move(p));
+}
 
 Procedure findProcedure(const QString &name) {
     QString n = name;

@@ -14,6 +14,9 @@ struct ColumnInfo {
     QStringList primaryKey; // declared spelling
 };
 
+// A Qt connection name no other connection of the process has ("tvx_<kind>_...").
+QString uniqueQtConnectionName(const char *kind);
+
 class Session {
 public:
     Session(const QString &key, const QString &connectionString);

@@ -12,8 +12,12 @@ struct Token {
     QString text;
 };
 
-bool identStart(QChar c) { return c.isLetter() || c == '_' || c == '#' || c == '@'; }
-bool identChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '#' || c == '@' || c == '$'; }
+bool identStart(QChar c) {
+    return c.isLetter() || c == '_' || c == '#' || c == '@';
+}
+bool identChar(QChar c) {
+    return c.isLetterOrNumber() || c == '_' || c == '#' || c == '@' || c == '$';
+}
 
 QList<Token> tokenize(const QString &s) {
     QList<Token> out;
@@ -23,10 +27,12 @@ QList<Token> tokenize(const QString &s) {
         const QChar c = s[i];
         const int start = i;
         if (c.isSpace()) {
-            while (i < n && s[i].isSpace()) ++i;
+            while (i < n && s[i].isSpace())
+                ++i;
             out.append({Tok::Space, s.mid(start, i - start)});
         } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
-            while (i < n && s[i] != '\n') ++i;
+            while (i < n && s[i] != '\n')
+                ++i;
             out.append({Tok::Comment, s.mid(start, i - start)});
         } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
             int e = int(s.indexOf(QLatin1String("*/"), i + 2));
@@ -48,27 +54,33 @@ QList<Token> tokenize(const QString &s) {
             out.append({Tok::Literal, s.mid(start, i - start)});
         } else if (c == '"') {
             ++i;
-            while (i < n && s[i] != '"') ++i;
+            while (i < n && s[i] != '"')
+                ++i;
             if (i < n) ++i;
             out.append({Tok::Quoted, s.mid(start, i - start)});
         } else if (c == '[') {
             ++i;
-            while (i < n && s[i] != ']') ++i;
+            while (i < n && s[i] != ']')
+                ++i;
             if (i < n) ++i;
             out.append({Tok::Bracket, s.mid(start, i - start)});
         } else if (c == ':' && i + 1 < n && identStart(s[i + 1]) && !(i > 0 && s[i - 1] == ':')) {
             ++i;
-            while (i < n && identChar(s[i])) ++i;
+            while (i < n && identChar(s[i]))
+                ++i;
             out.append({Tok::Param, s.mid(start, i - start)});
         } else if (c == '&' && i + 1 < n && identStart(s[i + 1])) {
             ++i;
-            while (i < n && identChar(s[i])) ++i;
+            while (i < n && identChar(s[i]))
+                ++i;
             out.append({Tok::Macro, s.mid(start, i - start)});
         } else if (identStart(c)) {
-            while (i < n && identChar(s[i])) ++i;
+            while (i < n && identChar(s[i]))
+                ++i;
             out.append({Tok::Ident, s.mid(start, i - start)});
         } else if (c.isDigit()) {
-            while (i < n && (s[i].isDigit() || s[i] == '.')) ++i;
+            while (i < n && (s[i].isDigit() || s[i] == '.'))
+                ++i;
             out.append({Tok::Number, s.mid(start, i - start)});
         } else {
             ++i;
@@ -78,7 +90,9 @@ QList<Token> tokenize(const QString &s) {
     return out;
 }
 
-bool isName(const Token &t) { return t.kind == Tok::Ident || t.kind == Tok::Bracket || t.kind == Tok::Quoted; }
+bool isName(const Token &t) {
+    return t.kind == Tok::Ident || t.kind == Tok::Bracket || t.kind == Tok::Quoted;
+}
 
 QString bare(const Token &t) {
     if (t.kind == Tok::Bracket || t.kind == Tok::Quoted) return t.text.mid(1, t.text.size() - 2);
@@ -90,9 +104,9 @@ bool kw(const Token &t, const char *word) {
 }
 
 const QSet<QString> &hintWords() {
-    static const QSet<QString> w{"READUNCOMMITTED", "NOLOCK", "ROWLOCK", "UPDLOCK", "HOLDLOCK", "READPAST",
-                                 "READCOMMITTED", "PAGLOCK", "TABLOCK", "TABLOCKX", "XLOCK", "NOWAIT",
-                                 "SERIALIZABLE", "REPEATABLEREAD"};
+    static const QSet<QString> w{
+        "READUNCOMMITTED", "NOLOCK",  "ROWLOCK",  "UPDLOCK", "HOLDLOCK", "READPAST",     "READCOMMITTED",
+        "PAGLOCK",         "TABLOCK", "TABLOCKX", "XLOCK",   "NOWAIT",   "SERIALIZABLE", "REPEATABLEREAD"};
     return w;
 }
 
@@ -133,14 +147,16 @@ int hintGroupEnd(const QList<Token> &t, int i) {
 // Inserts text before the trailing blanks and ";" of a token list.
 void appendAtEnd(QList<Token> &out, const QString &text) {
     int k = int(out.size());
-    while (k > 0 && (out[k - 1].kind == Tok::Space || (out[k - 1].kind == Tok::Punct && out[k - 1].text == ";")))
+    while (k > 0 &&
+           (out[k - 1].kind == Tok::Space || (out[k - 1].kind == Tok::Punct && out[k - 1].text == ";")))
         --k;
     out.insert(k, {Tok::Ident, text});
 }
 
 QString join(const QList<Token> &t) {
     QString s;
-    for (const auto &x : t) s += x.text;
+    for (const auto &x : t)
+        s += x.text;
     return s;
 }
 
@@ -167,10 +183,12 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
             int e = hintGroupEnd(t, i);
             if (e >= 0) {
                 // Drop a WITH before the hint group as well.
-                while (!out.isEmpty() && out.last().kind == Tok::Space) out.removeLast();
+                while (!out.isEmpty() && out.last().kind == Tok::Space)
+                    out.removeLast();
                 if (!out.isEmpty() && kw(out.last(), "WITH")) {
                     out.removeLast();
-                    while (!out.isEmpty() && out.last().kind == Tok::Space) out.removeLast();
+                    while (!out.isEmpty() && out.last().kind == Tok::Space)
+                        out.removeLast();
                 }
                 i = e;
                 continue;
@@ -213,6 +231,20 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
                 }
             }
         }
+        if (backend == Backend::PostgreSQL && kw(tok, "LIKE")) {
+            out.append({Tok::Ident, QStringLiteral("ILIKE")});
+            continue;
+        }
+        if (backend == Backend::SQLite && kw(tok, "ANY")) {
+            const int p = prevSolid(t, i), j = nextSolid(t, i);
+            if (p >= 0 && t[p].kind == Tok::Punct && t[p].text == "=" && j >= 0 && t[j].text == "(") {
+                while (!out.isEmpty() && !(out.last().kind == Tok::Punct && out.last().text == "="))
+                    out.removeLast();
+                if (!out.isEmpty()) out.removeLast();
+                out.append({Tok::Ident, QStringLiteral("IN")});
+                continue;
+            }
+        }
         if (kw(tok, "ISNULL")) {
             int j = nextSolid(t, i);
             if (j >= 0 && t[j].text == "(") {
@@ -238,7 +270,10 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
                 }
             }
             const int after = nextSolid(t, j);
-            const bool call = after >= 0 && t[after].kind == Tok::Punct && t[after].text == "(" && hintGroupEnd(t, after) < 0;
+            // INSERT INTO X..T (columns): a table, not a function call.
+            const int before = prevSolid(t, i);
+            const bool call = after >= 0 && t[after].kind == Tok::Punct && t[after].text == "(" && hintGroupEnd(t, after) < 0 &&
+                              !(before >= 0 && kw(t[before], "INTO"));
             QString text;
             if (parts.size() >= 3) {
                 const QString dbName = parts[parts.size() - 3];
@@ -250,7 +285,8 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
                     if (!r.databases.contains(dbName, Qt::CaseInsensitive)) r.databases.append(dbName);
                     text = (backend == Backend::PostgreSQL ? dbName.toLower() : dbName) + "." + obj;
                 }
-            } else if (parts.size() == 2 && parts[0].compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) {
+            } else if (parts.size() == 2 &&
+                       parts[0].compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) {
                 text = parts[1];
             } else if (parts.size() == 2 && call) {
                 text = parts[1].isEmpty() ? parts[0] : parts.join('.');
@@ -306,8 +342,10 @@ QString updateTableOf(const QString &sql) {
         if (t[i].text == ")") --depth;
         if (depth != 0) continue;
         int j = -1;
-        if (kw(t[i], "FROM") || kw(t[i], "UPDATE")) j = nextSolid(t, i);
-        else if (kw(t[i], "INTO")) j = nextSolid(t, i);
+        if (kw(t[i], "FROM") || kw(t[i], "UPDATE"))
+            j = nextSolid(t, i);
+        else if (kw(t[i], "INTO"))
+            j = nextSolid(t, i);
         if (j < 0 || !isName(t[j])) continue;
         QString last = bare(t[j]);
         while (j + 2 < t.size() && t[j + 1].text == ".") {
@@ -340,7 +378,8 @@ int findOrderBy(const QList<Token> &t, int *end) {
         }
     }
     int e = int(t.size());
-    while (e > 0 && (t[e - 1].kind == Tok::Space || t[e - 1].text == ";")) --e;
+    while (e > 0 && (t[e - 1].kind == Tok::Space || t[e - 1].text == ";"))
+        --e;
     if (end) *end = e;
     return found;
 }
@@ -353,7 +392,8 @@ QString orderByOf(const QString &sql) {
     if (i < 0) return {};
     int j = nextSolid(t, i); // BY
     QString s;
-    for (int k = j + 1; k < end; ++k) s += t[k].text;
+    for (int k = j + 1; k < end; ++k)
+        s += t[k].text;
     return s.trimmed();
 }
 
@@ -363,17 +403,22 @@ QString withOrderBy(const QString &sql, const QString &orderBy) {
     int i = findOrderBy(t, &end);
     QString head, tail;
     if (i >= 0) {
-        for (int k = 0; k < i; ++k) head += t[k].text;
+        for (int k = 0; k < i; ++k)
+            head += t[k].text;
     } else {
-        for (int k = 0; k < end; ++k) head += t[k].text;
+        for (int k = 0; k < end; ++k)
+            head += t[k].text;
     }
-    for (int k = end; k < t.size(); ++k) tail += t[k].text;
+    for (int k = end; k < t.size(); ++k)
+        tail += t[k].text;
     if (orderBy.trimmed().isEmpty()) {
-        while (head.endsWith(' ') || head.endsWith('\n') || head.endsWith('\t') || head.endsWith('\r')) head.chop(1);
+        while (head.endsWith(' ') || head.endsWith('\n') || head.endsWith('\t') || head.endsWith('\r'))
+            head.chop(1);
         return head + tail;
     }
     if (i < 0) {
-        while (head.endsWith(' ') || head.endsWith('\t')) head.chop(1);
+        while (head.endsWith(' ') || head.endsWith('\t'))
+            head.chop(1);
         if (!head.endsWith('\n')) head += '\n';
     }
     return head + "ORDER BY " + orderBy.trimmed() + tail;

@@ -12,6 +12,9 @@
 //   SELECT TOP n / TOP (n)      row limit                       -> ... LIMIT n
 //   ISNULL(a, b)                                                -> COALESCE(a, b)
 //   :NAME                       named parameters                -> positional ?, names collected
+//   LIKE                        PostgreSQL: ILIKE, so that patterns match without regard to case
+//                               as on SQLite and the old server
+//   x = ANY (SELECT ...)        SQLite: x IN (SELECT ...)
 //   /* ... */, -- ...           comments                        -> kept (tag comments survive)
 // String literals are never touched. Anything else must be written in its portable form.
 #include <QString>

@@ -3,6 +3,8 @@
 #include "platform/db/Formats.h"
 #include "platform/db/Sql.h"
 #include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -139,7 +141,9 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         const db::Field *f = fieldAt(section);
         return f && !f->displayLabel.isEmpty() ? f->displayLabel : c.field;
     }
-    if (role == Qt::SizeHintRole && c.width > 0) return QSize(c.width, 0);
+    // A height of 0 would fold the header away: the hint carries a line of text's height.
+    if (role == Qt::SizeHintRole && c.width > 0)
+        return QSize(c.width, QFontMetrics(QGuiApplication::font()).height() + 8);
     return {};
 }
 
@@ -164,6 +168,12 @@ void DataSetModel::sort(int column, Qt::SortOrder order) {
         emit sortRefused(column);
         return;
     }
+    m_sortColumn = column;
+    m_sortOrder = order;
+    emit sorted(column, order);
+}
+
+void DataSetModel::setSortState(int column, Qt::SortOrder order) {
     m_sortColumn = column;
     m_sortOrder = order;
     emit sorted(column, order);
@@ -250,10 +260,10 @@ public:
                         ? Qt::DescendingOrder
                         : Qt::AscendingOrder;
                 m_model->sort(section, order);
-                if (m_model->sortColumn() == section) {
-                    tv->horizontalHeader()->setSortIndicatorShown(true);
-                    tv->horizontalHeader()->setSortIndicator(section, m_model->sortOrder());
-                }
+            });
+            connect(m_model, &DataSetModel::sorted, tv, [tv](int column, Qt::SortOrder order) {
+                tv->horizontalHeader()->setSortIndicatorShown(column >= 0);
+                if (column >= 0) tv->horizontalHeader()->setSortIndicator(column, order);
             });
             for (int c = 0; c < model->columns().size(); ++c)
                 if (model->columns()[c].width > 0) tv->setColumnWidth(c, model->columns()[c].width);

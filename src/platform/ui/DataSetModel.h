@@ -47,6 +47,8 @@ public:
     void setTextHook(TextHook hook) { m_textHook = std::move(hook); }
     static bool sortByOrderBy(db::DataSet &ds, const db::Field &field, Qt::SortOrder order);
     int sortColumn() const { return m_sortColumn; }
+    // Records an order applied outside a header click (-1: no column), so that the header shows it.
+    void setSortState(int column, Qt::SortOrder order);
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -1,5 +1,5 @@
-#include "QtPrint.h"
 #include "platform/db/Sql.h"
+#include "QtPrint.h"
 #include <gtest/gtest.h>
 
 using db::Backend;
@@ -17,23 +17,39 @@ const Case kCases[] = {
     {"SELECT * FROM TARVEX (READUNCOMMITTED) WHERE BOOKNO = :BOOKNO", "SELECT * FROM TARVEX WHERE BOOKNO = ?",
      "SELECT * FROM TARVEX WHERE BOOKNO = ?"},
     {"SELECT * FROM [dbo].[TARVEX] WITH (NOLOCK)", "SELECT * FROM TARVEX", "SELECT * FROM TARVEX"},
-    {"SELECT COUNT(*) FROM MNI..MNI (NOLOCK, READPAST)", "SELECT COUNT(*) FROM MNI.MNI", "SELECT COUNT(*) FROM mni.MNI"},
+    {"SELECT COUNT(*) FROM MNI..MNI (NOLOCK, READPAST)", "SELECT COUNT(*) FROM MNI.MNI",
+     "SELECT COUNT(*) FROM mni.MNI"},
     {"SELECT m.LNAME FROM MNI..MNI m (NOLOCK, READPAST)", "SELECT m.LNAME FROM MNI.MNI m",
      "SELECT m.LNAME FROM mni.MNI m"},
+    // a column list after the table is no function call
+    {"INSERT INTO MBI..MBI (NAME, UNIQUEKEY) VALUES (:N, :K)", "INSERT INTO MBI.MBI (NAME, UNIQUEKEY) VALUES (?, ?)",
+     "INSERT INTO mbi.MBI (NAME, UNIQUEKEY) VALUES (?, ?)"},
+    {"INSERT INTO MBI.dbo.MBI(NAME) VALUES (:N)", "INSERT INTO MBI.MBI(NAME) VALUES (?)",
+     "INSERT INTO mbi.MBI(NAME) VALUES (?)"},
     {"SELECT * FROM Cfg.dbo.CfgReports", "SELECT * FROM Cfg.CfgReports", "SELECT * FROM cfg.CfgReports"},
     {"SELECT * FROM Jail.dbo.TARVEX", "SELECT * FROM TARVEX", "SELECT * FROM TARVEX"},
-    {"SELECT dbo.JustTheDate(BOOKDATE), Jail.dbo.fnkvx_X(a, b) FROM T", "SELECT JustTheDate(BOOKDATE), fnkvx_X(a, b) FROM T",
+    {"SELECT dbo.JustTheDate(BOOKDATE), Jail.dbo.fnkvx_X(a, b) FROM T",
+     "SELECT JustTheDate(BOOKDATE), fnkvx_X(a, b) FROM T",
      "SELECT JustTheDate(BOOKDATE), fnkvx_X(a, b) FROM T"},
     {"SELECT KvxAdmin.dbo.fnkvx_GetUniqueID(NEWID())", "SELECT fnkvx_GetUniqueID(NEWID())",
      "SELECT fnkvx_GetUniqueID(NEWID())"},
     {"SELECT TOP 1000 LNAME FROM T ORDER BY LNAME", "SELECT LNAME FROM T ORDER BY LNAME LIMIT 1000",
      "SELECT LNAME FROM T ORDER BY LNAME LIMIT 1000"},
-    {"SELECT A, (SELECT TOP 1 B FROM U ORDER BY B) FROM T;", "SELECT A, (SELECT B FROM U ORDER BY B LIMIT 1) FROM T;",
+    {"SELECT A, (SELECT TOP 1 B FROM U ORDER BY B) FROM T;",
+     "SELECT A, (SELECT B FROM U ORDER BY B LIMIT 1) FROM T;",
      "SELECT A, (SELECT B FROM U ORDER BY B LIMIT 1) FROM T;"},
     {"SELECT ISNULL(A, '') FROM T", "SELECT COALESCE(A, '') FROM T", "SELECT COALESCE(A, '') FROM T"},
     // literals, comments and tag comments are never touched
-    {"/* 000042-000000 */ SELECT ':X [a] (NOLOCK) dbo.f(' FROM T -- :Y", "/* 000042-000000 */ SELECT ':X [a] (NOLOCK) dbo.f(' FROM T -- :Y",
+    {"/* 000042-000000 */ SELECT ':X [a] (NOLOCK) dbo.f(' FROM T -- :Y",
+     "/* 000042-000000 */ SELECT ':X [a] (NOLOCK) dbo.f(' FROM T -- :Y",
      "/* 000042-000000 */ SELECT ':X [a] (NOLOCK) dbo.f(' FROM T -- :Y"},
+    // patterns match without regard to case on both; SQLite has no "= ANY (subquery)"
+    {"SELECT A FROM T WHERE A LIKE :A AND B NOT like 'x%'",
+     "SELECT A FROM T WHERE A LIKE ? AND B NOT like 'x%'",
+     "SELECT A FROM T WHERE A ILIKE ? AND B NOT ILIKE 'x%'"},
+    {"SELECT A FROM T WHERE (/*MNI_AKA*/KORVID = ANY (SELECT KORVID FROM MNI.DBO.MNI_AKA WHERE X = 1))",
+     "SELECT A FROM T WHERE (/*MNI_AKA*/KORVID IN (SELECT KORVID FROM MNI.MNI_AKA WHERE X = 1))",
+     "SELECT A FROM T WHERE (/*MNI_AKA*/KORVID = ANY (SELECT KORVID FROM mni.MNI_AKA WHERE X = 1))"},
     {"SELECT COUNT(*) FROM T WHERE A = :A AND B = :a", "SELECT COUNT(*) FROM T WHERE A = ? AND B = ?",
      "SELECT COUNT(*) FROM T WHERE A = ? AND B = ?"},
 };
@@ -48,7 +64,8 @@ TEST(SqlTranslate, MapsTheServerSpellings) {
 }
 
 TEST(SqlTranslate, CollectsParametersAndDatabases) {
-    const auto t = db::translateSql("SELECT * FROM MNI..MNI WHERE KORVID = :korvid OR X = :KORVID OR Y = :b", Backend::SQLite, "Jail");
+    const auto t = db::translateSql("SELECT * FROM MNI..MNI WHERE KORVID = :korvid OR X = :KORVID OR Y = :b",
+                                    Backend::SQLite, "Jail");
     EXPECT_EQ(t.paramNames, (QStringList{"KORVID", "KORVID", "B"}));
     EXPECT_EQ(t.databases, QStringList{"MNI"});
     EXPECT_EQ(db::parameterNames("SELECT :A, :b, :a, '::x', x::int"), (QStringList{"A", "B"}));
@@ -59,15 +76,19 @@ TEST(SqlText, MacrosUpdateTableAndOrderBy) {
                                {{"tablename", "TVXHISTO"}, {"WHERE", "1 = 1"}}),
               QString("SELECT  FROM TVXHISTO WHERE 1 = 1 AND '&Lit' = 'a & b'"));
 
-    EXPECT_EQ(db::updateTableOf("SELECT a FROM [Jail].[dbo].[TARVEX] t (NOLOCK) JOIN X ON 1=1"), QString("TARVEX"));
+    EXPECT_EQ(db::updateTableOf("SELECT a FROM [Jail].[dbo].[TARVEX] t (NOLOCK) JOIN X ON 1=1"),
+              QString("TARVEX"));
     EXPECT_EQ(db::updateTableOf("SELECT (SELECT b FROM U) FROM MNI..MNI_Phone"), QString("MNI_Phone"));
     EXPECT_EQ(db::updateTableOf("UPDATE SharedIni SET X = 1"), QString("SharedIni"));
 
-    const QString sql = "SELECT A, (SELECT B FROM U ORDER BY B) FROM T\nWHERE 1 = 1\nORDER BY LNAME, FNAME DESC;";
+    const QString sql =
+        "SELECT A, (SELECT B FROM U ORDER BY B) FROM T\nWHERE 1 = 1\nORDER BY LNAME, FNAME DESC;";
     EXPECT_EQ(db::orderByOf(sql), QString("LNAME, FNAME DESC"));
     EXPECT_EQ(db::withOrderBy(sql, "BOOKDATE DESC"),
-              QString("SELECT A, (SELECT B FROM U ORDER BY B) FROM T\nWHERE 1 = 1\nBOOKDATE DESC;").replace("BOOKDATE", "ORDER BY BOOKDATE"));
+              QString("SELECT A, (SELECT B FROM U ORDER BY B) FROM T\nWHERE 1 = 1\nBOOKDATE DESC;")
+                  .replace("BOOKDATE", "ORDER BY BOOKDATE"));
     EXPECT_EQ(db::withOrderBy("SELECT * FROM T", "A"), QString("SELECT * FROM T\nORDER BY A"));
-    EXPECT_EQ(db::withOrderBy(sql, ""), QString("SELECT A, (SELECT B FROM U ORDER BY B) FROM T\nWHERE 1 = 1;"));
+    EXPECT_EQ(db::withOrderBy(sql, ""),
+              QString("SELECT A, (SELECT B FROM U ORDER BY B) FROM T\nWHERE 1 = 1;"));
     EXPECT_EQ(db::quoted("O'NEIL"), QString("'O''NEIL'"));
 }

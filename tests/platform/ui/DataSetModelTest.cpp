@@ -91,6 +91,8 @@ TEST_P(DataSetModelTest, ChosenColumnsAndTitles) {
     EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), "Last Name");
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "First");
     EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::SizeHintRole).toSize().width(), 120);
+    // The hint must not fold the header to nothing.
+    EXPECT_GT(m.headerData(0, Qt::Horizontal, Qt::SizeHintRole).toSize().height(), 0);
 }
 
 TEST_P(DataSetModelTest, SelectionFollowsTheDataSetAndBack) {

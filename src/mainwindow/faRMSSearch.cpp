@@ -1,0 +1,280 @@
+#include "faRMSSearch.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+int MaxLineLength(const QString &text) {
+    int m = 0;
+    for (const QString &l : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split('\n'))
+        m = qMax(m, int(l.size()));
+    return m;
+}
+
+TfraRMSSearch::TfraRMSSearch(QWidget *AOwner) : QFrame(AOwner), FFilterList(std::make_unique<TFilterList>()) {
+    setObjectName(QStringLiteral("fraRMSSearch"));
+    resize(778, 134);
+    pcSearch = new QTabWidget(this);
+    pcSearch->setObjectName(QStringLiteral("pcSearch"));
+    tsAdvancedSearch = new QWidget;
+    tsAdvancedSearch->setObjectName(QStringLiteral("tsAdvancedSearch"));
+    mmSummary = new QPlainTextEdit(tsAdvancedSearch);
+    mmSummary->setObjectName(QStringLiteral("mmSummary"));
+    mmSummary->setReadOnly(true);
+    mmSummary->setFont(QFont(QStringLiteral("Courier New")));
+    mmSummary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    (new QVBoxLayout(tsAdvancedSearch))->addWidget(mmSummary);
+    pcSearch->addTab(tsAdvancedSearch, QStringLiteral("Advanced (&9)"));
+    pcSearch->setTabVisible(0, false);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedWidth(95);
+    auto *pl = new QVBoxLayout(Panel2);
+    pl->setContentsMargins(2, 2, 2, 2);
+    pl->setSpacing(2);
+    ckAdvancedSearchEnabled = new QCheckBox(QStringLiteral("Adv Search"), Panel2);
+    ckAdvancedSearchEnabled->setObjectName(QStringLiteral("ckAdvancedSearchEnabled"));
+    ckAdvancedSearchEnabled->setToolTip(QStringLiteral("Advanced Search"));
+    auto *countRow = new QHBoxLayout;
+    lblCount = new QLabel(QStringLiteral("Count:"), Panel2);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblResultCount = new QLabel(QStringLiteral("0"), Panel2);
+    lblResultCount->setObjectName(QStringLiteral("lblResultCount"));
+    lblResultCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    countRow->addWidget(lblCount);
+    countRow->addWidget(lblResultCount, 1);
+    auto button = [&](const char *name, const QString &caption, QAction *&act, const char *actName,
+                      const QString &actCaption, Qt::Key key, void (TfraRMSSearch::*handler)()) {
+        act = new QAction(actCaption, this);
+        act->setObjectName(QString::fromLatin1(actName));
+        act->setShortcut(QKeySequence(key));
+        act->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(act);
+        connect(act, &QAction::triggered, this, handler);
+        auto *b = new QPushButton(caption, Panel2);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, act, &QAction::trigger);
+        return b;
+    };
+    btnApply = button("btnApply", QStringLiteral("Search (F8)"), actApply, "actApply",
+                      QStringLiteral("&Search"), Qt::Key_F8, &TfraRMSSearch::actApplyExecute);
+    btnSave = button("btnSave", QStringLiteral("Save Search (F9)"), actSave, "actSave",
+                     QStringLiteral("Save Sea&rch"), Qt::Key_F9, &TfraRMSSearch::actSaveExecute);
+    btnClearAll = button("btnClearAll", QStringLiteral("Clear (F10)"), actClearAll, "actClearAll",
+                         QStringLiteral("&Clear"), Qt::Key_F10, &TfraRMSSearch::actClearAllExecute);
+    pl->addWidget(ckAdvancedSearchEnabled);
+    pl->addLayout(countRow);
+    pl->addWidget(btnApply);
+    pl->addWidget(btnSave);
+    pl->addWidget(btnClearAll);
+    pl->addStretch();
+
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(pcSearch, 1);
+    l->addWidget(Panel2);
+
+    connect(pcSearch, &QTabWidget::currentChanged, this, [this] {
+        if (!FChangingPage) pcSearchChange();
+    });
+    connect(ckAdvancedSearchEnabled, &QCheckBox::clicked, this, &TfraRMSSearch::ckAdvancedSearchEnabledClick);
+}
+
+TfraRMSSearch::~TfraRMSSearch() {
+    DetachControls();
+}
+
+void TfraRMSSearch::DetachControls() {
+    // The controls outlive the filters while the frame is torn down: their last focus changes must
+    // not reach the handlers.
+    for (QObject *child : findChildren<QObject *>()) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(this);
+    }
+}
+
+QWidget *TfraRMSSearch::AddSearchPage(const QString &objectName, const QString &caption) {
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
+    FChangingPage = true;
+    pcSearch->insertTab(pcSearch->indexOf(tsAdvancedSearch), page, caption);
+    FChangingPage = false;
+    return page;
+}
+
+int TfraRMSSearch::SearchPageCount() const {
+    return pcSearch->count();
+}
+
+void TfraRMSSearch::WireEdit(QWidget *edit) {
+    if (auto *le = qobject_cast<QLineEdit *>(edit)) {
+        connect(le, &QLineEdit::editingFinished, this, &TfraRMSSearch::EditExit);
+        connect(le, &QLineEdit::returnPressed, actApply, &QAction::trigger);
+    } else if (auto *cb = qobject_cast<QComboBox *>(edit)) {
+        connect(cb, qOverload<int>(&QComboBox::activated), this, &TfraRMSSearch::EditExit);
+    }
+}
+
+void TfraRMSSearch::WireCheckBox(QCheckBox *box, void (TfraRMSSearch::*handler)()) {
+    connect(box, &QCheckBox::clicked, this, handler);
+}
+
+void TfraRMSSearch::CheckBoxClick() {
+    FFilterList->UpdateAllFromControls();
+    FFilterList->UpdateAllControls();
+}
+
+void TfraRMSSearch::RefreshSummary() {
+    const QString s = FFilterList->Summary();
+    mmSummary->setPlainText(QString(s).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    mmSummary->setToolTip(mmSummary->toPlainText());
+}
+
+void TfraRMSSearch::ExecuteSearch() {
+    FFilterList->UpdateAllFromControls();
+    if (FAdvancedSearchEnabled) {
+        pcSearch->setCurrentWidget(tsAdvancedSearch);
+        RefreshSummary();
+        QApplication::processEvents();
+    }
+    {
+        ui::WaitCursor wait;
+        FFilterList->ApplyFilter();
+        FFilterList->UpdateAllControls();
+        FFilterList->SetModified(false);
+        lblResultCount->clear();
+        UpdateResultCountDisplay(true);
+    }
+    DoSearchComplete();
+}
+
+void TfraRMSSearch::DoSearchComplete() {
+    if (OnSearchComplete) OnSearchComplete(this);
+}
+
+void TfraRMSSearch::ClearSearchResults() {
+    FFilterList->OpenEmptyDataSet();
+    UpdateResultCountDisplay(false);
+}
+
+void TfraRMSSearch::UpdateResultCountDisplay(bool ShowWarning) {
+    const int n = DataSet() && DataSet()->isActive() ? DataSet()->recordCount() : 0;
+    lblResultCount->setText(QString::number(n));
+    QPalette p = lblResultCount->palette();
+    const int limit = FFilterList->ResultsLimit;
+    const bool limited = limit > 0 && n >= limit;
+    p.setColor(QPalette::WindowText,
+               limited ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
+    lblResultCount->setPalette(p);
+    if (limited && ShowWarning)
+        ui::MessageBox::warning(QStringLiteral("Requested search was limited to the first %1 matches.\r\n\t"
+                                               "     Please be more specific.")
+                                    .arg(limit));
+}
+
+void TfraRMSSearch::FocusFirstSearchField() {
+    QWidget *page = pcSearch->currentWidget();
+    if (!page) return;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page && page->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if (w->isEnabled() && w->isVisibleTo(page) && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus();
+            return;
+        }
+    }
+}
+
+void TfraRMSSearch::ClearAll() {
+    FFilterList->ResetAllValues({ftFilter});
+    FFilterList->SetAllEnabledCheckBoxToDefault(true);
+    for (int i = 0; i < SearchPageCount(); ++i)
+        FFilterList->SetGroupsEnabledToDefault({i});
+    FFilterList->UpdateAllControls();
+    RefreshSummary();
+    FocusFirstSearchField();
+}
+
+void TfraRMSSearch::pcSearchChange() {
+    FFilterList->UpdateAllFromControls();
+    if (!FAdvancedSearchEnabled) {
+        FFilterList->SetEnabled(false);
+        FFilterList->SetAllEnabledCheckBoxToDefault(true);
+        FFilterList->ResetAllValues({ftFilter});
+    }
+    const int page = pcSearch->currentIndex();
+    if (!FFilterList->GetGroupsEnabled({page})) FFilterList->SetGroupsEnabledToDefault({page});
+    FFilterList->UpdateAllControls();
+    if (pcSearch->currentWidget() == tsAdvancedSearch) RefreshSummary();
+    FocusFirstSearchField();
+}
+
+QString TfraRMSSearch::SearchString() {
+    BeforeSearch();
+    FFilterList->UpdateAllFromControls();
+    const QString summary = FFilterList->Summary();
+    QString title = pcSearch->tabText(pcSearch->currentIndex()).remove('&');
+    title.chop(4);
+    sSearchSummary =
+        title.toUpper() + " SEARCH" + "\r\n" + QString(MaxLineLength(summary), '=') + "\r\n" + summary;
+    return QString::number(pcSearch->currentIndex()) + (FAdvancedSearchEnabled ? "1" : "0") +
+           FFilterList->StateStr();
+}
+
+void TfraRMSSearch::SetSearchString(const QString &Value) {
+    ClearAll();
+    const int page = Value.isEmpty() ? 0 : Value.left(1).toInt();
+    const bool advanced = Value.size() > 1 && Value.mid(1, 1).toInt() != 0;
+    FChangingPage = true;
+    pcSearch->setCurrentIndex(qBound(0, page, pcSearch->count() - 1));
+    FChangingPage = false;
+    SetAdvancedSearchEnabled(advanced);
+    pcSearchChange();
+    FFilterList->SetAllEnabledCheckBoxToDefault(false);
+    FFilterList->SetStateStr(Value);
+    FFilterList->UpdateAllControls();
+    RefreshSummary();
+    QApplication::processEvents();
+    ExecuteSearch();
+}
+
+void TfraRMSSearch::actApplyExecute() {
+    btnApply->setFocus();
+    QApplication::processEvents();
+    BeforeSearch();
+    ExecuteSearch();
+}
+
+void TfraRMSSearch::actSaveExecute() {
+    if (FAdvancedSearchEnabled) {
+        pcSearch->setCurrentWidget(tsAdvancedSearch);
+        RefreshSummary();
+    }
+    const QString s = SearchString();
+    if (OnSaveSearch) OnSaveSearch(s, sSearchSummary);
+}
+
+void TfraRMSSearch::SetAdvancedSearchEnabled(bool Value) {
+    FAdvancedSearchEnabled = Value;
+    SetCheckedSilently(ckAdvancedSearchEnabled, Value);
+    if (!Value) FFilterList->ResetAllValues({ftFilter});
+    FChangingPage = true;
+    pcSearch->setTabVisible(pcSearch->indexOf(tsAdvancedSearch), Value);
+    FChangingPage = false;
+    RefreshSummary();
+}
+
+void TfraRMSSearch::ckAdvancedSearchEnabledClick() {
+    SetAdvancedSearchEnabled(ckAdvancedSearchEnabled->isChecked());
+}

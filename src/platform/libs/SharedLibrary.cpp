@@ -1,0 +1,78 @@
+#include "SharedLibrary.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <stdexcept>
+#ifndef Q_OS_WIN
+#include <dlfcn.h>
+#endif
+
+namespace libs {
+
+QString platformFileName(const QString &configuredName) {
+    QString base = configuredName.trimmed();
+    if (base.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive)) base.chop(4);
+#if defined(Q_OS_WIN)
+    return base + QStringLiteral(".dll");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("lib") + base + QStringLiteral(".dylib");
+#else
+    return QStringLiteral("lib") + base + QStringLiteral(".so");
+#endif
+}
+
+bool isBareFileName(const QString &name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    return !name.contains('/') && !name.contains('\\') && !name.contains(':');
+}
+
+QString fileContaining(const void *address) {
+#ifndef Q_OS_WIN
+    Dl_info info{};
+    if (dladdr(address, &info) && info.dli_fname)
+        return QFileInfo(QFile::decodeName(info.dli_fname)).absoluteFilePath();
+#else
+    Q_UNUSED(address);
+#endif
+    return {};
+}
+
+SharedLibrary::SharedLibrary() = default;
+SharedLibrary::~SharedLibrary() = default;
+
+bool SharedLibrary::load(const QString &folder, const QString &fileName) {
+    if (!isBareFileName(fileName))
+        throw std::invalid_argument("A library is loaded by its bare file name only");
+    unload();
+    m_fileName = fileName;
+    m_path = QDir::cleanPath(folder + '/' + fileName);
+    m_error.clear();
+    // An absolute path: the loader never searches other folders for it.
+    auto lib = std::make_unique<QLibrary>(QFileInfo(m_path).absoluteFilePath());
+    if (!lib->load()) {
+        m_error = lib->errorString();
+        return false;
+    }
+    m_lib = std::move(lib);
+    return true;
+}
+
+bool SharedLibrary::isLoaded() const {
+    return m_lib && m_lib->isLoaded();
+}
+
+void SharedLibrary::unload() {
+    if (m_lib) m_lib->unload();
+    m_lib.reset();
+}
+
+QString SharedLibrary::errorString() const {
+    return m_error;
+}
+
+void *SharedLibrary::resolve(const char *entryPoint) const {
+    if (!isLoaded()) return nullptr;
+    return reinterpret_cast<void *>(m_lib->resolve(entryPoint));
+}
+
+} // namespace libs

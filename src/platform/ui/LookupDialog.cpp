@@ -1,0 +1,113 @@
+#include "LookupDialog.h"
+#include "DataSetModel.h"
+#include "UpperCaseValidator.h"
+#include "platform/db/DataSet.h"
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace ui {
+
+LookupDialog::LookupDialog(db::DataSet *dataSet, const QString &caption, const QList<Column> &columns,
+                           bool multiSelect, QWidget *parent)
+    : QDialog(parent), m_ds(dataSet), m_multi(multiSelect), m_columns(columns) {
+    setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(this);
+    auto *searchRow = new QHBoxLayout;
+    auto *label = new QLabel(tr("&Search:"), this);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("edtSearch"));
+    m_search->setValidator(new UpperCaseValidator(m_search));
+    label->setBuddy(m_search);
+    searchRow->addWidget(label);
+    searchRow->addWidget(m_search, 1);
+    layout->addLayout(searchRow);
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("grdLookup"));
+    m_model = new DataSetModel(m_ds, m_grid);
+    const int charWidth = fontMetrics().averageCharWidth();
+    QList<DataSetModel::Column> cols;
+    int totalWidth = 0;
+    for (const Column &c : columns) {
+        cols.append({c.field, c.title, c.widthChars * charWidth + 8});
+        totalWidth += c.widthChars * charWidth + 8;
+    }
+    m_model->setColumns(cols);
+    if (m_multi) {
+        // Several rows are chosen at once: the view's selection is the answer, and the dataset's
+        // current row does not take part.
+        m_grid->setModel(m_model);
+        m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_grid->setSelectionMode(QAbstractItemView::MultiSelection);
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        for (int c = 0; c < cols.size(); ++c)
+            m_grid->setColumnWidth(c, cols[c].width);
+    } else {
+        linkView(m_grid, m_model);
+    }
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_grid, 1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    QPushButton *cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(m_search, &QLineEdit::textEdited, this, &LookupDialog::search);
+    connect(m_grid, &QTableView::doubleClicked, this, [this] {
+        if (!m_multi) accept();
+    });
+    resize(std::max(totalWidth + 40, 320), 360);
+}
+
+void LookupDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    m_search->setFocus();
+}
+
+void LookupDialog::search(const QString &text) {
+    if (m_columns.isEmpty() || !m_ds->isActive() || text.isEmpty()) return;
+    db::LocateOptions o;
+    o.caseInsensitive = true;
+    o.partialKey = true;
+    if (m_ds->locate(m_columns.first().field, text, o) && m_multi) {
+        // Multiple choice: the found row becomes the one the next click or Space toggles.
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(m_ds->recNo(), 0),
+                                                  QItemSelectionModel::NoUpdate);
+    }
+}
+
+QList<int> LookupDialog::selectedRows() const {
+    QList<int> rows;
+    if (!m_multi) {
+        if (m_ds->isActive() && !m_ds->isEmpty()) rows.append(m_ds->recNo());
+        return rows;
+    }
+    for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void LookupDialog::selectRows(const QList<int> &rows) {
+    QItemSelectionModel *sel = m_grid->selectionModel();
+    sel->clearSelection();
+    for (int r : rows)
+        if (r >= 0 && r < m_model->rowCount())
+            sel->select(m_model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+} // namespace ui

@@ -1,0 +1,265 @@
+// The person and business lookups through the index libraries that the site set-up installed:
+// the real libraries are loaded and their windows driven by object name.
+#include "NameIndexRows.h"
+#include "QtPrint.h"
+#include "TestSite.h"
+#include "booking/utKvxLinkDll.h"
+#include "foundation/PelorinIni.h"
+#include "platform/libs/SharedLibrary.h"
+#include "platform/ui/ModalDriver.h"
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace tvxtest;
+
+namespace {
+
+class LinkDllTest : public ::testing::TestWithParam<db::Backend> {
+protected:
+    void SetUp() override {
+        site = std::make_unique<TestSite>(GetParam());
+        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        mni = site->open("MNI");
+        insertPerson(*mni, {"MNI000000000001", "SMITH", "JOHN", "A", QDate(1980, 3, 15), "111-22-3333"});
+        insertPerson(*mni, {"MNI000000000002", "SMITHERS", "WAYLON", "", QDate(1975, 7, 4), "444-55-6666"});
+        insertPerson(*mni, {"MNI000000000003", "JONES", "MARY", "", QDate(1980, 3, 15), ""});
+    }
+    void TearDown() override {
+        FreeLinkDlls();
+        SetLinkDllMainForm(nullptr);
+        mni.reset();
+        site.reset();
+        TPelorinIni::SetExecutablePathForSearch(QString());
+    }
+    QString libFolder() const { return QFileInfo(site->iniPath()).absolutePath() + "/Lib"; }
+    QString installed(const char *name) const { return libFolder() + "/" + libs::platformFileName(name); }
+
+    static int rows(ui::ModalWindow &w) { return w.find<QTableWidget>("grdResults")->rowCount(); }
+    static QString cell(ui::ModalWindow &w, int row, int column) {
+        return w.find<QTableWidget>("grdResults")->item(row, column)->text();
+    }
+
+    std::unique_ptr<TestSite> site;
+    std::unique_ptr<db::Connection> mni;
+};
+
+TEST_P(LinkDllTest, OfficerSearchesByNameAndBirthDateAndChoosesAPerson) {
+    QMainWindow mainForm;
+    mainForm.show();
+    SetLinkDllMainForm(&mainForm);
+    ui::ModalDriver driver;
+    QWidget *owner = nullptr;
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
+        owner = w.widget()->parentWidget();
+        EXPECT_TRUE(w.text("lblCaller").contains("Tarvex Record"));
+        EXPECT_TRUE(w.text("lblCaller").contains("JDOE"));
+        w.setText("edtLastName", "smi");
+        w.click("btnSearch");
+        ASSERT_EQ(rows(w), 2);
+        EXPECT_EQ(cell(w, 0, 1), "SMITH");
+        EXPECT_EQ(cell(w, 1, 1), "SMITHERS");
+        w.setText("edtDOB", "07/04/1975");
+        w.click("btnSearch");
+        ASSERT_EQ(rows(w), 1);
+        EXPECT_EQ(cell(w, 0, 5), "07/04/1975");
+        w.click("btnSelect");
+    });
+    QString result = "x";
+    CallMasterNameIndexLinked("", "JDOE", "Tarvex Record", false, result);
+    driver.verify();
+    EXPECT_EQ(result, "MNI000000000002");
+    EXPECT_EQ(owner, &mainForm); // the owner window reached the library through SetAppHandle
+}
+
+TEST_P(LinkDllTest, IdentifierSearchOpeningByKeyCancelAndRefusedSearches) {
+    ui::ModalDriver driver;
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
+        w.click("btnSearch"); // nothing entered: no listing of the whole index
+        EXPECT_EQ(rows(w), 0);
+        EXPECT_EQ(w.text("lblStatus"), "Enter a name, date of birth or identifier to search.");
+        w.setText("edtDOB", "13/45/1980");
+        w.click("btnSearch");
+        EXPECT_TRUE(w.text("lblStatus").contains("is not a date"));
+        w.setText("edtDOB", "");
+        w.setText("edtIdentifier", "111-22-3333");
+        w.click("btnSearch");
+        ASSERT_EQ(rows(w), 1);
+        EXPECT_EQ(cell(w, 0, 0), "MNI000000000001");
+        // A name typed to change what SQL does is only a value.
+        w.setText("edtIdentifier", "");
+        w.setText("edtLastName", "X' OR '1'='1");
+        w.click("btnSearch");
+        EXPECT_EQ(rows(w), 0);
+        w.click("btnCancel");
+    });
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
+        ASSERT_EQ(rows(w), 1); // opened on the person asked for, chosen
+        EXPECT_EQ(cell(w, 0, 1), "JONES");
+        w.click("btnSelect");
+    });
+    QString cancelled = "x", opened;
+    // Unloaded after the first call and loaded again for the second.
+    CallMasterNameIndexLinked("", "JDOE", "Inmate Victims List", true, cancelled);
+    CallMasterNameIndexLinked("MNI000000000003", "JDOE", "Tarvex", false, opened);
+    driver.verify();
+    EXPECT_EQ(cancelled, "");
+    EXPECT_EQ(opened, "MNI000000000003");
+}
+
+TEST_P(LinkDllTest, OfficerAddsANewPersonAndChoosesIt) {
+    ui::ModalDriver driver;
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
+        w.setText("edtLastName", "newman");
+        w.click("btnSearch");
+        EXPECT_EQ(rows(w), 0);
+        w.click("btnAddNew");
+    });
+    driver.then("frmMNIAddPerson", [&](ui::ModalWindow &w) {
+        EXPECT_EQ(w.text("edtNewLastName"), "newman"); // started from the search
+        w.setText("edtNewLastName", "");
+        w.click("btnOK");
+        EXPECT_EQ(w.text("lblError"), "Last Name is required.");
+        w.setText("edtNewLastName", "Newman");
+        w.setText("edtNewFirstName", "Alfred");
+        w.setText("edtNewDOB", "02/29/1988");
+        w.selectItem("cbNewSex", "M");
+        w.click("btnOK");
+    });
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
+        ASSERT_EQ(rows(w), 1);
+        EXPECT_EQ(cell(w, 0, 1), "NEWMAN");
+        w.click("btnSelect");
+    });
+    QString result;
+    CallMasterNameIndexLinked("", "JDOE", "Tarvex Record", false, result);
+    driver.verify();
+    // The next number after the highest key of the index, stored with what the officer entered.
+    EXPECT_EQ(result, "MNI000000000004");
+    const auto row = mni->rows("SELECT LNAME, FNAME, DOB, SEX, ADDEDBY, MNINO FROM MNI WHERE KORVID = :K",
+                               {{"K", result}});
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row[0][0].toString(), "NEWMAN");
+    EXPECT_EQ(row[0][1].toString(), "ALFRED");
+    EXPECT_EQ(row[0][2].toDateTime().date(), QDate(1988, 2, 29));
+    EXPECT_EQ(row[0][3].toString(), "M");
+    EXPECT_EQ(row[0][4].toString(), "JDOE");
+    EXPECT_EQ(row[0][5].toString(), result);
+}
+
+TEST_P(LinkDllTest, BusinessLookupKeepsToTheTypeAndAddsOfThatType) {
+    auto mbi = site->openCatalog("MBI");
+    insertBusiness(*mbi, "MBI000000000001", "ACE BAIL BONDS", kBondCompanyType);
+    insertBusiness(*mbi, "MBI000000000002", "ACE TOWING", "OtherTypeKeyOtherType0");
+    ui::ModalDriver driver;
+    driver.then("frmMBILookup", [&](ui::ModalWindow &w) {
+        EXPECT_TRUE(w.text("lblCaller").contains("Bond Company"));
+        w.setText("edtName", "ace");
+        w.click("btnSearch");
+        ASSERT_EQ(rows(w), 1);
+        EXPECT_EQ(cell(w, 0, 1), "ACE BAIL BONDS");
+        w.click("btnAddNew");
+    });
+    driver.then("frmMBIAddBusiness", [&](ui::ModalWindow &w) {
+        w.setText("edtNewName", "Ace Second Chance Bonding");
+        w.setText("edtNewPhone", "555-0100");
+        w.click("btnOK");
+        EXPECT_FALSE(w.widget()->isVisible()) << w.text("lblError").toStdString();
+    });
+    driver.then("frmMBILookup", [&](ui::ModalWindow &w) { w.click("btnSelect"); });
+    QString result;
+    CallMasterBusinessIndexLinkedByType("", "JDOE", "Case Bond Company", kBondCompanyType, false, result);
+    driver.verify();
+    EXPECT_EQ(result, "MBI000000000003");
+    EXPECT_EQ(mbi->scalar("SELECT BusinessTypeKey FROM MBI WHERE KORVBID = :K", {{"K", result}}).toString(),
+              kBondCompanyType);
+}
+
+TEST_P(LinkDllTest, ASecondCallWhileTheWindowIsOpenAnswersEmptyAtOnce) {
+    ui::ModalDriver driver;
+    QString nested = "x";
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
+        CallMasterNameIndexLinked("", "JDOE", "Tarvex", false, nested); // shows nothing: no step for it
+        w.setText("edtLastName", "JONES");
+        w.click("btnSearch");
+        w.click("btnSelect");
+    });
+    QString result;
+    CallMasterNameIndexLinked("", "JDOE", "Tarvex Record", false, result);
+    driver.verify();
+    EXPECT_EQ(nested, "");
+    EXPECT_EQ(result, "MNI000000000003");
+    // The mark is cleared afterwards: the business library has its own, and the person library
+    // opens again.
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) { w.click("btnCancel"); });
+    CallMasterNameIndexLinked("", "JDOE", "Tarvex Record", false, result);
+    driver.verify();
+    EXPECT_EQ(driver.handled().size(), 2);
+}
+
+TEST_P(LinkDllTest, AMissingLibraryIsReportedWithItsPathAndLookedForAgain) {
+    const QString path = installed("MNILib.dll");
+    const QString aside = path + ".aside";
+    ASSERT_TRUE(QFile::rename(path, aside));
+    QString result = "x";
+    try {
+        CallMasterNameIndexLinked("", "JDOE", "Tarvex", false, result);
+        ADD_FAILURE() << "no error";
+    } catch (const ELinkDllError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), path + " not found");
+    }
+    EXPECT_EQ(result, "");
+    ASSERT_TRUE(QFile::rename(aside, path));
+    ui::ModalDriver driver;
+    driver.then("frmMNILookup", [](ui::ModalWindow &w) { w.click("btnCancel"); });
+    CallMasterNameIndexLinked("", "JDOE", "Tarvex", false, result); // not refused as "in progress"
+    driver.verify();
+}
+
+TEST_P(LinkDllTest, ALibraryWithoutTheEntryPointIsNamedInTheError) {
+    // The business library under the person library's name: it has SetAppHandle but not the
+    // person lookup.
+    const QString path = installed("MNILib.dll");
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(installed("MBILib.dll"), path));
+    QString result = "x";
+    try {
+        CallMasterNameIndexLinked("", "JDOE", "Tarvex", true, result);
+        ADD_FAILURE() << "no error";
+    } catch (const ELinkDllError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "MasterNameIndex_Linked not found in " + libs::platformFileName("MNILib.dll"));
+    }
+    EXPECT_EQ(result, "");
+    // A file that is no library at all.
+    QFile junk(path);
+    ASSERT_TRUE(junk.remove());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a library");
+    junk.close();
+    try {
+        CallMasterNameIndexLinked("", "JDOE", "Tarvex", false, result);
+        ADD_FAILURE() << "no error";
+    } catch (const ELinkDllError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Error loading " + path);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LinkDllTest, ::testing::ValuesIn(backends()), backendName);
+
+TEST(SharedLibrary, PlatformNamesAndBareFileNames) {
+    EXPECT_EQ(libs::platformFileName("MNILib.dll"), "libMNILib.so");
+    EXPECT_EQ(libs::platformFileName("MBILib.DLL"), "libMBILib.so");
+    EXPECT_EQ(libs::platformFileName("Plain"), "libPlain.so");
+    for (const char *bad :
+         {"", ".", "..", "../libX.so", "/tmp/libX.so", "sub/libX.so", "C:libX.so", "a\\b.so"})
+        EXPECT_FALSE(libs::isBareFileName(bad)) << bad;
+    EXPECT_TRUE(libs::isBareFileName("libMNILib.so"));
+    libs::SharedLibrary lib;
+    EXPECT_THROW(lib.load("/tmp", "../libX.so"), std::invalid_argument);
+}
+
+} // namespace

@@ -1,0 +1,629 @@
+#include "IndexLookup.h"
+#include "foundation/KvxSQLDatabase.h"
+#include "foundation/PelorinIni.h"
+#include "foundation/UniqueKey.h"
+#include "platform/libs/SharedLibrary.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace indexlib {
+
+namespace {
+
+std::uintptr_t &ownerHandle() {
+    static std::uintptr_t h = 0;
+    return h;
+}
+
+constexpr int kRowLimit = 500;
+constexpr int kKeyDigits = 12; // keys are the prefix and 12 digits: 15 characters
+
+// How a search box matches.
+enum class Match { Prefix, Date, AnyOf };
+
+struct Criterion {
+    const char *objectName;
+    const char *label;
+    QStringList columns; // AnyOf: every column compared for equality
+    Match match;
+    const char *placeholder = "";
+};
+
+struct GridColumn {
+    const char *column;
+    const char *title;
+    int width;
+};
+
+// A column of the add window; a non-empty choice list makes a drop-down.
+struct NewField {
+    const char *objectName;
+    const char *label;
+    const char *column;
+    int maxLength;
+    bool required = false;
+    bool date = false;
+    QStringList choices = {};
+    const char *searchBox = nullptr; // the search box whose text starts it
+};
+
+struct IndexSpec {
+    QString windowName, title, table, keyColumn, keyPrefix, addWindowName, addTitle, addButtonText, noun;
+    QList<Criterion> criteria;
+    QList<GridColumn> grid;
+    QList<NewField> newFields;
+};
+
+const IndexSpec &personIndex() {
+    static const IndexSpec s{
+        QStringLiteral("frmMNILookup"),
+        QStringLiteral("Master Name Index"),
+        QStringLiteral("MNI"),
+        QStringLiteral("KORVID"),
+        QStringLiteral("MNI"),
+        QStringLiteral("frmMNIAddPerson"),
+        QStringLiteral("Add New Person"),
+        QStringLiteral("&Add New Person..."),
+        QStringLiteral("person"),
+        {{"edtLastName", "&Last Name", {"LNAME"}, Match::Prefix},
+         {"edtFirstName", "&First Name", {"FNAME"}, Match::Prefix},
+         {"edtMiddleName", "&Middle Name", {"MNAME"}, Match::Prefix},
+         {"edtDOB", "&Date of Birth", {"DOB"}, Match::Date, "mm/dd/yyyy"},
+         {"edtIdentifier",
+          "&Identifier",
+          {"KORVID", "SSN", "IDNO", "SID", "FBI", "OCA"},
+          Match::AnyOf,
+          "MNI no., SSN, ID, SID, FBI or OCA"}},
+        {{"KORVID", "MNI No", 120},
+         {"LNAME", "Last Name", 130},
+         {"FNAME", "First Name", 110},
+         {"MNAME", "Middle Name", 100},
+         {"TITLE", "Sfx", 40},
+         {"DOB", "DOB", 85},
+         {"SEX", "Sex", 40},
+         {"RACE", "Race", 45},
+         {"SSN", "SSN", 95},
+         {"IDNO", "ID No", 110}},
+        {{"edtNewLastName", "&Last Name", "LNAME", 20, true, false, {}, "edtLastName"},
+         {"edtNewFirstName", "&First Name", "FNAME", 15, false, false, {}, "edtFirstName"},
+         {"edtNewMiddleName", "&Middle Name", "MNAME", 15, false, false, {}, "edtMiddleName"},
+         {"edtNewSuffix", "S&uffix", "TITLE", 5},
+         {"edtNewDOB", "&Date of Birth", "DOB", 10, false, true, {}, "edtDOB"},
+         {"cbNewSex", "&Sex", "SEX", 1, false, false, {"", "M", "F", "U"}},
+         {"cbNewRace", "&Race", "RACE", 2, false, false, {"", "W", "B", "A", "I", "U"}},
+         {"edtNewSSN", "SS&N", "SSN", 11}}};
+    return s;
+}
+
+const IndexSpec &businessIndex() {
+    static const IndexSpec s{
+        QStringLiteral("frmMBILookup"),
+        QStringLiteral("Master Business Index"),
+        QStringLiteral("MBI..MBI"),
+        QStringLiteral("KORVBID"),
+        QStringLiteral("MBI"),
+        QStringLiteral("frmMBIAddBusiness"),
+        QStringLiteral("Add New Business"),
+        QStringLiteral("&Add New Business..."),
+        QStringLiteral("business"),
+        {{"edtName", "&Name", {"NAME"}, Match::Prefix},
+         {"edtCity", "&City", {"City"}, Match::Prefix},
+         {"edtIdentifier", "&Identifier", {"KORVBID", "Phone"}, Match::AnyOf, "MBI no. or phone"}},
+        {{"KORVBID", "MBI No", 120},
+         {"NAME", "Name", 200},
+         {"DBA", "Doing Business As", 160},
+         {"Street", "Street", 150},
+         {"City", "City", 110},
+         {"State", "St", 35},
+         {"Phone", "Phone", 100}},
+        {{"edtNewName", "&Name", "NAME", 60, true, false, {}, "edtName"},
+         {"edtNewDBA", "&Doing Business As", "DBA", 60},
+         {"edtNewHouseNo", "&House No", "HouseNu", 6},
+         {"edtNewStreet", "&Street", "Street", 30},
+         {"edtNewCity", "&City", "City", 18, false, false, {}, "edtCity"},
+         {"edtNewState", "S&tate", "State", 2},
+         {"edtNewZip", "&Zip", "Zip", 5},
+         {"edtNewPhone", "&Phone", "Phone", 15}}};
+    return s;
+}
+
+// "03/15/1980", "3/15/1980" or "1980-03-15"; invalid otherwise.
+QDate parseDate(const QString &text) {
+    const QString t = text.trimmed();
+    for (const char *f : {"MM/dd/yyyy", "M/d/yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+// The Pelorin.ini beside the Lib folder this library was loaded from; empty when there is none.
+QString iniBesideLibrary() {
+    const QString lib = libs::fileContaining(reinterpret_cast<const void *>(&runLookup));
+    if (lib.isEmpty()) return {};
+    QDir d = QFileInfo(lib).dir();
+    if (!d.cdUp()) return {};
+    for (const QString &e : d.entryList({QStringLiteral("*.ini")}, QDir::Files))
+        if (e.compare(QLatin1String("Pelorin.ini"), Qt::CaseInsensitive) == 0) return d.filePath(e);
+    return {};
+}
+
+// The site's name-index connection, closed with every session of this library when it goes.
+class IndexConnection {
+public:
+    IndexConnection() {
+        const QString ini = iniBesideLibrary();
+        if (ini.isEmpty()) {
+            m_config = std::make_unique<TKvxConfigInfo>();
+        } else {
+            m_config = std::make_unique<TKvxConfigInfo>(nullptr, false);
+            m_config->SetOverrideIniFileName(true);
+            m_config->SetPelorinIni(ini);
+        }
+        m_db = std::make_unique<TKvxSQLDatabase>();
+        m_db->SetProgramName(QStringLiteral("MNI"));
+        m_db->SetKvxConfigInfo(m_config.get());
+        m_db->open();
+    }
+    ~IndexConnection() {
+        m_db.reset();
+        db::closeAllSessions();
+    }
+    db::Connection &db() { return *m_db; }
+
+private:
+    std::unique_ptr<TKvxConfigInfo> m_config;
+    std::unique_ptr<TKvxSQLDatabase> m_db;
+};
+
+QWidget *ownerWidget() {
+    const std::uintptr_t h = ownerHandle();
+    return h ? QWidget::find(WId(h)) : nullptr;
+}
+
+void showError(QWidget *parent, const QString &title, const QString &text) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("dlgIndexError"));
+    box.exec();
+}
+
+QString cellText(const QVariant &v, const QString &column) {
+    if (v.isNull()) return {};
+    if (column.compare(QLatin1String("DOB"), Qt::CaseInsensitive) == 0)
+        return v.toDateTime().date().toString(QStringLiteral("MM/dd/yyyy"));
+    return v.toString().trimmed();
+}
+
+class LookupWindow {
+public:
+    LookupWindow(const IndexSpec &spec, const LookupRequest &req, db::Connection &conn)
+        : m_spec(spec), m_req(req), m_db(conn), m_dlg(ownerWidget()) {
+        build();
+    }
+
+    QString run() {
+        if (!m_req.key.trimmed().isEmpty()) {
+            m_boxes.value(QStringLiteral("edtIdentifier"))->setText(m_req.key.trimmed());
+            search();
+        }
+        return m_dlg.exec() == QDialog::Accepted ? m_chosen : QString();
+    }
+
+private:
+    void build() {
+        m_dlg.setObjectName(m_spec.windowName);
+        QString title = m_spec.title;
+        if (!m_req.caller.isEmpty()) title += QStringLiteral(" - ") + m_req.caller;
+        m_dlg.setWindowTitle(title);
+        m_dlg.resize(860, 520);
+        auto *top = new QVBoxLayout(&m_dlg);
+
+        auto *caller = new QLabel(&m_dlg);
+        caller->setObjectName(QStringLiteral("lblCaller"));
+        QString callerText = QStringLiteral("Called from: %1")
+                                 .arg(m_req.caller.isEmpty() ? QStringLiteral("-") : m_req.caller);
+        if (!m_req.userName.isEmpty()) callerText += QStringLiteral("     User: ") + m_req.userName;
+        caller->setText(callerText);
+        top->addWidget(caller);
+        m_callerLabel = caller;
+
+        auto *group = new QGroupBox(QStringLiteral("Search"), &m_dlg);
+        auto *grid = new QGridLayout(group);
+        int col = 0, row = 0;
+        for (const Criterion &c : m_spec.criteria) {
+            auto *edit = new QLineEdit(group);
+            edit->setObjectName(QLatin1String(c.objectName));
+            edit->setPlaceholderText(QLatin1String(c.placeholder));
+            auto *label = new QLabel(QLatin1String(c.label), group);
+            label->setBuddy(edit);
+            grid->addWidget(label, row, col * 2);
+            grid->addWidget(edit, row, col * 2 + 1);
+            QObject::connect(edit, &QLineEdit::returnPressed, [this] { search(); });
+            m_boxes.insert(QLatin1String(c.objectName), edit);
+            if (++col == 3) {
+                col = 0;
+                ++row;
+            }
+        }
+        auto *btnSearch = new QPushButton(QStringLiteral("&Search"), group);
+        btnSearch->setObjectName(QStringLiteral("btnSearch"));
+        btnSearch->setAutoDefault(false);
+        auto *btnClear = new QPushButton(QStringLiteral("C&lear"), group);
+        btnClear->setObjectName(QStringLiteral("btnClear"));
+        btnClear->setAutoDefault(false);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(btnClear);
+        buttons->addWidget(btnSearch);
+        grid->addLayout(buttons, row + 1, 0, 1, 6);
+        top->addWidget(group);
+        QObject::connect(btnSearch, &QPushButton::clicked, [this] { search(); });
+        QObject::connect(btnClear, &QPushButton::clicked, [this] {
+            for (QLineEdit *e : m_boxes)
+                e->clear();
+            m_table->setRowCount(0);
+            setStatus(QString());
+            updateButtons();
+        });
+
+        m_table = new QTableWidget(&m_dlg);
+        m_table->setObjectName(QStringLiteral("grdResults"));
+        m_table->setColumnCount(int(m_spec.grid.size()));
+        QStringList headers;
+        for (const GridColumn &g : m_spec.grid)
+            headers << QLatin1String(g.title);
+        m_table->setHorizontalHeaderLabels(headers);
+        for (int i = 0; i < m_spec.grid.size(); ++i)
+            m_table->setColumnWidth(i, m_spec.grid[i].width);
+        m_table->horizontalHeader()->setStretchLastSection(true);
+        m_table->verticalHeader()->setVisible(false);
+        m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_table->setAlternatingRowColors(true);
+        top->addWidget(m_table, 1);
+        QObject::connect(m_table, &QTableWidget::itemSelectionChanged, [this] { updateButtons(); });
+        QObject::connect(m_table, &QTableWidget::cellDoubleClicked, [this](int, int) { choose(); });
+
+        m_status = new QLabel(&m_dlg);
+        m_status->setObjectName(QStringLiteral("lblStatus"));
+        top->addWidget(m_status);
+
+        auto *bottom = new QHBoxLayout;
+        m_btnAdd = new QPushButton(m_spec.addButtonText, &m_dlg);
+        m_btnAdd->setObjectName(QStringLiteral("btnAddNew"));
+        m_btnAdd->setAutoDefault(false);
+        m_btnSelect = new QPushButton(QStringLiteral("Se&lect"), &m_dlg);
+        m_btnSelect->setObjectName(QStringLiteral("btnSelect"));
+        m_btnSelect->setAutoDefault(false);
+        auto *btnCancel = new QPushButton(QStringLiteral("&Cancel"), &m_dlg);
+        btnCancel->setObjectName(QStringLiteral("btnCancel"));
+        btnCancel->setAutoDefault(false);
+        bottom->addWidget(m_btnAdd);
+        bottom->addStretch();
+        bottom->addWidget(m_btnSelect);
+        bottom->addWidget(btnCancel);
+        top->addLayout(bottom);
+        QObject::connect(m_btnAdd, &QPushButton::clicked, [this] { addNew(); });
+        QObject::connect(m_btnSelect, &QPushButton::clicked, [this] { choose(); });
+        QObject::connect(btnCancel, &QPushButton::clicked, &m_dlg, &QDialog::reject);
+        updateButtons();
+    }
+
+public:
+    // The business type's name; a type that does not exist refuses every search and addition.
+    bool loadBusinessType() {
+        if (!m_spec.table.startsWith(QLatin1String("MBI"))) return true;
+        const auto rows = m_db.rows(
+            QStringLiteral(
+                "SELECT Description FROM MBI..MBI_Type (READUNCOMMITTED) WHERE UniqueKey = :TYPEKEY"),
+            {{QStringLiteral("TYPEKEY"), m_req.businessType}});
+        if (rows.isEmpty()) return false;
+        m_typeName = rows[0][0].toString().trimmed();
+        m_callerLabel->setText(m_callerLabel->text() + QStringLiteral("     Type: ") + m_typeName);
+        return true;
+    }
+
+private:
+    bool business() const { return m_spec.table.startsWith(QLatin1String("MBI")); }
+
+    void setStatus(const QString &text) { m_status->setText(text); }
+
+    void updateButtons() {
+        m_btnSelect->setEnabled(m_table->currentRow() >= 0 && !m_table->selectedItems().isEmpty());
+    }
+
+    // WHERE conditions from the fixed columns of the spec; the officer's texts travel as values.
+    bool conditions(QStringList &where, db::Params &params) {
+        int n = 0;
+        for (const Criterion &c : m_spec.criteria) {
+            const QString text = m_boxes.value(QLatin1String(c.objectName))->text().trimmed();
+            if (text.isEmpty()) continue;
+            switch (c.match) {
+            case Match::Prefix: {
+                const QString p = QStringLiteral("P%1").arg(++n);
+                where << QStringLiteral("%1 LIKE :%2").arg(c.columns[0], p);
+                params.set(p, text + '%');
+                break;
+            }
+            case Match::Date: {
+                const QDate d = parseDate(text);
+                if (!d.isValid()) {
+                    setStatus(QStringLiteral("\"%1\" is not a date: enter it as mm/dd/yyyy.").arg(text));
+                    return false;
+                }
+                const QString from = QStringLiteral("P%1").arg(++n), to = QStringLiteral("P%1").arg(++n);
+                where << QStringLiteral("%1 >= :%2 AND %1 < :%3").arg(c.columns[0], from, to);
+                params.set(from, QDateTime(d, QTime(0, 0)));
+                params.set(to, QDateTime(d.addDays(1), QTime(0, 0)));
+                break;
+            }
+            case Match::AnyOf: {
+                const QString p = QStringLiteral("P%1").arg(++n);
+                QStringList any;
+                for (const QString &col : c.columns)
+                    any << QStringLiteral("%1 = :%2").arg(col, p);
+                where << '(' + any.join(QStringLiteral(" OR ")) + ')';
+                params.set(p, text);
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+    void search(const QString &selectKey = {}) {
+        QStringList where;
+        db::Params params;
+        if (!conditions(where, params)) return;
+        if (where.isEmpty()) {
+            setStatus(QStringLiteral("Enter a name, date of birth or identifier to search."));
+            return;
+        }
+        if (business()) {
+            where << QStringLiteral("BusinessTypeKey = :TYPEKEY");
+            params.set(QStringLiteral("TYPEKEY"), m_req.businessType);
+        }
+        QStringList cols;
+        for (const GridColumn &g : m_spec.grid)
+            cols << QLatin1String(g.column);
+        const QString sql =
+            QStringLiteral("SELECT TOP %1 %2 FROM %3 (READUNCOMMITTED) WHERE %4 ORDER BY %5, %6")
+                .arg(kRowLimit + 1)
+                .arg(cols.join(QStringLiteral(", ")), m_spec.table, where.join(QStringLiteral(" AND ")),
+                     cols[1], m_spec.keyColumn);
+        QList<QVariantList> rows;
+        try {
+            rows = m_db.rows(sql, params);
+        } catch (const std::exception &e) {
+            setStatus(QString::fromUtf8(e.what()));
+            return;
+        }
+        const bool cut = rows.size() > kRowLimit;
+        if (cut) rows.removeLast();
+        m_table->setRowCount(0);
+        m_table->setRowCount(int(rows.size()));
+        int selectRow = rows.isEmpty() ? -1 : 0;
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < cols.size(); ++c)
+                m_table->setItem(r, c, new QTableWidgetItem(cellText(rows[r].value(c), cols[c])));
+            if (!selectKey.isEmpty() && rows[r].value(0).toString().trimmed() == selectKey) selectRow = r;
+        }
+        if (selectRow >= 0) m_table->selectRow(selectRow);
+        if (rows.isEmpty())
+            setStatus(QStringLiteral("No %1 matches the search.").arg(m_spec.noun));
+        else if (cut)
+            setStatus(QStringLiteral("The first %1 matches are shown: narrow the search.").arg(kRowLimit));
+        else
+            setStatus(QStringLiteral("%1 found.").arg(rows.size()));
+        updateButtons();
+    }
+
+    void choose() {
+        const int r = m_table->currentRow();
+        if (r < 0 || !m_table->item(r, 0)) return;
+        m_chosen = m_table->item(r, 0)->text().trimmed();
+        m_dlg.accept();
+    }
+
+    // The next key of the form prefix + 12 digits.
+    QString nextKey() {
+        const QString pattern = m_spec.keyPrefix + QString(kKeyDigits, '_');
+        const QVariant top = m_db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 LIKE :PATTERN")
+                                             .arg(m_spec.keyColumn, m_spec.table),
+                                         {{QStringLiteral("PATTERN"), pattern}});
+        qlonglong last = 0;
+        if (!top.isNull()) last = top.toString().mid(m_spec.keyPrefix.size()).toLongLong();
+        return m_spec.keyPrefix + QStringLiteral("%1").arg(last + 1, kKeyDigits, 10, QLatin1Char('0'));
+    }
+
+    // Inserts the new row; answers its key.
+    QString insertRow(const QList<QPair<QString, QVariant>> &values) {
+        QStringList cols, marks;
+        db::Params params;
+        auto add = [&](const QString &col, const QVariant &v) {
+            cols << col;
+            marks << ':' + col;
+            params.set(col, v);
+        };
+        for (const auto &v : values)
+            add(v.first, v.second);
+        add(QStringLiteral("ADDEDBY"), m_req.userName.left(25));
+        add(QStringLiteral("ADDEDDATE"), QDateTime::currentDateTime());
+        add(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
+        if (business()) add(QStringLiteral("BusinessTypeKey"), m_req.businessType);
+        const int keyAt = int(cols.size());
+        add(m_spec.keyColumn, QString());
+        if (!business()) add(QStringLiteral("MNINO"), QString());
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(m_spec.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        // Two workstations may take the same number: the unique index refuses the second, which
+        // then draws again.
+        for (int attempt = 1;; ++attempt) {
+            const QString key = nextKey();
+            params.items()[keyAt].value = key;
+            if (!business()) params.items()[keyAt + 1].value = key;
+            try {
+                m_db.execute(sql, params);
+                return key;
+            } catch (const db::Error &) {
+                if (attempt >= 5) throw;
+            }
+        }
+    }
+
+    void addNew() {
+        QDialog dlg(&m_dlg);
+        dlg.setObjectName(m_spec.addWindowName);
+        dlg.setWindowTitle(m_spec.addTitle);
+        auto *form = new QFormLayout(&dlg);
+        QList<QWidget *> editors;
+        for (const NewField &f : m_spec.newFields) {
+            QWidget *w;
+            if (!f.choices.isEmpty()) {
+                auto *cb = new QComboBox(&dlg);
+                cb->addItems(f.choices);
+                w = cb;
+            } else {
+                auto *e = new QLineEdit(&dlg);
+                e->setMaxLength(f.maxLength);
+                if (f.date) e->setPlaceholderText(QStringLiteral("mm/dd/yyyy"));
+                if (f.searchBox) e->setText(m_boxes.value(QLatin1String(f.searchBox))->text().trimmed());
+                w = e;
+            }
+            w->setObjectName(QLatin1String(f.objectName));
+            form->addRow(QLatin1String(f.label) + (f.required ? QStringLiteral(" *") : QString()), w);
+            editors << w;
+        }
+        auto *error = new QLabel(&dlg);
+        error->setObjectName(QStringLiteral("lblError"));
+        error->setStyleSheet(QStringLiteral("color: #b00000"));
+        form->addRow(error);
+        auto *box = new QDialogButtonBox(&dlg);
+        auto *ok = box->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+        ok->setObjectName(QStringLiteral("btnOK"));
+        auto *cancel = box->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("btnCancel"));
+        form->addRow(box);
+        QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+        QString added;
+        QObject::connect(ok, &QPushButton::clicked, [&] {
+            QList<QPair<QString, QVariant>> values;
+            for (int i = 0; i < m_spec.newFields.size(); ++i) {
+                const NewField &f = m_spec.newFields[i];
+                QString text;
+                if (auto *cb = qobject_cast<QComboBox *>(editors[i]))
+                    text = cb->currentText();
+                else
+                    text = static_cast<QLineEdit *>(editors[i])->text();
+                text = text.trimmed().toUpper();
+                const QString label = QString(QLatin1String(f.label)).remove('&');
+                if (f.required && text.isEmpty()) {
+                    error->setText(QStringLiteral("%1 is required.").arg(label));
+                    editors[i]->setFocus();
+                    return;
+                }
+                QVariant v = text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+                if (f.date && text.isEmpty()) v = QVariant(QMetaType::fromType<QDateTime>());
+                if (f.date && !text.isEmpty()) {
+                    const QDate d = parseDate(text);
+                    if (!d.isValid() || d > QDate::currentDate()) {
+                        error->setText(QStringLiteral("%1 must be a past date as mm/dd/yyyy.").arg(label));
+                        editors[i]->setFocus();
+                        return;
+                    }
+                    v = QDateTime(d, QTime(0, 0));
+                }
+                values.append({QLatin1String(f.column), v});
+            }
+            try {
+                added = insertRow(values);
+            } catch (const std::exception &e) {
+                error->setText(QString::fromUtf8(e.what()));
+                return;
+            }
+            dlg.accept();
+        });
+        if (dlg.exec() != QDialog::Accepted || added.isEmpty()) return;
+        // Show the new row, chosen, for the officer to confirm.
+        for (QLineEdit *e : m_boxes)
+            e->clear();
+        m_boxes.value(QStringLiteral("edtIdentifier"))->setText(added);
+        search(added);
+        setStatus(QStringLiteral("Added %1 %2.").arg(m_spec.noun, added));
+    }
+
+    const IndexSpec &m_spec;
+    const LookupRequest &m_req;
+    db::Connection &m_db;
+    QDialog m_dlg;
+    QHash<QString, QLineEdit *> m_boxes;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_status = nullptr;
+    QLabel *m_callerLabel = nullptr;
+    QPushButton *m_btnAdd = nullptr;
+    QPushButton *m_btnSelect = nullptr;
+    QString m_typeName;
+    QString m_chosen;
+};
+
+} // namespace
+
+void setOwnerHandle(std::uintptr_t handle) {
+    ownerHandle() = handle;
+}
+
+QString runLookup(const LookupRequest &request) {
+    const IndexSpec &spec = request.business ? businessIndex() : personIndex();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return QLatin1String(kErrorAnswer);
+    try {
+        IndexConnection conn;
+        LookupWindow window(spec, request, conn.db());
+        if (!window.loadBusinessType()) {
+            showError(ownerWidget(), spec.title,
+                      QStringLiteral("The business type %1 does not exist in the business index.")
+                          .arg(request.businessType));
+            return QLatin1String(kErrorAnswer);
+        }
+        return window.run();
+    } catch (const std::exception &e) {
+        showError(ownerWidget(), spec.title,
+                  QStringLiteral("The %1 index cannot be searched:\n%2")
+                      .arg(request.business ? QStringLiteral("business") : QStringLiteral("name"),
+                           QString::fromUtf8(e.what())));
+        return QLatin1String(kErrorAnswer);
+    }
+}
+
+void writeAnswer(const QString &answer, char *buffer) {
+    if (!buffer) return;
+    const QByteArray bytes = answer.toLocal8Bit().left(kAnswerSize - 1);
+    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+    buffer[bytes.size()] = '\0';
+}
+
+QString fromCaller(const char *text) {
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+} // namespace indexlib
