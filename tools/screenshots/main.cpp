@@ -35,6 +35,7 @@
 #include "foundation/frmWorkingMessageForm.h"
 #include "mainwindow/faSavedSearches.h"
 #include "mainwindow/faTvxSearch.h"
+#include "mainwindow/frmJailLegend.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
@@ -344,6 +345,10 @@ int main(int argc, char **argv) {
         ui::MessageBox::prompt(QStringLiteral("Save Search"), QStringLiteral("Search name:"), name);
     });
 
+    shootModal(QStringLiteral("17b-JailLegend"), [] {
+        TfrmJailLegend legend;
+        legend.exec();
+    });
     // The person and business lookups of the index libraries.
     shootModal(
         QStringLiteral("22-MNILookup"),

@@ -13,13 +13,15 @@ FieldType typeFromDecl(const QString &d) {
     if (d.startsWith(QLatin1String("BIT")) || d.startsWith(QLatin1String("BOOL"))) return FieldType::Boolean;
     if (d.startsWith(QLatin1String("MEMO")) || d.startsWith(QLatin1String("TEXT"))) return FieldType::Memo;
     if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CITEXT"))) return FieldType::String;
-    if (d.startsWith(QLatin1String("DATETIME")) || d.startsWith(QLatin1String("DATE")) || d.startsWith(QLatin1String("TIME")))
+    if (d.startsWith(QLatin1String("DATETIME")) || d.startsWith(QLatin1String("DATE")) ||
+        d.startsWith(QLatin1String("TIME")))
         return FieldType::DateTime;
     if (d.startsWith(QLatin1String("MONEY"))) return FieldType::Currency;
     if (d.startsWith(QLatin1String("BIGINT"))) return FieldType::LargeInt;
     if (d.contains(QLatin1String("INT"))) return FieldType::Integer;
-    if (d.startsWith(QLatin1String("FLOAT")) || d.startsWith(QLatin1String("REAL")) || d.startsWith(QLatin1String("DOUBLE")) ||
-        d.startsWith(QLatin1String("NUMERIC")) || d.startsWith(QLatin1String("DECIMAL")))
+    if (d.startsWith(QLatin1String("FLOAT")) || d.startsWith(QLatin1String("REAL")) ||
+        d.startsWith(QLatin1String("DOUBLE")) || d.startsWith(QLatin1String("NUMERIC")) ||
+        d.startsWith(QLatin1String("DECIMAL")))
         return FieldType::Float;
     if (d.startsWith(QLatin1String("BLOB"))) return FieldType::Blob;
     return FieldType::Unknown;
@@ -27,21 +29,29 @@ FieldType typeFromDecl(const QString &d) {
 
 FieldType typeFromMeta(int id) {
     switch (id) {
-    case QMetaType::Bool: return FieldType::Boolean;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
-    case QMetaType::UShort: return FieldType::Integer;
+    case QMetaType::UShort:
+        return FieldType::Integer;
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return FieldType::LargeInt;
+    case QMetaType::ULongLong:
+        return FieldType::LargeInt;
     case QMetaType::Double:
-    case QMetaType::Float: return FieldType::Float;
+    case QMetaType::Float:
+        return FieldType::Float;
     case QMetaType::QDateTime:
     case QMetaType::QDate:
-    case QMetaType::QTime: return FieldType::DateTime;
-    case QMetaType::QByteArray: return FieldType::Blob;
-    case QMetaType::QString: return FieldType::String;
-    default: return FieldType::Unknown;
+    case QMetaType::QTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    case QMetaType::QString:
+        return FieldType::String;
+    default:
+        return FieldType::Unknown;
     }
 }
 
@@ -60,7 +70,8 @@ FieldType typeFromSchema(const QString &t) {
 
 QString trimRight(QString s) {
     int n = int(s.size());
-    while (n > 0 && s[n - 1] == ' ') --n;
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
     s.truncate(n);
     return s;
 }
@@ -70,11 +81,14 @@ QVariant typed(const QVariant &raw, FieldType t, bool trim) {
     if (raw.isNull()) return QVariant();
     switch (t) {
     case FieldType::String:
-    case FieldType::Memo: return trim ? QVariant(trimRight(raw.toString())) : QVariant(raw.toString());
+    case FieldType::Memo:
+        return trim ? QVariant(trimRight(raw.toString())) : QVariant(raw.toString());
     case FieldType::Integer:
-    case FieldType::LargeInt: return QVariant(raw.toLongLong());
+    case FieldType::LargeInt:
+        return QVariant(raw.toLongLong());
     case FieldType::Float:
-    case FieldType::Currency: return QVariant(raw.toDouble());
+    case FieldType::Currency:
+        return QVariant(raw.toDouble());
     case FieldType::Boolean: {
         if (raw.metaType().id() == QMetaType::QString) {
             const QString s = raw.toString().trimmed().toUpper();
@@ -82,9 +96,12 @@ QVariant typed(const QVariant &raw, FieldType t, bool trim) {
         }
         return QVariant(raw.toLongLong() != 0);
     }
-    case FieldType::DateTime: return QVariant(parseSqlDateTime(raw));
-    case FieldType::Blob: return QVariant(raw.toByteArray());
-    case FieldType::Unknown: return raw;
+    case FieldType::DateTime:
+        return QVariant(parseSqlDateTime(raw));
+    case FieldType::Blob:
+        return QVariant(raw.toByteArray());
+    case FieldType::Unknown:
+        return raw;
     }
     return raw;
 }
@@ -99,7 +116,9 @@ bool sameValue(const QVariant &a, const QVariant &b) {
 // ---------------------------------------------------------------------------------------------
 // Field
 
-bool Field::isNull() const { return m_dataSet->rawValue(m_index).isNull(); }
+bool Field::isNull() const {
+    return m_dataSet->rawValue(m_index).isNull();
+}
 
 QVariant Field::value() const {
     const QVariant raw = m_dataSet->rawValue(m_index);
@@ -120,17 +139,23 @@ QVariant Field::oldValue() const {
     return typed(row.old.value(m_index), m_type, ds->trimText);
 }
 
-void Field::setValue(const QVariant &v) { m_dataSet->writeValue(m_index, v); }
+void Field::setValue(const QVariant &v) {
+    m_dataSet->writeValue(m_index, v);
+}
 
 QString Field::asString() const {
     const QVariant v = value();
     if (v.isNull()) return QString();
     switch (m_type) {
-    case FieldType::DateTime: return dateTimeToString(v.toDateTime());
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::DateTime:
+        return dateTimeToString(v.toDateTime());
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Float:
-    case FieldType::Currency: return QString::number(v.toDouble(), 'g', 15);
-    default: return v.toString();
+    case FieldType::Currency:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
     }
 }
 
@@ -160,7 +185,9 @@ QDateTime Field::asDateTime() const {
     return parseSqlDateTime(raw);
 }
 
-QByteArray Field::asBytes() const { return m_dataSet->rawValue(m_index).toByteArray(); }
+QByteArray Field::asBytes() const {
+    return m_dataSet->rawValue(m_index).toByteArray();
+}
 
 void Field::setAsString(const QString &text) {
     if (onSetText) {
@@ -199,12 +226,16 @@ void Field::setAsString(const QString &text) {
     }
     case FieldType::Boolean: {
         const QString u = text.trimmed().toUpper();
-        if (u == "TRUE" || u == "T" || u == "1" || u == "Y" || u == "YES") setValue(true);
-        else if (u == "FALSE" || u == "F" || u == "0" || u == "N" || u == "NO") setValue(false);
-        else throw Error(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        if (u == "TRUE" || u == "T" || u == "1" || u == "Y" || u == "YES")
+            setValue(true);
+        else if (u == "FALSE" || u == "F" || u == "0" || u == "N" || u == "NO")
+            setValue(false);
+        else
+            throw Error(QStringLiteral("'%1' is not a valid boolean value").arg(text));
         return;
     }
-    default: setValue(text.isEmpty() ? QVariant() : QVariant(text));
+    default:
+        setValue(text.isEmpty() ? QVariant() : QVariant(text));
     }
 }
 
@@ -268,7 +299,9 @@ void DataSet::setOrderFields(const QString &fields) {
     if (wasActive) open();
 }
 
-void DataSet::setParam(const QString &name, const QVariant &value) { m_params.set(name, value); }
+void DataSet::setParam(const QString &name, const QVariant &value) {
+    m_params.set(name, value);
+}
 
 void DataSet::setMacro(const QString &name, const QString &sqlText) {
     for (auto &m : m_macros) {
@@ -307,7 +340,8 @@ QString DataSet::statementText() const {
 
 void DataSet::deriveParams() {
     Params fresh;
-    for (const QString &n : parameterNames(m_sql.join('\n'))) {
+    // Macros count: a parameter that a macro brings in keeps its value when the SQL is rewritten.
+    for (const QString &n : parameterNames(expandMacros(m_sql.join('\n'), m_macros))) {
         const Param *old = m_params.find(n);
         fresh.add(old ? *old : Param{n, QVariant()});
     }
@@ -343,7 +377,8 @@ void DataSet::fetch() {
     QSqlQuery q = s->run(text, m_params);
     const QSqlRecord rec = q.record();
     const int n = rec.count();
-    const QStringList decl = s->backend == Backend::SQLite ? s->declTypes(s->translated(text).text) : QStringList();
+    const QStringList decl =
+        s->backend == Backend::SQLite ? s->declTypes(s->translated(text).text) : QStringList();
     const QString table = updateTable();
     m_fields.clear();
     m_fieldIndex.clear();
@@ -388,8 +423,10 @@ void DataSet::fetch() {
     while (q.next()) {
         Row &r = m_rows.emplace_back();
         r.values.reserve(width);
-        for (int i = 0; i < n; ++i) r.values.append(q.value(i));
-        for (int i = n; i < width; ++i) r.values.append(QVariant());
+        for (int i = 0; i < n; ++i)
+            r.values.append(q.value(i));
+        for (int i = n; i < width; ++i)
+            r.values.append(QVariant());
         r.id = m_nextId++;
         r.calcDone = m_calcFields.empty();
     }
@@ -453,7 +490,8 @@ void DataSet::refresh() {
     checkBrowseMode();
     QVariantList key;
     if (m_cur >= 0)
-        for (int k : m_keyIndexes) key << m_rows[size_t(m_cur)].values[k];
+        for (int k : m_keyIndexes)
+            key << m_rows[size_t(m_cur)].values[k];
     const int oldCur = m_cur;
     fetch();
     int row = -1;
@@ -481,14 +519,17 @@ void DataSet::refreshRecord() {
     if (cols.isEmpty()) return;
     Row &row = m_rows[size_t(m_cur)];
     QStringList where;
-    for (const QString &k : m_keyFields) where << k + QStringLiteral(" = :") + k;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QStringLiteral(", ")), table, where.join(QStringLiteral(" AND ")));
+    for (const QString &k : m_keyFields)
+        where << k + QStringLiteral(" = :") + k;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(cols.join(QStringLiteral(", ")), table, where.join(QStringLiteral(" AND ")));
     QSqlQuery q = m_connection->session()->run(sql, keyParams(row));
     int found = 0;
     QVariantList vals;
     while (q.next()) {
         if (++found == 1)
-            for (int i = 0; i < cols.size(); ++i) vals << q.value(i);
+            for (int i = 0; i < cols.size(); ++i)
+                vals << q.value(i);
     }
     if (found != 1) throw Error(QStringLiteral("Refresh failed. Found %1 records.").arg(found));
     for (int i = 0; i < cols.size(); ++i) {
@@ -518,7 +559,9 @@ void DataSet::setCurrent(int row, bool scrollEvents) {
 }
 
 void DataSet::ensureBrowse(const char *what) const {
-    if (!isActive()) throw Error(QStringLiteral("Cannot perform this operation on a closed dataset (%1)").arg(QLatin1String(what)));
+    if (!isActive())
+        throw Error(QStringLiteral("Cannot perform this operation on a closed dataset (%1)")
+                        .arg(QLatin1String(what)));
 }
 
 void DataSet::first() {
@@ -583,11 +626,15 @@ bool DataSet::locate(const QString &fields, const QVariant &values, LocateOption
     fl.replace(',', ';');
     const QStringList names = fl.split(';', Qt::SkipEmptyParts);
     QVariantList wanted;
-    if (names.size() == 1) wanted << values;
-    else wanted = values.toList();
-    if (wanted.size() != names.size()) throw Error(QStringLiteral("Locate: %1 fields but %2 values").arg(names.size()).arg(wanted.size()));
+    if (names.size() == 1)
+        wanted << values;
+    else
+        wanted = values.toList();
+    if (wanted.size() != names.size())
+        throw Error(QStringLiteral("Locate: %1 fields but %2 values").arg(names.size()).arg(wanted.size()));
     QList<Field *> fs;
-    for (const QString &n : names) fs << fieldByName(n.trimmed());
+    for (const QString &n : names)
+        fs << fieldByName(n.trimmed());
     for (int r = 0; r < int(m_rows.size()); ++r) {
         if (!m_calcFields.empty()) calcRow(r);
         bool all = true;
@@ -598,9 +645,11 @@ bool DataSet::locate(const QString &fields, const QVariant &values, LocateOption
                 all = have.isNull() && want.isNull();
                 continue;
             }
-            if (fs[i]->type() == FieldType::String || fs[i]->type() == FieldType::Memo || fs[i]->type() == FieldType::Unknown) {
+            if (fs[i]->type() == FieldType::String || fs[i]->type() == FieldType::Memo ||
+                fs[i]->type() == FieldType::Unknown) {
                 const QString h = have.toString(), w = want.toString();
-                const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const Qt::CaseSensitivity cs =
+                    options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
                 all = options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
             } else if (fs[i]->type() == FieldType::DateTime) {
                 all = have.toDateTime() == parseSqlDateTime(want);
@@ -647,7 +696,9 @@ QVariant DataSet::lookup(const QString &keyFields, const QVariant &keyValues, co
     return result;
 }
 
-Bookmark DataSet::bookmark() const { return m_cur >= 0 && m_cur < int(m_rows.size()) ? m_rows[size_t(m_cur)].id : 0; }
+Bookmark DataSet::bookmark() const {
+    return m_cur >= 0 && m_cur < int(m_rows.size()) ? m_rows[size_t(m_cur)].id : 0;
+}
 
 bool DataSet::bookmarkValid(Bookmark b) const {
     if (b == 0) return false;
@@ -668,7 +719,9 @@ bool DataSet::gotoBookmark(Bookmark b) {
     return false;
 }
 
-void DataSet::disableControls() { ++m_disableCount; }
+void DataSet::disableControls() {
+    ++m_disableCount;
+}
 
 void DataSet::enableControls() {
     if (m_disableCount == 0) return;
@@ -768,11 +821,13 @@ void DataSet::writeValue(int fieldIndex, const QVariant &vIn) {
     if (f->readOnly) throw Error(QStringLiteral("Field '%1' cannot be modified").arg(f->m_name));
     if (f->onValidate) f->onValidate(*f);
     QVariant v = vIn;
-    if (v.metaType().id() == QMetaType::QString && f->m_type != FieldType::String && f->m_type != FieldType::Memo &&
-        f->m_type != FieldType::Unknown) {
+    if (v.metaType().id() == QMetaType::QString && f->m_type != FieldType::String &&
+        f->m_type != FieldType::Memo && f->m_type != FieldType::Unknown) {
         // Texts for typed fields go through the same conversion as typed entry.
-        if (v.toString().isEmpty()) v = QVariant();
-        else if (f->m_type == FieldType::DateTime) v = parseDateTimeText(v.toString());
+        if (v.toString().isEmpty())
+            v = QVariant();
+        else if (f->m_type == FieldType::DateTime)
+            v = parseDateTimeText(v.toString());
     }
     Row &r = m_rows[size_t(m_cur)];
     r.values[fieldIndex] = v;
@@ -811,8 +866,10 @@ Params DataSet::keyParams(const Row &row) const {
 
 void DataSet::checkBrowseMode() {
     if (isEditing()) {
-        if (m_modified) post();
-        else cancel();
+        if (m_modified)
+            post();
+        else
+            cancel();
     }
 }
 
@@ -835,16 +892,21 @@ void DataSet::edit() {
 
 void DataSet::doEdit() {
     if (m_keyIndexes.isEmpty() || updateTable().isEmpty())
-        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset (no key to update by)").arg(objectName()));
+        throw Error(
+            QStringLiteral("%1: Cannot modify a read-only dataset (no key to update by)").arg(objectName()));
     refreshRecord();
     Row &r = m_rows[size_t(m_cur)];
     r.old = r.values;
     m_editRow = m_cur;
 }
 
-void DataSet::insert() { startInsert(false); }
+void DataSet::insert() {
+    startInsert(false);
+}
 
-void DataSet::append() { startInsert(true); }
+void DataSet::append() {
+    startInsert(true);
+}
 
 void DataSet::startInsert(bool atEnd) {
     ensureBrowse(atEnd ? "Append" : "Insert");
@@ -853,7 +915,8 @@ void DataSet::startInsert(bool atEnd) {
     if (beforeInsert) beforeInsert(*this);
     if (beforeScroll) beforeScroll(*this);
     Row r;
-    for (size_t i = 0; i < m_fields.size(); ++i) r.values.append(QVariant());
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        r.values.append(QVariant());
     r.id = m_nextId++;
     const int at = atEnd ? int(m_rows.size()) : qMax(m_cur, 0);
     m_rows.insert(m_rows.begin() + at, std::move(r));
@@ -874,7 +937,8 @@ void DataSet::post() {
     if (beforePost) beforePost(*this);
     for (Field *f : m_fields) {
         if (f->required && !f->m_calculated && f->isNull())
-            throw Error(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel.isEmpty() ? f->m_name : f->displayLabel));
+            throw Error(QStringLiteral("Field '%1' must have a value")
+                            .arg(f->displayLabel.isEmpty() ? f->m_name : f->displayLabel));
     }
     m_wasInserting = m_state == DataSetState::Insert;
     doPost();
@@ -904,7 +968,8 @@ void DataSet::doPost() {
         }
         const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                                                  .arg(table, names.join(QStringLiteral(", ")),
+                                                       marks.join(QStringLiteral(", ")));
         s->run(sql, p);
         if (m_keyIndexes.isEmpty()) resolveKey();
     } else {
@@ -926,9 +991,10 @@ void DataSet::doPost() {
                 where << k.name + QStringLiteral(" = :K_") + k.name;
                 p.set(QStringLiteral("K_") + k.name, k.value);
             }
-            QSqlQuery q = s->run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                     .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
-                                 p);
+            QSqlQuery q =
+                s->run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                           .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
+                       p);
             const int n = q.numRowsAffected();
             if (n != 1) throw Error(QStringLiteral("Update failed. Found %1 records.").arg(n));
         }
@@ -974,7 +1040,9 @@ void DataSet::remove() {
         cancel();
         return;
     }
-    if (m_rows.empty()) throw Error(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
+    if (m_rows.empty())
+        throw Error(
+            QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
     if (readOnly) throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     checkBrowseMode();
     if (beforeDelete) beforeDelete(*this);
@@ -986,12 +1054,15 @@ void DataSet::remove() {
 void DataSet::doDelete() {
     const QString table = updateTable();
     if (table.isEmpty() || m_keyIndexes.isEmpty())
-        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset (no key to delete by)").arg(objectName()));
+        throw Error(
+            QStringLiteral("%1: Cannot modify a read-only dataset (no key to delete by)").arg(objectName()));
     Row &row = m_rows[size_t(m_cur)];
     QStringList where;
     const Params kp = keyParams(row);
-    for (const Param &k : kp.items()) where << k.name + QStringLiteral(" = :") + k.name;
-    m_connection->session()->run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND "))), kp);
+    for (const Param &k : kp.items())
+        where << k.name + QStringLiteral(" = :") + k.name;
+    m_connection->session()->run(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND "))), kp);
     const int at = m_cur;
     m_rows.erase(m_rows.begin() + at);
     emit rowRemoved(at);
@@ -1004,13 +1075,15 @@ void DataSet::doDelete() {
 // master-detail
 
 void DataSet::setMaster(DataSet *master, const QString &masterFields) {
-    for (auto &c : m_masterConns) disconnect(c);
+    for (auto &c : m_masterConns)
+        disconnect(c);
     m_masterConns.clear();
     m_master = master;
     QString f = masterFields;
     f.replace(',', ';');
     m_masterFields = f.split(';', Qt::SkipEmptyParts);
-    for (QString &x : m_masterFields) x = x.trimmed();
+    for (QString &x : m_masterFields)
+        x = x.trimmed();
     if (!master) return;
     m_masterConns << connect(master, &DataSet::currentChanged, this, [this] { masterChanged(); });
     m_masterConns << connect(master, &DataSet::dataReset, this, [this] { masterChanged(); });

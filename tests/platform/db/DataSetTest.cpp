@@ -1,6 +1,6 @@
+#include "platform/db/DataSet.h"
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
 #include <gtest/gtest.h>
 
@@ -39,12 +39,14 @@ protected:
         const DatabaseDef def = parseSchema(kScratch, "scratch");
         registerSchema(def);
         buildSchema(*conn, def);
-        conn->execute("INSERT INTO People (UniqueKey, LNAME, FNAME, DOB, INJAIL, BOND, AGE) VALUES "
-                      "('K1', 'SMITH', 'JOHN', :D1, 1, 1500.5, 40), ('K2', 'O''NEIL', 'MARY', :D2, 0, 0, 31), "
-                      "('K3', 'adams', 'ann', NULL, NULL, NULL, NULL)",
-                      {{"D1", QDateTime(QDate(1980, 5, 17), QTime(0, 0))}, {"D2", QDate(1991, 1, 2)}});
-        conn->execute("INSERT INTO Phones (ID, OWNERKEY, PHONE) VALUES (1, 'K1', '555-0100'), (2, 'K1', '555-0101'), "
-                      "(3, 'K2', '555-0200')");
+        conn->execute(
+            "INSERT INTO People (UniqueKey, LNAME, FNAME, DOB, INJAIL, BOND, AGE) VALUES "
+            "('K1', 'SMITH', 'JOHN', :D1, 1, 1500.5, 40), ('K2', 'O''NEIL', 'MARY', :D2, 0, 0, 31), "
+            "('K3', 'adams', 'ann', NULL, NULL, NULL, NULL)",
+            {{"D1", QDateTime(QDate(1980, 5, 17), QTime(0, 0))}, {"D2", QDate(1991, 1, 2)}});
+        conn->execute(
+            "INSERT INTO Phones (ID, OWNERKEY, PHONE) VALUES (1, 'K1', '555-0100'), (2, 'K1', '555-0101'), "
+            "(3, 'K2', '555-0200')");
     }
     void TearDown() override {
         conn.reset();
@@ -106,7 +108,8 @@ TEST_P(DataSetTest, OpensNavigatesAndTypesFields) {
 TEST_P(DataSetTest, ParametersCarryHostileValuesAsData) {
     DataSet q(conn.get());
     q.setSql("SELECT LNAME FROM People WHERE LNAME = :NAME OR FNAME = :NAME");
-    for (const QString &v : {QString("O'NEIL"), QString("x' OR '1'='1"), QString("'; DELETE FROM People; --")}) {
+    for (const QString &v :
+         {QString("O'NEIL"), QString("x' OR '1'='1"), QString("'; DELETE FROM People; --")}) {
         q.close();
         q.setParam("NAME", v);
         q.open();
@@ -133,7 +136,10 @@ TEST_P(DataSetTest, InsertEditDeleteWriteThroughTheKey) {
     EXPECT_EQ(conn->scalar("SELECT NOTES FROM People WHERE UniqueKey = 'K4'").toString(), "007");
     EXPECT_EQ(q.state(), DataSetState::Browse);
     EXPECT_EQ(conn->scalar("SELECT LNAME FROM People WHERE UniqueKey = 'K4'").toString(), "DOE");
-    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM People WHERE DOB = :D", {{"D", QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6))}}).toInt(), 1);
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM People WHERE DOB = :D",
+                           {{"D", QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6))}})
+                  .toInt(),
+              1);
 
     ASSERT_TRUE(q.locate("UniqueKey", "K1"));
     q.edit();
@@ -252,7 +258,8 @@ TEST_P(DataSetTest, TransactionsAndOtherDatabases) {
     // Three-part names reach another logical database from the jail connection.
     auto jail = site->open("JAIL");
     EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM Scratch..People (NOLOCK)").toInt(), 3);
-    EXPECT_EQ(jail->scalar("SELECT TOP 1 LNAME FROM Scratch.dbo.People ORDER BY LNAME DESC").toString(), "SMITH");
+    EXPECT_EQ(jail->scalar("SELECT TOP 1 LNAME FROM Scratch.dbo.People ORDER BY LNAME DESC").toString(),
+              "SMITH");
 }
 
 TEST_P(DataSetTest, SqlAsLinesAndTableMode) {
@@ -282,7 +289,31 @@ TEST_P(DataSetTest, SqlAsLinesAndTableMode) {
     EXPECT_EQ(conn->scalar("SELECT PHONE FROM Phones WHERE ID = 1").toString(), "555-9999");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+// A value bound inside a macro must survive a rewrite of the SQL lines (the search rewrites the
+// line after WHERE while the list's macro carries the facility as a parameter).
+TEST_P(DataSetTest, MacroParametersSurviveSqlRewrite) {
+    DataSet q(conn.get());
+    q.setSqlLines({"SELECT LNAME FROM People", "WHERE", "1 = 1", "&UserFilter", "ORDER BY LNAME"});
+    q.setMacro("UserFilter", "AND AGE >= :MINAGE");
+    q.setParam("MINAGE", 35);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+    QStringList lines = q.sqlLines();
+    lines[2] = "FNAME = :F1";
+    q.setSqlLines(lines);
+    EXPECT_EQ(q.param("MINAGE").toInt(), 35);
+    q.setParam("F1", "JOHN");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName("LNAME")->asString(), "SMITH");
+    q.setParam("F1", "MARY");
+    q.close();
+    q.open();
+    EXPECT_EQ(q.recordCount(), 0); // MARY is 31: the macro's bound age still filters
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
 
 TEST(ConnectionErrors, NameWhatIsWrong) {
     Connection c;

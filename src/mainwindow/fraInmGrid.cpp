@@ -1,0 +1,324 @@
+#include "fraInmGrid.h"
+#include "KvxGridSortLib.h"
+#include "foundation/JailLib.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/MessageBox.h"
+#include <QActionGroup>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// Columns drawn as check boxes and as pictures.
+const char *const kCheckColumns[] = {"HOLD",         "CHECKEDIN",   "SUICIDEW", "ESCAPERISK",
+                                     "ScreeningDue", "WORKRELEASE", "TRUSTY"};
+
+bool isCheckColumn(const QString &field) {
+    for (const char *c : kCheckColumns)
+        if (InmGridIsField(field, c)) return true;
+    return false;
+}
+
+// The mug-shot and juvenile pictures of the image columns, drawn once.
+const QPixmap &picture(bool juvenile) {
+    static QPixmap camera, juv;
+    QPixmap &p = juvenile ? juv : camera;
+    if (p.isNull()) {
+        p = QPixmap(16, 14);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        if (juvenile) {
+            g.setBrush(QColor(200, 0, 0));
+            g.setPen(Qt::NoPen);
+            g.drawEllipse(QRectF(1, 0, 14, 14));
+            g.setPen(Qt::white);
+            QFont f = QApplication::font();
+            f.setPixelSize(10);
+            f.setBold(true);
+            g.setFont(f);
+            g.drawText(QRectF(1, 0, 14, 14), Qt::AlignCenter, QStringLiteral("J"));
+        } else {
+            g.setPen(QColor(40, 40, 40));
+            g.setBrush(QColor(90, 90, 90));
+            g.drawRoundedRect(QRectF(1, 3, 14, 10), 2, 2);
+            g.drawRect(QRectF(5, 1, 5, 2));
+            g.setBrush(QColor(180, 210, 255));
+            g.drawEllipse(QRectF(5, 5, 6, 6));
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+// --- delegate ---------------------------------------------------------------------------------
+
+TInmGridDelegate::TInmGridDelegate(ui::DataSetModel *model, QObject *parent)
+    : QStyledItemDelegate(parent), m_model(model) {}
+
+QVariant TInmGridDelegate::rowValue(int row, const QString &name) const {
+    db::DataSet *ds = m_model->dataSet();
+    if (!ds || !ds->isActive()) return {};
+    const db::Field *f = ds->findField(name);
+    return f ? ds->valueAt(row, f->index()) : QVariant();
+}
+
+TInmCellColors TInmGridDelegate::CellColors(const QModelIndex &index, bool selected) const {
+    const db::Field *f = m_model->fieldAt(index.column());
+    const QString field = f ? f->name() : m_model->columns().value(index.column()).field;
+    const int row = index.row();
+    return InmGridCellColors(
+        field, [this, row](const QString &n) { return rowValue(row, n); }, selected);
+}
+
+void TInmGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const {
+    try {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const bool selected = opt.state.testFlag(QStyle::State_Selected);
+        const TInmCellColors c = CellColors(index, selected);
+        const QColor back = c.Brush.isValid()
+                                ? c.Brush
+                                : (selected ? opt.palette.highlight().color() : opt.palette.base().color());
+        painter->fillRect(opt.rect, back);
+        QColor text = c.Font.isValid()
+                          ? c.Font
+                          : (selected ? opt.palette.highlightedText().color() : opt.palette.text().color());
+        QFont font = opt.font;
+        if (c.StyleSet) {
+            font.setBold(c.Bold);
+            font.setItalic(c.Italic);
+        }
+        const db::Field *f = m_model->fieldAt(index.column());
+        const QString field = f ? f->name() : QString();
+        const QVariant v = rowValue(index.row(), field);
+        const QWidget *w = opt.widget;
+        QStyle *st = w ? w->style() : QApplication::style();
+        if (isCheckColumn(field)) {
+            QStyleOptionButton box;
+            box.rect = QRect(0, 0, 13, 13);
+            box.rect.moveCenter(opt.rect.center());
+            box.state = QStyle::State_Enabled | (InmGridTruthy(v) ? QStyle::State_On : QStyle::State_Off);
+            box.palette = opt.palette;
+            st->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, w);
+        } else if (InmGridIsField(field, "imgflag") || InmGridIsField(field, "typeofinmate")) {
+            const bool show = InmGridIsField(field, "imgflag")
+                                  ? v.toInt() == 1
+                                  : v.toString().trimmed().toUpper() == QLatin1String("JUV");
+            if (show) {
+                const QPixmap &p = picture(InmGridIsField(field, "typeofinmate"));
+                QRect r(QPoint(0, 0), p.size());
+                r.moveCenter(opt.rect.center());
+                painter->drawPixmap(r, p);
+            }
+        } else {
+            painter->save();
+            painter->setFont(font);
+            painter->setPen(text);
+            const QRect r = opt.rect.adjusted(3, 0, -3, 0);
+            painter->drawText(r, int(opt.displayAlignment) | Qt::TextSingleLine,
+                              QFontMetrics(font).elidedText(opt.text, Qt::ElideRight, r.width()));
+            painter->restore();
+        }
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("N/A"), QString::fromUtf8(e.what()));
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
+                                QStringLiteral(" / procedure: TfraInmGrid.wwdbgrdInmatesCalcCellColors"));
+    }
+}
+
+// --- frame ------------------------------------------------------------------------------------
+
+TfraInmGrid::TfraInmGrid(QWidget *owner, db::DataSet *list) : QFrame(owner) {
+    setObjectName(QStringLiteral("fraInmGrid"));
+    wwdbgrdInmates = new QTableView(this);
+    wwdbgrdInmates->setObjectName(QStringLiteral("wwdbgrdInmates"));
+    m_model = new ui::DataSetModel(list, wwdbgrdInmates);
+    m_delegate = new TInmGridDelegate(m_model, wwdbgrdInmates);
+    SetMainColumns();
+    ui::linkView(wwdbgrdInmates, m_model);
+    wwdbgrdInmates->setItemDelegate(m_delegate);
+    wwdbgrdInmates->setWordWrap(true);
+    wwdbgrdInmates->setShowGrid(false);
+    wwdbgrdInmates->verticalHeader()->hide();
+    wwdbgrdInmates->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    wwdbgrdInmates->horizontalHeader()->setSectionsMovable(false);
+    wwdbgrdInmates->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    wwdbgrdInmates->setTabKeyNavigation(true);
+    QFont title(QStringLiteral("Tahoma"));
+    title.setPointSize(8);
+    wwdbgrdInmates->horizontalHeader()->setFont(title);
+    wwdbgrdInmates->installEventFilter(this);
+    connect(wwdbgrdInmates, &QTableView::doubleClicked, this, [this] { wwdbgrdInmatesDblClick(); });
+
+    pmSort = new QMenu(this);
+    pmSort->setObjectName(QStringLiteral("pmSort"));
+    m_sortGroup = new QActionGroup(this);
+    m_sortGroup->setExclusive(true);
+    miSortByBookNo =
+        sortItem("miSortByBookNo", QStringLiteral("1) By Book No"), QStringLiteral("BookNo"), false);
+    miSortByMNINo =
+        sortItem("miSortByMNINo", QStringLiteral("2) By MNI No"), QStringLiteral("KORVID"), false);
+    miSortByName =
+        sortItem("miSortByName", QStringLiteral("3) By Full Name"), QStringLiteral("FullName"), false);
+    miSortBylastname =
+        sortItem("miSortBylastname", QStringLiteral("4) By Last name"), QStringLiteral("LName"), false);
+    miSortByFirstName =
+        sortItem("miSortByFirstName", QStringLiteral("5) By First Name"), QStringLiteral("FName"), false);
+    miSortByMiddleName =
+        sortItem("miSortByMiddleName", QStringLiteral("6) By Middle Name"), QStringLiteral("MName"), false);
+    miSortByBookDate =
+        sortItem("miSortByBookDate", QStringLiteral("7) By Book Date"), QStringLiteral("BookDate"), true);
+    miSortByBookTime =
+        sortItem("miSortByBookTime", QStringLiteral("8) By Book Time"), QStringLiteral("BookTime"), false);
+    miSortByDOB = sortItem("miSortByDOB", QStringLiteral("9) By DOB"), QStringLiteral("DOB"), false);
+    miSortBySSN = sortItem("miSortBySSN", QStringLiteral("A) By SSN"), QStringLiteral("SSN"), false);
+    miSortByCellNo =
+        sortItem("miSortByCellNo", QStringLiteral("B) By Cell No"), QStringLiteral("CellNo"), false);
+    miSortByOCA = sortItem("miSortByOCA", QStringLiteral("C) By OCA"), QStringLiteral("OCA_ID"), false);
+    miSortByINS =
+        sortItem("miSortByINS", QStringLiteral("D) By INS Number"), QStringLiteral("INSNumber"), false);
+    pmSort->addSeparator();
+    miSortCancelSort = pmSort->addAction(QStringLiteral("X) Cancel Sort")); // closes the menu, nothing else
+    miSortCancelSort->setObjectName(QStringLiteral("miSortCancelSort"));
+    pmSort->setDefaultAction(miSortCancelSort);
+    miSortByBookDate->setChecked(true);
+
+    FGridSorter = new TKvxGridSorter(this, wwdbgrdInmates);
+    FGridSorter->AfterSort = [this](TKvxGridSorter *s) { GridAfterSort(s); };
+    FGridSorter->AltSortDefs() << QStringLiteral("BookDate=BookDate, BookTime")
+                               << QStringLiteral("FullName=FullName, BookNo");
+    FGridSorter->SetSortOrder(QStringLiteral("BookDate"), false);
+
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(wwdbgrdInmates);
+}
+
+TfraInmGrid::~TfraInmGrid() = default;
+
+QAction *TfraInmGrid::sortItem(const char *name, const QString &caption, const QString &field,
+                               bool descending) {
+    QAction *a = pmSort->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    a->setCheckable(true);
+    m_sortGroup->addAction(a);
+    m_sortFields.append({a, field.toUpper()});
+    connect(a, &QAction::triggered, this, [this, field, descending] {
+        try {
+            FGridSorter->SetSortOrder(field, descending);
+        } catch (const EGridSorterError &) {
+            ui::MessageBox::information(QStringLiteral("This column cannot be sorted."));
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(QString::fromUtf8(e.what()));
+        }
+    });
+    return a;
+}
+
+void TfraInmGrid::GridAfterSort(TKvxGridSorter *s) {
+    const QString sorted = s->SortFieldName().toUpper();
+    for (const auto &[item, field] : m_sortFields)
+        item->setChecked(field == sorted);
+}
+
+void TfraInmGrid::wwdbgrdInmatesDblClick() {
+    try {
+        if (OnOpenInmate) OnOpenInmate();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("N/A"), QString::fromUtf8(e.what()));
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
+                                QStringLiteral(" / procedure: TfraInmGrid.wwdbgrdInmatesDblClick"));
+    }
+}
+
+bool TfraInmGrid::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == wwdbgrdInmates && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            wwdbgrdInmatesDblClick();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TfraInmGrid::SetMainColumns() {
+    m_columns = {{"LNAME", "Last Name", 27},
+                 {"FNAME", "First Name", 20},
+                 {"MNAME", "Middle Name", 15},
+                 {"TITLE", "Title", 5},
+                 {"typeofinmate", "Type", 5},
+                 {"CLASSCODE", "Class", 8},
+                 {"HOLD", "Hold?", 6},
+                 {"CHECKEDIN", "Checked In?", 10},
+                 {"imgflag", "MugShot ?", 10},
+                 {"SUICIDEW", "Suicidal?", 10},
+                 {"ESCAPERISK", "Escape Risk?", 12},
+                 {"custodylevel", "Custody Level", 13},
+                 {"ScreeningDue", "Med Screen Due?", 18},
+                 {"WORKRELEASE", "Work Release?", 18},
+                 {"TRUSTY", "Trusty?", 18},
+                 {"TRUSTYSTATUS", "Trusty Status", 14},
+                 {"BOOKDATE", "Book Date", 15},
+                 {"BOOKTIME", "Book Time", 14},
+                 {"CELLNO", "Cell No", 22},
+                 {"SSN", "SSN", 14},
+                 {"DOB", "DOB", 13},
+                 {"BOOKNO", "Book No", 20},
+                 {"KORVID", "MNI No", 20},
+                 {"OCA_ID", "OCA", 18},
+                 {"InmateReleaseTime", "Release Date/Time", 25},
+                 {"INSNUMBER", "ICE Number", 15}};
+    applyColumns();
+}
+
+void TfraInmGrid::applyColumns() {
+    // Widths are in average characters of the grid's font, as the columns were laid out.
+    const int ch = wwdbgrdInmates->fontMetrics().averageCharWidth();
+    QList<ui::DataSetModel::Column> cols;
+    for (const Col &c : m_columns)
+        cols.append({c.field, c.title, c.chars * ch});
+    m_model->setColumns(cols);
+    for (int i = 0; i < cols.size(); ++i)
+        wwdbgrdInmates->setColumnWidth(i, cols[i].width);
+}
+
+void TfraInmGrid::RemoveAllReleaseColumns() {
+    m_columns.removeIf([](const Col &c) {
+        return InmGridIsField(c.field, "RELDATE") || InmGridIsField(c.field, "RELTIME") ||
+               InmGridIsField(c.field, "InmateReleaseTime");
+    });
+    applyColumns();
+}
+
+void TfraInmGrid::ShowInmateReleaseTimeColumn() {
+    m_columns.append({QStringLiteral("InmateReleaseTime"), QStringLiteral("Release Date/Time"), 20});
+    applyColumns();
+}
+
+void TfraInmGrid::ShowReleaseDateAndReleaseTimeColumns() {
+    m_columns.append({QStringLiteral("RELDATE"), QStringLiteral("Release Date"), 20});
+    m_columns.append({QStringLiteral("RELTIME"), QStringLiteral("Release Time"), 20});
+    applyColumns();
+}
+
+void TfraInmGrid::SetInmatesGridOptions(const QString &sWhat, bool sOn) {
+    try {
+        // A table view has one switch for both kinds of lines.
+        Q_UNUSED(sWhat);
+        wwdbgrdInmates->setShowGrid(sOn);
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("N/A"), QString::fromUtf8(e.what()));
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
+                                QStringLiteral(" / procedure: TfraInmGrid.SetInmatesGridOptions"));
+    }
+}

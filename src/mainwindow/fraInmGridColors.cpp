@@ -1,0 +1,82 @@
+#include "fraInmGridColors.h"
+
+namespace {
+
+// The standard colours the rules name.
+const QColor clRed(255, 0, 0), clWhite(255, 255, 255), clYellow(255, 255, 0), clLime(0, 255, 0),
+    clBlack(0, 0, 0), clAqua(0, 255, 255), clGreen(0, 128, 0), clNavy(0, 0, 128), clSilver(192, 192, 192);
+
+} // namespace
+
+bool InmGridTruthy(const QVariant &v) {
+    if (!v.isValid() || v.isNull()) return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toUpper();
+        return s == QLatin1String("1") || s == QLatin1String("TRUE") || s == QLatin1String("T") ||
+               s == QLatin1String("Y");
+    }
+    return v.toBool();
+}
+
+bool InmGridIsField(const QString &field, const char *name) {
+    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+TInmCellColors InmGridCellColors(const QString &field, const std::function<QVariant(const QString &)> &value,
+                                 bool selected) {
+    TInmCellColors c;
+    auto set = [&c](const QColor &brush, const QColor &font) {
+        c.Brush = brush;
+        c.Font = font;
+    };
+    auto style = [&c](bool bold, bool italic) {
+        c.StyleSet = true;
+        c.Bold = bold;
+        c.Italic = italic;
+    };
+    const QVariant own = value(field);
+    if (InmGridIsField(field, "HOLD") && InmGridTruthy(own)) set(clRed, clWhite);
+    const bool custodyCell = InmGridIsField(field, "custodylevel");
+    if (custodyCell) {
+        const QString level = own.toString().trimmed().toUpper();
+        if (level == QLatin1String("MAXIMUM"))
+            set(clRed, clWhite);
+        else if (level == QLatin1String("MEDIUM"))
+            set(clYellow, clBlack);
+        else if (level == QLatin1String("MINIMUM"))
+            set(clLime, clBlack);
+    }
+    if (InmGridIsField(field, "ESCAPERISK") && InmGridTruthy(own)) set(clRed, clWhite);
+    if (InmGridIsField(field, "SUICIDEW") && InmGridTruthy(own)) set(clRed, clWhite);
+    if (InmGridIsField(field, "TRUSTY") && InmGridTruthy(own)) set(clYellow, clWhite);
+    if (InmGridIsField(field, "typeofinmate") && own.toString().trimmed().toUpper() == QLatin1String("JUV")) {
+        c.Brush = clRed;
+        style(true, false);
+    }
+    if (!custodyCell) {
+        const QVariant sexValue = value(QStringLiteral("SEX"));
+        const QString sex = sexValue.isNull() ? QString() : sexValue.toString().trimmed().toUpper();
+        if (sex.isEmpty() || sex == QLatin1String("U")) {
+            c.Font = clBlack;
+        } else {
+            if (selected)
+                c.Font = clAqua;
+            else if (sex == QLatin1String("F"))
+                c.Font = clGreen;
+            else if (sex == QLatin1String("M"))
+                c.Font = clNavy;
+            style(true, false);
+        }
+    }
+    const bool checkedIn = InmGridTruthy(value(QStringLiteral("CHECKEDIN")));
+    const bool checkedInCell = InmGridIsField(field, "CHECKEDIN") && !checkedIn;
+    if (checkedInCell) set(clSilver, clWhite);
+    if (InmGridTruthy(value(QStringLiteral("NAMERELEAS"))) || !checkedIn) {
+        // The silver Checked In cell keeps its white text: silver on silver could not be read.
+        if (!checkedInCell) c.Font = clSilver;
+        if (InmGridTruthy(value(QStringLiteral("ARCHIVED")))) style(false, true);
+    }
+    if (InmGridIsField(field, "ScreeningDue") && InmGridTruthy(own)) c.Brush = clRed;
+    if (InmGridIsField(field, "WORKRELEASE") && InmGridTruthy(own)) c.Brush = clLime;
+    return c;
+}

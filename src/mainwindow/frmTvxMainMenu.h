@@ -1,0 +1,166 @@
+#pragma once
+// The main window: its creation signs the user in, identifies the officer, checks the run right,
+// lets the user choose a facility and loads the user's rights into the booking module; then it
+// lists the facility's bookings in five tabs under a search bar, with saved searches, a time
+// window and panels with the selected booking's charges and previous bookings.
+#include "booking/BookingInterfaces.h"
+#include "foundation/VtxThemeForm.h"
+#include <QStringList>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QTableView;
+class QTabWidget;
+class QTimer;
+class TfraInmGrid;
+class TfraSavedSearches;
+class TfraTvxSearch;
+
+class TfrmTvxMainMenu : public TVtxMainThemeForm, public IInmateListDisplay {
+    Q_OBJECT
+public:
+    // Builds the window on the process-wide modules (dtmTarvex, dtmJAILCFG, dtmAccess ...).
+    explicit TfrmTvxMainMenu(QWidget *owner = nullptr);
+    ~TfrmTvxMainMenu() override;
+
+    // The creation: sign-in (a login name in `args[0]` fills in the sign-in dialog), officer, run
+    // right, facility, rights and the list. False when start-up is abandoned: then the abort flag
+    // of dtmJAILCFG is set, or the application was told to end (no facility configured).
+    bool FormCreate(const QStringList &args);
+    // The first showing: the list, the first tab, the caption and the status bar.
+    void FormShow();
+
+    // --- state ---------------------------------------------------------------------------------
+    bool SearchBarVisible() const { return FSearchBarVisible; }
+    bool SavedSearchesVisible() const { return FSavedSearchesVisible; }
+    bool PreviousBookingsVisible() const { return FPreviousBookingsVisible; }
+    bool AdditionalDetailsVisible() const { return FAdditionalDetailsVisible; }
+    void SetSearchBarVisible(bool v);
+    void SetSavedSearchesVisible(bool v);
+    void SetPreviousBookingsVisible(bool v);
+    void SetAdditionalDetailsVisible(bool v);
+    bool InmateReleased() const { return FInmateReleased; }
+    void SetInmateReleased(bool v) { FInmateReleased = v; }
+    int PreviousInmateTab() const { return FPreviousInmateTab; }
+
+    bool xbStationLock = false;
+    QString xsLoginFullOfficerPerno;
+    QString xsLoginFullOfficerName;
+    QString xsQueryTarvexOriginalSQLStatement;
+    QString xsQueryTarvexToAdd;
+    QString xsAccessToSetCellInMaintenance, xsAccessToCheckInInmate, xsAccessToCheckOutInmate,
+        xsAccessToDeleteCheckInOutRecords;
+
+    // --- operations ----------------------------------------------------------------------------
+    void RefreshAccessLevels();
+    void SetAccessLevel();
+    // Runs every action's enabling rule (the framework's idle update).
+    void UpdateActions();
+    void SetInmatesPage(int iTabIndex);
+    void SetTableTobeUse(int iActiveTab, const QString &sWhere);
+    void MainMenuFilter();
+    void ResetSearchAfterRelease();
+    void RefreshMainMenuStatusBar();
+    void OpenSavedSearch(const QString &Value);
+    void LockOrUnlockStation();
+    void RemoveAllReleaseColumns();
+    void ShowInmateReleaseTimeColumn();
+    void ShowReleaseDateAndReleaseTimeColumns();
+
+    // Handlers bound by name.
+    void pgctrlInmatesChange();
+    void fraTvxSearchSearchComplete();
+    void actRefreshInfoExecute();
+    void actChangeFacilityExecute();
+    void actLockStationExecute();
+    void actFindExecute();
+    void miChangeSortOrderClick();
+    void miHelpClick();
+    void miAboutClick();
+    void miLegendClick();
+    // The text of the warning for an exception no handler caught.
+    static QString ApplicationExceptionText(const QString &message, bool databaseError);
+    void ApplicationEvents1Exception(const std::exception &e);
+
+    // IInmateListDisplay: what the booking module writes.
+    void SetInmateTabCaption(int tabIndex, const QString &caption) override;
+    void SetStatusPanelText(int panel, const QString &text) override;
+    void SelectInmateTab(int tabIndex) override;
+
+    // --- components ----------------------------------------------------------------------------
+    QTimer *TarvexRefresh = nullptr;
+    QMenu *mmFile = nullptr, *mmView = nullptr, *mhOptions = nullptr, *JailRepports1 = nullptr,
+          *IDs1 = nullptr, *miIDTagsArmBand = nullptr, *miHelpMenu = nullptr, *miForms = nullptr,
+          *miTabStyle = nullptr;
+    QAction *actNewBooking = nullptr, *actViewInmate = nullptr, *actRefreshInfo = nullptr,
+            *actChangeFacility = nullptr, *actLockStation = nullptr, *actExit = nullptr,
+            *actOptions = nullptr, *actIdentification = nullptr, *actJailReports = nullptr,
+            *actFind = nullptr, *actHeadCountDiscrepancy = nullptr, *actInmateCheckIn = nullptr,
+            *actInmateCheckOut = nullptr, *actGroupCheckIn = nullptr, *actGroupCheckOut = nullptr,
+            *actCellMaintenanceHold = nullptr, *actGroupScheudleVisitaiton = nullptr, *actDOC = nullptr,
+            *actCheckInOutPrintLogsEnableOrDisable = nullptr, *miArchiveInmates = nullptr,
+            *miUnArchiveInmates = nullptr, *miChangeSortOrder = nullptr, *miShowHideSearchBar = nullptr,
+            *miShowHideSavedSearches = nullptr, *miShowHideAdditionalDetails = nullptr,
+            *miShowHidePreviousBookings = nullptr, *miHelp = nullptr, *miAbout = nullptr, *miLegend = nullptr,
+            *miTabsTabs = nullptr, *miTabsFlat = nullptr, *miTabsButtons = nullptr;
+    QList<QAction *> LaterSubsystemActions; // present, disabled until their windows exist
+    QStringList FDynamicMenus;              // label printers: UniqueKey per "ArmBandPrinter<n>" item
+
+    QWidget *pnlFormTop = nullptr, *pnlLeyendAndSearch = nullptr, *pnlInmateAdditionalInfo = nullptr;
+    QGroupBox *rgLastXTime = nullptr;
+    QList<QRadioButton *> rgLastXTimeItems;
+    QCheckBox *cbShowArchive = nullptr, *cbShowArchUnArch = nullptr;
+    QSplitter *SplitSearchBar = nullptr, *SplitSavedSearches = nullptr, *SplitAdditionalDetails = nullptr,
+              *SplitPreviousBookings = nullptr;
+    QTabWidget *pgctrlInmates = nullptr;
+    TfraInmGrid *fraInmGrid = nullptr;
+    TfraTvxSearch *fraTvxSearch = nullptr;
+    TfraSavedSearches *fraSavedSearches = nullptr;
+    QTableView *dgrInmatesCharges = nullptr, *dgrPreviousBookingInfo = nullptr;
+    QLabel *lblStationLock = nullptr;
+    QPushButton *bbTvxAdd = nullptr, *bbTvxView = nullptr, *bbRefreshMainMenuInfo = nullptr,
+                *btnLockGUI = nullptr, *bbSort = nullptr, *bbEXIT = nullptr;
+    QList<QLabel *> stbTvxMainMenu; // the five status panels
+
+    int TimeWindowItem() const;
+    void SetTimeWindowItem(int item); // without re-querying
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildLayout();
+    void buildLabelPrinterMenu();
+    void setPanelVisible(bool &flag, bool v, QAction *item, const QString &hide, const QString &show,
+                         QSplitter *splitter, int index);
+    void placeGrid(int tab);
+    bool selectedIsJuvenile() const;
+    void warn(const std::exception &e, const char *procedure);
+    void abandon(bool terminate);
+
+    bool FSearchBarVisible = true, FSavedSearchesVisible = true, FPreviousBookingsVisible = true,
+         FAdditionalDetailsVisible = true;
+    bool FInmateReleased = false;
+    int FPreviousInmateTab = 0;
+    int m_currentTab = 0;
+    bool m_shown = false;
+    int m_facilityCount = 0;
+};
+
+extern TfrmTvxMainMenu *frmTvxMainMenu;
+
+// Start-up's step 20: creates the main window into frmTvxMainMenu with the program's arguments
+// (without the program name) and runs its creation; nullptr (and the window freed) when start-up
+// is abandoned.
+QWidget *CreateTvxMainMenu(const QStringList &args);
