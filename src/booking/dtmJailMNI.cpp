@@ -1,4 +1,5 @@
 #include "dtmJailMNI.h"
+#include "dtmTarvex.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/JailLib.h"
 #include "foundation/KvxMSQuery.h"
@@ -51,10 +52,8 @@ TdtmJailMNI::TdtmJailMNI(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmJailMNI"));
     KvxConfigInfo = new TKvxConfigInfo(this);
     KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
-    dbMNI = new TKvxSQLDatabase(this);
-    dbMNI->setObjectName(QStringLiteral("dbMNI"));
-    dbMNI->SetProgramName(QStringLiteral("MNI"));
-    dbMNI->SetKvxConfigInfo(KvxConfigInfo);
+    dbMNI = TKvxSQLDatabase::Create(this, QStringLiteral("dbMNI"), QStringLiteral("MNI"), KvxConfigInfo);
+    dbMNI->Options.Provider = QStringLiteral("SQLOLEDB.1");
     xbBuiltWithDBConnected = dbMNI->isOpen();
 
     auto query = [this](const char *name, const QString &sql) {
@@ -127,6 +126,14 @@ TdtmJailMNI::TdtmJailMNI(QObject *owner) : QObject(owner) {
 
     qryGeneric = new TKvxMSQuery(this, dbMNI);
     qryGeneric->setObjectName(QStringLiteral("qryGeneric"));
+
+    // A module stored with its connection open would read the wrong site: the first scroll ends
+    // the program.
+    for (db::DataSet *d : {static_cast<db::DataSet *>(qryMNI_Select), static_cast<db::DataSet *>(tblMNI),
+                           static_cast<db::DataSet *>(qryMNI_ActiveWarrant)})
+        d->afterScroll = [this](db::DataSet &) {
+            if (xbBuiltWithDBConnected) EndBuiltWithDBConnected(QLatin1String(kBuiltWithDBConnectedText));
+        };
 }
 
 TdtmJailMNI::~TdtmJailMNI() {

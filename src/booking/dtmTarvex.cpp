@@ -1,4 +1,5 @@
 #include "dtmTarvex.h"
+#include "BookingProcedures.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/JailLib.h"
 #include "foundation/KvxMSQuery.h"
@@ -53,6 +54,10 @@ QString fullNameOf(const db::DataSet &d) {
 const char *const kFullNameSql =
     "COALESCE(TRIM(LNAME),'') || ' ' || COALESCE(TRIM(FNAME),'') || ' ' || COALESCE(TRIM(MNAME),'')";
 
+// The juvenile flag of every booking, current or released, joined as V.
+const char *const kBookingViewJuvenile = "(SELECT BOOKNO, JUVENILE FROM TARVEX (READUNCOMMITTED) UNION ALL "
+                                         "SELECT BOOKNO, JUVENILE FROM TVXHISTO (READUNCOMMITTED)) V";
+
 // The days-in-jail column of the main list, per table shown.
 const char *const kCurrentConfinmentDays = "dbo.fnkvx_DaysConfined(BOOKDATE, NULL) as ConfinmentDays, ";
 
@@ -80,6 +85,7 @@ const char *const kMainGridSql =
     "\n  CASESPEND, JUVENILE, ADULT, WEEKENER, FEDERAL, OTHERCOUNTY, JURISDICTIONCODE, JURISDICTION,"
     "\n  BOOKDATE, BOOKTIME, BOOKTIMESTAMP, FACICODE, FACILITY, CELLKEY, CELLNO, BED, ARCHIVED, PublicRecord,"
     "\n  RELDATE, RELTIME, InmateReleaseTime, InmateTimeServed, InmateTimeWorked,"
+    "\n  jail.dbo.fnkvx_MedScreeningDue (bookno, GETDATE()) AS ScreeningDue,"
     // The inner table is aliased: on the released tab TvxHisto.KORVID would name the inner row and
     // count every released booking for every row.
     "\n  (SELECT COUNT(H.KORVID) FROM TVXHISTO H (READUNCOMMITTED) WHERE H.KORVID = &TableName.KORVID) AS "
@@ -152,6 +158,7 @@ bool CreateTarvexModule(QObject *owner) {
 TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmTarvex"));
     RegisterServerFunctions();
+    RegisterBookingProcedures();
 
     KvxConfigInfo = new TKvxConfigInfo(this);
     KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
@@ -170,13 +177,26 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
         query("qryTvxHisto", "SELECT * FROM TVXHISTO WHERE BOOKNO = :BOOKNO AND UNIQUEKEY = :UNIQUEKEY",
               false); // a released row keeps the key of the booking it was copied from
     QryTarvex_SelectOne = query("QryTarvex_SelectOne", "SELECT * FROM TARVEX WHERE BOOKNO = :BookNo");
+    qryLookupWorkReleaseColor = query(
+        "qryLookupWorkReleaseColor",
+        "SELECT WORKRELTYPE, WORKRELCOLOR FROM CFGWORKREL (READUNCOMMITTED) ORDER BY WORKRELTYPE", false);
+    qryLookupWorkReleaseColor->readOnly = true;
     for (db::DataSet *d : {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(qryTvxHisto),
                            static_cast<db::DataSet *>(QryTarvex_SelectOne)}) {
         d->addCalculatedField(QStringLiteral("FullName"), db::FieldType::String)->displayWidth = 47;
         d->addCalculatedField(QStringLiteral("ConfinmentDays"), db::FieldType::Integer);
+        d->addCalculatedField(QStringLiteral("workrelcolor"), db::FieldType::Integer);
+        // The colours are read again with every opening of the booking: the table is tiny.
+        chain(d->beforeOpen, [this](db::DataSet &) { m_workRelColors.reset(); });
         const bool released = d == qryTvxHisto;
-        d->onCalcFields = [released](db::DataSet &ds) {
+        d->onCalcFields = [this, released](db::DataSet &ds) {
             ds.fieldByName(QStringLiteral("FullName"))->setValue(fullNameOf(ds));
+            db::Field *color = ds.fieldByName(QStringLiteral("workrelcolor"));
+            const QVariant c = workReleaseColor(ds.fieldByName(QStringLiteral("WORKRELTYPE"))->asString());
+            if (c.isNull())
+                color->clear();
+            else
+                color->setValue(c);
             const QDate booked = ds.fieldByName(QStringLiteral("BOOKDATE"))->asDate();
             const QDate until = released ? ds.fieldByName(QStringLiteral("RELDATE"))->asDate() : now().date();
             db::Field *days = ds.fieldByName(QStringLiteral("ConfinmentDays"));
@@ -235,14 +255,15 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
                         "ORDER BY CASE WHEN NEXTDISPODAY IS NULL THEN 1 ELSE 0 END, NEXTDISPODAY DESC, "
                         "NEXTDISPOTIME DESC",
                         false);
+    // Also the keep-from type list's handler: that table has no entry columns, so only the key is set there.
     qryTvxDispo->afterInsert = [](db::DataSet &d) {
         d.fieldByName(QStringLiteral("UniqueKey"))->setValue(NewUniqueKey());
         const QDateTime t = now();
-        d.fieldByName(QStringLiteral("ENTRYDATE"))
-            ->setValue(
+        if (db::Field *f = d.findField(QStringLiteral("ENTRYDATE")))
+            f->setValue(
                 db::formatDateTime(db::displayFormats().shortDateFormat, QDateTime(t.date(), QTime(0, 0))));
-        d.fieldByName(QStringLiteral("ENTRYTIME"))
-            ->setValue(db::formatDateTime(db::displayFormats().longTimeFormat, t));
+        if (db::Field *f = d.findField(QStringLiteral("ENTRYTIME")))
+            f->setValue(db::formatDateTime(db::displayFormats().longTimeFormat, t));
     };
     qryVictims = query("qryVictims", "SELECT * FROM TVXVICTIM WHERE &Where ORDER BY ENTRYDATE, ENTRYTIME");
     qryVictims->setMacro(QStringLiteral("Where"), QStringLiteral("1 = 0")); // nothing until a case is chosen
@@ -316,7 +337,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
         query("qryCheckInOut", "SELECT * FROM CheckInOut WHERE BookNo = :BookNo ORDER BY CheckInTime");
     qryCheckInOutLog = query("qryCheckInOutLog");
     qryGroupCheckInOut = query("qryGroupCheckInOut");
-    spkvxDeleteCheckInOutRecord = storedProc("spkvxDeleteCheckInOutRecord", "spkvxDeleteCheckInOutRecord");
+    spkvxDeleteCheckInOutRecord = storedProc("spkvxDeleteCheckInOutRecord", "spkvx_DeleteCheckInOutRecord");
 
     // Visits.
     qryVisit = query("qryVisit", "SELECT * FROM TVXVISIT WHERE INM_BOOKNO = :BOOKNO ORDER BY LNAME, FNAME");
@@ -329,11 +350,30 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
               "SELECT * FROM TvxVisitRestrictionLog WHERE BookNo = :BookNo ORDER BY EnteredOn");
 
     // Keep-from and special needs.
-    qryKpFrom = query("qryKpFrom", "SELECT * FROM TVXKPFROM WHERE KORVID = :KORVID ORDER BY LNAME, FNAME");
-    qryDeletedKeepFrom = query("qryDeletedKeepFrom", "SELECT * FROM KeepFromHistory WHERE KORVID = :KORVID");
-    qryKeepFromTypes = query("qryKeepFromTypes", {}, false);
+    // The juvenile flag of the booking the row was made on, current or released, and the name of the
+    // officer who added it.
+    qryKpFrom =
+        query("qryKpFrom", QStringLiteral("SELECT K.*, V.JUVENILE, E.NAME\n"
+                                          "FROM TVXKPFROM K (READUNCOMMITTED)\n"
+                                          "LEFT OUTER JOIN %1 ON V.BOOKNO = K.BOOKNO\n"
+                                          "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) ON "
+                                          "E.PERNO = K.AddedByPerno\n"
+                                          "WHERE K.KORVID = :KORVID\nORDER BY K.LNAME, K.FNAME")
+                               .arg(QLatin1String(kBookingViewJuvenile)));
+    qryDeletedKeepFrom =
+        query("qryDeletedKeepFrom", QStringLiteral("SELECT K.*, V.JUVENILE\n"
+                                                   "FROM KeepFromHistory K (READUNCOMMITTED)\n"
+                                                   "LEFT OUTER JOIN %1 ON V.BOOKNO = K.BOOKNO\n"
+                                                   "WHERE K.KORVID = :KORVID\nORDER BY K.LNAME, K.FNAME")
+                                        .arg(QLatin1String(kBookingViewJuvenile)));
+    for (db::DataSet *d :
+         {static_cast<db::DataSet *>(qryKpFrom), static_cast<db::DataSet *>(qryDeletedKeepFrom)}) {
+        d->addCalculatedField(QStringLiteral("calcInJail"), db::FieldType::Boolean);
+        d->onCalcFields = [this](db::DataSet &ds) { qryKpFromCalcFields(ds); };
+    }
+    qryKeepFromTypes = query("qryKeepFromTypes", "Select * from CfgKeepFromTypes (READUNCOMMITTED)", false);
     qryKeepFromTypes->afterInsert = qryTvxDispo->afterInsert;
-    spkvxCopyToKeepFromHistory = storedProc("spkvxCopyToKeepFromHistory", "spkvxCopyToKeepFromHistory");
+    spkvxCopyToKeepFromHistory = storedProc("spkvxCopyToKeepFromHistory", "spkvx_DeleteKeepFromRecord");
     qryTvxWatchLog =
         query("qryTvxWatchLog", "SELECT * FROM TvxWatchLog WHERE BookNo = :BookNo ORDER BY WatchStart DESC");
     qrySpecialRequirements = query("qrySpecialRequirements");
@@ -378,7 +418,6 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
                   .arg(QLatin1String(kFullNameSql)),
               false);
     qryGetBookNoFromTvxAndTvxHisto = query("qryGetBookNoFromTvxAndTvxHisto", {}, false);
-    qryLookupWorkReleaseColor = query("qryLookupWorkReleaseColor", {}, false);
     for (db::DataSet *d :
          {static_cast<db::DataSet *>(qryInmatesCharges), static_cast<db::DataSet *>(qryPrevBookings),
           static_cast<db::DataSet *>(qryGetTimesInJail), static_cast<db::DataSet *>(qryGetInmateFullName)})
@@ -391,9 +430,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     connect(tmrMasterDetailRefresh, &QTimer::timeout, this, &TdtmTarvex::tmrMasterDetailRefreshTimer);
 
     chain(qryTarvex_MainGrid->afterScroll, [this](db::DataSet &d) { qryTarvex_MainGridAfterScroll(d); });
-    const QString connectedText = QStringLiteral(
-        "You built the Application with the DB connected, please close \r\nand rebuild with DB "
-        "disconnected.");
+    const QString connectedText = QLatin1String(kBuiltWithDBConnectedText);
     for (db::DataSet *d :
          {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(QryTarvex_SelectOne),
           static_cast<db::DataSet *>(qryTarvex_MainGrid)})
@@ -465,13 +502,78 @@ bool TdtmTarvex::DataModuleCreate() {
     }
 }
 
-void TdtmTarvex::builtWithDBConnectedGuard(const QString &message) {
-    if (!xbBuiltWithDBConnected) return;
+const char *const kBuiltWithDBConnectedText =
+    "You built the Application with the DB connected, please close \r\nand rebuild with DB disconnected.";
+
+void EndBuiltWithDBConnected(const QString &message) {
     ui::MessageBox::warning(message);
     if (startupHooks().Terminate)
         startupHooks().Terminate();
     else
         QCoreApplication::exit(1);
+}
+
+void TdtmTarvex::builtWithDBConnectedGuard(const QString &message) {
+    if (xbBuiltWithDBConnected) EndBuiltWithDBConnected(message);
+}
+
+QVariant TdtmTarvex::workReleaseColor(const QString &workRelType) {
+    const QString type = workRelType.trimmed().toUpper();
+    if (type.isEmpty()) return {};
+    if (!m_workRelColors) {
+        // A colour is only a hint: the booking opens without one rather than fail.
+        QHash<QString, QVariant> colors;
+        TKvxMSQuery *q = qryLookupWorkReleaseColor;
+        try {
+            q->close();
+            q->open();
+            for (q->first(); !q->eof(); q->next())
+                colors.insert(q->fieldByName(QStringLiteral("WORKRELTYPE"))->asString().trimmed().toUpper(),
+                              q->fieldByName(QStringLiteral("WORKRELCOLOR"))->value());
+            q->close();
+        } catch (const std::exception &e) {
+            q->close();
+            LogError(xsTvxUserName, messageOf(e) + QStringLiteral(" / Procedure : TdtmTarvex.workrelcolor"));
+        }
+        m_workRelColors = std::move(colors);
+    }
+    return m_workRelColors->value(type);
+}
+
+bool TdtmTarvex::hasCurrentBooking(const QString &MNINo) {
+    try {
+        qryGeneric2->close();
+        qryGeneric2->setSql(
+            QStringLiteral("SELECT BOOKNO FROM TARVEX (READUNCOMMITTED) WHERE KORVID = :MNINO"));
+        qryGeneric2->setParam(QStringLiteral("MNINO"), MNINo);
+        qryGeneric2->open();
+        const bool found = !qryGeneric2->isEmpty();
+        qryGeneric2->close();
+        return found;
+    } catch (...) {
+        qryGeneric2->close();
+        throw;
+    }
+}
+
+bool TdtmTarvex::CurrentlyInJail(const QString &MNINo) {
+    try {
+        return hasCurrentBooking(MNINo);
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(messageOf(e) + QStringLiteral(" / Procedure : TdtmTarvex.CurrentlyInJail"));
+        return false;
+    }
+}
+
+void TdtmTarvex::qryKpFromCalcFields(db::DataSet &d) {
+    db::Field *inJail = d.fieldByName(QStringLiteral("calcInJail"));
+    try {
+        inJail->setValue(hasCurrentBooking(d.fieldByName(QStringLiteral("KPF_MNINO"))->asString()));
+    } catch (const std::exception &e) {
+        inJail->setValue(false);
+        LogError(xsTvxUserName,
+                 messageOf(e) + QStringLiteral(" / Procedure : TdtmTarvex.qryKpFromCalcFields"));
+    }
 }
 
 void TdtmTarvex::AllDataSetsAfterInsert(db::DataSet &dataSet) {
@@ -539,7 +641,7 @@ void TdtmTarvex::bindDisplayFormats() {
                 return QStringLiteral("0");
             return db::dateTimeToString(t);
         });
-    onText(tblTarvex, "InmateTimeWorked", durationOrEmpty);
+    onText(tblTarvex, "InmateTimeWorked", duration); // an unreadable value reads as 0 here
     onText(qryTvxHisto, "InmateTimeServed", duration);
     onText(qryPrevBookings, "InmateTimeServed", durationOrEmpty);
     for (const char *f : {"CaseLength", "CaseCreditForTimeServed", "CaseTimePerWeek", "CaseTimeServed",

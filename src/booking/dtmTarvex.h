@@ -9,9 +9,12 @@
 // their own: each operation closes one, sets its SQL and parameters, runs it and closes it.
 #include "BookingInterfaces.h"
 #include "foundation/TransLog.h"
+#include <QHash>
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <optional>
 
 class QTimer;
 class TKvxConfigInfo;
@@ -188,6 +191,12 @@ public:
     // Days served of the row of a booking dataset: release (else today) minus booking date.
     int GetDaysServe(db::DataSet &dataSet);
 
+    // The person has a current booking (a row of TARVEX). A failure is shown and answers false.
+    bool CurrentlyInJail(const QString &MNINo);
+    // calcInJail of the keep-from lists: whether the kept-from person is in jail now. A failure
+    // goes to the error-log hook only.
+    void qryKpFromCalcFields(db::DataSet &dataSet);
+
     // --- logs ------------------------------------------------------------------------------
     void WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
                              const QString &Note2, const QString &Event_Table, TkvxTransEventType Event);
@@ -202,12 +211,15 @@ private:
     TKvxMSStoredProc *storedProc(const char *name, const char *procedure);
     void builtWithDBConnectedGuard(const QString &message);
     void bindDisplayFormats();
+    bool hasCurrentBooking(const QString &MNINo); // raises its failures
+    QVariant workReleaseColor(const QString &workRelType);
 
     QList<db::DataSet *> m_dataSets;
     IInmateListDisplay *m_listDisplay = nullptr;
     bool FKeepFromAtCellLevel = true;
     bool FShowWitnessSignatures = true;
     bool m_creationFailed = false;
+    std::optional<QHash<QString, QVariant>> m_workRelColors; // WORKRELCOLOR by upper-case type
 };
 
 extern TdtmTarvex *dtmTarvex;
@@ -220,6 +232,10 @@ struct TTarvexStartupHooks {
     std::function<void()> Terminate;
 };
 void SetTarvexStartupHooks(TTarvexStartupHooks hooks);
+// The guard of a module stored with its connection open: shows `message` in a warning box and ends
+// the program through start-up's hook (the message loop's exit without one).
+extern const char *const kBuiltWithDBConnectedText;
+void EndBuiltWithDBConnected(const QString &message);
 
 // Start-up's creation step: creates the module into dtmTarvex. A failure has been shown with
 // " (Application will terminate)", the abort flag set and termination asked for; the answer is

@@ -1,6 +1,6 @@
 #include "ServerFunctions.h"
-#include "frmCellNoRange.h"
 #include "UniqueKey.h"
+#include "frmCellNoRange.h"
 #include "platform/db/Registry.h"
 #include <QDate>
 #include <QTime>
@@ -153,6 +153,36 @@ db::ScalarFunction daysConfined() {
     return f;
 }
 
+// The intake medical screening is due for a current booking booked by the moment asked about that
+// has no screening record yet; released bookings and unknown numbers are never due.
+db::ScalarFunction medScreeningDue() {
+    db::ScalarFunction f;
+    f.name = QStringLiteral("fnkvx_MedScreeningDue");
+    f.argCount = 2;
+    f.deterministic = false; // reads the booking tables
+    f.sqlite = [](db::FunctionContext &fc, const QVariantList &a) -> QVariant {
+        Moment at, booked;
+        if (a.value(0).isNull() || !readMoment(a.value(1), at)) return {};
+        const QVariant when = fc.scalar(
+            QStringLiteral("SELECT COALESCE(BOOKTIMESTAMP, BOOKDATE, '') FROM TARVEX WHERE BOOKNO = :BOOKNO"),
+            {a.value(0)});
+        if (when.isNull()) return 0; // no current booking
+        if (readMoment(when, booked) &&
+            (booked.date > at.date || (booked.date == at.date && booked.time > at.time)))
+            return 0;
+        const QVariant screenings =
+            fc.scalar(QStringLiteral("SELECT COUNT(*) FROM TVXMEDI WHERE BOOKNO = :BOOKNO"), {a.value(0)});
+        return screenings.toLongLong() > 0 ? 0 : 1;
+    };
+    f.postgresDefinition = QStringLiteral(
+        "CREATE OR REPLACE FUNCTION public.fnkvx_medscreeningdue(b text, m timestamp) RETURNS integer "
+        "LANGUAGE sql STABLE STRICT AS $$ SELECT CASE WHEN EXISTS (SELECT 1 FROM jail.tarvex t "
+        "WHERE t.bookno = b::public.citext AND (coalesce(t.booktimestamp, t.bookdate) IS NULL OR "
+        "coalesce(t.booktimestamp, t.bookdate) <= m) AND NOT EXISTS (SELECT 1 FROM jail.tvxmedi x "
+        "WHERE x.bookno = t.bookno)) THEN 1 ELSE 0 END $$");
+    return f;
+}
+
 } // namespace
 
 void RegisterServerFunctions() {
@@ -166,6 +196,7 @@ void RegisterServerFunctions() {
     RegisterCellDescriptionFunction();
     db::registerFunction(getUniqueId());
     db::registerFunction(daysConfined());
+    db::registerFunction(medScreeningDue());
 }
 
 void InstallServerFunctions(db::Connection &connection) {

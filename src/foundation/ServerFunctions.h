@@ -8,6 +8,9 @@
 //   dbo.fnkvx_DateTime(d, t)    the date of d plus the time of day of t: the full moment
 //   dbo.fnkvx_DaysConfined(b, e)  whole days from the date of b to the date of e (NULL: today),
 //                               plus one: the days in jail of the booking lists
+//   jail.dbo.fnkvx_MedScreeningDue(bookno, m)
+//                               1 when the current booking, booked by m, has no medical screening
+//                               record yet; else 0 (released and unknown bookings: 0)
 //   KvxAdmin.dbo.fnkvx_GetUniqueID(NEWID())
 //                               the UniqueKey of a GUID text, exactly as NewUniqueKey forms it
 //                               (NULL for a text without exactly 32 hex digits)
@@ -18,8 +21,8 @@
 // for a NULL argument. On SQLite a date-time is "yyyy-MM-dd HH:mm:ss.zzz" text and the results
 // are the same text; a value that does not read as a date-time answers NULL.
 //
-// The jail functions over later tables (screening, reclassification, waiting list, fingerprint
-// cases, cell description) are registered by the units that own those tables.
+// The jail functions over later tables (reclassification, waiting list, fingerprint cases, cell
+// description) are registered by the units that own those tables.
 namespace db {
 class Connection;
 }

@@ -2,6 +2,7 @@
 #include "NameIndexRows.h"
 #include "QtPrint.h"
 #include "TestSite.h"
+#include "booking/dtmTarvex.h"
 #include "foundation/KvxMSQuery.h"
 #include "foundation/PelorinIni.h"
 #include "platform/ui/ScriptedResponder.h"
@@ -192,6 +193,25 @@ TEST_P(JailMNITest, FailuresAreShownAndAnswerEmpty) {
     EXPECT_THROW(module->GetUniversalPrecautionsStatus("MNI1"), std::exception);
     EXPECT_FALSE(module->qryGeneric->isActive());
     boxes.verify();
+}
+
+// A module stored with its connection open ends the program at the first scroll of the person row.
+TEST_P(JailMNITest, BuiltWithConnectionGuardEndsTheProgram) {
+    insertPerson(*mni, {"MNI000000000001", "DOE", "JOHN", "", QDate(1980, 3, 15), "", false});
+    bool terminated = false;
+    SetTarvexStartupHooks({{}, [&] { terminated = true; }});
+    ui::ScriptedResponder boxes;
+    EXPECT_FALSE(module->xbBuiltWithDBConnected); // stored closed, as it should be
+    EXPECT_TRUE(module->InmateIsInMNITable("MNI000000000001"));
+    EXPECT_FALSE(terminated);
+    module->xbBuiltWithDBConnected = true;
+    boxes.expect(ui::BoxIcon::Warning, "You built the Application with the DB connected, please close "
+                                       "\r\nand rebuild with DB disconnected.");
+    module->qryMNI_ActiveWarrant->setParam("KORVID", "MNI000000000001");
+    module->qryMNI_ActiveWarrant->open();
+    EXPECT_TRUE(terminated);
+    boxes.verify();
+    SetTarvexStartupHooks({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, JailMNITest, ::testing::ValuesIn(backends()), backendName);

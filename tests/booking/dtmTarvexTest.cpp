@@ -210,6 +210,7 @@ TEST_P(TarvexTest, AppendedRowsGetKeysEditedRowsKeepThem) {
         QString params;
         QVariant values;
         QString table;
+        QString required = {}; // a text column the table needs besides the key
     };
     const QList<Case> cases{
         {m.tblTarvex, "BOOKNO;UNIQUEKEY", QVariantList{"NEW1", ""}, "TARVEX"},
@@ -231,6 +232,11 @@ TEST_P(TarvexTest, AppendedRowsGetKeysEditedRowsKeepThem) {
         {m.qryVstLog, "BookNo", "B1", "TVXVSTLOG"},
         {m.qryTvxVisitRestrictionLog, "BookNo", "B1", "TvxVisitRestrictionLog"},
         {m.qryKpFrom, "KORVID", "K1", "TVXKPFROM"},
+        {m.qryKeepFromTypes, "", {}, "CfgKeepFromTypes", "KeepFromType"},
+        {m.qryAnswer, "BookNo", "B1", "TVXSURRES"},
+        {m.qrySuiSummary, "BookNo", "B1", "TVXSUISUM"},
+        {m.qryTvxCUSTODYASSESS, "BookNo", "B1", "TVXCUSTODYASSESS"},
+        {m.qryJailTransLog, "", {}, "JailTransLog"},
         {m.qryTvxWatchLog, "BookNo", "B1", "TvxWatchLog"},
         {m.qryOfficerLog, "JailLogNo", "JLG1", "TVXLOG"},
         {m.qryAsses, "BookNo", "B1", "TVXASSES"},
@@ -251,6 +257,7 @@ TEST_P(TarvexTest, AppendedRowsGetKeysEditedRowsKeepThem) {
         EXPECT_FALSE(keys.contains(key));
         keys.insert(key);
         if (Field *b = c.dataSet->findField("BOOKNO")) b->setValue("B1");
+        if (!c.required.isEmpty()) c.dataSet->fieldByName(c.required)->setValue("ENEMY");
         c.dataSet->post();
         EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UNIQUEKEY = :K").arg(c.table),
                                {{"K", key}})
@@ -277,6 +284,9 @@ TEST_P(TarvexTest, SingleBookingComputedValues) {
     jail->execute("UPDATE TVXHISTO SET BOOKDATE = :B, RELDATE = :R WHERE BOOKNO = 'H1'",
                   {{"B", QDateTime(QDate(2024, 1, 1), QTime(0, 0))},
                    {"R", QDateTime(QDate(2024, 1, 11), QTime(0, 0))}});
+    jail->execute("INSERT INTO CFGWORKREL (WORKRELTYPE, DESCRIPT, WORKRELCOLOR, UNIQUEKEY) VALUES "
+                  "('DAY', 'Day work', 65280, 'WORKRELAAAAAAAAAAAAAA1')");
+    jail->execute("UPDATE TARVEX SET WORKRELEASE = 1, WORKRELTYPE = 'day' WHERE BOOKNO = 'B1'");
     TdtmTarvex &m = create();
     m.tblTarvex->setParam("BOOKNO", "B1");
     m.tblTarvex->setParam("UNIQUEKEY", "U" + QString("B1").rightJustified(21, '0'));
@@ -284,6 +294,12 @@ TEST_P(TarvexTest, SingleBookingComputedValues) {
     ASSERT_EQ(m.tblTarvex->recordCount(), 1);
     EXPECT_EQ(m.tblTarvex->fieldByName("FullName")->asString(), "DOE ANN");
     EXPECT_EQ(m.tblTarvex->fieldByName("ConfinmentDays")->asInteger(), 10); // booked 9 days ago: day 10
+    EXPECT_EQ(m.tblTarvex->fieldByName("workrelcolor")->asInteger(), 65280);
+    // The colour follows the type chosen while editing; no type, no colour.
+    m.tblTarvex->edit();
+    m.tblTarvex->fieldByName("WORKRELTYPE")->setValue("NONE");
+    EXPECT_TRUE(m.tblTarvex->fieldByName("workrelcolor")->isNull());
+    m.tblTarvex->cancel();
     m.qryTvxHisto->setParam("BOOKNO", "H1");
     m.qryTvxHisto->setParam("UNIQUEKEY", "U" + QString("H1").rightJustified(21, '0'));
     m.qryTvxHisto->open();
@@ -361,6 +377,7 @@ TEST_P(TarvexTest, MainListColumns) {
     EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("imgflag")->asInteger(), 1);
     EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("typeofinmate")->asString(), "JUV");
     EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("custodylevel")->asString(), "MAXIMUM");
+    EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("ScreeningDue")->asInteger(), 1); // not screened yet
 
     // On the released tab each row counts its own person's released bookings, not all of them.
     book({"H3", "K2", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
@@ -373,6 +390,167 @@ TEST_P(TarvexTest, MainListColumns) {
     EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("TimesInJail")->asInteger(), 2);
     ASSERT_TRUE(m.qryTarvex_MainGrid->locate("BOOKNO", "H3"));
     EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("TimesInJail")->asInteger(), 1);
+    EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("ScreeningDue")->asInteger(), 0); // released
+}
+
+// A medical screening is due for a current booking, booked by the moment asked about, that has no
+// screening record.
+TEST_P(TarvexTest, MedicalScreeningDue) {
+    const QDateTime booked(QDate(2024, 5, 1), QTime(10, 0));
+    for (const char *b : {"B1", "B2", "B3"}) {
+        book({b, "K1"});
+        jail->execute("UPDATE TARVEX SET BOOKDATE = :D, BOOKTIMESTAMP = :T WHERE BOOKNO = :B",
+                      {{"D", QDateTime(booked.date(), QTime(0, 0))}, {"T", booked}, {"B", QString(b)}});
+    }
+    jail->execute("UPDATE TARVEX SET BOOKTIMESTAMP = NULL WHERE BOOKNO = 'B3'"); // the date alone counts
+    jail->execute(
+        "INSERT INTO TVXMEDI (BOOKNO, MEDICALNO, MEDICALINT, UNIQUEKEY) VALUES ('B2', 'MED0001', 1, "
+        "'MEDIAAAAAAAAAAAAAAAAA1')");
+    book({"H1", "K1", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
+    create();
+    const struct {
+        const char *bookNo;
+        QDateTime at;
+        int due;
+    } cases[] = {
+        {"B1", booked, 1},              // booked at that very moment
+        {"b1", booked.addDays(3), 1},   // letter case of the number does not matter
+        {"B1", booked.addSecs(-60), 0}, // not yet booked then
+        {"B2", booked.addDays(3), 0},   // screened
+        {"B3", booked.addDays(1), 1},   // booked that day
+        {"B3", QDateTime(QDate(2024, 4, 30), QTime(23, 0)), 0},
+        {"H1", booked.addDays(3), 0}, // released
+        {"NONE", booked.addDays(3), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(jail->scalar("SELECT jail.dbo.fnkvx_MedScreeningDue (:B, :M)",
+                               {{"B", QString(c.bookNo)}, {"M", c.at}})
+                      .toInt(),
+                  c.due)
+            << c.bookNo << " " << c.at.toString(Qt::ISODate).toStdString();
+}
+
+// The keep-from lists show whether the kept-from person is in jail now, the juvenile flag of the
+// booking the row was made on and who added it; a deletion copies the row into the history with
+// the deleting officer's name.
+TEST_P(TarvexTest, KeepFromListsAndDeletion) {
+    book({"B1", "K1"});
+    book({"B2", "K2"});
+    book({"H9", "K9", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
+    jail->execute("UPDATE TVXHISTO SET JUVENILE = 1 WHERE BOOKNO = 'H9'");
+    auto emp = site->open("EMPMAST");
+    emp->execute("INSERT INTO EMPMAST (PERNO, NAME, UNIQUEKEY) VALUES ('0100', 'DOE, JOHN', "
+                 "'EMPAAAAAAAAAAAAAAAAAA1')");
+    emp->execute("INSERT INTO EMPMAST (PERNO, NAME, UNIQUEKEY) VALUES ('0200', 'ROE, JANE', "
+                 "'EMPAAAAAAAAAAAAAAAAAA2')");
+    auto keepFrom = [&](const char *key, const char *bookNo, const char *person, const char *other,
+                        const char *lname) {
+        jail->execute(
+            "INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_MNINO, LNAME, AddedByPerno, COMMENTS, UNIQUEKEY) "
+            "VALUES (:B, :K, :O, :L, '0100', 'fought in the yard', :U)",
+            {{"B", QString(bookNo)},
+             {"K", QString(person)},
+             {"O", QString(other)},
+             {"L", QString(lname)},
+             {"U", QString(key)}});
+    };
+    keepFrom("KPFAAAAAAAAAAAAAAAAAA1", "B1", "K1", "K2", "ALPHA"); // K2 is in jail
+    keepFrom("KPFAAAAAAAAAAAAAAAAAA2", "H9", "K1", "K9", "BRAVO"); // K9 was released
+    TdtmTarvex &m = create();
+    m.qryKpFrom->setParam("KORVID", "K1");
+    m.qryKpFrom->open();
+    ASSERT_EQ(m.qryKpFrom->recordCount(), 2);
+    EXPECT_EQ(m.qryKpFrom->value("LNAME").toString(), "ALPHA");
+    EXPECT_TRUE(m.qryKpFrom->fieldByName("calcInJail")->asBoolean());
+    EXPECT_FALSE(m.qryKpFrom->fieldByName("JUVENILE")->asBoolean());
+    EXPECT_EQ(m.qryKpFrom->value("NAME").toString(), "DOE, JOHN");
+    m.qryKpFrom->next();
+    EXPECT_FALSE(m.qryKpFrom->fieldByName("calcInJail")->asBoolean());
+    EXPECT_TRUE(m.qryKpFrom->fieldByName("JUVENILE")->asBoolean()); // from the released booking
+    m.qryKpFrom->close();
+    EXPECT_TRUE(m.CurrentlyInJail("K2"));
+    EXPECT_FALSE(m.CurrentlyInJail("K9"));
+
+    const QDateTime deleted(QDate(2024, 5, 10), QTime(9, 30));
+    TKvxMSStoredProc *proc = m.spkvxCopyToKeepFromHistory;
+    auto copy = [&](const char *key) {
+        proc->setParam("DeletedByPerno", "0200");
+        proc->setParam("KeepFromKey", QString(key));
+        proc->setParam("Comment", "Released to another county");
+        proc->setParam("DeleteDate", deleted);
+        proc->ExecProc();
+        return proc->param("RETURN_VALUE").toInt();
+    };
+    EXPECT_EQ(copy("KPFAAAAAAAAAAAAAAAAAA1"), 1);
+    EXPECT_EQ(copy("NOSUCHKEYAAAAAAAAAAAAA"), 0);
+    m.qryDeletedKeepFrom->setParam("KORVID", "K1");
+    m.qryDeletedKeepFrom->open();
+    ASSERT_EQ(m.qryDeletedKeepFrom->recordCount(), 1);
+    EXPECT_EQ(m.qryDeletedKeepFrom->value("KPF_MNINO").toString(), "K2");
+    EXPECT_EQ(m.qryDeletedKeepFrom->value("COMMENTS").toString(), "fought in the yard");
+    EXPECT_EQ(m.qryDeletedKeepFrom->value("DeletedByPerno").toString(), "0200");
+    EXPECT_EQ(m.qryDeletedKeepFrom->value("DeletedByName").toString(), "ROE, JANE");
+    EXPECT_EQ(m.qryDeletedKeepFrom->value("Comment").toString(), "Released to another county");
+    EXPECT_EQ(m.qryDeletedKeepFrom->fieldByName("DeleteDate")->asDateTime(), deleted);
+    EXPECT_TRUE(m.qryDeletedKeepFrom->fieldByName("calcInJail")->asBoolean());
+    EXPECT_NE(m.qryDeletedKeepFrom->value("UNIQUEKEY").toString(), "KPFAAAAAAAAAAAAAAAAAA1");
+}
+
+// The check-in/out log's deletion and the release's program removal, run as the screens run them.
+TEST_P(TarvexTest, CheckInOutDeletionAndProgramRemoval) {
+    book({"B1", "K1"});
+    auto stay = [&](const char *key, int in, QVariant out) {
+        jail->execute(
+            "INSERT INTO CheckInOut (BookNo, CheckInTime, CheckInReasonCode, CheckOutReasonCode, "
+            "UniqueKey) VALUES ('B1', :T, :I, :O, :K)",
+            {{"T", QDateTime(QDate(2024, 5, 1), QTime(8, 0))}, {"I", in}, {"O", out}, {"K", QString(key)}});
+    };
+    stay("STAYAAAAAAAAAAAAAAAAA1", -1, 3); // the booking's own check-in
+    stay("STAYAAAAAAAAAAAAAAAAA2", 4, 5);
+    stay("STAYAAAAAAAAAAAAAAAAA3", 4, -2); // closed by the release
+    TdtmTarvex &m = create();
+    TKvxMSStoredProc *del = m.spkvxDeleteCheckInOutRecord;
+    auto remove = [&](const char *key, const char *bookNo) {
+        del->setParam("CheckInOutUniqueKey", QString(key));
+        del->setParam("BookNo", QString(bookNo));
+        del->setParam("CheckOutTime", QDateTime(QDate(2024, 5, 2), QTime(8, 0)));
+        del->ExecProc();
+        return del->param("RETURN_VALUE").toInt();
+    };
+    EXPECT_EQ(remove("STAYAAAAAAAAAAAAAAAAA2", "B2"), 0); // another booking's number
+    EXPECT_EQ(remove("STAYAAAAAAAAAAAAAAAAA1", "B1"), 0);
+    EXPECT_EQ(remove("STAYAAAAAAAAAAAAAAAAA3", "B1"), 0);
+    EXPECT_EQ(remove("STAYAAAAAAAAAAAAAAAAA2", "B1"), 1);
+    EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM CheckInOut WHERE BookNo = 'B1'").toInt(), 2);
+
+    auto assign = [&](const char *key, const char *inmate, bool active) {
+        jail->execute("INSERT INTO InmateProgramAssignment (InmateFKey, ProgramName, Active, UniqueKey) "
+                      "VALUES (:I, 'KITCHEN', :A, :K)",
+                      {{"I", QString(inmate)}, {"A", active}, {"K", QString(key)}});
+    };
+    assign("PRGAAAAAAAAAAAAAAAAAA1", "INMATEAAAAAAAAAAAAAAA1", true);
+    assign("PRGAAAAAAAAAAAAAAAAAA2", "INMATEAAAAAAAAAAAAAAA1", false); // ended before
+    assign("PRGAAAAAAAAAAAAAAAAAA3", "INMATEAAAAAAAAAAAAAAA2", true);  // someone else
+    TKvxMSStoredProc *unassign = m.spkvxProgramUnassignJMS;
+    const QDateTime at(QDate(2024, 5, 10), QTime(11, 0));
+    unassign->setParam("Uniquekey", "REMOVALAAAAAAAAAAAAAA1");
+    unassign->setParam("InmateFkey", "INMATEAAAAAAAAAAAAAAA1");
+    unassign->setParam("RemovedBy", "EMPAAAAAAAAAAAAAAAAAA1");
+    unassign->setParam("RemovedDateTime", at);
+    unassign->setParam("RemovalReason", "Inmate Released by: John Doe (0100)");
+    unassign->ExecProc();
+    EXPECT_EQ(unassign->param("RETURN_VALUE").toInt(), 1);
+    const auto rows =
+        jail->rows("SELECT UniqueKey, Active, RemovalKey, RemovedBy, RemovedDateTime, RemovalReason "
+                   "FROM InmateProgramAssignment ORDER BY UniqueKey");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][1].toInt(), 0);
+    EXPECT_EQ(rows[0][2].toString(), "REMOVALAAAAAAAAAAAAAA1");
+    EXPECT_EQ(rows[0][3].toString(), "EMPAAAAAAAAAAAAAAAAAA1");
+    EXPECT_EQ(rows[0][4].toDateTime(), at);
+    EXPECT_EQ(rows[0][5].toString(), "Inmate Released by: John Doe (0100)");
+    EXPECT_TRUE(rows[1][2].isNull()); // the earlier end stays as it was
+    EXPECT_EQ(rows[2][1].toInt(), 1);
 }
 
 // A burst of moves through the list refreshes the panels once, for the row the list stops on.
@@ -452,8 +630,8 @@ TEST_P(TarvexTest, DisplayFormats) {
     m.tblTarvex->setParam("BOOKNO", "B2");
     m.tblTarvex->setParam("UNIQUEKEY", "U" + QString("B2").rightJustified(21, '0'));
     m.tblTarvex->open();
-    EXPECT_EQ(text(m.tblTarvex, "RELDATE"), "0"); // no release date in the booking view
-    EXPECT_EQ(text(m.tblTarvex, "InmateTimeWorked"), "");
+    EXPECT_EQ(text(m.tblTarvex, "RELDATE"), "0");           // no release date in the booking view
+    EXPECT_EQ(text(m.tblTarvex, "InmateTimeWorked"), "0d"); // empty counts as 0 in the booking view
 
     m.qryPrevBookings->setParam("KORVID", "K1");
     m.qryPrevBookings->open();

@@ -180,9 +180,11 @@ void registerProcedure(const QString &name, Procedure p) {
 
 Procedure findProcedure(const QString &name) {
     QString n = name;
-    // Accept owner and database prefixes: KvxAdmin.dbo.kvxsp_Login
+    // Accept owner and database prefixes and a group number: KvxAdmin.dbo.kvxsp_Login, X.dbo.P;1
     const int dot = int(n.lastIndexOf('.'));
     if (dot >= 0) n = n.mid(dot + 1);
+    const int group = int(n.indexOf(';'));
+    if (group >= 0) n = n.left(group);
     return procedures().value(n.toLower());
 }
 

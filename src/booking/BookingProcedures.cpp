@@ -1,0 +1,74 @@
+#include "BookingProcedures.h"
+#include "foundation/UniqueKey.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Registry.h"
+
+namespace {
+
+const QString kResult = QStringLiteral("RETURN_VALUE");
+
+void answer(db::Params &p, int value) {
+    if (db::Param *x = p.find(kResult)) {
+        x->value = value;
+        return;
+    }
+    db::Param r{kResult, value};
+    r.direction = db::ParamDirection::ReturnValue;
+    p.add(r);
+}
+
+void deleteCheckInOutRecord(db::Connection &c, db::Params &p) {
+    const int n = c.execute(
+        QStringLiteral("DELETE FROM CheckInOut WHERE UniqueKey = :KEY AND BookNo = :BOOKNO "
+                       "AND COALESCE(CheckInReasonCode, 0) <> -1 AND COALESCE(CheckOutReasonCode, 0) <> -2"),
+        {{QStringLiteral("KEY"), p.value(QStringLiteral("CheckInOutUniqueKey"))},
+         {QStringLiteral("BOOKNO"), p.value(QStringLiteral("BookNo"))}});
+    answer(p, n == 1 ? 1 : 0);
+}
+
+void deleteKeepFromRecord(db::Connection &c, db::Params &p) {
+    const QVariant perNo = p.value(QStringLiteral("DeletedByPerno"));
+    const QVariant name = c.scalar(
+        QStringLiteral("SELECT NAME FROM EMPMAST.dbo.EMPMAST (READUNCOMMITTED) WHERE PERNO = :PERNO"),
+        {{QStringLiteral("PERNO"), perNo}});
+    const int n = c.execute(
+        QStringLiteral(
+            "INSERT INTO KeepFromHistory (BOOKNO, KORVID, KPF_BOOKNO, KPF_MNINO, LNAME, FNAME, MNAME, "
+            "CELLNO, "
+            "FACILITY, KPFROM_INM_PIC, KEEPFROMTYPE, COMMENTS, AddedByPerno, AddedOn, VIC_UPDATE, "
+            "DeletedByPerno, DeletedByName, Comment, DeleteDate, UNIQUEKEY) "
+            "SELECT BOOKNO, KORVID, KPF_BOOKNO, KPF_MNINO, LNAME, FNAME, MNAME, CELLNO, FACILITY, "
+            "KPFROM_INM_PIC, KEEPFROMTYPE, COMMENTS, AddedByPerno, AddedOn, VIC_UPDATE, :PERNO, :NAME, "
+            ":COMMENT, :DELETEDATE, :NEWKEY FROM TVXKPFROM WHERE UNIQUEKEY = :KEY"),
+        {{QStringLiteral("PERNO"), perNo},
+         {QStringLiteral("NAME"), name.isNull() ? QVariant(QMetaType::fromType<QString>()) : name},
+         {QStringLiteral("COMMENT"), p.value(QStringLiteral("Comment"))},
+         {QStringLiteral("DELETEDATE"), p.value(QStringLiteral("DeleteDate"))},
+         {QStringLiteral("NEWKEY"), NewUniqueKey()},
+         {QStringLiteral("KEY"), p.value(QStringLiteral("KeepFromKey"))}});
+    answer(p, n == 1 ? 1 : 0);
+}
+
+void programUnassign(db::Connection &c, db::Params &p) {
+    const int n = c.execute(
+        QStringLiteral(
+            "UPDATE InmateProgramAssignment SET Active = 0, RemovalKey = :KEY, RemovedBy = :BY, "
+            "RemovedDateTime = :AT, RemovalReason = :REASON WHERE InmateFKey = :INMATE AND Active = 1"),
+        {{QStringLiteral("KEY"), p.value(QStringLiteral("Uniquekey"))},
+         {QStringLiteral("BY"), p.value(QStringLiteral("RemovedBy"))},
+         {QStringLiteral("AT"), p.value(QStringLiteral("RemovedDateTime"))},
+         {QStringLiteral("REASON"), p.value(QStringLiteral("RemovalReason"))},
+         {QStringLiteral("INMATE"), p.value(QStringLiteral("InmateFkey"))}});
+    answer(p, n);
+}
+
+} // namespace
+
+void RegisterBookingProcedures() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    db::registerProcedure(QStringLiteral("spkvx_DeleteCheckInOutRecord"), deleteCheckInOutRecord);
+    db::registerProcedure(QStringLiteral("spkvx_DeleteKeepFromRecord"), deleteKeepFromRecord);
+    db::registerProcedure(QStringLiteral("spkvx_ProgramUnassignJMS"), programUnassign);
+}
