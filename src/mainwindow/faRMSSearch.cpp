@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -86,6 +87,17 @@ TfraRMSSearch::TfraRMSSearch(QWidget *AOwner) : QFrame(AOwner), FFilterList(std:
     l->addWidget(pcSearch, 1);
     l->addWidget(Panel2);
 
+    // Enter searches from any control of the bar, and Search shows as the default button while the
+    // bar has the focus, as in a dialog.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), this);
+        enter->setObjectName(QStringLiteral("scEnterSearches"));
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(enter, &QShortcut::activated, actApply, &QAction::trigger);
+    }
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { btnApply->setDefault(now && isAncestorOf(now)); });
+
     connect(pcSearch, &QTabWidget::currentChanged, this, [this] {
         if (!FChangingPage) pcSearchChange();
     });
@@ -99,6 +111,7 @@ TfraRMSSearch::~TfraRMSSearch() {
 void TfraRMSSearch::DetachControls() {
     // The controls outlive the filters while the frame is torn down: their last focus changes must
     // not reach the handlers.
+    disconnect(qApp, nullptr, this, nullptr);
     for (QObject *child : findChildren<QObject *>()) {
         QObject::disconnect(child, nullptr, this, nullptr);
         child->removeEventFilter(this);
@@ -121,7 +134,6 @@ int TfraRMSSearch::SearchPageCount() const {
 void TfraRMSSearch::WireEdit(QWidget *edit) {
     if (auto *le = qobject_cast<QLineEdit *>(edit)) {
         connect(le, &QLineEdit::editingFinished, this, &TfraRMSSearch::EditExit);
-        connect(le, &QLineEdit::returnPressed, actApply, &QAction::trigger);
     } else if (auto *cb = qobject_cast<QComboBox *>(edit)) {
         connect(cb, qOverload<int>(&QComboBox::activated), this, &TfraRMSSearch::EditExit);
     }

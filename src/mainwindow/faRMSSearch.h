@@ -73,7 +73,7 @@ protected:
     QWidget *AddSearchPage(const QString &objectName, const QString &caption);
     int SearchPageCount() const;
     // Binds the frame's handlers to the controls of the filters: edits read the controls when
-    // left, and Enter searches.
+    // left.
     void WireEdit(QWidget *edit);
     void WireCheckBox(QCheckBox *box, void (TfraRMSSearch::*handler)());
     void DetachControls();

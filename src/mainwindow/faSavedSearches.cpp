@@ -1,6 +1,7 @@
 #include "faSavedSearches.h"
 #include "foundation/KvxMSQuery.h"
 #include "foundation/KvxSQLDatabase.h"
+#include "foundation/PelorinIni.h"
 #include "foundation/UniqueKey.h"
 #include "foundation/dtmAccess.h"
 #include "platform/ui/MessageBox.h"
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +44,15 @@ QString summaryHint(const QString &summary) {
     // Courier New, so that the colons of the summary lines stand in one column.
     return QStringLiteral("<pre style=\"font-family:'Courier New',monospace\">") +
            QString(summary).replace(QLatin1String("\r\n"), QLatin1String("\n")).toHtmlEscaped() + "</pre>";
+}
+// A list item carrying a saved search, named as the officer can edit it.
+QListWidgetItem *searchItem(const QString &name, const TKvxSavedSearch &s) {
+    auto *item = new QListWidgetItem(QApplication::style()->standardIcon(QStyle::SP_DirIcon), name);
+    item->setData(kSearchRole, QVariant::fromValue(s));
+    item->setData(kCaptionRole, name);
+    item->setToolTip(summaryHint(s.FSummary));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    return item;
 }
 } // namespace
 
@@ -107,7 +118,8 @@ TfraSavedSearches::TfraSavedSearches(QWidget *AOwner) : QFrame(AOwner) {
 
     SetUseWindowsFontsAndColors(false);
     FProgramName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper();
-    if (dtmAccess) {
+    // A mobile installation keeps no saved searches unless the owner sets a connection.
+    if (dtmAccess && !(dtmAccess->KvxConfigInfo && dtmAccess->KvxConfigInfo->IsMobile())) {
         SetConnection(dtmAccess->dbEmpMast);
         QPointer<TfraSavedSearches> self(this);
         dtmAccess->AddAfterLoginEvent([self](QObject *s) {
@@ -150,15 +162,10 @@ void TfraSavedSearches::fill() {
         qrySavedSearches->setParam(QStringLiteral("PerNo"), FPerNo);
         qrySavedSearches->open();
         for (qrySavedSearches->first(); !qrySavedSearches->eof(); qrySavedSearches->next()) {
-            auto *item = new QListWidgetItem(qrySavedSearches->value("SearchName").toString());
             const TKvxSavedSearch s(qrySavedSearches->fieldByName("SearchState")->asString(),
                                     qrySavedSearches->fieldByName("UniqueKey")->asString(),
                                     qrySavedSearches->fieldByName("SearchSummary")->asString());
-            item->setData(kSearchRole, QVariant::fromValue(s));
-            item->setData(kCaptionRole, item->text());
-            item->setToolTip(summaryHint(s.FSummary));
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
-            lvSavedSearches->addItem(item);
+            lvSavedSearches->addItem(searchItem(qrySavedSearches->value("SearchName").toString(), s));
         }
     }
     FFilling = false;
@@ -206,11 +213,7 @@ void TfraSavedSearches::SaveSearch(const QString &ASearchState, const QString &A
     qrySavedSearches->post();
 
     FFilling = true;
-    auto *item = new QListWidgetItem(name);
-    item->setData(kSearchRole, QVariant::fromValue(s));
-    item->setData(kCaptionRole, name);
-    item->setToolTip(summaryHint(ASearchSummary));
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    QListWidgetItem *item = searchItem(name, s);
     lvSavedSearches->addItem(item);
     FFilling = false;
     SetVisible(true);

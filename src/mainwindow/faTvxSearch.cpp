@@ -65,6 +65,20 @@ private:
     int m_row = 0, m_col = 0;
 };
 
+// A lookup combo that tells its owner before its list drops down.
+class DropDownCombo : public ui::LookupCombo {
+public:
+    std::function<void()> beforeDropDown;
+    void showPopup() override {
+        if (beforeDropDown) beforeDropDown();
+        ui::LookupCombo::showPopup();
+    }
+};
+
+bool chosen(const QVariant &key) {
+    return key.isValid() && !key.toString().isEmpty();
+}
+
 QWidget *pair(QWidget *a, QWidget *b) {
     auto *w = new QWidget;
     auto *l = new QHBoxLayout(w);
@@ -142,8 +156,11 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
     ckDisableCellNoFormatting =
         named(new QCheckBox(QStringLiteral("Disable Formatting")), "ckDisableCellNoFormatting");
     wdlcDorm = named(new ui::LookupCombo, "wdlcDorm");
-    wdlcPod = named(new ui::LookupCombo, "wdlcPod");
-    wdlcCheckOutReason = named(new ui::LookupCombo, "wdlcCheckOutReason");
+    auto *pods = named(new DropDownCombo, "wdlcPod");
+    auto *reasons = named(new DropDownCombo, "wdlcCheckOutReason");
+    pods->beforeDropDown = reasons->beforeDropDown = [this] { wdlcPodBeforeDropDown(); };
+    wdlcPod = pods;
+    wdlcCheckOutReason = reasons;
     dtpCheckedOutDateStart = picker("dtpCheckedOutDateStart", K::Date);
     dtpCheckedOutDateEnd = picker("dtpCheckedOutDateEnd", K::Date);
     {
@@ -217,6 +234,32 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
     wdlcDorm->setListSource(qryDorms, QStringLiteral("DORMCODE"), QStringLiteral("DORMCODE"));
     wdlcPod->setListSource(qryPods, QStringLiteral("POD"), QStringLiteral("POD"));
 
+    // The code lists, opened once: they show descriptions and answer codes.
+    auto codeList = [&](const char *name, const char *sql, ui::LookupCombo *combo, const char *key,
+                        const char *display) {
+        auto *q = new TKvxMSQuery(this, jail);
+        q->setObjectName(QString::fromLatin1(name));
+        q->readOnly = true;
+        q->setSql(QString::fromLatin1(sql));
+        if (q->connection()) q->open();
+        combo->setListSource(q, QString::fromLatin1(key), QString::fromLatin1(display));
+        return q;
+    };
+    qryGenders =
+        codeList("qryGenders", "SELECT CODE, DESCRIPT FROM Cfg.dbo.CFGGEND (READUNCOMMITTED) ORDER BY CODE",
+                 wdlcSex, "CODE", "DESCRIPT");
+    qryRaces =
+        codeList("qryRaces", "SELECT CODE, DESCRIPT FROM Cfg.dbo.CFGRACE (READUNCOMMITTED) ORDER BY CODE",
+                 wdlcRace, "CODE", "DESCRIPT");
+    qryAgencies =
+        codeList("qryAgencies", "SELECT ORG, ORG_ABBREV FROM Cfg.dbo.CFGAGNCY (READUNCOMMITTED) ORDER BY ORG",
+                 wdlcJuris, "ORG_ABBREV", "ORG");
+    qryCheckOutReasons = codeList(
+        "qryCheckOutReasons",
+        "SELECT CheckInOutReasonCode, CheckInOutReasonString FROM CFGCHECKINOUTREASONS (READUNCOMMITTED) "
+        "WHERE ReasonIsForCheckIn = 0 ORDER BY CheckInOutReasonString",
+        wdlcCheckOutReason, "CheckInOutReasonCode", "CheckInOutReasonString");
+
     // Handlers.
     for (QLineEdit *e : {edtLastName, edtFirstName, edtMiddleName, edtNickname, edtTarvexNo, edtMNINo, edtSSN,
                          edtOCANo, edtICENo, edtCellNo, txtCourtCaseNumber})
@@ -232,6 +275,8 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
                        static_cast<QWidget *>(dtpBookToTime), static_cast<QWidget *>(dtpReleaseFromTime),
                        static_cast<QWidget *>(dtpReleaseToTime)})
         w->installEventFilter(this);
+    for (ui::LookupCombo *c : {wdlcSex, wdlcRace, wdlcDorm, wdlcPod, wdlcCheckOutReason, wdlcJuris})
+        c->installEventFilter(this);
     connect(edtSSN, &QLineEdit::textEdited, this, &TfraTvxSearch::edtSSNChange);
     connect(edtSSNInvisible, &QLineEdit::textChanged, this, &TfraTvxSearch::edtSSNInvisibleChange);
     connect(wdlcDorm, &ui::LookupCombo::choiceMade, this, &TfraTvxSearch::wdlcDormChange);
@@ -425,9 +470,18 @@ void TfraTvxSearch::UpdateFACIChange() {
 }
 
 void TfraTvxSearch::wdlcDormChange() {
+    OpenPodList(wdlcDorm->keyValue());
+    EditExit();
+}
+
+void TfraTvxSearch::wdlcPodBeforeDropDown() {
+    // After a cleared search the pods of the last dorm would still be offered.
+    if (!(qryPods->isActive() && chosen(wdlcDorm->keyValue()))) OpenPodList({});
+}
+
+void TfraTvxSearch::OpenPodList(const QVariant &dorm) {
     qryPods->close();
-    const QVariant dorm = wdlcDorm->keyValue();
-    if (dorm.isValid() && !dorm.toString().isEmpty()) {
+    if (chosen(dorm)) {
         qryPods->setSql(
             QStringLiteral("SELECT DISTINCT (Pod)  FROM CFGCELL (READUNCOMMITTED) WHERE FACILITYID = "
                            ":FACILITYID AND DORMCODE = :DORMCODE ORDER BY POD"));
@@ -437,7 +491,6 @@ void TfraTvxSearch::wdlcDormChange() {
         qryPods->setSql(QStringLiteral("SELECT *  FROM CFGCELL (READUNCOMMITTED) WHERE 1 = 2 "));
     }
     if (qryPods->connection()) qryPods->open();
-    EditExit();
 }
 
 void TfraTvxSearch::PrepareReportNumberEdit(QLineEdit *edit, const QString &numberType) {
@@ -455,9 +508,11 @@ void TfraTvxSearch::PrepareReportNumberEdit(QLineEdit *edit, const QString &numb
 void TfraTvxSearch::NormalizeReportNumberEdit(QLineEdit *edit) {
     if (ckDisableIDNoFormatting->isChecked() || edit->text().isEmpty()) return;
     const QString n = NormalizeCaseNumber(edit->text());
-    // An untouched prefix (no sequence) or a zero sequence goes; other texts stay as typed.
-    const int pos = GetCaseNumberSequencePos(n);
-    edit->setText(pos == 0 || (pos > 0 && GetCaseNumberSequence(n).toLongLong() == 0) ? QString() : n);
+    // An untouched prefix normalises to the sequence 000000 and goes; a sequence with letters
+    // (A00123) does not read as a number and stays.
+    bool isNumber = false;
+    const qint64 sequence = GetCaseNumberSequence(n).toLongLong(&isNumber);
+    edit->setText(isNumber && sequence == 0 ? QString() : n);
     EditExit();
 }
 
@@ -510,6 +565,18 @@ bool TfraTvxSearch::eventFilter(QObject *watched, QEvent *event) {
             ReportNumberEditExit(static_cast<QLineEdit *>(watched));
         else if (watched == edtCellNo)
             edtCellNoExit();
+    } else if (event->type() == QEvent::KeyPress) {
+        // Backspace or Delete empties a lookup combo, so that its value no longer counts.
+        const int k = static_cast<QKeyEvent *>(event)->key();
+        auto *combo = qobject_cast<ui::LookupCombo *>(watched);
+        if (combo && (k == Qt::Key_Backspace || k == Qt::Key_Delete)) {
+            combo->clearChoice();
+            if (combo == wdlcDorm)
+                wdlcDormChange();
+            else
+                EditExit();
+            return true;
+        }
     } else if (event->type() == QEvent::KeyRelease) {
         const int k = static_cast<QKeyEvent *>(event)->key();
         if (k == Qt::Key_Backspace || k == Qt::Key_Delete) {

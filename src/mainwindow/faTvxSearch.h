@@ -50,6 +50,8 @@ public:
     QCheckBox *ckMedScreeningDue, *ckReclassificationDue, *ckWorkRelease, *ckICE, *ckCheckedIn, *ckCheckedOut,
         *ckDoc, *ckVisitorWaiting, *ckFingerprintsDue;
     TKvxMSQuery *qryDorms, *qryPods;
+    // The code lists of the lookup combos: genders, races, agencies and check-out reasons.
+    TKvxMSQuery *qryGenders, *qryRaces, *qryAgencies, *qryCheckOutReasons;
 
     // Filters, in list order.
     TStringFilter *LNameFilter, *FNameFilter, *MNameFilter;
@@ -82,6 +84,7 @@ public:
     void edtCellNoEnter();
     void edtCellNoExit();
     void wdlcDormChange();
+    void wdlcPodBeforeDropDown();
     void ckCheckedInClick();
     void ckCheckedOutClick();
 
@@ -92,5 +95,7 @@ protected:
 private:
     void PrepareReportNumberEdit(QLineEdit *edit, const QString &numberType);
     void NormalizeReportNumberEdit(QLineEdit *edit);
+    // The pods of that dorm of the facility; none without a dorm.
+    void OpenPodList(const QVariant &dorm);
     bool FCopyingSSN = false;
 };

@@ -59,25 +59,38 @@ QString longTime(int ms) {
                               QDateTime(kZeroDate, QTime::fromMSecsSinceStartOfDay(qMax(ms, 0))));
 }
 
-// Cuts a state text into its items at the separators outside bracketed entries.
-QStringList stateItems(const QString &s) {
-    QStringList out;
-    QString cur;
-    int depth = 0;
+// Cuts a text at the characters that `isCut`, seeing every character in turn, calls separators.
+QStringList cutAt(const QString &s, const std::function<bool(QChar)> &isCut) {
+    QStringList out{QString()};
     for (QChar c : s) {
+        if (isCut(c))
+            out << QString();
+        else
+            out.last() += c;
+    }
+    return out;
+}
+
+// The items of a state text: separators inside bracketed entries belong to the entry.
+QStringList stateItems(const QString &s) {
+    int depth = 0;
+    return cutAt(s, [&](QChar c) {
         if (c == kStateEntryOpen)
             ++depth;
         else if (c == kStateEntryClose)
             --depth;
-        if (c == kStateItemSep && depth <= 0) {
-            out << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out << cur;
-    return out;
+        return c == kStateItemSep && depth <= 0;
+    });
+}
+
+// The items of a typed value list: commas inside quotes belong to the value (a doubled quote
+// toggles twice and stays inside).
+QStringList listItems(const QString &v) {
+    bool quoted = false;
+    return cutAt(v, [&](QChar c) {
+        if (c == '\'') quoted = !quoted;
+        return c == ',' && !quoted;
+    });
 }
 
 // Orders a range: the end the officer did not change moves to the other.
@@ -244,6 +257,9 @@ void TFilter::SetEnabledCheckBoxToDefault(bool UseDefault) {
 
 QString TFilter::ApplyNullOption(const QString &c) const {
     const QString f = FieldName();
+    // An empty range restricts nothing, so an OR beside it would not either; written out it would
+    // not even parse.
+    if (c.isEmpty() && (NullOption == fnoIsNull_Or || NullOption == fnoIsNotNull_Or)) return c;
     switch (NullOption) {
     case fnoIgnoreNulls:
         return c;
@@ -402,7 +418,7 @@ QString TStringFilter::GetFilterStr(TFilterSqlWriter &w) const {
         } else {
             // Each listed value travels on its own; quotes around an item are the list's, not the value's.
             QStringList parts;
-            for (QString item : v.split(',')) {
+            for (QString item : listItems(v)) {
                 item = item.trimmed();
                 const bool q = item.size() >= 2 && item.startsWith('\'') && item.endsWith('\'');
                 if (q) item = item.mid(1, item.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
@@ -680,10 +696,7 @@ QString TTimeRangeFilter::GetStateStr() const {
 bool TTimeRangeFilter::LoadStateValue(const QString &Name, const QString &Value) {
     if (Name == QLatin1String("FIELDTIMERANGE")) {
         const int comma = int(Value.indexOf(','));
-        if (comma >= 0) {
-            FFieldTimeRange = {readTime(Value.left(comma)), readTime(Value.mid(comma + 1))};
-            FModified = true;
-        }
+        if (comma >= 0) SetFieldTimeRange({readTime(Value.left(comma)), readTime(Value.mid(comma + 1))});
         return true;
     }
     return TFilter::LoadStateValue(Name, Value);
@@ -981,7 +994,7 @@ QString TFilterList::GetFilterStr(TFilterSqlWriter &w) const {
     return s.isEmpty() ? EntireDataSetCondition : s;
 }
 
-void TFilterList::putCondition(const QString &condition, const db::Params &params) {
+void TFilterList::putCondition(const QString &condition, const db::Params &params, bool withLimit) {
     if (!DataSet) throw db::Error(QStringLiteral("The filter list has no dataset."));
     QStringList lines = DataSet->sqlLines();
     int where = -1;
@@ -993,7 +1006,7 @@ void TFilterList::putCondition(const QString &condition, const db::Params &param
         lines[where + 1] = condition;
     else
         lines.append(condition);
-    if (!lines.isEmpty()) {
+    if (withLimit) {
         QString &l0 = lines[0];
         const QString u = l0.trimmed().toUpper();
         if (ResultsLimit > 0 && u.startsWith(QLatin1String("SELECT")) &&
@@ -1013,11 +1026,11 @@ void TFilterList::putCondition(const QString &condition, const db::Params &param
 void TFilterList::ApplyFilter() {
     db::Params params;
     TFilterSqlWriter w(&params);
-    putCondition(GetFilterStr(w), params);
+    putCondition(GetFilterStr(w), params, true);
 }
 
 void TFilterList::OpenEmptyDataSet() {
-    putCondition(EmptyDataSetCondition, {});
+    putCondition(EmptyDataSetCondition, {}, false);
 }
 
 QString TSubQueryFilterList::FinalSQL() const {

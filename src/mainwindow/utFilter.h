@@ -413,7 +413,8 @@ protected:
     QString GetFilterStr(TFilterSqlWriter &w) const override;
 
 private:
-    void putCondition(const QString &condition, const db::Params &params);
+    // The condition goes on the line after WHERE; `withLimit` also writes the row limit.
+    void putCondition(const QString &condition, const db::Params &params, bool withLimit);
 };
 
 class TSubQueryFilterList : public TBaseFilterList {

@@ -143,6 +143,15 @@ TEST(DateRangeFilter, OrdersRangesAndDescribesThem) {
     before.ResetValue();
     EXPECT_EQ(before.FilterStr(), "");
     EXPECT_EQ(before.Summary(), "");
+    // An empty range restricts nothing, with or without its nulls; "only" still asks for them.
+    for (auto [option, expected] : {std::pair{fnoIsNull_Or, ""}, std::pair{fnoIsNotNull_Or, ""},
+                                    std::pair{fnoIsNull_Only, "(DOB IS NULL)"}}) {
+        before.NullOption = option;
+        EXPECT_EQ(before.FilterStr(), expected);
+    }
+    before.NullOption = fnoIsNull_Or;
+    before.SetFieldDateRange({d1, d2});
+    EXPECT_EQ(before.FilterStr(), "((DOB BETWEEN '03/05/2024' AND '03/09/2024') OR (DOB IS NULL))");
 }
 
 TEST(TimeRangeFilter, MovesTheUnchangedEndAndCountsWholeMinutes) {
@@ -284,7 +293,9 @@ TEST_P(FilterListRunTest, RewritesTheLineAfterWhereAndTheRowLimit) {
     list.ResultsLimit = 2;
     list.ApplyFilter();
     EXPECT_EQ(rows(), (QStringList{"p1", "p2"}));
-    list.OpenEmptyDataSet();
+    list.ResultsLimit = 0;
+    list.OpenEmptyDataSet(); // the row limit stays as the last search left it
+    EXPECT_EQ(ds->sqlLines()[0], "SELECT TOP 2   * from");
     EXPECT_EQ(ds->sqlLines()[3], "1 = 2");
     EXPECT_TRUE(ds->isEmpty());
 
@@ -323,6 +334,18 @@ TEST_P(FilterListRunTest, TypedValuesNeverChangeTheStatement) {
         list.ApplyFilter();
         EXPECT_EQ(rows(), c.expected) << c.what;
     }
+    // A quoted list: a comma or a doubled quote inside an item belongs to the value.
+    ages->SetEnabled(false);
+    auto *names = list.Add(new TStringFilter("LNAME"));
+    names->MultipleValues = true;
+    names->SetEnabled(true);
+    for (auto [typed, expected] : {std::pair{"'O''NEIL', 'X'' OR ''1''=''1'", QStringList{"p2", "p4"}},
+                                   std::pair{"'SMITH, ONEAL', 'ONEAL'", QStringList{"p3"}}}) {
+        names->SetFieldString(typed);
+        list.ApplyFilter();
+        EXPECT_EQ(rows(), expected) << typed;
+    }
+    list.Remove(names);
     // An unquoted list that is not a list of numbers is refused before anything runs.
     name->SetFieldString("");
     ages->SetEnabled(true);

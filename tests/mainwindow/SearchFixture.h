@@ -1,7 +1,7 @@
 #pragma once
-// A site with a few bookings to search, on each backend: TARVEX, TVXCASE and CfgCell of the jail
-// database, and the alias and nickname tables of the name index (test-only: that schema has no
-// tables yet).
+// A site with a few bookings to search, on each backend: TARVEX, TVXCASE, CheckOutIn and CfgCell
+// of the jail database, the code tables of the lookup combos, and the alias and nickname tables of
+// the name index.
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "foundation/KvxMSQuery.h"
@@ -15,7 +15,9 @@ inline QStringList listSql() {
     return {"Select * from",
             "  (SELECT TRIM(LNAME) || ', ' || TRIM(FNAME) AS FullName, BOOKNO, BOOKNO AS sBookNo, BOOKNO AS "
             "caseBookNo, "
-            "KORVID, LNAME, FNAME, MNAME, KPFROMCOMMENTS, SSN, DOB, SEX, CellKey, CELLNO, BOOKDATE, "
+            "KORVID, LNAME, FNAME, MNAME, KPFROMCOMMENTS, SSN, DOB, SEX, RACE, JURISDICTIONCODE, CellKey, "
+            "CELLNO, "
+            "BOOKDATE, "
             "BOOKTIME, "
             "WORKRELEASE, "
             "CHECKEDIN, UNIQUEKEY FROM TARVEX (READUNCOMMITTED)) TarvexMainGrid",
@@ -73,8 +75,34 @@ protected:
         conn->execute(
             "INSERT INTO TVXCASE (UNIQUEKEY, BOOKNO, COURTCASENUM) VALUES ('C1', 'B4', 'CR-24-001'), "
             "('C2', 'B1', 'TR-24-777')");
-        mni->execute("INSERT INTO MNI_AKA (UniqueKey, KORVID, LNAME, FNAME) VALUES ('A3', 'M3', 'SMIRNOFF', 'PETE'), "
-                     "('A4', 'M4', 'JONES', 'BO')");
+        conn->execute("UPDATE TARVEX SET RACE = 'W', JURISDICTIONCODE = 'HCSO' WHERE BOOKNO IN ('B1', 'B3')");
+        conn->execute("UPDATE TARVEX SET RACE = 'B', JURISDICTIONCODE = 'PDX' WHERE BOOKNO IN ('B2', 'B4')");
+        // B2 is out at court since 10 March; B4 was at the hospital and came back.
+        conn->execute(
+            "INSERT INTO CFGCHECKINOUTREASONS (CheckInOutReasonCode, CheckInOutReasonString, "
+            "ReasonIsForCheckIn, "
+            "UniqueKey) VALUES (1, 'Court Appearance', 0, 'R1'), (2, 'Medical Appointment', 0, 'R2'), "
+            "(4, 'Returned', 1, 'R4')");
+        conn->execute(
+            "INSERT INTO CheckOutIn (BookNo, CheckOutTime, CheckOutReasonCode, CheckInTime, UniqueKey) "
+            "VALUES (:B2, :T2, 1, NULL, 'O2'), (:B4, :T4, 2, :I4, 'O4')",
+            {{"B2", "B2"},
+             {"T2", QDateTime(QDate(2024, 3, 10), QTime(9, 0))},
+             {"B4", "B4"},
+             {"T4", QDateTime(QDate(2024, 4, 2), QTime(8, 0))},
+             {"I4", QDateTime(QDate(2024, 4, 2), QTime(15, 0))}});
+        cfg = site->open("CFG");
+        cfg->execute(
+            "INSERT INTO CFGGEND (CODE, DESCRIPT, UNIQUEKEY) VALUES ('M', 'Male', 'G1'), ('F', 'Female', "
+            "'G2')");
+        cfg->execute(
+            "INSERT INTO CFGRACE (CODE, DESCRIPT, UNIQUEKEY) VALUES ('W', 'White', 'R1'), ('B', 'Black', "
+            "'R2')");
+        cfg->execute("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, IS_PRIMARY, UNIQUEKEY) VALUES ('HCSO', 'Harlan "
+                     "County Sheriff', 1, 'A1'), ('PDX', 'City Police', 0, 'A2')");
+        mni->execute(
+            "INSERT INTO MNI_AKA (UniqueKey, KORVID, LNAME, FNAME) VALUES ('A3', 'M3', 'SMIRNOFF', 'PETE'), "
+            "('A4', 'M4', 'JONES', 'BO')");
         mni->execute("INSERT INTO MNI_SNAM (UniqueKey, KORVID, STREETNAME) VALUES ('S4', 'M4', 'SLIM')");
 
         list = std::make_unique<TKvxMSQuery>(nullptr, conn.get());
@@ -83,6 +111,7 @@ protected:
     }
     void TearDown() override {
         list.reset();
+        cfg.reset();
         mni.reset();
         conn.reset();
         site.reset();
@@ -94,7 +123,7 @@ protected:
         return out;
     }
     std::unique_ptr<tvxtest::TestSite> site;
-    std::unique_ptr<db::Connection> conn, mni;
+    std::unique_ptr<db::Connection> conn, mni, cfg;
     std::unique_ptr<TKvxMSQuery> list;
 };
 

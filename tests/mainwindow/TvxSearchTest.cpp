@@ -1,6 +1,7 @@
 // The inmate search bar driven as an officer drives it: controls set, the search run, the rows
 // and the texts compared.
 #include "SearchFixture.h"
+#include "mainwindow/faSavedSearches.h"
 #include "mainwindow/faTvxSearch.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
@@ -50,6 +51,15 @@ protected:
     void tick(const char *box) {
         auto *b = find<QCheckBox>(box);
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
+    // Picks the row of that key with the keyboard, as an officer does in a closed list.
+    void choose(const char *combo, const QString &key) {
+        auto *c = find<ui::LookupCombo>(combo);
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Home);
+        for (int i = 0; i < c->count() && c->keyValue().toString() != key; ++i)
+            QTest::keyClick(c, Qt::Key_Down);
+        ASSERT_EQ(c->keyValue().toString(), key) << combo;
     }
     void page(int index) { find<QTabWidget>("pcSearch")->setCurrentIndex(index); }
     void search() { QTest::mouseClick(find<QPushButton>("btnApply"), Qt::LeftButton); }
@@ -141,13 +151,72 @@ TEST_P(TvxSearchTest, BookingTimeAndCourtCaseAndLocation) {
     page(3);
     auto *dorm = find<ui::LookupCombo>("wdlcDorm");
     ASSERT_EQ(dorm->count(), 2);
-    dorm->setKeyValue("B");
-    emit dorm->choiceMade();
-    EXPECT_EQ(find<ui::LookupCombo>("wdlcPod")->count(), 2);
+    choose("wdlcDorm", "B");
+    auto *pod = find<ui::LookupCombo>("wdlcPod");
+    EXPECT_EQ(pod->count(), 2);
     search();
     EXPECT_EQ(bookNos(), (QStringList{"B2", "B3"}));
-    find<ui::LookupCombo>("wdlcPod")->setKeyValue("3");
+    choose("wdlcPod", "3");
     search();
+    EXPECT_EQ(bookNos(), (QStringList{"B3"}));
+    // Cleared, the pod list no longer offers the pods of the dorm chosen before.
+    frame->ClearAll();
+    pod->showPopup();
+    EXPECT_EQ(pod->count(), 0);
+    pod->hidePopup();
+}
+
+TEST_P(TvxSearchTest, LookupListsSearchByTheirCodes) {
+    ui::ScriptedResponder boxes;
+    page(2);
+    EXPECT_EQ(find<ui::LookupCombo>("wdlcSex")->itemText(1), "Male");
+    choose("wdlcSex", "M");
+    search();
+    EXPECT_EQ(bookNos(), (QStringList{"B1", "B3", "B4"}));
+    choose("wdlcRace", "B");
+    search();
+    EXPECT_EQ(bookNos(), (QStringList{"B4"}));
+    EXPECT_TRUE(frame->FilterList()->Summary().contains(": Black"))
+        << frame->FilterList()->Summary().toStdString();
+    // Backspace empties a list, and its value no longer counts.
+    QTest::keyClick(find<ui::LookupCombo>("wdlcSex"), Qt::Key_Backspace);
+    EXPECT_FALSE(find<ui::LookupCombo>("wdlcSex")->keyValue().isValid());
+    search();
+    EXPECT_EQ(bookNos(), (QStringList{"B2", "B4"}));
+
+    page(4);
+    choose("wdlcJuris", "HCSO");
+    search();
+    EXPECT_EQ(bookNos(), (QStringList{"B1", "B3"}));
+
+    page(3);
+    choose("wdlcCheckOutReason", "1");
+    EXPECT_EQ(find<ui::LookupCombo>("wdlcCheckOutReason")->currentText(), "Court Appearance");
+    search();
+    EXPECT_EQ(bookNos(), (QStringList{"B2"})) << "out at court now";
+    find<ui::DateTimeEdit>("dtpCheckedOutDateStart")->setValue(QDate(2024, 4, 1).startOfDay());
+    find<ui::DateTimeEdit>("dtpCheckedOutDateEnd")->setValue(QDate(2024, 4, 30).startOfDay());
+    search();
+    EXPECT_TRUE(bookNos().isEmpty()) << "checked out in March, not April";
+    choose("wdlcCheckOutReason", "2");
+    search();
+    EXPECT_TRUE(bookNos().isEmpty()) << "back from the hospital";
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_P(TvxSearchTest, EnterSearchesFromAnyField) {
+    ui::ScriptedResponder boxes;
+    auto *name = find<QLineEdit>("edtLastName");
+    name->setFocus();
+    EXPECT_TRUE(find<QPushButton>("btnApply")->isDefault());
+    QTest::keyClicks(name, "JON");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(bookNos(), (QStringList{"B4"}));
+    page(4);
+    auto *from = find<ui::DateTimeEdit>("dtpBookFromDate");
+    from->setValue(QDate(2024, 3, 12).startOfDay());
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Enter);
     EXPECT_EQ(bookNos(), (QStringList{"B3"}));
 }
 
@@ -200,6 +269,12 @@ TEST_P(TvxSearchTest, IdentificationNumbersAndSocialSecurityNumber) {
     find<QLineEdit>("edtOCANo")->setFocus();
     EXPECT_EQ(no->text(), prefix + "000012");
 
+    // A sequence with letters is a number of its own, not an empty one.
+    no->setFocus();
+    QTest::keyClicks(no, "A123");
+    find<QLineEdit>("edtOCANo")->setFocus();
+    EXPECT_EQ(no->text(), prefix + "A00123");
+
     auto *ssn = find<QLineEdit>("edtSSN");
     ssn->setFocus();
     ssn->setCursorPosition(0);
@@ -234,6 +309,58 @@ TEST_P(TvxSearchTest, SearchStringRestoresAndRunsTheSearch) {
     EXPECT_TRUE(find<QCheckBox>("ckIncludeAKAs")->isChecked());
     EXPECT_EQ(bookNos(), (QStringList{"B1", "B3"}));
     EXPECT_EQ(frame->SearchString(), saved);
+}
+
+TEST_P(TvxSearchTest, AdvancedSearchStartedOnAnotherPageStillTakesNames) {
+    ui::ScriptedResponder boxes;
+    page(4);
+    tick("ckAdvancedSearchEnabled");
+    page(0);
+    EXPECT_TRUE(find<QLineEdit>("edtLastName")->isEnabled());
+    type("edtLastName", "JON");
+    page(4);
+    type("txtCourtCaseNumber", "CR-24");
+    search();
+    EXPECT_EQ(bookNos(), (QStringList{"B4"}));
+    type("txtCourtCaseNumber", "TR-24");
+    search();
+    EXPECT_TRUE(bookNos().isEmpty()) << "both pages count";
+}
+
+TEST_P(TvxSearchTest, SavedSearchesRestoreHostileValuesAsValues) {
+    ui::ScriptedResponder boxes;
+    auto em = site->open("EmpMast");
+    TfraSavedSearches saved;
+    saved.SetConnection(em.get());
+    saved.SetProgramName("TARVEX");
+    saved.SetPerNo("0100");
+    frame->OnSaveSearch = [&](const QString &s, const QString &sum) { saved.SaveSearch(s, sum); };
+    saved.OnOpenSearch = [&](const QString &s) { frame->SetSearchString(s); };
+
+    type("edtLastName", "O'NEIL");
+    find<QAction>("actSave")->trigger();
+    frame->ClearAll();
+    page(4);
+    saved.lvSavedSearches->setCurrentRow(0);
+    saved.miSavedSearchOpen->trigger();
+    EXPECT_EQ(find<QLineEdit>("edtLastName")->text(), "O'NEIL");
+    EXPECT_EQ(bookNos(), (QStringList{"B3"}));
+
+    // A stored search whose values hold SQL finds nothing and changes nothing.
+    const QString O(kStateEntryOpen), C(kStateEntryClose), S(kStateItemSep);
+    auto entry = [&](const QString &field, const QString &value) {
+        return O + field + S + "Enabled=1" + S + "FieldString=" + value + S + "UseSoundex=0" + C;
+    };
+    for (const QString &hostile : {QString("X' OR '1'='1"), QString("'; DELETE FROM TARVEX; --"),
+                                   QString("%') OR (1=1) OR (LNAME LIKE '")}) {
+        frame->SetSearchString("00" + entry("LName", hostile) + O + "/*MNI_AKA*/KORVID" + S + "Enabled=1" +
+                               S + "SubQueryFilterList=" + entry("/*MNI_AKA*/LName", hostile) + C);
+        EXPECT_TRUE(bookNos().isEmpty()) << hostile.toStdString();
+        EXPECT_EQ(find<QLineEdit>("edtLastName")->text(), hostile);
+    }
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM TARVEX").toInt(), 4);
+    EXPECT_EQ(mni->scalar("SELECT COUNT(*) FROM MNI_AKA").toInt(), 2);
+    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TvxSearchTest, ::testing::ValuesIn(tvxtest::backends()),

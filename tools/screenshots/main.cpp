@@ -499,6 +499,13 @@ int main(int argc, char **argv) {
         search->ckIncludeAKAs->click();
         search->actSave->trigger();
         save(&host, QStringLiteral("26-SearchBar-Name"));
+        search->pcSearch->setCurrentIndex(2);
+        search->wdlcSex->setKeyValue(QStringLiteral("M"));
+        save(&host, QStringLiteral("26a-SearchBar-Demographics"));
+        search->pcSearch->setCurrentIndex(3);
+        search->wdlcDorm->setCurrentIndex(0);
+        emit search->wdlcDorm->choiceMade();
+        save(&host, QStringLiteral("26b-SearchBar-Location"));
         search->pcSearch->setCurrentIndex(4);
         save(&host, QStringLiteral("27-SearchBar-Booking"));
         search->pcSearch->setCurrentIndex(5);
