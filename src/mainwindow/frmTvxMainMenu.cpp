@@ -684,10 +684,11 @@ void TfrmTvxMainMenu::showEvent(QShowEvent *e) {
 
 void TfrmTvxMainMenu::FormShow() {
     try {
-        MainMenuFilter();
-        if (dtmTarvex->qryTarvex_MainGrid->isActive()) dtmTarvex->qryTarvex_MainGrid->first();
+        // Selecting the first tab runs the list's query; running it once more before would ask
+        // an empty facility's "Match not found" question twice.
         SetAccessLevel();
         SetInmatesPage(0);
+        if (dtmTarvex->qryTarvex_MainGrid->isActive()) dtmTarvex->qryTarvex_MainGrid->first();
         fraInmGrid->wwdbgrdInmates->setFocus();
         progressStep();
         RefreshMainMenuStatusBar();
