@@ -3,8 +3,8 @@
 #include "JailLib.h"
 #include "KvxMSQuery.h"
 #include "KvxSQLDatabase.h"
+#include "ModuleDataSets.h"
 #include "PelorinIni.h"
-#include "UniqueKey.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -69,20 +69,14 @@ TdtmJAILCFG::TdtmJAILCFG(QObject *owner) : QObject(owner) {
     dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
     dbCFG = TKvxSQLDatabase::Create(this, QStringLiteral("dbCFG"), QStringLiteral("CFG"), KvxConfigInfo);
 
-    auto keys = [](db::DataSet *d) { d->afterInsert = &TdtmJAILCFG::AllDataSetsAfterInsert; };
-    auto query = [&](const char *name, TKvxSQLDatabase *c, const QString &sql) {
-        auto *q = new TKvxMSQuery(this, c);
-        q->setObjectName(QLatin1String(name));
-        if (!sql.isEmpty()) q->setSql(sql);
-        keys(q);
+    auto query = [this](const char *name, TKvxSQLDatabase *c, const QString &sql) {
+        TKvxMSQuery *q = NewModuleQuery(this, name, c, sql);
+        q->afterInsert = &TdtmJAILCFG::AllDataSetsAfterInsert;
         return q;
     };
-    auto table = [&](const char *name, TKvxSQLDatabase *c, const char *tableName, const char *order) {
-        auto *t = new TKvxMSTable(this, c);
-        t->setObjectName(QLatin1String(name));
-        t->SetTableName(QLatin1String(tableName));
-        t->setOrderFields(QLatin1String(order));
-        keys(t);
+    auto table = [this](const char *name, TKvxSQLDatabase *c, const char *tableName, const char *order) {
+        TKvxMSTable *t = NewModuleTable(this, name, c, tableName, order);
+        t->afterInsert = &TdtmJAILCFG::AllDataSetsAfterInsert;
         return t;
     };
 
@@ -377,11 +371,7 @@ void TdtmJAILCFG::SetFacilityCondition(db::DataSet &dataSet, const QString &macr
 }
 
 void TdtmJAILCFG::tblCFGFACIAfterScroll(db::DataSet &) {
-    if (!xbBuildIWthDBConnected) return;
-    ui::MessageBox::warning(QStringLiteral(
-        "You build the Application with the DB connected, please close \r\nand rebuild with DB "
-        "disconnected !!"));
-    QCoreApplication::exit(1);
+    if (xbBuildIWthDBConnected) BuiltWithDBConnectedExit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -471,9 +461,14 @@ QString TdtmJAILCFG::GetCustomReportText(const QString &UniqueKey) {
 }
 
 QString TdtmJAILCFG::GetPrimaryVendor() {
-    QVariant v;
-    SelectScalar(dbJail, QStringLiteral("SELECT VENDORNO FROM CFGVENDOR WHERE PRIMARYVENDOR = 1"), {}, v);
-    return v.isNull() ? QString() : v.toString().trimmed();
+    try {
+        QVariant v;
+        SelectScalar(dbJail, QStringLiteral("SELECT VENDORNO FROM CFGVENDOR WHERE PRIMARYVENDOR = 1"), {}, v);
+        return v.isNull() ? QString() : v.toString().trimmed();
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(messageOf(e) + QStringLiteral(" / Procedure: TdtmJAILCFG.GetPrimaryVendor"));
+        return {};
+    }
 }
 
 double TdtmJAILCFG::GetFees(const QString &FieldName) {
@@ -548,7 +543,7 @@ bool TdtmJAILCFG::AltDown() {
 }
 
 void TdtmJAILCFG::AllDataSetsAfterInsert(db::DataSet &dataSet) {
-    if (db::Field *f = dataSet.findField(QStringLiteral("UNIQUEKEY"))) f->setValue(NewUniqueKey());
+    SetNewUniqueKey(dataSet);
 }
 
 void TdtmJAILCFG::tblCFGINCHGBeforePost(db::DataSet &dataSet) {

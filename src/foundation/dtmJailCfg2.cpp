@@ -1,7 +1,9 @@
 #include "dtmJailCfg2.h"
 #include "KvxMSQuery.h"
 #include "KvxSQLDatabase.h"
+#include "ModuleDataSets.h"
 #include "PelorinIni.h"
+#include "platform/db/DataSource.h"
 
 TdtmJailCfg2 *dtmJailCfg2 = nullptr;
 
@@ -11,17 +13,20 @@ TdtmJailCfg2::TdtmJailCfg2(QObject *owner) : QObject(owner) {
     dbCfg = TKvxSQLDatabase::Create(this, QStringLiteral("dbCfg"), QStringLiteral("CFG"), KvxConfigInfo);
     dbCfg->Options.Provider = QStringLiteral("SQLNCLI.1");
     xbBuiltWithDBConnected = dbCfg->isOpen();
-    qryCfgAgncy_Select = new TKvxMSQuery(this, dbCfg);
-    qryCfgAgncy_Select->setObjectName(QStringLiteral("qryCfgAgncy_Select"));
-    qryCfgAgncy_Select->setSql(
+    qryCfgAgncy_Select = NewModuleQuery(
+        this, "qryCfgAgncy_Select", dbCfg,
         QStringLiteral("SELECT Org , Org_Abbrev, UniqueKey FROM Cfg.Dbo.CfgAgncy ORDER BY Org"));
     qryCfgAgncy_Select->readOnly = true;
-    qryCfgAgncy_InvalidRecordCount = new TKvxMSQuery(this, dbCfg);
-    qryCfgAgncy_InvalidRecordCount->setObjectName(QStringLiteral("qryCfgAgncy_InvalidRecordCount"));
-    qryCfgAgncy_InvalidRecordCount->setSql(QStringLiteral(
-        "SELECT COUNT(*) AS InvalidRecordCount FROM Cfg.Dbo.CfgAgncy WHERE Org IS NULL OR Org = '' "
-        "OR Org_Abbrev IS NULL OR Org_Abbrev = ''"));
+    dsCfgAgncy = new db::DataSource(this, qryCfgAgncy_Select);
+    dsCfgAgncy->setObjectName(QStringLiteral("dsCfgAgncy"));
+    qryCfgAgncy_InvalidRecordCount = NewModuleQuery(
+        this, "qryCfgAgncy_InvalidRecordCount", dbCfg,
+        QStringLiteral("SELECT COUNT(*) AS InvalidRecordCount FROM Cfg.Dbo.CfgAgncy WHERE Org IS NULL OR "
+                       "Org = '' OR Org_Abbrev IS NULL OR Org_Abbrev = ''"));
     qryCfgAgncy_InvalidRecordCount->readOnly = true;
+    for (db::DataSet *d : {static_cast<db::DataSet *>(qryCfgAgncy_Select),
+                           static_cast<db::DataSet *>(qryCfgAgncy_InvalidRecordCount)})
+        GuardBuiltWithDBConnected(d, &xbBuiltWithDBConnected, QStringLiteral("dmJailCfgs:  "));
 }
 
 TdtmJailCfg2::~TdtmJailCfg2() {

@@ -5,6 +5,9 @@
 class TKvxConfigInfo;
 class TKvxSQLDatabase;
 class TKvxMSQuery;
+namespace db {
+class DataSource;
+}
 
 class TdtmJailCfg2 : public QObject {
     Q_OBJECT
@@ -15,6 +18,7 @@ public:
     TKvxConfigInfo *KvxConfigInfo = nullptr;
     TKvxSQLDatabase *dbCfg = nullptr;                      // "CFG"
     TKvxMSQuery *qryCfgAgncy_Select = nullptr;             // Org, Org_Abbrev, UniqueKey by Org
+    db::DataSource *dsCfgAgncy = nullptr;                  // over qryCfgAgncy_Select
     TKvxMSQuery *qryCfgAgncy_InvalidRecordCount = nullptr; // InvalidRecordCount
     bool xbBuiltWithDBConnected = false;
 

@@ -1,6 +1,7 @@
 #include "dtmJailEmpMast.h"
 #include "KvxMSQuery.h"
 #include "KvxSQLDatabase.h"
+#include "ModuleDataSets.h"
 #include "PelorinIni.h"
 #include "platform/ui/MessageBox.h"
 
@@ -23,6 +24,7 @@ TdtmJailEmpMast::TdtmJailEmpMast(QObject *owner) : QObject(owner) {
     qryEmpMast_Select->setObjectName(QStringLiteral("qryEmpMast_Select"));
     qryEmpMast_Select->setSql(QStringLiteral("SELECT ") + QLatin1String(kEmployeeColumns) +
                               QStringLiteral(" FROM EMPMAST Where PerNo = :PerNo"));
+    GuardBuiltWithDBConnected(qryEmpMast_Select, &xbBuiltWithDBConnected);
     tblEmpMast = new TKvxMSSearchQuery(this, dbMNI);
     tblEmpMast->setObjectName(QStringLiteral("tblEmpMast"));
     // Hidden employees and apparatus rows never appear in a picker.

@@ -2,6 +2,7 @@
 #include "JailLib.h"
 #include "KvxMSQuery.h"
 #include "KvxSQLDatabase.h"
+#include "ModuleDataSets.h"
 #include "PelorinIni.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -123,6 +124,7 @@ TdtmJailGetNextNumber::TdtmJailGetNextNumber(QObject *owner) : QObject(owner) {
         q->setSql(maxSql(k));
         m_queries.append(q);
     }
+    GuardBuiltWithDBConnected(Query(TvxNumberKind::Case), &xbBuiltWithDBConnected);
 }
 
 TdtmJailGetNextNumber::~TdtmJailGetNextNumber() {

@@ -2,10 +2,10 @@
 #include "DataSetHelpers.h"
 #include "KvxMSQuery.h"
 #include "KvxSQLDatabase.h"
+#include "ModuleDataSets.h"
 #include "NumberingProcedure.h"
 #include "PelorinIni.h"
 #include "ServerFunctions.h"
-#include "UniqueKey.h"
 #include "dtmSharedINI.h"
 #include "platform/config/IniFile.h"
 #include "platform/ui/MessageBox.h"
@@ -117,17 +117,10 @@ void TdtmMastCfg::init(bool override, const QString &configFilename) {
         TKvxSQLDatabase::Create(this, QStringLiteral("dbEmpMast"), QStringLiteral("EMPMAST"), KvxConfigInfo);
 
     auto query = [this](const char *name, TKvxSQLDatabase *c, const QString &sql) {
-        auto *q = new TKvxMSQuery(this, c);
-        q->setObjectName(QLatin1String(name));
-        q->setSql(sql);
-        return q;
+        return NewModuleQuery(this, name, c, sql);
     };
     auto table = [this](const char *name, TKvxSQLDatabase *c, const char *tableName, const char *order) {
-        auto *t = new TKvxMSTable(this, c);
-        t->setObjectName(QLatin1String(name));
-        t->SetTableName(QLatin1String(tableName));
-        t->setOrderFields(QLatin1String(order));
-        return t;
+        return NewModuleTable(this, name, c, tableName, order);
     };
     auto newKeys = [](db::DataSet *d) { d->afterInsert = &TdtmMastCfg::AllDataSetsAfterInsert; };
 
@@ -307,29 +300,13 @@ bool TdtmMastCfg::GetNextNumber(const QString &NumberType, const QString &Agency
 // ---------------------------------------------------------------------------------------------
 // settings
 
-bool TdtmMastCfg::readSharedIni(const QString &group, const QString &id, QString *value) {
-    qrySharedIni->close();
-    qrySharedIni->setParam(QStringLiteral("VariableGroup"), group);
-    qrySharedIni->setParam(QStringLiteral("VariableId"), id);
-    qrySharedIni->open();
-    const bool found = !qrySharedIni->isEmpty();
-    if (found && value) *value = qrySharedIni->fieldByName(QStringLiteral("VariableValue"))->asString();
-    qrySharedIni->close();
-    return found;
-}
-
 bool TdtmMastCfg::sharedIniRead(const QString &section, const QString &ident, const char *procedure,
-                                QString *value) {
+                                QString *value, bool onFailure) {
     try {
-        return readSharedIni(section, ident, value);
+        return ReadSharedIniRow(*qrySharedIni, section, ident, value);
     } catch (const std::exception &e) {
-        try {
-            qrySharedIni->close();
-        } catch (...) {
-        }
-        ui::MessageBox::error(messageOf(e) + QStringLiteral(" / Procedure : TdtmMastCfg.") +
-                              QLatin1String(procedure));
-        return false;
+        ReportSharedIniFailure(qrySharedIni, e, QStringLiteral("TdtmMastCfg.") + QLatin1String(procedure));
+        return onFailure;
     }
 }
 
@@ -359,31 +336,13 @@ bool TdtmMastCfg::SharedIniReadBool(const QString &Section, const QString &Ident
 }
 
 bool TdtmMastCfg::SharedIniCheckIfExist(const QString &Group, const QString &Id) {
-    try {
-        return readSharedIni(Group, Id, nullptr);
-    } catch (const std::exception &e) {
-        try {
-            qrySharedIni->close();
-        } catch (...) {
-        }
-        ui::MessageBox::error(messageOf(e) +
-                              QStringLiteral(" / Procedure : TdtmMastCfg.SharedIniCheckIfExist"));
-        return true;
-    }
+    // A failed check answers true, so that a caller never takes an unreadable row for a missing one.
+    return sharedIniRead(Group, Id, "SharedIniCheckIfExist", nullptr, true);
 }
 
 bool TdtmMastCfg::SharedIniWriteString(const QString &Group, const QString &Id, const QString &Value) {
-    try {
-        qryInsertSharedIni->setParam(QStringLiteral("VariableGroup"), Group);
-        qryInsertSharedIni->setParam(QStringLiteral("VariableId"), Id);
-        qryInsertSharedIni->setParam(QStringLiteral("VariableValue"), Value);
-        dbCFG->execute(qryInsertSharedIni->sql(), qryInsertSharedIni->params());
-        return true;
-    } catch (const std::exception &e) {
-        ui::MessageBox::error(messageOf(e) +
-                              QStringLiteral(" / Procedure : TdtmMastCfg.SharedIniWriteString"));
-        return false;
-    }
+    return WriteSharedIniRow(*qryInsertSharedIni, Group, Id, Value,
+                             QStringLiteral("TdtmMastCfg.SharedIniWriteString"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -429,7 +388,7 @@ QString TdtmMastCfg::GetAgencyName() {
 // event handlers
 
 void TdtmMastCfg::AllDataSetsAfterInsert(db::DataSet &dataSet) {
-    if (db::Field *f = dataSet.findField(QStringLiteral("UniqueKey"))) f->setValue(NewUniqueKey());
+    SetNewUniqueKey(dataSet);
 }
 
 void TdtmMastCfg::tblCFGAGNCYAfterScroll(db::DataSet &dataSet) {

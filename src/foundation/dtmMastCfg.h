@@ -118,8 +118,9 @@ public:
 
 private:
     void init(bool override, const QString &configFilename);
-    bool readSharedIni(const QString &group, const QString &id, QString *value);
-    bool sharedIniRead(const QString &section, const QString &ident, const char *procedure, QString *value);
+    // The stored value (false: no row); a failure is shown and answers `onFailure`.
+    bool sharedIniRead(const QString &section, const QString &ident, const char *procedure, QString *value,
+                       bool onFailure = false);
 
     bool FOverride = false;
     QString FConfigFilename;

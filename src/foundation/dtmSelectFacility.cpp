@@ -1,6 +1,7 @@
 #include "dtmSelectFacility.h"
 #include "KvxMSQuery.h"
 #include "KvxSQLDatabase.h"
+#include "ModuleDataSets.h"
 #include "PelorinIni.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -12,10 +13,7 @@ TdtmSelectFacility::TdtmSelectFacility(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmSelectFacility"));
     KvxConfigInfo = new TKvxConfigInfo(this);
     dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
-    tblCFGFACI = new TKvxMSTable(this, dbJail);
-    tblCFGFACI->setObjectName(QStringLiteral("tblCFGFACI"));
-    tblCFGFACI->SetTableName(QStringLiteral("CFGFACI"));
-    tblCFGFACI->setOrderFields(QStringLiteral("FACILITYID"));
+    tblCFGFACI = NewModuleTable(this, "tblCFGFACI", dbJail, "CFGFACI", "FACILITYID");
     tblCFGFACI->readOnly = true;
 }
 

@@ -18,20 +18,40 @@ QString SharedIniUpsertSql() {
 
 TdtmSharedINI *dtmSharedINI = nullptr;
 
-namespace {
-
-QString messageOf(const std::exception &e) {
-    return QString::fromUtf8(e.what());
+bool ReadSharedIniRow(db::DataSet &query, const QString &group, const QString &id, QString *value) {
+    query.close();
+    query.setParam(QStringLiteral("VariableGroup"), group);
+    query.setParam(QStringLiteral("VariableId"), id);
+    query.open();
+    const bool found = !query.isEmpty();
+    if (found && value) *value = query.fieldByName(QStringLiteral("VariableValue"))->asString();
+    query.close();
+    return found;
 }
 
-void closeQuietly(TKvxMSQuery *q) {
+bool WriteSharedIniRow(db::DataSet &upsert, const QString &group, const QString &id, const QString &value,
+                       const QString &procedure) {
     try {
-        q->close();
-    } catch (...) {
+        upsert.setParam(QStringLiteral("VariableGroup"), group);
+        upsert.setParam(QStringLiteral("VariableId"), id);
+        upsert.setParam(QStringLiteral("VariableValue"), value);
+        upsert.connection()->execute(upsert.sql(), upsert.params());
+        return true;
+    } catch (const std::exception &e) {
+        ReportSharedIniFailure(nullptr, e, procedure);
+        return false;
     }
 }
 
-} // namespace
+void ReportSharedIniFailure(db::DataSet *query, const std::exception &e, const QString &procedure) {
+    if (query) {
+        try {
+            query->close();
+        } catch (...) {
+        }
+    }
+    ui::MessageBox::error(QString::fromUtf8(e.what()) + QStringLiteral(" / Procedure : ") + procedure);
+}
 
 TdtmSharedINI::TdtmSharedINI(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmSharedINI"));
@@ -68,27 +88,15 @@ TdtmSharedINI::~TdtmSharedINI() {
     if (dtmSharedINI == this) dtmSharedINI = nullptr;
 }
 
-bool TdtmSharedINI::readValue(const QString &group, const QString &id, QString *value) {
-    TKvxMSQuery *q = qryGetVariableValue;
-    q->close();
-    q->setParam(QStringLiteral("VariableGroup"), group);
-    q->setParam(QStringLiteral("VariableId"), id);
-    q->open();
-    const bool found = !q->isEmpty();
-    if (found) *value = q->fieldByName(QStringLiteral("VariableValue"))->asString();
-    q->close();
-    return found;
-}
-
 QString TdtmSharedINI::GetStringValue(const QString &VariableGroup, const QString &VariableId,
                                       const QString &DefaultValue) {
     try {
         QString value;
         // An empty or null value is an answer of its own, not the default.
-        return readValue(VariableGroup, VariableId, &value) ? value : DefaultValue;
+        return ReadSharedIniRow(*qryGetVariableValue, VariableGroup, VariableId, &value) ? value
+                                                                                         : DefaultValue;
     } catch (const std::exception &e) {
-        closeQuietly(qryGetVariableValue);
-        ui::MessageBox::error(messageOf(e) + QStringLiteral(" / Procedure : TdtmSharedINI.GetStringValue"));
+        ReportSharedIniFailure(qryGetVariableValue, e, QStringLiteral("TdtmSharedINI.GetStringValue"));
         return DefaultValue;
     }
 }
@@ -121,26 +129,15 @@ bool TdtmSharedINI::CheckIfExist(const QString &VariableGroup, const QString &Va
         q->close();
         return exists;
     } catch (const std::exception &e) {
-        closeQuietly(q);
-        ui::MessageBox::error(messageOf(e) + QStringLiteral(" / Procedure : TdtmSharedINI.CheckIfExist"));
+        ReportSharedIniFailure(q, e, QStringLiteral("TdtmSharedINI.CheckIfExist"));
         return true;
     }
 }
 
 bool TdtmSharedINI::WriteVariableValue(const QString &VariableGroup, const QString &VariableId,
                                        const QString &VariableValue) {
-    try {
-        TKvxMSQuery *q = qryInsertVariableValue;
-        q->setParam(QStringLiteral("VariableGroup"), VariableGroup);
-        q->setParam(QStringLiteral("VariableId"), VariableId);
-        q->setParam(QStringLiteral("VariableValue"), VariableValue);
-        dbCFG->execute(q->sql(), q->params());
-        return true;
-    } catch (const std::exception &e) {
-        ui::MessageBox::error(messageOf(e) +
-                              QStringLiteral(" / Procedure : TdtmSharedINI.WriteVariableValue"));
-        return false;
-    }
+    return WriteSharedIniRow(*qryInsertVariableValue, VariableGroup, VariableId, VariableValue,
+                             QStringLiteral("TdtmSharedINI.WriteVariableValue"));
 }
 
 bool TdtmSharedINI::WriteStringValue(const QString &VariableGroup, const QString &VariableId,

@@ -16,6 +16,7 @@
 // same moment leave one row.
 #include <QObject>
 #include <QString>
+#include <exception>
 
 class TKvxConfigInfo;
 class TKvxSQLDatabase;
@@ -51,10 +52,6 @@ public:
     bool WriteBooleanValue(const QString &VariableGroup, const QString &VariableId, bool VariableValue);
     // The decimal digits: an option stored as an enumeration's ordinal.
     bool WriteBooleanValue(const QString &VariableGroup, const QString &VariableId, int VariableValue);
-
-private:
-    // The stored value; false when there is no row. Throws on a database error.
-    bool readValue(const QString &group, const QString &id, QString *value);
 };
 
 extern TdtmSharedINI *dtmSharedINI;
@@ -65,3 +62,18 @@ QString WorkstationVariableId(const QString &optionName);
 
 // The insert-or-update of one option row (:VariableGroup, :VariableId, :VariableValue).
 QString SharedIniUpsertSql();
+
+namespace db {
+class DataSet;
+}
+// Opens the option query with :VariableGroup and :VariableId and reads the first row's
+// VariableValue into `value` (when given); false when there is no row. The query is closed
+// again; a database error propagates.
+bool ReadSharedIniRow(db::DataSet &query, const QString &group, const QString &id, QString *value);
+// Stores the value through the insert-or-update query (SharedIniUpsertSql) on its connection;
+// answers whether it was stored. A failure is reported as below, naming `procedure`.
+bool WriteSharedIniRow(db::DataSet &upsert, const QString &group, const QString &id, const QString &value,
+                       const QString &procedure);
+// How the settings readers and writers report a failure: the query (when given) is closed and
+// the message is shown with " / Procedure : " and the routine's name in an error box.
+void ReportSharedIniFailure(db::DataSet *query, const std::exception &e, const QString &procedure);

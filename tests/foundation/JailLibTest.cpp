@@ -255,9 +255,6 @@ TEST_P(JailLibData, GetPropertyType) {
     EXPECT_FALSE(q.isActive()) << "closed again";
     EXPECT_EQ(GetPropertyType(q, "NONE"), "");
 
-    // FIXME: on SQLite the read after the drop no longer fails since the booking, name-index and
-    // configuration modules joined; find out why before relying on this path there.
-    if (GetParam() == db::Backend::SQLite) return;
     conn->execute("DROP TABLE CFGCHOICES");
     ui::ScriptedResponder boxes;
     boxes.expectContaining(" On utTvx_Lib - Funtion: GetPropertyType");

@@ -3,9 +3,11 @@
 #include "foundation/KvxMSQuery.h"
 #include "foundation/dtmJailCfg2.h"
 #include "foundation/dtmJailEmpMast.h"
+#include "foundation/dtmJailGetNextNumber.h"
 #include "foundation/dtmSelectFacility.h"
 #include "foundation/dtmSpellCheck.h"
 #include "platform/spell/SpellChecker.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/ScriptedResponder.h"
@@ -147,6 +149,41 @@ TEST_P(SmallModulesTest, EmployeesAndAgencies) {
     EXPECT_TRUE(names.removeOne("NON"));
     EXPECT_EQ(names, QStringList({"ACSO", "", "ZPD"}));
     EXPECT_EQ(agencies.InvalidRecordCount(), 2);
+}
+
+TEST_P(SmallModulesTest, AModuleSavedWithLiveConnectionsWarnsOnTheFirstScroll) {
+    jail->execute("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, UNIQUEKEY) VALUES ('B1', 'CASE0001', 1, "
+                  "'CASE000000000000000001')");
+    cfg->execute("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, UNIQUEKEY) VALUES ('ZPD', 'Zeta Police', "
+                 "'AGZ0000000000000000001')");
+    TdtmJailEmpMast emp;
+    TdtmJailCfg2 agencies;
+    TdtmJailGetNextNumber numbers;
+    const QString text = "You build the Application with the DB connected, please close \r\nand rebuild with "
+                         "DB disconnected !!";
+    struct Case {
+        bool *flag;
+        db::DataSet *dataSet;
+        QString param, value, shown;
+    };
+    const QList<Case> cases{
+        {&emp.xbBuiltWithDBConnected, emp.qryEmpMast_Select, "PerNo", kPerNo, text},
+        {&agencies.xbBuiltWithDBConnected, agencies.qryCfgAgncy_Select, {}, {}, "dmJailCfgs:  " + text},
+        {&numbers.xbBuiltWithDBConnected, numbers.Query(TvxNumberKind::Case), "BookNo", "B1", text},
+    };
+    for (const Case &c : cases) {
+        if (!c.param.isEmpty()) c.dataSet->setParam(c.param, c.value);
+        c.dataSet->open(); // a correct build: nothing shown
+        c.dataSet->close();
+        EXPECT_FALSE(ui::applicationTerminated());
+        *c.flag = true;
+        boxes.expect(ui::BoxIcon::Warning, c.shown);
+        c.dataSet->open();
+        c.dataSet->close();
+        boxes.verify();
+        EXPECT_TRUE(ui::applicationTerminated());
+        ui::resetApplicationTerminated();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SmallModulesTest, ::testing::ValuesIn(tvxtest::backends()),

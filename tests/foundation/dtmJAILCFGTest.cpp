@@ -368,6 +368,19 @@ TEST_P(JailCfgTest, CodeTableRules) {
                   "'BED0000000000000000001')");
     beds->open();
     EXPECT_EQ(beds->fieldByName("AVAILABLE")->displayText(), "In Use");
+
+    // A cell's weekly times read empty when missing or zero, else in the process's time format.
+    jail->execute("INSERT INTO CfgCell (FacilityID, CellNo, SUN_FROM, MON_FROM, UniqueKey) VALUES ('F1', "
+                  "'W1', :FROM, :ZERO, 'CELLW10000000000000001')",
+                  {{"FROM", QDateTime(QDate(1899, 12, 30), QTime(8, 30))},
+                   {"ZERO", QDateTime(QDate(1899, 12, 30), QTime(0, 0))}});
+    TKvxMSQuery *cell = cfgModule->QryCell;
+    cell->setSql("SELECT CellNo, SUN_FROM, SUN_TO, MON_FROM FROM CfgCell WHERE CellNo = 'W1'");
+    cell->open();
+    displayFormats().shortTimeFormat = "h:nn am/pm";
+    EXPECT_EQ(cell->fieldByName("SUN_FROM")->displayText(), "8:30 am");
+    EXPECT_EQ(cell->fieldByName("SUN_TO")->displayText(), "");
+    EXPECT_EQ(cell->fieldByName("MON_FROM")->displayText(), "");
     boxes.verify();
 }
 

@@ -1,0 +1,43 @@
+#include "ModuleDataSets.h"
+#include "KvxMSQuery.h"
+#include "UniqueKey.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
+
+const char *const kBuiltWithDBConnectedText =
+    "You build the Application with the DB connected, please close \r\nand rebuild with DB disconnected !!";
+
+TKvxMSQuery *NewModuleQuery(QObject *owner, const char *name, db::Connection *connection,
+                            const QString &sql) {
+    auto *q = new TKvxMSQuery(owner, connection);
+    q->setObjectName(QLatin1String(name));
+    if (!sql.isEmpty()) q->setSql(sql);
+    return q;
+}
+
+TKvxMSTable *NewModuleTable(QObject *owner, const char *name, db::Connection *connection,
+                            const char *tableName, const char *order) {
+    auto *t = new TKvxMSTable(owner, connection);
+    t->setObjectName(QLatin1String(name));
+    t->SetTableName(QLatin1String(tableName));
+    t->setOrderFields(QLatin1String(order));
+    return t;
+}
+
+void SetNewUniqueKey(db::DataSet &dataSet) {
+    if (db::Field *f = dataSet.findField(QStringLiteral("UniqueKey"))) f->setValue(NewUniqueKey());
+}
+
+void GuardBuiltWithDBConnected(db::DataSet *dataSet, const bool *builtWithDBConnected,
+                               const QString &prefix) {
+    db::DataSetEvent previous = dataSet->afterScroll;
+    dataSet->afterScroll = [previous, builtWithDBConnected, prefix](db::DataSet &d) {
+        if (previous) previous(d);
+        if (*builtWithDBConnected) BuiltWithDBConnectedExit(prefix);
+    };
+}
+
+void BuiltWithDBConnectedExit(const QString &prefix) {
+    ui::MessageBox::warning(prefix + QLatin1String(kBuiltWithDBConnectedText));
+    ui::terminateApplication();
+}
