@@ -9,17 +9,17 @@
 #include "foundation/dtmJAILCFG.h"
 #include "foundation/dtmJailCfg2.h"
 #include "foundation/dtmJailEmpMast.h"
-#include "foundation/dtmJailTransactionLogging.h"
-#include "foundation/dtmSelectFacility.h"
-#include "foundation/dtmSpellCheck.h"
 #include "foundation/dtmJailGetNextNumber.h"
+#include "foundation/dtmJailTransactionLogging.h"
 #include "foundation/dtmMastCfg.h"
+#include "foundation/dtmSelectFacility.h"
 #include "foundation/dtmSharedINI.h"
+#include "foundation/dtmSpellCheck.h"
 #include "foundation/frmSplash.h"
+#include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/MessageBox.h"
 #include <QApplication>
 #include <QStyleFactory>
 #include <QWidget>
@@ -30,8 +30,13 @@ QWidget *g_mainWindow = nullptr;
 bool g_userAbort = false;
 
 TMainWindowFactory &mainWindowFactory() {
-    static TMainWindowFactory f = CreateMainWindowNotBuilt;
+    static TMainWindowFactory f = CreateProgramMainWindow;
     return f;
+}
+
+QStringList &programArguments() {
+    static QStringList arguments;
+    return arguments;
 }
 
 // The booking module's CIC service is signed out before the modules go; the service itself
@@ -98,20 +103,15 @@ QList<TStartupStep> StartupModules() {
 }
 
 void RegisterMainWindow(TMainWindowFactory factory) {
-    mainWindowFactory() = factory ? std::move(factory) : TMainWindowFactory(CreateMainWindowNotBuilt);
+    mainWindowFactory() = factory ? std::move(factory) : TMainWindowFactory(CreateProgramMainWindow);
 }
 
-QWidget *CreateMainWindowNotBuilt() {
-    delete std::exchange(frmSplash, nullptr);
-    ui::setScreenCursor(Qt::ArrowCursor);
-    const QString user = AccessLogin(QStringLiteral("Jail Management"), true).trimmed();
-    if (!user.isEmpty())
-        ui::MessageBox::information(
-            QStringLiteral("You are signed in as %1, but this build of Tarvex has no main window yet, so "
-                           "there is nothing more to do here. Tarvex will now close and sign you out.")
-                .arg(user));
-    SetStartupUserAbort(true);
-    return nullptr;
+void SetProgramArguments(const QStringList &arguments) {
+    programArguments() = arguments;
+}
+
+QWidget *CreateProgramMainWindow() {
+    return CreateTvxMainMenu(programArguments());
 }
 
 QWidget *MainWindow() {
@@ -174,6 +174,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
             g_mainWindow = mainWindowFactory()();
         ui::setScreenCursor(Qt::ArrowCursor);
         if (StartupUserAbort()) {
+            g_userAbort = true; // still answered once the module that held the flag is gone
             AbortTeardown();
             return Outcome::UserAbort;
         }
@@ -210,7 +211,8 @@ void TProgramStartup::FreeAll() {
     delete std::exchange(frmSplash, nullptr);
 }
 
-int RunProgram() {
+int RunProgram(const QStringList &arguments) {
+    SetProgramArguments(arguments);
     // The application as the officers see it.
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -4,6 +4,7 @@
 // the reverse order (dtmAccess last, which signs the user out).
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <utility>
 
@@ -42,12 +43,15 @@ inline const char *const kMainWindowCaption = "Main Menu";
 
 // The main window's creation (step 20), which frees the splash and signs the user in. It answers
 // the window, or nullptr when start-up was abandoned (then it sets the user-abort flag, or tells
-// the application to terminate). The main-window subsystem registers its window here.
+// the application to terminate). The default is the program's main window, TfrmTvxMainMenu, made
+// with the program's arguments; tests register their own (nullptr restores the default).
 using TMainWindowFactory = std::function<QWidget *()>;
 void RegisterMainWindow(TMainWindowFactory factory);
-// Until the main window exists: signs the user in through dtmAccess, says plainly that the main
-// window is not built yet and abandons start-up (the user is signed out again by the teardown).
-QWidget *CreateMainWindowNotBuilt();
+// The arguments the program was started with, without the program name: a login name first
+// fills in the sign-in dialog.
+void SetProgramArguments(const QStringList &arguments);
+// The default of step 20: the main window with the program's arguments.
+QWidget *CreateProgramMainWindow();
 // The application's main window while it lives.
 QWidget *MainWindow();
 
@@ -82,5 +86,6 @@ private:
     QList<TStartupStep> m_steps;
 };
 
-// Steps 2 to 8 of the program entry and the normal end; the program's exit code.
-int RunProgram();
+// Steps 2 to 8 of the program entry and the normal end; the program's exit code. `arguments`
+// are the program's, without its name.
+int RunProgram(const QStringList &arguments = {});

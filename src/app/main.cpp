@@ -14,7 +14,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(QStringLiteral(TVX_VERSION));
     InitializeErrorReporting();
     InitializeHtmlHelp();
-    const int code = RunProgram();
+    const int code = RunProgram(QCoreApplication::arguments().mid(1));
     FinalizeHtmlHelp();
     FinalizeErrorReporting();
     return code;

@@ -137,6 +137,12 @@ void TInmGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
 // --- frame ------------------------------------------------------------------------------------
 
+int TitleFittingWidth(const QTableView *grid, const QString &title, int width) {
+    // Where the title font is wider than the one the widths were laid out for, the title still shows.
+    const QFontMetrics fm(grid->horizontalHeader()->font());
+    return qMax(width, fm.horizontalAdvance(title) + 2 * fm.averageCharWidth() + 8);
+}
+
 TfraInmGrid::TfraInmGrid(QWidget *owner, db::DataSet *list) : QFrame(owner) {
     setObjectName(QStringLiteral("fraInmGrid"));
     wwdbgrdInmates = new QTableView(this);
@@ -286,7 +292,7 @@ void TfraInmGrid::applyColumns() {
     const int ch = wwdbgrdInmates->fontMetrics().averageCharWidth();
     QList<ui::DataSetModel::Column> cols;
     for (const Col &c : m_columns)
-        cols.append({c.field, c.title, c.chars * ch});
+        cols.append({c.field, c.title, TitleFittingWidth(wwdbgrdInmates, c.title, c.chars * ch)});
     m_model->setColumns(cols);
     for (int i = 0; i < cols.size(); ++i)
         wwdbgrdInmates->setColumnWidth(i, cols[i].width);

@@ -34,6 +34,9 @@ private:
     ui::DataSetModel *m_model;
 };
 
+// A column width of a grid, widened so that its title fits.
+int TitleFittingWidth(const QTableView *grid, const QString &title, int width);
+
 class TfraInmGrid : public QFrame {
     Q_OBJECT
 public:

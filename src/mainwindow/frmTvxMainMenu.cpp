@@ -361,22 +361,44 @@ void TfrmTvxMainMenu::buildLayout() {
     al->setContentsMargins(0, 0, 0, 0);
     SplitPreviousBookings = new QSplitter(Qt::Horizontal, pnlInmateAdditionalInfo);
     SplitPreviousBookings->setObjectName(QStringLiteral("SplitPreviousBookings"));
-    auto panelGrid = [](QWidget *parent, const char *name, const QString &title, db::DataSet *ds) {
+    using Columns = QList<ui::DataSetModel::Column>;
+    auto panelGrid = [](QWidget *parent, const char *name, const QString &title, db::DataSet *ds,
+                        const Columns &columns) {
         auto *box = new QGroupBox(title, parent);
         auto *l = new QVBoxLayout(box);
         l->setContentsMargins(2, 2, 2, 2);
         auto *grid = new QTableView(box);
         grid->setObjectName(QLatin1String(name));
         grid->verticalHeader()->hide();
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
         grid->horizontalHeader()->setStretchLastSection(true);
-        ui::linkView(grid, new ui::DataSetModel(ds, grid));
+        grid->setWordWrap(false);
+        auto *model = new ui::DataSetModel(ds, grid);
+        Columns fitted = columns;
+        for (ui::DataSetModel::Column &c : fitted)
+            c.width = TitleFittingWidth(grid, c.title, c.width);
+        model->setColumns(fitted);
+        ui::linkView(grid, model);
         l->addWidget(grid);
         return std::pair{box, grid};
     };
+    const int ch = fontMetrics().averageCharWidth();
     auto [chargesBox, charges] = panelGrid(SplitPreviousBookings, "dgrInmatesCharges",
-                                           QStringLiteral("Charges"), dtmTarvex->qryInmatesCharges);
+                                           QStringLiteral("Charges"), dtmTarvex->qryInmatesCharges,
+                                           Columns{{"CASENO", "Case No", 11 * ch},
+                                                   {"CHARGENO", "Charge No", 11 * ch},
+                                                   {"FSN", "Statute", 10 * ch},
+                                                   {"FSDESC", "Description", 30 * ch},
+                                                   {"BondAmount", "Bond", 10 * ch}});
     auto [prevBox, prev] = panelGrid(SplitPreviousBookings, "dgrPreviousBookingInfo",
-                                     QStringLiteral("Previous Bookings"), dtmTarvex->qryPrevBookings);
+                                     QStringLiteral("Previous Bookings"), dtmTarvex->qryPrevBookings,
+                                     Columns{{"BOOKNO", "Book No", 18 * ch},
+                                             {"BOOKDATE", "Book Date", 11 * ch},
+                                             {"BOOKTIME", "Book Time", 10 * ch},
+                                             {"RELDATE", "Release Date", 11 * ch},
+                                             {"RELTIME", "Release Time", 10 * ch},
+                                             {"ConfinmentDays", "Days", 6 * ch},
+                                             {"FACILITY", "Facility", 20 * ch}});
     dgrInmatesCharges = charges;
     dgrPreviousBookingInfo = prev;
     SplitPreviousBookings->addWidget(chargesBox);
@@ -385,6 +407,7 @@ void TfrmTvxMainMenu::buildLayout() {
     SplitAdditionalDetails->addWidget(pnlInmateAdditionalInfo);
     SplitAdditionalDetails->setStretchFactor(0, 3);
     SplitAdditionalDetails->setStretchFactor(1, 1);
+    SplitAdditionalDetails->setSizes({420, 160}); // the list first, the panels under it
     SplitSavedSearches->addWidget(SplitAdditionalDetails);
 
     fraSavedSearches = new TfraSavedSearches(SplitSavedSearches);
@@ -465,7 +488,7 @@ void TfrmTvxMainMenu::buildLayout() {
 
 void TfrmTvxMainMenu::placeGrid(int tab) {
     QWidget *page = pgctrlInmates->widget(tab);
-    if (!page || fraInmGrid->parentWidget() == page) return;
+    if (!page || page->layout()->indexOf(fraInmGrid) >= 0) return;
     page->layout()->addWidget(fraInmGrid);
     fraInmGrid->show();
 }

@@ -181,18 +181,47 @@ TEST_P(StartupTest, CancellingTheSignInAbandonsStartUpWithEverythingFreed) {
     EXPECT_EQ(signIns(), 0);
 }
 
-TEST_P(StartupTest, WithoutAMainWindowItSaysSoAndSignsTheUserOut) {
+// Step 20 is the program's main window: its sign-in refuses a user without the run right, and
+// start-up then ends with everything freed and the user signed out.
+TEST_P(StartupTest, TheMainWindowRefusesAUserWithoutTheRunRightAndSignsHimOut) {
     ui::ScriptedResponder boxes;
-    boxes.expectContaining("has no main window yet");
+    boxes.expect("Access is denied. User is not authorized to run Tarvex.");
     ui::ModalDriver driver;
     driver.then("frmLoginDialog", [](ui::ModalWindow &w) { typeLogin(w); });
     TProgramStartup startup;
     EXPECT_EQ(startup.Start(), TProgramStartup::Outcome::UserAbort);
     driver.verify();
     boxes.verify();
+    EXPECT_TRUE(StartupUserAbort());
     EXPECT_EQ(liveGlobals(), QStringList());
     EXPECT_EQ(signIns(), 1);
     EXPECT_EQ(openSessions(), 0) << "freeing dtmAccess signed the user out";
+}
+
+// With the run right and one facility the main window stands after step 20 and start-up hands
+// over to the message loop.
+TEST_P(StartupTest, AUserWithTheRunRightGetsTheMainWindowOfTheOnlyFacility) {
+    site::grantRights(site->siteDir(), kUser, {}, QStringLiteral("FA"));
+    site->open(QStringLiteral("JAIL"))
+        ->execute(QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES ('MAIN', "
+                                 "'Main Jail', 'FACIMAIN00000000000001')"));
+    ui::ScriptedResponder boxes;
+    // The new site has no bookings: the list offers to look further back, which is declined.
+    boxes.expectContaining("Match not found for the search criteria.", ui::No);
+    ui::ModalDriver driver;
+    driver.then("frmLoginDialog", [](ui::ModalWindow &w) { typeLogin(w); });
+    TProgramStartup startup;
+    ASSERT_EQ(startup.Start(), TProgramStartup::Outcome::Ready);
+    driver.verify();
+    boxes.verify();
+    ASSERT_NE(MainWindow(), nullptr);
+    EXPECT_EQ(MainWindow()->objectName(), "frmTvxMainMenu");
+    EXPECT_TRUE(MainWindow()->isVisible());
+    EXPECT_EQ(MainWindow()->windowTitle(), "Tarvex Inmate List For Facility [ MAIN - Main Jail ]");
+    EXPECT_FALSE(StartupUserAbort());
+    startup.FreeAll();
+    EXPECT_EQ(liveGlobals(), QStringList());
+    EXPECT_EQ(openSessions(), 0);
 }
 
 TEST_P(StartupTest, AnErrorWhileCreatingAModuleFreesTheOnesBeforeAndMakesOneReport) {

@@ -6,8 +6,10 @@
 // The cell-range prompt reads a small temporary site with a few cells and beds; the change-password
 // dialog asks it for its user.
 #include "CodeTables.h"
+#include "DemoData.h"
 #include "SiteBuilder.h"
 #include "app/Startup.h"
+#include "booking/dtmTarvex.h"
 #include "booking/utKvxLinkDll.h"
 #include "foundation/BusyDisplay.h"
 #include "foundation/JailLib.h"
@@ -35,13 +37,17 @@
 #include "foundation/frmWorkingMessageForm.h"
 #include "mainwindow/faSavedSearches.h"
 #include "mainwindow/faTvxSearch.h"
+#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/frmJailLegend.h"
+#include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalDriver.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -53,6 +59,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -191,6 +198,89 @@ void fillIndexes(const site::SiteOptions &options) {
 void searchFor(QWidget *w, const char *box, const QString &text) {
     w->findChild<QLineEdit *>(QLatin1String(box))->setText(text);
     w->findChild<QPushButton *>(QStringLiteral("btnSearch"))->click();
+}
+
+// Answers the boxes the main window shows while it is photographed: questions No, others OK.
+class PassingResponder : public ui::Responder {
+public:
+    ui::Answer respond(const ui::Box &box) override {
+        std::fprintf(stderr, "box: %s\n", qPrintable(QString(box.text).replace(QLatin1String("\r\n"), " ")));
+        ui::Answer a;
+        a.result = box.buttons.contains(ui::No) ? ui::No : ui::Ok;
+        return a;
+    }
+};
+
+// The main window on a generated demo site, signed in as its first user: each tab, a search and
+// the detail panels of a selected booking.
+void shootMainWindow() {
+    QTemporaryDir dir;
+    const QString siteDir = dir.path();
+    try {
+        site::SiteOptions options;
+        options.siteDir = siteDir;
+        site::FirstUser admin;
+        admin.userName = QStringLiteral("JDOE");
+        admin.password = QStringLiteral("Corn-Field-42");
+        admin.fullName = QStringLiteral("John Quincy Doe");
+        site::createSite(options, nullptr, &admin);
+        site::loadCodeTables(siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+        site::fillDemoData(siteDir, demo::optionsForTotal(600, 7));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "demo site: %s\n", e.what());
+        return;
+    }
+    TPelorinIni::SetExecutablePathForSearch(site::appDir(siteDir) + QStringLiteral("/tarvex"));
+    PassingResponder boxes;
+    ui::Responder *previous = ui::setResponder(&boxes);
+    ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "sign-in: %s\n", qPrintable(m)); });
+    driver.then(QStringLiteral("frmLoginDialog"), [](ui::ModalWindow &w) {
+        w.setText(QStringLiteral("edtUserName"), QStringLiteral("JDOE"));
+        w.setText(QStringLiteral("edtPassword"), QStringLiteral("Corn-Field-42"));
+        w.click(QStringLiteral("btnLogin"));
+    });
+    RegisterMainWindow(nullptr);
+    TProgramStartup startup;
+    if (startup.Start() == TProgramStartup::Outcome::Ready && frmTvxMainMenu) {
+        TfrmTvxMainMenu *w = frmTvxMainMenu;
+        w->resize(1366, 740);
+        QTabWidget *tabs = w->pgctrlInmates;
+        const char *names[] = {"40-MainWindow-AllInmates", "41-MainWindow-Weekenders",
+                               "42-MainWindow-Federal", "43-MainWindow-OtherJurisdictions",
+                               "44-MainWindow-Released"};
+        // Every tab over a week, so that each shows rows.
+        w->SetTimeWindowItem(2);
+        for (int t = 0; t < tabs->count(); ++t) {
+            tabs->setCurrentIndex(t);
+            dtmTarvex->RefreshDetailTablesInUse();
+            save(w, QLatin1String(names[t]));
+        }
+        // A name search on all current inmates, with the first one's charges and bookings below.
+        tabs->setCurrentIndex(0);
+        w->SetTimeWindowItem(4);
+        w->pgctrlInmatesChange();
+        const QString last = dtmTarvex->qryTarvex_MainGrid->fieldByName(QStringLiteral("LNAME"))->asString();
+        w->fraTvxSearch->edtLastName->setText(last.left(2));
+        w->fraTvxSearch->actApply->trigger();
+        dtmTarvex->RefreshDetailTablesInUse();
+        save(w, QStringLiteral("45-MainWindow-NameSearch"));
+        w->fraTvxSearch->ClearAll();
+        w->fraTvxSearch->actApply->trigger();
+        // A booking with charges and previous bookings selected.
+        db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+        for (list->first(); !list->eof(); list->next()) {
+            dtmTarvex->RefreshDetailTablesInUse();
+            if (!dtmTarvex->qryInmatesCharges->isEmpty() && !dtmTarvex->qryPrevBookings->isEmpty()) break;
+        }
+        save(w, QStringLiteral("46-MainWindow-DetailPanels"));
+        w->LockOrUnlockStation();
+        save(w, QStringLiteral("47-MainWindow-StationLocked"));
+        w->LockOrUnlockStation();
+    }
+    driver.verify();
+    startup.FreeAll();
+    ui::setResponder(previous);
+    TPelorinIni::SetExecutablePathForSearch(QString());
 }
 
 } // namespace
@@ -547,6 +637,8 @@ int main(int argc, char **argv) {
         host.show();
         save(&host, QStringLiteral("32-LiveSpelling"));
     }
+
+    shootMainWindow();
 
     QTextStream out(stdout);
     for (const QString &s : g_saved)

@@ -1107,7 +1107,12 @@ void DataSet::masterChanged() {
     }
     if (!changed) return;
     checkBrowseMode();
-    fetch();
+    // A closed master has no row to show details of: nothing is asked of the server, whose
+    // connection may be gone already while a module frees its datasets.
+    if (m_master->isActive())
+        fetch();
+    else
+        m_rows.clear();
     m_cur = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();

@@ -224,6 +224,16 @@ TEST_P(DataSetTest, EventsCalculatedFieldsAndMasterDetail) {
     EXPECT_EQ(detail.fieldByName("PHONE")->asString(), "555-0200");
     EXPECT_EQ(log, (QStringList{"adams", "SMITH", "O'NEIL"}));
 
+    // Closing the master empties the detail without a statement: the connection may be closed.
+    conn->close();
+    master.close();
+    EXPECT_TRUE(detail.isActive());
+    EXPECT_EQ(detail.recordCount(), 0);
+    conn->open();
+    master.open();
+    master.last();
+    EXPECT_EQ(detail.recordCount(), 2);
+
     // A before-post handler that aborts leaves the row in edit and writes nothing.
     detail.beforePost = [](DataSet &) { throw Abort(); };
     detail.edit();

@@ -1,0 +1,506 @@
+// The main window through the program's start-up on a test site, on each backend: the sign-in
+// paths of its creation, the tabs with their captions and rows, the time window and archive
+// boxes, row colours and the selection across a re-query.
+#include "QtPrint.h"
+#include "SiteBuilder.h"
+#include "TestSite.h"
+#include "app/Startup.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/KvxMSQuery.h"
+#include "foundation/PelorinIni.h"
+#include "foundation/dtmAccess.h"
+#include "foundation/dtmJAILCFG.h"
+#include "mainwindow/fraInmGrid.h"
+#include "mainwindow/frmTvxMainMenu.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/ModalDriver.h"
+#include "platform/ui/ScriptedResponder.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kUser = QStringLiteral("JDOE");
+const QString kPassword = QStringLiteral("Corn-Field-42");
+const QString kNoMatch = QStringLiteral("Match not found for the search criteria.");
+
+class MainMenuTest : public ::testing::TestWithParam<db::Backend> {
+protected:
+    void SetUp() override {
+        site = std::make_unique<tvxtest::TestSite>(GetParam());
+        TPelorinIni::SetExecutablePathForSearch(site->appDir() + QStringLiteral("/tarvex"));
+        addUser(kUser, true);
+        jail = site->open(QStringLiteral("JAIL"));
+    }
+    void TearDown() override {
+        if (startup) startup->FreeAll();
+        startup.reset();
+        SetProgramArguments({});
+        RegisterMainWindow(nullptr);
+        ui::resetApplicationTerminated();
+        TPelorinIni::SetExecutablePathForSearch(QString());
+        jail.reset();
+        site.reset();
+    }
+
+    void addUser(const QString &name, bool fullRights) {
+        site::UserOptions u;
+        u.userName = name;
+        u.password = kPassword;
+        u.perNo = name == kUser ? QStringLiteral("0100") : QString();
+        u.fullName = QStringLiteral("John Quincy Doe");
+        u.fullRights = fullRights;
+        u.mustChange = false;
+        site::addUser(site->siteDir(), u);
+    }
+    void addFacility(const char *id, const char *desc) {
+        jail->execute(QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES (:I, "
+                                     ":D, :K)"),
+                      {{QStringLiteral("I"), QLatin1String(id)},
+                       {QStringLiteral("D"), QLatin1String(desc)},
+                       {QStringLiteral("K"), QStringLiteral("FACI%1").arg(QLatin1String(id))}});
+    }
+    TProgramStartup::Outcome start(const QStringList &args = {}) {
+        SetProgramArguments(args);
+        startup = std::make_unique<TProgramStartup>();
+        return startup->Start();
+    }
+    int auditRows(const QString &action) {
+        return jail
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = :A"),
+                     {{QStringLiteral("A"), action}})
+            .toInt();
+    }
+    static ui::ModalDriver::Step signIn(const QString &user = kUser) {
+        return [user](ui::ModalWindow &w) {
+            w.setText("edtUserName", user);
+            w.setText("edtPassword", kPassword);
+            w.click("btnLogin");
+        };
+    }
+
+    // Current bookings of MAIN (and one of EAST) and released ones, booked or released hours ago.
+    void addBookings() {
+        const QDateTime now = QDateTime::currentDateTime();
+        struct B {
+            const char *no, *faci, *last, *first, *sex;
+            int hours, out, weekender, federal, other, hold;
+            const char *juris;
+        };
+        const B current[] = {
+            {"B1", "MAIN", "ADAMS", "ANN", "F", 2, 0, 0, 0, 0, 1, nullptr},
+            {"B2", "MAIN", "BAKER", "BOB", "M", 3, 1, 1, 0, 0, 0, nullptr},
+            {"B3", "MAIN", "CRUZ", "CARL", "M", 120, 0, 0, 1, 0, 0, nullptr},
+            {"B4", "MAIN", "DIAZ", "DAN", "M", 1, 0, 0, 0, 1, 0, "XCO"},
+            {"B5", "EAST", "EVANS", "ED", "M", 1, 0, 0, 0, 0, 0, nullptr},
+        };
+        for (const B &b : current) {
+            const QDateTime at = now.addSecs(-3600LL * b.hours);
+            jail->execute(
+                QStringLiteral(
+                    "INSERT INTO TARVEX (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, FACICODE, "
+                    "BOOKDATE, BOOKTIME, BOOKTIMESTAMP, NAMERELEAS, CHECKEDIN, WEEKENER, FEDERAL, "
+                    "OTHERCOUNTY, "
+                    "HOLD, JURISDICTIONCODE) VALUES (:NO, :KEY, :MNI, :L, :F, :S, 1, :FACI, :BD, :BT, :TS, "
+                    ":OUT, :IN, :WK, :FED, :OTH, :HOLD, :JUR)"),
+                {{QStringLiteral("NO"), QLatin1String(b.no)},
+                 {QStringLiteral("KEY"), QStringLiteral("K%1").arg(QLatin1String(b.no))},
+                 {QStringLiteral("MNI"), QStringLiteral("M%1").arg(QLatin1String(b.no))},
+                 {QStringLiteral("L"), QLatin1String(b.last)},
+                 {QStringLiteral("F"), QLatin1String(b.first)},
+                 {QStringLiteral("S"), QLatin1String(b.sex)},
+                 {QStringLiteral("FACI"), QLatin1String(b.faci)},
+                 {QStringLiteral("BD"), QDateTime(at.date(), QTime(0, 0))},
+                 {QStringLiteral("BT"), QDateTime(QDate(1899, 12, 30), at.time())},
+                 {QStringLiteral("TS"), at},
+                 {QStringLiteral("OUT"), b.out},
+                 {QStringLiteral("IN"), b.out ? 0 : 1},
+                 {QStringLiteral("WK"), b.weekender},
+                 {QStringLiteral("FED"), b.federal},
+                 {QStringLiteral("OTH"), b.other},
+                 {QStringLiteral("HOLD"), b.hold},
+                 {QStringLiteral("JUR"), b.juris ? QVariant(QString::fromLatin1(b.juris)) : QVariant()}});
+        }
+        struct H {
+            const char *no, *last;
+            int hours, archived;
+        };
+        const H released[] = {{"H1", "FOX", 2, 0}, {"H2", "GRAY", 3, 1}, {"H3", "HILL", 240, 0}};
+        for (const H &h : released) {
+            const QDateTime rel = now.addSecs(-3600LL * h.hours);
+            jail->execute(QStringLiteral(
+                              "INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, "
+                              "FACICODE, BOOKDATE, NAMERELEAS, CHECKEDIN, RELDATE, RELTIME, ARCHIVED) VALUES "
+                              "(:NO, :KEY, :MNI, :L, 'X', 'M', 1, 'MAIN', :BD, 1, 0, :RD, :RT, :AR)"),
+                          {{QStringLiteral("NO"), QLatin1String(h.no)},
+                           {QStringLiteral("KEY"), QStringLiteral("K%1").arg(QLatin1String(h.no))},
+                           {QStringLiteral("MNI"), QStringLiteral("M%1").arg(QLatin1String(h.no))},
+                           {QStringLiteral("L"), QLatin1String(h.last)},
+                           {QStringLiteral("BD"), QDateTime(rel.date().addDays(-20), QTime(0, 0))},
+                           {QStringLiteral("RD"), QDateTime(rel.date(), QTime(0, 0))},
+                           {QStringLiteral("RT"), QDateTime(QDate(1899, 12, 30), rel.time())},
+                           {QStringLiteral("AR"), h.archived}});
+        }
+    }
+
+    // Signs in and picks the facility of that row (listed by code) in the facility choice.
+    void startWithFacilityRow(int row) {
+        ui::ModalDriver driver;
+        driver.then("frmLoginDialog", signIn());
+        driver.then("wwLkpSelectFaci", [row](ui::ModalWindow &w) {
+            auto *grid = w.find<QTableView>("grdLookup");
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(row, 0)).center());
+            w.click("btnOK");
+        });
+        ASSERT_EQ(start(), TProgramStartup::Outcome::Ready);
+        driver.verify();
+        ASSERT_NE(frmTvxMainMenu, nullptr);
+    }
+    // Signed in on MAIN (of EAST and MAIN) with the bookings above.
+    void startOnFixture() {
+        addFacility("MAIN", "Main Jail");
+        addFacility("EAST", "East Annex");
+        addBookings();
+        startWithFacilityRow(1);
+    }
+
+    // The booking numbers listed, in the list's order.
+    static QStringList listedInOrder() {
+        QStringList out;
+        db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+        for (int r = 0; r < list->recordCount(); ++r)
+            out << list->valueAt(r, list->fieldByName(QStringLiteral("BOOKNO"))->index())
+                       .toString()
+                       .trimmed();
+        return out;
+    }
+    // The same sorted (the grid's sort order is the user's).
+    static QStringList listed() {
+        QStringList out = listedInOrder();
+        out.sort();
+        return out;
+    }
+    static int rowOf(const char *bookNo) { return int(listedInOrder().indexOf(QLatin1String(bookNo))); }
+    static void showTab(int tab) {
+        QTabWidget *tabs = frmTvxMainMenu->pgctrlInmates;
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        ASSERT_EQ(tabs->currentIndex(), tab);
+    }
+    static void chooseTimeWindow(int item) {
+        QRadioButton *rb =
+            frmTvxMainMenu->findChild<QRadioButton *>(QStringLiteral("rgLastXTime%1").arg(item));
+        ASSERT_NE(rb, nullptr);
+        QTest::mouseClick(rb, Qt::LeftButton);
+    }
+    static QStringList gridTitles() {
+        QStringList out;
+        const ui::DataSetModel *m = frmTvxMainMenu->fraInmGrid->Model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            out << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return out;
+    }
+
+    std::unique_ptr<tvxtest::TestSite> site;
+    std::unique_ptr<db::Connection> jail;
+    std::unique_ptr<TProgramStartup> startup;
+};
+
+} // namespace
+
+TEST_P(MainMenuTest, CancelledSignInEndsStartUpSilently) {
+    addFacility("MAIN", "Main Jail");
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmLoginDialog", [](ui::ModalWindow &w) { w.click("btnCancel"); });
+    EXPECT_EQ(start(), TProgramStartup::Outcome::UserAbort);
+    driver.verify();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(frmTvxMainMenu, nullptr);
+    EXPECT_EQ(dtmTarvex, nullptr) << "the teardown freed the modules";
+    EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), 0);
+}
+
+TEST_P(MainMenuTest, AUserWithoutTheRunRightIsRefusedAfterSigningIn) {
+    addFacility("MAIN", "Main Jail");
+    addUser(QStringLiteral("NORIGHTS"), false);
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Warning,
+                 QStringLiteral("Access is denied. User is not authorized to run Tarvex."));
+    ui::ModalDriver driver;
+    driver.then("frmLoginDialog", signIn(QStringLiteral("NORIGHTS")));
+    EXPECT_EQ(start(), TProgramStartup::Outcome::UserAbort);
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(frmTvxMainMenu, nullptr);
+    EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), 1) << "the sign-in itself is written first";
+}
+
+TEST_P(MainMenuTest, WithNoFacilityConfiguredTheProgramEndsWithoutTheAbortFlag) {
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Warning,
+                 QStringLiteral("No Facilities have been configured.  Please contact your "
+                                "\r\nsupervisor.  Program will be closed."));
+    ui::ModalDriver driver;
+    driver.then("frmLoginDialog", signIn());
+    EXPECT_EQ(start(), TProgramStartup::Outcome::Ready);
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(MainWindow(), nullptr);
+    EXPECT_FALSE(StartupUserAbort());
+    EXPECT_TRUE(ui::applicationTerminated()) << "the message loop ends at once";
+    EXPECT_EQ(ui::runMessageLoop(), 0);
+}
+
+TEST_P(MainMenuTest, WithOneFacilityNoChoiceIsAskedAndTheWindowShowsTheOfficer) {
+    addFacility("MAIN", "Main Jail");
+    ui::ScriptedResponder boxes;
+    boxes.expectContaining(kNoMatch, ui::No); // an empty jail: looking further back is declined
+    ui::ModalDriver driver;
+    driver.then("frmLoginDialog", signIn());
+    ASSERT_EQ(start(), TProgramStartup::Outcome::Ready);
+    driver.verify();
+    boxes.verify();
+    ASSERT_EQ(MainWindow(), frmTvxMainMenu);
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    EXPECT_EQ(w->windowTitle(), "Tarvex Inmate List For Facility [ MAIN - Main Jail ]");
+    EXPECT_EQ(w->xsLoginFullOfficerPerno, "0100");
+    EXPECT_NE(w->xsLoginFullOfficerName, "No Officer PerNo/Unable to get FullName");
+    EXPECT_FALSE(w->xsLoginFullOfficerName.isEmpty());
+    EXPECT_EQ(dtmTarvex->xsTvxUserName, kUser);
+    EXPECT_EQ(dtmTarvex->xsFacilityID, "MAIN");
+    EXPECT_EQ(dtmTarvex->xsBookInmateAccess, "FA") << "the rights are loaded";
+    EXPECT_EQ(w->stbTvxMainMenu[0]->text(), "Username: JDOE");
+    EXPECT_EQ(w->stbTvxMainMenu[1]->text(), "Access: FA");
+    EXPECT_EQ(w->stbTvxMainMenu[4]->text(), "Inmates In Jail [ 0 ]");
+    EXPECT_FALSE(w->actChangeFacility->isEnabled()) << "one facility: nothing to change to";
+    EXPECT_TRUE(w->actRefreshInfo->isEnabled());
+    EXPECT_FALSE(w->actNewBooking->isEnabled()) << "its window is not in the program yet";
+    EXPECT_TRUE(w->actNewBooking->isVisible());
+    EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), 1);
+}
+
+TEST_P(MainMenuTest, WithSeveralFacilitiesTheUserChoosesOrEndsStartUp) {
+    addFacility("MAIN", "Main Jail");
+    addFacility("EAST", "East Annex");
+    {
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        driver.then("frmLoginDialog", signIn());
+        driver.then("wwLkpSelectFaci", [](ui::ModalWindow &w) { w.click("btnCancel"); });
+        EXPECT_EQ(start(), TProgramStartup::Outcome::UserAbort);
+        driver.verify();
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        EXPECT_EQ(frmTvxMainMenu, nullptr);
+    }
+    ui::resetApplicationTerminated();
+    ui::ScriptedResponder boxes;
+    boxes.expectContaining(kNoMatch, ui::No);
+    ASSERT_NO_FATAL_FAILURE(startWithFacilityRow(0));
+    boxes.verify();
+    EXPECT_EQ(frmTvxMainMenu->windowTitle(), "Tarvex Inmate List For Facility [ EAST - East Annex ]");
+    EXPECT_TRUE(frmTvxMainMenu->actChangeFacility->isEnabled());
+}
+
+// A login name on the command line only fills in the sign-in dialog: the password is still asked.
+TEST_P(MainMenuTest, ALoginNameOnTheCommandLineFillsInTheDialog) {
+    addFacility("MAIN", "Main Jail");
+    ui::ScriptedResponder boxes;
+    boxes.expectContaining(kNoMatch, ui::No);
+    ui::ModalDriver driver;
+    driver.then("frmLoginDialog", [](ui::ModalWindow &w) {
+        EXPECT_EQ(w.text("edtUserName"), kUser);
+        EXPECT_EQ(w.text("edtPassword"), "");
+        w.setText("edtPassword", kPassword);
+        w.click("btnLogin");
+    });
+    ASSERT_EQ(start({QStringLiteral(" jdoe "), QStringLiteral("FA")}), TProgramStartup::Outcome::Ready);
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(dtmTarvex->xsTvxUserName, kUser);
+    EXPECT_EQ(dtmTarvex->xsTvxAccessLevel, "FA");
+}
+
+// The site maps the operating-system account to the user named: no password is asked then.
+TEST_P(MainMenuTest, ALoginNameMappedToTheAccountSignsInWithoutTheDialog) {
+    addFacility("MAIN", "Main Jail");
+    site::UserOptions u;
+    u.userName = QStringLiteral("NIGHTSGT");
+    u.password = kPassword;
+    u.windowsUser = QStringLiteral("nightsgt");
+    u.fullRights = true;
+    u.mustChange = false;
+    site::addUser(site->siteDir(), u);
+    QFile ini(site->iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(ini.readAll());
+    ini.close();
+    ASSERT_TRUE(text.contains("UseWindowsAuthentication=0"));
+    text.replace("UseWindowsAuthentication=0", "UseWindowsAuthentication=1");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text.toUtf8());
+    ini.close();
+    TdtmAccess::SetWindowsUserNameProvider([] { return QStringLiteral("nightsgt"); });
+    ui::ScriptedResponder boxes;
+    boxes.expectContaining(kNoMatch, ui::No);
+    ui::ModalDriver driver; // no sign-in dialog
+    const auto outcome = start({QStringLiteral("NIGHTSGT")});
+    TdtmAccess::SetWindowsUserNameProvider(nullptr);
+    ASSERT_EQ(outcome, TProgramStartup::Outcome::Ready);
+    boxes.verify();
+    EXPECT_EQ(dtmTarvex->xsTvxUserName, "NIGHTSGT");
+    EXPECT_TRUE(driver.handled().isEmpty());
+}
+
+TEST_P(MainMenuTest, ABlankLoginNameOnTheCommandLineIsRefused) {
+    addFacility("MAIN", "Main Jail");
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Warning,
+                 QStringLiteral("Access is denied. User is not authorized to run Tarvex."));
+    EXPECT_EQ(start({QStringLiteral("  ")}), TProgramStartup::Outcome::UserAbort);
+    boxes.verify();
+    EXPECT_EQ(auditRows(QStringLiteral("Unsucessfull Log in Tarvex")), 1);
+    EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), 0);
+}
+
+TEST_P(MainMenuTest, TabsListTheirBookingsUnderCountedCaptions) {
+    ui::ScriptedResponder boxes;
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    QTabWidget *tabs = frmTvxMainMenu->pgctrlInmates;
+    EXPECT_EQ(tabs->tabText(0), "All Inmates In (3) / Out (1)");
+    EXPECT_EQ(tabs->tabText(1), "Weekenders In (0) / Weekenders Out (1)");
+    EXPECT_EQ(tabs->tabText(2), "Federal Inmates(1)");
+    EXPECT_EQ(tabs->tabText(3), "Other Jurisdictions Inmates(1)");
+    EXPECT_EQ(tabs->tabText(4), "Released Inmates(3)");
+    EXPECT_EQ(frmTvxMainMenu->stbTvxMainMenu[4]->text(), "Inmates In Jail [ 3 ]");
+
+    // The last 24 hours of MAIN, checked in and out alike, by name.
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(listed(), (QStringList{"B1", "B2", "B4"}));
+    const QStringList current = gridTitles();
+    EXPECT_EQ(current.first(), "Last Name");
+    EXPECT_EQ(current.last(), "Release Date/Time");
+    EXPECT_EQ(current.size(), 26);
+
+    showTab(1);
+    EXPECT_EQ(listed(), QStringList{"B2"});
+    showTab(3);
+    EXPECT_EQ(listed(), QStringList{"B4"});
+    EXPECT_FALSE(frmTvxMainMenu->cbShowArchive->isVisible());
+
+    // Released: release columns in place of the release-time column, archive boxes shown.
+    showTab(4);
+    EXPECT_EQ(listed(), QStringList{"H1"});
+    EXPECT_TRUE(frmTvxMainMenu->cbShowArchive->isVisible());
+    EXPECT_TRUE(frmTvxMainMenu->cbShowArchUnArch->isVisible());
+    const QStringList released = gridTitles();
+    EXPECT_EQ(released.mid(released.size() - 2), (QStringList{"Release Date", "Release Time"}));
+    EXPECT_FALSE(released.contains("Release Date/Time"));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_P(MainMenuTest, AnEmptyWindowOffersToLookFurtherBack) {
+    ui::ScriptedResponder boxes;
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    // The federal inmate was booked five days ago: Yes widens to 48 hours, All to everything.
+    boxes.expect(
+        QStringLiteral("Match not found for the search criteria.\r\n\r\nNOTE: You are currently looking "
+                       "at the last 24 Hrs ( Default ) of the Booked or Released Inmates. \r\n\r\n"
+                       "Select Yes to search against the next highest group, All to search all "
+                       "records or No to cancel."),
+        ui::Yes);
+    boxes.expectContaining(QStringLiteral("looking at the last 48 Hrs of the"), ui::All);
+    showTab(2);
+    boxes.verify();
+    EXPECT_TRUE(frmTvxMainMenu->findChild<QRadioButton *>("rgLastXTime4")->isChecked());
+    EXPECT_EQ(listed(), QStringList{"B3"});
+    EXPECT_EQ(boxes.shown().last().box.icon, ui::BoxIcon::Information);
+}
+
+TEST_P(MainMenuTest, TimeWindowAndArchiveBoxesChooseTheRows) {
+    ui::ScriptedResponder boxes;
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    chooseTimeWindow(4);
+    EXPECT_EQ(listed(), (QStringList{"B1", "B2", "B3", "B4"}));
+    chooseTimeWindow(0);
+    EXPECT_EQ(listed(), (QStringList{"B1", "B2", "B4"}));
+
+    showTab(4);
+    QCheckBox *archived = frmTvxMainMenu->cbShowArchive, *both = frmTvxMainMenu->cbShowArchUnArch;
+    QTest::mouseClick(archived, Qt::LeftButton);
+    EXPECT_EQ(listed(), QStringList{"H2"});
+    // One box unchecks the other.
+    QTest::mouseClick(both, Qt::LeftButton);
+    EXPECT_FALSE(archived->isChecked());
+    EXPECT_EQ(listed(), (QStringList{"H1", "H2"}));
+    QTest::mouseClick(both, Qt::LeftButton);
+    chooseTimeWindow(4);
+    EXPECT_EQ(listed(), (QStringList{"H1", "H3"})) << "archived bookings stay hidden";
+    // Leaving the tab and coming back shows the boxes unchecked.
+    QTest::mouseClick(archived, Qt::LeftButton);
+    showTab(0);
+    showTab(4);
+    EXPECT_FALSE(archived->isChecked());
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_P(MainMenuTest, TheSelectionSurvivesARequery) {
+    ui::ScriptedResponder boxes;
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    QTableView *grid = frmTvxMainMenu->fraInmGrid->wwdbgrdInmates;
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    ASSERT_EQ(listed(), (QStringList{"B1", "B2", "B4"}));
+    const int row = rowOf("B2");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row, 0)).center());
+    EXPECT_EQ(list->fieldByName("BOOKNO")->asString().trimmed(), "B2");
+    chooseTimeWindow(4); // B3 joins the list
+    EXPECT_EQ(listed(), (QStringList{"B1", "B2", "B3", "B4"}));
+    EXPECT_EQ(list->fieldByName("BOOKNO")->asString().trimmed(), "B2");
+    EXPECT_EQ(grid->currentIndex().row(), rowOf("B2"));
+    frmTvxMainMenu->actRefreshInfo->trigger();
+    EXPECT_EQ(list->fieldByName("BOOKNO")->asString().trimmed(), "B2");
+    // A booking that drops out of the list leaves the selection on a listed one.
+    chooseTimeWindow(0);
+    EXPECT_TRUE(listed().contains(list->fieldByName("BOOKNO")->asString().trimmed()));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_P(MainMenuTest, RowsAreColouredByTheInmatesFlags) {
+    ui::ScriptedResponder boxes;
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    const ui::DataSetModel *m = frmTvxMainMenu->fraInmGrid->Model();
+    const TInmGridDelegate *d = frmTvxMainMenu->fraInmGrid->Delegate();
+    auto column = [m](const QString &title) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == title) return c;
+        return -1;
+    };
+    // ANN ADAMS is a woman on hold, BOB BAKER a man checked out.
+    const int ann = rowOf("B1"), bob = rowOf("B2");
+    const TInmCellColors hold = d->CellColors(m->index(ann, column("Hold?")), false);
+    EXPECT_EQ(hold.Brush, QColor(Qt::red));
+    EXPECT_EQ(hold.Font, QColor(0, 128, 0)) << "green: the woman's colour over the hold's white";
+    EXPECT_TRUE(hold.Bold);
+    const TInmCellColors name = d->CellColors(m->index(bob, column("Last Name")), false);
+    EXPECT_EQ(name.Font, QColor(192, 192, 192)) << "checked out: silver";
+    EXPECT_FALSE(name.Brush.isValid());
+    const TInmCellColors in = d->CellColors(m->index(bob, column("Checked In?")), false);
+    EXPECT_EQ(in.Brush, QColor(192, 192, 192));
+    // The selected row of a woman shows aqua text.
+    EXPECT_EQ(d->CellColors(m->index(ann, column("First Name")), true).Font, QColor(0, 255, 255));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MainMenuTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
