@@ -7,11 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -87,14 +87,8 @@ TfraRMSSearch::TfraRMSSearch(QWidget *AOwner) : QFrame(AOwner), FFilterList(std:
     l->addWidget(pcSearch, 1);
     l->addWidget(Panel2);
 
-    // Enter searches from any control of the bar, and Search shows as the default button while the
-    // bar has the focus, as in a dialog.
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *enter = new QShortcut(QKeySequence(key), this);
-        enter->setObjectName(QStringLiteral("scEnterSearches"));
-        enter->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(enter, &QShortcut::activated, actApply, &QAction::trigger);
-    }
+    // Search shows as the default button while the bar has the focus, as in a dialog (Enter: see
+    // WireEnterKey).
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { btnApply->setDefault(now && isAncestorOf(now)); });
 
@@ -141,6 +135,24 @@ void TfraRMSSearch::WireEdit(QWidget *edit) {
 
 void TfraRMSSearch::WireCheckBox(QCheckBox *box, void (TfraRMSSearch::*handler)()) {
     connect(box, &QCheckBox::clicked, this, handler);
+}
+
+void TfraRMSSearch::WireEnterKey() {
+    // Not the lists of the combos: they are windows of their own, where Enter picks the entry.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->focusPolicy() != Qt::NoFocus && w->window() == window() && !qobject_cast<QPushButton *>(w))
+            w->installEventFilter(this);
+}
+
+bool TfraRMSSearch::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            actApply->trigger();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TfraRMSSearch::CheckBoxClick() {

@@ -76,6 +76,9 @@ protected:
     // left.
     void WireEdit(QWidget *edit);
     void WireCheckBox(QCheckBox *box, void (TfraRMSSearch::*handler)());
+    // Enter in any control of the bar (buttons aside) searches; call once the controls exist.
+    void WireEnterKey();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void DetachControls();
 
 private:

@@ -289,6 +289,8 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
     connect(ckCheckedOut, &QCheckBox::clicked, this, &TfraTvxSearch::ckCheckedOutClick);
     connect(ckDoc, &QCheckBox::clicked, this, &TfraTvxSearch::ckCheckedOutClick);
 
+    WireEnterKey();
+
     // The dataset's after-open event takes the frame's open event as it stands now (still none).
     SetDataSet(dataSet);
     if (dataSet)

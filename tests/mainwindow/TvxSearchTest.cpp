@@ -218,6 +218,16 @@ TEST_P(TvxSearchTest, EnterSearchesFromAnyField) {
     from->setFocus();
     QTest::keyClick(from, Qt::Key_Enter);
     EXPECT_EQ(bookNos(), (QStringList{"B3"}));
+    // In an open list Enter picks the entry and does not search.
+    page(2);
+    int searches = 0;
+    frame->OnSearchComplete = [&](QObject *) { ++searches; };
+    auto *sex = find<ui::LookupCombo>("wdlcSex");
+    sex->showPopup();
+    QTest::keyClick(sex->view(), Qt::Key_Down);
+    QTest::keyClick(sex->view(), Qt::Key_Return);
+    EXPECT_TRUE(sex->keyValue().isValid());
+    EXPECT_EQ(searches, 0);
 }
 
 TEST_P(TvxSearchTest, StatusBoxesAndCheckedInOutExcludeEachOther) {
