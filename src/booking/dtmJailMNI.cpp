@@ -132,7 +132,7 @@ TdtmJailMNI::TdtmJailMNI(QObject *owner) : QObject(owner) {
     for (db::DataSet *d : {static_cast<db::DataSet *>(qryMNI_Select), static_cast<db::DataSet *>(tblMNI),
                            static_cast<db::DataSet *>(qryMNI_ActiveWarrant)})
         d->afterScroll = [this](db::DataSet &) {
-            if (xbBuiltWithDBConnected) EndBuiltWithDBConnected(QLatin1String(kBuiltWithDBConnectedText));
+            if (xbBuiltWithDBConnected) EndBuiltWithDBConnected(QLatin1String(kBookingBuiltWithDBConnectedText));
         };
 }
 

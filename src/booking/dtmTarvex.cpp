@@ -430,7 +430,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     connect(tmrMasterDetailRefresh, &QTimer::timeout, this, &TdtmTarvex::tmrMasterDetailRefreshTimer);
 
     chain(qryTarvex_MainGrid->afterScroll, [this](db::DataSet &d) { qryTarvex_MainGridAfterScroll(d); });
-    const QString connectedText = QLatin1String(kBuiltWithDBConnectedText);
+    const QString connectedText = QLatin1String(kBookingBuiltWithDBConnectedText);
     for (db::DataSet *d :
          {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(QryTarvex_SelectOne),
           static_cast<db::DataSet *>(qryTarvex_MainGrid)})
@@ -502,7 +502,7 @@ bool TdtmTarvex::DataModuleCreate() {
     }
 }
 
-const char *const kBuiltWithDBConnectedText =
+const char *const kBookingBuiltWithDBConnectedText =
     "You built the Application with the DB connected, please close \r\nand rebuild with DB disconnected.";
 
 void EndBuiltWithDBConnected(const QString &message) {

@@ -234,7 +234,7 @@ struct TTarvexStartupHooks {
 void SetTarvexStartupHooks(TTarvexStartupHooks hooks);
 // The guard of a module stored with its connection open: shows `message` in a warning box and ends
 // the program through start-up's hook (the message loop's exit without one).
-extern const char *const kBuiltWithDBConnectedText;
+extern const char *const kBookingBuiltWithDBConnectedText;
 void EndBuiltWithDBConnected(const QString &message);
 
 // Start-up's creation step: creates the module into dtmTarvex. A failure has been shown with
