@@ -1,25 +1,49 @@
 // The inmate list's operations on a generated site of 2,000 current and 250,000 released
-// bookings, measured headless: each tab's list query with its time windows, a name search and a
-// filtered search on released bookings, and a re-query that keeps the selection. Each operation
-// runs as plain SQL (Qt SQL, every row and value fetched) and through our dataset layer; the
-// figures are medians of several runs, with the ratio dataset / plain SQL and the budget.
+// bookings, measured headless in one run: each tab's list query with its time windows, a name
+// search and a filtered search on released bookings, and a re-query that keeps the selection,
+// each as the booking module's list dataset runs it through the search frame and as the plain SQL
+// that it sends (Qt SQL, every row and value fetched); then, when the program has its main window,
+// start-up to the shown window through the real start-up order with a scripted sign-in, each tab
+// switched through the window, the two searches through its search bar and a refresh keeping the
+// selected booking. Figures are medians of several runs, with the ratio to plain SQL and the
+// budget.
 //
 //   bench_inmate_list [--dir DIR] [--pg "Data Source=...;Port=...;User ID=..."] [--runs N]
 //                     [--current N] [--released N] [--rebuild]
 //
 // The site is built once into DIR (default ./bench-site; DIR-pg for PostgreSQL) and reused by
-// later runs. PostgreSQL is measured when --pg or TVX_BENCH_PG names a server.
+// later runs, which bring it up to the current schema first. PostgreSQL is measured when --pg or
+// TVX_BENCH_PG names a server.
 #include "DemoData.h"
 #include "SiteBuilder.h"
+#include "app/Startup.h"
+#include "booking/dtmTarvex.h"
 #include "foundation/KvxMSQuery.h"
+#include "foundation/KvxSQLDatabase.h"
+#include "foundation/PelorinIni.h"
+#include "foundation/dtmSharedINI.h"
+#include "mainwindow/faTvxSearch.h"
+#include "mainwindow/frmTvxMainMenu.h"
+#include "mainwindow/frmTvxMainMenuList.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Session.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalDriver.h"
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
@@ -31,71 +55,28 @@ QTextStream &out() {
     return s;
 }
 
-// The list statement as the main window runs it: the select stays on the first line (the search
-// filters put TOP n there) and the line after WHERE belongs to the filters. Replace it with the
-// booking module's qryTarvex_MainGrid text once the list lands, so that the bench measures the
-// very statement the window runs.
-const char *const kListSql =
-    "Select * from (SELECT "
-    "\n  BOOKNO, BOOKNO AS sBookNo, BOOKNO AS caseBookNo, KORVID, UNIQUEKEY, LNAME, FNAME, MNAME, TITLE,"
-    "\n  TRIM(COALESCE(TRIM(LNAME),'') || ' ' || COALESCE(TRIM(FNAME),'') || ' ' || "
-    "COALESCE(TRIM(MNAME),'')) AS "
-    "FullName,"
-    "\n  DOB, AGE, SEX, Race, Ins, Doc, SSN, OCA_ID, SID, INSNUMBER, CLASSCODE, INMATESTATUS, HOLD, "
-    "CHECKEDIN,"
-    "\n  NAMERELEAS, SUICIDEW, ESCAPERISK, WORKRELEASE, WORKRELTYPE, TRUSTY, TRUSTYSTATUS, WARRANT, KPFROM,"
-    "\n  CASESPEND, JUVENILE, ADULT, WEEKENER, FEDERAL, OTHERCOUNTY, JURISDICTIONCODE, JURISDICTION,"
-    "\n  BOOKDATE, BOOKTIME, BOOKTIMESTAMP, FACICODE, FACILITY, CELLKEY, CELLNO, BED, ARCHIVED, PublicRecord,"
-    "\n  RELDATE, RELTIME, InmateReleaseTime, InmateTimeServed, InmateTimeWorked,"
-    // The inner table is aliased: on the released tab "TvxHisto.KORVID" would name the inner row
-    // itself and count every released booking for every row.
-    "\n  (SELECT COUNT(H.KORVID) FROM TVXHISTO H (READUNCOMMITTED) WHERE H.KORVID = &TableName.KORVID) "
-    "AS TimesInJail,"
-    "\n  dbo.JustTheDate(&DayColumn) AS ConfinmentDay,"
-    "\n  CASE WHEN INMPICTURE IS NULL THEN 0 ELSE 1 END AS imgflag,"
-    "\n  CASE WHEN ADULT = 1 THEN '' WHEN (ADULT = 0 AND DOB IS NOT NULL) OR JUVENILE = 1 THEN 'JUV' ELSE '' "
-    "END "
-    "AS typeofinmate,"
-    "\n  CASE WHEN CLOSEOBSERVATION = 1 THEN 'MEDIUM' WHEN HIGHOBSERVATION = 1 THEN 'MAXIMUM'"
-    "\n       WHEN LOWOBSERVATION = 1 THEN 'MINIMUM' ELSE '' END AS custodylevel"
-    "\n  FROM &TableName (READUNCOMMITTED)) TarvexMainGrid"
-    "\nWhere"
-    "\n  1 = 1"
-    "\n  &UserFilter"
-    "\nOrder by FullName, BookNo";
+// The bench signs in as this user; its password is set afresh on every run.
+const QString kUser = QStringLiteral("BENCH");
+const QString kPassword = QStringLiteral("Bench-Site-2000");
 
-struct Operation {
-    QString name;
-    bool released = false;
-    QString userFilter; // fixed SQL of our own; values are parameters
-    db::Params params;
-    int limit = 0; // the released tab's row limit
-    double budgetMs = 150;
+// Every box is answered as Escape would answer it, and kept: nothing waits on a person.
+class QuietResponder : public ui::Responder {
+public:
+    QuietResponder() { m_previous = ui::setResponder(this); }
+    ~QuietResponder() override { ui::setResponder(m_previous); }
+    ui::Answer respond(const ui::Box &box) override {
+        texts << box.text;
+        ui::Answer a;
+        a.result = box.escapeButton != ui::NoButton ? box.escapeButton
+                   : box.buttons.isEmpty()          ? ui::Ok
+                                                    : box.buttons.last();
+        return a;
+    }
+    QStringList texts;
+
+private:
+    ui::Responder *m_previous = nullptr;
 };
-
-// The time window of the list: the last day, two days, a week, two weeks, or all.
-const int kWindowDays[] = {1, 2, 7, 14, 0};
-const char *const kWindowNames[] = {"24 h", "48 h", "7 days", "14 days", "all"};
-
-QString windowCondition(bool released, int days) {
-    if (days == 0) return {};
-    // The released tab compares the release moment; the day alone bounds it first so that the
-    // facility/release-date index narrows the rows.
-    return released ? QStringLiteral(
-                          " AND RELDATE >= :SINCEDAY AND dbo.fnkvx_DateTime(RELDATE, RELTIME) >= :SINCE")
-                    : QStringLiteral(" AND BOOKTIMESTAMP >= :SINCE");
-}
-
-QString statement(const Operation &op) {
-    QString sql = QString::fromLatin1(kListSql);
-    sql.replace(QLatin1String("&TableName"),
-                op.released ? QStringLiteral("TvxHisto") : QStringLiteral("Tarvex"));
-    sql.replace(QLatin1String("&DayColumn"),
-                op.released ? QStringLiteral("RELDATE") : QStringLiteral("BOOKDATE"));
-    sql.replace(QLatin1String("&UserFilter"), op.userFilter);
-    if (op.limit > 0) sql.replace(0, 7, QStringLiteral("SELECT TOP %1 ").arg(op.limit));
-    return sql;
-}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -107,10 +88,14 @@ struct Figure {
     int rows = 0;
 };
 
-Figure measure(int runs, const std::function<int()> &once) {
+// Median of `runs` timed calls of `once` (after one untimed call that warms the caches and the
+// statement); `prepare` runs untimed before each call.
+Figure measure(int runs, const std::function<int()> &once, const std::function<void()> &prepare = {}) {
     std::vector<double> times;
-    int rows = once(); // warm the caches and the statement
+    if (prepare) prepare();
+    int rows = once();
     for (int i = 0; i < runs; ++i) {
+        if (prepare) prepare();
         QElapsedTimer t;
         t.start();
         rows = once();
@@ -119,15 +104,29 @@ Figure measure(int runs, const std::function<int()> &once) {
     return {median(times), rows};
 }
 
+// The statement a dataset runs, as it stands now: its SQL with the list's macros put in, and its
+// parameter values.
+struct Statement {
+    QString sql;
+    db::Params params;
+};
+
+Statement statementOf(const db::DataSet &list) {
+    QList<QPair<QString, QString>> macros;
+    for (const char *m : {"TableName", "AdditionalFields", "UserFilter"})
+        macros.append({QLatin1String(m), list.macro(QLatin1String(m))});
+    return {db::expandMacros(list.sql(), macros), list.params()};
+}
+
 // Plain SQL: the translated statement through Qt SQL, every row kept with all its values.
-int plainRun(db::Connection &c, const QString &sql, const db::Params &params) {
+int plainRun(db::Connection &c, const Statement &st) {
     db::Session *s = c.session();
-    const db::TranslatedSql &t = s->translated(sql);
+    const db::TranslatedSql &t = s->translated(st.sql);
     QSqlQuery q(s->db);
     q.setForwardOnly(true);
     q.prepare(t.text);
     for (const QString &n : t.paramNames)
-        q.addBindValue(db::Session::bindable(params.value(n)));
+        q.addBindValue(db::Session::bindable(st.params.value(n)));
     if (!q.exec()) throw db::Error(QStringLiteral("plain SQL failed: ") + t.text);
     std::vector<QVariantList> rows;
     const int n = q.record().count();
@@ -141,36 +140,57 @@ int plainRun(db::Connection &c, const QString &sql, const db::Params &params) {
     return int(rows.size());
 }
 
-int datasetRun(TKvxMSQuery &q, const QString &sql, const db::Params &params) {
-    q.close();
-    q.setSql(sql);
-    for (const db::Param &p : params.items())
-        q.setParam(p.name, p.value);
-    q.open();
-    return q.recordCount();
+// The statement with its values written in, for PostgreSQL's EXPLAIN, which takes no parameters.
+// Only the bench's own values go in here.
+QString withValues(const db::TranslatedSql &t, const db::Params &params) {
+    QString out;
+    int n = 0;
+    bool quoted = false;
+    for (const QChar ch : t.text) {
+        if (ch == QLatin1Char('\'')) quoted = !quoted;
+        if (ch != QLatin1Char('?') || quoted) {
+            out += ch;
+            continue;
+        }
+        const QVariant v = db::Session::bindable(params.value(t.paramNames.value(n++)));
+        if (v.isNull())
+            out += QLatin1String("NULL");
+        else if (v.metaType().id() == QMetaType::QDateTime)
+            out += QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+                   QLatin1Char('\'');
+        else if (v.metaType().id() == QMetaType::QString)
+            out += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QLatin1String("''")) +
+                   QLatin1Char('\'');
+        else
+            out += v.toString();
+    }
+    return out;
 }
 
 // What the backend does with a statement: a plan that reads a whole booking table is reported.
-QString planOf(db::Connection &c, const QString &sql, const db::Params &params) {
+QString planOf(db::Connection &c, const Statement &st) {
     db::Session *s = c.session();
-    const db::TranslatedSql &t = s->translated(sql);
+    const db::TranslatedSql &t = s->translated(st.sql);
     QSqlQuery q(s->db);
-    q.prepare((c.backend() == db::Backend::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ")
-                                                  : QStringLiteral("EXPLAIN ")) +
-              t.text);
-    for (const QString &n : t.paramNames)
-        q.addBindValue(db::Session::bindable(params.value(n)));
-    if (!q.exec()) return QStringLiteral("(plan not read)");
-    QStringList lines;
-    while (q.next())
-        lines.append(q.value(c.backend() == db::Backend::SQLite ? 3 : 0).toString().simplified());
+    const bool lite = c.backend() == db::Backend::SQLite;
+    if (lite) {
+        q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + t.text);
+        for (const QString &n : t.paramNames)
+            q.addBindValue(db::Session::bindable(st.params.value(n)));
+    }
+    // PostgreSQL prepares no EXPLAIN: the statement goes as text.
+    if (!(lite ? q.exec() : q.exec(QStringLiteral("EXPLAIN ") + withValues(t, st.params))))
+        return QStringLiteral("(plan not read: %1)").arg(q.lastError().text().simplified().left(80));
     QStringList scans;
-    for (const QString &l : lines)
-        if (l.contains(QLatin1String("SCAN TVXHISTO"), Qt::CaseInsensitive) ||
-            l.contains(QLatin1String("SCAN TARVEX"), Qt::CaseInsensitive) ||
-            l.contains(QLatin1String("Seq Scan on tvxhisto"), Qt::CaseInsensitive) ||
-            l.contains(QLatin1String("Seq Scan on tarvex"), Qt::CaseInsensitive))
-            scans.append(l);
+    while (q.next()) {
+        const QString l = q.value(lite ? 3 : 0).toString().simplified();
+        for (const char *table : {"TVXHISTO", "TARVEX"}) {
+            const QString name = QLatin1String(table);
+            if (l.contains(QStringLiteral("SCAN ") + name, Qt::CaseInsensitive) ||
+                l.contains(QStringLiteral("Seq Scan on ") + name, Qt::CaseInsensitive))
+                scans.append(l);
+        }
+    }
     return scans.isEmpty() ? QStringLiteral("index")
                            : QStringLiteral("full scan: ") + scans.join(QLatin1String("; "));
 }
@@ -179,9 +199,14 @@ QString siteFolder(const QString &dir, bool pg) {
     return pg ? dir + QStringLiteral("-pg") : dir;
 }
 
-// Builds the generated site once; a later run finds it and reuses it.
+site::SiteOptions siteOptions(const QString &folder, const QString &pg) {
+    return {folder, pg.isEmpty() ? QString() : pg + QStringLiteral(";Server Database=tvxbench")};
+}
+
+// Builds the generated site once; a later run finds it, upgrades it and reuses it.
 void ensureSite(const QString &dir, const QString &pg, int current, int released, bool rebuild) {
-    const QString server = pg.isEmpty() ? QString() : pg + QStringLiteral(";Server Database=tvxbench");
+    const site::SiteOptions options = siteOptions(dir, pg);
+    site::loadSchemas();
     if (rebuild || !QFileInfo::exists(site::iniPath(dir))) {
         if (QFileInfo::exists(dir)) QDir(dir).removeRecursively();
         if (!pg.isEmpty()) {
@@ -193,144 +218,366 @@ void ensureSite(const QString &dir, const QString &pg, int current, int released
             m.execute(QStringLiteral("DROP DATABASE IF EXISTS tvxbench"));
         }
         out() << "Building the site in " << dir << "\n";
-        site::createSite({dir, server}, &out());
+        site::createSite(options, &out());
+    } else {
+        // Indexes the schema gained since the site was built are added.
+        site::upgradeSite(dir);
     }
-    site::loadSchemas();
     db::Connection jail;
-    jail.setConnectionString(site::connectionString({dir, server}, QStringLiteral("Jail")));
+    jail.setConnectionString(site::connectionString(options, QStringLiteral("Jail")));
     jail.open();
     if (jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TVXHISTO")).toInt() > 0) {
         out() << "Reusing the site in " << dir << "\n";
-        return;
+    } else {
+        out() << "Generating " << current << " current and " << released << " released bookings\n";
+        out().flush();
+        demo::DemoOptions o;
+        o.currentBookings = current;
+        o.releasedBookings = released;
+        o.seed = 1;
+        site::fillDemoData(dir, o, &out());
     }
-    out() << "Generating " << current << " current and " << released << " released bookings\n";
-    out().flush();
-    demo::DemoOptions o;
-    o.currentBookings = current;
-    o.releasedBookings = released;
-    o.seed = 1;
-    site::fillDemoData(dir, o, &out());
+    // The officer who signs in to the window.
+    site::UserOptions u;
+    u.userName = kUser;
+    u.password = kPassword;
+    u.fullName = QStringLiteral("BENCH MARK OFFICER");
+    u.fullRights = true;
+    u.mustChange = false;
+    try {
+        site::addUser(dir, u);
+    } catch (const std::exception &) {
+        site::setUserPassword(dir, kUser, kPassword, false);
+    }
+}
+
+struct Row {
+    QString name;
+    Figure plain, measured;
+    double budget = 150;
+    QString plan;
+};
+
+class Report {
+public:
+    explicit Report(const QString &title) {
+        out() << "\n" << title << "\n";
+        out() << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
+                     .arg("operation", -34)
+                     .arg("rows", 7)
+                     .arg("plain ms", 9)
+                     .arg("list ms", 9)
+                     .arg("ratio", 6)
+                     .arg("budget", 7)
+                     .arg("plan");
+    }
+    void add(const Row &r) {
+        const bool over = r.measured.ms > r.budget;
+        out() << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
+                     .arg(r.name, -34)
+                     .arg(r.measured.rows, 7)
+                     .arg(r.plain.ms, 9, 'f', 1)
+                     .arg(r.measured.ms, 9, 'f', 1)
+                     .arg(r.plain.ms > 0 ? r.measured.ms / r.plain.ms : 0, 6, 'f', 2)
+                     .arg(over ? QStringLiteral("OVER") : QStringLiteral("ok"), 7)
+                     .arg(r.plan);
+        out().flush();
+    }
+};
+
+// The plain SQL figure and the plan of the statement that the list ran last.
+void addPlain(Row &r, db::Connection &jail, const db::DataSet &list, int runs) {
+    const Statement st = statementOf(list);
+    r.plain = measure(runs, [&] { return plainRun(jail, st); });
+    r.plan = planOf(jail, st);
+}
+
+// A re-query with a row in the middle of the list selected, which must stay selected.
+Row keepingSelection(const QString &name, db::DataSet &list, db::Connection &jail, int runs,
+                     const std::function<void()> &requery) {
+    list.setRecNo(list.recordCount() / 2);
+    const QString key = list.fieldByName(QStringLiteral("UNIQUEKEY"))->asString();
+    Row r;
+    r.name = name;
+    r.measured = measure(runs, [&] {
+        requery();
+        return list.recordCount();
+    });
+    if (list.fieldByName(QStringLiteral("UNIQUEKEY"))->asString() != key)
+        out() << "  (" << name << " lost the selected row)\n";
+    addPlain(r, jail, list, runs);
+    return r;
+}
+
+// The time window's items as the window captions them, shortened.
+const char *const kWindowNames[] = {"24 h", "48 h", "7 days", "14 days", "all"};
+
+// The search bar's two searches on released bookings: a last name as typed, and several filters
+// at once (last and first name, booking date range) in the advanced search.
+void nameSearch(TfraTvxSearch &s) {
+    s.ClearAll();
+    s.edtLastName->setText(QStringLiteral("JOHN"));
+}
+
+void filteredSearch(TfraTvxSearch &s, const QDate &today) {
+    s.ClearAll();
+    if (!s.AdvancedSearchEnabled()) s.ckAdvancedSearchEnabled->click();
+    s.pcSearch->setCurrentWidget(s.tsNameSearch);
+    s.edtLastName->setText(QStringLiteral("S"));
+    s.edtFirstName->setText(QStringLiteral("J"));
+    s.pcSearch->setCurrentWidget(s.tsBookingSearch);
+    s.dtpBookFromDate->setValue(today.addYears(-3).startOfDay());
+    s.dtpBookToDate->setValue(today.startOfDay());
+}
+
+void leaveAdvanced(TfraTvxSearch &s) {
+    if (s.AdvancedSearchEnabled()) s.ckAdvancedSearchEnabled->click();
+    s.pcSearch->setCurrentWidget(s.tsNameSearch);
+    s.ClearAll();
+}
+
+// The list as the booking module holds it, searched through the search frame the way the main
+// window's MainMenuFilter does: the tab's query into the list's macros, then the frame's search.
+void benchList(db::Connection &jail, const QString &faci, const QString &agency, int runs, Report &report) {
+    TdtmSharedINI settings;
+    dtmSharedINI = &settings;
+    TdtmTarvex module;
+    dtmTarvex = &module;
+    module.xsFacilityID = faci;
+    db::DataSet &list = *module.qryTarvex_MainGrid;
+    TfraTvxSearch search(nullptr, &list, module.dbJAIL);
+    search.FacilityID = faci;
+    search.UpdateFACIChange();
+    search.resize(778, 134);
+    QuietResponder boxes;
+
+    const QDateTime now = QDateTime::currentDateTime();
+    auto choose = [&](int tab, int window) {
+        TInmateListChoice c;
+        c.Tab = tab;
+        c.TimeWindowItem = window;
+        c.FacilityID = faci;
+        c.AgencyAbbrev = agency;
+        c.Now = now;
+        const TInmateListQuery q = BuildInmateListQuery(c);
+        list.close();
+        ApplyInmateListQuery(list, q);
+        search.FilterList()->ResultsLimit = q.ResultsLimit;
+    };
+    auto run = [&] {
+        search.actApplyExecute();
+        return list.recordCount();
+    };
+    auto row = [&](const QString &name, const std::function<void()> &prepare) {
+        Row r;
+        r.name = name;
+        r.measured = measure(runs, run, prepare);
+        addPlain(r, jail, list, runs);
+        report.add(r);
+    };
+
+    for (int tab = 0; tab < 5; ++tab)
+        for (int w = 0; w < 5; ++w)
+            row(QStringLiteral("tab %1, %2").arg(tab).arg(QLatin1String(kWindowNames[w])),
+                [&, tab, w] { choose(tab, w); });
+    row(QStringLiteral("released: name search"), [&] {
+        choose(itReleased, kTimeWindowAll);
+        nameSearch(search);
+    });
+    row(QStringLiteral("released: filtered search"), [&] {
+        choose(itReleased, kTimeWindowAll);
+        filteredSearch(search, now.date());
+    });
+    leaveAdvanced(search);
+
+    // A re-query keeping the selection, as MainMenuFilter does it: the list is open on all
+    // current bookings, the search runs again and the selected row is found again by its key.
+    choose(itAllInmates, kTimeWindowAll);
+    run();
+    report.add(keepingSelection(QStringLiteral("re-query keeping selection"), list, jail, runs, [&] {
+        const QVariant key = list.fieldByName(QStringLiteral("UNIQUEKEY"))->value();
+        run();
+        list.locate(QStringLiteral("UNIQUEKEY"), key);
+    }));
+    list.close();
+    dtmTarvex = nullptr;
+    dtmSharedINI = nullptr;
+}
+
+// ---- the main window ------------------------------------------------------------------------
+
+template <class T> T *child(QWidget *w, const char *name) {
+    T *c = w->findChild<T *>(QLatin1String(name));
+    if (!c) throw db::Error(QStringLiteral("The main window has no %1.").arg(QLatin1String(name)));
+    return c;
+}
+
+// Runs the real start-up order with a scripted sign-in; answers the shown main window or nullptr.
+// `signInShown` receives the milliseconds of `clock` when the sign-in dialog stood ready.
+QWidget *startProgram(TProgramStartup &startup, QuietResponder &boxes, const QElapsedTimer *clock = nullptr,
+                      double *signInShown = nullptr) {
+    // A window nobody expected is told and closed, and start-up goes on without it.
+    ui::ModalDriver driver([](const QString &m) { out() << "  start-up window: " << m << "\n"; });
+    driver.then(QStringLiteral("frmLoginDialog"), [=](ui::ModalWindow &w) {
+        if (clock && signInShown) *signInShown = double(clock->nsecsElapsed()) / 1e6;
+        w.setText(QStringLiteral("edtUserName"), kUser);
+        w.setText(QStringLiteral("edtPassword"), kPassword);
+        w.click(QStringLiteral("btnLogin"));
+    });
+    const int before = int(boxes.texts.size());
+    if (startup.Start() != TProgramStartup::Outcome::Ready || !MainWindow()) {
+        for (qsizetype i = before; i < boxes.texts.size(); ++i)
+            out() << "  start-up said: " << QString(boxes.texts[i]).replace(QLatin1String("\r\n"), " ")
+                  << "\n";
+        startup.FreeAll();
+        return nullptr;
+    }
+    QApplication::processEvents(); // the first paint
+    return MainWindow();
+}
+
+// The main window as the officer drives it: start-up, tabs, searches, refresh.
+void benchWindow(db::Connection &jail, int runs, Report &report) {
+    QuietResponder boxes;
+    // Step 20 of start-up creates the program's main window, as the program does.
+    RegisterMainWindow([] { return CreateTvxMainMenu({}); });
+    struct Unregister {
+        ~Unregister() { RegisterMainWindow(nullptr); }
+    } unregister;
+    {
+        // Start-up to the shown main window, sign-in included.
+        std::vector<double> times, beforeSignIn;
+        for (int i = 0; i < qMax(3, runs / 2); ++i) {
+            TProgramStartup startup;
+            QElapsedTimer t;
+            t.start();
+            double signIn = 0;
+            QWidget *w = startProgram(startup, boxes, &t, &signIn);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            beforeSignIn.push_back(signIn);
+            if (!w) {
+                out() << "Start-up ends before a main window: the window measures are left out.\n";
+                return;
+            }
+            times.push_back(ms);
+            startup.FreeAll();
+        }
+        Row r;
+        r.name = QStringLiteral("start-up to shown main window");
+        r.measured = {median(times), 0};
+        r.budget = 1500;
+        // The sign-in dialog opens after the modules; the rest is the window after the sign-in.
+        r.plan =
+            QStringLiteral("(modules until the sign-in dialog: %1 ms)").arg(median(beforeSignIn), 0, 'f', 0);
+        report.add(r);
+    }
+
+    TProgramStartup startup;
+    QWidget *w = startProgram(startup, boxes);
+    if (!w) return;
+    db::DataSet &list = *dtmTarvex->qryTarvex_MainGrid;
+    auto *tabs = child<QTabWidget>(w, "pgctrlInmates");
+    auto *search = child<TfraTvxSearch>(w, "fraTvxSearch");
+    QList<QRadioButton *> windowItems;
+    for (int i = 0; i < 5; ++i)
+        windowItems << child<QRadioButton>(w, QStringLiteral("rgLastXTime%1").arg(i).toLatin1().constData());
+    auto *refresh = child<QAction>(w, "actRefreshInfo");
+    auto settle = [] { QApplication::processEvents(); };
+
+    // Each tab, switched through the tab control, with the default window (24 hours) and with all.
+    for (int item : {0, kTimeWindowAll}) {
+        windowItems[item]->click();
+        settle();
+        for (int tab = 0; tab < 5; ++tab) {
+            Row r;
+            r.name = QStringLiteral("window: tab %1, %2").arg(tab).arg(QLatin1String(kWindowNames[item]));
+            // Each timed switch comes from another tab.
+            r.measured = measure(
+                runs,
+                [&] {
+                    tabs->setCurrentIndex(tab);
+                    settle();
+                    return list.recordCount();
+                },
+                [&] {
+                    tabs->setCurrentIndex(tab == 0 ? 1 : 0);
+                    settle();
+                });
+            addPlain(r, jail, list, runs);
+            report.add(r);
+        }
+    }
+
+    // The two searches on the released tab, through the window's search bar.
+    tabs->setCurrentIndex(itReleased);
+    settle();
+    auto searchRow = [&](const QString &name, const std::function<void()> &fill) {
+        Row r;
+        r.name = name;
+        r.measured = measure(
+            runs,
+            [&] {
+                search->btnApply->click();
+                settle();
+                return list.recordCount();
+            },
+            fill);
+        addPlain(r, jail, list, runs);
+        report.add(r);
+    };
+    searchRow(QStringLiteral("window: released name search"), [&] { nameSearch(*search); });
+    searchRow(QStringLiteral("window: released filtered search"),
+              [&] { filteredSearch(*search, QDate::currentDate()); });
+    leaveAdvanced(*search);
+
+    // A refresh on all current bookings keeps the selected booking.
+    tabs->setCurrentIndex(itAllInmates);
+    settle();
+    report.add(keepingSelection(QStringLiteral("window: refresh keeping selection"), list, jail, runs, [&] {
+        refresh->trigger();
+        settle();
+    }));
+    startup.FreeAll();
 }
 
 void runBackend(const QString &dir, const QString &pg, int runs, int current, int released, bool rebuild) {
     const QString folder = siteFolder(dir, !pg.isEmpty());
     ensureSite(folder, pg, current, released, rebuild);
-    site::loadSchemas();
+    const site::SiteOptions options = siteOptions(folder, pg);
     db::Connection jail;
-    jail.setConnectionString(site::connectionString(
-        {folder, pg.isEmpty() ? QString() : pg + ";Server Database=tvxbench"}, QStringLiteral("Jail")));
+    jail.setConnectionString(site::connectionString(options, QStringLiteral("Jail")));
     jail.open();
     const QString faci = jail.scalar(QStringLiteral("SELECT TOP 1 FACICODE FROM TARVEX")).toString();
     const QString agency =
         jail.scalar(QStringLiteral("SELECT TOP 1 ORG_ABBREV FROM Cfg..CFGAGNCY WHERE IS_PRIMARY = 1"))
             .toString();
-    const QDateTime now = QDateTime::currentDateTime();
+    // The program finds the site's configuration as if it ran from the site's program folder.
+    TPelorinIni::SetExecutablePathForSearch(site::appDir(folder) + QStringLiteral("/tarvex"));
 
-    QList<Operation> ops;
-    const QStringList tabFilters{
-        " AND (NAMERELEAS = 1 OR NAMERELEAS = 0) AND FACICODE = :F",
-        " AND (NAMERELEAS = 1 OR NAMERELEAS = 0) AND WEEKENER = 1 AND FACICODE = :F",
-        " AND (NAMERELEAS = 1 OR NAMERELEAS = 0) AND FEDERAL <> 0 AND FACICODE = :F",
-        " AND (NAMERELEAS = 1 OR NAMERELEAS = 0) AND OTHERCOUNTY <> 0 AND FACICODE = :F AND JURISDICTIONCODE "
-        "<> :ABBREV",
-        " AND (ARCHIVED = 0 OR ARCHIVED IS NULL) AND NAMERELEAS <> 0 AND FACICODE = :F"};
-    for (int tab = 0; tab < 5; ++tab)
-        for (int w = 0; w < 5; ++w) {
-            Operation op;
-            op.released = tab == 4;
-            op.name = QStringLiteral("tab %1, %2").arg(tab).arg(QLatin1String(kWindowNames[w]));
-            op.userFilter = tabFilters[tab] + windowCondition(op.released, kWindowDays[w]);
-            op.params = {{"F", faci}, {"ABBREV", agency}};
-            if (kWindowDays[w]) {
-                op.params.set("SINCE", now.addDays(-kWindowDays[w]));
-                op.params.set("SINCEDAY", now.addDays(-kWindowDays[w]).date().startOfDay());
-            }
-            op.limit = op.released ? 1000 : 0;
-            ops.append(op);
-        }
-    {
-        // The search bar on the released tab: a last name, as typed (LIKE 'X%').
-        Operation op;
-        op.released = true;
-        op.name = QStringLiteral("released: name search");
-        op.userFilter = tabFilters[4] + QStringLiteral(" AND ((LNAME LIKE :LNAME))");
-        op.params = {{"F", faci}, {"LNAME", "JOHN%"}};
-        op.limit = 1000;
-        ops.append(op);
-        // Several filters at once: name, first name, sex and a booking-date range.
-        Operation f = op;
-        f.name = QStringLiteral("released: filtered search");
-        f.userFilter =
-            tabFilters[4] + QStringLiteral(" AND ((LNAME LIKE :LNAME) AND (FNAME LIKE :FNAME) AND (SEX = "
-                                           ":SEX) AND (BOOKDATE BETWEEN :FROMDAY AND :TODAY))");
-        f.params = {{"F", faci},
-                    {"LNAME", "S%"},
-                    {"FNAME", "J%"},
-                    {"SEX", "M"},
-                    {"FROMDAY", now.addYears(-3).date().startOfDay()},
-                    {"TODAY", now.date().startOfDay()}};
-        ops.append(f);
-    }
-
-    out() << "\n" << (pg.isEmpty() ? "SQLite" : "PostgreSQL") << " — " << folder << "\n";
-    out() << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
-                 .arg("operation", -26)
-                 .arg("rows", 7)
-                 .arg("plain ms", 9)
-                 .arg("dataset ms", 11)
-                 .arg("ratio", 6)
-                 .arg("budget", 7)
-                 .arg("plan");
-    TKvxMSQuery q(nullptr, &jail);
-    q.readOnly = true;
-    auto report = [&](const QString &name, const Figure &plain, const Figure &ds, double budget,
-                      const QString &plan) {
-        const bool over = ds.ms > budget;
-        out() << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
-                     .arg(name, -26)
-                     .arg(ds.rows, 7)
-                     .arg(plain.ms, 9, 'f', 1)
-                     .arg(ds.ms, 11, 'f', 1)
-                     .arg(plain.ms > 0 ? ds.ms / plain.ms : 0, 6, 'f', 2)
-                     .arg(over ? QStringLiteral("OVER") : QStringLiteral("ok"), 7)
-                     .arg(plan);
-        out().flush();
-    };
-    for (const Operation &op : ops) {
-        const QString sql = statement(op);
-        const Figure plain = measure(runs, [&] { return plainRun(jail, sql, op.params); });
-        const Figure ds = measure(runs, [&] { return datasetRun(q, sql, op.params); });
-        report(op.name, plain, ds, op.budgetMs, planOf(jail, sql, op.params));
-    }
-
-    // A re-query keeping the selection: the list is open on all current bookings with a row in
-    // the middle selected; the dataset re-runs and finds the row again by its key.
-    {
-        Operation all = ops[4]; // tab 0, all
-        const QString sql = statement(all);
-        datasetRun(q, sql, all.params);
-        q.setRecNo(q.recordCount() / 2);
-        const QString key = q.fieldByName(QStringLiteral("UNIQUEKEY"))->asString();
-        const Figure ds = measure(runs, [&] {
-            q.refresh();
-            q.locate(QStringLiteral("UNIQUEKEY"), key);
-            return q.recordCount();
-        });
-        if (q.fieldByName(QStringLiteral("UNIQUEKEY"))->asString() != key)
-            out() << "  (the re-query lost the selected row)\n";
-        const Figure plain = measure(runs, [&] { return plainRun(jail, sql, all.params); });
-        report(QStringLiteral("re-query keeping selection"), plain, ds, 150, planOf(jail, sql, all.params));
-    }
-    // Start-up to the shown main window and switching tabs through the real window are measured
-    // here once the main window lands: create it on this site's configuration, time show() until
-    // the first paint, then each SetInmatesPage(0..4) (budgets 1.5 s and 150 ms).
+    Report report(QStringLiteral("%1 — %2 (%3 current, %4 released bookings)")
+                      .arg(pg.isEmpty() ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"), folder)
+                      .arg(jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX")).toInt())
+                      .arg(jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TVXHISTO")).toInt()));
+    benchList(jail, faci, agency, runs, report);
+    benchWindow(jail, runs, report);
+    TPelorinIni::SetExecutablePathForSearch(QString());
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The headless platform says this of every window it sizes; it tells nothing here.
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.contains(QLatin1String("propagateSizeHints"))) return;
+        if (previous)
+            previous(type, context, text);
+        else
+            QTextStream(stderr) << text << "\n";
+    });
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvex Module"));
     QString dir = QDir::current().absoluteFilePath(QStringLiteral("bench-site"));
     QString pg = qEnvironmentVariable("TVX_BENCH_PG");
     int runs = 7, current = 2000, released = 250000;

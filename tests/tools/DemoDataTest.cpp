@@ -149,6 +149,9 @@ TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
                     "SELECT COUNT(*) FROM (SELECT KORVID FROM TARVEX GROUP BY KORVID HAVING COUNT(*) > 1) X"),
               0);
 
+    // The bookings' facility is configured, so that the main window offers it.
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CFGFACI WHERE FACILITYID = :F", f), 1);
+
     // Housing: each housed booking holds a taken bed of its own cell, and the cells count them.
     EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE CELLKEY IS NULL OR BED IS NULL"), 0);
     EXPECT_EQ(
@@ -187,6 +190,29 @@ TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
             EXPECT_GT(count(*jail, released, window), 0);
         }
     }
+    // Nobody was booked as a child: juveniles are only current bookings of persons without earlier
+    // stays, and flagged so.
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TVXHISTO WHERE AGE < 18"), 0);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TARVEX T WHERE AGE < 18 AND EXISTS (SELECT 1 FROM TVXHISTO H "
+                    "WHERE H.KORVID = T.KORVID)"),
+              0);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE (AGE < 18 AND JUVENILE = 0) OR (AGE >= 18 AND "
+                           "JUVENILE = 1)"),
+              0);
+    // Ages fit the date of birth on the booking day.
+    for (const char *sql :
+         {"SELECT DOB, BOOKDATE, AGE FROM TARVEX", "SELECT DOB, BOOKDATE, AGE FROM TVXHISTO"})
+        for (const QVariantList &r : jail->rows(sql)) {
+            const QDate dob = db::parseSqlDateTime(r[0]).date(), booked = db::parseSqlDateTime(r[1]).date();
+            const int years =
+                booked.year() - dob.year() -
+                (booked.month() < dob.month() || (booked.month() == dob.month() && booked.day() < dob.day())
+                     ? 1
+                     : 0);
+            EXPECT_EQ(r[2].toInt(), years) << s(r[0].toString()) << " " << s(r[1].toString());
+        }
+
     // Nothing lies in the future, and bookings end before they are released.
     EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE BOOKTIMESTAMP > :NOW", {{"NOW", kNow}}), 0);
     EXPECT_EQ(count(*jail,

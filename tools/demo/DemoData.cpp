@@ -425,14 +425,17 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     arrestAgencies[0] = {agency, agencyName.left(60)};
     counts.agency = agency;
 
-    // The facility: the first one configured, else the demo jail.
+    // The facility: the first one configured, else the demo jail, which is then configured too
+    // (the main window offers only configured facilities).
     QString faciCode = QStringLiteral("MAIN"), faciDesc = QStringLiteral("WESTBROOK COUNTY JAIL");
-    if (jail.tableExists(QStringLiteral("CFGFACI"))) {
+    bool addFacility = jail.tableExists(QStringLiteral("CFGFACI"));
+    if (addFacility) {
         const auto f = jail.rows(
             QStringLiteral("SELECT TOP 1 FACILITYID, FACILITYDESC FROM CFGFACI ORDER BY FACILITYID"));
         if (!f.isEmpty() && !f[0].value(0).toString().trimmed().isEmpty()) {
             faciCode = f[0].value(0).toString().trimmed();
             faciDesc = f[0].value(1).toString().trimmed();
+            addFacility = false;
         }
     }
     counts.facilityId = faciCode;
@@ -494,6 +497,25 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     const int unbooked = int(persons.size()) / 12;
     for (int i = 0; i < unbooked; ++i)
         persons.append(makePerson(r, today, state));
+
+    // Ages are drawn for today, but earlier stays reach years back: a person whose first stay
+    // would fall in childhood is made older, so that it falls at 18 to 21. Only a current booking
+    // without earlier stays may hold a juvenile.
+    {
+        QList<QDate> first(persons.size());
+        QList<bool> released(persons.size(), false);
+        for (const Booking &b : bookings) {
+            QDate &f = first[b.person];
+            if (!f.isValid() || b.booked.date() < f) f = b.booked.date();
+            released[b.person] = released[b.person] || b.released.isValid();
+        }
+        for (int i = 0; i < persons.size(); ++i) {
+            if (!released[i]) continue;
+            Person &p = persons[i];
+            const int age = ageOn(p.dob, first[i]);
+            if (age < 18) p.dob = p.dob.addYears(age - 18 - i % 4);
+        }
+    }
 
     // Archiving is done for old releases.
     bool anyArchived = false;
@@ -720,6 +742,17 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                     "'WESTBROOK', 'OHIO', 'WESTBROOK', '(330)555-0100', 'OH0990000', :KEY)"),
                 {{QStringLiteral("ABBREV"), agency},
                  {QStringLiteral("ORG"), QStringLiteral("WESTBROOK COUNTY SHERIFF'S OFFICE")},
+                 {QStringLiteral("KEY"), r.key()}});
+
+        if (addFacility)
+            jail.execute(
+                QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, CITY, STATE, CAPACITY, "
+                               "UNIQUEKEY) VALUES (:F, :DESC, :CITY, :STATE, :CAP, :KEY)"),
+                {{QStringLiteral("F"), faciCode},
+                 {QStringLiteral("DESC"), faciDesc},
+                 {QStringLiteral("CITY"), county},
+                 {QStringLiteral("STATE"), state},
+                 {QStringLiteral("CAP"), options.currentBookings + options.currentBookings / 2 + 8},
                  {QStringLiteral("KEY"), r.key()}});
 
         // Beds for every current booking and half as many more, in dorms of 24 cells of four beds.
