@@ -118,6 +118,11 @@ TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
         count(*jail,
               "SELECT COUNT(*) FROM TVXCASE WHERE ABS(BONDAMOUNT - BONDJUDGEAMOUNT - BONDLEOAMOUNT) > 0.001"),
         0);
+    // A charge held without bond has no amount (shown as a negative bond otherwise); its case says so.
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TVXCHARGE WHERE BONDCHARGEAMOUNT < 0"), 0);
+    EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM TVXCHARGE H JOIN TVXCASE C ON C.BOOKNO = H.BOOKNO AND "
+                           "C.CASENO = H.CASENO WHERE H.BONDCHARGEAMOUNT IS NULL AND C.BONDNONE = 1"),
+              0);
 
     // Keys: 22 characters, unique over the booking tables and the persons.
     QSet<QString> keys;

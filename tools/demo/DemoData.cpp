@@ -903,11 +903,13 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                         caseLeo += bond;
                     caseFelony = caseFelony || d.felony;
                     const bool dv = QByteArray(d.desc).contains("DOMESTIC");
-                    chargeWriter.add(
-                        {b.bookNo, caseNo, QStringLiteral("CHRG%1").arg(h, 4, 10, QLatin1Char('0')), h,
-                         p.korvid, d.felony ? "F" : "M", QString::fromLatin1(d.degree), dv, 0,
-                         QString::fromLatin1(d.statute), r.chance(0.9) ? 1 : r.range(2, 4),
-                         QString::fromLatin1(d.desc), QString::fromLatin1(d.ucr), bond, 1, r.key()});
+                    chargeWriter.add({b.bookNo, caseNo,
+                                      QStringLiteral("CHRG%1").arg(h, 4, 10, QLatin1Char('0')), h, p.korvid,
+                                      d.felony ? "F" : "M", QString::fromLatin1(d.degree), dv, 0,
+                                      QString::fromLatin1(d.statute), r.chance(0.9) ? 1 : r.range(2, 4),
+                                      QString::fromLatin1(d.desc), QString::fromLatin1(d.ucr),
+                                      // held without bond: the case says so, the charge has no amount
+                                      bond < 0 ? QVariant() : QVariant(bond), 1, r.key()});
                     ++counts.charges;
                 }
                 const auto &agencyRow = r.pickOf(arrestAgencies);
