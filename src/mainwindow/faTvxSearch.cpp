@@ -209,6 +209,12 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
     ckVisitorWaiting = named(new QCheckBox(QStringLiteral("Visitor On Waiting List")), "ckVisitorWaiting");
     ckFingerprintsDue =
         named(new QCheckBox(QStringLiteral("Fingerprint Cases Not Submitted")), "ckFingerprintsDue");
+    // Reclassification, visitor waiting lists and fingerprint cases are not kept yet: their server
+    // functions do not exist, so a search on them could only fail.
+    for (QCheckBox *b : {ckReclassificationDue, ckVisitorWaiting, ckFingerprintsDue}) {
+        b->setEnabled(false);
+        b->setToolTip(QStringLiteral("Not available yet: these records are not kept by this version."));
+    }
     {
         auto *g = new QGridLayout(tsStatusEventsDueSearch);
         g->setContentsMargins(6, 4, 6, 4);

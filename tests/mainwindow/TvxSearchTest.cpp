@@ -245,6 +245,9 @@ TEST_P(TvxSearchTest, StatusBoxesAndCheckedInOutExcludeEachOther) {
     tick("ckWorkRelease");
     search();
     EXPECT_EQ(bookNos(), (QStringList{"B1"}));
+    // Boxes whose records are not kept yet cannot be ticked into a failing search.
+    for (const char *name : {"ckReclassificationDue", "ckVisitorWaiting", "ckFingerprintsDue"})
+        EXPECT_FALSE(find<QCheckBox>(name)->isEnabled()) << name;
     frame->SearchString();
     EXPECT_TRUE(frame->sSearchSummary.startsWith("STATUS  EVENTS DUE SEARCH\r\n===="))
         << frame->sSearchSummary.toStdString();
