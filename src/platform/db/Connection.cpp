@@ -350,19 +350,23 @@ const ColumnInfo &Session::columns(const QString &tableIn) {
     } else {
         const QString sch = schema.isEmpty() ? catalog.toLower() : schema.toLower();
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = ? "
-                                 "AND table_name = ? ORDER BY ordinal_position"));
+        // The catalogues, not information_schema: its views cost a hundred milliseconds a table,
+        // paid for every table each module opens at start-up.
+        q.prepare(QStringLiteral(
+            "SELECT a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND c.relname = ? "
+            "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
         q.addBindValue(sch.isEmpty() ? QStringLiteral("public") : sch);
         q.addBindValue(table.toLower());
         if (q.exec())
             while (q.next()) info.names.append(declared(q.value(0).toString()));
         QSqlQuery k(db);
         k.prepare(QStringLiteral(
-            "SELECT kcu.column_name FROM information_schema.table_constraints tc "
-            "JOIN information_schema.key_column_usage kcu ON kcu.constraint_name = tc.constraint_name "
-            "AND kcu.table_schema = tc.table_schema AND kcu.table_name = tc.table_name "
-            "WHERE tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = ? AND tc.table_name = ? "
-            "ORDER BY kcu.ordinal_position"));
+            "SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY (i.indkey) "
+            "WHERE i.indisprimary AND n.nspname = ? AND c.relname = ? "
+            "ORDER BY array_position(i.indkey::int2[], a.attnum)"));
         k.addBindValue(sch.isEmpty() ? QStringLiteral("public") : sch);
         k.addBindValue(table.toLower());
         if (k.exec())
