@@ -15,6 +15,13 @@
 
 namespace {
 
+// The frame's failures go to the error log and to the officer, named after the routine.
+void reportFailure(const std::exception &e, const char *procedure) {
+    LogError(QStringLiteral("N/A"), QString::fromUtf8(e.what()));
+    ui::MessageBox::warning(QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: ") +
+                            QLatin1String(procedure));
+}
+
 // Columns drawn as check boxes and as pictures.
 const char *const kCheckColumns[] = {"HOLD",         "CHECKEDIN",   "SUICIDEW", "ESCAPERISK",
                                      "ScreeningDue", "WORKRELEASE", "TRUSTY"};
@@ -129,9 +136,7 @@ void TInmGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             painter->restore();
         }
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("N/A"), QString::fromUtf8(e.what()));
-        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
-                                QStringLiteral(" / procedure: TfraInmGrid.wwdbgrdInmatesCalcCellColors"));
+        reportFailure(e, "TfraInmGrid.wwdbgrdInmatesCalcCellColors");
     }
 }
 
@@ -240,9 +245,7 @@ void TfraInmGrid::wwdbgrdInmatesDblClick() {
     try {
         if (OnOpenInmate) OnOpenInmate();
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("N/A"), QString::fromUtf8(e.what()));
-        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
-                                QStringLiteral(" / procedure: TfraInmGrid.wwdbgrdInmatesDblClick"));
+        reportFailure(e, "TfraInmGrid.wwdbgrdInmatesDblClick");
     }
 }
 
@@ -323,8 +326,6 @@ void TfraInmGrid::SetInmatesGridOptions(const QString &sWhat, bool sOn) {
         Q_UNUSED(sWhat);
         wwdbgrdInmates->setShowGrid(sOn);
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("N/A"), QString::fromUtf8(e.what()));
-        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
-                                QStringLiteral(" / procedure: TfraInmGrid.SetInmatesGridOptions"));
+        reportFailure(e, "TfraInmGrid.SetInmatesGridOptions");
     }
 }
