@@ -12,6 +12,7 @@
 #include "foundation/dtmSharedINI.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include <QCoreApplication>
@@ -507,10 +508,12 @@ const char *const kBookingBuiltWithDBConnectedText =
 
 void EndBuiltWithDBConnected(const QString &message) {
     ui::MessageBox::warning(message);
+    // Without start-up's hook, the platform's ending: QCoreApplication::exit alone would make
+    // every later dialog return at once.
     if (startupHooks().Terminate)
         startupHooks().Terminate();
     else
-        QCoreApplication::exit(1);
+        ui::terminateApplication();
 }
 
 void TdtmTarvex::builtWithDBConnectedGuard(const QString &message) {
