@@ -13,7 +13,7 @@
 //
 // The site is built once into DIR (default ./bench-site; DIR-pg for PostgreSQL) and reused by
 // later runs, which bring it up to the current schema first. PostgreSQL is measured when --pg or
-// TVX_BENCH_PG names a server.
+// TVX_BENCH_PG names a server. TVX_BENCH_SQL=1 prints each measured statement before its row.
 #include "DemoData.h"
 #include "SiteBuilder.h"
 #include "app/Startup.h"
@@ -288,6 +288,7 @@ public:
 // The plain SQL figure and the plan of the statement that the list ran last.
 void addPlain(Row &r, db::Connection &jail, const db::DataSet &list, int runs) {
     const Statement st = statementOf(list);
+    if (qEnvironmentVariableIsSet("TVX_BENCH_SQL")) out() << r.name << "\n" << st.sql << "\n" << Qt::flush;
     r.plain = measure(runs, [&] { return plainRun(jail, st); });
     r.plan = planOf(jail, st);
 }

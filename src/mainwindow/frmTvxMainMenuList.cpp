@@ -33,10 +33,14 @@ TInmateListQuery BuildInmateListQuery(const TInmateListChoice &c) {
         const QDateTime since = c.Now.addDays(-days);
         q.Params.set(QStringLiteral("LISTSINCE"), since);
         if (released) {
-            // The plain RELDATE test lets the facility/release-date index narrow the rows first.
+            // The plain RELDATE range lets the facility/release-date index narrow the rows first.
+            // Its upper end changes no result; it is there because SQLite, which keeps no value
+            // statistics, thinks a one-sided range keeps a quarter of the table and would rather
+            // walk the whole name-ordered index.
             q.Params.set(QStringLiteral("LISTSINCEDAY"), QDateTime(since.date(), QTime(0, 0)));
-            window = QStringLiteral(
-                " AND RELDATE >= :LISTSINCEDAY AND dbo.fnkvx_DateTime(RELDATE, RELTIME) >= :LISTSINCE");
+            q.Params.set(QStringLiteral("LISTUNTILDAY"), QDateTime(QDate(9999, 12, 31), QTime(0, 0)));
+            window = QStringLiteral(" AND RELDATE >= :LISTSINCEDAY AND RELDATE <= :LISTUNTILDAY"
+                                    " AND dbo.fnkvx_DateTime(RELDATE, RELTIME) >= :LISTSINCE");
         } else {
             window = QStringLiteral(" AND BOOKTIMESTAMP >= :LISTSINCE");
         }

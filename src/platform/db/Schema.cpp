@@ -115,6 +115,9 @@ QList<Tok> tokenizeLine(const QString &line) {
         } else if (c == '(' || c == ')' || c == ',') {
             out.append({TokKind::Punct, QString(c)});
             ++i;
+        } else if (c == '|' && i + 1 < n && line[i + 1] == '|') {
+            out.append({TokKind::Punct, QStringLiteral("||")});
+            i += 2;
         } else {
             fail(QStringLiteral("unexpected character '%1'").arg(c));
         }
@@ -164,19 +167,71 @@ struct Cursor {
     }
 };
 
-// "( a, b DESC )"; `allowDesc` for index columns.
-QStringList columnList(Cursor &c, const TableDef &t, bool allowDesc) {
+// An index entry that is an expression: "(TRIM(COALESCE(LNAME, '')) || ' ' || FNAME)". Only
+// columns of the table, a few functions that both backends know and can index, and string
+// literals may appear; the text is rebuilt from the tokens, so nothing else reaches the server.
+QString indexExpression(Cursor &c, const TableDef &t) {
+    static const QStringList functions{QStringLiteral("TRIM"), QStringLiteral("COALESCE"),
+                                       QStringLiteral("UPPER"), QStringLiteral("LOWER")};
+    c.expectPunct("(");
+    QString sql = QStringLiteral("(");
+    int depth = 1;
+    while (depth > 0) {
+        const Tok &tok = c.take("')' closing the expression");
+        const bool call = c.peek().kind == TokKind::Punct && c.peek().text == "(";
+        switch (tok.kind) {
+        case TokKind::String:
+            sql += quoted(tok.text);
+            break;
+        case TokKind::Number:
+            sql += tok.text;
+            break;
+        case TokKind::Word:
+            if (call) {
+                if (!functions.contains(tok.text.toUpper()))
+                    fail(QStringLiteral("function '%1' is not allowed in an index expression").arg(tok.text));
+                sql += tok.text.toUpper();
+            } else if (const ColumnDef *col = t.column(tok.text)) {
+                sql += col->name;
+            } else {
+                fail(QStringLiteral("unknown column '%1' in table %2").arg(tok.text, t.name));
+            }
+            break;
+        case TokKind::Punct:
+            if (tok.text == "(") ++depth;
+            else if (tok.text == ")") --depth;
+            sql += tok.text == "," || tok.text == "||" ? QLatin1Char(' ') + tok.text + QLatin1Char(' ') : tok.text;
+            break;
+        }
+    }
+    if (sql == QLatin1String("()")) fail(QStringLiteral("empty index expression"));
+    return sql;
+}
+
+// "( a, b DESC )"; `allowDesc` for index columns, which may also be expressions and may be
+// marked "pattern" (PostgreSQL's operator class for LIKE prefixes). The caller ends the line.
+QStringList columnList(Cursor &c, const TableDef &t, bool allowDesc, bool *pattern = nullptr) {
     c.expectPunct("(");
     QStringList cols;
     QSet<QString> seen;
     for (;;) {
-        const Tok &nameTok = c.take("a column name");
-        const ColumnDef *col = nameTok.kind == TokKind::Word ? t.column(nameTok.text) : nullptr;
-        if (!col) fail(QStringLiteral("unknown column '%1' in table %2").arg(nameTok.text, t.name));
-        if (seen.contains(col->name.toLower()))
-            fail(QStringLiteral("column '%1' listed twice").arg(col->name));
-        seen.insert(col->name.toLower());
-        QString entry = col->name;
+        QString entry;
+        if (allowDesc && c.peek().kind == TokKind::Punct && c.peek().text == "(") {
+            entry = indexExpression(c, t);
+        } else {
+            const Tok &nameTok = c.take("a column name");
+            const ColumnDef *col = nameTok.kind == TokKind::Word ? t.column(nameTok.text) : nullptr;
+            if (!col) fail(QStringLiteral("unknown column '%1' in table %2").arg(nameTok.text, t.name));
+            if (seen.contains(col->name.toLower()))
+                fail(QStringLiteral("column '%1' listed twice").arg(col->name));
+            seen.insert(col->name.toLower());
+            entry = col->name;
+        }
+        if (allowDesc && isWord(c.peek(), "pattern")) {
+            c.take("pattern");
+            entry += QLatin1String(" text_pattern_ops");
+            if (pattern) *pattern = true;
+        }
         if (isWord(c.peek(), "desc") || isWord(c.peek(), "asc")) {
             const bool desc = isWord(c.take("DESC"), "desc");
             if (!allowDesc) fail(QStringLiteral("ASC/DESC is only allowed in an index"));
@@ -188,7 +243,6 @@ QStringList columnList(Cursor &c, const TableDef &t, bool allowDesc) {
         if (sep.kind != TokKind::Punct || sep.text != ",")
             fail(QStringLiteral("expected ',' or ')', found '%1'").arg(sep.text));
     }
-    c.expectEnd();
     return cols;
 }
 
@@ -356,6 +410,7 @@ DatabaseDef parseSchema(const QString &text, const QString &sourceName) {
                 if (!current->primaryKey.isEmpty())
                     fail(QStringLiteral("table %1 has a primary key already").arg(current->name));
                 current->primaryKey = columnList(c, *current, false);
+                c.expectEnd();
             } else if (isWord(first, "index") || isWord(first, "unique")) {
                 IndexDef idx;
                 c.pos = 1;
@@ -368,7 +423,15 @@ DatabaseDef parseSchema(const QString &text, const QString &sourceName) {
                     fail(QStringLiteral("'%1' is already the name of a %2")
                              .arg(idx.name, relationNames[idx.name.toLower()]));
                 relationNames.insert(idx.name.toLower(), QStringLiteral("index"));
-                idx.columns = columnList(c, *current, true);
+                bool pattern = false;
+                idx.columns = columnList(c, *current, true, &pattern);
+                if (isWord(c.peek(), "postgresql")) {
+                    c.take("postgresql");
+                    idx.postgresOnly = true;
+                }
+                c.expectEnd();
+                if (pattern && !idx.postgresOnly)
+                    fail(QStringLiteral("'pattern' is only allowed in an index built on PostgreSQL only"));
                 current->indexes.append(idx);
             } else {
                 current->columns.append(parseColumn(c, *current));
@@ -500,6 +563,19 @@ void addColumn(const Target &t, const TableDef &def, const ColumnDef &col) {
                     .arg(t.table(def.name), columnDefinition(col, t.backend)));
 }
 
+bool indexExists(const Target &t, const QString &name) {
+    const Params p{{QStringLiteral("N"), t.backend == Backend::SQLite ? name : name.toLower()},
+                   {QStringLiteral("S"), t.schema}};
+    return !(t.backend == Backend::SQLite
+                 ? t.c.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'index' AND name = :N")
+                                  .arg(t.schema),
+                              p)
+                 : t.c.scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_indexes WHERE schemaname = :S "
+                                             "AND indexname = :N"),
+                              p))
+                .isNull();
+}
+
 void createIndex(const Target &t, const TableDef &def, const IndexDef &idx) {
     // On PostgreSQL an index lives in the schema of its table; its name is unique per schema.
     t.c.execute(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
@@ -507,8 +583,12 @@ void createIndex(const Target &t, const TableDef &def, const IndexDef &idx) {
                          t.indexTable(def.name), idx.columns.join(QLatin1String(", "))));
 }
 
-void buildTable(const Target &t, const TableDef &def) {
+// Answers whether an existing table gained an index: its statistics are then out of date, and a
+// planner that knows the old indexes only can prefer the new one wrongly (SQLite counts rows per
+// index when it analyses).
+bool buildTable(const Target &t, const TableDef &def) {
     const QStringList existing = t.columns(def.name);
+    bool newIndexOnOldTable = false;
     if (existing.isEmpty()) {
         createTable(t, def);
     } else {
@@ -518,8 +598,12 @@ void buildTable(const Target &t, const TableDef &def) {
         for (const auto &col : def.columns)
             if (!have.contains(col.name.toLower())) addColumn(t, def, col);
     }
-    for (const auto &idx : def.indexes)
+    for (const auto &idx : def.indexes) {
+        if (idx.postgresOnly && t.backend != Backend::PostgreSQL) continue;
+        if (!existing.isEmpty() && !indexExists(t, idx.name)) newIndexOnOldTable = true;
         createIndex(t, def, idx);
+    }
+    return newIndexOnOldTable;
 }
 
 const TableDef &schemaInfoTable() {
@@ -573,6 +657,7 @@ int buildSchema(Connection &c, const DatabaseDef &def) {
                         .arg(previous)
                         .arg(def.version));
 
+    QStringList toAnalyse;
     const bool ownTransaction = !c.inTransaction();
     if (ownTransaction) c.startTransaction();
     try {
@@ -582,7 +667,7 @@ int buildSchema(Connection &c, const DatabaseDef &def) {
         }
         buildTable(t, info);
         for (const auto &table : def.tables)
-            buildTable(t, table);
+            if (buildTable(t, table)) toAnalyse.append(table.name);
         const Params p{{QStringLiteral("NAME"), def.name}, {QStringLiteral("VERSION"), def.version}};
         if (c.execute(QStringLiteral("UPDATE %1 SET Version = :VERSION WHERE DatabaseName = :NAME")
                           .arg(t.table(info.name)),
@@ -597,6 +682,8 @@ int buildSchema(Connection &c, const DatabaseDef &def) {
         throw;
     }
     invalidateCachedColumns(c);
+    for (const QString &table : std::as_const(toAnalyse))
+        c.execute(QStringLiteral("ANALYZE %1").arg(t.table(table)));
     return previous;
 }
 

@@ -12,6 +12,8 @@
 //     primary key (UNIQUEKEY)
 //     index JailTransLog_Key1 (KEY1, KEY2)
 //     unique index SharedIni_GroupId (VariableGroup, VariableId)
+//     index T_FullName ((TRIM(LNAME) || ' ' || FNAME), BOOKNO)      an expression, in parentheses
+//     index T_LNameLike ((LOWER(LNAME)) pattern) postgresql         PostgreSQL only: LIKE prefixes
 // Types: varchar(n) char(n) memo int smallint bigint bit float money datetime blob autoinc.
 // Texts compare without regard to letter case on both backends, as the server's collation did.
 // Building is additive: missing tables, columns and indexes are created; nothing is dropped, so a
@@ -35,8 +37,9 @@ struct ColumnDef {
 
 struct IndexDef {
     QString name;
-    QStringList columns; // may carry " DESC"
+    QStringList columns; // may carry " DESC"; an expression stands in parentheses
     bool unique = false;
+    bool postgresOnly = false; // built on PostgreSQL only
 };
 
 struct TableDef {

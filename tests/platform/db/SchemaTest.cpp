@@ -96,6 +96,16 @@ const BadSchema badSchemas[] = {
     {"AutoincNotKey", "database X\nversion 1\ntable T\n  A autoinc\n  B int\n  primary key (B)\n", 3,
      "must be the primary key"},
     {"ColumnBeforeTable", "database X\nversion 1\n  A int\n", 3, "expected 'database', 'version' or 'table'"},
+    {"ExpressionUnknownColumn", "database X\nversion 1\ntable T\n  A int\n  index IX ((TRIM(B)))\n", 5,
+     "unknown column 'B'"},
+    {"ExpressionOtherFunction", "database X\nversion 1\ntable T\n  A int\n  index IX ((pg_sleep(A)))\n", 5,
+     "'pg_sleep' is not allowed"},
+    {"ExpressionUnclosed", "database X\nversion 1\ntable T\n  A int\n  index IX ((TRIM(A)\n", 5,
+     "closing the expression"},
+    {"ExpressionOtherCharacter", "database X\nversion 1\ntable T\n  A int\n  index IX ((A; B))\n", 5,
+     "unexpected character ';'"},
+    {"PatternOnBothBackends", "database X\nversion 1\ntable T\n  A varchar(5)\n  index IX ((LOWER(A)) pattern)\n",
+     5, "PostgreSQL only"},
     {"TooLongName",
      "database X\nversion 1\ntable T\n  A234567890123456789012345678901234567890123456789012345678901234 "
      "int\n",
@@ -149,6 +159,20 @@ table Counter
     EXPECT_TRUE(d.tables[1].columns[0].notNull);
     EXPECT_EQ(d.table("person"), &d.tables[0]);
     EXPECT_EQ(p.column("lname"), &p.columns[1]);
+}
+
+// An expression entry is rebuilt from its tokens with the declared column names.
+TEST(SchemaParse, IndexEntryMayBeAnExpression) {
+    const db::DatabaseDef d = db::parseSchema(
+        "database X\nversion 1\ntable T\n  LNAME varchar(9)\n  FNAME varchar(9)\n"
+        "  index IX (lname, (trim(coalesce(lname,'') || ' o''k ' || fname)) desc, FNAME)\n");
+    EXPECT_EQ(d.tables[0].indexes[0].columns,
+              (QStringList{"LNAME", "(TRIM(COALESCE(LNAME , '') || ' o''k ' || FNAME)) DESC", "FNAME"}));
+    EXPECT_FALSE(d.tables[0].indexes[0].postgresOnly);
+    const db::DatabaseDef p = db::parseSchema("database X\nversion 1\ntable T\n  LNAME varchar(9)\n"
+                                              "  index IX ((lower(LNAME)) pattern) postgresql\n");
+    EXPECT_EQ(p.tables[0].indexes[0].columns, QStringList{"(LOWER(LNAME)) text_pattern_ops"});
+    EXPECT_TRUE(p.tables[0].indexes[0].postgresOnly);
 }
 
 TEST(SchemaParse, InlinePrimaryKeyIsNotNull) {
@@ -348,6 +372,95 @@ TEST_P(SchemaBuildTest, RebuildIsAdditiveAndKeepsRows) {
     EXPECT_EQ(indexNames(), (QStringList{"person_lname", "person_status"}));
     EXPECT_EQ(db::buildSchema(*conn, def(v2, 2)), 2);
     EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM Person").toInt(), 1);
+}
+
+// The list sorts by a computed name and stops at its limit: the index on that expression must
+// hand the rows over in order. An index added to a table that has rows gets the table analysed,
+// so that the planner weighs it with the others.
+TEST_P(SchemaBuildTest, ExpressionIndexServesTheOrderAndAnUpgradeAnalysesItsTable) {
+    const char *withName = R"(
+table Person
+  ID      varchar(10) not null
+  LNAME   varchar(30)
+  FNAME   varchar(30)
+  primary key (ID)
+)";
+    const char *withIndex = R"(
+table Person
+  ID      varchar(10) not null
+  LNAME   varchar(30)
+  FNAME   varchar(30)
+  primary key (ID)
+  index Person_FullName ((TRIM(COALESCE(TRIM(LNAME),'') || ' ' || COALESCE(TRIM(FNAME),''))), ID)
+)";
+    ASSERT_EQ(db::buildSchema(*conn, def(withName, 1)), 0);
+    const char *names[][2] = {{"Roe", "Ann"}, {" Doe", "Jon "}, {"Doe", nullptr}, {"Abel", "Zed"}};
+    int id = 0;
+    for (const auto &n : names)
+        conn->execute("INSERT INTO Person (ID, LNAME, FNAME) VALUES (:ID, :L, :F)",
+                      {{"ID", QString::number(++id)}, {"L", n[0]}, {"F", n[1] ? QVariant(n[1]) : QVariant()}});
+    ASSERT_EQ(db::buildSchema(*conn, def(withIndex, 2)), 1);
+
+    const QString list = QStringLiteral(
+        "SELECT * FROM (SELECT ID, TRIM(COALESCE(TRIM(LNAME),'') || ' ' || COALESCE(TRIM(FNAME),'')) AS FullName "
+        "FROM Person) P ORDER BY FullName, ID");
+    QStringList order;
+    for (const auto &r : conn->rows(list))
+        order << r[1].toString();
+    EXPECT_EQ(order, (QStringList{"Abel Zed", "Doe", "Doe Jon", "Roe Ann"}));
+
+    if (GetParam() == Backend::SQLite) {
+        EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM sqlite_stat1 WHERE idx = 'Person_FullName'").toInt(), 1);
+        QString plan;
+        for (const auto &r : conn->rows("EXPLAIN QUERY PLAN " + list + " LIMIT 2"))
+            plan += r.last().toString() + '\n';
+        EXPECT_TRUE(plan.contains("Person_FullName")) << s(plan);
+        EXPECT_FALSE(plan.contains("TEMP B-TREE")) << s(plan);
+    } else {
+        EXPECT_FALSE(conn->scalar("SELECT last_analyze FROM pg_stat_user_tables WHERE schemaname = 'schematest' "
+                                  "AND relname = 'person'")
+                         .isNull());
+        conn->execute("SET enable_seqscan = off");
+        QString plan;
+        for (const auto &r : conn->rows("EXPLAIN " + list + " LIMIT 2"))
+            plan += r.last().toString() + '\n';
+        EXPECT_TRUE(plan.contains("person_fullname")) << s(plan);
+        EXPECT_FALSE(plan.contains("Sort")) << s(plan);
+    }
+}
+
+// A prefix search matches without regard to case on both backends; on PostgreSQL it is served by
+// the index on the lower-cased column, which SQLite does not get.
+TEST_P(SchemaBuildTest, PrefixSearchUsesThePatternIndexOnPostgreSQL) {
+    ASSERT_EQ(db::buildSchema(*conn, def(R"(
+table Person
+  ID      varchar(10) not null
+  LNAME   varchar(30)
+  primary key (ID)
+  index Person_LNameLike ((LOWER(LNAME)) pattern) postgresql
+)",
+                                         1)),
+              0);
+    int id = 0;
+    for (const char *n : {"McDonald", "MCDONALD", "mcdonnell", "Mac", "Donald"})
+        conn->execute("INSERT INTO Person (ID, LNAME) VALUES (:ID, :L)", {{"ID", QString::number(++id)}, {"L", n}});
+    const QString search = QStringLiteral("SELECT ID FROM Person WHERE (LNAME LIKE :P) ORDER BY ID");
+    QStringList found;
+    for (const auto &r : conn->rows(search, {{"P", "mcDON%"}}))
+        found << r[0].toString();
+    EXPECT_EQ(found, (QStringList{"1", "2", "3"}));
+
+    if (GetParam() == Backend::SQLite) {
+        EXPECT_EQ(indexNames(), QStringList{});
+    } else {
+        EXPECT_EQ(indexNames(), QStringList{"person_lnamelike"});
+        conn->execute("SET enable_seqscan = off");
+        QString plan;
+        for (const auto &r : conn->rows("EXPLAIN SELECT ID FROM Person WHERE (LNAME LIKE 'mcDON%')"))
+            plan += r.last().toString() + '\n';
+        EXPECT_TRUE(plan.contains("person_lnamelike")) << s(plan);
+        EXPECT_TRUE(plan.contains("~>=~")) << "a prefix range, not a scan of the whole index: " << s(plan);
+    }
 }
 
 TEST_P(SchemaBuildTest, RefusesAnOlderDefinitionAndWritesNothing) {
