@@ -92,9 +92,12 @@ void registerBuiltins() {
     getdate.sqlite = [](FunctionContext &, const QVariantList &) {
         return QVariant(QDateTime::currentDateTime());
     };
+    // One moment per statement, as the old server gave it. Stable, not volatile: a volatile call
+    // in a list's columns makes the planner work out every column of every row before it sorts
+    // and cuts the list.
     getdate.postgresDefinition = QStringLiteral(
-        "CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp(3) LANGUAGE sql VOLATILE AS "
-        "$$ SELECT localtimestamp(3) $$");
+        "CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp(3) LANGUAGE sql STABLE AS "
+        "$$ SELECT statement_timestamp()::timestamp(3) $$");
     functions().push_back(getdate);
 
     ScalarFunction newid;

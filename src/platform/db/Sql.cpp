@@ -144,6 +144,28 @@ int hintGroupEnd(const QList<Token> &t, int i) {
     return -1;
 }
 
+// Words that can stand where a LIKE's left operand ends without being a column.
+const QSet<QString> &operandWords() {
+    static const QSet<QString> w{"END",  "NULL", "THEN",   "ELSE",    "TRUE",   "FALSE",    "NOT",
+                                 "AND",  "OR",   "WHERE",  "ON",      "WHEN",   "HAVING",   "SELECT",
+                                 "CASE", "IS",   "IN",     "BETWEEN", "EXISTS", "DISTINCT", "AS"};
+    return w;
+}
+
+// What may come right before a LIKE's column for the column to be the whole left operand.
+bool opensOperand(const Token &t) {
+    if (t.kind == Tok::Punct) return t.text == "(" || t.text == ",";
+    static const QSet<QString> w{"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "HAVING"};
+    return t.kind == Tok::Ident && w.contains(t.text.toUpper());
+}
+
+// What may come right after a LIKE's value for the value to be the whole right operand.
+bool closesOperand(const Token &t) {
+    if (t.kind == Tok::Punct) return t.text == ")" || t.text == "," || t.text == ";";
+    static const QSet<QString> w{"AND", "OR", "THEN", "WHEN", "ELSE", "END", "ORDER", "GROUP", "HAVING", "UNION"};
+    return t.kind == Tok::Ident && w.contains(t.text.toUpper());
+}
+
 // Inserts text before the trailing blanks and ";" of a token list.
 void appendAtEnd(QList<Token> &out, const QString &text) {
     int k = int(out.size());
@@ -232,6 +254,32 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
             }
         }
         if (backend == Backend::PostgreSQL && kw(tok, "LIKE")) {
+            // A plain column against one value compares lower-cased text on both sides: the same
+            // match as the case-insensitive one, and the form an index on the column's lower-cased
+            // text serves. Anything else stays a case-insensitive match as written.
+            int o = int(out.size()) - 1;
+            while (o >= 0 && (out[o].kind == Tok::Space || out[o].kind == Tok::Comment))
+                --o;
+            int before = o - 1;
+            while (before >= 0 && (out[before].kind == Tok::Space || out[before].kind == Tok::Comment))
+                --before;
+            const int j = nextSolid(t, i);
+            const int after = j >= 0 ? nextSolid(t, j) : -1;
+            if (o >= 0 && out[o].kind == Tok::Ident && !operandWords().contains(out[o].text.toUpper()) &&
+                (before < 0 || opensOperand(out[before])) && j >= 0 &&
+                (t[j].kind == Tok::Param || t[j].kind == Tok::Literal) && (after < 0 || closesOperand(t[after]))) {
+                out[o].text = QStringLiteral("lower(") + out[o].text + QLatin1Char(')');
+                out.append({Tok::Ident, QStringLiteral("LIKE lower(")});
+                if (t[j].kind == Tok::Param) {
+                    r.paramNames.append(t[j].text.mid(1).toUpper());
+                    out.append({Tok::Punct, QStringLiteral("?")});
+                } else {
+                    out.append(t[j]);
+                }
+                out.append({Tok::Punct, QStringLiteral(")")});
+                i = j;
+                continue;
+            }
             out.append({Tok::Ident, QStringLiteral("ILIKE")});
             continue;
         }

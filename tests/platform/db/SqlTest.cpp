@@ -44,9 +44,17 @@ const Case kCases[] = {
      "/* 000042-000000 */ SELECT ':X [a] (NOLOCK) dbo.f(' FROM T -- :Y",
      "/* 000042-000000 */ SELECT ':X [a] (NOLOCK) dbo.f(' FROM T -- :Y"},
     // patterns match without regard to case on both; SQLite has no "= ANY (subquery)"
+    // (PostgreSQL: a plain column against one value is compared lower-cased, which an index on
+    // the lower-cased column serves; any other operand stays ILIKE)
     {"SELECT A FROM T WHERE A LIKE :A AND B NOT like 'x%'",
      "SELECT A FROM T WHERE A LIKE ? AND B NOT like 'x%'",
-     "SELECT A FROM T WHERE A ILIKE ? AND B NOT ILIKE 'x%'"},
+     "SELECT A FROM T WHERE lower(A) LIKE lower(?) AND B NOT ILIKE 'x%'"},
+    {"SELECT A FROM T WHERE ((t.LName LIKE :P)) OR NOT FName LIKE 'J%' ORDER BY A",
+     "SELECT A FROM T WHERE ((t.LName LIKE ?)) OR NOT FName LIKE 'J%' ORDER BY A",
+     "SELECT A FROM T WHERE ((lower(t.LName) LIKE lower(?))) OR NOT lower(FName) LIKE lower('J%') ORDER BY A"},
+    {"SELECT A FROM T WHERE A || B LIKE :P AND UPPER(A) LIKE :P AND A LIKE :P || '%' AND A LIKE :P ESCAPE '!'",
+     "SELECT A FROM T WHERE A || B LIKE ? AND UPPER(A) LIKE ? AND A LIKE ? || '%' AND A LIKE ? ESCAPE '!'",
+     "SELECT A FROM T WHERE A || B ILIKE ? AND UPPER(A) ILIKE ? AND A ILIKE ? || '%' AND A ILIKE ? ESCAPE '!'"},
     {"SELECT A FROM T WHERE (/*MNI_AKA*/KORVID = ANY (SELECT KORVID FROM MNI.DBO.MNI_AKA WHERE X = 1))",
      "SELECT A FROM T WHERE (/*MNI_AKA*/KORVID IN (SELECT KORVID FROM MNI.MNI_AKA WHERE X = 1))",
      "SELECT A FROM T WHERE (/*MNI_AKA*/KORVID = ANY (SELECT KORVID FROM mni.MNI_AKA WHERE X = 1))"},
