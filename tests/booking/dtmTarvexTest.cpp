@@ -428,6 +428,13 @@ TEST_P(TarvexTest, MedicalScreeningDue) {
                       .toInt(),
                   c.due)
             << c.bookNo << " " << c.at.toString(Qt::ISODate).toStdString();
+    // Row after row in one statement, as the list asks it: each row gets its own answer.
+    QStringList perRow;
+    for (const auto &r : jail->rows("SELECT BOOKNO, jail.dbo.fnkvx_MedScreeningDue (BOOKNO, :M) FROM TARVEX "
+                                    "ORDER BY BOOKNO",
+                                    {{"M", booked.addDays(3)}}))
+        perRow << r[0].toString() + '=' + r[1].toString();
+    EXPECT_EQ(perRow, (QStringList{"B1=1", "B2=0", "B3=1"}));
 }
 
 // The keep-from lists show whether the kept-from person is in jail now, the juvenile flag of the

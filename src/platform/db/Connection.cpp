@@ -11,6 +11,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QUuid>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace db {
@@ -155,10 +156,20 @@ Session::Session(const QString &k, const QString &cs) : key(k), connectionString
     else openPostgres();
 }
 
+namespace {
+void finalizeFunctionStatements(sqlite3 *h);
+}
+
 Session::~Session() {
     const QString name = db.connectionName();
     if (db.isOpen()) {
+        const QVariant h = db.driver()->handle();
+        const bool sqlite = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0;
+        if (sqlite) finalizeFunctionStatements(*static_cast<sqlite3 *const *>(h.data()));
         if (txDepth > 0) db.rollback();
+        // SQLite keeps its planner statistics only when asked; this refreshes those of tables
+        // that have grown, so that a site that started empty gets its indexes weighed right.
+        if (sqlite) QSqlQuery(db).exec(QStringLiteral("PRAGMA optimize"));
         db.close();
     }
     db = QSqlDatabase();
@@ -412,15 +423,34 @@ void toSqlite(sqlite3_context *ctx, const QVariant &vIn) {
     }
 }
 
+// Statements that functions run, prepared once per handle: a list calls a function on every row,
+// and translating and preparing its statement each time cost more than running it.
+struct FunctionStatements {
+    std::mutex lock;
+    QHash<sqlite3 *, QHash<QString, sqlite3_stmt *>> byHandle;
+};
+
+FunctionStatements &functionStatements() {
+    static FunctionStatements s;
+    return s;
+}
+
+void finalizeFunctionStatements(sqlite3 *h) {
+    FunctionStatements &fs = functionStatements();
+    std::lock_guard<std::mutex> guard(fs.lock);
+    for (sqlite3_stmt *stmt : fs.byHandle.take(h))
+        sqlite3_finalize(stmt);
+}
+
 class SqliteFunctionContext : public FunctionContext {
 public:
     explicit SqliteFunctionContext(sqlite3 *h) : m_h(h) {}
     QVariant scalar(const QString &portableSql, const QVariantList &args) override {
-        const TranslatedSql t = translateSql(portableSql, Backend::SQLite);
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray text = t.text.toUtf8();
-        if (sqlite3_prepare_v2(m_h, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-            throw Error(QString::fromUtf8(sqlite3_errmsg(m_h)));
+        // A cached statement still running (a function called again from its own statement) is
+        // left alone and a fresh one is used.
+        sqlite3_stmt *stmt = cached(portableSql);
+        const bool owned = stmt == nullptr;
+        if (owned) stmt = prepare(portableSql);
         for (int i = 0; i < args.size() && i < sqlite3_bind_parameter_count(stmt); ++i) {
             const QVariant v = Session::bindable(args[i]);
             if (v.isNull()) sqlite3_bind_null(stmt, i + 1);
@@ -434,11 +464,44 @@ public:
         }
         QVariant r;
         if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_count(stmt) > 0) r = fromSqlite(sqlite3_column_value(stmt, 0));
-        sqlite3_finalize(stmt);
+        if (owned) {
+            keep(portableSql, stmt);
+        } else {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
         return r;
     }
 
 private:
+    sqlite3_stmt *prepare(const QString &portableSql) {
+        const TranslatedSql t = translateSql(portableSql, Backend::SQLite);
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = t.text.toUtf8();
+        if (sqlite3_prepare_v3(m_h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            throw Error(QString::fromUtf8(sqlite3_errmsg(m_h)));
+        }
+        return stmt;
+    }
+    sqlite3_stmt *cached(const QString &portableSql) {
+        FunctionStatements &fs = functionStatements();
+        std::lock_guard<std::mutex> guard(fs.lock);
+        sqlite3_stmt *stmt = fs.byHandle.value(m_h).value(portableSql);
+        return stmt && !sqlite3_stmt_busy(stmt) ? stmt : nullptr;
+    }
+    // A fresh statement goes into the cache when its text has none yet, else it is finalised.
+    void keep(const QString &portableSql, sqlite3_stmt *stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        FunctionStatements &fs = functionStatements();
+        std::lock_guard<std::mutex> guard(fs.lock);
+        QHash<QString, sqlite3_stmt *> &mine = fs.byHandle[m_h];
+        if (mine.contains(portableSql)) sqlite3_finalize(stmt);
+        else mine.insert(portableSql, stmt);
+    }
+
     sqlite3 *m_h;
 };
 
