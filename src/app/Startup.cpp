@@ -5,6 +5,7 @@
 #include "foundation/KvxApplicationInfo.h"
 #include "foundation/KvxCustomErrorInfo.h"
 #include "foundation/KvxHtmlHelp.h"
+#include "foundation/PelorinIni.h"
 #include "foundation/dtmAccess.h"
 #include "foundation/dtmJAILCFG.h"
 #include "foundation/dtmJailCfg2.h"
@@ -144,7 +145,26 @@ void TProgramStartup::createModules() {
     }
 }
 
+namespace {
+
+// Every module looks its connection up in the site's program list. A session kept open through
+// the start-up serves all those lookups; each would otherwise connect to the server anew.
+void openProgramList(db::Connection &c) {
+    try {
+        const QString cs = TKvxConfigInfo().ConnectionString();
+        if (cs.isEmpty()) return;
+        c.setConnectionString(cs);
+        c.open();
+    } catch (...) {
+        // The lookups themselves report what is wrong with the site's configuration.
+    }
+}
+
+} // namespace
+
 TProgramStartup::Outcome TProgramStartup::Start() {
+    db::Connection programList;
+    openProgramList(programList);
     g_userAbort = false;
     ui::resetApplicationTerminated();
     // What the sign-in module answers to the modules below it.
