@@ -105,6 +105,8 @@ TfrmTvxMainMenu::TfrmTvxMainMenu(QWidget *owner) : TVtxMainThemeForm(owner) {
 }
 
 TfrmTvxMainMenu::~TfrmTvxMainMenu() {
+    // Focus moves while the panels are torn down; the Find shortcut no longer follows it.
+    disconnect(qApp, nullptr, this, nullptr);
     if (dtmTarvex) dtmTarvex->SetInmateListDisplay(nullptr);
     if (frmTvxMainMenu == this) frmTvxMainMenu = nullptr;
 }
@@ -412,6 +414,15 @@ void TfrmTvxMainMenu::buildLayout() {
 
     fraSavedSearches = new TfraSavedSearches(SplitSavedSearches);
     fraSavedSearches->setObjectName(QStringLiteral("fraSavedSearches"));
+    // The space bar is Find too, except where it is typed: in the search bar and the saved
+    // searches.
+    actFind->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::Key_Space)});
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        const bool typing = now && (fraTvxSearch->isAncestorOf(now) || fraSavedSearches->isAncestorOf(now));
+        QList<QKeySequence> keys{QKeySequence(Qt::ALT | Qt::Key_F)};
+        if (!typing) keys << QKeySequence(Qt::Key_Space);
+        if (actFind->shortcuts() != keys) actFind->setShortcuts(keys);
+    });
     fraSavedSearches->SetSavedSearchesSplitter(SplitSavedSearches);
     SplitSavedSearches->addWidget(fraSavedSearches);
     SplitSavedSearches->setStretchFactor(0, 1);
@@ -634,11 +645,8 @@ bool TfrmTvxMainMenu::FormCreate(const QStringList &args) {
 
 void TfrmTvxMainMenu::buildLabelPrinterMenu() {
     // One item per configured label printer; printing labels comes with identification printing.
-    db::Connection *jail = dtmJAILCFG->dbJail;
-    QList<QVariantList> rows;
-    if (jail->tableExists(QStringLiteral("CfgLabelPrinters")))
-        rows = jail->rows(
-            QStringLiteral("SELECT UniqueKey, Description FROM CfgLabelPrinters ORDER BY Description"));
+    const QList<QVariantList> rows = dtmJAILCFG->dbJail->rows(
+        QStringLiteral("SELECT UniqueKey, Description FROM CfgLabelPrinters ORDER BY Description"));
     miIDTagsArmBand->clear();
     FDynamicMenus.clear();
     miIDTagsArmBand->menuAction()->setVisible(!rows.isEmpty());

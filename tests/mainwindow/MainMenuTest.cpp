@@ -10,6 +10,7 @@
 #include "foundation/PelorinIni.h"
 #include "foundation/dtmAccess.h"
 #include "foundation/dtmJAILCFG.h"
+#include "mainwindow/faTvxSearch.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/DataSet.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -288,6 +290,65 @@ TEST_P(MainMenuTest, WithOneFacilityNoChoiceIsAskedAndTheWindowShowsTheOfficer) 
     EXPECT_FALSE(w->actNewBooking->isEnabled()) << "its window is not in the program yet";
     EXPECT_TRUE(w->actNewBooking->isVisible());
     EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), 1);
+    EXPECT_FALSE(w->miIDTagsArmBand->menuAction()->isVisible()) << "no label printer is configured";
+}
+
+// Alt+F and the space bar show the search bar and put the cursor in it; there the space bar
+// types a blank again.
+TEST_P(MainMenuTest, TheSpaceBarFindsExceptWhereItIsTyped) {
+    startOnFixture();
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QWidget *grid = w->fraInmGrid->wwdbgrdInmates;
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Space), QKeyCombination(Qt::ALT | Qt::Key_F)}) {
+        w->SetSearchBarVisible(false);
+        grid->setFocus();
+        ASSERT_TRUE(grid->hasFocus());
+        QTest::keyClick(grid, key.key(), key.keyboardModifiers());
+        EXPECT_TRUE(w->SearchBarVisible()) << key.toCombined();
+        QWidget *now = QApplication::focusWidget();
+        ASSERT_TRUE(now && w->fraTvxSearch->isAncestorOf(now)) << key.toCombined();
+    }
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "DE");
+    QTest::keyClick(edit, Qt::Key_Space);
+    QTest::keyClicks(edit, "LA");
+    EXPECT_EQ(edit->text(), "DE LA");
+    // A box of the search bar toggles with the space bar, as anywhere else.
+    QCheckBox *soundex = w->fraTvxSearch->ckSoundex;
+    soundex->setFocus();
+    const bool was = soundex->isChecked();
+    QTest::keyClick(soundex, Qt::Key_Space);
+    EXPECT_NE(soundex->isChecked(), was);
+    EXPECT_TRUE(soundex->hasFocus()) << "Find did not take the cursor away";
+    grid->setFocus();
+    EXPECT_TRUE(w->actFind->shortcuts().contains(QKeySequence(Qt::Key_Space))) << "back on the list";
+}
+
+// One arm-band item per configured label printer, by description; printing comes later.
+TEST_P(MainMenuTest, TheArmBandMenuListsTheLabelPrinters) {
+    addFacility("MAIN", "Main Jail");
+    for (const char *p : {"Zebra booking desk", "Arm bands, intake"})
+        jail->execute(QStringLiteral("INSERT INTO CfgLabelPrinters (UniqueKey, Description) VALUES (:K, :D)"),
+                      {{QStringLiteral("K"), QStringLiteral("LP%1").arg(QLatin1String(p).size())},
+                       {QStringLiteral("D"), QLatin1String(p)}});
+    ui::ScriptedResponder boxes;
+    boxes.expectContaining(kNoMatch, ui::No);
+    ui::ModalDriver driver;
+    driver.then("frmLoginDialog", signIn());
+    ASSERT_EQ(start(), TProgramStartup::Outcome::Ready);
+    ASSERT_NE(frmTvxMainMenu, nullptr);
+    QMenu *m = frmTvxMainMenu->miIDTagsArmBand;
+    EXPECT_TRUE(m->menuAction()->isVisible());
+    QStringList items;
+    for (QAction *a : m->actions())
+        items << a->objectName() + '=' + a->text() + (a->isEnabled() ? "" : " (greyed)");
+    EXPECT_EQ(items, (QStringList{"ArmBandPrinter0=Arm bands, intake (greyed)",
+                                  "ArmBandPrinter1=Zebra booking desk (greyed)"}));
+    EXPECT_EQ(frmTvxMainMenu->FDynamicMenus, (QStringList{"LP17", "LP18"}));
 }
 
 TEST_P(MainMenuTest, WithSeveralFacilitiesTheUserChoosesOrEndsStartUp) {
