@@ -25,6 +25,7 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/KvxReportList.h"
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -726,6 +727,14 @@ void TfrmTvxMainMenu::FormShow() {
         setWindowTitle(QStringLiteral("Tarvex Inmate List For Facility [ ") + dtmTarvex->xsFacilityID +
                        QStringLiteral(" - ") + dtmTarvex->xsFacilityDesc + QStringLiteral(" ]"));
         TarvexRefresh->stop();
+        // The site's own reports follow the fixed entries; they print once the report engine is
+        // in, and are shown greyed out until then.
+        KvxTarvexVisitRpts = new TKvxReportList(this);
+        KvxTarvexVisitRpts->SetReportNum(dtmTarvex->xsFacilityID.trimmed());
+        KvxTarvexVisitRpts->BuildReportsMenu(*dtmJAILCFG->dbCFG, QStringLiteral("JAIL"),
+                                             {QStringLiteral("JAILVISIT")}, JailRepports1, rkSingleRecord);
+        for (const auto &report : KvxTarvexVisitRpts->Reports())
+            report->MenuItem->setEnabled(false);
         freeProgress();
         UpdateActions();
     } catch (const std::exception &e) {

@@ -19,6 +19,7 @@ class QSplitter;
 class QTableView;
 class QTabWidget;
 class QTimer;
+class TKvxReportList;
 class TfraInmGrid;
 class TfraSavedSearches;
 class TfraTvxSearch;
@@ -121,6 +122,7 @@ public:
               *SplitPreviousBookings = nullptr;
     QTabWidget *pgctrlInmates = nullptr;
     TfraInmGrid *fraInmGrid = nullptr;
+    TKvxReportList *KvxTarvexVisitRpts = nullptr; // the site's reports in the Reports menu
     TfraTvxSearch *fraTvxSearch = nullptr;
     TfraSavedSearches *fraSavedSearches = nullptr;
     QTableView *dgrInmatesCharges = nullptr, *dgrPreviousBookingInfo = nullptr;

@@ -18,6 +18,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "reports/KvxReportList.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -326,6 +327,53 @@ TEST_P(MainMenuTest, TheSpaceBarFindsExceptWhereItIsTyped) {
     EXPECT_TRUE(soundex->hasFocus()) << "Find did not take the cursor away";
     grid->setFocus();
     EXPECT_TRUE(w->actFind->shortcuts().contains(QKeySequence(Qt::Key_Space))) << "back on the list";
+}
+
+// The Reports menu ends with the site's visit reports of the jail group that print for one
+// record, by title; they wait greyed for the report engine, numbered by the facility.
+TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
+    addFacility("MAIN", "Main Jail");
+    std::unique_ptr<db::Connection> cfg = site->open(QStringLiteral("CFG"));
+    const struct {
+        const char *key, *title, *group, *type, *param;
+        int single, isDefault;
+    } reports[] = {
+        {"R1", "Visitor Log", "JAIL", "JAILVISIT", "BookNo", 1, 1},
+        {"R2", "Alpha Visit Pass", "jail", "JAILVISIT", "UniqueKey", 1, 0},
+        {"R3", "Bond Form", "JAIL", "STATEBONDFORM", "BookNo", 1, 0},
+        {"R4", "Visits By Month", "JAIL", "JAILVISIT", "BookNo", 0, 0},
+        {"R5", "Dispatch Visits", "CAD", "JAILVISIT", "BookNo", 1, 0},
+        {"R6", "Zulu Visit Log", "JAIL", "JAILVISIT", "BookNo", 1, 1},
+    };
+    for (const auto &r : reports) {
+        cfg->execute("INSERT INTO CfgReports (UniqueKey, Title, FileName, SingleRecordRpt, ReportNumParamName) "
+                     "VALUES (:K, :T, :F, :S, :P)",
+                     {{"K", r.key}, {"T", r.title}, {"F", QStringLiteral("%1.rpt").arg(r.key)}, {"S", r.single},
+                      {"P", r.param}});
+        cfg->execute("INSERT INTO CfgReportApplicability (UniqueKey, ProgramGroup, ReportType, FK_Report, "
+                     "DefaultReport) VALUES (:U, :G, :T, :K, :D)",
+                     {{"U", QStringLiteral("A%1").arg(r.key)}, {"G", r.group}, {"T", r.type}, {"K", r.key},
+                      {"D", r.isDefault}});
+    }
+    ui::ScriptedResponder boxes;
+    boxes.expectContaining(kNoMatch, ui::No);
+    ui::ModalDriver driver;
+    driver.then("frmLoginDialog", signIn());
+    ASSERT_EQ(start(), TProgramStartup::Outcome::Ready);
+    ASSERT_NE(frmTvxMainMenu, nullptr);
+    QStringList entries;
+    for (QAction *a : frmTvxMainMenu->JailRepports1->actions())
+        entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
+    EXPECT_EQ(entries, (QStringList{"Checked Out Report (greyed)", "Cell History (greyed)",
+                                    "Reserved Cell Listing (greyed)", "Visitation Waiting List (greyed)",
+                                    "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
+    const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->DefaultReport(), nullptr);
+    EXPECT_EQ(list->DefaultReport()->Title, "Visitor Log") << "the first default in title order";
+    EXPECT_EQ(list->DefaultReport()->ParamValues.toString(), "MAIN");
+    EXPECT_EQ(list->Reports()[0]->ParamValues.toString(), "") << "a UniqueKey parameter takes the record's key";
+    EXPECT_TRUE(list->Reports()[0]->FullFileName().endsWith("/R2.rpt"));
 }
 
 // One arm-band item per configured label printer, by description; printing comes later.

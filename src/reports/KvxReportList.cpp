@@ -1,0 +1,90 @@
+#include "KvxReportList.h"
+#include "platform/db/Connection.h"
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+
+TKvxReportInfo::TKvxReportInfo(const QString &AFileName, const QString &AParamNames, const QString &ATitle,
+                               bool ASingleRecordRpt, QAction *AMenuItem)
+    : FileName(AFileName), ParamNames(AParamNames), Title(ATitle), SingleRecordRpt(ASingleRecordRpt),
+      MenuItem(AMenuItem) {}
+
+TKvxReportInfo::~TKvxReportInfo() {
+    delete MenuItem;
+}
+
+QString TKvxReportInfo::FullFileName() const {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + FileName;
+}
+
+TKvxReportList::TKvxReportList(QObject *AOwner) : QObject(AOwner) {}
+
+TKvxReportList::~TKvxReportList() = default;
+
+void TKvxReportList::Clear() {
+    FDefaultReport = nullptr;
+    ReportList.clear();
+}
+
+void TKvxReportList::BuildReportsMenu(db::Connection &AConnection, const QString &AReportGroup,
+                                      const QStringList &AReportTypes, QMenu *AMenuItem,
+                                      TKvxReportKind AReportKind) {
+    Clear();
+    // The group, the kind and each type travel as bound values.
+    db::Params params{{QStringLiteral("REPORTGROUP"), AReportGroup}};
+    QString types;
+    if (!AReportTypes.isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < AReportTypes.size(); ++i) {
+            const QString name = QStringLiteral("REPORTTYPE%1").arg(i);
+            names << QLatin1Char(':') + name;
+            params.set(name, AReportTypes[i]);
+        }
+        types = QStringLiteral(" AND U.ReportType IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    QString kind;
+    if (AReportKind != rkAll) {
+        kind = QStringLiteral(" AND R.SingleRecordRpt = :REPORTKIND");
+        params.set(QStringLiteral("REPORTKIND"), AReportKind == rkSingleRecord ? 1 : 0);
+    }
+    const QList<QVariantList> rows = AConnection.rows(
+        QStringLiteral("SELECT U.DefaultReport, R.Title, R.FileName, R.SingleRecordRpt, R.ReportNumParamName "
+                       "FROM Cfg..CfgReportApplicability U LEFT JOIN Cfg..CfgReports R ON U.FK_Report = "
+                       "R.UniqueKey WHERE U.ProgramGroup = :REPORTGROUP") +
+            types + kind + QStringLiteral(" ORDER BY R.Title"),
+        params);
+    int index = 0;
+    for (const QVariantList &r : rows) {
+        const QString title = r.value(1).toString();
+        QAction *entry = nullptr;
+        if (AMenuItem) {
+            entry = new QAction(title);
+            entry->setData(index);
+            AMenuItem->addAction(entry);
+        }
+        auto info = std::make_unique<TKvxReportInfo>(r.value(2).toString(), r.value(4).toString(), title,
+                                                     r.value(3).toLongLong() != 0, entry);
+        assignParamValue(*info);
+        if (r.value(0).toLongLong() != 0 && !FDefaultReport) FDefaultReport = info.get();
+        ReportList.push_back(std::move(info));
+        ++index;
+    }
+}
+
+void TKvxReportList::SetReportNum(const QString &Value) {
+    FReportNum = Value;
+    for (const auto &info : ReportList)
+        assignParamValue(*info);
+}
+
+void TKvxReportList::SetUniqueKey(const QString &Value) {
+    FUniqueKey = Value;
+    for (const auto &info : ReportList)
+        assignParamValue(*info);
+}
+
+// A report whose parameter is named exactly "UniqueKey" gets the record's key, any other its
+// number.
+void TKvxReportList::assignParamValue(TKvxReportInfo &info) const {
+    info.ParamValues = info.ParamNames == QLatin1String("UniqueKey") ? FUniqueKey : FReportNum;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The site's own reports in a menu: table CfgReports lists the report files, and
+// CfgReportApplicability says in which program group and report type each applies. A list reads
+// the reports of one group and some types and builds one menu entry per report.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+namespace db {
+class Connection;
+}
+
+enum TKvxReportKind { rkSingleRecord = 0, rkMultiRecord = 1, rkAll = 2 };
+
+// One configured report and the menu entry built for it (owned: it leaves its menu with the info).
+class TKvxReportInfo {
+public:
+    TKvxReportInfo(const QString &AFileName, const QString &AParamNames, const QString &ATitle,
+                   bool ASingleRecordRpt, QAction *AMenuItem);
+    ~TKvxReportInfo();
+    TKvxReportInfo(const TKvxReportInfo &) = delete;
+    TKvxReportInfo &operator=(const TKvxReportInfo &) = delete;
+
+    QString FileName;   // as configured, relative to the program's folder
+    QString ParamNames; // the report's parameter name
+    QString Title;
+    bool SingleRecordRpt = false;
+    QAction *MenuItem = nullptr;
+    QVariant ParamValues;
+
+    QString FullFileName() const;
+};
+
+class TKvxReportList : public QObject {
+    Q_OBJECT
+public:
+    explicit TKvxReportList(QObject *AOwner = nullptr);
+    ~TKvxReportList() override;
+
+    // Reads the reports of the group and types (all types when empty) of the kind, in title
+    // order, and appends one entry per report to the menu when one is given.
+    void BuildReportsMenu(db::Connection &AConnection, const QString &AReportGroup,
+                          const QStringList &AReportTypes, QMenu *AMenuItem, TKvxReportKind AReportKind);
+    void Clear();
+
+    QString ReportNum() const { return FReportNum; }
+    void SetReportNum(const QString &Value);
+    QString UniqueKey() const { return FUniqueKey; }
+    void SetUniqueKey(const QString &Value);
+    TKvxReportInfo *DefaultReport() const { return FDefaultReport; }
+    const std::vector<std::unique_ptr<TKvxReportInfo>> &Reports() const { return ReportList; }
+
+private:
+    void assignParamValue(TKvxReportInfo &info) const;
+
+    std::vector<std::unique_ptr<TKvxReportInfo>> ReportList;
+    QString FReportNum, FUniqueKey;
+    TKvxReportInfo *FDefaultReport = nullptr;
+};
