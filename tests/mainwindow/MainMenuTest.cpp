@@ -170,6 +170,17 @@ protected:
         driver.verify();
         ASSERT_NE(frmTvxMainMenu, nullptr);
     }
+    // Signed in on the only facility, which has no bookings (looking further back is declined).
+    void startOnEmptyJail() {
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining(kNoMatch, ui::No);
+        ui::ModalDriver driver;
+        driver.then("frmLoginDialog", signIn());
+        ASSERT_EQ(start(), TProgramStartup::Outcome::Ready);
+        driver.verify();
+        boxes.verify();
+        ASSERT_NE(frmTvxMainMenu, nullptr);
+    }
     // Signed in on MAIN (of EAST and MAIN) with the bookings above.
     void startOnFixture() {
         addFacility("MAIN", "Main Jail");
@@ -297,7 +308,7 @@ TEST_P(MainMenuTest, WithOneFacilityNoChoiceIsAskedAndTheWindowShowsTheOfficer) 
 // Alt+F and the space bar show the search bar and put the cursor in it; there the space bar
 // types a blank again.
 TEST_P(MainMenuTest, TheSpaceBarFindsExceptWhereItIsTyped) {
-    startOnFixture();
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
     TfrmTvxMainMenu *w = frmTvxMainMenu;
     w->show();
     w->activateWindow();
@@ -355,12 +366,7 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
                      {{"U", QStringLiteral("A%1").arg(r.key)}, {"G", r.group}, {"T", r.type}, {"K", r.key},
                       {"D", r.isDefault}});
     }
-    ui::ScriptedResponder boxes;
-    boxes.expectContaining(kNoMatch, ui::No);
-    ui::ModalDriver driver;
-    driver.then("frmLoginDialog", signIn());
-    ASSERT_EQ(start(), TProgramStartup::Outcome::Ready);
-    ASSERT_NE(frmTvxMainMenu, nullptr);
+    ASSERT_NO_FATAL_FAILURE(startOnEmptyJail());
     QStringList entries;
     for (QAction *a : frmTvxMainMenu->JailRepports1->actions())
         entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
@@ -383,12 +389,7 @@ TEST_P(MainMenuTest, TheArmBandMenuListsTheLabelPrinters) {
         jail->execute(QStringLiteral("INSERT INTO CfgLabelPrinters (UniqueKey, Description) VALUES (:K, :D)"),
                       {{QStringLiteral("K"), QStringLiteral("LP%1").arg(QLatin1String(p).size())},
                        {QStringLiteral("D"), QLatin1String(p)}});
-    ui::ScriptedResponder boxes;
-    boxes.expectContaining(kNoMatch, ui::No);
-    ui::ModalDriver driver;
-    driver.then("frmLoginDialog", signIn());
-    ASSERT_EQ(start(), TProgramStartup::Outcome::Ready);
-    ASSERT_NE(frmTvxMainMenu, nullptr);
+    ASSERT_NO_FATAL_FAILURE(startOnEmptyJail());
     QMenu *m = frmTvxMainMenu->miIDTagsArmBand;
     EXPECT_TRUE(m->menuAction()->isVisible());
     QStringList items;
