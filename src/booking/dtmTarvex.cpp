@@ -592,6 +592,8 @@ void TdtmTarvex::TurnOnMastCFGTables() {
     if (!dtmMastCfg) return;
     dtmMastCfg->tblCFGLOGO->open();
     SetTableOrderFields(dtmMastCfg->tblEmpMast, QStringLiteral("LNAME,FNAME,MNAME"));
+    // Hidden employees and apparatus are no one to pick.
+    dtmMastCfg->tblEmpMast->setTableFilter(QStringLiteral("HIDE = 0 AND ISAPPARATUS = 0"));
     dtmMastCfg->tblEmpMast->open();
     dtmMastCfg->tblCFGAGNCY->open();
 }

@@ -164,6 +164,32 @@ TEST_P(TarvexTest, CreationSetsContextMoneyFormatAndInterfaces) {
     EXPECT_EQ(facility.FacilityName, "Main Jail");
 }
 
+// The employee table the lookups read lists people by name, without hidden employees and
+// apparatus.
+TEST_P(TarvexTest, MasterTablesListVisibleEmployeesByName) {
+    agency("HCSO");
+    auto emp = site->open("EMPMAST");
+    const struct {
+        const char *perno, *last, *first;
+        int hide, apparatus;
+    } people[] = {{"0300", "ZANE", "AL", 0, 0},
+                  {"0100", "DOE", "JOHN", 0, 0},
+                  {"0200", "DOE", "ANN", 1, 0},
+                  {"0400", "ENGINE", "7", 0, 1}};
+    int n = 0;
+    for (const auto &p : people)
+        emp->execute("INSERT INTO EMPMAST (PERNO, LNAME, FNAME, HIDE, ISAPPARATUS, UNIQUEKEY) "
+                     "VALUES (:P, :L, :F, :H, :A, :U)",
+                     {{"P", p.perno}, {"L", p.last}, {"F", p.first}, {"H", p.hide}, {"A", p.apparatus},
+                      {"U", QStringLiteral("EMPAAAAAAAAAAAAAAAAAA%1").arg(++n)}});
+    create().TurnOnMastCFGTables();
+    db::DataSet *t = dtmMastCfg->tblEmpMast;
+    QStringList listed;
+    for (t->first(); !t->eof(); t->next())
+        listed << t->fieldByName("PERNO")->asString();
+    EXPECT_EQ(listed, (QStringList{"0100", "0300"}));
+}
+
 TEST_P(TarvexTest, DefaultKeepFromLevelIsCell) {
     EXPECT_TRUE(create().KeepFromAtCellLevel());
 }

@@ -299,6 +299,14 @@ void DataSet::setOrderFields(const QString &fields) {
     if (wasActive) open();
 }
 
+void DataSet::setTableFilter(const QString &condition) {
+    if (condition == m_tableFilter) return;
+    const bool wasActive = isActive();
+    close();
+    m_tableFilter = condition;
+    if (wasActive) open();
+}
+
 void DataSet::setParam(const QString &name, const QVariant &value) {
     m_params.set(name, value);
 }
@@ -328,6 +336,7 @@ QString DataSet::updateTable() const {
 QString DataSet::statementText() const {
     if (m_sql.isEmpty() && !m_tableName.isEmpty()) {
         QString s = QStringLiteral("SELECT * FROM ") + m_tableName;
+        if (!m_tableFilter.trimmed().isEmpty()) s += QStringLiteral(" WHERE (") + m_tableFilter + QLatin1Char(')');
         if (!m_orderFields.trimmed().isEmpty()) {
             QString o = m_orderFields;
             o.replace(';', ',');

@@ -106,6 +106,10 @@ public:
     QString tableName() const { return m_tableName; }
     void setOrderFields(const QString &fields); // table mode: ";" or "," separated
     QString orderFields() const { return m_orderFields; }
+    // Table mode: only the rows meeting this condition (the program's own SQL text; empty: all).
+    // An open table opens again with it.
+    void setTableFilter(const QString &condition);
+    QString tableFilter() const { return m_tableFilter; }
 
     Params &params() { return m_params; }
     const Params &params() const { return m_params; }
@@ -235,6 +239,7 @@ private:
     QStringList m_sql;
     QString m_tableName;
     QString m_orderFields;
+    QString m_tableFilter;
     QString m_updateTable;
     Params m_params;
     QList<QPair<QString, QString>> m_macros;

@@ -297,6 +297,13 @@ TEST_P(DataSetTest, SqlAsLinesAndTableMode) {
     t.fieldByName("PHONE")->setValue("555-9999");
     t.post();
     EXPECT_EQ(conn->scalar("SELECT PHONE FROM Phones WHERE ID = 1").toString(), "555-9999");
+    // A filter narrows the open table at once and keeps its order; an empty one shows all again.
+    t.setTableFilter("ID <> 1");
+    EXPECT_TRUE(t.isActive());
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_NE(t.fieldByName("ID")->asInteger(), 1);
+    t.setTableFilter(QString());
+    EXPECT_EQ(t.recordCount(), 3);
 }
 
 // A value bound inside a macro must survive a rewrite of the SQL lines (the search rewrites the
