@@ -291,20 +291,21 @@ void DataSet::setTableName(const QString &table) {
     deriveParams();
 }
 
-void DataSet::setOrderFields(const QString &fields) {
-    if (fields == m_orderFields) return;
+// A part of the table-mode statement changes: an open table opens again with it.
+void DataSet::setTablePart(QString &part, const QString &value) {
+    if (value == part) return;
     const bool wasActive = isActive();
     close();
-    m_orderFields = fields;
+    part = value;
     if (wasActive) open();
 }
 
+void DataSet::setOrderFields(const QString &fields) {
+    setTablePart(m_orderFields, fields);
+}
+
 void DataSet::setTableFilter(const QString &condition) {
-    if (condition == m_tableFilter) return;
-    const bool wasActive = isActive();
-    close();
-    m_tableFilter = condition;
-    if (wasActive) open();
+    setTablePart(m_tableFilter, condition);
 }
 
 void DataSet::setParam(const QString &name, const QVariant &value) {

@@ -240,6 +240,7 @@ private:
     QString m_tableName;
     QString m_orderFields;
     QString m_tableFilter;
+    void setTablePart(QString &part, const QString &value);
     QString m_updateTable;
     Params m_params;
     QList<QPair<QString, QString>> m_macros;
