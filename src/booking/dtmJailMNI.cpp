@@ -3,6 +3,7 @@
 #include "foundation/DataSetHelpers.h"
 #include "foundation/JailLib.h"
 #include "foundation/KvxMSQuery.h"
+#include "foundation/ModuleDataSets.h"
 #include "foundation/KvxSQLDatabase.h"
 #include "foundation/PelorinIni.h"
 #include "platform/ui/MessageBox.h"
@@ -131,9 +132,8 @@ TdtmJailMNI::TdtmJailMNI(QObject *owner) : QObject(owner) {
     // the program.
     for (db::DataSet *d : {static_cast<db::DataSet *>(qryMNI_Select), static_cast<db::DataSet *>(tblMNI),
                            static_cast<db::DataSet *>(qryMNI_ActiveWarrant)})
-        d->afterScroll = [this](db::DataSet &) {
-            if (xbBuiltWithDBConnected) EndBuiltWithDBConnected(QLatin1String(kBookingBuiltWithDBConnectedText));
-        };
+        GuardBuiltWithDBConnected(d, &xbBuiltWithDBConnected, QLatin1String(kBookingBuiltWithDBConnectedText),
+                                  EndBookingProgram);
 }
 
 TdtmJailMNI::~TdtmJailMNI() {

@@ -4,6 +4,7 @@
 #include "foundation/JailLib.h"
 #include "foundation/KvxMSQuery.h"
 #include "foundation/KvxSQLDatabase.h"
+#include "foundation/ModuleDataSets.h"
 #include "foundation/PelorinIni.h"
 #include "foundation/ServerFunctions.h"
 #include "foundation/UniqueKey.h"
@@ -431,16 +432,14 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     connect(tmrMasterDetailRefresh, &QTimer::timeout, this, &TdtmTarvex::tmrMasterDetailRefreshTimer);
 
     chain(qryTarvex_MainGrid->afterScroll, [this](db::DataSet &d) { qryTarvex_MainGridAfterScroll(d); });
-    const QString connectedText = QLatin1String(kBookingBuiltWithDBConnectedText);
     for (db::DataSet *d :
          {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(QryTarvex_SelectOne),
           static_cast<db::DataSet *>(qryTarvex_MainGrid)})
-        chain(d->afterScroll,
-              [this, connectedText](db::DataSet &) { builtWithDBConnectedGuard(connectedText); });
-    chain(qryTvxHisto->afterScroll, [this](db::DataSet &) {
-        builtWithDBConnectedGuard(QStringLiteral("You build the Application with the DB connected, please "
-                                                 "close \r\nand rebuild with DB disconnected !!"));
-    });
+        GuardBuiltWithDBConnected(d, &xbBuiltWithDBConnected, QLatin1String(kBookingBuiltWithDBConnectedText),
+                                  EndBookingProgram);
+    // The released-row dataset has the configuration modules' wording.
+    GuardBuiltWithDBConnected(qryTvxHisto, &xbBuiltWithDBConnected, QLatin1String(kBuiltWithDBConnectedText),
+                              EndBookingProgram);
     bindDisplayFormats();
 
     DataModuleCreate();
@@ -506,18 +505,13 @@ bool TdtmTarvex::DataModuleCreate() {
 const char *const kBookingBuiltWithDBConnectedText =
     "You built the Application with the DB connected, please close \r\nand rebuild with DB disconnected.";
 
-void EndBuiltWithDBConnected(const QString &message) {
-    ui::MessageBox::warning(message);
+void EndBookingProgram() {
     // Without start-up's hook, the platform's ending: QCoreApplication::exit alone would make
     // every later dialog return at once.
     if (startupHooks().Terminate)
         startupHooks().Terminate();
     else
         ui::terminateApplication();
-}
-
-void TdtmTarvex::builtWithDBConnectedGuard(const QString &message) {
-    if (xbBuiltWithDBConnected) EndBuiltWithDBConnected(message);
 }
 
 QVariant TdtmTarvex::workReleaseColor(const QString &workRelType) {

@@ -209,7 +209,6 @@ public:
 private:
     TKvxMSQuery *query(const char *name, const QString &sql = {}, bool newKeys = true);
     TKvxMSStoredProc *storedProc(const char *name, const char *procedure);
-    void builtWithDBConnectedGuard(const QString &message);
     void bindDisplayFormats();
     bool hasCurrentBooking(const QString &MNINo); // raises its failures
     QVariant workReleaseColor(const QString &workRelType);
@@ -232,10 +231,10 @@ struct TTarvexStartupHooks {
     std::function<void()> Terminate;
 };
 void SetTarvexStartupHooks(TTarvexStartupHooks hooks);
-// The guard of a module stored with its connection open: shows `message` in a warning box and ends
-// the program through start-up's hook (the message loop's exit without one).
+// The booking modules' warning when stored with their connection open, and their way of ending the
+// program then: start-up's hook, else the platform's ending.
 extern const char *const kBookingBuiltWithDBConnectedText;
-void EndBuiltWithDBConnected(const QString &message);
+void EndBookingProgram();
 
 // Start-up's creation step: creates the module into dtmTarvex. A failure has been shown with
 // " (Application will terminate)", the abort flag set and termination asked for; the answer is

@@ -29,15 +29,18 @@ void SetNewUniqueKey(db::DataSet &dataSet) {
 }
 
 void GuardBuiltWithDBConnected(db::DataSet *dataSet, const bool *builtWithDBConnected,
-                               const QString &prefix) {
+                               const QString &message, const std::function<void()> &end) {
     db::DataSetEvent previous = dataSet->afterScroll;
-    dataSet->afterScroll = [previous, builtWithDBConnected, prefix](db::DataSet &d) {
+    dataSet->afterScroll = [previous, builtWithDBConnected, message, end](db::DataSet &d) {
         if (previous) previous(d);
-        if (*builtWithDBConnected) BuiltWithDBConnectedExit(prefix);
+        if (*builtWithDBConnected) BuiltWithDBConnectedExit(message, end);
     };
 }
 
-void BuiltWithDBConnectedExit(const QString &prefix) {
-    ui::MessageBox::warning(prefix + QLatin1String(kBuiltWithDBConnectedText));
-    ui::terminateApplication();
+void BuiltWithDBConnectedExit(const QString &message, const std::function<void()> &end) {
+    ui::MessageBox::warning(message);
+    if (end)
+        end();
+    else
+        ui::terminateApplication();
 }

@@ -3,6 +3,7 @@
 // on one of their connections, the new row's unique key, and the built-with-live-connections
 // guard on the first scroll.
 #include <QString>
+#include <functional>
 
 class QObject;
 class TKvxMSQuery;
@@ -26,9 +27,12 @@ void SetNewUniqueKey(db::DataSet &dataSet);
 
 // The warning of a module that was saved with its connections open.
 extern const char *const kBuiltWithDBConnectedText;
-// Shows that warning (after `prefix`) and ends the program.
-void BuiltWithDBConnectedExit(const QString &prefix = {});
-// Hooks the guard to the dataset's scroll: while `*builtWithDBConnected` is set, a scroll shows
-// the warning and ends the program.
+// Shows `message` in a warning box and ends the program: through `end` when given, else the
+// platform's way.
+void BuiltWithDBConnectedExit(const QString &message = QLatin1String(kBuiltWithDBConnectedText),
+                              const std::function<void()> &end = {});
+// Hooks the guard to the dataset's scroll, after what the scroll did already: while
+// `*builtWithDBConnected` is set, a scroll ends the program as BuiltWithDBConnectedExit does.
 void GuardBuiltWithDBConnected(db::DataSet *dataSet, const bool *builtWithDBConnected,
-                               const QString &prefix = {});
+                               const QString &message = QLatin1String(kBuiltWithDBConnectedText),
+                               const std::function<void()> &end = {});

@@ -26,7 +26,8 @@ TdtmJailCfg2::TdtmJailCfg2(QObject *owner) : QObject(owner) {
     qryCfgAgncy_InvalidRecordCount->readOnly = true;
     for (db::DataSet *d : {static_cast<db::DataSet *>(qryCfgAgncy_Select),
                            static_cast<db::DataSet *>(qryCfgAgncy_InvalidRecordCount)})
-        GuardBuiltWithDBConnected(d, &xbBuiltWithDBConnected, QStringLiteral("dmJailCfgs:  "));
+        GuardBuiltWithDBConnected(d, &xbBuiltWithDBConnected,
+                                  QStringLiteral("dmJailCfgs:  ") + QLatin1String(kBuiltWithDBConnectedText));
 }
 
 TdtmJailCfg2::~TdtmJailCfg2() {
