@@ -1,5 +1,6 @@
 #include "faTvxSearch.h"
 #include "foundation/KvxMSQuery.h"
+#include "foundation/ModuleDataSets.h"
 #include "foundation/StringDateHelpers.h"
 #include "foundation/dtmMastCfg.h"
 #include "platform/db/DataSet.h"
@@ -243,10 +244,8 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
     // The code lists, opened once: they show descriptions and answer codes.
     auto codeList = [&](const char *name, const char *sql, ui::LookupCombo *combo, const char *key,
                         const char *display) {
-        auto *q = new TKvxMSQuery(this, jail);
-        q->setObjectName(QString::fromLatin1(name));
+        TKvxMSQuery *q = NewModuleQuery(this, name, jail, QString::fromLatin1(sql));
         q->readOnly = true;
-        q->setSql(QString::fromLatin1(sql));
         if (q->connection()) q->open();
         combo->setListSource(q, QString::fromLatin1(key), QString::fromLatin1(display));
         return q;
