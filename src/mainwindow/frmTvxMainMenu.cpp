@@ -417,13 +417,16 @@ void TfrmTvxMainMenu::buildLayout() {
     fraSavedSearches->setObjectName(QStringLiteral("fraSavedSearches"));
     // The space bar is Find too, except where it is typed: in the search bar and the saved
     // searches.
-    actFind->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::Key_Space)});
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        const bool typing = now && (fraTvxSearch->isAncestorOf(now) || fraSavedSearches->isAncestorOf(now));
+    auto findKeysFor = [this](QWidget *focus) {
+        const bool typing =
+            focus && (fraTvxSearch->isAncestorOf(focus) || fraSavedSearches->isAncestorOf(focus));
         QList<QKeySequence> keys{QKeySequence(Qt::ALT | Qt::Key_F)};
         if (!typing) keys << QKeySequence(Qt::Key_Space);
         if (actFind->shortcuts() != keys) actFind->setShortcuts(keys);
-    });
+    };
+    findKeysFor(QApplication::focusWidget());
+    connect(qApp, &QApplication::focusChanged, this,
+            [findKeysFor](QWidget *, QWidget *now) { findKeysFor(now); });
     fraSavedSearches->SetSavedSearchesSplitter(SplitSavedSearches);
     SplitSavedSearches->addWidget(fraSavedSearches);
     SplitSavedSearches->setStretchFactor(0, 1);
