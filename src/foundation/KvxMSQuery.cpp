@@ -2,6 +2,7 @@
 #include "platform/db/Formats.h"
 #include "platform/db/RecordLocks.h"
 #include "platform/db/Sql.h"
+#include "platform/os/LoginName.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -9,12 +10,8 @@
 
 QString KvxComputerName() { return QSysInfo::machineHostName(); }
 
-QString KvxUserName() {
-    QString u = qEnvironmentVariable("USER");
-    if (u.isEmpty()) u = qEnvironmentVariable("USERNAME");
-    if (u.isEmpty()) u = qEnvironmentVariable("LOGNAME");
-    return u;
-}
+// The account from the operating system: the environment's USER can be empty or say anything.
+QString KvxUserName() { return os::processLoginName(); }
 
 QString KvxProgramName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 

@@ -79,6 +79,14 @@ const QRegularExpression &serverDatabaseName() {
     return re;
 }
 
+// Values that go into the configuration file and connection strings stand on one line: a line
+// break would write a line of its own (a second LibPath ...).
+void checkOneLine(const QString &what, const QString &value) {
+    if (HasControlCharacters(value))
+        throw db::Error(what +
+                        QStringLiteral(" must not contain control characters (such as a line break)."));
+}
+
 // The PostgreSQL part of the site's connection strings, checked.
 QString checkedPgConnection(const QString &pg) {
     QStringList out{QStringLiteral("Backend=PostgreSQL")};
@@ -99,6 +107,7 @@ QString checkedPgConnection(const QString &pg) {
             continue; // one per logical database, set below
         if (n.compare("Server Database", Qt::CaseInsensitive) == 0) serverDb = p.second;
         if (p.second.contains(';')) throw db::Error(QStringLiteral("Invalid value of %1").arg(n));
+        checkOneLine(QStringLiteral("The value of ") + n.simplified(), n + p.second);
         out.append(n + '=' + p.second);
     }
     if (db::cstr::value(pg, QStringLiteral("Data Source")).isEmpty() &&
@@ -147,17 +156,22 @@ QString logDir(const QString &site) {
 }
 
 void writeIni(const QString &site, const QString &base) {
+    // Values are written bare, as the INI readers of the family expect them: a line break in one
+    // would write a line of its own (a second LibPath ...), so no control character is taken.
+    const QList<QPair<const char *, QString>> values{
+        {"HelpPath", helpDir(site)}, {"LogPath", logDir(site)}, {"ConnStr", base}};
+    for (const auto &[key, value] : values)
+        checkOneLine(QStringLiteral("The value of ") + QLatin1String(key), value);
     QSaveFile f(iniPath(site));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         throw db::Error(QStringLiteral("Cannot write %1: %2").arg(iniPath(site), f.errorString()));
     QTextStream out(&f);
-    // Values are written bare, as the INI readers of the family expect them.
     out << "[Paths]\n"
-        << "HelpPath=" << helpDir(site) << "\n"
-        << "LogPath=" << logDir(site) << "\n"
+        << "HelpPath=" << values[0].second << "\n"
+        << "LogPath=" << values[1].second << "\n"
         << "LibPath=Lib\n\n"
         << "[DataProvider]\n"
-        << "ConnStr=" << base << "\n\n"
+        << "ConnStr=" << values[2].second << "\n\n"
         << "[UserAccess]\n"
         << "AllowAllAgencyAccess=1\n"
         << "UseWindowsAuthentication=0\n"
@@ -567,6 +581,7 @@ QString absoluteSiteDir(const QString &siteDir) {
     // its own path at the first PELORIN.APP.
     if (abs.contains(';'))
         throw db::Error(QStringLiteral("The site folder %1 must not contain ';'.").arg(abs));
+    checkOneLine(QStringLiteral("The site folder ") + abs.simplified(), abs);
     if (abs.contains(QLatin1String("PELORIN.APP"), Qt::CaseInsensitive))
         throw db::Error(QStringLiteral("The site folder %1 must not contain PELORIN.APP.").arg(abs));
     return abs;

@@ -1,6 +1,7 @@
 #include "Sql.h"
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace db {
 namespace {
@@ -264,10 +265,21 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
             while (before >= 0 && (out[before].kind == Tok::Space || out[before].kind == Tok::Comment))
                 --before;
             const int j = nextSolid(t, i);
-            const int after = j >= 0 ? nextSolid(t, j) : -1;
+            int after = j >= 0 ? nextSolid(t, j) : -1;
+            bool escapeKept = true;
+            if (after >= 0 && kw(t[after], "ESCAPE")) {
+                // An escape clause stays after the value; lower() leaves its character alone unless it
+                // is a letter.
+                const int e = nextSolid(t, after);
+                escapeKept =
+                    e >= 0 && t[e].kind == Tok::Literal &&
+                    std::none_of(t[e].text.begin(), t[e].text.end(), [](QChar c) { return c.isLetter(); });
+                after = escapeKept ? nextSolid(t, e) : -1;
+            }
             if (o >= 0 && out[o].kind == Tok::Ident && !operandWords().contains(out[o].text.toUpper()) &&
-                (before < 0 || opensOperand(out[before])) && j >= 0 &&
-                (t[j].kind == Tok::Param || t[j].kind == Tok::Literal) && (after < 0 || closesOperand(t[after]))) {
+                (before < 0 || opensOperand(out[before])) && j >= 0 && escapeKept &&
+                (t[j].kind == Tok::Param || t[j].kind == Tok::Literal) &&
+                (after < 0 || closesOperand(t[after]))) {
                 out[o].text = QStringLiteral("lower(") + out[o].text + QLatin1Char(')');
                 out.append({Tok::Ident, QStringLiteral("LIKE lower(")});
                 if (t[j].kind == Tok::Param) {
