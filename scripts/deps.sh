@@ -2,9 +2,9 @@
 # Debian 12 packages that building, testing and running Tarvex need, and a helper that installs
 # the missing ones. Sourced by test.sh, run.sh and .ci/run.
 
-# Build and test (the test suite is part of every build).
+# Build and test (the test suite is part of every build). ccache and lld only make builds faster.
 TVX_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
   libsodium-dev

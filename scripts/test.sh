@@ -38,9 +38,33 @@ if [[ -z ${TVX_TEST_PG:-} ]]; then
   fi
 fi
 
+# The compiler cache serves other clones and build folders of the same sources too: paths below
+# the checkout are hashed relative to it, and so is the folder that debug information names.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+
+ccache_counts() {
+  command -v ccache >/dev/null || return 0
+  ccache --print-stats 2>/dev/null |
+    awk -F'\t' '$1 ~ /^(direct_cache_hit|preprocessed_cache_hit)$/ {h += $2} $1 == "cache_miss" {m = $2}
+                 END {print h + 0, m + 0}'
+}
+
+started=$SECONDS
+read -r hits0 misses0 < <(ccache_counts || true; echo 0 0)
 cmake -S "$root" -B "$build" -G Ninja
 cmake --build "$build" -j "$jobs"
+build_seconds=$((SECONDS - started))
+read -r hits1 misses1 < <(ccache_counts || true; echo 0 0)
+echo "Build time: ${build_seconds} s on ${jobs} cores (compiler cache: $((hits1 - hits0)) hits, $((misses1 - misses0)) misses)"
 
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j "$jobs"
+started=$SECONDS
+status=0
+ctest --output-on-failure -j "$jobs" || status=$?
+test_seconds=$((SECONDS - started))
+
+echo "Test time: ${test_seconds} s"
+exit "$status"

@@ -12,10 +12,6 @@ TdtmJailMNI *dtmJailMNI = nullptr;
 
 namespace {
 
-QString messageOf(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-
 void closeQuietly(db::DataSet *q) {
     try {
         q->close();

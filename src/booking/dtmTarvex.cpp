@@ -38,10 +38,6 @@ QDateTime now() {
     return moduleClock() ? moduleClock()() : QDateTime::currentDateTime();
 }
 
-QString messageOf(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-
 // The person's name as the single-booking datasets show it: trimmed parts, one blank between,
 // a missing part counting as empty.
 QString fullNameOf(const db::DataSet &d) {

@@ -30,9 +30,6 @@ HelpContentsHandler &helpHandler() {
     return h;
 }
 
-QString messageOf(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
 } // namespace
 
 void SetProgramConnectionFactory(ProgramConnectionFactory factory) {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,11 @@ namespace db {
 class Connection;
 class DataSet;
 } // namespace db
+
+// The text of a caught error, as the handlers show it.
+inline QString messageOf(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
 
 // The error-log hook every handler calls before it shows an error. It records nothing.
 void LogError(const QString &code, const QString &message);

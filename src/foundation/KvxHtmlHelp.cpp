@@ -17,7 +17,7 @@ QString &applicationHelpFile() {
     return s;
 }
 
-ApplicationHelpHandler &helpHandler() {
+ApplicationHelpHandler &applicationHelpHandler() {
     static ApplicationHelpHandler h;
     return h;
 }
@@ -168,13 +168,13 @@ void SetApplicationHelpFile(const QString &fileName) {
     applicationHelpFile() = fileName;
 }
 void SetApplicationHelpHandler(ApplicationHelpHandler handler) {
-    helpHandler() = std::move(handler);
+    applicationHelpHandler() = std::move(handler);
 }
 
 bool ApplicationHelpCommand(int command, qintptr data) {
     bool callHelp = true;
     bool handled = false;
-    if (helpHandler()) handled = helpHandler()(command, data, callHelp);
+    if (applicationHelpHandler()) handled = applicationHelpHandler()(command, data, callHelp);
     if (!callHelp) return handled;
     // The platform's own help: the desktop opens the file.
     const QString file = ApplicationHelpFile();

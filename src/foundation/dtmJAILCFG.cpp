@@ -19,10 +19,6 @@ namespace {
 const char *const kJailConfigIni = "JAILCONFIG.ini";
 const char *const kUISettingsIni = "TarvexUISettings.ini";
 
-QString messageOf(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-
 // The file of that name in the folder, its name matched without regard to case; empty when none.
 QString fileNoCase(const QString &folder, const QString &name) {
     if (folder.isEmpty()) return {};

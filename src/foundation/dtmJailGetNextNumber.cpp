@@ -96,10 +96,6 @@ db::Params scopeParams(const TvxNumberKindInfo &k, const QStringList &scope) {
     return p;
 }
 
-QString messageOf(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 const TvxNumberKindInfo &NumberKindInfo(TvxNumberKind kind) {

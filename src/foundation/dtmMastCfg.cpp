@@ -1,5 +1,6 @@
 #include "dtmMastCfg.h"
 #include "DataSetHelpers.h"
+#include "JailLib.h"
 #include "KvxMSQuery.h"
 #include "KvxSQLDatabase.h"
 #include "ModuleDataSets.h"
@@ -23,10 +24,6 @@ TMastCfgSignInLink &signInLink() {
 std::function<QDateTime()> &propertyClock() {
     static std::function<QDateTime()> c;
     return c;
-}
-
-QString messageOf(const std::exception &e) {
-    return QString::fromUtf8(e.what());
 }
 
 QString trimRight(QString s) {

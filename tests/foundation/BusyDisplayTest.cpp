@@ -2,6 +2,7 @@
 #include "QtPrint.h"
 #include "foundation/frmWorkingMessageForm.h"
 #include "platform/ui/Cursor.h"
+#include <QApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>

@@ -16,7 +16,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QString &text) {
+void writeConfigFile(const QString &path, const QString &text) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -66,7 +66,7 @@ TEST(ErrorReportingIni, ReadsMethodPortsAndDefaults) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ini);
         const QString path = tmp.filePath("ErrorReporting.ini");
-        writeFile(path, c.ini);
+        writeConfigFile(path, c.ini);
         const crash::SendSettings s = ReadErrorReportingIni(path, "tarvex");
         EXPECT_EQ(s.method, c.method);
         EXPECT_EQ(s.smtpPort, c.smtpPort);
@@ -79,7 +79,7 @@ TEST(ErrorReportingIni, ReadsMethodPortsAndDefaults) {
 TEST(ErrorReportingIni, TextsAndTheirDefaults) {
     QTemporaryDir tmp;
     const QString path = tmp.filePath("ErrorReporting.ini");
-    writeFile(path, "[ErrorReporting]\nMethod=3\n");
+    writeConfigFile(path, "[ErrorReporting]\nMethod=3\n");
     crash::SendSettings s = ReadErrorReportingIni(path, "tarvex");
     EXPECT_EQ(s.subject, "Technical support from: tarvex");
     EXPECT_EQ(s.message, "An untrapped exception occured, see attached log and screenshot for more details.");
@@ -89,7 +89,7 @@ TEST(ErrorReportingIni, TextsAndTheirDefaults) {
     EXPECT_TRUE(s.url.isEmpty());
     EXPECT_FALSE(crash::sendsReport(s));
 
-    writeFile(path, "[ErrorReporting]\nMethod=3\nEmailDestAddress=it@county.example\nSubject=Crash\n"
+    writeConfigFile(path, "[ErrorReporting]\nMethod=3\nEmailDestAddress=it@county.example\nSubject=Crash\n"
                     "Message=See the report.\nSMTPFrom=jail@county.example\nSMTPHost=mail.county.example\n"
                     "SMTPUserID=jailmail\nSMTPPassword=pw1\nURL=u\nWebUser=wu\nWebPassword=pw2\n");
     s = ReadErrorReportingIni(path, "tarvex");
@@ -110,8 +110,8 @@ TEST(ErrorReportingIni, TextsAndTheirDefaults) {
 TEST(ErrorReportingIni, LiesBesideTheSharedConfigurationFile) {
     QTemporaryDir tmp;
     const QString exe = tmp.filePath("Apps/Pelorin.App/Jail/tarvex");
-    writeFile(exe, "");
-    writeFile(tmp.filePath("Apps/Pelorin.Cfg/Pelorin.ini"), "[DataProvider]\nConnStr=x\n");
+    writeConfigFile(exe, "");
+    writeConfigFile(tmp.filePath("Apps/Pelorin.Cfg/Pelorin.ini"), "[DataProvider]\nConnStr=x\n");
     TPelorinIni::SetExecutablePathForSearch(exe);
     // Without the file: saved on this workstation only.
     crash::SendSettings s = ErrorReportingSettings();
@@ -119,7 +119,7 @@ TEST(ErrorReportingIni, LiesBesideTheSharedConfigurationFile) {
     EXPECT_TRUE(s.note.contains("ErrorReporting.ini not found")) << s.note.toStdString();
     EXPECT_FALSE(crash::sendsReport(s));
     // Found whatever its letter case.
-    writeFile(tmp.filePath("Apps/Pelorin.Cfg/errorreporting.INI"),
+    writeConfigFile(tmp.filePath("Apps/Pelorin.Cfg/errorreporting.INI"),
               "[ErrorReporting]\nMethod=6\nURL=ftp.x/in\n");
     s = ErrorReportingSettings();
     EXPECT_EQ(s.method, crash::SendFtp);
@@ -201,15 +201,15 @@ TEST(CustomErrorInfo, CustomDataFollowsTheFieldTable) {
 TEST(ErrorReporting, ReportsUnexpectedErrorsOnlyAndKeepsPasswordsOut) {
     QTemporaryDir tmp;
     const QString exe = tmp.filePath("Apps/Pelorin.App/Jail/tarvex");
-    writeFile(exe, "");
-    writeFile(tmp.filePath("Apps/Pelorin.Cfg/Pelorin.ini"), "[DataProvider]\nConnStr=x\n");
+    writeConfigFile(exe, "");
+    writeConfigFile(tmp.filePath("Apps/Pelorin.Cfg/Pelorin.ini"), "[DataProvider]\nConnStr=x\n");
     quint16 closedPort = 0;
     {
         QTcpServer probe; // a port on this machine where nothing listens
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         closedPort = probe.serverPort();
     }
-    writeFile(
+    writeConfigFile(
         tmp.filePath("Apps/Pelorin.Cfg/ErrorReporting.ini"),
         QString(
             "[ErrorReporting]\nMethod=4\nURL=http://127.0.0.1:%1/in\nWebUser=upl\nWebPassword=WebPw-5521\n"

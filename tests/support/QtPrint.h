@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <ostream>
+#include <string>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) {
@@ -12,3 +13,6 @@ inline void PrintTo(const QStringList &l, std::ostream *os) {
     *os << ']';
 }
 inline void PrintTo(const QVariant &v, std::ostream *os) { *os << v.toString().toStdString(); }
+
+// A text for `<<` into a failure message.
+inline std::string s(const QString &q) { return q.toStdString(); }

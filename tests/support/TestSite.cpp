@@ -1,8 +1,13 @@
 #include "TestSite.h"
 #include "SiteBuilder.h"
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <atomic>
 
 namespace db {
@@ -82,17 +87,150 @@ void dropServerDatabase(const QString &name) {
     pgMaintenance()->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
+namespace {
+
+// Prepared sites. Building a site runs every schema (seconds on PostgreSQL); a test instead copies
+// a site that its test program built once: the site folder is copied and, on PostgreSQL, the
+// server database is made with CREATE DATABASE ... TEMPLATE. A prepared site belongs to one build
+// of one test program (its file), so a rebuilt program prepares a new one and removes its old ones.
+struct PreparedSite {
+    QString dir;      // holds site/ and, once complete, the file "ready"
+    QString serverDb; // PostgreSQL only
+    QString siteDir() const { return dir + QStringLiteral("/site"); }
+};
+
+QString shortHash(const QByteArray &data) {
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex().left(10));
+}
+
+bool serverDatabaseExists(const QString &name) {
+    return pgMaintenance()
+               ->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :NAME"),
+                        {{QStringLiteral("NAME"), name}})
+               .toInt() > 0;
+}
+
+// Removes the prepared sites of earlier builds of this program.
+void removeOlderPreparedSites(const QString &root, const QString &prefix, const PreparedSite &current,
+                              const QString &serverPrefix) {
+    for (const QFileInfo &fi : QDir(root).entryInfoList({prefix + '*'}, QDir::Dirs | QDir::NoDotAndDotDot))
+        if (fi.absoluteFilePath() != QFileInfo(current.dir).absoluteFilePath())
+            QDir(fi.absoluteFilePath()).removeRecursively();
+    if (serverPrefix.isEmpty()) return;
+    const auto names = pgMaintenance()->rows(QStringLiteral("SELECT datname FROM pg_database"));
+    for (const auto &row : names) {
+        const QString name = row.value(0).toString();
+        if (name.startsWith(serverPrefix) && name != current.serverDb) dropServerDatabase(name);
+    }
+}
+
+PreparedSite preparedSite(db::Backend backend) {
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString program = shortHash(exe.absoluteFilePath().toUtf8());
+    const QString build = shortHash(QByteArray::number(exe.size()) + '/' +
+                                    QByteArray::number(exe.lastModified().toMSecsSinceEpoch()));
+    const QString root = QDir::tempPath() + QStringLiteral("/tvx-test-sites");
+    if (!QDir().mkpath(root)) throw db::Error(QStringLiteral("Cannot create the folder %1").arg(root));
+    PreparedSite p;
+    QString prefix, serverPrefix;
+    if (backend == db::Backend::SQLite) {
+        prefix = QStringLiteral("sqlite_%1_").arg(program);
+    } else {
+        // One per server: the folder is keyed by the server fragment too.
+        prefix = QStringLiteral("pg_%1_%2_").arg(shortHash(pgServer().toUtf8()), program);
+        serverPrefix = QStringLiteral("tvxt_tpl_%1_").arg(program);
+        p.serverDb = serverPrefix + build;
+    }
+    p.dir = root + '/' + prefix + build;
+
+    // Test programs run in parallel: one prepares, the others wait for it. A lock left by a
+    // process that died is taken over.
+    QLockFile lock(p.dir + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) throw db::Error(QStringLiteral("Cannot lock %1.lock").arg(p.dir));
+    const QString ready = p.dir + QStringLiteral("/ready");
+    if (QFileInfo::exists(ready) && (p.serverDb.isEmpty() || serverDatabaseExists(p.serverDb))) return p;
+
+    // Whatever an interrupted preparation left goes first.
+    QDir(p.dir).removeRecursively();
+    if (!p.serverDb.isEmpty()) dropServerDatabase(p.serverDb);
+    site::createSite(site::SiteOptions{
+        p.siteDir(),
+        p.serverDb.isEmpty() ? QString() : pgServer() + QStringLiteral(";Server Database=") + p.serverDb});
+    QFile marker(ready);
+    if (!marker.open(QIODevice::WriteOnly)) throw db::Error(QStringLiteral("Cannot write %1").arg(ready));
+    marker.close();
+    removeOlderPreparedSites(root, prefix, p, serverPrefix);
+    return p;
+}
+
+// Copies a site folder; SQLite's shared-memory index files are made anew by whoever opens the copy.
+void copyTree(const QString &from, const QString &to) {
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    if (!QDir().mkpath(to)) throw db::Error(QStringLiteral("Cannot create the folder %1").arg(to));
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        const QString target = to + fi.absoluteFilePath().mid(from.size());
+        if (fi.isDir()) {
+            if (!QDir().mkpath(target))
+                throw db::Error(QStringLiteral("Cannot create the folder %1").arg(target));
+        } else if (!fi.fileName().endsWith(QLatin1String("-shm")) &&
+                   !QFile::copy(fi.absoluteFilePath(), target)) {
+            throw db::Error(QStringLiteral("Cannot copy %1 to %2").arg(fi.absoluteFilePath(), target));
+        }
+    }
+}
+
+QString moved(QString text, const QList<std::pair<QString, QString>> &moves) {
+    for (const auto &[from, to] : moves)
+        text.replace(from, to);
+    return text;
+}
+
+// Points a copied site's configuration file and ConnectLib rows at its own folder and database.
+void relocate(const QString &ini, db::Connection &admin, const QList<std::pair<QString, QString>> &moves) {
+    QFile f(ini);
+    if (!f.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("Cannot read %1").arg(ini));
+    const QString text = moved(QString::fromUtf8(f.readAll()), moves);
+    f.close();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0)
+        throw db::Error(QStringLiteral("Cannot write %1").arg(ini));
+    f.close();
+    const auto rows =
+        admin.rows(QStringLiteral("SELECT ProgramID, ConnString, HelpFile, LogFile FROM ConnectLib"));
+    admin.startTransaction();
+    for (const auto &r : rows)
+        admin.execute(QStringLiteral("UPDATE ConnectLib SET ConnString = :CONNSTRING, HelpFile = :HELPFILE, "
+                                     "LogFile = :LOGFILE WHERE ProgramID = :PROGRAMID"),
+                      db::Params{{QStringLiteral("PROGRAMID"), r.value(0)},
+                                 {QStringLiteral("CONNSTRING"), moved(r.value(1).toString(), moves)},
+                                 {QStringLiteral("HELPFILE"), moved(r.value(2).toString(), moves)},
+                                 {QStringLiteral("LOGFILE"), moved(r.value(3).toString(), moves)}});
+    admin.commit();
+}
+
+} // namespace
+
 TestSite::TestSite(db::Backend backend) : m_backend(backend) {
     if (!m_tmp.isValid())
         throw db::Error(QStringLiteral("Cannot create a temporary folder: ") + m_tmp.errorString());
     m_siteDir = m_tmp.path() + QStringLiteral("/site");
+    const PreparedSite prepared = preparedSite(backend);
     if (backend == db::Backend::PostgreSQL) {
-        pgServer(); // fails loudly without a server
         m_serverDb = freshServerDatabaseName();
         dropServerDatabase(m_serverDb); // a leftover of an earlier process with the same id
     }
     try {
-        site::createSite(site::SiteOptions{m_siteDir, pgConnection()});
+        copyTree(prepared.siteDir(), m_siteDir);
+        if (!m_serverDb.isEmpty())
+            // Both names are our own generated ones.
+            pgMaintenance()->execute(
+                QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverDb, prepared.serverDb));
+        // The copy names the prepared site's folder and server database; it gets its own.
+        QList<std::pair<QString, QString>> moves{{prepared.siteDir(), m_siteDir}};
+        if (!m_serverDb.isEmpty()) moves.append({prepared.serverDb, m_serverDb});
+        relocate(site::iniPath(m_siteDir), *openCatalog(QString::fromLatin1(site::kBaseCatalog)), moves);
     } catch (...) {
         if (!m_serverDb.isEmpty()) {
             try {

@@ -1,5 +1,5 @@
 #pragma once
-// A temporary Tarvex site for data tests, built with the site set-up on one backend.
+// A temporary Tarvex site for data tests, on one backend.
 //
 //   class MyTest : public ::testing::TestWithParam<db::Backend> {};
 //   TEST_P(MyTest, Something) {
@@ -10,6 +10,8 @@
 //   INSTANTIATE_TEST_SUITE_P(Backends, MyTest, ::testing::ValuesIn(tvxtest::backends()),
 //                            tvxtest::backendName);
 //
+// Every site is a copy of one that the test program built with the site set-up and keeps in the
+// temporary folder (and, on PostgreSQL, as server database tvxt_tpl_...) until it is rebuilt.
 // SQLite sites live in a temporary folder; PostgreSQL sites get a fresh server database
 // tvxt_<pid>_<n> on the server that TVX_TEST_PG names (a connection string fragment such as
 // "Data Source=/tmp/tvxpg;Port=5439;User ID=postgres"); it is dropped with the site. The fragment

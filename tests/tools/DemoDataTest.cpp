@@ -3,6 +3,7 @@
 #include "foundation/NumberingProcedure.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Session.h"
+#include "support/QtPrint.h"
 #include "support/TestSite.h"
 #include <QCryptographicHash>
 #include <QSet>
@@ -12,10 +13,6 @@
 using db::Backend;
 
 namespace {
-
-std::string s(const QString &q) {
-    return q.toStdString();
-}
 
 // A fixed reference moment, so that two runs with one seed must give the same rows.
 const QDateTime kNow(QDate::currentDate(), QTime(10, 30));

@@ -1,6 +1,7 @@
 #include "SiteBuilder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
+#include "support/QtPrint.h"
 #include "support/TestSite.h"
 #include <QDir>
 #include <QDirIterator>
@@ -13,10 +14,6 @@
 using db::Backend;
 
 namespace {
-
-std::string s(const QString &q) {
-    return q.toStdString();
-}
 
 QByteArray readAll(const QString &path) {
     QFile f(path);

@@ -17,10 +17,6 @@ using db::Backend;
 
 namespace {
 
-std::string s(const QString &q) {
-    return q.toStdString();
-}
-
 // An environment variable for the duration of a scope.
 struct EnvGuard {
     QByteArray name;

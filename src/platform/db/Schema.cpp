@@ -59,7 +59,7 @@ const QSet<QString> &reservedWords() {
 }
 
 enum class TokKind { Word, Number, String, Punct };
-struct Tok {
+struct SchemaToken {
     TokKind kind;
     QString text;
 };
@@ -73,8 +73,8 @@ struct ParseError {
     throw ParseError{message};
 }
 
-QList<Tok> tokenizeLine(const QString &line) {
-    QList<Tok> out;
+QList<SchemaToken> tokenizeLine(const QString &line) {
+    QList<SchemaToken> out;
     const int n = int(line.size());
     int i = 0;
     while (i < n) {
@@ -125,11 +125,11 @@ QList<Tok> tokenizeLine(const QString &line) {
     return out;
 }
 
-bool isWord(const Tok &t, const char *w) {
+bool isWord(const SchemaToken &t, const char *w) {
     return t.kind == TokKind::Word && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
 }
 
-QString checkedIdentifier(const Tok &t, const char *what) {
+QString checkedIdentifier(const SchemaToken &t, const char *what) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (t.kind != TokKind::Word || !re.match(t.text).hasMatch())
         fail(QStringLiteral("invalid %1 name '%2'").arg(QLatin1String(what), t.text));
@@ -142,23 +142,23 @@ QString checkedIdentifier(const Tok &t, const char *what) {
 
 // Reads tokens of one line from left to right.
 struct Cursor {
-    const QList<Tok> &toks;
+    const QList<SchemaToken> &toks;
     int pos = 0;
     bool atEnd() const { return pos >= toks.size(); }
-    const Tok &peek() const {
-        static const Tok none{TokKind::Punct, QString()};
+    const SchemaToken &peek() const {
+        static const SchemaToken none{TokKind::Punct, QString()};
         return atEnd() ? none : toks[pos];
     }
-    const Tok &take(const char *expected) {
+    const SchemaToken &take(const char *expected) {
         if (atEnd()) fail(QStringLiteral("expected %1 at the end of the line").arg(QLatin1String(expected)));
         return toks[pos++];
     }
     void expectWord(const char *w) {
-        const Tok &t = take(w);
+        const SchemaToken &t = take(w);
         if (!isWord(t, w)) fail(QStringLiteral("expected '%1', found '%2'").arg(QLatin1String(w), t.text));
     }
     void expectPunct(const char *p) {
-        const Tok &t = take(p);
+        const SchemaToken &t = take(p);
         if (t.kind != TokKind::Punct || t.text != QLatin1String(p))
             fail(QStringLiteral("expected '%1', found '%2'").arg(QLatin1String(p), t.text));
     }
@@ -177,7 +177,7 @@ QString indexExpression(Cursor &c, const TableDef &t) {
     QString sql = QStringLiteral("(");
     int depth = 1;
     while (depth > 0) {
-        const Tok &tok = c.take("')' closing the expression");
+        const SchemaToken &tok = c.take("')' closing the expression");
         const bool call = c.peek().kind == TokKind::Punct && c.peek().text == "(";
         switch (tok.kind) {
         case TokKind::String:
@@ -219,7 +219,7 @@ QStringList columnList(Cursor &c, const TableDef &t, bool allowDesc, bool *patte
         if (allowDesc && c.peek().kind == TokKind::Punct && c.peek().text == "(") {
             entry = indexExpression(c, t);
         } else {
-            const Tok &nameTok = c.take("a column name");
+            const SchemaToken &nameTok = c.take("a column name");
             const ColumnDef *col = nameTok.kind == TokKind::Word ? t.column(nameTok.text) : nullptr;
             if (!col) fail(QStringLiteral("unknown column '%1' in table %2").arg(nameTok.text, t.name));
             if (seen.contains(col->name.toLower()))
@@ -238,7 +238,7 @@ QStringList columnList(Cursor &c, const TableDef &t, bool allowDesc, bool *patte
             if (desc) entry += QLatin1String(" DESC");
         }
         cols.append(entry);
-        const Tok &sep = c.take("',' or ')'");
+        const SchemaToken &sep = c.take("',' or ')'");
         if (sep.kind == TokKind::Punct && sep.text == ")") break;
         if (sep.kind != TokKind::Punct || sep.text != ",")
             fail(QStringLiteral("expected ',' or ')', found '%1'").arg(sep.text));
@@ -246,7 +246,7 @@ QStringList columnList(Cursor &c, const TableDef &t, bool allowDesc, bool *patte
     return cols;
 }
 
-QString defaultLiteral(const Tok &t, const ColumnDef &col) {
+QString defaultLiteral(const SchemaToken &t, const ColumnDef &col) {
     if (isWord(t, "null")) return QStringLiteral("NULL");
     if (col.type == "blob" || col.type == "autoinc")
         fail(QStringLiteral("column %1 of type %2 cannot have a default").arg(col.name, col.type));
@@ -279,14 +279,14 @@ ColumnDef parseColumn(Cursor &c, TableDef &t) {
     col.name = checkedIdentifier(c.take("a column name"), "column");
     if (t.column(col.name))
         fail(QStringLiteral("column '%1' defined twice in table %2").arg(col.name, t.name));
-    const Tok &typeTok = c.take("a column type");
+    const SchemaToken &typeTok = c.take("a column type");
     col.type = typeTok.text.toLower();
     if (typeTok.kind != TokKind::Word || !knownTypes().contains(col.type))
         fail(QStringLiteral("unknown type '%1'").arg(typeTok.text));
     if (col.type == "varchar" || col.type == "char") {
         if (c.peek().text != "(") fail(QStringLiteral("type %1 needs a size, e.g. %1(50)").arg(col.type));
         c.expectPunct("(");
-        const Tok &size = c.take("a size");
+        const SchemaToken &size = c.take("a size");
         bool ok = false;
         col.size = size.kind == TokKind::Number ? size.text.toInt(&ok) : 0;
         if (!ok || col.size < 1 || col.size > 8000)
@@ -297,7 +297,7 @@ ColumnDef parseColumn(Cursor &c, TableDef &t) {
     }
     bool nullSeen = false, defaultSeen = false;
     while (!c.atEnd()) {
-        const Tok &w = c.take("a column option");
+        const SchemaToken &w = c.take("a column option");
         if (isWord(w, "not")) {
             c.expectWord("null");
             if (nullSeen) fail(QStringLiteral("NULL / NOT NULL given twice"));
@@ -367,10 +367,10 @@ DatabaseDef parseSchema(const QString &text, const QString &sourceName) {
     try {
         for (const QString &raw : lines) {
             ++lineNo;
-            const QList<Tok> toks = tokenizeLine(raw);
+            const QList<SchemaToken> toks = tokenizeLine(raw);
             if (toks.isEmpty()) continue;
             Cursor c{toks};
-            const Tok &first = toks[0];
+            const SchemaToken &first = toks[0];
             if (isWord(first, "table")) {
                 if (!haveDatabase) fail(QStringLiteral("'database' must come before the first table"));
                 if (!haveVersion) fail(QStringLiteral("'version' must come before the first table"));
@@ -395,7 +395,7 @@ DatabaseDef parseSchema(const QString &text, const QString &sourceName) {
             } else if (!current && isWord(first, "version")) {
                 if (haveVersion) fail(QStringLiteral("'version' given twice"));
                 c.take("version");
-                const Tok &v = c.take("a version number");
+                const SchemaToken &v = c.take("a version number");
                 bool ok = false;
                 def.version = v.kind == TokKind::Number ? v.text.toInt(&ok) : 0;
                 if (!ok || def.version < 1)

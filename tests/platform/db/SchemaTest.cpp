@@ -1,16 +1,13 @@
 #include "platform/db/Schema.h"
 #include "SiteBuilder.h"
 #include "platform/db/Connection.h"
+#include "support/QtPrint.h"
 #include "support/TestSite.h"
 #include <gtest/gtest.h>
 
 using db::Backend;
 
 namespace {
-
-std::string s(const QString &q) {
-    return q.toStdString();
-}
 
 // PostgreSQL answers column names in lower case unless the definition is registered.
 QStringList lower(QStringList l) {

@@ -15,7 +15,7 @@ using namespace ui;
 
 namespace {
 
-struct Failures {
+struct DriverFailures {
     QStringList messages;
     FailureHandler handler() {
         return [this](const QString &m) { messages << m; };
@@ -124,7 +124,7 @@ TEST(ModalDriver, NeverBlocksAndReportsWhatWentWrong) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Failures fails;
+        DriverFailures fails;
         Form f;
         QElapsedTimer t;
         t.start();
@@ -142,7 +142,7 @@ TEST(ModalDriver, NeverBlocksAndReportsWhatWentWrong) {
 }
 
 TEST(ModalDriver, ReportsStepsThatNeverRan) {
-    Failures fails;
+    DriverFailures fails;
     {
         ModalDriver driver(fails.handler());
         driver.then("frmDateEntry", [](ModalWindow &) {});
