@@ -7,6 +7,7 @@
 #include "foundation/UniqueKey.h"
 #include "foundation/UserAccessHelper.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Registry.h"
 #include "platform/db/Schema.h"
 #include "platform/libs/SharedLibrary.h"
@@ -98,7 +99,7 @@ QString checkedPgConnection(const QString &pg) {
                 QStringLiteral("A password cannot be given in the connection string: it would be stored "
                                "in the site's configuration. Use PGPASSWORD or a ~/.pgpass file."));
         if (n.compare("Backend", Qt::CaseInsensitive) == 0) {
-            if (db::cstr::backendOf(pg) != db::Backend::PostgreSQL)
+            if (&db::dialectOf(pg) != &db::dialectOf(db::Backend::PostgreSQL))
                 throw db::Error(QStringLiteral("--pg names the backend '%1'").arg(p.second));
             continue;
         }
@@ -209,18 +210,7 @@ QStringList siteCatalogs() {
 
 // Builds every database of the site from the base connection string and fills ConnectLib.
 void buildDatabases(const QString &base, const QString &help, const QString &logs, QTextStream *log) {
-    const db::Backend backend = db::cstr::backendOf(base);
-    if (backend == db::Backend::SQLite) {
-        // The data layer opens only existing files; an empty file is an empty SQLite database.
-        const QString dir = db::cstr::value(base, QStringLiteral("Data Source"));
-        mkdirs(dir);
-        for (const QString &catalog : siteCatalogs()) {
-            QFile f(dir + '/' + catalog + QStringLiteral(".db"));
-            if (f.exists()) continue;
-            if (!f.open(QIODevice::WriteOnly))
-                throw db::Error(QStringLiteral("Cannot create %1: %2").arg(f.fileName(), f.errorString()));
-        }
-    }
+    db::dialectOf(base).createDatabases(base, siteCatalogs());
     for (const db::DatabaseDef &def : shippedSchemas()) {
         db::Connection c;
         c.setConnectionString(withCatalog(base, def.name));
@@ -272,10 +262,7 @@ void buildDatabases(const QString &base, const QString &help, const QString &log
         throw;
     }
     say(log, QStringLiteral("ConnectLib: %1 program rows added").arg(added));
-    if (backend == db::Backend::PostgreSQL) {
-        db::installFunctions(admin);
-        say(log, QStringLiteral("Server functions installed"));
-    }
+    if (db::installFunctions(admin)) say(log, QStringLiteral("Server functions installed"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -679,10 +666,9 @@ void createSite(const SiteOptions &options, QTextStream *log, const FirstUser *f
         base = iniValue(ini, QStringLiteral("DataProvider"), QStringLiteral("ConnStr"));
         if (base.isEmpty())
             throw db::Error(QStringLiteral("%1 exists but has no DataProvider.ConnStr.").arg(ini));
-        const bool isPg = db::cstr::backendOf(base) == db::Backend::PostgreSQL;
-        if (isPg != wantPg)
-            throw db::Error(QStringLiteral("The site %1 already exists on %2.")
-                                .arg(site, isPg ? "PostgreSQL" : "SQLite"));
+        const db::Dialect &have = db::dialectOf(base);
+        if (&have != &db::dialectOf(baseConnectionString(SiteOptions{site, options.pgConnection})))
+            throw db::Error(QStringLiteral("The site %1 already exists on %2.").arg(site, have.name()));
         if (wantPg &&
             db::cstr::value(base, QStringLiteral("Server Database")) !=
                 db::cstr::value(checkedPgConnection(options.pgConnection), QStringLiteral("Server Database")))
