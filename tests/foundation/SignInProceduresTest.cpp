@@ -135,8 +135,8 @@ TEST_P(SignInProceduresTest, AnUnknownNameIsAnsweredAsAWrongPasswordIs) {
         const LoginAnswer unknown = callLogin("NOBODY", "Wrong-Guess-" + QString::number(round));
         EXPECT_EQ(known.result, 0);
         EXPECT_EQ(unknown.result, 0);
+        EXPECT_EQ(known.message, unknown.message);
         EXPECT_EQ(known.message, kRefused);
-        EXPECT_EQ(unknown.message, kRefused);
     }
     EXPECT_FALSE(ua->scalar("SELECT LockedUntil FROM Users WHERE UserName = 'JDOE'").isNull());
     EXPECT_EQ(callLogin(kPassword, kPassword).message, kRefused); // a password typed as the name
