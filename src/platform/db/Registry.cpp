@@ -145,8 +145,20 @@ void registerBuiltins() {
 
 } // namespace
 
+namespace {
+int &registrations() {
+    static int n = 0;
+    return n;
+}
+} // namespace
+
+int functionRegistrations() {
+    return registrations();
+}
+
 void registerFunction(const ScalarFunction &f) {
     registerBuiltins();
+    ++registrations();
     for (auto &existing : functions()) {
         if (existing.name.compare(f.name, Qt::CaseInsensitive) == 0 && existing.argCount == f.argCount) {
             existing = f;

@@ -28,6 +28,9 @@ struct ScalarFunction {
 
 void registerFunction(const ScalarFunction &f);
 QList<const ScalarFunction *> registeredFunctions();
+// Grows with every registration: SQLite sessions opened before one take it up at their next
+// statement.
+int functionRegistrations();
 
 // Creates (or replaces) every registered function in the server database of `c`; false when the
 // backend keeps no functions in the server (they are registered on each session as it opens).

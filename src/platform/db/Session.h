@@ -36,6 +36,7 @@ struct Link {
     int txDepth = 0;
     bool unit = false;      // the link of a unit of work
     QSet<QString> attached; // SQLite: attached logical databases (lower case)
+    int functionsRegistered = -1; // SQLite: functionRegistrations() when its functions were last registered
     QString searchPath;     // PostgreSQL: the schema unqualified names reach now ("": unknown)
     // Savepoints that connections opened as their own transactions inside a unit of work.
     QList<QPair<const Connection *, QString>> nested;

@@ -185,6 +185,14 @@ void registerFunctions(sqlite3 *handle) {
     }
 }
 
+// Registers the functions on the link's connection when any were registered since it last did.
+void registerNewFunctions(Link &l) {
+    const int now = functionRegistrations();
+    if (l.functionsRegistered == now) return;
+    if (sqlite3 *h = handleOf(l.db)) registerFunctions(h);
+    l.functionsRegistered = now;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -234,7 +242,7 @@ void openFile(Link &l, const QString &file) {
     QSqlQuery q(l.db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    if (sqlite3 *h = handleOf(l.db)) registerFunctions(h);
+    registerNewFunctions(l);
 }
 
 bool isMain(const Link &l, const QString &database) {
@@ -471,7 +479,9 @@ public:
         attach(l, databases);
     }
 
-    void enter(Session &) const override {}
+    // A module registers its functions when it is made, which may be after the site's session
+    // opened (sign-in opens it first).
+    void enter(Session &s) const override { registerNewFunctions(*s.link); }
     void rolledBack(Link &) const override {}
     QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     // The transaction began with BEGIN IMMEDIATE and holds the database's write lock already.
