@@ -216,6 +216,9 @@ TestSite::TestSite(db::Backend backend) : m_backend(backend) {
     if (!m_tmp.isValid())
         throw db::Error(QStringLiteral("Cannot create a temporary folder: ") + m_tmp.errorString());
     m_siteDir = m_tmp.path() + QStringLiteral("/site");
+    // What building the site registers (schemas, server functions, procedures) every test process
+    // needs, also the ones that only copy a site prepared by another.
+    site::loadSchemas();
     const PreparedSite prepared = preparedSite(backend);
     if (backend == db::Backend::PostgreSQL) {
         m_serverDb = freshServerDatabaseName();
