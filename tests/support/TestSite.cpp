@@ -216,6 +216,9 @@ TestSite::TestSite(db::Backend backend) : m_backend(backend) {
     if (!m_tmp.isValid())
         throw db::Error(QStringLiteral("Cannot create a temporary folder: ") + m_tmp.errorString());
     m_siteDir = m_tmp.path() + QStringLiteral("/site");
+    // The schemas and the server functions that SQLite sessions get, as building the site would.
+    site::loadSchemas();
+    if (backend == db::Backend::PostgreSQL) m_maintenance = pgMaintenance();
     const PreparedSite prepared = preparedSite(backend);
     if (backend == db::Backend::PostgreSQL) {
         m_serverDb = freshServerDatabaseName();
@@ -224,9 +227,10 @@ TestSite::TestSite(db::Backend backend) : m_backend(backend) {
     try {
         copyTree(prepared.siteDir(), m_siteDir);
         if (!m_serverDb.isEmpty())
-            // Both names are our own generated ones.
-            pgMaintenance()->execute(
-                QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverDb, prepared.serverDb));
+            // Both names are our own generated ones. Copying the files beats logging every page
+            // for a database this small.
+            pgMaintenance()->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                                         .arg(m_serverDb, prepared.serverDb));
         // The copy names the prepared site's folder and server database; it gets its own.
         QList<std::pair<QString, QString>> moves{{prepared.siteDir(), m_siteDir}};
         if (!m_serverDb.isEmpty()) moves.append({prepared.serverDb, m_serverDb});
