@@ -198,12 +198,9 @@ QString indexExpression(Cursor &c, const TableDef &t) {
             }
             break;
         case TokKind::Punct:
-            if (tok.text == "(")
-                ++depth;
-            else if (tok.text == ")")
-                --depth;
-            sql += tok.text == "," || tok.text == "||" ? QLatin1Char(' ') + tok.text + QLatin1Char(' ')
-                                                       : tok.text;
+            if (tok.text == "(") ++depth;
+            else if (tok.text == ")") --depth;
+            sql += tok.text == "," || tok.text == "||" ? QLatin1Char(' ') + tok.text + QLatin1Char(' ') : tok.text;
             break;
         }
     }
@@ -570,10 +567,9 @@ bool indexExists(const Target &t, const QString &name) {
     const Params p{{QStringLiteral("N"), t.backend == Backend::SQLite ? name : name.toLower()},
                    {QStringLiteral("S"), t.schema}};
     return !(t.backend == Backend::SQLite
-                 ? t.c.scalar(
-                       QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'index' AND name = :N")
-                           .arg(t.schema),
-                       p)
+                 ? t.c.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'index' AND name = :N")
+                                  .arg(t.schema),
+                              p)
                  : t.c.scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_indexes WHERE schemaname = :S "
                                              "AND indexname = :N"),
                               p))
