@@ -1,7 +1,9 @@
 #include "KvxMSQuery.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Formats.h"
 #include "platform/db/RecordLocks.h"
 #include "platform/db/Sql.h"
+#include "platform/os/LoginName.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -9,12 +11,8 @@
 
 QString KvxComputerName() { return QSysInfo::machineHostName(); }
 
-QString KvxUserName() {
-    QString u = qEnvironmentVariable("USER");
-    if (u.isEmpty()) u = qEnvironmentVariable("USERNAME");
-    if (u.isEmpty()) u = qEnvironmentVariable("LOGNAME");
-    return u;
-}
+// The account from the operating system: the environment's USER can be empty or say anything.
+QString KvxUserName() { return os::processLoginName(); }
 
 QString KvxProgramName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
@@ -174,34 +172,8 @@ void TKvxMSSearchQuery::LoadIndexDefs() {
     QList<TKvxIndexDef> defs;
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (plain.match(m_table).hasMatch()) {
-        if (connection()->backend() == db::Backend::SQLite) {
-            const auto list = connection()->rows(QStringLiteral("SELECT name FROM pragma_index_list(:T) ORDER BY seq DESC"),
-                                                 {{QStringLiteral("T"), m_table}});
-            for (const QVariantList &r : list) {
-                TKvxIndexDef d;
-                d.Name = r[0].toString();
-                QStringList cols;
-                for (const QVariantList &c : connection()->rows(
-                         QStringLiteral("SELECT name, desc FROM pragma_index_xinfo(:I) WHERE key = 1 ORDER BY seqno"),
-                         {{QStringLiteral("I"), d.Name}}))
-                    cols << c[0].toString();
-                d.Fields = cols.join(';');
-                defs << d;
-            }
-        } else {
-            const auto list = connection()->rows(
-                QStringLiteral("SELECT i.relname, a.attname FROM pg_index x JOIN pg_class t ON t.oid = x.indrelid "
-                               "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
-                               "JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) ON true "
-                               "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
-                               "WHERE t.relname = lower(:T) AND n.nspname = lower(:S) ORDER BY i.relname, k.ord"),
-                {{QStringLiteral("T"), m_table}, {QStringLiteral("S"), connection()->databaseName()}});
-            for (const QVariantList &r : list) {
-                if (defs.isEmpty() || defs.last().Name != r[0].toString()) defs << TKvxIndexDef{r[0].toString(), {}, true, false};
-                TKvxIndexDef &d = defs.last();
-                d.Fields += (d.Fields.isEmpty() ? QString() : QStringLiteral(";")) + r[1].toString().toUpper();
-            }
-        }
+        for (const db::IndexInfo &i : connection()->indexes(m_table))
+            defs << TKvxIndexDef{i.name, i.columns.join(';'), true, false};
     }
     m_indexDefs = defs;
     if (wasOpen) open();

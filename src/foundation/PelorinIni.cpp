@@ -91,9 +91,10 @@ QString ApplyConnectionStringOverlay(const QString &base, const QString &overlay
         if (s.endsWith(';')) parts.removeLast();
         return parts;
     };
+    // Names compare trimmed, as the connection reads them: " User ID=x" names User ID.
     auto nameOf = [](const QString &piece) {
         const int eq = int(piece.indexOf('='));
-        return eq < 0 ? piece : piece.left(eq);
+        return (eq < 0 ? piece : piece.left(eq)).trimmed();
     };
     QStringList b = split(base);
     const QStringList o = split(overlay);

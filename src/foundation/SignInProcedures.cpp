@@ -93,7 +93,9 @@ void writeHistory(db::Connection &c, const HistoryRow &h) {
                        "VALUES (:LoginStamp, :UserName, :Success, :PrimaryLogin, :ModuleName, "
                        ":ModuleVersion, :ComputerName, :Message, :LoginSessionKey, :UNIQUEKEY)"),
         db::Params{{QStringLiteral("LoginStamp"), SignInNow()},
-                   {QStringLiteral("UserName"), h.userName.trimmed().left(kUserNameSize)},
+                   {QStringLiteral("UserName"), h.userName.trimmed().isEmpty()
+                                                    ? QVariant(QMetaType::fromType<QString>())
+                                                    : QVariant(h.userName.trimmed().left(kUserNameSize))},
                    {QStringLiteral("Success"), h.success},
                    {QStringLiteral("PrimaryLogin"), h.primary},
                    {QStringLiteral("ModuleName"), h.moduleName.left(kModuleSize)},
@@ -105,51 +107,93 @@ void writeHistory(db::Connection &c, const HistoryRow &h) {
                    {QStringLiteral("UNIQUEKEY"), NewUniqueKey()}});
 }
 
-int minutesUntil(const QDateTime &now, const QDateTime &until) {
-    const qint64 secs = now.secsTo(until);
-    return int(qMax<qint64>(1, (secs + 59) / 60));
+// A hash of random bytes that nobody kept, made with today's parameters: a name that is not a
+// user's is checked against it, so that its refusal costs what a wrong password costs.
+const char *const kDummyHash =
+    "$argon2id$v=19$m=65536,t=2,p=1$PoQhiBFuQX0+xmillwM0pw$rjXIiPUvOwem8AKTqvXgahRbePzkqnU4NXYozlT+vik";
+
+// Checks the password with exactly one slow hash whatever the stored text, so that no answer is
+// quicker than another. Only a real stored hash can match.
+bool checkPassword(const QString &password, const QString &hash, bool known) {
+    const bool usable = known && !hash.isEmpty() && hash.size() < crypto_pwhash_STRBYTES;
+    const bool matches = PasswordMatchesHash(password, usable ? hash : QString::fromLatin1(kDummyHash));
+    return usable && matches;
+}
+
+// The stored spelling of a login name, or empty when no user has it.
+QString storedUserName(db::Connection &c, const QString &userName, QString *hash = nullptr) {
+    if (userName.trimmed().isEmpty()) return {};
+    const QList<QVariantList> rows =
+        c.rows(QStringLiteral(
+                   "SELECT UserName, EncryptedPassword FROM UserAccess..Users WHERE UserName = :UserName"),
+               db::Params{{QStringLiteral("UserName"), userName.trimmed()}});
+    if (rows.isEmpty()) return {};
+    if (hash) *hash = rows[0].value(1).toString();
+    return rows[0].value(0).toString().trimmed();
 }
 
 // kvxsp_Login: checks the password, keeps the lockout count, answers expiry, records the attempt
 // and hands out a session key for a primary sign-in.
+//
+// Every refusal (unknown name, wrong password, locked account) gives the same text after the same
+// work, one slow hash, so that no answer tells whether a login name exists. The history keeps the
+// stored name of an existing user and no name at all for an unknown one (it may be a password
+// typed into the wrong box).
+//
+// The password is checked before the user's row is locked, so that parallel attempts do not queue
+// behind each other's hashing; the lockout state is then read and written under the row lock, so
+// that parallel failures are all counted and an attempt that ends after a lock was set is refused
+// as locked. A lock ends only by its expiry or a successful sign-in after it.
 void procLogin(db::Connection &c, db::Params &p) {
-    const QString userName = param(p, "UserName");
     const QString password = param(p, "Password");
     const bool primary = flag(p, "PrimaryLogin");
-    HistoryRow h{userName, false, primary, param(p, "ModuleName"), param(p, "ModuleVersion"), {}, {}};
+    HistoryRow h{QString(), false, primary, param(p, "ModuleName"), param(p, "ModuleVersion"), {}, {}};
     setOut(p, "PasswordExpired", false);
     setOut(p, "ErrorMessage", QString());
     setOut(p, "LoginSessionKey", QString());
-    auto refuse = [&](const QString &errorMessage, const QString &historyText) {
+    const TSignInSettings settings = SignInSettings();
+    auto refuse = [&](const QString &historyText) {
         h.message = historyText;
         writeHistory(c, h);
-        setOut(p, "ErrorMessage", errorMessage);
+        setOut(p, "ErrorMessage", RefusedSignInText(settings));
         setResult(p, 0);
     };
 
-    db::DataSet user(&c);
-    user.setSql(
-        QStringLiteral("SELECT UserName, EncryptedPassword, PwdLastChanged, PwdChangeNow, FailedLogins, "
-                       "LockedUntil FROM UserAccess..Users WHERE UserName = :UserName"));
-    user.setParam(QStringLiteral("UserName"), userName.trimmed());
-    user.readOnly = true;
-    user.open();
-    if (userName.trimmed().isEmpty() || user.isEmpty()) {
-        refuse(QString::fromLatin1(kInvalidLoginText), QStringLiteral("Unknown user name"));
+    QString hash;
+    const QString storedName = storedUserName(c, param(p, "UserName"), &hash);
+    bool matches = checkPassword(password, hash, !storedName.isEmpty());
+    if (storedName.isEmpty()) {
+        refuse(QStringLiteral("Unknown user name"));
         return;
     }
-    const QString storedName = user.fieldByName(QStringLiteral("UserName"))->asString();
+    h.userName = storedName;
     const db::Params key{{QStringLiteral("UserName"), storedName}};
-    const TSignInSettings settings = SignInSettings();
+    // Takes the row lock (SQLite: the procedure's transaction holds the write lock already).
+    c.execute(
+        QStringLiteral("UPDATE UserAccess..Users SET FailedLogins = FailedLogins WHERE UserName = :UserName"),
+        key);
+    db::DataSet user(&c);
+    user.setSql(
+        QStringLiteral("SELECT EncryptedPassword, PwdLastChanged, PwdChangeNow, FailedLogins, LockedUntil "
+                       "FROM UserAccess..Users WHERE UserName = :UserName"));
+    user.setParam(QStringLiteral("UserName"), storedName);
+    user.readOnly = true;
+    user.open();
+    if (user.isEmpty()) { // removed meanwhile
+        h.userName.clear();
+        refuse(QStringLiteral("Unknown user name"));
+        return;
+    }
+    const QString currentHash = user.fieldByName(QStringLiteral("EncryptedPassword"))->asString();
+    if (currentHash != hash) matches = checkPassword(password, currentHash, true); // changed meanwhile
     const QDateTime now = SignInNow();
     const QDateTime lockedUntil = user.fieldByName(QStringLiteral("LockedUntil"))->asDateTime();
     if (lockedUntil.isValid() && now < lockedUntil) {
-        // Attempts while locked are recorded but neither checked nor counted.
-        refuse(LockedAccountText(minutesUntil(now, lockedUntil)), QStringLiteral("Account locked"));
+        // Attempts while locked are recorded but neither answered differently nor counted.
+        refuse(QStringLiteral("Account locked"));
         return;
     }
-    const QString hash = user.fieldByName(QStringLiteral("EncryptedPassword"))->asString();
-    if (!PasswordMatchesHash(password, hash)) {
+    if (!matches) {
         const int failed = int(user.fieldByName(QStringLiteral("FailedLogins"))->asInteger()) + 1;
         if (settings.MaxFailedLogins > 0 && failed >= settings.MaxFailedLogins) {
             db::Params lock = key;
@@ -158,16 +202,12 @@ void procLogin(db::Connection &c, db::Params &p) {
                 QStringLiteral("UPDATE UserAccess..Users SET FailedLogins = 0, LockedUntil = :LockedUntil "
                                "WHERE UserName = :UserName"),
                 lock);
-            refuse(AccountLockedNowText(failed, settings.LockoutMinutes),
-                   QStringLiteral("Wrong password; account locked"));
+            refuse(QStringLiteral("Wrong password; account locked"));
         } else {
-            db::Params count = key;
-            count.set(QStringLiteral("FailedLogins"), failed);
-            c.execute(QStringLiteral(
-                          "UPDATE UserAccess..Users SET FailedLogins = :FailedLogins, LockedUntil = NULL "
-                          "WHERE UserName = :UserName"),
-                      count);
-            refuse(QString::fromLatin1(kInvalidLoginText), QStringLiteral("Wrong password"));
+            c.execute(QStringLiteral("UPDATE UserAccess..Users SET FailedLogins = FailedLogins + 1 "
+                                     "WHERE UserName = :UserName"),
+                      key);
+            refuse(QStringLiteral("Wrong password"));
         }
         return;
     }
@@ -178,7 +218,7 @@ void procLogin(db::Connection &c, db::Params &p) {
         expired = !changed.isValid() || changed.addDays(settings.PasswordMaxAgeDays) <= now;
     }
     // A hash made with weaker parameters than today's is replaced while the password is at hand.
-    if (crypto_pwhash_str_needs_rehash(hash.toLatin1().constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+    if (crypto_pwhash_str_needs_rehash(currentHash.toLatin1().constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
         db::Params rehash = key;
         rehash.set(QStringLiteral("EncryptedPassword"), EncryptPassword(password));
@@ -208,8 +248,10 @@ void procLogout(db::Connection &c, db::Params &p) {
         db::Params{{QStringLiteral("LogoutStamp"), SignInNow()}, {QStringLiteral("LoginSessionKey"), key}});
 }
 
+// Records the stored name of an existing user only: an unknown name may be a password typed into
+// the wrong box.
 void procWriteLoginHistory(db::Connection &c, db::Params &p) {
-    HistoryRow h{param(p, "UserName"),
+    HistoryRow h{storedUserName(c, param(p, "UserName")),
                  flag(p, "Success"),
                  flag(p, "PrimaryLogin"),
                  param(p, "ModuleName"),
@@ -229,11 +271,9 @@ void procCheckPasswordStrength(db::Connection &, db::Params &p) {
 }
 
 void fnCheckPassword(db::Connection &c, db::Params &p) {
-    const QString hash =
-        c.scalar(QStringLiteral("SELECT EncryptedPassword FROM UserAccess..Users WHERE UserName = :UserName"),
-                 db::Params{{QStringLiteral("UserName"), param(p, "UserName").trimmed()}})
-            .toString();
-    setResult(p, PasswordMatchesHash(param(p, "Password"), hash));
+    QString hash;
+    const bool known = !storedUserName(c, param(p, "UserName"), &hash).isEmpty();
+    setResult(p, checkPassword(param(p, "Password"), hash, known));
 }
 
 void fnEncryptPassword(db::Connection &, db::Params &p) {
@@ -324,17 +364,12 @@ bool PasswordMatchesHash(const QString &password, const QString &hash) {
     return crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size())) == 0;
 }
 
-QString LockedAccountText(int minutesLeft) {
-    return QStringLiteral(
-               "This account is locked after too many failed sign-in attempts. Try again in %1 %2.")
-        .arg(minutesLeft)
-        .arg(minutesLeft == 1 ? QStringLiteral("minute") : QStringLiteral("minutes"));
-}
-
-QString AccountLockedNowText(int attempts, int minutes) {
-    return QStringLiteral("Invalid user name or password. After %1 failed attempts in a row this account is "
-                          "locked for %2 %3.")
-        .arg(attempts)
-        .arg(minutes)
-        .arg(minutes == 1 ? QStringLiteral("minute") : QStringLiteral("minutes"));
+QString RefusedSignInText(const TSignInSettings &settings) {
+    const QString invalid = QString::fromLatin1(kInvalidLoginText);
+    if (settings.MaxFailedLogins <= 0) return invalid;
+    return invalid +
+           QStringLiteral(" After %1 failed attempts in a row an account is locked for %2 %3.")
+               .arg(settings.MaxFailedLogins)
+               .arg(settings.LockoutMinutes)
+               .arg(settings.LockoutMinutes == 1 ? QStringLiteral("minute") : QStringLiteral("minutes"));
 }

@@ -61,7 +61,8 @@ const QStringList &BannedPasswords();
 QString EncryptPassword(const QString &password);
 bool PasswordMatchesHash(const QString &password, const QString &hash);
 
-// The refusal texts the procedures answer in ErrorMessage.
+// The one text kvxsp_Login answers in ErrorMessage for every refusal (unknown name, wrong
+// password, locked account), so that no answer tells whether a login name exists. It names the
+// lockout rule when there is one.
 extern const char *const kInvalidLoginText; // "Invalid user name or password."
-QString LockedAccountText(int minutesLeft);
-QString AccountLockedNowText(int attempts, int minutes);
+QString RefusedSignInText(const TSignInSettings &settings);

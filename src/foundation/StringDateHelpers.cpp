@@ -1,6 +1,7 @@
 #include "StringDateHelpers.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/MessageBox.h"
+#include <algorithm>
 
 QString TrimText(const QString &text) {
     int b = 0, e = int(text.size());
@@ -98,6 +99,11 @@ QString RemoveChars(const QString &text, const QString &chars) {
         if (!drop) out += c;
     }
     return out;
+}
+
+bool HasControlCharacters(const QString &text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 bool FileNameHasInvalidChars(const QString &fileName) {

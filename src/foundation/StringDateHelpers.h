@@ -29,6 +29,9 @@ int SplitDelimited(const QString &text, const QString &delimiters, QStringList &
                    SplitCase caseMode = SplitCase::Keep);
 QString JoinStrings(const QStringList &list, const QString &separator);
 QString RemoveChars(const QString &text, const QString &chars); // without regard to case
+// Whether the text holds a control character (a line break, a tab, NUL ...): such a value would
+// break the line of a configuration file, and no search can take it.
+bool HasControlCharacters(const QString &text);
 // True, after an error box, when the name holds one of \ / : * ? " < > |
 bool FileNameHasInvalidChars(const QString &fileName);
 

@@ -220,16 +220,12 @@ QString TdtmJailGetNextNumber::draw(TvxNumberKind kind, const QStringList &scope
                                     db::Connection *connection) {
     const TvxNumberKindInfo &k = NumberKindInfo(kind);
     const db::Params p = scopeParams(k, scope);
-    if (connection->backend() == db::Backend::PostgreSQL) {
-        // Draws within one parent wait for each other until the drawing transaction ends; the
-        // maximum below is then read after the previous holder's row was committed.
-        QString name = QStringLiteral("TvxChildNumber|") + QLatin1String(k.table);
-        for (const QString &s : scope)
-            name += QLatin1Char('|') + s.toUpper();
-        connection->scalar(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:LOCKNAME))"),
-                           db::Params{{QStringLiteral("LOCKNAME"), name}});
-    }
-    // SQLite: the transaction began with BEGIN IMMEDIATE and holds the database's write lock.
+    // Draws within one parent wait for each other until the drawing transaction ends; the maximum
+    // below is then read after the previous holder's row was committed.
+    QString name = QStringLiteral("TvxChildNumber|") + QLatin1String(k.table);
+    for (const QString &s : scope)
+        name += QLatin1Char('|') + s.toUpper();
+    connection->serialize(name);
     const int value = int(connection->scalar(maxSql(k), p).toLongLong()) + 1;
     next = value;
     return FormatChildNumber(kind, value);

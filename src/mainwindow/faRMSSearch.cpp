@@ -173,13 +173,31 @@ void TfraRMSSearch::ExecuteSearch() {
         RefreshSummary();
         QApplication::processEvents();
     }
+    // A value the search cannot take is refused in the officer's words; a failure of the database
+    // says only that the search failed: its text holds the statement, which is not for the screen.
+    QString refusal;
     {
         ui::WaitCursor wait;
-        FFilterList->ApplyFilter();
-        FFilterList->UpdateAllControls();
-        FFilterList->SetModified(false);
-        lblResultCount->clear();
-        UpdateResultCountDisplay(true);
+        try {
+            FFilterList->ApplyFilter();
+        } catch (const ESearchValueError &e) {
+            refusal = e.message();
+        } catch (const db::Error &e) {
+            qWarning("The search failed: %s", e.what());
+            refusal = QStringLiteral("The search could not be run. Please check the values you entered; if "
+                                     "this happens again, tell your system administrator.");
+        }
+        if (refusal.isEmpty()) {
+            FFilterList->UpdateAllControls();
+            FFilterList->SetModified(false);
+            lblResultCount->clear();
+            UpdateResultCountDisplay(true);
+        }
+    }
+    if (!refusal.isEmpty()) {
+        UpdateResultCountDisplay(false);
+        ui::MessageBox::warning(refusal);
+        return;
     }
     DoSearchComplete();
 }
@@ -266,7 +284,14 @@ void TfraRMSSearch::SetSearchString(const QString &Value) {
     SetAdvancedSearchEnabled(advanced);
     pcSearchChange();
     FFilterList->SetAllEnabledCheckBoxToDefault(false);
-    FFilterList->SetStateStr(Value);
+    try {
+        FFilterList->SetStateStr(Value);
+    } catch (const ESearchValueError &e) {
+        // Nothing of it stays, and nothing runs.
+        ClearAll();
+        ui::MessageBox::warning(QStringLiteral("The saved search cannot be opened. ") + e.message());
+        return;
+    }
     FFilterList->UpdateAllControls();
     RefreshSummary();
     QApplication::processEvents();
@@ -286,6 +311,15 @@ void TfraRMSSearch::actSaveExecute() {
         RefreshSummary();
     }
     const QString s = SearchString();
+    try {
+        // The values are checked as a search checks them: what could not run is not kept.
+        db::Params bound;
+        TFilterSqlWriter w(&bound);
+        FFilterList->FilterStr(w);
+    } catch (const ESearchValueError &e) {
+        ui::MessageBox::warning(QStringLiteral("The search cannot be saved. ") + e.message());
+        return;
+    }
     if (OnSaveSearch) OnSaveSearch(s, sSearchSummary);
 }
 

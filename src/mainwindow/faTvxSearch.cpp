@@ -459,6 +459,9 @@ void TfraTvxSearch::InitializeFilters(TFilterList *L) {
           static_cast<TFilter *>(CheckedOut), static_cast<TFilter *>(DOC),
           static_cast<TFilter *>(VisitorWaiting), static_cast<TFilter *>(FingerprintCaseReady)})
         f->SetEnabled(false);
+    // Their boxes are greyed out (see the constructor): not even a saved search switches them on.
+    for (TBooleanFilter *f : {ReClassDue, VisitorWaiting, FingerprintCaseReady})
+        f->Available = false;
 
     // In group 0, it follows the Booking page through its one sub-filter.
     CourtCaseNumberSubQueryFilter =

@@ -1,4 +1,5 @@
 #include "utFilter.h"
+#include "foundation/StringDateHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <cmath>
 
 namespace {
 
@@ -27,27 +29,45 @@ QString stateValue(QString v) {
     return v;
 }
 
+// A value as the refusals quote it: control characters are shown as blanks.
+QString shown(QString text) {
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control) c = ' ';
+    return text;
+}
+
 bool readBool(const QString &text) {
     const QString t = text.trimmed();
     bool ok = false;
     const double n = t.toDouble(&ok);
-    if (ok) return n != 0;
+    if (ok && std::isfinite(n)) return n != 0;
     if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return true;
     if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) return false;
-    throw db::Error(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    throw ESearchValueError(QStringLiteral("'%1' is not a valid boolean value.").arg(shown(text)));
 }
 
 QDate readDate(const QString &text) {
     if (text.trimmed().isEmpty()) return {};
-    const QDateTime d = db::parseDateTimeText(text);
-    if (!d.isValid()) throw db::Error(QStringLiteral("'%1' is not a valid date").arg(text));
+    const QDateTime d = HasControlCharacters(text) ? QDateTime() : db::parseDateTimeText(text);
+    if (!d.isValid()) throw ESearchValueError(QStringLiteral("'%1' is not a valid date.").arg(shown(text)));
     return d.date() <= kZeroDate ? QDate() : d.date();
 }
 
 int readTime(const QString &text) {
-    const QDateTime d = db::parseDateTimeText(text);
-    if (!d.isValid()) throw db::Error(QStringLiteral("'%1' is not a valid time").arg(text));
+    const QDateTime d = HasControlCharacters(text) ? QDateTime() : db::parseDateTimeText(text);
+    if (!d.isValid()) throw ESearchValueError(QStringLiteral("'%1' is not a valid time.").arg(shown(text)));
     return d.time().msecsSinceStartOfDay();
+}
+
+// A typed or saved text that a search cannot take: a control character (NUL, a line break, a
+// tab), which a paste can bring along. PostgreSQL refuses NUL in a text and SQLite's LIKE ends
+// the text there.
+void checkTyped(const QString &title, const QString &value) {
+    if (HasControlCharacters(value))
+        throw ESearchValueError(
+            QStringLiteral("The value for %1 holds a character that cannot be searched for (a control "
+                           "character, which pasting can bring along). Please type the value again.")
+                .arg(title));
 }
 
 QString shortDate(const QDate &d) {
@@ -147,13 +167,28 @@ QString TFilterSqlWriter::text(const QString &value, bool quote) {
         const double d = value.trimmed().toDouble(&ok);
         if (ok) return bind(d);
         // Written out unquoted this would be SQL, not a value: refuse it on every backend alike.
-        throw db::Error(QStringLiteral("'%1' is not a valid number.").arg(value));
+        throw ESearchValueError(QStringLiteral("'%1' is not a valid number.").arg(shown(value)));
     }
     return bind(value);
 }
 
 QString TFilterSqlWriter::value(const QVariant &bound, const QString &literal) {
     return m_bound ? bind(bound) : db::quoted(literal);
+}
+
+QString TFilterSqlWriter::like(const QString &pattern, const QString &escaped, bool quote) {
+    if (!m_bound) return quote ? db::quoted(pattern) : pattern;
+    return bind(escaped) + QStringLiteral(" ESCAPE '!'");
+}
+
+QString LikeLiteral(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == '!' || c == '%' || c == '_') out += '!';
+        out += c;
+    }
+    return out;
 }
 
 // --- TFilter -----------------------------------------------------------------------------------
@@ -192,6 +227,7 @@ void TFilter::DoSetModified(bool v) {
 }
 
 void TFilter::DoSetEnabled(bool v) {
+    v = v && Available;
     if (FEnabled != v) FModified = true;
     FEnabled = v;
     EnableControls(v);
@@ -208,7 +244,11 @@ QString TFilter::GetStateStr() const {
 
 bool TFilter::LoadStateValue(const QString &Name, const QString &Value) {
     if (Name == QLatin1String("ENABLED")) {
-        SetEnabled(readBool(Value));
+        const bool on = readBool(Value);
+        if (on && !Available)
+            throw ESearchValueError(
+                QStringLiteral("It searches on %1, which this version does not offer.").arg(FFieldTitle));
+        SetEnabled(on);
         return true;
     }
     return false;
@@ -407,11 +447,22 @@ QString TStringFilter::GetFilterStr(TFilterSqlWriter &w) const {
     const QString f = FieldName();
     const QString v = FFieldString;
     if (v.isEmpty() && (ExcludeIfEmpty || !ExactMatch)) return {};
+    if (w.binding()) checkTyped(FieldTitle(), v);
     QString r;
     if (!FormatMask.isEmpty()) {
-        QString m = FormatMask;
-        m = v.isEmpty() ? QStringLiteral("%") : m.replace(QLatin1String("[VALUE]"), v, Qt::CaseSensitive);
-        r = f + " LIKE " + w.text(m, true);
+        // The mask's own % and _ are wildcards; the typed value is matched as typed.
+        QString m = FormatMask, escaped;
+        if (v.isEmpty()) {
+            m = escaped = QStringLiteral("%");
+        } else {
+            QStringList pieces =
+                FormatMask.split(QLatin1String("[VALUE]"), Qt::KeepEmptyParts, Qt::CaseSensitive);
+            for (QString &piece : pieces)
+                piece.replace('!', QLatin1String("!!"));
+            escaped = pieces.join(LikeLiteral(v));
+            m.replace(QLatin1String("[VALUE]"), v, Qt::CaseSensitive);
+        }
+        r = f + " LIKE " + w.like(m, escaped, true);
     } else if (MultipleValues) {
         if (!w.binding()) {
             r = f + " IN (" + v + ")";
@@ -432,15 +483,12 @@ QString TStringFilter::GetFilterStr(TFilterSqlWriter &w) const {
             r = "(" + f + " LIKE '%') OR (" + f + " IS NULL)";
         } else if (v.isEmpty()) {
             r = UseQuotes ? "(" + f + " = '') or (" + f + " IS NULL)" : f + " IS NULL";
+        } else if (soundex) {
+            r = "SOUNDEX(" + f + ") = SOUNDEX(" + w.text(v, UseQuotes) + ")";
+        } else if (ExactMatch) {
+            r = f + " = " + w.text(v, UseQuotes);
         } else {
-            const QString pattern = (!soundex && !ExactMatch) ? v + "%" : v;
-            const QString val = w.text(pattern, UseQuotes);
-            if (soundex)
-                r = "SOUNDEX(" + f + ") = SOUNDEX(" + val + ")";
-            else if (ExactMatch)
-                r = f + " = " + val;
-            else
-                r = f + " LIKE " + val;
+            r = f + " LIKE " + w.like(v + "%", LikeLiteral(v) + "%", UseQuotes);
         }
         r = ApplyNullOption(r);
     }
@@ -454,6 +502,7 @@ QString TStringFilter::GetStateStr() const {
 
 bool TStringFilter::LoadStateValue(const QString &Name, const QString &Value) {
     if (Name == QLatin1String("FIELDSTRING")) {
+        checkTyped(FieldTitle(), Value);
         SetFieldString(Value);
         return true;
     }

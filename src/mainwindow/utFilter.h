@@ -7,6 +7,12 @@
 // Every condition has two forms: FilterStr, with the values written into the text as the officer
 // would read them, and the form that runs (ApplyFilter), where every typed value is a bound
 // parameter, so that no value can change what the statement does.
+//
+// What an officer types is matched as typed: `%`, `_` and `\` are ordinary characters on both
+// backends, and only the filter places its wildcards (the `%` after a prefix, those of a format
+// mask). The running form escapes the typed text with `!` and says so (LIKE ... ESCAPE '!'),
+// because PostgreSQL takes a backslash as LIKE's escape where SQLite has none.
+#include "platform/db/Connection.h"
 #include "platform/db/Params.h"
 #include <QDate>
 #include <QPointer>
@@ -57,6 +63,13 @@ inline constexpr QChar kStateEntryOpen = QChar(2);
 inline constexpr QChar kStateEntryClose = QChar(3);
 inline constexpr QChar kStateItemSep = QChar(31);
 
+// A typed or saved value that no search can use (a control character, a date that is none, a
+// filter that this version does not offer): its message is meant for the officer.
+class ESearchValueError : public db::Error {
+public:
+    using db::Error::Error;
+};
+
 // Checks or unchecks a box without running its handlers.
 void SetCheckedSilently(QCheckBox *box, bool checked);
 
@@ -70,12 +83,18 @@ public:
     QString text(const QString &value, bool quote);
     // A fixed value with the text that stands for it when written out.
     QString value(const QVariant &bound, const QString &literal);
+    // The right side of a LIKE: `pattern` as the officer reads it, or bound as `escaped` (its
+    // literal characters escaped with LikeLiteral) with the escape clause.
+    QString like(const QString &pattern, const QString &escaped, bool quote);
 
 private:
     QString bind(const QVariant &v);
     db::Params *m_bound;
     int m_count = 0;
 };
+
+// A typed text as a LIKE pattern that matches it literally (escape character `!`).
+QString LikeLiteral(const QString &text);
 
 class TFilter {
 public:
@@ -102,6 +121,9 @@ public:
     QString FilterStrSuffix;
     bool FilterInUse = false;
     bool LoadingState = false;
+    // Off for a filter whose records this version does not keep: it is never switched on, and a
+    // saved search that switches it on is refused.
+    bool Available = true;
     std::function<void(TFilter *)> OnUpdateControls;
     std::function<void(TFilter *)> OnUpdateFromControls;
 

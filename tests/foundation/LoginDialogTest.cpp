@@ -18,7 +18,8 @@ using namespace signin;
 
 namespace {
 
-const QString kInvalid = QStringLiteral("Invalid user name or password.");
+const QString kInvalid = QStringLiteral(
+    "Invalid user name or password. After 5 failed attempts in a row an account is locked for 10 minutes.");
 
 void typeLogin(ui::ModalWindow &w, const QString &user, const QString &password) {
     w.setText("edtUserName", user);

@@ -34,6 +34,10 @@ TEST(ConnectionStringOverlay, FollowsTheRule) {
         {"A=1;", "", "A=1"},
         {"A=1", "A=2;A=3", "A=2"}, // the first overlay piece of a name decides
         {"", "X=1", ";X=1"},       // an empty base is one empty piece
+        // names compare trimmed on both sides, as the connection reads them
+        {"Provider=X; Integrated Security=SSPI ; User ID=y", "Integrated Security=;User ID=x",
+         "Provider=X;User ID=x"},
+        {"A=1;B=2", " b =20; A =", "b=20"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ApplyConnectionStringOverlay(c.base, c.overlay), QString(c.result)) << c.base << " + " << c.overlay;

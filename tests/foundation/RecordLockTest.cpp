@@ -2,6 +2,7 @@
 #include "ChildWorkstation.h"
 #include "TestSite.h"
 #include "foundation/KvxMSQuery.h"
+#include "platform/os/LoginName.h"
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
@@ -75,12 +76,19 @@ TEST_P(RecordLockTest, ASecondWorkstationIsRefusedUntilTheHolderPosts) {
         FAIL() << "edit of a locked row succeeded";
     } catch (const EKvxDBLockError &e) {
         const QString m = e.message();
-        EXPECT_TRUE(m.startsWith("The requested lock could not be granted.\r\n\r\nThe record is already being edited.\r\n"
-                                 "     User Name: OTHERUSER\r\n     Computer Name: "))
+        // The holder's account comes from the operating system: the USER the child was given is
+        // not believed.
+        const QString account = os::processLoginName();
+        ASSERT_FALSE(account.isEmpty());
+        EXPECT_NE(account, "OTHERUSER");
+        EXPECT_TRUE(m.startsWith(
+            "The requested lock could not be granted.\r\n\r\nThe record is already being edited.\r\n"
+            "     User Name: " +
+            account + "\r\n     Computer Name: "))
             << m.toStdString();
         EXPECT_TRUE(m.contains("\r\n     Program Name: test_foundation\r\n     Time Locked: ")) << m.toStdString();
         EXPECT_TRUE(m.endsWith("\r\n     Table Name: JailTransLog")) << m.toStdString();
-        EXPECT_EQ(e.UserName, "OTHERUSER");
+        EXPECT_EQ(e.UserName, account);
         EXPECT_EQ(e.UniqueKey, "KEY0000000000000000002");
     }
     EXPECT_EQ(q->state(), DataSetState::Browse);

@@ -1,12 +1,20 @@
 // The sign-in procedures on both backends: passwords, lockout, expiry, history, strength.
+#include "ChildWorkstation.h"
 #include "SignInFixture.h"
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <limits>
+#include <memory>
 
 using namespace signin;
 
 namespace {
 
 class SignInProceduresTest : public SignInFixture {};
+
+// The answer to every refused sign-in under the default rules.
+const QString kRefused = QStringLiteral(
+    "Invalid user name or password. After 5 failed attempts in a row an account is locked for 10 minutes.");
 
 struct PasswordCase {
     const char *name;
@@ -39,7 +47,7 @@ TEST_P(SignInProceduresTest, AcceptsTheRightPasswordOnlyAndRecordsEveryAttempt) 
             EXPECT_EQ(a.sessionKey.size(), 22);
         } else {
             // The same words for an unknown user and a wrong password: nothing tells them apart.
-            EXPECT_EQ(a.message, "Invalid user name or password.");
+            EXPECT_EQ(a.message, kRefused);
             EXPECT_EQ(a.sessionKey, "");
         }
         EXPECT_EQ(historyCount(), ++rows);
@@ -68,29 +76,28 @@ TEST_P(SignInProceduresTest, LocksAfterFailuresInARowAndUnlocksAfterTheSetMinute
         return s;
     });
     const QString wrong = QStringLiteral("Not-The-One-1");
+    const QString refused = QStringLiteral("Invalid user name or password. After 3 failed attempts in a row "
+                                           "an account is locked for 10 minutes.");
     // Two failures, then success: the count starts again.
     EXPECT_EQ(callLogin(kUser, wrong).result, 0);
     EXPECT_EQ(callLogin(kUser, wrong).result, 0);
     EXPECT_EQ(callLogin(kUser, kPassword).result, 1);
-    EXPECT_EQ(callLogin(kUser, wrong).message, "Invalid user name or password.");
-    EXPECT_EQ(callLogin(kUser, wrong).message, "Invalid user name or password.");
-    // The third in a row locks, and says so.
+    EXPECT_EQ(callLogin(kUser, wrong).message, refused);
+    EXPECT_EQ(callLogin(kUser, wrong).message, refused);
+    // The third in a row locks, in the same words.
     const LoginAnswer locking = callLogin(kUser, wrong);
     EXPECT_EQ(locking.result, 0);
-    EXPECT_EQ(locking.message,
-              "Invalid user name or password. After 3 failed attempts in a row this account is "
-              "locked for 10 minutes.");
-    // Locked: even the right password is refused, with the time left.
+    EXPECT_EQ(locking.message, refused);
+    EXPECT_FALSE(ua->scalar("SELECT LockedUntil FROM Users WHERE UserName = 'JDOE'").isNull());
+    // Locked: even the right password is refused, still in the same words.
     clock.now = clock.now.addSecs(30);
-    LoginAnswer refused = callLogin(kUser, kPassword);
-    EXPECT_EQ(refused.result, 0);
-    EXPECT_EQ(refused.message,
-              "This account is locked after too many failed sign-in attempts. Try again in 10 minutes.");
+    LoginAnswer a = callLogin(kUser, kPassword);
+    EXPECT_EQ(a.result, 0);
+    EXPECT_EQ(a.message, refused);
     clock.now = clock.now.addSecs(9 * 60);
-    refused = callLogin(kUser, kPassword);
-    EXPECT_EQ(refused.result, 0);
-    EXPECT_EQ(refused.message,
-              "This account is locked after too many failed sign-in attempts. Try again in 1 minute.");
+    a = callLogin(kUser, kPassword);
+    EXPECT_EQ(a.result, 0);
+    EXPECT_EQ(a.message, refused);
     // Other accounts are not affected.
     site::UserOptions other;
     other.userName = "ASMITH";
@@ -108,17 +115,79 @@ TEST_P(SignInProceduresTest, LocksAfterFailuresInARowAndUnlocksAfterTheSetMinute
 
 TEST_P(SignInProceduresTest, DefaultsLockAfterFiveFailuresForTenMinutes) {
     ManualClock clock;
-    for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(callLogin(kUser, "Wrong-Guess-" + QString::number(i)).message,
-                  "Invalid user name or password.")
-            << i;
-    EXPECT_EQ(callLogin(kUser, "Wrong-Guess-5").message,
-              "Invalid user name or password. After 5 failed attempts in a row this account is locked for 10 "
-              "minutes.");
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(callLogin(kUser, "Wrong-Guess-" + QString::number(i)).message, kRefused) << i;
     clock.now = clock.now.addSecs(10 * 60 - 1);
     EXPECT_EQ(callLogin(kUser, kPassword).result, 0);
     clock.now = clock.now.addSecs(1);
     EXPECT_EQ(callLogin(kUser, kPassword).result, 1);
+}
+
+// Whether a login name exists must not show: not in the words of the answer, not in the lockout
+// that five failures bring, not in the time the answer takes, and an unknown name (perhaps a
+// password typed into the wrong box) is not kept in the history.
+TEST_P(SignInProceduresTest, AnUnknownNameIsAnsweredAsAWrongPasswordIs) {
+    ManualClock clock;
+    // The fifth failure locks JDOE, the sixth meets the lock.
+    for (int round = 1; round <= 6; ++round) {
+        SCOPED_TRACE(round);
+        const LoginAnswer known = callLogin(kUser, "Wrong-Guess-" + QString::number(round));
+        const LoginAnswer unknown = callLogin("NOBODY", "Wrong-Guess-" + QString::number(round));
+        EXPECT_EQ(known.result, 0);
+        EXPECT_EQ(unknown.result, 0);
+        EXPECT_EQ(known.message, kRefused);
+        EXPECT_EQ(unknown.message, kRefused);
+    }
+    EXPECT_FALSE(ua->scalar("SELECT LockedUntil FROM Users WHERE UserName = 'JDOE'").isNull());
+    EXPECT_EQ(callLogin(kPassword, kPassword).message, kRefused); // a password typed as the name
+    // The history names the existing user, and nobody else.
+    db::Params p{{"UserName", kPassword},  {"Success", false},     {"PrimaryLogin", true},
+                 {"ModuleName", "tarvex"}, {"ModuleVersion", "1"}, {"LoginSessionKey", QString()}};
+    ua->callProcedure("kvxsp_WriteLoginHistory", p);
+    EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM LoginHistory WHERE UserName = 'JDOE'").toInt(), 6);
+    EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM LoginHistory WHERE UserName IS NULL").toInt(), 8);
+    const QString all = historyText().toUpper();
+    EXPECT_FALSE(all.contains("CORN-FIELD")) << all.toStdString();
+    EXPECT_FALSE(all.contains("NOBODY")) << all.toStdString();
+}
+
+TEST_P(SignInProceduresTest, EveryRefusalTakesTheTimeOfOnePasswordCheck) {
+    SetSignInSettingsProvider([] {
+        TSignInSettings s;
+        s.MaxFailedLogins = 0; // nothing locks while the times are taken
+        return s;
+    });
+    // The quickest of a few tries of each kind: the slow password hash dominates every one of them,
+    // while a refusal that skips it takes a few milliseconds at most.
+    struct Kind {
+        const char *name;
+        QString user, password;
+        bool locked;
+        qint64 best = std::numeric_limits<qint64>::max();
+    };
+    Kind kinds[] = {{"wrong password", kUser, "Wrong-Guess-1", false},
+                    {"unknown name", "NOBODY", "Wrong-Guess-1", false},
+                    {"empty name", "", "Wrong-Guess-1", false},
+                    {"locked account", kUser, kPassword, true}};
+    for (int round = 0; round < 3; ++round) {
+        for (Kind &k : kinds) {
+            ua->execute("UPDATE Users SET LockedUntil = :L WHERE UserName = 'JDOE'",
+                        {{"L", k.locked ? QVariant(QDateTime::currentDateTime().addSecs(3600))
+                                        : QVariant(QMetaType::fromType<QDateTime>())}});
+            QElapsedTimer t;
+            t.start();
+            const LoginAnswer a = callLogin(k.user, k.password);
+            k.best = qMin(k.best, t.nsecsElapsed());
+            EXPECT_EQ(a.result, 0) << k.name;
+            EXPECT_EQ(a.message, "Invalid user name or password.") << k.name;
+        }
+    }
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.name);
+        // Wide margins for a busy machine: a refusal without the hash is a hundred times quicker.
+        EXPECT_GT(k.best * 4, kinds[0].best) << k.best << " ns against " << kinds[0].best;
+        EXPECT_GT(kinds[0].best * 4, k.best) << k.best << " ns against " << kinds[0].best;
+    }
 }
 
 TEST_P(SignInProceduresTest, AnswersExpiryFromChangeNowAndTheAgeLimit) {
@@ -215,6 +284,53 @@ TEST_P(SignInProceduresTest, PasswordFunctionsAndTheStrengthCheck) {
         EXPECT_EQ(p.value(kProcResult).toBool(), c.ok);
         EXPECT_EQ(p.value("ErrorMessage").toString(), c.message);
     }
+}
+
+// Run only as a child of the test below: wrong guesses at JDOE's password.
+TEST(SignInChild, DISABLED_GuessesWrongPasswords) {
+    RegisterSignInProcedures();
+    db::Connection ua;
+    ua.setConnectionString(qEnvironmentVariable("TVX_CHILD_CONNECTION"));
+    ua.open();
+    tvxtest::childWaitForGo();
+    int failed = 0;
+    for (int i = 0; i < 2; ++i) {
+        try {
+            db::Params p{{"UserName", kUser},         {"Password", "Wrong-Guess-" + QString::number(i)},
+                         {"PrimaryLogin", true},      {"ModuleName", "tarvex"},
+                         {"ModuleVersion", "1.0"},    {"PasswordExpired", false},
+                         {"ErrorMessage", QString()}, {"LoginSessionKey", QString()}};
+            ua.callProcedure("kvxsp_Login", p);
+            if (p.value(kProcResult).toInt() != 0) ++failed;
+        } catch (const std::exception &e) {
+            std::cout << "ERROR " << e.what() << std::endl;
+            ++failed;
+        }
+    }
+    std::cout << "DONE " << failed << std::endl;
+}
+
+// Six workstations guess at once: every guess counts, exactly five passwords are checked before
+// the lock, and no later failure lifts the lock.
+TEST_P(SignInProceduresTest, ParallelGuessesAreAllCountedAndTheLockHolds) {
+    const QMap<QString, QString> env{{"TVX_CHILD_CONNECTION", site->connectionString("UserAccess")}};
+    std::vector<std::unique_ptr<tvxtest::ChildWorkstation>> children;
+    for (int i = 0; i < 6; ++i)
+        children.push_back(
+            std::make_unique<tvxtest::ChildWorkstation>("SignInChild.DISABLED_GuessesWrongPasswords", env));
+    for (auto &c : children)
+        ASSERT_TRUE(c->waitFor("READY"));
+    for (auto &c : children)
+        c->say("GO");
+    for (auto &c : children) {
+        ASSERT_TRUE(c->waitFor("DONE", 120));
+        EXPECT_TRUE(c->output().contains("DONE 0")) << c->output().toStdString();
+    }
+    EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM LoginHistory WHERE Message LIKE 'Wrong password%'").toInt(),
+              5);
+    EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM LoginHistory WHERE Message = 'Account locked'").toInt(), 7);
+    EXPECT_FALSE(ua->scalar("SELECT LockedUntil FROM Users WHERE UserName = 'JDOE'").isNull());
+    EXPECT_EQ(callLogin(kUser, kPassword).result, 0) << "still locked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SignInProceduresTest, ::testing::ValuesIn(tvxtest::backends()),

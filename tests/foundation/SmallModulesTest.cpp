@@ -240,6 +240,14 @@ TEST_F(SpellCheckTest, LiveSpellingWithTheUsersLearnedWords) {
     EXPECT_EQ(memo.textCursor().selectedText(), "transfered");
 
     ASSERT_TRUE(checker.AddictAutoLiveSpell->dictionary()->add("Kelvorn"));
+    // The learned words are the officer's alone, even when the file was readable before.
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFileInfo(checker.LearnedWordsFile()).permissions() & others);
+    QFile::setPermissions(checker.LearnedWordsFile(), QFileInfo(checker.LearnedWordsFile()).permissions() |
+                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(checker.AddictAutoLiveSpell->dictionary()->add("Zorvane"));
+    EXPECT_FALSE(QFileInfo(checker.LearnedWordsFile()).permissions() & others);
     EXPECT_EQ(checker.CheckWinControl(&memo), 1);
     EXPECT_EQ(underlined(memo), QStringList({"transfered"}));
 

@@ -360,5 +360,49 @@ TEST_P(FilterListRunTest, TypedValuesNeverChangeTheStatement) {
     EXPECT_EQ(list.FilterStr(), "((LNAME LIKE 'O''NEIL%'))");
 }
 
+// What an officer types is matched as typed, the same on both backends: %, _, ! and a backslash
+// are characters, not wildcards or escapes; only the filter's own wildcards (the prefix's %, those
+// of a format mask) match anything.
+TEST_P(FilterListRunTest, TypedWildcardsAndBackslashesMatchOnlyThemselves) {
+    conn->execute("INSERT INTO People (K, LNAME) VALUES ('w1', :A), ('w2', '100%PURE'), ('w3', 'O_NEIL'), "
+                  "('w4', 'ONE!L'), ('w5', '100 PURE'), ('w6', :B)",
+                  {{"A", "BACK\\SLASH"}, {"B", "BACKSLASH"}});
+    auto *prefix = list.Add(new TStringFilter("LNAME"));
+    prefix->ExactMatch = false;
+    auto *within = list.Add(new TStringFilter("LNAME"));
+    within->FormatMask = "%[VALUE]%"; // the mask's own wildcards
+    struct Case {
+        TStringFilter *filter;
+        const char *typed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {prefix, "O", {"p2", "p3", "w3", "w4"}},
+        {prefix, "O_", {"w3"}},
+        {prefix, "o_n", {"w3"}},
+        {prefix, "100%", {"w2"}},
+        {prefix, "%", {}},
+        {prefix, "_", {}},
+        {prefix, "BACK\\", {"w1"}},
+        {prefix, "BACK\\S", {"w1"}},
+        {prefix, "ONE!", {"w4"}},
+        {prefix, "ONE!L", {"w4"}},
+        {within, "_", {"w3"}},
+        {within, "%", {"w2"}},
+        {within, "\\", {"w1"}},
+        {within, "!", {"w4"}},
+        {within, "0 P", {"w5"}},
+    };
+    for (const Case &c : cases) {
+        prefix->SetEnabled(c.filter == prefix);
+        within->SetEnabled(c.filter == within);
+        c.filter->SetFieldString(c.typed);
+        list.ApplyFilter();
+        EXPECT_EQ(rows(), c.expected) << c.typed << (c.filter == within ? " within" : " as a prefix");
+    }
+    // The text shown is still the one the officer reads.
+    EXPECT_EQ(within->FilterStr(), "(LNAME LIKE '%0 P%')");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, FilterListRunTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);

@@ -377,5 +377,91 @@ TEST_P(TvxSearchTest, SavedSearchesRestoreHostileValuesAsValues) {
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
+// Typed and saved values that no search can take are refused in plain words on both backends: no
+// statement on the screen, no exception left for the crash reporter, nothing of a refused saved
+// search left in the bar, no search run for it and the rows shown stay as they were.
+TEST_P(TvxSearchTest, ValuesNoSearchCanTakeAreRefusedInPlainWords) {
+    ui::ScriptedResponder boxes;
+    type("edtLastName", "SMI");
+    search();
+    ASSERT_EQ(bookNos(), (QStringList{"B1"}));
+    int completed = 0, saves = 0;
+    frame->OnSearchComplete = [&](QObject *) { ++completed; };
+    frame->OnSaveSearch = [&](const QString &, const QString &) { ++saves; };
+
+    const QString O(kStateEntryOpen), C(kStateEntryClose), S(kStateItemSep), nul(QChar(0));
+    auto saved = [&](const char *pageAndMode, const QString &field, const QString &items) {
+        return QString::fromLatin1(pageAndMode) + O + field + S + items + C;
+    };
+    const QString control =
+        "The value for Last Name holds a character that cannot be searched for (a control "
+        "character, which pasting can bring along). Please type the value again.";
+    const QString cannotOpen = "The saved search cannot be opened. ";
+    struct Case {
+        const char *what;
+        QString typed, state, message;
+    };
+    const Case cases[] = {
+        {"NUL pasted into a name", "SMI" + nul + "TH", {}, control},
+        {"line break pasted into a name", "SMI\nTH", {}, control},
+        {"NUL in a saved name",
+         {},
+         saved("00", "LName", "Enabled=1" + S + "FieldString=SMI" + nul + S + "UseSoundex=0"),
+         cannotOpen + control},
+        {"a greyed-out filter switched on",
+         {},
+         saved("50", "jail.dbo.fnkvx_ReClassificationDue (bookno, GETDATE())",
+               "Enabled=1" + S + "FieldBoolean=1"),
+         cannotOpen + "It searches on Reclassification Due, which this version does not offer."},
+        {"a date that is none",
+         {},
+         saved("40", "BookDate", "Enabled=1" + S + "FieldDateRange=13/45/2024,3/1/2024"),
+         cannotOpen + "'13/45/2024' is not a valid date."},
+        {"a time that is none",
+         {},
+         saved("40", "BookTime", "Enabled=1" + S + "FieldTimeRange=25:61:00,10:00:00"),
+         cannotOpen + "'25:61:00' is not a valid time."},
+        {"a Boolean that is none",
+         {},
+         saved("50", "WorkRelease", "Enabled=1" + S + "FieldBoolean=perhaps"),
+         cannotOpen + "'perhaps' is not a valid boolean value."},
+        {"switched on in other words",
+         {},
+         saved("00", "LName", "Enabled=on" + S + "FieldString=SMITH"),
+         cannotOpen + "'on' is not a valid boolean value."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.expect(c.message);
+        if (c.state.isEmpty()) {
+            find<QLineEdit>("edtLastName")->setText(c.typed); // as a paste puts it there
+            EXPECT_NO_THROW(search());
+            EXPECT_EQ(find<QLineEdit>("edtLastName")->text(), c.typed) << "kept to be mended";
+            // Nor is it saved.
+            boxes.expect("The search cannot be saved. " + control);
+            EXPECT_NO_THROW(find<QAction>("actSave")->trigger());
+        } else {
+            EXPECT_NO_THROW(frame->SetSearchString(c.state));
+            EXPECT_EQ(find<QLineEdit>("edtLastName")->text(), "");
+            EXPECT_FALSE(find<QCheckBox>("ckReclassificationDue")->isChecked());
+        }
+        boxes.verify();
+        EXPECT_EQ(completed, 0);
+        EXPECT_EQ(saves, 0);
+        EXPECT_EQ(bookNos(), (QStringList{"B1"}));
+    }
+    EXPECT_EQ(boxes.unexpectedCount(), 0);
+
+    // A failure of the database itself says so without the statement.
+    list->close();
+    list->setSqlLines({"Select * from NoSuchTable", "Where", "  1 = 1"});
+    type("edtLastName", "SMI");
+    boxes.expect("The search could not be run. Please check the values you entered; if this happens again, "
+                 "tell your system administrator.");
+    EXPECT_NO_THROW(search());
+    boxes.verify();
+    EXPECT_EQ(completed, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TvxSearchTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);

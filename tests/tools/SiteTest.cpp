@@ -4,6 +4,7 @@
 #include "support/QtPrint.h"
 #include "support/TestSite.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -204,7 +205,8 @@ TEST_P(SiteCommandTest, ReportsMistakesAndFails) {
     QTextStream o(&out), e(&err);
     EXPECT_EQ(site::runCommand(args, o, e), c.exitCode) << s(out) << s(err);
     EXPECT_TRUE(err.contains(QString::fromUtf8(c.message))) << s(err);
-    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/site/Pelorin.Cfg/Pelorin.ini")) << "nothing is written";
+    QDirIterator written(tmp.path(), {"Pelorin.ini"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(written.hasNext()) << "nothing is written";
 }
 
 const CommandCase commandCases[] = {
@@ -237,6 +239,17 @@ const CommandCase commandCases[] = {
      "Cannot connect to PostgreSQL"},
     {"SiteInsideAppFolder", {"create", "--site", "$TMP/Pelorin.App/site"}, 1, "must not contain PELORIN.APP"},
     {"SiteWithSemicolon", {"create", "--site", "$TMP/a;b"}, 1, "must not contain ';'"},
+    // A line break would write a line of its own into the configuration file.
+    {"SiteWithLineBreak",
+     {"create", "--site", "$TMP/site\nLibPath=/tmp/x"},
+     1,
+     "must not contain control characters"},
+    {"SiteWithTab", {"create", "--site", "$TMP/si\tte"}, 1, "must not contain control characters"},
+    {"PgWithLineBreak",
+     {"create", "--site", "$TMP/site", "--pg",
+      "Data Source=/tmp\nLibPath=/tmp/x;Server Database=x;User ID=u"},
+     1,
+     "must not contain control characters"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SiteCommandTest, ::testing::ValuesIn(commandCases),

@@ -7,6 +7,7 @@
 #include "foundation/UniqueKey.h"
 #include "foundation/UserAccessHelper.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Registry.h"
 #include "platform/db/Schema.h"
 #include "platform/libs/SharedLibrary.h"
@@ -79,6 +80,14 @@ const QRegularExpression &serverDatabaseName() {
     return re;
 }
 
+// Values that go into the configuration file and connection strings stand on one line: a line
+// break would write a line of its own (a second LibPath ...).
+void checkOneLine(const QString &what, const QString &value) {
+    if (HasControlCharacters(value))
+        throw db::Error(what +
+                        QStringLiteral(" must not contain control characters (such as a line break)."));
+}
+
 // The PostgreSQL part of the site's connection strings, checked.
 QString checkedPgConnection(const QString &pg) {
     QStringList out{QStringLiteral("Backend=PostgreSQL")};
@@ -90,7 +99,7 @@ QString checkedPgConnection(const QString &pg) {
                 QStringLiteral("A password cannot be given in the connection string: it would be stored "
                                "in the site's configuration. Use PGPASSWORD or a ~/.pgpass file."));
         if (n.compare("Backend", Qt::CaseInsensitive) == 0) {
-            if (db::cstr::backendOf(pg) != db::Backend::PostgreSQL)
+            if (&db::dialectOf(pg) != &db::dialectOf(db::Backend::PostgreSQL))
                 throw db::Error(QStringLiteral("--pg names the backend '%1'").arg(p.second));
             continue;
         }
@@ -99,6 +108,7 @@ QString checkedPgConnection(const QString &pg) {
             continue; // one per logical database, set below
         if (n.compare("Server Database", Qt::CaseInsensitive) == 0) serverDb = p.second;
         if (p.second.contains(';')) throw db::Error(QStringLiteral("Invalid value of %1").arg(n));
+        checkOneLine(QStringLiteral("The value of ") + n.simplified(), n + p.second);
         out.append(n + '=' + p.second);
     }
     if (db::cstr::value(pg, QStringLiteral("Data Source")).isEmpty() &&
@@ -147,17 +157,22 @@ QString logDir(const QString &site) {
 }
 
 void writeIni(const QString &site, const QString &base) {
+    // Values are written bare, as the INI readers of the family expect them: a line break in one
+    // would write a line of its own (a second LibPath ...), so no control character is taken.
+    const QList<QPair<const char *, QString>> values{
+        {"HelpPath", helpDir(site)}, {"LogPath", logDir(site)}, {"ConnStr", base}};
+    for (const auto &[key, value] : values)
+        checkOneLine(QStringLiteral("The value of ") + QLatin1String(key), value);
     QSaveFile f(iniPath(site));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         throw db::Error(QStringLiteral("Cannot write %1: %2").arg(iniPath(site), f.errorString()));
     QTextStream out(&f);
-    // Values are written bare, as the INI readers of the family expect them.
     out << "[Paths]\n"
-        << "HelpPath=" << helpDir(site) << "\n"
-        << "LogPath=" << logDir(site) << "\n"
+        << "HelpPath=" << values[0].second << "\n"
+        << "LogPath=" << values[1].second << "\n"
         << "LibPath=Lib\n\n"
         << "[DataProvider]\n"
-        << "ConnStr=" << base << "\n\n"
+        << "ConnStr=" << values[2].second << "\n\n"
         << "[UserAccess]\n"
         << "AllowAllAgencyAccess=1\n"
         << "UseWindowsAuthentication=0\n"
@@ -195,18 +210,7 @@ QStringList siteCatalogs() {
 
 // Builds every database of the site from the base connection string and fills ConnectLib.
 void buildDatabases(const QString &base, const QString &help, const QString &logs, QTextStream *log) {
-    const db::Backend backend = db::cstr::backendOf(base);
-    if (backend == db::Backend::SQLite) {
-        // The data layer opens only existing files; an empty file is an empty SQLite database.
-        const QString dir = db::cstr::value(base, QStringLiteral("Data Source"));
-        mkdirs(dir);
-        for (const QString &catalog : siteCatalogs()) {
-            QFile f(dir + '/' + catalog + QStringLiteral(".db"));
-            if (f.exists()) continue;
-            if (!f.open(QIODevice::WriteOnly))
-                throw db::Error(QStringLiteral("Cannot create %1: %2").arg(f.fileName(), f.errorString()));
-        }
-    }
+    db::dialectOf(base).createDatabases(base, siteCatalogs());
     for (const db::DatabaseDef &def : shippedSchemas()) {
         db::Connection c;
         c.setConnectionString(withCatalog(base, def.name));
@@ -258,10 +262,7 @@ void buildDatabases(const QString &base, const QString &help, const QString &log
         throw;
     }
     say(log, QStringLiteral("ConnectLib: %1 program rows added").arg(added));
-    if (backend == db::Backend::PostgreSQL) {
-        db::installFunctions(admin);
-        say(log, QStringLiteral("Server functions installed"));
-    }
+    if (db::installFunctions(admin)) say(log, QStringLiteral("Server functions installed"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -567,6 +568,7 @@ QString absoluteSiteDir(const QString &siteDir) {
     // its own path at the first PELORIN.APP.
     if (abs.contains(';'))
         throw db::Error(QStringLiteral("The site folder %1 must not contain ';'.").arg(abs));
+    checkOneLine(QStringLiteral("The site folder ") + abs.simplified(), abs);
     if (abs.contains(QLatin1String("PELORIN.APP"), Qt::CaseInsensitive))
         throw db::Error(QStringLiteral("The site folder %1 must not contain PELORIN.APP.").arg(abs));
     return abs;
@@ -664,10 +666,9 @@ void createSite(const SiteOptions &options, QTextStream *log, const FirstUser *f
         base = iniValue(ini, QStringLiteral("DataProvider"), QStringLiteral("ConnStr"));
         if (base.isEmpty())
             throw db::Error(QStringLiteral("%1 exists but has no DataProvider.ConnStr.").arg(ini));
-        const bool isPg = db::cstr::backendOf(base) == db::Backend::PostgreSQL;
-        if (isPg != wantPg)
-            throw db::Error(QStringLiteral("The site %1 already exists on %2.")
-                                .arg(site, isPg ? "PostgreSQL" : "SQLite"));
+        const db::Dialect &have = db::dialectOf(base);
+        if (&have != &db::dialectOf(baseConnectionString(SiteOptions{site, options.pgConnection})))
+            throw db::Error(QStringLiteral("The site %1 already exists on %2.").arg(site, have.name()));
         if (wantPg &&
             db::cstr::value(base, QStringLiteral("Server Database")) !=
                 db::cstr::value(checkedPgConnection(options.pgConnection), QStringLiteral("Server Database")))

@@ -348,6 +348,8 @@ void install(const Options &options) {
                    QStringLiteral("/CrashReports");
     s.folder = QDir::cleanPath(s.folder);
     QDir().mkpath(s.folder);
+    // Reports name people and places: only their owner may list or read the folder.
+    QFile::setPermissions(s.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     s.appName = options.applicationName;
     if (s.appName.isEmpty())
         s.appName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

@@ -44,6 +44,7 @@ Backend backendOf(const QString &connectionString); // throws Error on an unknow
 } // namespace cstr
 
 class Session;
+struct IndexInfo;
 
 class Connection : public QObject {
     Q_OBJECT
@@ -76,12 +77,20 @@ public:
 
     // Runs a registered stored procedure inside a transaction (a savepoint when one is open).
     void callProcedure(const QString &name, Params &params);
+    // Makes the open transaction wait for every other transaction of the site serialized on
+    // `name` until that one ends (for example to read a maximum and store the next number).
+    void serialize(const QString &name);
 
     // Columns of a table of this connection's databases (empty when it does not exist).
     QStringList tableColumns(const QString &table);
     bool tableExists(const QString &table);
+    // The indexes of a table of this connection's own database, as the backend lists them.
+    QList<IndexInfo> indexes(const QString &table);
 
-    Session *session() const { return m_session.get(); }
+    // The session this connection's statements run on now (inside the data layer).
+    Session *session() const;
+    // The connection's own session, also inside a unit of work (record locks).
+    Session *ownSession() const { return m_session.get(); }
     QSqlDatabase &sqlDatabase() const;
 
 signals:

@@ -387,18 +387,18 @@ void DataSet::fetch() {
     QSqlQuery q = s->run(text, m_params);
     const QSqlRecord rec = q.record();
     const int n = rec.count();
-    const QStringList decl =
-        s->backend == Backend::SQLite ? s->declTypes(s->translated(text).text) : QStringList();
+    const QStringList decl = s->declTypes(s->translated(text).text);
+    const bool fromSchema = s->dialect().fieldsFromSchema();
     const QString table = updateTable();
     m_fields.clear();
     m_fieldIndex.clear();
     for (int i = 0; i < n; ++i) {
         QString name = rec.fieldName(i);
         const QString declared = declaredColumnName(name);
-        if (!declared.isEmpty() && s->backend == Backend::PostgreSQL) name = declared;
+        if (!declared.isEmpty() && fromSchema) name = declared;
         FieldType t = i < decl.size() ? typeFromDecl(decl[i]) : FieldType::Unknown;
         if (t == FieldType::Unknown) t = typeFromMeta(rec.field(i).metaType().id());
-        if (s->backend == Backend::PostgreSQL) {
+        if (fromSchema) {
             if (const ColumnDef *cd = findColumnDef(table, name)) {
                 const FieldType st = typeFromSchema(cd->type);
                 if (st != FieldType::Unknown) t = st;

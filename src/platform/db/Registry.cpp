@@ -1,9 +1,8 @@
 #include "Registry.h"
 #include "Connection.h"
+#include "Dialect.h"
 #include <QDateTime>
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 #include <deque>
 
@@ -165,16 +164,8 @@ QList<const ScalarFunction *> registeredFunctions() {
     return out;
 }
 
-void installFunctions(Connection &c) {
-    if (c.backend() != Backend::PostgreSQL) return;
-    if (!c.isOpen()) c.open();
-    for (const ScalarFunction *f : registeredFunctions()) {
-        if (f->postgresDefinition.isEmpty()) continue;
-        // Definitions are our own fixed text: run as written, not through the statement mapper.
-        QSqlQuery q(c.sqlDatabase());
-        if (!q.exec(f->postgresDefinition))
-            throw Error(QStringLiteral("Cannot create function %1: %2").arg(f->name, q.lastError().text()));
-    }
+bool installFunctions(Connection &c) {
+    return dialectOf(c.backend()).installFunctions(c);
 }
 
 void registerProcedure(const QString &name, Procedure p) {

@@ -29,8 +29,9 @@ struct ScalarFunction {
 void registerFunction(const ScalarFunction &f);
 QList<const ScalarFunction *> registeredFunctions();
 
-// Creates (or replaces) every registered function in the PostgreSQL server database.
-void installFunctions(Connection &c);
+// Creates (or replaces) every registered function in the server database of `c`; false when the
+// backend keeps no functions in the server (they are registered on each session as it opens).
+bool installFunctions(Connection &c);
 
 using Procedure = std::function<void(Connection &, Params &)>;
 void registerProcedure(const QString &name, Procedure p);

@@ -1,11 +1,14 @@
 #pragma once
-// Internal to the data layer: one physical database session shared by Connection handles.
+// Internal to the data layer: physical sessions (links) and the logical sessions that run one
+// logical database's statements on them.
 #include "Connection.h"
 #include "DataSet.h"
+#include "Dialect.h"
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <memory>
 
 namespace db {
 
@@ -17,20 +20,46 @@ struct ColumnInfo {
 // A Qt connection name no other connection of the process has ("tvx_<kind>_...").
 QString uniqueQtConnectionName(const char *kind);
 
+// One physical session: a server session or one SQLite connection.
+struct Link {
+    explicit Link(const Dialect &d, const QString &cs) : dialect(&d), connectionString(cs) {}
+    ~Link();
+    Link(const Link &) = delete;
+    Link &operator=(const Link &) = delete;
+
+    const Dialect *dialect;
+    QString connectionString; // the string it was opened from
+    QString siteKey;          // identifies the site (lock store, units of work)
+    QString dataDir;          // SQLite: the site's data folder
+    QString mainCatalog;      // SQLite: the logical database of the main file
+    QSqlDatabase db;
+    int txDepth = 0;
+    bool unit = false;      // the link of a unit of work
+    QSet<QString> attached; // SQLite: attached logical databases (lower case)
+    QString searchPath;     // PostgreSQL: the schema unqualified names reach now ("": unknown)
+    // Savepoints that connections opened as their own transactions inside a unit of work.
+    QList<QPair<const Connection *, QString>> nested;
+};
+
+// The statements of one logical database on a link: a connection's own session, or the part of
+// a unit of work's link that one logical database's statements use.
 class Session {
 public:
+    // Opens a link of its own.
     Session(const QString &key, const QString &connectionString);
+    // On a unit's link.
+    Session(std::shared_ptr<Link> link, const QString &catalog);
     ~Session();
 
     QString key;
     QString connectionString;
-    Backend backend = Backend::SQLite;
-    QString catalog;      // logical database of the session
-    QString dataDir;      // SQLite: the site's data folder
-    QString siteKey;      // identifies the site for the lock store
-    QSqlDatabase db;
-    int txDepth = 0;
+    QString catalog; // logical database of the session
+    std::shared_ptr<Link> link;
+    QSqlDatabase db; // the link's
     QSet<QString> heldLocks;
+
+    const Dialect &dialect() const { return *link->dialect; }
+    Backend backend() const { return link->dialect->backend(); }
 
     // A prepared, bound and executed query; throws Error with the statement's failure.
     QSqlQuery run(const QString &sql, const Params &params, bool forwardOnly = true);
@@ -47,17 +76,26 @@ public:
     static QVariant bindable(const QVariant &v);
 
 private:
-    void openSqlite();
-    void openPostgres();
-    void registerSqliteFunctions();
     QHash<QString, TranslatedSql> m_translated;
     QHash<QString, QStringList> m_declTypes;
     QHash<QString, ColumnInfo> m_columns;
-    QSet<QString> m_attached;
+    bool m_prefixKnown = false;
+    QString m_ownPrefix;
+    QSet<QString> m_ownTables;
 };
 
 // Formats used for date-times sent to and read from the backends.
 QString sqlDateTimeText(const QDateTime &dt);
 QDateTime parseSqlDateTime(const QVariant &v);
+
+// Connection string parts that every backend reads.
+QString catalogOf(const QString &connectionString);
+QString dataSourceOf(const QString &connectionString);
+// A plain identifier: letters, digits and _, not starting with a digit.
+bool isPlainName(const QString &name);
+
+// Units of work (UnitOfWork.cpp): the session `own`'s statements run on now, a unit's when one is
+// open on its site. Throws Error when the unit cannot reach `own`'s logical database.
+Session *routedSession(Session *own);
 
 } // namespace db

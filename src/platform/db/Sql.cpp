@@ -1,6 +1,8 @@
 #include "Sql.h"
+#include "Dialect.h"
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace db {
 namespace {
@@ -144,6 +146,19 @@ int hintGroupEnd(const QList<Token> &t, int i) {
     return -1;
 }
 
+// Words after which a name is a table.
+const QSet<QString> &tableWords() {
+    static const QSet<QString> w{"FROM", "JOIN", "INTO", "UPDATE", "TABLE"};
+    return w;
+}
+
+// Words that end a FROM list.
+const QSet<QString> &clauseWords() {
+    static const QSet<QString> w{"WHERE", "GROUP",  "ORDER", "HAVING", "UNION", "EXCEPT",   "INTERSECT",
+                                 "LIMIT", "WINDOW", "SET",   "VALUES", "SELECT", "RETURNING"};
+    return w;
+}
+
 // Words that can stand where a LIKE's left operand ends without being a column.
 const QSet<QString> &operandWords() {
     static const QSet<QString> w{"END",  "NULL", "THEN",   "ELSE",    "TRUE",   "FALSE",    "NOT",
@@ -185,6 +200,11 @@ QString join(const QList<Token> &t) {
 } // namespace
 
 TranslatedSql translateSql(const QString &sql, Backend backend, const QString &ownDatabase) {
+    return translateSql(sql, dialectOf(backend), ownDatabase);
+}
+
+TranslatedSql translateSql(const QString &sql, const Dialect &dialect, const QString &ownDatabase,
+                           const QString &ownPrefix, const QSet<QString> *ownTables) {
     const QList<Token> t = tokenize(sql);
     TranslatedSql r;
     QList<Token> out;
@@ -192,10 +212,19 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
     QSet<QString> dbs;
     // Pending LIMITs by parenthesis depth: TOP n moves to the end of its own (sub)statement.
     QHash<int, QString> limits;
+    // Depths whose FROM list is being read: a name after a comma there is a table.
+    QSet<int> fromLists;
+    const bool qualify = !ownPrefix.isEmpty() && ownTables;
     int depth = 0;
     const int n = int(t.size());
     for (int i = 0; i < n; ++i) {
         const Token &tok = t[i];
+        if (qualify && tok.kind == Tok::Ident) {
+            if (kw(tok, "FROM"))
+                fromLists.insert(depth);
+            else if (clauseWords().contains(tok.text.toUpper()))
+                fromLists.remove(depth);
+        }
         if (tok.kind == Tok::Param) {
             r.paramNames.append(tok.text.mid(1).toUpper());
             out.append({Tok::Punct, QStringLiteral("?")});
@@ -220,6 +249,7 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
             continue;
         }
         if (tok.kind == Tok::Punct && tok.text == ")") {
+            fromLists.remove(depth);
             if (limits.contains(depth)) {
                 out.append({Tok::Ident, " LIMIT " + limits.take(depth)});
             }
@@ -253,7 +283,7 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
                 }
             }
         }
-        if (backend == Backend::PostgreSQL && kw(tok, "LIKE")) {
+        if (dialect.likeMatchesCase() && kw(tok, "LIKE")) {
             // A plain column against one value compares lower-cased text on both sides: the same
             // match as the case-insensitive one, and the form an index on the column's lower-cased
             // text serves. Anything else stays a case-insensitive match as written.
@@ -264,10 +294,21 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
             while (before >= 0 && (out[before].kind == Tok::Space || out[before].kind == Tok::Comment))
                 --before;
             const int j = nextSolid(t, i);
-            const int after = j >= 0 ? nextSolid(t, j) : -1;
+            int after = j >= 0 ? nextSolid(t, j) : -1;
+            bool escapeKept = true;
+            if (after >= 0 && kw(t[after], "ESCAPE")) {
+                // An escape clause stays after the value; lower() leaves its character alone unless it
+                // is a letter.
+                const int e = nextSolid(t, after);
+                escapeKept =
+                    e >= 0 && t[e].kind == Tok::Literal &&
+                    std::none_of(t[e].text.begin(), t[e].text.end(), [](QChar c) { return c.isLetter(); });
+                after = escapeKept ? nextSolid(t, e) : -1;
+            }
             if (o >= 0 && out[o].kind == Tok::Ident && !operandWords().contains(out[o].text.toUpper()) &&
-                (before < 0 || opensOperand(out[before])) && j >= 0 &&
-                (t[j].kind == Tok::Param || t[j].kind == Tok::Literal) && (after < 0 || closesOperand(t[after]))) {
+                (before < 0 || opensOperand(out[before])) && j >= 0 && escapeKept &&
+                (t[j].kind == Tok::Param || t[j].kind == Tok::Literal) &&
+                (after < 0 || closesOperand(t[after]))) {
                 out[o].text = QStringLiteral("lower(") + out[o].text + QLatin1Char(')');
                 out.append({Tok::Ident, QStringLiteral("LIKE lower(")});
                 if (t[j].kind == Tok::Param) {
@@ -283,7 +324,7 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
             out.append({Tok::Ident, QStringLiteral("ILIKE")});
             continue;
         }
-        if (backend == Backend::SQLite && kw(tok, "ANY")) {
+        if (!dialect.anySubquery() && kw(tok, "ANY")) {
             const int p = prevSolid(t, i), j = nextSolid(t, i);
             if (p >= 0 && t[p].kind == Tok::Punct && t[p].text == "=" && j >= 0 && t[j].text == "(") {
                 while (!out.isEmpty() && !(out.last().kind == Tok::Punct && out.last().text == "="))
@@ -323,25 +364,33 @@ TranslatedSql translateSql(const QString &sql, Backend backend, const QString &o
             const bool call = after >= 0 && t[after].kind == Tok::Punct && t[after].text == "(" && hintGroupEnd(t, after) < 0 &&
                               !(before >= 0 && kw(t[before], "INTO"));
             QString text;
+            bool own = false; // a table of the own database, named without a prefix now
             if (parts.size() >= 3) {
                 const QString dbName = parts[parts.size() - 3];
                 const QString obj = parts.last();
                 if (call || dbName.isEmpty() || dbName.compare(ownDatabase, Qt::CaseInsensitive) == 0) {
                     text = obj;
+                    own = !call;
                 } else {
                     dbs.insert(dbName.toLower());
                     if (!r.databases.contains(dbName, Qt::CaseInsensitive)) r.databases.append(dbName);
-                    text = (backend == Backend::PostgreSQL ? dbName.toLower() : dbName) + "." + obj;
+                    text = dialect.databaseQualifier(dbName) + "." + obj;
                 }
             } else if (parts.size() == 2 &&
                        parts[0].compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) {
                 text = parts[1];
+                own = !call;
             } else if (parts.size() == 2 && call) {
                 text = parts[1].isEmpty() ? parts[0] : parts.join('.');
                 if (parts[0].compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) text = parts[1];
             } else {
                 text = parts.join('.');
+                own = parts.size() == 1 && !call;
             }
+            if (own && qualify && ownTables->contains(text.toLower()) && before >= 0 &&
+                (tableWords().contains(t[before].text.toUpper()) ||
+                 (t[before].text == QLatin1String(",") && fromLists.contains(depth))))
+                text = ownPrefix + '.' + text;
             out.append({Tok::Ident, text});
             i = j;
             continue;
@@ -382,7 +431,7 @@ QString expandMacros(const QString &sql, const QList<QPair<QString, QString>> &m
     return s;
 }
 
-QString updateTableOf(const QString &sql) {
+QString updateTableReferenceOf(const QString &sql) {
     const QList<Token> t = tokenize(sql);
     int depth = 0;
     for (int i = 0; i < t.size(); ++i) {
@@ -390,26 +439,40 @@ QString updateTableOf(const QString &sql) {
         if (t[i].text == ")") --depth;
         if (depth != 0) continue;
         int j = -1;
-        if (kw(t[i], "FROM") || kw(t[i], "UPDATE"))
-            j = nextSolid(t, i);
-        else if (kw(t[i], "INTO"))
-            j = nextSolid(t, i);
+        if (kw(t[i], "FROM") || kw(t[i], "UPDATE") || kw(t[i], "INTO")) j = nextSolid(t, i);
         if (j < 0 || !isName(t[j])) continue;
-        QString last = bare(t[j]);
+        QString name = bare(t[j]);
         while (j + 2 < t.size() && t[j + 1].text == ".") {
             if (isName(t[j + 2])) {
-                last = bare(t[j + 2]);
+                name += '.' + bare(t[j + 2]);
                 j += 2;
             } else if (t[j + 2].text == "." && j + 3 < t.size() && isName(t[j + 3])) {
-                last = bare(t[j + 3]);
+                name += ".." + bare(t[j + 3]);
                 j += 3;
             } else {
                 break;
             }
         }
-        return last;
+        return name;
     }
     return {};
+}
+
+QString updateTableOf(const QString &sql) {
+    return tableReference(updateTableReferenceOf(sql), {}).table;
+}
+
+TableRef tableReference(const QString &name, const QString &ownDatabase) {
+    QStringList parts = name.split('.');
+    for (QString &p : parts) {
+        p = p.trimmed();
+        if (p.startsWith('[') && p.endsWith(']')) p = p.mid(1, p.size() - 2);
+    }
+    TableRef r{ownDatabase, parts.last()};
+    if (parts.size() >= 3 && !parts[parts.size() - 3].isEmpty()) r.database = parts[parts.size() - 3];
+    if (parts.size() == 2 && parts[0].compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0 && !parts[0].isEmpty())
+        r.database = parts[0];
+    return r;
 }
 
 namespace {

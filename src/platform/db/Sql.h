@@ -43,6 +43,17 @@ QString expandMacros(const QString &sql, const QList<QPair<QString, QString>> &m
 // The table a statement updates: the first table after FROM (or UPDATE/INSERT INTO/DELETE FROM),
 // without database prefix, brackets or hints. Empty when none.
 QString updateTableOf(const QString &sql);
+// The same table as the statement names it, database prefix included ("Cfg..CFGAGNCY",
+// "Cfg.dbo.CFGAGNCY"), without brackets or hints.
+QString updateTableReferenceOf(const QString &sql);
+
+// The logical database and table a table name denotes: "Cfg..CFGAGNCY", "Cfg.dbo.CFGAGNCY" and
+// "Cfg.CFGAGNCY" name database Cfg; "CFGAGNCY", "dbo.CFGAGNCY" and "[CFGAGNCY]" the own database.
+struct TableRef {
+    QString database;
+    QString table;
+};
+TableRef tableReference(const QString &name, const QString &ownDatabase);
 
 // ORDER BY clause of the outermost statement (without the keywords), and its replacement; an empty
 // clause removes it.

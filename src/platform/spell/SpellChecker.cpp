@@ -88,6 +88,8 @@ bool Dictionary::add(const QString &word) {
     QDir().mkpath(QFileInfo(m_personal).absolutePath());
     QSaveFile f(m_personal);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+    // The words an officer taught (names among them) are for that officer only.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(m_personalWords.join('\n').toUtf8() + '\n');
     return f.commit();
 }

@@ -375,6 +375,28 @@ TEST_F(CrashReporterTest, AnUntrustedCertificateIsRefused) {
     EXPECT_TRUE(r.error.contains("certificate", Qt::CaseInsensitive)) << r.error.toStdString();
 }
 
+TEST(CrashReportFolder, OnlyItsOwnerCanListOrReadIt) {
+    QTemporaryDir dir;
+    const QString existing = dir.path() + "/Existing";
+    ASSERT_TRUE(QDir().mkpath(existing));
+    QFile::setPermissions(existing, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                        QFileDevice::ReadOther | QFileDevice::ExeOther);
+    for (const QString &folder : {dir.path() + "/New/CrashReports", existing}) {
+        crash::Options o;
+        o.reportFolder = folder;
+        o.handleSignals = false;
+        crash::install(o);
+        const QFileDevice::Permissions p = QFileInfo(folder).permissions();
+        crash::uninstall();
+        EXPECT_TRUE(p.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            << folder.toStdString();
+        EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther))
+            << folder.toStdString() << " " << std::hex << int(p);
+    }
+}
+
 TEST(CrashUploadAddress, FollowsMethodPortAndUrl) {
     struct {
         int method;

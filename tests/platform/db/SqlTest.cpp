@@ -22,7 +22,8 @@ const Case kCases[] = {
     {"SELECT m.LNAME FROM MNI..MNI m (NOLOCK, READPAST)", "SELECT m.LNAME FROM MNI.MNI m",
      "SELECT m.LNAME FROM mni.MNI m"},
     // a column list after the table is no function call
-    {"INSERT INTO MBI..MBI (NAME, UNIQUEKEY) VALUES (:N, :K)", "INSERT INTO MBI.MBI (NAME, UNIQUEKEY) VALUES (?, ?)",
+    {"INSERT INTO MBI..MBI (NAME, UNIQUEKEY) VALUES (:N, :K)",
+     "INSERT INTO MBI.MBI (NAME, UNIQUEKEY) VALUES (?, ?)",
      "INSERT INTO mbi.MBI (NAME, UNIQUEKEY) VALUES (?, ?)"},
     {"INSERT INTO MBI.dbo.MBI(NAME) VALUES (:N)", "INSERT INTO MBI.MBI(NAME) VALUES (?)",
      "INSERT INTO mbi.MBI(NAME) VALUES (?)"},
@@ -51,10 +52,19 @@ const Case kCases[] = {
      "SELECT A FROM T WHERE lower(A) LIKE lower(?) AND B NOT ILIKE 'x%'"},
     {"SELECT A FROM T WHERE ((t.LName LIKE :P)) OR NOT FName LIKE 'J%' ORDER BY A",
      "SELECT A FROM T WHERE ((t.LName LIKE ?)) OR NOT FName LIKE 'J%' ORDER BY A",
-     "SELECT A FROM T WHERE ((lower(t.LName) LIKE lower(?))) OR NOT lower(FName) LIKE lower('J%') ORDER BY A"},
-    {"SELECT A FROM T WHERE A || B LIKE :P AND UPPER(A) LIKE :P AND A LIKE :P || '%' AND A LIKE :P ESCAPE '!'",
-     "SELECT A FROM T WHERE A || B LIKE ? AND UPPER(A) LIKE ? AND A LIKE ? || '%' AND A LIKE ? ESCAPE '!'",
-     "SELECT A FROM T WHERE A || B ILIKE ? AND UPPER(A) ILIKE ? AND A ILIKE ? || '%' AND A ILIKE ? ESCAPE '!'"},
+     "SELECT A FROM T WHERE ((lower(t.LName) LIKE lower(?))) OR NOT lower(FName) LIKE lower('J%') ORDER BY "
+     "A"},
+    {"SELECT A FROM T WHERE A || B LIKE :P AND UPPER(A) LIKE :P AND A LIKE :P || '%' AND A LIKE :P ESCAPE "
+     "'X'",
+     "SELECT A FROM T WHERE A || B LIKE ? AND UPPER(A) LIKE ? AND A LIKE ? || '%' AND A LIKE ? ESCAPE 'X'",
+     "SELECT A FROM T WHERE A || B ILIKE ? AND UPPER(A) ILIKE ? AND A ILIKE ? || '%' AND A ILIKE ? ESCAPE "
+     "'X'"},
+    // an escape character that lower() leaves alone keeps the lower-cased form
+    {"SELECT A FROM T WHERE (A LIKE :P ESCAPE '!') AND B LIKE 'x!_%' ESCAPE '!' ORDER BY A",
+     "SELECT A FROM T WHERE (A LIKE ? ESCAPE '!') AND B LIKE 'x!_%' ESCAPE '!' ORDER BY A",
+     "SELECT A FROM T WHERE (lower(A) LIKE lower(?) ESCAPE '!') AND lower(B) LIKE lower('x!_%') ESCAPE '!' "
+     "ORDER "
+     "BY A"},
     {"SELECT A FROM T WHERE (/*MNI_AKA*/KORVID = ANY (SELECT KORVID FROM MNI.DBO.MNI_AKA WHERE X = 1))",
      "SELECT A FROM T WHERE (/*MNI_AKA*/KORVID IN (SELECT KORVID FROM MNI.MNI_AKA WHERE X = 1))",
      "SELECT A FROM T WHERE (/*MNI_AKA*/KORVID = ANY (SELECT KORVID FROM mni.MNI_AKA WHERE X = 1))"},

@@ -1,0 +1,323 @@
+#include "Connection.h"
+#include "Dialect.h"
+#include "LockStore.h"
+#include "Registry.h"
+#include "Schema.h"
+#include "Session.h"
+#include <QSqlError>
+
+// The PostgreSQL dialect: a site is one server database with one schema per logical database; a
+// session reaches the others by their schema names.
+
+namespace db {
+
+namespace {
+
+void connect(Link &l, const QString &catalog) {
+    const QString &cs = l.connectionString;
+    const QString host = dataSourceOf(cs);
+    const QString serverDb = cstr::value(cs, QStringLiteral("Server Database"));
+    if (serverDb.isEmpty()) throw Error(QStringLiteral("The connection string names no Server Database."));
+    if (!catalog.isEmpty() && !isPlainName(catalog))
+        throw Error(QStringLiteral("Invalid database name '%1'.").arg(catalog));
+    l.siteKey = QStringLiteral("pg|%1|%2|%3").arg(host, cstr::value(cs, "Port"), serverDb);
+    l.db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), uniqueQtConnectionName("db"));
+    l.db.setHostName(host);
+    const QString port = cstr::value(cs, QStringLiteral("Port"));
+    if (!port.isEmpty()) l.db.setPort(port.toInt());
+    l.db.setDatabaseName(serverDb);
+    l.db.setUserName(cstr::value(cs, QStringLiteral("User ID")));
+    l.db.setPassword(cstr::value(cs, QStringLiteral("Password")));
+    l.db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!l.db.open()) {
+        const QString msg = l.db.lastError().text();
+        const QString name = l.db.connectionName();
+        l.db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw Error(QStringLiteral("Cannot connect to PostgreSQL database '%1' on '%2': %3")
+                        .arg(serverDb, host, msg));
+    }
+    QSqlQuery q(l.db);
+    q.exec(QStringLiteral("SET client_min_messages TO warning"));
+}
+
+void useSchema(Link &l, const QString &schema) {
+    QSqlQuery q(l.db);
+    if (!q.exec(QStringLiteral("SET search_path TO %1, public").arg(schema)))
+        throw Error(q.lastError().text());
+    l.searchPath = schema;
+}
+
+// ---------------------------------------------------------------------------------------------
+// record locks
+
+// A session-level advisory lock per lock name, taken on a connection of the store's own: the
+// server drops it when that session ends, however it ends. The holder details stay in a table
+// beside it, written by the holder session (holderpid).
+class PostgresLockStore final : public LockStore {
+public:
+    explicit PostgresLockStore(const Link &link) : m_name(uniqueQtConnectionName("locks")) {
+        const QSqlDatabase &src = link.db;
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        m_db.setHostName(src.hostName());
+        m_db.setPort(src.port());
+        m_db.setDatabaseName(src.databaseName());
+        m_db.setUserName(src.userName());
+        m_db.setPassword(src.password());
+        openLockConnection(m_db, m_name);
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        checkLockQuery(
+            q, q.exec(QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS public.kvx_record_locks (lockname text PRIMARY KEY, "
+                   "databasename text, tablename text, uniquekey text, computername text, username text, "
+                   "programname text, timelocked timestamp(3), holderpid integer)")));
+    }
+
+    ~PostgresLockStore() override {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    bool take(const QString &name, const LockHolder &me, LockHolder *holder) override {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(?), hashtext(reverse(?)))"));
+        q.addBindValue(name);
+        q.addBindValue(name);
+        checkLockQuery(q, q.exec());
+        if (!q.next() || !q.value(0).toBool()) {
+            if (holder) {
+                if (auto h = this->holder(name)) *holder = *h;
+            }
+            return false;
+        }
+        QSqlQuery up(m_db);
+        up.prepare(QStringLiteral(
+            "INSERT INTO public.kvx_record_locks (lockname, databasename, tablename, uniquekey, "
+            "computername, "
+            "username, programname, timelocked, holderpid) VALUES (?,?,?,?,?,?,?,?, pg_backend_pid()) "
+            "ON CONFLICT (lockname) DO UPDATE SET databasename = EXCLUDED.databasename, tablename = "
+            "EXCLUDED.tablename, uniquekey = EXCLUDED.uniquekey, computername = EXCLUDED.computername, "
+            "username = "
+            "EXCLUDED.username, programname = EXCLUDED.programname, timelocked = EXCLUDED.timelocked, "
+            "holderpid = "
+            "EXCLUDED.holderpid"));
+        up.addBindValue(name);
+        for (const QVariant &v : lockHolderValues(me))
+            up.addBindValue(v);
+        if (!up.exec()) {
+            const QString msg = up.lastError().text();
+            unlock(name);
+            throw Error(QStringLiteral("Record lock store: ") + msg);
+        }
+        return true;
+    }
+
+    void release(const QString &name) override {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral(
+            "DELETE FROM public.kvx_record_locks WHERE lockname = ? AND holderpid = pg_backend_pid()"));
+        q.addBindValue(name);
+        q.exec();
+        unlock(name);
+    }
+
+    std::optional<LockHolder> holder(const QString &name) override {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT %1 FROM public.kvx_record_locks WHERE lockname = ?")
+                      .arg(QLatin1String(kLockHolderColumns)));
+        q.addBindValue(name);
+        checkLockQuery(q, q.exec());
+        if (!q.next()) return std::nullopt;
+        return lockHolderFrom(q);
+    }
+
+private:
+    void unlock(const QString &name) {
+        QSqlQuery un(m_db);
+        un.prepare(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?), hashtext(reverse(?)))"));
+        un.addBindValue(name);
+        un.addBindValue(name);
+        un.exec();
+    }
+
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+// ---------------------------------------------------------------------------------------------
+// the dialect
+
+class PostgresDialect final : public Dialect {
+public:
+    Backend backend() const override { return Backend::PostgreSQL; }
+    QString name() const override { return QStringLiteral("PostgreSQL"); }
+    bool isNamed(const QString &v) const override {
+        return Dialect::isNamed(v) || v.compare(QLatin1String("Postgres"), Qt::CaseInsensitive) == 0;
+    }
+
+    QString sessionKey(const QString &s) const override {
+        return QStringLiteral("pg|%1|%2|%3|%4|%5")
+            .arg(dataSourceOf(s), cstr::value(s, "Port"), cstr::value(s, "Server Database"),
+                 cstr::value(s, "User ID"), catalogOf(s).toLower());
+    }
+
+    void open(Link &l, const QString &catalog) const override {
+        connect(l, catalog);
+        if (!catalog.isEmpty()) useSchema(l, catalog.toLower());
+    }
+
+    // One server session; each statement runs with its logical database's schema first in the
+    // search path, set when the schema changes.
+    QStringList openUnit(Link &l, const QStringList &, const QStringList &) const override {
+        connect(l, QString());
+        return {};
+    }
+
+    void close(Link &) const override {}
+    void reach(Session &, const QStringList &) const override {}
+
+    void enter(Session &s) const override {
+        Link &l = *s.link;
+        if (!l.unit || s.catalog.isEmpty()) return;
+        const QString schema = s.catalog.toLower();
+        if (l.searchPath != schema) useSchema(l, schema);
+    }
+
+    // A rollback also undoes the search path set since.
+    void rolledBack(Link &l) const override {
+        if (l.unit) l.searchPath.clear();
+    }
+
+    QString beginTransaction() const override { return QStringLiteral("BEGIN"); }
+
+    void serialize(Connection &c, const QString &name) const override {
+        c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:LOCKNAME))"),
+                 Params{{QStringLiteral("LOCKNAME"), name}});
+    }
+
+    bool likeMatchesCase() const override { return true; }
+    bool anySubquery() const override { return true; }
+    QString databaseQualifier(const QString &database) const override { return database.toLower(); }
+
+    QString ownSchema(const Session &s) const override {
+        return s.catalog.isEmpty() ? QStringLiteral("public") : s.catalog.toLower();
+    }
+    QString ownTablePrefix(Session &, QSet<QString> *) const override { return {}; }
+
+    ColumnInfo readColumns(Session &s, const QString &schema, const QString &table) const override {
+        ColumnInfo info;
+        QSqlQuery q(s.link->db);
+        // The catalogues, not information_schema: its views cost a hundred milliseconds a table,
+        // paid for every table each module opens at start-up.
+        q.prepare(QStringLiteral(
+            "SELECT a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = "
+            "a.attrelid "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND c.relname = ? "
+            "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
+        q.addBindValue(schema);
+        q.addBindValue(table.toLower());
+        if (q.exec())
+            while (q.next())
+                info.names.append(q.value(0).toString());
+        QSqlQuery k(s.link->db);
+        k.prepare(QStringLiteral(
+            "SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY (i.indkey) "
+            "WHERE i.indisprimary AND n.nspname = ? AND c.relname = ? "
+            "ORDER BY array_position(i.indkey::int2[], a.attnum)"));
+        k.addBindValue(schema);
+        k.addBindValue(table.toLower());
+        if (k.exec())
+            while (k.next())
+                info.primaryKey.append(k.value(0).toString());
+        return info;
+    }
+
+    QStringList declaredResultTypes(Session &, const QString &) const override { return {}; }
+    bool fieldsFromSchema() const override { return true; }
+
+    QList<IndexInfo> indexes(Connection &c, const QString &table) const override {
+        QList<IndexInfo> out;
+        const auto list = c.rows(
+            QStringLiteral(
+                "SELECT i.relname, a.attname FROM pg_index x JOIN pg_class t ON t.oid = x.indrelid "
+                "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                "JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) ON true "
+                "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                "WHERE t.relname = lower(:T) AND n.nspname = lower(:S) ORDER BY i.relname, k.ord"),
+            {{QStringLiteral("T"), table}, {QStringLiteral("S"), c.databaseName()}});
+        for (const QVariantList &r : list) {
+            if (out.isEmpty() || out.last().name != r[0].toString()) out << IndexInfo{r[0].toString(), {}};
+            out.last().columns << r[1].toString().toUpper();
+        }
+        return out;
+    }
+
+    QString columnType(const ColumnDef &c) const override {
+        const QString &t = c.type;
+        // citext keeps the case-insensitive comparisons of the old server's collation.
+        if (t == "varchar" || t == "char" || t == "memo") return QStringLiteral("citext");
+        if (t == "int") return QStringLiteral("integer");
+        if (t == "smallint") return QStringLiteral("smallint");
+        if (t == "bigint") return QStringLiteral("bigint");
+        if (t == "bit") return QStringLiteral("smallint");
+        if (t == "float") return QStringLiteral("double precision");
+        if (t == "money") return QStringLiteral("numeric(19,4)");
+        if (t == "datetime") return QStringLiteral("timestamp(3)");
+        if (t == "blob") return QStringLiteral("bytea");
+        if (t == "autoinc") return QStringLiteral("bigint generated by default as identity primary key");
+        return {};
+    }
+
+    // An index lives in the schema of its table; its name is unique per schema.
+    QString indexName(const QString &, const QString &index) const override { return index; }
+    QString indexTable(const QString &schema, const QString &table) const override {
+        return schema + '.' + table;
+    }
+
+    bool indexExists(Connection &c, const QString &schema, const QString &index) const override {
+        return !c.scalar(QStringLiteral(
+                             "SELECT 1 FROM pg_catalog.pg_indexes WHERE schemaname = :S AND indexname = :N"),
+                         Params{{QStringLiteral("N"), index.toLower()}, {QStringLiteral("S"), schema}})
+                    .isNull();
+    }
+
+    bool buildsIndex(const IndexDef &) const override { return true; }
+
+    void prepareSchema(Connection &c, const QString &schema) const override {
+        c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"));
+        c.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
+    }
+
+    // The schemas are created as their tables are built.
+    void createDatabases(const QString &, const QStringList &) const override {}
+
+    bool installFunctions(Connection &c) const override {
+        if (!c.isOpen()) c.open();
+        for (const ScalarFunction *f : registeredFunctions()) {
+            if (f->postgresDefinition.isEmpty()) continue;
+            // Definitions are our own fixed text: run as written, not through the statement mapper.
+            QSqlQuery q(c.sqlDatabase());
+            if (!q.exec(f->postgresDefinition))
+                throw Error(
+                    QStringLiteral("Cannot create function %1: %2").arg(f->name, q.lastError().text()));
+        }
+        return true;
+    }
+
+    std::unique_ptr<LockStore> openLockStore(const Link &link) const override {
+        return std::make_unique<PostgresLockStore>(link);
+    }
+};
+
+} // namespace
+
+const Dialect &postgresDialect() {
+    static const PostgresDialect d;
+    return d;
+}
+
+} // namespace db
