@@ -2,6 +2,7 @@
 #include "Formats.h"
 #include "Schema.h"
 #include "Session.h"
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace db {
