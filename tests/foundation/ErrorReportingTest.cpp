@@ -89,7 +89,8 @@ TEST(ErrorReportingIni, TextsAndTheirDefaults) {
     EXPECT_TRUE(s.url.isEmpty());
     EXPECT_FALSE(crash::sendsReport(s));
 
-    writeConfigFile(path, "[ErrorReporting]\nMethod=3\nEmailDestAddress=it@county.example\nSubject=Crash\n"
+    writeConfigFile(path,
+                    "[ErrorReporting]\nMethod=3\nEmailDestAddress=it@county.example\nSubject=Crash\n"
                     "Message=See the report.\nSMTPFrom=jail@county.example\nSMTPHost=mail.county.example\n"
                     "SMTPUserID=jailmail\nSMTPPassword=pw1\nURL=u\nWebUser=wu\nWebPassword=pw2\n");
     s = ReadErrorReportingIni(path, "tarvex");
@@ -120,7 +121,7 @@ TEST(ErrorReportingIni, LiesBesideTheSharedConfigurationFile) {
     EXPECT_FALSE(crash::sendsReport(s));
     // Found whatever its letter case.
     writeConfigFile(tmp.filePath("Apps/Pelorin.Cfg/errorreporting.INI"),
-              "[ErrorReporting]\nMethod=6\nURL=ftp.x/in\n");
+                    "[ErrorReporting]\nMethod=6\nURL=ftp.x/in\n");
     s = ErrorReportingSettings();
     EXPECT_EQ(s.method, crash::SendFtp);
     EXPECT_EQ(s.url, "ftp.x/in");

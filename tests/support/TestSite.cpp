@@ -219,6 +219,7 @@ TestSite::TestSite(db::Backend backend) : m_backend(backend) {
     // What building the site registers (schemas, server functions, procedures) every test process
     // needs, also the ones that only copy a site prepared by another.
     site::loadSchemas();
+    if (backend == db::Backend::PostgreSQL) m_maintenance = pgMaintenance();
     const PreparedSite prepared = preparedSite(backend);
     if (backend == db::Backend::PostgreSQL) {
         m_serverDb = freshServerDatabaseName();
@@ -227,9 +228,10 @@ TestSite::TestSite(db::Backend backend) : m_backend(backend) {
     try {
         copyTree(prepared.siteDir(), m_siteDir);
         if (!m_serverDb.isEmpty())
-            // Both names are our own generated ones.
-            pgMaintenance()->execute(
-                QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverDb, prepared.serverDb));
+            // Both names are our own generated ones. Copying the files beats logging every page
+            // for a database this small.
+            pgMaintenance()->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                                         .arg(m_serverDb, prepared.serverDb));
         // The copy names the prepared site's folder and server database; it gets its own.
         QList<std::pair<QString, QString>> moves{{prepared.siteDir(), m_siteDir}};
         if (!m_serverDb.isEmpty()) moves.append({prepared.serverDb, m_serverDb});

@@ -69,6 +69,9 @@ public:
 
 private:
     db::Backend m_backend;
+    // PostgreSQL: held for the site's life, so that making, cloning and dropping databases share
+    // one server session instead of starting one each.
+    std::unique_ptr<db::Connection> m_maintenance;
     QTemporaryDir m_tmp;
     QString m_siteDir;
     QString m_serverDb;
