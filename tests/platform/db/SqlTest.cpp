@@ -1,5 +1,6 @@
 #include "platform/db/Sql.h"
 #include "QtPrint.h"
+#include "platform/db/Dialect.h"
 #include <gtest/gtest.h>
 
 using db::Backend;
@@ -22,7 +23,8 @@ const Case kCases[] = {
     {"SELECT m.LNAME FROM MNI..MNI m (NOLOCK, READPAST)", "SELECT m.LNAME FROM MNI.MNI m",
      "SELECT m.LNAME FROM mni.MNI m"},
     // a column list after the table is no function call
-    {"INSERT INTO MBI..MBI (NAME, UNIQUEKEY) VALUES (:N, :K)", "INSERT INTO MBI.MBI (NAME, UNIQUEKEY) VALUES (?, ?)",
+    {"INSERT INTO MBI..MBI (NAME, UNIQUEKEY) VALUES (:N, :K)",
+     "INSERT INTO MBI.MBI (NAME, UNIQUEKEY) VALUES (?, ?)",
      "INSERT INTO mbi.MBI (NAME, UNIQUEKEY) VALUES (?, ?)"},
     {"INSERT INTO MBI.dbo.MBI(NAME) VALUES (:N)", "INSERT INTO MBI.MBI(NAME) VALUES (?)",
      "INSERT INTO mbi.MBI(NAME) VALUES (?)"},
@@ -51,10 +53,13 @@ const Case kCases[] = {
      "SELECT A FROM T WHERE lower(A) LIKE lower(?) AND B NOT ILIKE 'x%'"},
     {"SELECT A FROM T WHERE ((t.LName LIKE :P)) OR NOT FName LIKE 'J%' ORDER BY A",
      "SELECT A FROM T WHERE ((t.LName LIKE ?)) OR NOT FName LIKE 'J%' ORDER BY A",
-     "SELECT A FROM T WHERE ((lower(t.LName) LIKE lower(?))) OR NOT lower(FName) LIKE lower('J%') ORDER BY A"},
-    {"SELECT A FROM T WHERE A || B LIKE :P AND UPPER(A) LIKE :P AND A LIKE :P || '%' AND A LIKE :P ESCAPE '!'",
+     "SELECT A FROM T WHERE ((lower(t.LName) LIKE lower(?))) OR NOT lower(FName) LIKE lower('J%') ORDER BY "
+     "A"},
+    {"SELECT A FROM T WHERE A || B LIKE :P AND UPPER(A) LIKE :P AND A LIKE :P || '%' AND A LIKE :P ESCAPE "
+     "'!'",
      "SELECT A FROM T WHERE A || B LIKE ? AND UPPER(A) LIKE ? AND A LIKE ? || '%' AND A LIKE ? ESCAPE '!'",
-     "SELECT A FROM T WHERE A || B ILIKE ? AND UPPER(A) ILIKE ? AND A ILIKE ? || '%' AND A ILIKE ? ESCAPE '!'"},
+     "SELECT A FROM T WHERE A || B ILIKE ? AND UPPER(A) ILIKE ? AND A ILIKE ? || '%' AND A ILIKE ? ESCAPE "
+     "'!'"},
     {"SELECT A FROM T WHERE (/*MNI_AKA*/KORVID = ANY (SELECT KORVID FROM MNI.DBO.MNI_AKA WHERE X = 1))",
      "SELECT A FROM T WHERE (/*MNI_AKA*/KORVID IN (SELECT KORVID FROM MNI.MNI_AKA WHERE X = 1))",
      "SELECT A FROM T WHERE (/*MNI_AKA*/KORVID = ANY (SELECT KORVID FROM mni.MNI_AKA WHERE X = 1))"},
@@ -77,6 +82,54 @@ TEST(SqlTranslate, CollectsParametersAndDatabases) {
     EXPECT_EQ(t.paramNames, (QStringList{"KORVID", "KORVID", "B"}));
     EXPECT_EQ(t.databases, QStringList{"MNI"});
     EXPECT_EQ(db::parameterNames("SELECT :A, :b, :a, '::x', x::int"), (QStringList{"A", "B"}));
+}
+
+// A unit of work's SQLite connection reaches a logical database as an attached schema: where a
+// statement names a table, the database's own tables get its prefix, and nothing else does.
+TEST(SqlTranslate, QualifiesTheOwnTablesWhereAStatementNamesATable) {
+    const QSet<QString> own{"tarvex", "tvxcase"};
+    struct {
+        const char *in, *out;
+    } cases[] = {
+        {"SELECT TARVEX.BOOKNO, c.X FROM TARVEX (NOLOCK) JOIN TVXCASE c ON c.BOOKNO = TARVEX.BOOKNO, OTHER "
+         "o, "
+         "dbo.TVXCASE d WHERE TARVEX = 1",
+         "SELECT TARVEX.BOOKNO, c.X FROM Jail.TARVEX JOIN Jail.TVXCASE c ON c.BOOKNO = TARVEX.BOOKNO, OTHER "
+         "o, "
+         "Jail.TVXCASE d WHERE TARVEX = 1"},
+        {"UPDATE TARVEX SET TARVEX = 1, TVXCASE = (SELECT COUNT(*) FROM TVXCASE, TARVEX)",
+         "UPDATE Jail.TARVEX SET TARVEX = 1, TVXCASE = (SELECT COUNT(*) FROM Jail.TVXCASE, Jail.TARVEX)"},
+        {"INSERT INTO TVXCASE (BOOKNO) SELECT BOOKNO FROM Jail..TARVEX WHERE X IN (SELECT Y FROM MNI..MNI)",
+         "INSERT INTO Jail.TVXCASE (BOOKNO) SELECT BOOKNO FROM Jail.TARVEX WHERE X IN (SELECT Y FROM "
+         "MNI.MNI)"},
+        {"DELETE FROM [TVXCASE] WHERE BOOKNO = :B", "DELETE FROM Jail.TVXCASE WHERE BOOKNO = ?"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(db::translateSql(c.in, db::dialectOf(Backend::SQLite), "Jail", "Jail", &own).text,
+                  QString(c.out))
+            << c.in;
+}
+
+TEST(SqlText, TableReferencesNameTheirDatabase) {
+    struct {
+        const char *name, *database, *table;
+    } cases[] = {{"TARVEX", "Jail", "TARVEX"},
+                 {"dbo.TARVEX", "Jail", "TARVEX"},
+                 {"[TARVEX]", "Jail", "TARVEX"},
+                 {"Jail..TARVEX", "Jail", "TARVEX"},
+                 {"Cfg..CFGAGNCY", "Cfg", "CFGAGNCY"},
+                 {"Cfg.dbo.CFGAGNCY", "Cfg", "CFGAGNCY"},
+                 {"[Cfg].[dbo].[CFGAGNCY]", "Cfg", "CFGAGNCY"},
+                 {"Cfg.CFGAGNCY", "Cfg", "CFGAGNCY"}};
+    for (const auto &c : cases) {
+        const db::TableRef r = db::tableReference(c.name, "Jail");
+        EXPECT_EQ(r.database, QString(c.database)) << c.name;
+        EXPECT_EQ(r.table, QString(c.table)) << c.name;
+    }
+    EXPECT_EQ(db::updateTableReferenceOf("SELECT a FROM [Jail].[dbo].[TARVEX] t (NOLOCK) JOIN X ON 1=1"),
+              QString("Jail.dbo.TARVEX"));
+    EXPECT_EQ(db::updateTableReferenceOf("SELECT (SELECT b FROM U) FROM MNI..MNI_Phone"),
+              QString("MNI..MNI_Phone"));
 }
 
 TEST(SqlText, MacrosUpdateTableAndOrderBy) {
