@@ -220,15 +220,10 @@ const ColumnInfo &Session::columns(const QString &tableIn) {
     const QString key = tableIn.toLower();
     auto it = m_columns.find(key);
     if (it != m_columns.end()) return *it;
-    // "db.table" or "table"
-    QString schema, table = tableIn;
-    const int dot = int(tableIn.lastIndexOf('.'));
-    if (dot >= 0) {
-        schema = tableIn.left(dot);
-        table = tableIn.mid(dot + 1);
-        if (schema.endsWith('.')) schema.chop(1); // MNI..MNI
-        if (schema.contains('.')) schema = schema.section('.', 0, 0);
-    }
+    // "table", "db.table", "db..table", "db.dbo.table", "dbo.table"
+    const TableRef ref = tableReference(tableIn, catalog);
+    QString schema = ref.database;
+    const QString &table = ref.table;
     if (!isPlainName(table) || (!schema.isEmpty() && !isPlainName(schema))) return *m_columns.insert(key, {});
     if (schema.isEmpty() || schema.compare(catalog, Qt::CaseInsensitive) == 0) {
         schema = dialect().ownSchema(*this);
