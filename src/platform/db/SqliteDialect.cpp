@@ -533,8 +533,9 @@ public:
         if (!h) return;
         finalizeFunctionStatements(h);
         // SQLite keeps its planner statistics only when asked; this refreshes those of tables
-        // that have grown, so that a site that started empty gets its indexes weighed right.
-        QSqlQuery(l.db).exec(QStringLiteral("PRAGMA optimize"));
+        // that have grown, so that a site that started empty gets its indexes weighed right. Not
+        // at the end of a unit of work: the user action that ran it would wait for that.
+        if (!l.unit) QSqlQuery(l.db).exec(QStringLiteral("PRAGMA optimize"));
     }
 
     void reach(Session &s, const QStringList &databases) const override {
