@@ -91,14 +91,21 @@ protected:
 
 } // namespace
 
+// In a child: the row its parent names, on a connection of the child's own.
+static std::unique_ptr<TKvxMSQuery> childRow(Connection &c) {
+    c.setConnectionString(qEnvironmentVariable("TVX_LOCK_CHILD_CS"));
+    auto q = std::make_unique<TKvxMSQuery>(nullptr, &c);
+    q->setSql("SELECT * FROM JailTransLog WHERE UNIQUEKEY = :U");
+    q->setParam("U", qEnvironmentVariable("TVX_LOCK_CHILD_KEY"));
+    q->open();
+    return q;
+}
+
 // Run only as the child of the tests below.
 TEST(RecordLockChild, DISABLED_HoldsARow) {
     Connection c;
-    c.setConnectionString(qEnvironmentVariable("TVX_LOCK_CHILD_CS"));
-    TKvxMSQuery q(nullptr, &c);
-    q.setSql("SELECT * FROM JailTransLog WHERE UNIQUEKEY = :U");
-    q.setParam("U", qEnvironmentVariable("TVX_LOCK_CHILD_KEY"));
-    q.open();
+    auto row = childRow(c);
+    TKvxMSQuery &q = *row;
     ASSERT_EQ(q.recordCount(), 1);
     q.edit();
     std::cout << "LOCKED" << std::endl;
@@ -121,11 +128,8 @@ TEST(RecordLockChild, DISABLED_TriesARow) {
         ASSERT_EQ(::setuid(uid_t(uid.toUInt())), 0);
     }
     Connection c;
-    c.setConnectionString(qEnvironmentVariable("TVX_LOCK_CHILD_CS"));
-    TKvxMSQuery q(nullptr, &c);
-    q.setSql("SELECT * FROM JailTransLog WHERE UNIQUEKEY = :U");
-    q.setParam("U", qEnvironmentVariable("TVX_LOCK_CHILD_KEY"));
-    q.open();
+    auto row = childRow(c);
+    TKvxMSQuery &q = *row;
     ASSERT_EQ(q.recordCount(), 1);
     try {
         q.edit();
