@@ -32,9 +32,13 @@ TKvxCustomMSQuery::~TKvxCustomMSQuery() {
     }
 }
 
+// The row's own names, whatever the statement's spelling: "FROM jail.dbo.tarvex" and "FROM TARVEX"
+// on the jail's connection, or "FROM Jail..TARVEX" on another one, lock one row alike.
 QString TKvxCustomMSQuery::LockName(const QString &key) const {
-    const QString database = connection() ? connection()->databaseName() : QString();
-    return QStringLiteral("[tempdb].[dbo].[##LOCK-") + database + '.' + updateTable() + '.' + key + ']';
+    const db::TableRef t =
+        db::tableReference(updateTableReference(), connection() ? connection()->databaseName() : QString());
+    return QStringLiteral("[tempdb].[dbo].[##LOCK-") + t.database.toUpper() + '.' + t.table.toUpper() + '.' + key +
+           ']';
 }
 
 void TKvxCustomMSQuery::CreateRecordLock() {
@@ -73,6 +77,12 @@ void TKvxCustomMSQuery::DropRecordLock() {
         }
     }
     FLockTableName.clear();
+}
+
+QString TKvxCustomMSQuery::LockLostMessage() {
+    return QStringLiteral("The record lock was lost: the connection that held it ended, and another workstation "
+                          "may have changed the record since. Your changes were not saved; cancel them and edit "
+                          "the record again.");
 }
 
 EKvxDBLockError TKvxCustomMSQuery::BuildLockError(const QString &lockName) {
@@ -132,6 +142,11 @@ void TKvxCustomMSQuery::doDelete() {
 }
 
 void TKvxCustomMSQuery::doPost() {
+    // A lock that vanished with its session (a server restart, a dropped connection) may have let
+    // another workstation change the row meanwhile: the post is refused rather than written over it.
+    if (!wasInserting() && RecordLocksMake && connection() && !FLockTableName.isEmpty() &&
+        !db::recordLockHeld(*connection(), FLockTableName))
+        throw db::Error(LockLostMessage());
     db::DataSet::doPost();
     if (!wasInserting()) DropRecordLock();
 }

@@ -33,6 +33,8 @@ public:
     void DropRecordLock();
     EKvxDBLockError BuildLockError(const QString &lockName);
     QString LockName(const QString &key) const;
+    // The refusal of a post whose record lock was lost while the row was being edited.
+    static QString LockLostMessage();
 
 protected:
     void doEdit() override;

@@ -186,7 +186,7 @@ std::unique_ptr<TKvxMSQuery> emptyCopy(db::DataSet &ds) {
             mine->dataType = p.dataType;
         }
     }
-    copy->setUpdateTable(ds.updateTable());
+    copy->setUpdateTable(ds.updateTableReference());
     return copy;
 }
 

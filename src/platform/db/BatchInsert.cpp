@@ -1,5 +1,6 @@
 #include "BatchInsert.h"
 #include "Connection.h"
+#include "Dialect.h"
 #include "Session.h"
 #include <QRegularExpression>
 #include <QSqlError>
@@ -31,9 +32,7 @@ BatchInsert::BatchInsert(Connection &connection, const QString &table, const QSt
     if (!connection.isOpen()) connection.open();
     // Another database is attached now: SQLite refuses it inside the caller's transaction.
     if (Session *session = connection.session())
-        session->ensureAttached(translateSql(QStringLiteral("SELECT 1 FROM ") + table, connection.backend(),
-                                             connection.databaseName())
-                                    .databases);
+        session->ensureAttached(session->translated(QStringLiteral("SELECT 1 FROM ") + table).databases);
     const int limit = qMax(1, kMaxBoundValues / int(columns.size()));
     m_perStatement = rowsPerStatement > 0 ? qMin(rowsPerStatement, limit) : qMin(500, limit);
     m_pending.reserve(m_perStatement * columns.size());
@@ -41,7 +40,7 @@ BatchInsert::BatchInsert(Connection &connection, const QString &table, const QSt
 
 BatchInsert::~BatchInsert() = default;
 
-QString BatchInsert::statementText(int rows) const {
+QString BatchInsert::statementText(Session &s, int rows) const {
     QString one = QStringLiteral("(?");
     for (int i = 1; i < m_columns.size(); ++i)
         one += QStringLiteral(",?");
@@ -53,8 +52,8 @@ QString BatchInsert::statementText(int rows) const {
         if (r) sql += ',';
         sql += one;
     }
-    // Three-part names and the like are mapped as for every other statement.
-    return translateSql(sql, m_connection.backend(), m_connection.databaseName()).text;
+    // Three-part names and the like are mapped as for every other statement of the session.
+    return s.translated(sql).text;
 }
 
 void BatchInsert::add(const QVariantList &values) {
@@ -77,15 +76,17 @@ void BatchInsert::flush(int rows) {
     QSqlQuery *q = nullptr;
     std::unique_ptr<QSqlQuery> rest;
     if (rows == m_perStatement) {
-        if (!m_full) {
+        if (!m_full || m_fullLink != s->link) {
+            m_full.reset();
+            m_fullLink = s->link;
             m_full = std::make_unique<QSqlQuery>(s->db);
-            if (!m_full->prepare(statementText(rows)))
+            if (!m_full->prepare(statementText(*s, rows)))
                 throw Error(m_full->lastError().text() + QStringLiteral("\nINSERT INTO ") + m_table);
         }
         q = m_full.get();
     } else {
         rest = std::make_unique<QSqlQuery>(s->db);
-        if (!rest->prepare(statementText(rows)))
+        if (!rest->prepare(statementText(*s, rows)))
             throw Error(rest->lastError().text() + QStringLiteral("\nINSERT INTO ") + m_table);
         q = rest.get();
     }
@@ -94,6 +95,7 @@ void BatchInsert::flush(int rows) {
         if (v.isNull() && !v.metaType().isValid()) v = QVariant(QMetaType::fromType<QString>());
         q->bindValue(i, v);
     }
+    s->dialect().enter(*s);
     if (!q->exec()) throw Error(q->lastError().text() + QStringLiteral("\nINSERT INTO ") + m_table);
     m_written += rows;
     m_pending.clear();

@@ -3,7 +3,8 @@
 // bound values, for bulk loads such as generated demo data. Run it inside a transaction; rows
 // are sent in statements of `rowsPerStatement` rows (chosen under both backends' limits on bound
 // values when 0). Table and column names must be plain identifiers from our own code; "Db..Table" names a
-// table of another logical database of the site. Construct it before the transaction starts.
+// table of another logical database of the site. Construct it before the transaction starts. Inside
+// a unit of work its statements run on the unit's session.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ class QSqlQuery;
 namespace db {
 
 class Connection;
+class Session;
+struct Link;
 
 class BatchInsert {
 public:
@@ -33,7 +36,7 @@ public:
 
 private:
     void flush(int rows);
-    QString statementText(int rows) const;
+    QString statementText(Session &s, int rows) const;
 
     Connection &m_connection;
     QString m_table;
@@ -42,6 +45,7 @@ private:
     QVariantList m_pending;
     int m_pendingRows = 0;
     qint64 m_written = 0;
+    std::shared_ptr<Link> m_fullLink;  // the link m_full was prepared on (it outlives m_full)
     std::unique_ptr<QSqlQuery> m_full; // prepared for m_perStatement rows
 };
 

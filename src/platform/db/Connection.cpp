@@ -220,15 +220,10 @@ const ColumnInfo &Session::columns(const QString &tableIn) {
     const QString key = tableIn.toLower();
     auto it = m_columns.find(key);
     if (it != m_columns.end()) return *it;
-    // "db.table" or "table"
-    QString schema, table = tableIn;
-    const int dot = int(tableIn.lastIndexOf('.'));
-    if (dot >= 0) {
-        schema = tableIn.left(dot);
-        table = tableIn.mid(dot + 1);
-        if (schema.endsWith('.')) schema.chop(1); // MNI..MNI
-        if (schema.contains('.')) schema = schema.section('.', 0, 0);
-    }
+    // "table", "db.table", "db..table", "db.dbo.table", "dbo.table"
+    const TableRef ref = tableReference(tableIn, catalog);
+    QString schema = ref.database;
+    const QString &table = ref.table;
     if (!isPlainName(table) || (!schema.isEmpty() && !isPlainName(schema))) return *m_columns.insert(key, {});
     if (schema.isEmpty() || schema.compare(catalog, Qt::CaseInsensitive) == 0) {
         schema = dialect().ownSchema(*this);
@@ -288,7 +283,7 @@ void Connection::close() {
 }
 
 Session *Connection::session() const {
-    return m_session.get();
+    return routedSession(m_session.get());
 }
 
 Backend Connection::backend() const {
@@ -333,19 +328,46 @@ QList<QVariantList> Connection::rows(const QString &sql, const Params &params, Q
     return out;
 }
 
+namespace {
+int savepointCounter = 0;
+}
+
 void Connection::startTransaction() {
     if (!m_session) open();
     Link &l = *session()->link;
+    if (l.unit) {
+        // Inside a unit of work a connection's own transaction is a savepoint of the unit's.
+        const QString sp = QStringLiteral("tvx_tx_%1").arg(++savepointCounter);
+        QSqlQuery q(l.db);
+        if (!q.exec(QStringLiteral("SAVEPOINT ") + sp)) throw Error(q.lastError().text());
+        ++l.txDepth;
+        l.nested.append({this, sp});
+        return;
+    }
     if (l.txDepth > 0) throw Error(QStringLiteral("A transaction is already active."));
     QSqlQuery q(l.db);
     if (!q.exec(l.dialect->beginTransaction())) throw Error(q.lastError().text());
     l.txDepth = 1;
 }
 
+namespace {
+// The savepoint that `c` opened last inside a unit of work, as its own transaction.
+QString ownSavepoint(const Link &l, const Connection *c) {
+    if (l.nested.isEmpty() || l.nested.last().first != c) throw Error(QStringLiteral("No transaction is active."));
+    return l.nested.last().second;
+}
+} // namespace
+
 void Connection::commit() {
     if (!inTransaction()) throw Error(QStringLiteral("No transaction is active."));
     Link &l = *session()->link;
     QSqlQuery q(l.db);
+    if (l.unit) {
+        if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + ownSavepoint(l, this))) throw Error(q.lastError().text());
+        l.nested.removeLast();
+        --l.txDepth;
+        return;
+    }
     if (!q.exec(QStringLiteral("COMMIT"))) throw Error(q.lastError().text());
     l.txDepth = 0;
 }
@@ -354,6 +376,16 @@ void Connection::rollback() {
     if (!inTransaction()) throw Error(QStringLiteral("No transaction is active."));
     Link &l = *session()->link;
     QSqlQuery q(l.db);
+    if (l.unit) {
+        const QString sp = ownSavepoint(l, this);
+        l.nested.removeLast();
+        --l.txDepth;
+        const bool ok = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp) &&
+                        q.exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+        l.dialect->rolledBack(l);
+        if (!ok) throw Error(q.lastError().text());
+        return;
+    }
     l.txDepth = 0;
     const bool ok = q.exec(QStringLiteral("ROLLBACK"));
     l.dialect->rolledBack(l);
@@ -361,7 +393,11 @@ void Connection::rollback() {
 }
 
 bool Connection::inTransaction() const {
-    return m_session && session()->link->txDepth > 0;
+    try {
+        return m_session && session()->link->txDepth > 0;
+    } catch (const Error &) {
+        return false; // a database the open unit of work cannot reach
+    }
 }
 
 void Connection::callProcedure(const QString &name, Params &params) {
@@ -379,8 +415,7 @@ void Connection::callProcedure(const QString &name, Params &params) {
         commit();
         return;
     }
-    static int counter = 0;
-    const QString sp = QStringLiteral("tvx_sp_%1").arg(++counter);
+    const QString sp = QStringLiteral("tvx_sp_%1").arg(++savepointCounter);
     Link &l = *session()->link;
     QSqlQuery q(l.db);
     if (!q.exec("SAVEPOINT " + sp)) throw Error(q.lastError().text());
@@ -413,6 +448,13 @@ bool Connection::tableExists(const QString &table) { return !tableColumns(table)
 QList<IndexInfo> Connection::indexes(const QString &table) {
     if (!m_session) open();
     return session()->dialect().indexes(*this, table);
+}
+
+QList<std::shared_ptr<Session>> openSessions(const QString &siteKey) {
+    QList<std::shared_ptr<Session>> out;
+    for (const auto &w : std::as_const(sessions()))
+        if (auto s = w.lock(); s && s->link->siteKey == siteKey) out.append(s);
+    return out;
 }
 
 void closeAllSessions() {

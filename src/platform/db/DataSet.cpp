@@ -330,9 +330,13 @@ QString DataSet::macro(const QString &name) const {
 }
 
 QString DataSet::updateTable() const {
+    return tableReference(updateTableReference(), {}).table;
+}
+
+QString DataSet::updateTableReference() const {
     if (!m_updateTable.isEmpty()) return m_updateTable;
     if (!m_tableName.isEmpty()) return m_tableName;
-    return updateTableOf(statementText());
+    return updateTableReferenceOf(statementText());
 }
 
 QString DataSet::statementText() const {
@@ -462,7 +466,7 @@ void DataSet::resolveKey() {
         m_keyIndexes << u->index();
         return;
     }
-    const QString table = updateTable();
+    const QString table = updateTableReference();
     if (table.isEmpty() || !m_connection || !m_connection->session()) return;
     const ColumnInfo &ci = m_connection->session()->columns(table);
     for (const QString &k : ci.primaryKey) {
@@ -524,7 +528,7 @@ void DataSet::refresh() {
 void DataSet::refreshRecord() {
     if (!isActive() || m_cur < 0) return;
     if (m_keyIndexes.isEmpty()) return;
-    const QString table = updateTable();
+    const QString table = updateTableReference();
     if (table.isEmpty()) return;
     const QStringList cols = writableColumns();
     if (cols.isEmpty()) return;
@@ -855,7 +859,7 @@ void DataSet::writeValue(int fieldIndex, const QVariant &vIn) {
 // editing
 
 QStringList DataSet::writableColumns() const {
-    const QString table = updateTable();
+    const QString table = updateTableReference();
     if (table.isEmpty() || !m_connection || !m_connection->session()) return {};
     const ColumnInfo &ci = m_connection->session()->columns(table);
     QStringList out;
@@ -962,7 +966,7 @@ void DataSet::post() {
 }
 
 void DataSet::doPost() {
-    const QString table = updateTable();
+    const QString table = updateTableReference();
     if (table.isEmpty()) throw Error(QStringLiteral("%1: no table to update").arg(objectName()));
     Row &row = m_rows[size_t(m_cur)];
     const QStringList cols = writableColumns();
@@ -1063,7 +1067,7 @@ void DataSet::remove() {
 }
 
 void DataSet::doDelete() {
-    const QString table = updateTable();
+    const QString table = updateTableReference();
     if (table.isEmpty() || m_keyIndexes.isEmpty())
         throw Error(
             QStringLiteral("%1: Cannot modify a read-only dataset (no key to delete by)").arg(objectName()));

@@ -121,6 +121,9 @@ public:
 
     void setUpdateTable(const QString &table) { m_updateTable = table; }
     QString updateTable() const; // as set, else parsed from the SQL
+    // The same table with the database prefix the statement gives it ("Cfg..CFGAGNCY"): rows are
+    // read again, written and deleted there.
+    QString updateTableReference() const;
     bool readOnly = false;
     bool trimText = true;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Internal to the data layer: the record locks of one site as one backend keeps them. What is
-// common to every backend (which locks this process holds) is in RecordLocks.cpp.
+// common to every backend (which locks this process holds, reconnecting) is in RecordLocks.cpp.
 #include "RecordLocks.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -16,6 +16,11 @@ public:
     virtual bool take(const QString &name, const LockHolder &me, LockHolder *holder) = 0;
     virtual void release(const QString &name) = 0;
     virtual std::optional<LockHolder> holder(const QString &name) = 0;
+    // Whether the store still holds `name`, which it took: a lock vanishes with the session that
+    // holds it.
+    virtual bool holds(const QString &name) = 0;
+    // Whether the store's own connection still works.
+    virtual bool alive() = 0;
 };
 
 // The holder columns in their order, as the stores' tables have them.

@@ -64,6 +64,8 @@ public:
         m_db.setDatabaseName(src.databaseName());
         m_db.setUserName(src.userName());
         m_db.setPassword(src.password());
+        // A server that is down answers a new lock in seconds rather than the network's minutes.
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
         openLockConnection(m_db, m_name);
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("SET client_min_messages TO warning"));
@@ -131,6 +133,24 @@ public:
         checkLockQuery(q, q.exec());
         if (!q.next()) return std::nullopt;
         return lockHolderFrom(q);
+    }
+
+    // The server's own list of the locks this session holds.
+    bool holds(const QString &name) override {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral(
+            "SELECT COUNT(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid() "
+            "AND granted AND objsubid = 2 AND classid = (hashtext(?)::bigint & 4294967295)::oid "
+            "AND objid = (hashtext(reverse(?))::bigint & 4294967295)::oid"));
+        q.addBindValue(name);
+        q.addBindValue(name);
+        checkLockQuery(q, q.exec());
+        return q.next() && q.value(0).toInt() > 0;
+    }
+
+    bool alive() override {
+        QSqlQuery q(m_db);
+        return q.exec(QStringLiteral("SELECT 1")) && q.next();
     }
 
 private:

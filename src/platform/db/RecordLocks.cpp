@@ -65,21 +65,43 @@ SiteLocks &siteOf(Connection &conn) {
     return site;
 }
 
+// A store whose session ended (a server restart, an idle timeout, a dropped connection) has lost
+// every lock it held: it is dropped, and the next lock opens a new one.
+void dropIfDead(SiteLocks &site) {
+    if (site.store && !site.store->alive()) {
+        site.store.reset();
+        site.held.clear();
+    }
+}
+
+// Runs `f` on the site's store, and again on a new store when the old one's session had ended.
+template <class F> auto withStore(Connection &conn, F f) {
+    SiteLocks *site = &siteOf(conn);
+    try {
+        return f(*site);
+    } catch (const Error &) {
+        if (site->store->alive()) throw;
+        dropIfDead(*site);
+    }
+    return f(siteOf(conn));
+}
+
 } // namespace
 
 bool tryRecordLock(Connection &conn, const QString &name, const LockHolder &me, LockHolder *holder) {
-    SiteLocks &site = siteOf(conn);
-    if (site.held.contains(name)) {
-        // Held by this very process (another dataset or a probe): refused like any other holder.
-        if (holder) {
-            if (auto h = site.store->holder(name)) *holder = *h;
+    return withStore(conn, [&](SiteLocks &site) {
+        if (site.held.contains(name)) {
+            // Held by this very process (another dataset or a probe): refused like any other holder.
+            if (holder) {
+                if (auto h = site.store->holder(name)) *holder = *h;
+            }
+            return false;
         }
-        return false;
-    }
-    if (!site.store->take(name, me, holder)) return false;
-    site.held.insert(name);
-    conn.ownSession()->heldLocks.insert(name);
-    return true;
+        if (!site.store->take(name, me, holder)) return false;
+        site.held.insert(name);
+        conn.ownSession()->heldLocks.insert(name);
+        return true;
+    });
 }
 
 void releaseRecordLock(Connection &conn, const QString &name) {
@@ -91,7 +113,20 @@ void releaseRecordLock(Connection &conn, const QString &name) {
 }
 
 std::optional<LockHolder> recordLockHolder(Connection &conn, const QString &name) {
-    return siteOf(conn).store->holder(name);
+    return withStore(conn, [&](SiteLocks &site) { return site.store->holder(name); });
+}
+
+bool recordLockHeld(Connection &conn, const QString &name) {
+    if (!conn.isOpen()) return false;
+    SiteLocks &site = sites()[conn.ownSession()->link->siteKey];
+    if (!site.store || !site.held.contains(name)) return false;
+    try {
+        if (site.store->holds(name)) return true;
+    } catch (const Error &) {
+    }
+    site.held.remove(name);
+    dropIfDead(site);
+    return false;
 }
 
 void releaseAllRecordLocks(Connection &conn) {

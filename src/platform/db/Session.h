@@ -98,5 +98,7 @@ bool isPlainName(const QString &name);
 // Units of work (UnitOfWork.cpp): the session `own`'s statements run on now, a unit's when one is
 // open on its site. Throws Error when the unit cannot reach `own`'s logical database.
 Session *routedSession(Session *own);
+// The connections' own sessions that this process has open on a site (Connection.cpp).
+QList<std::shared_ptr<Session>> openSessions(const QString &siteKey);
 
 } // namespace db

@@ -10,11 +10,15 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
+#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
+#include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // The SQLite dialect: a site is a folder with one file per logical database; a session opens its
 // own file and attaches the others under their database names.
@@ -274,9 +278,26 @@ void attach(Link &l, const QStringList &databases) {
 
 namespace {
 
+// Session files this process made, removed when it ends normally (a killed process leaves its file
+// to the next process that sweeps the folder). Plain strings: removed after Qt has gone.
+struct OwnSessionFiles {
+    std::vector<std::string> paths;
+    ~OwnSessionFiles() {
+        for (const std::string &p : paths)
+            ::unlink(p.c_str());
+    }
+};
+
+OwnSessionFiles &ownSessionFiles() {
+    static OwnSessionFiles f;
+    return f;
+}
+
 // Lock rows live in the site's tempdb.db. Each process keeps an exclusive flock on a session file
 // of its own in the folder "sessions" for as long as it runs; a lock row whose session file is not
-// locked (or gone) belongs to an ended process, even a killed one, and is taken over.
+// locked (or gone) belongs to an ended process, even a killed one, and is taken over. Other
+// processes only read a session file to probe it: the site's folder may be shared by workstations
+// running under other operating-system accounts, which cannot write the holder's file.
 class SqliteLockStore final : public LockStore {
 public:
     explicit SqliteLockStore(const Link &link) : m_name(uniqueQtConnectionName("locks")) {
@@ -292,13 +313,11 @@ public:
                    "TableName TEXT, UniqueKey TEXT, ComputerName TEXT, UserName TEXT, ProgramName TEXT, "
                    "TimeLocked TEXT, SessionId TEXT)")));
         m_dir = link.dataDir + QStringLiteral("/sessions");
-        QDir().mkpath(m_dir);
-        m_sessionId = QUuid::createUuid().toString(QUuid::Id128);
-        const QByteArray path = pathOf(m_sessionId);
-        const int fd = ::open(path.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-            throw Error(QStringLiteral("Record lock store: cannot create the session file ") +
-                        QString::fromLocal8Bit(path));
+        if (!QFileInfo::exists(m_dir) && QDir().mkpath(m_dir))
+            // The accounts that share the site's folder share this one.
+            QFile::setPermissions(m_dir, QFileInfo(link.dataDir).permissions());
+        createSessionFile();
+        sweep();
     }
 
     bool take(const QString &name, const LockHolder &me, LockHolder *holder) override {
@@ -358,26 +377,84 @@ public:
         return lockHolderFrom(q);
     }
 
+    bool holds(const QString &name) override {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM KvxRecordLocks WHERE LockName = ? AND SessionId = ?"));
+        q.addBindValue(name);
+        q.addBindValue(m_sessionId);
+        checkLockQuery(q, q.exec());
+        return q.next() && q.value(0).toInt() > 0;
+    }
+
+    bool alive() override { return m_db.isOpen(); }
+
 private:
     QByteArray pathOf(const QString &sessionId) const {
         return QFile::encodeName(m_dir + '/' + sessionId + QStringLiteral(".lock"));
     }
 
     // A holder session is alive while its process keeps the flock on its session file.
+    // The file is made under a new name and locked; a probe that found it before the lock may
+    // have removed it as stale, so it counts only while its name still leads to it.
+    void createSessionFile() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const QString id = QUuid::createUuid().toString(QUuid::Id128);
+            const QByteArray path = pathOf(id);
+            const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+            if (fd < 0) break;
+            // Readable by every account, whatever this process's umask.
+            ::fchmod(fd, 0644);
+            struct stat mine {
+            }, named{};
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 &&
+                ::stat(path.constData(), &named) == 0 && mine.st_ino == named.st_ino &&
+                mine.st_dev == named.st_dev) {
+                m_sessionId = id;
+                ownSessionFiles().paths.push_back(path.toStdString());
+                return; // the descriptor stays open, and locked, until the process ends
+            }
+            ::close(fd);
+        }
+        throw Error(QStringLiteral("Record lock store: cannot create a session file in ") + m_dir);
+    }
+
+    // A holder session is alive while its process keeps the flock on its session file. The probe
+    // only reads the file: a shared lock granted means the holder has ended, and the file goes.
     bool sessionAlive(const QString &sessionId) const {
         if (sessionId == m_sessionId) return true;
         if (sessionId.isEmpty() || sessionId.contains('/') || sessionId.contains(QLatin1String("..")))
             return false;
         const QByteArray path = pathOf(sessionId);
-        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool alive = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        // A file that cannot be read tells nothing: its holder is taken for alive rather than
+        // have its row edited over.
+        if (fd < 0) return errno != ENOENT;
+        const bool alive = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
         if (!alive) {
             ::unlink(path.constData());
             ::flock(fd, LOCK_UN);
         }
         ::close(fd);
         return alive;
+    }
+
+    // Removes the lock rows and the session files of ended processes.
+    void sweep() {
+        QStringList ended;
+        {
+            QSqlQuery q(m_db);
+            if (q.exec(QStringLiteral("SELECT DISTINCT SessionId FROM KvxRecordLocks")))
+                while (q.next())
+                    if (!sessionAlive(q.value(0).toString())) ended.append(q.value(0).toString());
+        }
+        for (const QString &id : std::as_const(ended)) {
+            QSqlQuery del(m_db);
+            del.prepare(QStringLiteral("DELETE FROM KvxRecordLocks WHERE SessionId = ?"));
+            del.addBindValue(id);
+            del.exec();
+        }
+        for (const QFileInfo &fi : QDir(m_dir).entryInfoList({QStringLiteral("*.lock")}, QDir::Files))
+            sessionAlive(fi.completeBaseName());
     }
 
     QString m_name;
@@ -464,8 +541,9 @@ public:
         if (!h) return;
         finalizeFunctionStatements(h);
         // SQLite keeps its planner statistics only when asked; this refreshes those of tables
-        // that have grown, so that a site that started empty gets its indexes weighed right.
-        QSqlQuery(l.db).exec(QStringLiteral("PRAGMA optimize"));
+        // that have grown, so that a site that started empty gets its indexes weighed right. Not
+        // at the end of a unit of work: the user action that ran it would wait for that.
+        if (!l.unit) QSqlQuery(l.db).exec(QStringLiteral("PRAGMA optimize"));
     }
 
     void reach(Session &s, const QStringList &databases) const override {

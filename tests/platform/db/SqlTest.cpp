@@ -1,5 +1,6 @@
 #include "platform/db/Sql.h"
 #include "QtPrint.h"
+#include "platform/db/Dialect.h"
 #include <gtest/gtest.h>
 
 using db::Backend;
@@ -87,6 +88,54 @@ TEST(SqlTranslate, CollectsParametersAndDatabases) {
     EXPECT_EQ(t.paramNames, (QStringList{"KORVID", "KORVID", "B"}));
     EXPECT_EQ(t.databases, QStringList{"MNI"});
     EXPECT_EQ(db::parameterNames("SELECT :A, :b, :a, '::x', x::int"), (QStringList{"A", "B"}));
+}
+
+// A unit of work's SQLite connection reaches a logical database as an attached schema: where a
+// statement names a table, the database's own tables get its prefix, and nothing else does.
+TEST(SqlTranslate, QualifiesTheOwnTablesWhereAStatementNamesATable) {
+    const QSet<QString> own{"tarvex", "tvxcase"};
+    struct {
+        const char *in, *out;
+    } cases[] = {
+        {"SELECT TARVEX.BOOKNO, c.X FROM TARVEX (NOLOCK) JOIN TVXCASE c ON c.BOOKNO = TARVEX.BOOKNO, OTHER "
+         "o, "
+         "dbo.TVXCASE d WHERE TARVEX = 1",
+         "SELECT TARVEX.BOOKNO, c.X FROM Jail.TARVEX JOIN Jail.TVXCASE c ON c.BOOKNO = TARVEX.BOOKNO, OTHER "
+         "o, "
+         "Jail.TVXCASE d WHERE TARVEX = 1"},
+        {"UPDATE TARVEX SET TARVEX = 1, TVXCASE = (SELECT COUNT(*) FROM TVXCASE, TARVEX)",
+         "UPDATE Jail.TARVEX SET TARVEX = 1, TVXCASE = (SELECT COUNT(*) FROM Jail.TVXCASE, Jail.TARVEX)"},
+        {"INSERT INTO TVXCASE (BOOKNO) SELECT BOOKNO FROM Jail..TARVEX WHERE X IN (SELECT Y FROM MNI..MNI)",
+         "INSERT INTO Jail.TVXCASE (BOOKNO) SELECT BOOKNO FROM Jail.TARVEX WHERE X IN (SELECT Y FROM "
+         "MNI.MNI)"},
+        {"DELETE FROM [TVXCASE] WHERE BOOKNO = :B", "DELETE FROM Jail.TVXCASE WHERE BOOKNO = ?"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(db::translateSql(c.in, db::dialectOf(Backend::SQLite), "Jail", "Jail", &own).text,
+                  QString(c.out))
+            << c.in;
+}
+
+TEST(SqlText, TableReferencesNameTheirDatabase) {
+    struct {
+        const char *name, *database, *table;
+    } cases[] = {{"TARVEX", "Jail", "TARVEX"},
+                 {"dbo.TARVEX", "Jail", "TARVEX"},
+                 {"[TARVEX]", "Jail", "TARVEX"},
+                 {"Jail..TARVEX", "Jail", "TARVEX"},
+                 {"Cfg..CFGAGNCY", "Cfg", "CFGAGNCY"},
+                 {"Cfg.dbo.CFGAGNCY", "Cfg", "CFGAGNCY"},
+                 {"[Cfg].[dbo].[CFGAGNCY]", "Cfg", "CFGAGNCY"},
+                 {"Cfg.CFGAGNCY", "Cfg", "CFGAGNCY"}};
+    for (const auto &c : cases) {
+        const db::TableRef r = db::tableReference(c.name, "Jail");
+        EXPECT_EQ(r.database, QString(c.database)) << c.name;
+        EXPECT_EQ(r.table, QString(c.table)) << c.name;
+    }
+    EXPECT_EQ(db::updateTableReferenceOf("SELECT a FROM [Jail].[dbo].[TARVEX] t (NOLOCK) JOIN X ON 1=1"),
+              QString("Jail.dbo.TARVEX"));
+    EXPECT_EQ(db::updateTableReferenceOf("SELECT (SELECT b FROM U) FROM MNI..MNI_Phone"),
+              QString("MNI..MNI_Phone"));
 }
 
 TEST(SqlText, MacrosUpdateTableAndOrderBy) {

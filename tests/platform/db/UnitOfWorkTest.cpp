@@ -1,0 +1,202 @@
+#include "platform/db/UnitOfWork.h"
+#include "QtPrint.h"
+#include "TestSite.h"
+#include "foundation/ChildWorkstation.h"
+#include "platform/db/DataSet.h"
+#include <gtest/gtest.h>
+#include <iostream>
+#include <stdexcept>
+
+using namespace db;
+
+namespace {
+
+const char *kLogRow = "INSERT INTO JailTransLog (KEY1, EVENT, UNIQUEKEY) VALUES (:K, 0, :U)";
+const char *kPerson = "INSERT INTO MNI (KORVID, LNAME, UNIQUEKEY) VALUES (:K, 'DOE', :U)";
+
+QString key(const QString &tag, int n) {
+    return tag + QStringLiteral("%1").arg(n, 22 - int(tag.size()), 10, QLatin1Char('0'));
+}
+
+// One booking's writes: a jail row by statement, a person row through a dataset.
+void book(Connection &jail, Connection &mni, const QString &tag, int n) {
+    jail.execute(kLogRow, {{"K", tag + QString::number(n)}, {"U", key("J" + tag, n)}});
+    DataSet person(&mni);
+    person.setSql("SELECT KORVID, LNAME, UNIQUEKEY FROM MNI WHERE KORVID = :K");
+    person.setParam("K", tag + QString::number(n));
+    person.open();
+    person.append();
+    person.fieldByName("KORVID")->setValue(tag + QString::number(n));
+    person.fieldByName("LNAME")->setValue("DOE");
+    person.fieldByName("UNIQUEKEY")->setValue(key("P" + tag, n));
+    person.post();
+}
+
+class UnitOfWorkTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        site = std::make_unique<tvxtest::TestSite>(GetParam());
+        jail = site->open("JAIL");
+        mni = site->open("MNI");
+    }
+    // What is stored, read outside any unit.
+    int jailRows(const QString &like) {
+        return jail->scalar("SELECT COUNT(*) FROM JailTransLog WHERE KEY1 LIKE :K", {{"K", like}}).toInt();
+    }
+    int persons(const QString &like) {
+        return mni->scalar("SELECT COUNT(*) FROM MNI WHERE KORVID LIKE :K", {{"K", like}}).toInt();
+    }
+    std::unique_ptr<tvxtest::TestSite> site;
+    std::unique_ptr<Connection> jail, mni;
+};
+
+} // namespace
+
+TEST_P(UnitOfWorkTest, TheJailAndThePersonIndexCommitOrRollBackTogether) {
+    try {
+        UnitOfWork unit{jail.get(), mni.get()};
+        book(*jail, *mni, "A", 1);
+        // One session: each logical database sees the other's uncommitted row.
+        EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM MNI..MNI WHERE KORVID = 'A1'").toInt(), 1);
+        EXPECT_EQ(mni->scalar("SELECT COUNT(*) FROM Jail.dbo.JailTransLog WHERE KEY1 = 'A1'").toInt(), 1);
+        throw std::runtime_error("the booking failed after both writes");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(jailRows("A%"), 0);
+    EXPECT_EQ(persons("A%"), 0);
+
+    {
+        UnitOfWork unit{jail.get(), mni.get()};
+        book(*jail, *mni, "B", 1);
+        unit.commit();
+        EXPECT_FALSE(unit.isActive());
+    }
+    EXPECT_EQ(jailRows("B%"), 1);
+    EXPECT_EQ(persons("B%"), 1);
+
+    // An explicit rollback, and statements after the unit run on each database's own session again.
+    {
+        UnitOfWork unit{mni.get(), jail.get()};
+        book(*jail, *mni, "C", 1);
+        unit.rollback();
+        EXPECT_THROW(unit.commit(), Error);
+    }
+    EXPECT_EQ(jailRows("C%"), 0);
+    EXPECT_EQ(persons("C%"), 0);
+    jail->execute(kLogRow, {{"K", "D1"}, {"U", key("JD", 1)}});
+    EXPECT_EQ(jailRows("D%"), 1);
+}
+
+TEST_P(UnitOfWorkTest, TransactionsInsideAUnitAreItsSavepoints) {
+    {
+        UnitOfWork unit{jail.get(), mni.get()};
+        EXPECT_TRUE(jail->inTransaction());
+        EXPECT_TRUE(mni->inTransaction());
+        book(*jail, *mni, "A", 1);
+
+        // A module's own transaction: its rollback undoes its own work only.
+        mni->startTransaction();
+        mni->execute(kPerson, {{"K", "B1"}, {"U", key("PB", 1)}});
+        mni->rollback();
+        mni->startTransaction();
+        mni->execute(kPerson, {{"K", "B2"}, {"U", key("PB", 2)}});
+        mni->commit();
+        EXPECT_THROW(mni->commit(), Error);
+
+        // A unit inside the unit.
+        try {
+            UnitOfWork inner{jail.get()};
+            jail->execute(kLogRow, {{"K", "C1"}, {"U", key("JC", 1)}});
+            mni->execute(kPerson, {{"K", "C1"}, {"U", key("PC", 1)}});
+            throw std::runtime_error("inner failure");
+        } catch (const std::runtime_error &) {
+        }
+        {
+            UnitOfWork inner{mni.get()};
+            mni->execute(kPerson, {{"K", "C2"}, {"U", key("PC", 2)}});
+            inner.commit();
+        }
+        unit.commit();
+    }
+    EXPECT_EQ(jailRows("A%"), 1);
+    EXPECT_EQ(persons("A%"), 1);
+    EXPECT_EQ(persons("B%"), 1);
+    EXPECT_EQ(persons("B2"), 1);
+    EXPECT_EQ(jailRows("C%"), 0);
+    EXPECT_EQ(persons("C%"), 1);
+    EXPECT_EQ(persons("C2"), 1);
+    EXPECT_FALSE(jail->inTransaction());
+
+    // A transaction of a connection's own would see none of the unit's writes: no unit starts then.
+    jail->startTransaction();
+    EXPECT_THROW(UnitOfWork({jail.get(), mni.get()}), Error);
+    jail->rollback();
+}
+
+TEST_P(UnitOfWorkTest, ItReachesTheDatabasesItNamesWhereverTheyStand) {
+    // Two more logical databases than SQLite attaches to one connection, named last.
+    for (const char *name : {"ZZExtra1", "ZZExtra2"}) {
+        site->addCatalog(name);
+        site->openCatalog(name)->execute("CREATE TABLE Notes (Note VARCHAR(20))");
+    }
+    auto named = site->openCatalog("ZZExtra2");
+    std::unique_ptr<Connection> other;
+    {
+        UnitOfWork unit{jail.get(), named.get()};
+        other = site->openCatalog("ZZExtra1"); // neither named nor open when the unit began
+        named->execute("INSERT INTO Notes (Note) VALUES ('kept')");
+        jail->execute(kLogRow, {{"K", "A1"}, {"U", key("JA", 1)}});
+        if (GetParam() == Backend::SQLite) {
+            try {
+                other->execute("INSERT INTO Notes (Note) VALUES ('beyond')");
+                ADD_FAILURE() << "a database the unit does not reach took a write";
+            } catch (const Error &e) {
+                EXPECT_EQ(e.message(), "Database 'ZZExtra1' is not part of the unit of work.");
+            }
+        } else {
+            other->execute("INSERT INTO Notes (Note) VALUES ('beyond')"); // one server session reaches all
+        }
+        unit.commit();
+    }
+    EXPECT_EQ(named->scalar("SELECT COUNT(*) FROM Notes").toInt(), 1);
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM Notes").toInt(), GetParam() == Backend::SQLite ? 0 : 1);
+    EXPECT_EQ(jailRows("A%"), 1);
+}
+
+// Run only as the child of the test below.
+TEST(UnitOfWorkChild, DISABLED_BooksInALoop) {
+    Connection jail, mni;
+    jail.setConnectionString(qEnvironmentVariable("TVX_UOW_JAIL"));
+    mni.setConnectionString(qEnvironmentVariable("TVX_UOW_MNI"));
+    jail.open();
+    mni.open();
+    tvxtest::childWaitForGo();
+    for (int i = 0; i < 20; ++i) {
+        UnitOfWork unit{&mni, &jail};
+        book(jail, mni, "C", i);
+        unit.commit();
+    }
+    std::cout << "DONE" << std::endl;
+}
+
+TEST_P(UnitOfWorkTest, TwoProcessesRunUnitsAtOnce) {
+    tvxtest::ChildWorkstation other(
+        "UnitOfWorkChild.DISABLED_BooksInALoop",
+        {{"TVX_UOW_JAIL", site->connectionString("JAIL")}, {"TVX_UOW_MNI", site->connectionString("MNI")}});
+    ASSERT_TRUE(other.waitFor("READY"));
+    other.say("GO");
+    for (int i = 0; i < 20; ++i) {
+        UnitOfWork unit{jail.get(), mni.get()};
+        book(*jail, *mni, "P", i);
+        unit.commit();
+    }
+    EXPECT_TRUE(other.waitFor("DONE"));
+    EXPECT_TRUE(other.finished());
+    EXPECT_EQ(jailRows("C%"), 20);
+    EXPECT_EQ(persons("C%"), 20);
+    EXPECT_EQ(jailRows("P%"), 20);
+    EXPECT_EQ(persons("P%"), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, UnitOfWorkTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
