@@ -44,6 +44,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
@@ -538,6 +539,20 @@ void benchWindow(db::Connection &jail, int runs, Report &report) {
         refresh->trigger();
         settle();
     }));
+
+    // The text of every cell of every row of the list, as the grid asks for it when it draws them
+    // (the fields' display handlers included): the part of drawing that the screen's size hides.
+    const QAbstractItemModel *cells = child<QTableView>(w, "wwdbgrdInmates")->model();
+    Row texts;
+    texts.name = QStringLiteral("window: every cell's text");
+    texts.measured = measure(runs, [&] {
+        qsizetype chars = 0;
+        for (int r = 0; r < cells->rowCount(); ++r)
+            for (int c = 0; c < cells->columnCount(); ++c)
+                chars += cells->data(cells->index(r, c)).toString().size();
+        return chars > 0 ? cells->rowCount() : 0;
+    });
+    report.add(texts);
     startup.FreeAll();
 }
 

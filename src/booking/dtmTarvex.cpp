@@ -109,25 +109,22 @@ QString timeText(const db::Field &f) {
     return db::formatDateTime(db::displayFormats().longTimeFormat, t);
 }
 
+// Whether a stored moment means none: null, unreadable, or the zero date (1899-12-30 00:00) that
+// old rows hold; else `t` is the moment. Compared by its parts: a grid asks this for every row.
+bool noMoment(const db::Field &f, QDateTime &t) {
+    if (f.isNull()) return true;
+    t = f.asDateTime();
+    return !t.isValid() || (t.date() == QDate(1899, 12, 30) && t.time() == QTime(0, 0));
+}
+
 // A span in days as its Field holds it; an empty value counts as 0.
 double spanOf(const db::Field &f) {
     return f.isNull() ? 0.0 : f.asFloat();
 }
 
-void chain(db::DataSetEvent &event, db::DataSetEvent next) {
-    if (!event) {
-        event = std::move(next);
-        return;
-    }
-    event = [first = std::move(event), next = std::move(next)](db::DataSet &d) {
-        first(d);
-        next(d);
-    };
-}
-
 // Sets a display handler on a field each time the dataset opens (fields come with the statement).
 void onText(db::DataSet *d, const char *field, std::function<QString(const db::Field &)> handler) {
-    chain(d->afterOpen, [name = QString::fromLatin1(field), handler](db::DataSet &ds) {
+    db::chainEvent(d->afterOpen, [name = QString::fromLatin1(field), handler](db::DataSet &ds) {
         if (db::Field *f = ds.findField(name)) f->onGetText = handler;
     });
 }
@@ -185,7 +182,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
         d->addCalculatedField(QStringLiteral("ConfinmentDays"), db::FieldType::Integer);
         d->addCalculatedField(QStringLiteral("workrelcolor"), db::FieldType::Integer);
         // The colours are read again with every opening of the booking: the table is tiny.
-        chain(d->beforeOpen, [this](db::DataSet &) { m_workRelColors.reset(); });
+        db::chainEvent(d->beforeOpen, [this](db::DataSet &) { m_workRelColors.reset(); });
         const bool released = d == qryTvxHisto;
         d->onCalcFields = [this, released](db::DataSet &ds) {
             ds.fieldByName(QStringLiteral("FullName"))->setValue(fullNameOf(ds));
@@ -427,7 +424,8 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     tmrMasterDetailRefresh->setInterval(400);
     connect(tmrMasterDetailRefresh, &QTimer::timeout, this, &TdtmTarvex::tmrMasterDetailRefreshTimer);
 
-    chain(qryTarvex_MainGrid->afterScroll, [this](db::DataSet &d) { qryTarvex_MainGridAfterScroll(d); });
+    db::chainEvent(qryTarvex_MainGrid->afterScroll,
+                   [this](db::DataSet &d) { qryTarvex_MainGridAfterScroll(d); });
     for (db::DataSet *d :
          {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(QryTarvex_SelectOne),
           static_cast<db::DataSet *>(qryTarvex_MainGrid)})
@@ -480,7 +478,7 @@ bool TdtmTarvex::DataModuleCreate() {
         qryTarvex_MainGrid->setMacro(QStringLiteral("AdditionalFields"),
                                      QLatin1String(kCurrentConfinmentDays));
         qryTarvex_MainGrid->setMacro(QStringLiteral("TableName"), QStringLiteral("Tarvex"));
-        chain(qryGroupScheduleVisitVisitors->afterOpen, [](db::DataSet &d) {
+        db::chainEvent(qryGroupScheduleVisitVisitors->afterOpen, [](db::DataSet &d) {
             if (db::Field *f = d.findField(QStringLiteral("ScheduledDateTime")))
                 f->displayFormat = db::displayFormats().shortDateFormat + QLatin1Char(' ') +
                                    db::displayFormats().shortTimeFormat;
@@ -623,18 +621,14 @@ void TdtmTarvex::bindDisplayFormats() {
         onText(d, "InmateTimeServed", duration);
         onText(d, "InmateTimeWorked", duration);
         onText(d, "InmateReleaseTime", [](const db::Field &f) {
-            const QDateTime t = f.asDateTime();
-            if (f.isNull() || !t.isValid() || t == QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
-                return QStringLiteral("Unknown/Unsentenced");
-            return db::dateTimeToString(t);
+            QDateTime t;
+            return noMoment(f, t) ? QStringLiteral("Unknown/Unsentenced") : db::dateTimeToString(t);
         });
     }
     for (db::DataSet *d : {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(qryTvxHisto)})
         onText(d, "RELDATE", [](const db::Field &f) {
-            const QDateTime t = f.asDateTime();
-            if (f.isNull() || !t.isValid() || t == QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
-                return QStringLiteral("0");
-            return db::dateTimeToString(t);
+            QDateTime t;
+            return noMoment(f, t) ? QStringLiteral("0") : db::dateTimeToString(t);
         });
     onText(tblTarvex, "InmateTimeWorked", duration); // an unreadable value reads as 0 here
     onText(qryTvxHisto, "InmateTimeServed", duration);

@@ -30,11 +30,9 @@ void SetNewUniqueKey(db::DataSet &dataSet) {
 
 void GuardBuiltWithDBConnected(db::DataSet *dataSet, const bool *builtWithDBConnected,
                                const QString &message, const std::function<void()> &end) {
-    db::DataSetEvent previous = dataSet->afterScroll;
-    dataSet->afterScroll = [previous, builtWithDBConnected, message, end](db::DataSet &d) {
-        if (previous) previous(d);
+    db::chainEvent(dataSet->afterScroll, [builtWithDBConnected, message, end](db::DataSet &) {
         if (*builtWithDBConnected) BuiltWithDBConnectedExit(message, end);
-    };
+    });
 }
 
 void BuiltWithDBConnectedExit(const QString &message, const std::function<void()> &end) {

@@ -40,6 +40,12 @@ QString folderOf(const QString &path) {
     return d;
 }
 
+// The mobile installation's file in a folder, whatever the case of its letters; empty when none.
+// Every search and test for it goes through here, so that they all find the same file.
+QString mobileIniIn(const QString &folder) {
+    return resolveNoCase(folder + QStringLiteral("Brevane.ini"));
+}
+
 // The candidates of the search, in order. The relative folder of the current directory that the
 // old search tried when the path holds no PELORIN.APP is left out: the file is looked for only at
 // absolute places derived from the executable and the filesystem root.
@@ -66,8 +72,8 @@ QString TPelorinIni::ExecutablePath() {
 }
 
 QString FindPelorinIni(const QString &startPath) {
-    const QString d = folderOf(startPath);
-    if (QFileInfo::exists(d + QStringLiteral("Brevane.ini"))) return d + QStringLiteral("Brevane.ini");
+    const QString mobile = mobileIniIn(folderOf(startPath));
+    if (!mobile.isEmpty()) return mobile;
     for (const QString &c : candidates(startPath, QStringLiteral("Pelorin.Cfg"), QStringLiteral("Pelorin.ini"))) {
         const QString found = resolveNoCase(c);
         if (!found.isEmpty()) return found;
@@ -77,7 +83,7 @@ QString FindPelorinIni(const QString &startPath) {
 
 QString FindPelorinIniFolder(const QString &startPath) {
     const QString d = folderOf(startPath);
-    if (!resolveNoCase(d + QStringLiteral("BREVANE.INI")).isEmpty()) return d;
+    if (!mobileIniIn(d).isEmpty()) return d;
     for (const QString &c : candidates(startPath, QStringLiteral("PELORIN.CFG"), QStringLiteral("PELORIN.INI"))) {
         const QString found = resolveNoCase(c);
         if (!found.isEmpty()) return folderOf(found);
@@ -129,8 +135,7 @@ TPelorinIni::TPelorinIni(QObject *owner, bool load) : QObject(owner) {
 }
 
 void TPelorinIni::LoadSettings() {
-    if (!m_overrideSettings)
-        m_isMobile = QFileInfo::exists(folderOf(ExecutablePath()) + QStringLiteral("Brevane.ini"));
+    if (!m_overrideSettings) m_isMobile = !mobileIniIn(folderOf(ExecutablePath())).isEmpty();
     if (!m_overrideFile) m_file = FindPelorinIni(ExecutablePath());
     ReadFile();
 }
@@ -184,8 +189,7 @@ void TPelorinIni::SetOverrideIniFileName(bool v) {
     if (v == m_overrideFile) return;
     m_overrideFile = v;
     if (v) {
-        if (!m_overrideSettings)
-            m_isMobile = QFileInfo::exists(folderOf(ExecutablePath()) + QStringLiteral("Brevane.ini"));
+        if (!m_overrideSettings) m_isMobile = !mobileIniIn(folderOf(ExecutablePath())).isEmpty();
     } else {
         LoadSettings();
     }

@@ -402,9 +402,10 @@ bool TdtmJAILCFG::RemainingInmateItemsOnContainer(const QString &BookNo, int Loc
                        .toInt() > 0;
         });
     } catch (const std::exception &e) {
+        // Not knowing is no answer: "none left" would free a container that may still hold items.
         ui::MessageBox::error(messageOf(e) +
                               QStringLiteral(" On TdtmJailCFG.RemainingInmateItemsOnContainer"));
-        return false;
+        throw db::Abort();
     }
 }
 
@@ -422,8 +423,11 @@ void TdtmJAILCFG::UpdateContainerStatus(int LocationKey, int ContainerKey, const
                  {QStringLiteral("LOCKEY"), LocationKey},
                  {QStringLiteral("CONTAINERID"), ContainerKey}});
         });
+    } catch (const db::Abort &) {
+        throw;
     } catch (const std::exception &e) {
         ui::MessageBox::warning(messageOf(e) + QStringLiteral(" TdtmJAILCFG.UpdateContainerStatus"));
+        throw db::Abort(); // the caller's step fails (and its transaction rolls back)
     }
 }
 

@@ -124,7 +124,8 @@ public:
 
     // Container availability: "INUSE" marks it unavailable; any other status marks it available
     // when the booking has no unreleased item left in it. With a connection the statements run on
-    // it (joining the caller's transaction).
+    // it (joining the caller's transaction). A failure, the look-up's included, is shown once and
+    // leaves the status as it was: both throw db::Abort, so that the caller's step fails.
     void UpdateContainerStatus(int LocationKey, int ContainerKey, const QString &Status,
                                const QString &BookNo, db::Connection *Connection = nullptr);
     bool RemainingInmateItemsOnContainer(const QString &BookNo, int LocKey, int ContainerKey,

@@ -60,7 +60,9 @@ TfraRMSSearch::TfraRMSSearch(QWidget *AOwner) : QFrame(AOwner), FFilterList(std:
         act = new QAction(actCaption, this);
         act->setObjectName(QString::fromLatin1(actName));
         act->setShortcut(QKeySequence(key));
-        act->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // The keys work wherever the focus is in the window (the list under the bar included), as
+        // the button captions promise.
+        act->setShortcutContext(Qt::WindowShortcut);
         addAction(act);
         connect(act, &QAction::triggered, this, handler);
         auto *b = new QPushButton(caption, Panel2);
@@ -142,6 +144,20 @@ void TfraRMSSearch::WireEnterKey() {
     for (QWidget *w : findChildren<QWidget *>())
         if (w->focusPolicy() != Qt::NoFocus && w->window() == window() && !qobject_cast<QPushButton *>(w))
             w->installEventFilter(this);
+}
+
+void TfraRMSSearch::WireTabOrder() {
+    // The pages are filled after the buttons were made: Tab walks a page's fields, then the switch
+    // and the buttons, then leaves the bar.
+    QWidget *last = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (pcSearch->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) last = w;
+    if (!last) return;
+    for (QWidget *w : {static_cast<QWidget *>(ckAdvancedSearchEnabled), static_cast<QWidget *>(btnApply),
+                       static_cast<QWidget *>(btnSave), static_cast<QWidget *>(btnClearAll)}) {
+        setTabOrder(last, w);
+        last = w;
+    }
 }
 
 bool TfraRMSSearch::eventFilter(QObject *watched, QEvent *event) {

@@ -78,6 +78,8 @@ protected:
     void WireCheckBox(QCheckBox *box, void (TfraRMSSearch::*handler)());
     // Enter in any control of the bar (buttons aside) searches; call once the controls exist.
     void WireEnterKey();
+    // Tab goes from the pages' fields to the switch and the buttons; call once the pages exist.
+    void WireTabOrder();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void DetachControls();
 

@@ -295,11 +295,12 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
     connect(ckDoc, &QCheckBox::clicked, this, &TfraTvxSearch::ckCheckedOutClick);
 
     WireEnterKey();
+    WireTabOrder();
 
-    // The dataset's after-open event takes the frame's open event as it stands now (still none).
+    // The frame's open event as it stands now (still none) joins the dataset's after-open event,
+    // after the handlers of the module that owns the dataset (its display texts among them).
     SetDataSet(dataSet);
-    if (dataSet)
-        dataSet->afterOpen = OnOpenSearch ? [this](db::DataSet &d) { OnOpenSearch(d); } : db::DataSetEvent();
+    if (dataSet) db::chainEvent(dataSet->afterOpen, OnOpenSearch);
     InitializeFilters(FilterList());
     pcSearch->setCurrentWidget(tsNameSearch);
     FilterList()->SetGroupsEnabledToDefault({0});

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -62,6 +63,10 @@ const QPixmap &picture(bool juvenile) {
     }
     return p;
 }
+
+// Space between a cell's edge and its text, on each side; the standard delegate of the panels
+// leaves as much.
+constexpr int kCellTextMargin = 3;
 
 } // namespace
 
@@ -130,7 +135,7 @@ void TInmGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             painter->save();
             painter->setFont(font);
             painter->setPen(text);
-            const QRect r = opt.rect.adjusted(3, 0, -3, 0);
+            const QRect r = opt.rect.adjusted(kCellTextMargin, 0, -kCellTextMargin, 0);
             painter->drawText(r, int(opt.displayAlignment) | Qt::TextSingleLine,
                               QFontMetrics(font).elidedText(opt.text, Qt::ElideRight, r.width()));
             painter->restore();
@@ -148,6 +153,27 @@ int TitleFittingWidth(const QTableView *grid, const QString &title, int width) {
     return qMax(width, fm.horizontalAdvance(title) + 2 * fm.averageCharWidth() + 8);
 }
 
+int CharColumnWidth(const QFont &cellFont, int chars) {
+    // A character is as wide as the font's digits (the measure grids lay columns out in) or, where
+    // they are wider, its average capital: the values are numbers, dates and upper-case names.
+    const QFontMetricsF fm(cellFont);
+    qreal capitals = 0;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        capitals += fm.horizontalAdvance(QLatin1Char(c));
+    const qreal ch = qMax(fm.horizontalAdvance(QLatin1Char('0')), capitals / 26);
+    return int(std::ceil(chars * ch)) + 2 * kCellTextMargin + 2;
+}
+
+void SetCharColumns(QTableView *grid, ui::DataSetModel *model, const QFont &cellFont,
+                    const QList<TCharColumn> &columns) {
+    QList<ui::DataSetModel::Column> cols;
+    for (const TCharColumn &c : columns)
+        cols.append({c.field, c.title, TitleFittingWidth(grid, c.title, CharColumnWidth(cellFont, c.chars))});
+    model->setColumns(cols);
+    for (int i = 0; i < cols.size(); ++i)
+        grid->setColumnWidth(i, cols[i].width);
+}
+
 TfraInmGrid::TfraInmGrid(QWidget *owner, db::DataSet *list) : QFrame(owner) {
     setObjectName(QStringLiteral("fraInmGrid"));
     wwdbgrdInmates = new QTableView(this);
@@ -163,7 +189,8 @@ TfraInmGrid::TfraInmGrid(QWidget *owner, db::DataSet *list) : QFrame(owner) {
     wwdbgrdInmates->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     wwdbgrdInmates->horizontalHeader()->setSectionsMovable(false);
     wwdbgrdInmates->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    wwdbgrdInmates->setTabKeyNavigation(true);
+    // Tab leaves the list: with whole rows selected its columns are no stops of their own.
+    wwdbgrdInmates->setTabKeyNavigation(false);
     QFont title(QStringLiteral("Tahoma"));
     title.setPointSize(8);
     wwdbgrdInmates->horizontalHeader()->setFont(title);
@@ -291,18 +318,14 @@ void TfraInmGrid::SetMainColumns() {
 }
 
 void TfraInmGrid::applyColumns() {
-    // Widths are in average characters of the grid's font, as the columns were laid out.
-    const int ch = wwdbgrdInmates->fontMetrics().averageCharWidth();
-    QList<ui::DataSetModel::Column> cols;
-    for (const Col &c : m_columns)
-        cols.append({c.field, c.title, TitleFittingWidth(wwdbgrdInmates, c.title, c.chars * ch)});
-    m_model->setColumns(cols);
-    for (int i = 0; i < cols.size(); ++i)
-        wwdbgrdInmates->setColumnWidth(i, cols[i].width);
+    // The colour rules draw most rows bold: the widths are measured in that font.
+    QFont cells = wwdbgrdInmates->font();
+    cells.setBold(true);
+    SetCharColumns(wwdbgrdInmates, m_model, cells, m_columns);
 }
 
 void TfraInmGrid::RemoveAllReleaseColumns() {
-    m_columns.removeIf([](const Col &c) {
+    m_columns.removeIf([](const TCharColumn &c) {
         return InmGridIsField(c.field, "RELDATE") || InmGridIsField(c.field, "RELTIME") ||
                InmGridIsField(c.field, "InmateReleaseTime");
     });

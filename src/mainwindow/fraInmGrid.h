@@ -36,6 +36,18 @@ private:
 
 // A column width of a grid, widened so that its title fits.
 int TitleFittingWidth(const QTableView *grid, const QString &title, int width);
+// The width of a column `chars` characters wide in the font its cells are drawn in, margins
+// included: a value of that many digits, or of capitals of average width, shows whole.
+int CharColumnWidth(const QFont &cellFont, int chars);
+// A grid column laid out in characters.
+struct TCharColumn {
+    QString field, title;
+    int chars = 0;
+};
+// Gives the grid's model these columns, each `chars` characters of the cell font wide and widened
+// to fit its title.
+void SetCharColumns(QTableView *grid, ui::DataSetModel *model, const QFont &cellFont,
+                    const QList<TCharColumn> &columns);
 
 class TfraInmGrid : public QFrame {
     Q_OBJECT
@@ -83,9 +95,5 @@ private:
     TKvxGridSorter *FGridSorter = nullptr;
     QActionGroup *m_sortGroup = nullptr;
     QList<QPair<QAction *, QString>> m_sortFields; // item and its field, upper case
-    struct Col {
-        QString field, title;
-        int chars;
-    };
-    QList<Col> m_columns;
+    QList<TCharColumn> m_columns;
 };

@@ -4,7 +4,12 @@ namespace {
 
 // The standard colours the rules name.
 const QColor clRed(255, 0, 0), clWhite(255, 255, 255), clYellow(255, 255, 0), clLime(0, 255, 0),
-    clBlack(0, 0, 0), clAqua(0, 255, 255), clGreen(0, 128, 0), clNavy(0, 0, 128), clSilver(192, 192, 192);
+    clBlack(0, 0, 0), clGreen(0, 128, 0), clNavy(0, 0, 128), clSilver(192, 192, 192);
+
+// Black on a light brush, white on a dark one (by the brush's luma).
+QColor readableOn(const QColor &brush) {
+    return 299 * brush.red() + 587 * brush.green() + 114 * brush.blue() > 128000 ? clBlack : clWhite;
+}
 
 } // namespace
 
@@ -59,9 +64,7 @@ TInmCellColors InmGridCellColors(const QString &field, const std::function<QVari
         if (sex.isEmpty() || sex == QLatin1String("U")) {
             c.Font = clBlack;
         } else {
-            if (selected)
-                c.Font = clAqua;
-            else if (sex == QLatin1String("F"))
+            if (sex == QLatin1String("F"))
                 c.Font = clGreen;
             else if (sex == QLatin1String("M"))
                 c.Font = clNavy;
@@ -78,5 +81,10 @@ TInmCellColors InmGridCellColors(const QString &field, const std::function<QVari
     }
     if (InmGridIsField(field, "ScreeningDue") && InmGridTruthy(own)) c.Brush = clRed;
     if (InmGridIsField(field, "WORKRELEASE") && InmGridTruthy(own)) c.Brush = clLime;
+    if (selected) {
+        // The selected row takes the desktop's selection colours; a cell that marks an exception
+        // keeps its brush, with black or white text, whichever reads on it.
+        c.Font = c.Brush.isValid() ? readableOn(c.Brush) : QColor();
+    }
     return c;
 }

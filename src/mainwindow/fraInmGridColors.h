@@ -16,7 +16,8 @@ struct TInmCellColors {
 };
 
 // The colour rules of the inmate grid for the cell of `fieldName` in a row whose values
-// `value(name)` answers; `selected` tells whether the row is the selected one.
+// `value(name)` answers; `selected` tells whether the row is the selected one, whose text is drawn
+// in the selection's colours (or, on a cell's own brush, in black or white).
 TInmCellColors InmGridCellColors(const QString &fieldName,
                                  const std::function<QVariant(const QString &)> &value, bool selected);
 

@@ -364,7 +364,7 @@ void TfrmTvxMainMenu::buildLayout() {
     al->setContentsMargins(0, 0, 0, 0);
     SplitPreviousBookings = new QSplitter(Qt::Horizontal, pnlInmateAdditionalInfo);
     SplitPreviousBookings->setObjectName(QStringLiteral("SplitPreviousBookings"));
-    using Columns = QList<ui::DataSetModel::Column>;
+    using Columns = QList<TCharColumn>;
     auto panelGrid = [](QWidget *parent, const char *name, const QString &title, db::DataSet *ds,
                         const Columns &columns) {
         auto *box = new QGroupBox(title, parent);
@@ -377,31 +377,27 @@ void TfrmTvxMainMenu::buildLayout() {
         grid->horizontalHeader()->setStretchLastSection(true);
         grid->setWordWrap(false);
         auto *model = new ui::DataSetModel(ds, grid);
-        Columns fitted = columns;
-        for (ui::DataSetModel::Column &c : fitted)
-            c.width = TitleFittingWidth(grid, c.title, c.width);
-        model->setColumns(fitted);
+        SetCharColumns(grid, model, grid->font(), columns);
         ui::linkView(grid, model);
         l->addWidget(grid);
         return std::pair{box, grid};
     };
-    const int ch = fontMetrics().averageCharWidth();
     auto [chargesBox, charges] = panelGrid(SplitPreviousBookings, "dgrInmatesCharges",
                                            QStringLiteral("Charges"), dtmTarvex->qryInmatesCharges,
-                                           Columns{{"CASENO", "Case No", 11 * ch},
-                                                   {"CHARGENO", "Charge No", 11 * ch},
-                                                   {"FSN", "Statute", 10 * ch},
-                                                   {"FSDESC", "Description", 30 * ch},
-                                                   {"BondAmount", "Bond", 10 * ch}});
+                                           Columns{{"CASENO", "Case No", 11},
+                                                   {"CHARGENO", "Charge No", 11},
+                                                   {"FSN", "Statute", 10},
+                                                   {"FSDESC", "Description", 30},
+                                                   {"BondAmount", "Bond", 10}});
     auto [prevBox, prev] = panelGrid(SplitPreviousBookings, "dgrPreviousBookingInfo",
                                      QStringLiteral("Previous Bookings"), dtmTarvex->qryPrevBookings,
-                                     Columns{{"BOOKNO", "Book No", 18 * ch},
-                                             {"BOOKDATE", "Book Date", 11 * ch},
-                                             {"BOOKTIME", "Book Time", 10 * ch},
-                                             {"RELDATE", "Release Date", 11 * ch},
-                                             {"RELTIME", "Release Time", 10 * ch},
-                                             {"ConfinmentDays", "Days", 6 * ch},
-                                             {"FACILITY", "Facility", 20 * ch}});
+                                     Columns{{"BOOKNO", "Book No", 18},
+                                             {"BOOKDATE", "Book Date", 11},
+                                             {"BOOKTIME", "Book Time", 10},
+                                             {"RELDATE", "Release Date", 11},
+                                             {"RELTIME", "Release Time", 10},
+                                             {"ConfinmentDays", "Days", 6},
+                                             {"FACILITY", "Facility", 20}});
     dgrInmatesCharges = charges;
     dgrPreviousBookingInfo = prev;
     SplitPreviousBookings->addWidget(chargesBox);
@@ -529,7 +525,9 @@ bool TfrmTvxMainMenu::FormCreate(const QStringList &args) {
         dtmTarvex->xsJailDataSourceInUse = dtmTarvex->dtsqryTarvex_MainGrid;
         xbStationLock = false;
         dtmJAILCFG->xbUserAbort = false;
+        // Maximised: the list's tabs and columns need the whole screen; the size is for restoring.
         resize(1024, 740);
+        setWindowState(windowState() | Qt::WindowMaximized);
 
         dtmJAILCFG->TurnTvxCFGTalesOn();
         dtmTarvex->TurnOnMastCFGTables();

@@ -599,7 +599,7 @@ TEST_P(TarvexTest, ListMovesRefreshPanelsOnceAfterTheLastMove) {
     m.qryTarvex_MainGrid->open();
     QTest::qWait(450); // the open's own scroll
     int refreshes = 0;
-    m.qryInmatesCharges->afterOpen = [&](DataSet &) { ++refreshes; };
+    db::chainEvent(m.qryInmatesCharges->afterOpen, [&](DataSet &) { ++refreshes; });
     QElapsedTimer clockStarted;
     clockStarted.start();
     for (int i = 0; i < 10; ++i)

@@ -82,6 +82,25 @@ TEST(PelorinIniSearch, FindsTheFileBesideTheAppFolder) {
     QDir::setCurrent(cwd);
 }
 
+TEST(PelorinIniSearch, TheMobileFileIsFoundByOneRuleWhateverItsLetterCase) {
+    for (const char *name : {"Brevane.ini", "BREVANE.INI", "brevane.INI"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir tmp;
+        const QString app = tmp.path() + "/Pelorin.App/";
+        writeFile(app + "tarvex", "");
+        writeFile(tmp.path() + "/Pelorin.Cfg/Pelorin.ini", "[DataProvider]\nConnStr=shared\n");
+        writeFile(app + name, "[DataProvider]\nConnStr=mobile\n");
+        // The configuration file, its folder and the settings all take the mobile file.
+        EXPECT_EQ(FindPelorinIni(app + "tarvex"), app + name);
+        EXPECT_EQ(FindPelorinIniFolder(app + "tarvex"), app);
+        SearchGuard g(app + "tarvex");
+        TPelorinIni ini;
+        EXPECT_TRUE(ini.IsMobile());
+        EXPECT_EQ(ini.PelorinIni(), app + name);
+        EXPECT_EQ(ini.ConnectionString(), "mobile");
+    }
+}
+
 TEST(PelorinIniSettings, ReadsDefaultsOverridesAndErrors) {
     QTemporaryDir tmp;
     const QString exe = tmp.path() + "/Pelorin.App/tarvex";

@@ -182,6 +182,44 @@ TEST_P(JailCfgTest, ContainerStatusFollowsTheBookingsUnreleasedItems) {
     EXPECT_EQ(cfgModule->qryCFGGeneric->connection(), cfgModule->dbJail);
 }
 
+TEST_P(JailCfgTest, AFailedItemLookUpLeavesTheContainerInUseAndFailsTheCallersStep) {
+    create();
+    const int loc = location("PR1", 1);
+    const int c1 = container(loc, 1);
+    jail->execute("INSERT INTO TARVEX (BOOKNO, UNIQUEKEY) VALUES ('B1', 'KB1')");
+    item("B1", loc, c1, false);
+    cfgModule->UpdateContainerStatus(loc, c1, "INUSE", "B1");
+    ASSERT_FALSE(available(c1));
+    // The item table cannot be read: nobody knows whether the container still holds the item.
+    jail->execute("DROP TABLE TVXPITEMS");
+    const QString shown = " On TdtmJailCFG.RemainingInmateItemsOnContainer";
+
+    // Alone and inside the caller's transaction: one error box, the status kept, the step failed.
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in the caller's transaction" : "on the module's connection");
+        boxes.expectContaining(shown);
+        if (inTransaction) jail->startTransaction();
+        EXPECT_THROW(cfgModule->UpdateContainerStatus(loc, c1, "AVAILABLE", "B1",
+                                                      inTransaction ? jail.get() : nullptr),
+                     db::Abort);
+        if (inTransaction) {
+            // Had the status been written, a commit would keep it. PostgreSQL refuses to go on after
+            // a failed statement: there the transaction can only roll back.
+            if (GetParam() == Backend::SQLite)
+                jail->commit();
+            else
+                jail->rollback();
+        }
+        boxes.verify();
+        EXPECT_FALSE(available(c1));
+    }
+    // Asked alone, the look-up does not answer "none left" either.
+    boxes.expectContaining(shown);
+    EXPECT_THROW(cfgModule->RemainingInmateItemsOnContainer("B1", loc, c1), db::Abort);
+    boxes.verify();
+    EXPECT_EQ(cfgModule->qryCFGGeneric->connection(), cfgModule->dbJail);
+}
+
 TEST_P(JailCfgTest, ContainersAndLocationsAsThePropertyScreensSeeThem) {
     create();
     const int loc = location("PR1", 3);

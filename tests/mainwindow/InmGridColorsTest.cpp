@@ -5,7 +5,7 @@
 namespace {
 
 const QColor red(255, 0, 0), white(255, 255, 255), yellow(255, 255, 0), lime(0, 255, 0), black(0, 0, 0),
-    aqua(0, 255, 255), green(0, 128, 0), navy(0, 0, 128), silver(192, 192, 192);
+    green(0, 128, 0), navy(0, 0, 128), silver(192, 192, 192);
 
 using Row = QHash<QString, QVariant>;
 
@@ -44,9 +44,19 @@ TEST(InmGridColors, RulesApplyInOrder) {
          false},
         {"juvenile of unknown sex: red, black bold", juvenileUnknownSex, "typeofinmate", false, red, black,
          true, true, false},
-        {"selected woman: aqua", woman, "FNAME", true, none, aqua, true, true, false},
-        {"released woman selected: silver wins", archivedWoman, "FNAME", true, none, silver, true, false,
-         true},
+        {"selected woman: the selection's colours, bold", woman, "FNAME", true, none, none, true, true,
+         false},
+        {"released woman selected: the selection's colours, italic", archivedWoman, "FNAME", true, none, none,
+         true, false, true},
+        {"selected woman on hold: red kept, white text", femaleOnHold, "HOLD", true, red, white, true, true,
+         false},
+        {"selected checked-out man: silver cell, black text", checkedOutMale, "CHECKEDIN", true, silver,
+         black, true, true, false},
+        {"selected: work release lime, black text", maxMale, "WORKRELEASE", true, lime, black, true, true,
+         false},
+        {"selected: trusty yellow, black text", maxMale, "TRUSTY", true, yellow, black, true, true, false},
+        {"selected: screening due red, white text", maxMale, "ScreeningDue", true, red, white, true, true,
+         false},
         {"custody level keeps its own colours", maxMale, "custodylevel", false, red, white, false, false,
          false},
         {"medical screening due: red", maxMale, "ScreeningDue", false, red, navy, true, true, false},

@@ -10,10 +10,12 @@
 #include "foundation/PelorinIni.h"
 #include "foundation/dtmAccess.h"
 #include "foundation/dtmJAILCFG.h"
+#include "mainwindow/faSavedSearches.h"
 #include "mainwindow/faTvxSearch.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Formats.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/ModalDriver.h"
@@ -24,8 +26,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -206,6 +211,12 @@ protected:
         return out;
     }
     static int rowOf(const char *bookNo) { return int(listedInOrder().indexOf(QLatin1String(bookNo))); }
+    // Clicks the booking's row in the list, as an officer selects it.
+    static void clickRow(const char *bookNo) {
+        QTableView *grid = frmTvxMainMenu->fraInmGrid->wwdbgrdInmates;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(rowOf(bookNo), 0)).center());
+    }
     static void showTab(int tab) {
         QTabWidget *tabs = frmTvxMainMenu->pgctrlInmates;
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
@@ -519,6 +530,191 @@ TEST_P(MainMenuTest, TabsListTheirBookingsUnderCountedCaptions) {
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
+TEST_P(MainMenuTest, EveryRowOfTheListShowsItsDisplayTexts) {
+    ui::ScriptedResponder boxes;
+    addFacility("MAIN", "Main Jail");
+    addFacility("EAST", "East Annex");
+    addBookings();
+    // ANN ADAMS is unsentenced, BOB BAKER sentenced, DAN DIAZ has the empty date of old rows.
+    const QDateTime due(QDate(2031, 7, 4), QTime(15, 30));
+    jail->execute("UPDATE TARVEX SET InmateTimeServed = 12.2083333333333 WHERE BOOKNO = 'B1'");
+    jail->execute("UPDATE TARVEX SET InmateReleaseTime = :T, InmateTimeServed = 3.5 WHERE BOOKNO = 'B2'",
+                  {{"T", due}});
+    jail->execute("UPDATE TARVEX SET InmateReleaseTime = :T WHERE BOOKNO = 'B4'",
+                  {{"T", QDateTime(QDate(1899, 12, 30), QTime(0, 0))}});
+    ASSERT_NO_FATAL_FAILURE(startWithFacilityRow(1));
+    QTableView *grid = frmTvxMainMenu->fraInmGrid->wwdbgrdInmates;
+    const QAbstractItemModel *m = grid->model();
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    const QMap<QString, QString> releaseText{
+        {"B1", "Unknown/Unsentenced"}, {"B2", db::dateTimeToString(due)}, {"B4", "Unknown/Unsentenced"}};
+    const QMap<QString, QString> servedText{{"B1", "12d"}, {"B2", "3d"}, {"B4", "0d"}};
+
+    // On the first list and after a re-query, whichever row is selected.
+    for (const int timeWindow : {0, 4}) {
+        SCOPED_TRACE(timeWindow);
+        chooseTimeWindow(timeWindow);
+        const int column = int(gridTitles().indexOf("Release Date/Time"));
+        ASSERT_GE(column, 0);
+        for (const char *selected : {"B1", "B2", "B4"}) {
+            clickRow(selected);
+            ASSERT_EQ(list->fieldByName("BOOKNO")->asString().trimmed(), selected);
+            EXPECT_EQ(list->fieldByName("InmateReleaseTime")->displayText(), releaseText[selected]);
+            EXPECT_EQ(list->fieldByName("InmateTimeServed")->displayText(), servedText[selected]);
+            grid->viewport()->grab();
+            for (const QString &no : releaseText.keys())
+                EXPECT_EQ(m->data(m->index(rowOf(no.toLatin1().constData()), column)).toString(),
+                          releaseText[no])
+                    << no.toStdString() << " with " << selected << " selected";
+            EXPECT_EQ(list->fieldByName("BOOKNO")->asString().trimmed(), selected)
+                << "drawing moved the list";
+        }
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// A booking whose numbers, dates and codes are as long as the list's columns are meant for, with
+// a charge and a previous booking.
+static void addLongBooking(db::Connection &jail) {
+    const QDateTime at = QDateTime::currentDateTime().addSecs(-1800);
+    const db::Params p{{"NO", "202400000012345"},
+                       {"MNI", "202400000054321"},
+                       {"BD", QDateTime(at.date(), QTime(0, 0))},
+                       {"BT", QDateTime(QDate(1899, 12, 30), at.time())},
+                       {"TS", at},
+                       {"DOB", QDateTime(QDate(1985, 11, 29), QTime(0, 0))}};
+    jail.execute("INSERT INTO TARVEX (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, MNAME, SEX, ADULT, FACICODE, "
+                 "BOOKDATE, BOOKTIME, BOOKTIMESTAMP, NAMERELEAS, CHECKEDIN, DOB, SSN, OCA_ID, INSNUMBER, "
+                 "CELLNO, CLASSCODE) VALUES (:NO, 'KLONG', :MNI, 'WASHINGTON-HERNANDEZ', 'CHRISTOPHER', "
+                 "'BARTHOLOMEW', 'M', 1, 'MAIN', :BD, :BT, :TS, 0, 1, :DOB, '888-88-8888', "
+                 "'24-000888', 'A888888888', 'MAX-A-888', 'MAX')",
+                 p);
+    jail.execute("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, UNIQUEKEY) VALUES (:NO, "
+                 "'CASE0008', 8, :MNI, 1, 'KLONGCASE')",
+                 p);
+    jail.execute("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, FSN, FSDESC, "
+                 "BONDCHARGEAMOUNT, UNIQUEKEY) VALUES (:NO, 'CASE0008', 'CHRG0008', 8, :MNI, '2925.03(A)', "
+                 "'BURGLARY - OCCUPIED STRUCTURE', 88888, 'KLONGCHRG')",
+                 p);
+    jail.execute(
+        "INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, ADULT, FACICODE, FACILITY, BOOKDATE, "
+        "BOOKTIME, RELDATE, RELTIME, NAMERELEAS, CHECKEDIN) VALUES ('202300000088888', 'KLONGH', "
+        ":MNI, 'WASHINGTON-HERNANDEZ', 1, 'MAIN', 'MAIN JAIL', :DOB, :BT, :DOB, :BT, 1, 0)",
+        p);
+}
+
+TEST_P(MainMenuTest, TheWindowOpensMaximisedWithEveryValueWhole) {
+    ui::ScriptedResponder boxes;
+    addFacility("MAIN", "Main Jail");
+    addFacility("EAST", "East Annex");
+    addBookings();
+    addLongBooking(*jail);
+    ASSERT_NO_FATAL_FAILURE(startWithFacilityRow(1));
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    EXPECT_TRUE(w->windowState().testFlag(Qt::WindowMaximized));
+
+    QTableView *list = w->fraInmGrid->wwdbgrdInmates;
+    clickRow("202400000012345");
+    dtmTarvex->RefreshDetailTablesInUse();
+    ASSERT_EQ(dtmTarvex->qryInmatesCharges->recordCount(), 1);
+    ASSERT_EQ(dtmTarvex->qryPrevBookings->recordCount(), 1);
+    // Columns drawn as boxes and pictures show no text.
+    const QStringList noText{"Type",         "Hold?",           "Checked In?",   "MugShot ?", "Suicidal?",
+                             "Escape Risk?", "Med Screen Due?", "Work Release?", "Trusty?"};
+    QFont bold = list->font();
+    bold.setBold(true);
+    for (const auto &[grid, font] : {std::pair{list, bold}, std::pair{w->dgrInmatesCharges, w->font()},
+                                     std::pair{w->dgrPreviousBookingInfo, w->font()}}) {
+        const QAbstractItemModel *m = grid->model();
+        const QFontMetrics fm(font);
+        int checked = 0;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString title = m->headerData(c, Qt::Horizontal).toString();
+            if (grid == list && noText.contains(title)) continue;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString text = m->data(m->index(r, c)).toString();
+                EXPECT_LE(fm.horizontalAdvance(text) + 6, grid->columnWidth(c))
+                    << grid->objectName().toStdString() << " " << title.toStdString() << ": "
+                    << text.toStdString();
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 0) << grid->objectName().toStdString();
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_P(MainMenuTest, TabLeavesTheListAndReachesTheSearchButtons) {
+    ui::ScriptedResponder boxes;
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTableView *grid = w->fraInmGrid->wwdbgrdInmates;
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+
+    // Tab goes on to the next control, not along the row or to the next inmate.
+    grid->setFocus();
+    const QString selected = list->fieldByName("BOOKNO")->asString();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_FALSE(grid->hasFocus());
+    EXPECT_EQ(list->fieldByName("BOOKNO")->asString(), selected);
+
+    // From the Name page's fields Tab reaches the switch and the three buttons, then leaves the bar.
+    TfraTvxSearch *bar = w->fraTvxSearch;
+    bar->FocusFirstSearchField();
+    QList<QWidget *> visited;
+    for (int i = 0; i < 40 && bar->isAncestorOf(QApplication::focusWidget()); ++i) {
+        visited << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_GE(visited.size(), 4);
+    EXPECT_EQ(visited.mid(visited.size() - 4), (QList<QWidget *>{bar->ckAdvancedSearchEnabled, bar->btnApply,
+                                                                 bar->btnSave, bar->btnClearAll}));
+    EXPECT_TRUE(bar->tsNameSearch->isAncestorOf(visited.first()));
+
+    // F9 saves the search with the focus in the list as on the button.
+    grid->setFocus();
+    const int saved = w->fraSavedSearches->lvSavedSearches->count();
+    QTest::keyClick(grid, Qt::Key_F9);
+    EXPECT_EQ(w->fraSavedSearches->lvSavedSearches->count(), saved + 1);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_P(MainMenuTest, TheSelectedRowIsDrawnInTheSelectionColours) {
+    ui::ScriptedResponder boxes;
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    QTableView *grid = frmTvxMainMenu->fraInmGrid->wwdbgrdInmates;
+    const QAbstractItemModel *m = grid->model();
+    const int ann = rowOf("B1"), dan = rowOf("B4");
+    clickRow("B1");
+    const QImage shot = grid->viewport()->grab().toImage();
+    auto colours = [&](int row) {
+        QSet<QRgb> out;
+        const QRect cell = grid->visualRect(m->index(row, 0));
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                out.insert(shot.pixel(x, y) | 0xff000000u);
+        return out;
+    };
+    // ANN ADAMS's name: selection text on the selection's background (not the green of her other
+    // rows, nor the aqua that read badly on blue); DAN DIAZ's row keeps the list's own colours.
+    const QSet<QRgb> selected = colours(ann);
+    const QPalette &pal = grid->palette();
+    bool selectionColours = false;
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        selectionColours =
+            selectionColours || (selected.contains(pal.color(g, QPalette::Highlight).rgb()) &&
+                                 selected.contains(pal.color(g, QPalette::HighlightedText).rgb()));
+    EXPECT_TRUE(selectionColours);
+    EXPECT_FALSE(selected.contains(QColor(0, 255, 255).rgb()));
+    const QSet<QRgb> other = colours(dan);
+    EXPECT_TRUE(other.contains(pal.color(QPalette::Base).rgb()));
+    EXPECT_TRUE(other.contains(QColor(0, 0, 128).rgb())) << "navy: a man's row";
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
 TEST_P(MainMenuTest, AnEmptyWindowOffersToLookFurtherBack) {
     ui::ScriptedResponder boxes;
     ASSERT_NO_FATAL_FAILURE(startOnFixture());
@@ -570,9 +766,7 @@ TEST_P(MainMenuTest, TheSelectionSurvivesARequery) {
     QTableView *grid = frmTvxMainMenu->fraInmGrid->wwdbgrdInmates;
     db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
     ASSERT_EQ(listed(), (QStringList{"B1", "B2", "B4"}));
-    const int row = rowOf("B2");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(row, 0)).center());
+    clickRow("B2");
     EXPECT_EQ(list->fieldByName("BOOKNO")->asString().trimmed(), "B2");
     chooseTimeWindow(4); // B3 joins the list
     EXPECT_EQ(listed(), (QStringList{"B1", "B2", "B3", "B4"}));
@@ -607,8 +801,13 @@ TEST_P(MainMenuTest, RowsAreColouredByTheInmatesFlags) {
     EXPECT_FALSE(name.Brush.isValid());
     const TInmCellColors in = d->CellColors(m->index(bob, column("Checked In?")), false);
     EXPECT_EQ(in.Brush, QColor(192, 192, 192));
-    // The selected row of a woman shows aqua text.
-    EXPECT_EQ(d->CellColors(m->index(ann, column("First Name")), true).Font, QColor(0, 255, 255));
+    // The selected row is drawn in the desktop's selection colours; the hold keeps its red.
+    const TInmCellColors selectedName = d->CellColors(m->index(ann, column("First Name")), true);
+    EXPECT_FALSE(selectedName.Brush.isValid());
+    EXPECT_FALSE(selectedName.Font.isValid());
+    const TInmCellColors selectedHold = d->CellColors(m->index(ann, column("Hold?")), true);
+    EXPECT_EQ(selectedHold.Brush, QColor(Qt::red));
+    EXPECT_EQ(selectedHold.Font, QColor(Qt::white));
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 

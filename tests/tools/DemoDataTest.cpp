@@ -46,7 +46,8 @@ QByteArray digest(db::Connection &jail) {
         "SELECT BOOKNO, CASENO, UNIQUEKEY, BONDAMOUNT, COURTCASENUM FROM TVXCASE ORDER BY BOOKNO, CASENO",
         "SELECT BOOKNO, CASENO, CHARGENO, FSDESC, BONDCHARGEAMOUNT, UNIQUEKEY FROM TVXCHARGE ORDER BY "
         "UNIQUEKEY",
-        "SELECT KORVID, LNAME, FNAME, DOB, SSN, TARVEX, JAILHIST, UNIQUEKEY FROM MNI..MNI ORDER BY KORVID"};
+        "SELECT KORVID, LNAME, FNAME, DOB, SSN, TARVEX, JAILHIST, UNIQUEKEY FROM MNI..MNI ORDER BY KORVID",
+        "SELECT BOOKNO, RPTDATE, RPTTIME, GLASSES, UNIQUEKEY FROM TVXMEDI ORDER BY BOOKNO"};
     for (const QString &sql : statements)
         for (const QVariantList &row : jail.rows(sql))
             for (const QVariant &v : row)
@@ -214,6 +215,22 @@ TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
                      : 0);
             EXPECT_EQ(r[2].toInt(), years) << s(r[0].toString()) << " " << s(r[1].toString());
         }
+
+    // Most current bookings have had their intake medical screening, after booking; the list marks
+    // the others as due.
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TVXMEDI"), c.screenings);
+    EXPECT_GE(c.screenings, c.current * 8 / 10);
+    EXPECT_LT(c.screenings, c.current);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TVXMEDI M WHERE NOT EXISTS (SELECT 1 FROM TARVEX T WHERE "
+                    "T.BOOKNO = M.BOOKNO AND T.KORVID = M.KORVID AND dbo.fnkvx_DateTime(M.RPTDATE, "
+                    "M.RPTTIME) BETWEEN T.BOOKTIMESTAMP AND :NOW)",
+                    {{"NOW", kNow}}),
+              0);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TARVEX WHERE jail.dbo.fnkvx_MedScreeningDue(BOOKNO, :NOW) = 1",
+                    {{"NOW", kNow}}),
+              c.current - c.screenings);
 
     // Nothing lies in the future, and bookings end before they are released.
     EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE BOOKTIMESTAMP > :NOW", {{"NOW", kNow}}), 0);

@@ -726,6 +726,17 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                  {"BOOKNO", "CASENO", "CHARGENO", "CHARGEINT", "KORVID", "GOC", "ACL", "DV",
                                   "HC", "FSN", "COUNTS", "FSDESC", "UCR", "BONDCHARGEAMOUNT", "PublicRecord",
                                   "UNIQUEKEY"});
+    db::BatchInsert screeningWriter(jail, QStringLiteral("TVXMEDI"),
+                                    {"BOOKNO", "MEDICALNO", "MEDICALINT", "KORVID", "RPTDATE", "RPTTIME",
+                                     "MEDICALPROBL", "SPECIALMEDICATION", "GLASSES", "DENTURES",
+                                     "UNIQUEKEY"});
+    // Screenings draw from their own generator: the rows above stay what a seed gave before. The
+    // newest booking is always still waiting for its screening.
+    Rng screening(options.seed ^ 0x5EC0DEDull);
+    int newest = -1;
+    for (int i = 0; i < bookings.size(); ++i)
+        if (!bookings[i].released.isValid() && (newest < 0 || bookings[i].booked > bookings[newest].booked))
+            newest = i;
     db::BatchInsert checkInWriter(jail, QStringLiteral("CheckInOut"),
                                   {"BookNo", "CheckInOutId", "CheckInTime", "CheckInReasonCode",
                                    "CheckInOfficerName", "CheckInOfficerNumber", "CheckOutTime",
@@ -1095,6 +1106,15 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                    out ? QVariant(outAt) : nullDate(), out ? QVariant(1) : nullInt(),
                                    out ? QVariant(outOfficer.first) : nullText(),
                                    out ? QVariant(outOfficer.second) : nullText(), r.key()});
+                // The intake medical screening, within two hours of booking: the newest bookings
+                // and a few overlooked ones are still due, so the list's red marks an exception.
+                const QDateTime screened = b.booked.addSecs(60LL * screening.range(15, 120));
+                if (i != newest && screened <= now && !screening.chance(0.04)) {
+                    screeningWriter.add({b.bookNo, QStringLiteral("MED0001"), 1, p.korvid, dateOnly(screened),
+                                         timeOnly(screened), screening.chance(0.15), screening.chance(0.2),
+                                         screening.chance(0.25), screening.chance(0.05), screening.key()});
+                    ++counts.screenings;
+                }
             } else {
                 historyWriter.add(row);
                 ++counts.released;
@@ -1107,6 +1127,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
         caseWriter.finish();
         chargeWriter.finish();
         checkInWriter.finish();
+        screeningWriter.finish();
 
         // Occupancy of the cells and beds taken.
         for (const Cell &c : cells) {
@@ -1131,8 +1152,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     jail.execute(QStringLiteral("ANALYZE"));
     say(log, QStringLiteral(
                  "Demo data: %1 persons; %2 current bookings (%3 checked out, %4 weekenders, %5 federal, "
-                 "%6 other jurisdictions); %7 released (%8 archived); %9 cases, %10 charges; facility %11 "
-                 "(%12 cells added); %13 s")
+                 "%6 other jurisdictions, %14 medical screenings); %7 released (%8 archived); %9 cases, %10 "
+                 "charges; facility %11 (%12 cells added); %13 s")
                  .arg(counts.persons)
                  .arg(counts.current)
                  .arg(counts.checkedOut)
@@ -1145,7 +1166,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                  .arg(counts.charges)
                  .arg(faciCode)
                  .arg(counts.cells)
-                 .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
+                 .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1)
+                 .arg(counts.screenings));
     return counts;
 }
 

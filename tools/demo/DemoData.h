@@ -1,6 +1,7 @@
 #pragma once
 // Generated demo data: persons of the name index and bookings of one facility, current and
-// released, with their cases, charges and bonds, housed in the facility's cells and beds.
+// released, with their cases, charges and bonds, housed in the facility's cells and beds; most
+// current bookings have had their intake medical screening (the newest and a few others are due).
 //
 // The same seed and reference moment give the same rows, keys included (keys are made from GUIDs
 // drawn from the seeded generator, the way the data layer makes them). Booking numbers have the
@@ -40,6 +41,7 @@ struct DemoCounts {
     int archived = 0;
     int cases = 0;
     int charges = 0;
+    int screenings = 0; // intake medical screenings of current bookings
     int cells = 0;
     int beds = 0;
     QString facilityId;

@@ -57,6 +57,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
@@ -243,7 +244,8 @@ void shootMainWindow() {
     TProgramStartup startup;
     if (startup.Start() == TProgramStartup::Outcome::Ready && frmTvxMainMenu) {
         TfrmTvxMainMenu *w = frmTvxMainMenu;
-        w->resize(1366, 740);
+        // The window opens maximised; the virtual screen has no window manager to do it.
+        if (w->isMaximized()) w->setGeometry(w->screen()->availableGeometry());
         QTabWidget *tabs = w->pgctrlInmates;
         const char *names[] = {"40-MainWindow-AllInmates", "41-MainWindow-Weekenders",
                                "42-MainWindow-Federal", "43-MainWindow-OtherJurisdictions",
@@ -254,6 +256,14 @@ void shootMainWindow() {
             tabs->setCurrentIndex(t);
             dtmTarvex->RefreshDetailTablesInUse();
             save(w, QLatin1String(names[t]));
+            if (t != 0 && t != 4) continue;
+            // The list is wider than the screen: its other columns, a screen further right each.
+            QScrollBar *across = w->fraInmGrid->wwdbgrdInmates->horizontalScrollBar();
+            for (int part = 1; across->value() < across->maximum(); ++part) {
+                across->setValue(across->value() + across->pageStep());
+                save(w, QStringLiteral("%1-%2").arg(QLatin1String(names[t])).arg(part));
+            }
+            across->setValue(0);
         }
         // A name search on all current inmates, with the first one's charges and bookings below.
         tabs->setCurrentIndex(0);

@@ -257,6 +257,18 @@ QString Field::displayText() const {
 // ---------------------------------------------------------------------------------------------
 // DataSet
 
+void chainEvent(DataSetEvent &event, DataSetEvent next) {
+    if (!next) return;
+    if (!event) {
+        event = std::move(next);
+        return;
+    }
+    event = [first = std::move(event), then = std::move(next)](DataSet &d) {
+        first(d);
+        then(d);
+    };
+}
+
 DataSet::DataSet(Connection *connection, QObject *parent) : QObject(parent), m_connection(connection) {}
 
 DataSet::~DataSet() {
@@ -813,6 +825,18 @@ QVariant DataSet::valueAt(int row, int fieldIndex) const {
     if (f->m_type == FieldType::DateTime && !raw.isNull() && raw.metaType().id() != QMetaType::QDateTime)
         cacheValue(row, fieldIndex, v);
     return v;
+}
+
+QString DataSet::displayTextAt(int row, int fieldIndex) const {
+    if (row < 0 || row >= int(m_rows.size()) || fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
+    // As calculated fields are filled: the row is current only for the fields' reads.
+    struct Visit {
+        DataSet *ds;
+        int keep;
+        ~Visit() { ds->m_cur = keep; }
+    } visit{const_cast<DataSet *>(this), m_cur};
+    visit.ds->m_cur = row;
+    return m_fields[size_t(fieldIndex)]->displayText();
 }
 
 void DataSet::cacheValue(int row, int fieldIndex, const QVariant &v) const {

@@ -85,6 +85,10 @@ struct LocateOptions {
 using Bookmark = quint64;
 using DataSetEvent = std::function<void(DataSet &)>;
 
+// Adds `next` after the handler `event` already holds. A dataset's events are shared by the module
+// that owns it and the screens that show it: a handler is added to, never put in place of another.
+void chainEvent(DataSetEvent &event, DataSetEvent next);
+
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -168,6 +172,9 @@ public:
     Field *addCalculatedField(const QString &name, FieldType type);
     // Value of field i in row r, as the grid model reads it (calculated fields included).
     QVariant valueAt(int row, int fieldIndex) const;
+    // The display text of field i in row r (its OnGetText handler included) without making r the
+    // current row: no scrolling, no events, the current row stays where it is.
+    QString displayTextAt(int row, int fieldIndex) const;
 
     // --- editing ---------------------------------------------------------------------------
     void edit();

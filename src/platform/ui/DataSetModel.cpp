@@ -112,7 +112,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const {
     case Qt::ToolTipRole: {
         const QVariant v = m_ds->valueAt(index.row(), f->index());
         if (m_textHook) return m_textHook(index.row(), *f, v);
-        if (f->onGetText && index.row() == m_ds->recNo()) return f->displayText();
+        if (f->onGetText) return m_ds->displayTextAt(index.row(), f->index());
         return fieldText(*f, v);
     }
     case Qt::EditRole:

@@ -6,8 +6,9 @@
 //   model->setColumns({{"CASENO", "Case No", 90}, {"COURT", "Court", 120}});
 //   ui::linkView(grid, model); // selection follows the dataset and back; header clicks sort
 //
-// Rows show the fields' display texts (display format, money format). A field's OnGetText
-// handler speaks for the current row only, so screens that draw per-row texts set a text hook.
+// Every row shows its fields' display texts (OnGetText handler, display format, money format),
+// read without moving the dataset's current row; a text hook replaces them where a screen draws
+// its own.
 // Sorting goes through the dataset: by default its ORDER BY is replaced and the dataset re-read,
 // staying on the same row.
 #include "platform/db/DataSet.h"

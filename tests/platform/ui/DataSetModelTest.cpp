@@ -82,6 +82,41 @@ TEST_P(DataSetModelTest, EveryRowShowsTheTextItsFieldShowsWhenCurrent) {
               Qt::AlignRight);
 }
 
+TEST_P(DataSetModelTest, DisplayHandlersSpeakForEveryRowWithoutMovingTheDataSet) {
+    q->open();
+    // A handler that reads its own value and another field of the row.
+    q->fieldByName("AGE")->onGetText = [](const Field &f) {
+        if (f.isNull()) return QStringLiteral("Unknown");
+        return QStringLiteral("%1 (%2)")
+            .arg(f.asInteger())
+            .arg(f.dataSet()->fieldByName("FNAME")->asString());
+    };
+    int scrolls = 0;
+    q->beforeScroll = q->afterScroll = [&](DataSet &) { ++scrolls; };
+    QSignalSpy moved(q.get(), &DataSet::currentChanged);
+    q->setRecNo(1);
+    scrolls = 0;
+    moved.clear();
+
+    ui::DataSetModel m(q.get());
+    QTableView view;
+    ui::linkView(&view, &m);
+    view.resize(600, 200);
+    view.grab(); // the view draws every row
+    EXPECT_EQ(column(m, "AGE"), QStringList({"31 (BO)", "40 (AL)", "Unknown"}));
+    EXPECT_EQ(m.data(m.index(2, m.columnOf("AGE")), Qt::ToolTipRole).toString(), "Unknown");
+    // While the current row is edited it shows the edit, the others their own values.
+    q->edit();
+    q->fieldByName("AGE")->setValue(41);
+    q->fieldByName("FNAME")->setValue("ED");
+    EXPECT_EQ(column(m, "AGE"), QStringList({"31 (BO)", "41 (ED)", "Unknown"}));
+    q->cancel();
+    EXPECT_EQ(q->recNo(), 1);
+    EXPECT_EQ(q->fieldByName("UniqueKey")->asString(), "K1");
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(moved.count(), 0);
+}
+
 TEST_P(DataSetModelTest, ChosenColumnsAndTitles) {
     q->open();
     q->fieldByName("FNAME")->displayLabel = "First";
