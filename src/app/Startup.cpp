@@ -18,6 +18,7 @@
 #include "foundation/dtmSpellCheck.h"
 #include "foundation/frmSplash.h"
 #include "mainwindow/frmTvxMainMenu.h"
+#include "recordview/frmTvxInmRecView.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
@@ -112,6 +113,10 @@ void SetProgramArguments(const QStringList &arguments) {
 }
 
 QWidget *CreateProgramMainWindow() {
+    // The record view opens from the main window's list; the new-booking road is not in yet.
+    TBookingWindows windows;
+    windows.ViewInmateRecord = ViewInmateRecord;
+    SetBookingWindows(std::move(windows));
     return CreateTvxMainMenu(programArguments());
 }
 

@@ -51,6 +51,11 @@ TfrmTvxMainMenu *frmTvxMainMenu = nullptr;
 
 namespace {
 
+TBookingWindows &bookingWindows() {
+    static TBookingWindows w;
+    return w;
+}
+
 const char *const kAccessDenied = "Access is denied. User is not authorized to run Tarvex.";
 const char *const kSignInCaption = "Jail Management";
 
@@ -63,6 +68,10 @@ QAction *makeAction(QObject *owner, const char *name, const QString &caption, co
     a->setObjectName(QLatin1String(name));
     if (!key.isEmpty()) a->setShortcut(key);
     return a;
+}
+
+bool levelFull(const QString &level) {
+    return level.trimmed().toUpper() == QLatin1String("FA");
 }
 
 bool levelRefused(const QString &level) {
@@ -232,7 +241,7 @@ void TfrmTvxMainMenu::buildMenus() {
 
     // Their windows (record view, housing, reports, identification printing) belong to parts of
     // the program that are not in it yet: they stay visible and disabled.
-    LaterSubsystemActions << actNewBooking << actViewInmate << actHeadCountDiscrepancy << actInmateCheckIn
+    LaterSubsystemActions << actHeadCountDiscrepancy << actInmateCheckIn
                           << actInmateCheckOut << actGroupCheckIn << actGroupCheckOut
                           << actCellMaintenanceHold << actGroupScheudleVisitaiton << actDOC
                           << actCheckInOutPrintLogsEnableOrDisable << miArchiveInmates << miUnArchiveInmates;
@@ -241,6 +250,8 @@ void TfrmTvxMainMenu::buildMenus() {
 
     for (QAction *a : {actRefreshInfo, actLockStation, actFind, miChangeSortOrder})
         addAction(a);
+    connect(actNewBooking, &QAction::triggered, this, &TfrmTvxMainMenu::actNewBookingExecute);
+    connect(actViewInmate, &QAction::triggered, this, &TfrmTvxMainMenu::actViewInmateExecute);
     connect(actRefreshInfo, &QAction::triggered, this, &TfrmTvxMainMenu::actRefreshInfoExecute);
     connect(actChangeFacility, &QAction::triggered, this, &TfrmTvxMainMenu::actChangeFacilityExecute);
     connect(actLockStation, &QAction::triggered, this, &TfrmTvxMainMenu::actLockStationExecute);
@@ -800,6 +811,12 @@ void TfrmTvxMainMenu::UpdateActions() {
     actIdentification->setEnabled(!xbStationLock && !juvenileBlocked);
     actJailReports->setEnabled(!xbStationLock && !noJuvenileRight);
     actRefreshInfo->setEnabled(!xbStationLock);
+    actNewBooking->setEnabled(bookingWindows().AddInmateRecord && !xbStationLock &&
+                              levelFull(dtmTarvex->xsTvxAccessLevel) && levelFull(dtmTarvex->xsBookInmateAccess) &&
+                              !juvenileBlocked);
+    const db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    actViewInmate->setEnabled(bookingWindows().ViewInmateRecord && !xbStationLock && list->isActive() &&
+                              !list->isEmpty());
     actChangeFacility->setEnabled(!xbStationLock && m_facilityCount != 1);
     actFind->setEnabled(!xbStationLock);
     miHelpMenu->setEnabled(!xbStationLock);
@@ -1098,16 +1115,19 @@ void TfrmTvxMainMenu::actLockStationExecute() {
             LockOrUnlockStation();
             return;
         }
+        ui::WaitCursor wait;
         const QString login = dtmAccess->Login(QString::fromLatin1(kSignInCaption), true).trimmed();
         if (login.isEmpty()) return; // stays locked
-        dtmTarvex->xsTvxUserName = login;
-        dtmTarvex->xsTvxAccessLevel = dtmAccess->GetAccessLevel(
-            login, QStringLiteral("JAIL"), QStringLiteral("TARVEX"), QStringLiteral("RUN"));
-        if (levelRefused(dtmTarvex->xsTvxAccessLevel)) {
+        // The one who signed in becomes the window's user only with the run right.
+        const QString level = dtmAccess->GetAccessLevel(login, QStringLiteral("JAIL"), QStringLiteral("TARVEX"),
+                                                        QStringLiteral("RUN"));
+        if (levelRefused(level)) {
             ui::MessageBox::warning(
                 QStringLiteral("Access is denied.  User is not authorized to run Tarvex."));
             return;
         }
+        dtmTarvex->xsTvxUserName = login;
+        dtmTarvex->xsTvxAccessLevel = level;
         RefreshAccessLevels();
         dtmTarvex->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
         LockOrUnlockStation();
@@ -1117,6 +1137,172 @@ void TfrmTvxMainMenu::actLockStationExecute() {
         fraInmGrid->wwdbgrdInmates->setFocus();
     } catch (const std::exception &e) {
         warn(e, "actLockStationExecute");
+    }
+}
+
+void SetBookingWindows(TBookingWindows windows) {
+    bookingWindows() = std::move(windows);
+}
+
+namespace {
+
+// The progress window of the booking roads, owned by the main window.
+void showProgress(QWidget *owner, const QString &text, int max, int step) {
+    freeProgress();
+    frmJail_Progress = new TfrmJail_Progress(owner);
+    frmJail_Progress->lblProcess->setText(text);
+    frmJail_Progress->prgJAIL->setRange(0, max);
+    frmJail_Progress->prgJAIL->setValue(0);
+    frmJail_Progress->Step = step;
+    frmJail_Progress->show();
+}
+
+QString rowText(const db::DataSet *d, const char *field) {
+    const db::Field *f = d->isActive() && !d->isEmpty() ? d->findField(QLatin1String(field)) : nullptr;
+    return f ? f->asString() : QString();
+}
+
+} // namespace
+
+void TfrmTvxMainMenu::actViewInmateExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    if (!bookingWindows().ViewInmateRecord) return;
+    const int tab = pgctrlInmates->currentIndex();
+    if (t->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX") && selectedIsJuvenile()) {
+        ui::MessageBox::information(
+            QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+        return;
+    }
+    const QString loading =
+        QStringLiteral("Please wait while loading Inmate Record. Interrupting this process may cause errors.");
+    ui::setScreenCursor(Qt::WaitCursor);
+    TarvexRefresh->stop();
+    try {
+        showProgress(this, loading, 100, 10);
+        progressStep();
+        t->xbIsRelease = false;
+        t->xbInsertMode = false;
+        t->xbViewMode = !levelFull(t->xsTvxAccessLevel);
+        db::DataSet *list = t->qryTarvex_MainGrid;
+        if (!list->isActive() || list->isEmpty()) {
+            freeProgress();
+            ui::setScreenCursor(Qt::ArrowCursor);
+            ui::MessageBox::information(QStringLiteral("There are no records available to view."));
+            return;
+        }
+        // Released, or checked out: changes need the post-release right.
+        if (list->fieldByName(QStringLiteral("NAMERELEAS"))->asBoolean() ||
+            !list->fieldByName(QStringLiteral("CHECKEDIN"))->asBoolean()) {
+            t->xbIsRelease = true;
+            ui::MessageBox::information(
+                QStringLiteral("Only users with appropriate security rights can make post release changes."));
+        }
+        if (tab == itWeekenders) showProgress(this, QStringLiteral("Please wait while loading Inmate Record..."), 100, 10);
+        t->xsTvxNO = rowText(list, "BOOKNO").trimmed();
+        progressStep();
+        t->xsInmateRecordUniqueKey = rowText(list, "UNIQUEKEY");
+        const bool history = tab == itReleased;
+        TKvxMSQuery *row = history ? t->qryTvxHisto : t->tblTarvex;
+        row->close();
+        row->setParam(QStringLiteral("BOOKNO"), t->xsTvxNO);
+        row->setParam(QStringLiteral("UNIQUEKEY"), t->xsInmateRecordUniqueKey);
+        row->open();
+        t->dtsTarvex->setDataSet(row);
+        t->xsJailDataSourceInUse = history ? t->dtsJailHistory : t->dtsTarvex;
+        t->xsJailTableInUse = row;
+        t->RefreshDetailTablesInUse();
+        progressStep();
+        // Editing takes the row's lock; a row another workstation holds opens read-only. A user who
+        // may only look takes no lock.
+        if (!row->isEmpty() && !t->xbViewMode) {
+            try {
+                row->edit();
+            } catch (const EKvxDBLockError &) {
+                freeProgress();
+                ui::MessageBox::information(
+                    QStringLiteral("Record is locked by another user. The record will open in view only mode."));
+                showProgress(this, loading, 100, 10);
+                t->xbViewMode = true;
+            }
+        }
+        progressStep();
+        t->WriteTarvexTransLog(rowText(row, "BOOKNO"), rowText(row, "KORVID"), QString(),
+                               QStringLiteral("View Booking Record"), QStringLiteral("TARVEX"), etView);
+        bookingWindows().ViewInmateRecord();
+
+        showProgress(this, QStringLiteral("Please wait. Interrupting this process may cause errors."), 7, 1);
+        progressStep();
+        SetTableTobeUse(tab, QStringLiteral("OUT"));
+        progressStep();
+        t->tblTarvex->close();
+        t->qryTvxHisto->close();
+        progressStep();
+        t->UpdateTabsInmatesCountCaption(tab);
+        progressStep();
+        progressStep();
+        t->RefreshDetailTablesInUse();
+        progressStep();
+        freeProgress();
+        ui::setScreenCursor(Qt::ArrowCursor);
+        UpdateActions();
+    } catch (const std::exception &e) {
+        SetTableTobeUse(tab, QStringLiteral("OUT"));
+        t->tblTarvex->close();
+        t->qryTvxHisto->close();
+        t->RefreshDetailTablesInUse();
+        freeProgress();
+        warn(e, "actViewInmateExecute");
+    }
+}
+
+void TfrmTvxMainMenu::actNewBookingExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    if (!bookingWindows().AddInmateRecord) return;
+    int tab = pgctrlInmates->currentIndex();
+    ui::setScreenCursor(Qt::WaitCursor);
+    TarvexRefresh->stop();
+    // Back to list mode and the single-booking statement, whatever happens.
+    auto restore = [this, t] {
+        t->RefreshDetailTablesInUse();
+        t->tblTarvex->close();
+        t->tblTarvex->setSql(xsQueryTarvexOriginalSQLStatement);
+        t->xbInsertMode = false;
+        freeProgress();
+        ui::setScreenCursor(Qt::ArrowCursor);
+    };
+    try {
+        if (tab != 0) {
+            SetInmatesPage(0);
+            tab = 0;
+        }
+        t->xbViewMode = false;
+        t->xbInsertMode = true;
+        t->xbIsRelease = false;
+        t->tblTarvex->close();
+        t->tblTarvex->setSql(xsQueryTarvexToAdd);
+        t->tblTarvex->open();
+        t->dtsTarvex->setDataSet(t->tblTarvex);
+        t->xsJailDataSourceInUse = t->dtsTarvex;
+        t->xsJailTableInUse = t->tblTarvex;
+        SetTableTobeUse(tab, QStringLiteral("IN"));
+        t->RefreshDetailTablesInUse();
+        // Written before the confirmation: a refused one still leaves it.
+        t->WriteTarvexTransLog(rowText(t->tblTarvex, "BOOKNO"), rowText(t->tblTarvex, "KORVID"), QString(),
+                               QStringLiteral("Add Booking Record"), QStringLiteral("TARVEX"), etAdd);
+        bookingWindows().AddInmateRecord();
+        t->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), t->xsTvxNO);
+        showProgress(this, QStringLiteral("Please wait. Interrupting this process may cause errors."), 5, 1);
+        progressStep();
+        SetTableTobeUse(tab, QStringLiteral("OUT"));
+        progressStep();
+        t->UpdateTabsInmatesCountCaption(tab);
+        progressStep();
+        restore();
+    } catch (const std::exception &e) {
+        restore();
+        SetInmatesPage(0);
+        SetTableTobeUse(pgctrlInmates->currentIndex(), QStringLiteral("OUT"));
+        warn(e, "actNewBookingExecute");
     }
 }
 
