@@ -486,7 +486,9 @@ void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report)
                         settle();
                         if (round > 0) tabTimes[size_t(tab)].push_back(double(tt.nsecsElapsed()) / 1e6);
                     }
-                auto st = [](db::DataSet *ds, const QStringList &m = {}) { return statementOfDataSet(*ds, m); };
+                auto st = [](db::DataSet *ds, const QStringList &m = {}) {
+                    return statementOfDataSet(*ds, m);
+                };
                 tabStatements[1] = {st(d->qryProperty), st(d->qryTvxIssuedProp)};
                 tabStatements[2] = {st(d->qryMedical)};
                 tabStatements[3] = {st(d->qryKpFrom), st(d->qryDeletedKeepFrom), st(d->qryTvxWatchLog),
@@ -500,7 +502,8 @@ void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report)
                 tabStatements[11] = {st(rv->qryAttachments)};
                 tabStatements[12] = {st(d->qryVictims, {QStringLiteral("Where")})};
                 tabStatements[13] = {st(d->qrySpecialRequirements)};
-                tabStatements[14] = {st(rv->qryMainGridIncidents, {QStringLiteral("TarvexFilter"), QStringLiteral("UserFilter")})};
+                tabStatements[14] = {st(rv->qryMainGridIncidents,
+                                        {QStringLiteral("TarvexFilter"), QStringLiteral("UserFilter")})};
             }
             // Leave without the close-time questions: they are not part of opening.
             if (dtmTarvex->xsJailTableInUse->isEditing()) dtmTarvex->xsJailTableInUse->cancel();
@@ -526,9 +529,21 @@ void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report)
     open.budget = 250;
     open.plan = QStringLiteral("(booking row and skills)");
     report.add(open);
-    const char *names[] = {"Info", "Property", "Medical Screening", "Classification", "Visitors", "Cases",
-                           "Sentence", "Events", "Transportation", "Release", "Related Officer Log",
-                           "Attachments", "All Victims", "Special Requirements", "Incidents"};
+    const char *names[] = {"Info",
+                           "Property",
+                           "Medical Screening",
+                           "Classification",
+                           "Visitors",
+                           "Cases",
+                           "Sentence",
+                           "Events",
+                           "Transportation",
+                           "Release",
+                           "Related Officer Log",
+                           "Attachments",
+                           "All Victims",
+                           "Special Requirements",
+                           "Incidents"};
     for (int tab = 1; tab < 15; ++tab) {
         Row r;
         r.name = QStringLiteral("record view: tab %1").arg(QLatin1String(names[tab]));
@@ -536,7 +551,8 @@ void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report)
         if (!tabStatements[size_t(tab)].empty()) r.plain = plainOf(tabStatements[size_t(tab)]);
         r.measured.rows = r.plain.rows;
         if (qEnvironmentVariableIsSet("TVX_BENCH_SQL"))
-            for (const Statement &st : tabStatements[size_t(tab)]) out() << r.name << "\n" << st.sql << "\n";
+            for (const Statement &st : tabStatements[size_t(tab)])
+                out() << r.name << "\n" << st.sql << "\n";
         report.add(r);
     }
 }

@@ -18,10 +18,10 @@
 #include "foundation/dtmSpellCheck.h"
 #include "foundation/frmSplash.h"
 #include "mainwindow/frmTvxMainMenu.h"
-#include "recordview/frmTvxInmRecView.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
+#include "recordview/frmTvxInmRecView.h"
 #include <QApplication>
 #include <QStyleFactory>
 #include <QWidget>

@@ -798,7 +798,8 @@ void TdtmTarvex::GetInmateFullName(const QString &sBookNo, QString &sFullName) {
 
 bool TdtmTarvex::SaveInmateRecord() {
     try {
-        for (db::DataSet *d : {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(qryTvxHisto)})
+        for (db::DataSet *d :
+             {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(qryTvxHisto)})
             if (d->isEditing()) d->post();
         return true;
     } catch (const std::exception &e) {

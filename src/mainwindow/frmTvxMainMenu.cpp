@@ -25,6 +25,7 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TabStyle.h"
 #include "reports/KvxReportList.h"
 #include <QActionGroup>
 #include <QApplication>
@@ -241,10 +242,10 @@ void TfrmTvxMainMenu::buildMenus() {
 
     // Their windows (record view, housing, reports, identification printing) belong to parts of
     // the program that are not in it yet: they stay visible and disabled.
-    LaterSubsystemActions << actHeadCountDiscrepancy << actInmateCheckIn
-                          << actInmateCheckOut << actGroupCheckIn << actGroupCheckOut
-                          << actCellMaintenanceHold << actGroupScheudleVisitaiton << actDOC
-                          << actCheckInOutPrintLogsEnableOrDisable << miArchiveInmates << miUnArchiveInmates;
+    LaterSubsystemActions << actHeadCountDiscrepancy << actInmateCheckIn << actInmateCheckOut
+                          << actGroupCheckIn << actGroupCheckOut << actCellMaintenanceHold
+                          << actGroupScheudleVisitaiton << actDOC << actCheckInOutPrintLogsEnableOrDisable
+                          << miArchiveInmates << miUnArchiveInmates;
     for (QAction *a : LaterSubsystemActions)
         a->setEnabled(false);
 
@@ -269,18 +270,12 @@ void TfrmTvxMainMenu::buildMenus() {
             [this] { SetAdditionalDetailsVisible(!FAdditionalDetailsVisible); });
     connect(miShowHidePreviousBookings, &QAction::triggered, this,
             [this] { SetPreviousBookingsVisible(!FPreviousBookingsVisible); });
-    connect(miTabsTabs, &QAction::triggered, this, [this] {
-        pgctrlInmates->setDocumentMode(false);
-        pgctrlInmates->tabBar()->setDrawBase(true);
-    });
-    connect(miTabsFlat, &QAction::triggered, this, [this] {
-        pgctrlInmates->setDocumentMode(true);
-        pgctrlInmates->tabBar()->setDrawBase(false);
-    });
-    connect(miTabsButtons, &QAction::triggered, this, [this] {
-        pgctrlInmates->setDocumentMode(true);
-        pgctrlInmates->tabBar()->setDrawBase(true);
-    });
+    connect(miTabsTabs, &QAction::triggered, this,
+            [this] { ui::setTabStyle(pgctrlInmates, ui::TabStyle::Tabs); });
+    connect(miTabsFlat, &QAction::triggered, this,
+            [this] { ui::setTabStyle(pgctrlInmates, ui::TabStyle::Flat); });
+    connect(miTabsButtons, &QAction::triggered, this,
+            [this] { ui::setTabStyle(pgctrlInmates, ui::TabStyle::Buttons); });
 }
 
 void TfrmTvxMainMenu::buildLayout() {
@@ -812,8 +807,8 @@ void TfrmTvxMainMenu::UpdateActions() {
     actJailReports->setEnabled(!xbStationLock && !noJuvenileRight);
     actRefreshInfo->setEnabled(!xbStationLock);
     actNewBooking->setEnabled(bookingWindows().AddInmateRecord && !xbStationLock &&
-                              levelFull(dtmTarvex->xsTvxAccessLevel) && levelFull(dtmTarvex->xsBookInmateAccess) &&
-                              !juvenileBlocked);
+                              levelFull(dtmTarvex->xsTvxAccessLevel) &&
+                              levelFull(dtmTarvex->xsBookInmateAccess) && !juvenileBlocked);
     const db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
     actViewInmate->setEnabled(bookingWindows().ViewInmateRecord && !xbStationLock && list->isActive() &&
                               !list->isEmpty());
@@ -1116,16 +1111,23 @@ void TfrmTvxMainMenu::actLockStationExecute() {
             return;
         }
         ui::WaitCursor wait;
-        const QString login = dtmAccess->Login(QString::fromLatin1(kSignInCaption), true).trimmed();
+        // A full sign-in with password; the one who signs in becomes the user only with the run right,
+        // else the station stays locked under the user signed in before.
+        QString level;
+        const QString login =
+            dtmAccess
+                ->LoginReplacingUser(QString::fromLatin1(kSignInCaption),
+                                     [&level](const QString &user) {
+                                         level = dtmAccess->GetAccessLevel(user, QStringLiteral("JAIL"),
+                                                                           QStringLiteral("TARVEX"),
+                                                                           QStringLiteral("RUN"));
+                                         if (!levelRefused(level)) return true;
+                                         ui::MessageBox::warning(QStringLiteral(
+                                             "Access is denied.  User is not authorized to run Tarvex."));
+                                         return false;
+                                     })
+                .trimmed();
         if (login.isEmpty()) return; // stays locked
-        // The one who signed in becomes the window's user only with the run right.
-        const QString level = dtmAccess->GetAccessLevel(login, QStringLiteral("JAIL"), QStringLiteral("TARVEX"),
-                                                        QStringLiteral("RUN"));
-        if (levelRefused(level)) {
-            ui::MessageBox::warning(
-                QStringLiteral("Access is denied.  User is not authorized to run Tarvex."));
-            return;
-        }
         dtmTarvex->xsTvxUserName = login;
         dtmTarvex->xsTvxAccessLevel = level;
         RefreshAccessLevels();
@@ -1168,13 +1170,14 @@ void TfrmTvxMainMenu::actViewInmateExecute() {
     TdtmTarvex *t = dtmTarvex;
     if (!bookingWindows().ViewInmateRecord) return;
     const int tab = pgctrlInmates->currentIndex();
-    if (t->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX") && selectedIsJuvenile()) {
+    if (t->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX") &&
+        selectedIsJuvenile()) {
         ui::MessageBox::information(
             QStringLiteral("Only users with appropriate security rights can view juvenile records."));
         return;
     }
-    const QString loading =
-        QStringLiteral("Please wait while loading Inmate Record. Interrupting this process may cause errors.");
+    const QString loading = QStringLiteral(
+        "Please wait while loading Inmate Record. Interrupting this process may cause errors.");
     ui::setScreenCursor(Qt::WaitCursor);
     TarvexRefresh->stop();
     try {
@@ -1197,7 +1200,8 @@ void TfrmTvxMainMenu::actViewInmateExecute() {
             ui::MessageBox::information(
                 QStringLiteral("Only users with appropriate security rights can make post release changes."));
         }
-        if (tab == itWeekenders) showProgress(this, QStringLiteral("Please wait while loading Inmate Record..."), 100, 10);
+        if (tab == itWeekenders)
+            showProgress(this, QStringLiteral("Please wait while loading Inmate Record..."), 100, 10);
         t->xsTvxNO = rowText(list, "BOOKNO").trimmed();
         progressStep();
         t->xsInmateRecordUniqueKey = rowText(list, "UNIQUEKEY");
@@ -1219,8 +1223,8 @@ void TfrmTvxMainMenu::actViewInmateExecute() {
                 row->edit();
             } catch (const EKvxDBLockError &) {
                 freeProgress();
-                ui::MessageBox::information(
-                    QStringLiteral("Record is locked by another user. The record will open in view only mode."));
+                ui::MessageBox::information(QStringLiteral(
+                    "Record is locked by another user. The record will open in view only mode."));
                 showProgress(this, loading, 100, 10);
                 t->xbViewMode = true;
             }

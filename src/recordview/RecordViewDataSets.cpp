@@ -38,7 +38,8 @@ const char *const kSpecialRequirementsSql =
     "COALESCE(S.StartDate, dbo.JustTheDate(GETDATE())) AND COALESCE(S.EndDate, dbo.JustTheDate(GETDATE())))"
     " OR (:ActiveIndex = 1 AND NOT (dbo.JustTheDate(GETDATE()) BETWEEN COALESCE(S.StartDate, "
     "dbo.JustTheDate(GETDATE())) AND COALESCE(S.EndDate, dbo.JustTheDate(GETDATE())))))\n"
-    "ORDER BY COALESCE(S.EndDate, dbo.JustTheDate(GETDATE())), COALESCE(S.StartDate, dbo.JustTheDate(GETDATE()))";
+    "ORDER BY COALESCE(S.EndDate, dbo.JustTheDate(GETDATE())), COALESCE(S.StartDate, "
+    "dbo.JustTheDate(GETDATE()))";
 
 const char *const kOfficerLogSql =
     "SELECT X.BOOKNO, X.MNINO, X.JAILOGNO, X.UNIQUEKEY, L.LOGCODE, L.CODEDESC, L.DATE, L.TIME, L.FACILITY,"
@@ -110,7 +111,8 @@ const char *const kVisitSql =
 const char *const kCicRepliesSql =
     "SELECT R.UniqueKey, R.CICRequest_FKey, R.EmpMast_FKey, R.Inmate_FKey, R.RequestDate,"
     " R.RequestDate AS ReplyDate, '' AS MessageType, '<No Reply Received from CIC>' AS CicText\n"
-    "FROM CICRequest R (READUNCOMMITTED)\nWHERE R.Inmate_FKey = :inmateUniqueKey\nORDER BY R.RequestDate DESC";
+    "FROM CICRequest R (READUNCOMMITTED)\nWHERE R.Inmate_FKey = :inmateUniqueKey\nORDER BY R.RequestDate "
+    "DESC";
 
 } // namespace
 
@@ -155,12 +157,13 @@ void PrepareRecordViewDataSets(TdtmTarvex &t) {
 TKvxMSQuery *CreateIncidentList(QObject *owner) {
     auto *q = new TKvxMSQuery(owner, dtmJAILCFG->dbJail);
     q->setObjectName(QStringLiteral("qryMainGridIncidents"));
-    q->setSqlLines({QStringLiteral("SELECT I.INCIDENTNO, I.KORVID, I.BOOKNO, I.LINK_EVNTNO, I.FACILITY, I.INCDATE, "
-                                   "I.INCTIME, I.SHORTDESC, I.INCLOCATION, I.REPOFFICERALLNAME, I.INMATEALLNAME, "
-                                   "I.COMPLETED, I.CASENO, I.EVNT_UNIQUEKEY, I.UNIQUEKEY"),
-                    QStringLiteral("FROM TVXINCIDE I (READUNCOMMITTED)"), QStringLiteral("WHERE"),
-                    QStringLiteral("1 = 0"), QStringLiteral("&TarvexFilter"), QStringLiteral("&UserFilter"),
-                    QStringLiteral("ORDER BY I.INCDATE DESC, I.INCIDENTNO DESC")});
+    q->setSqlLines(
+        {QStringLiteral("SELECT I.INCIDENTNO, I.KORVID, I.BOOKNO, I.LINK_EVNTNO, I.FACILITY, I.INCDATE, "
+                        "I.INCTIME, I.SHORTDESC, I.INCLOCATION, I.REPOFFICERALLNAME, I.INMATEALLNAME, "
+                        "I.COMPLETED, I.CASENO, I.EVNT_UNIQUEKEY, I.UNIQUEKEY"),
+         QStringLiteral("FROM TVXINCIDE I (READUNCOMMITTED)"), QStringLiteral("WHERE"),
+         QStringLiteral("1 = 0"), QStringLiteral("&TarvexFilter"), QStringLiteral("&UserFilter"),
+         QStringLiteral("ORDER BY I.INCDATE DESC, I.INCIDENTNO DESC")});
     q->setMacro(QStringLiteral("TarvexFilter"), QString());
     q->setMacro(QStringLiteral("UserFilter"), QString());
     q->readOnly = true;

@@ -14,13 +14,15 @@ bool is(const QString &column, const char *name) {
 bool RecGridTruthy(const QVariant &v) {
     if (v.isNull() || !v.isValid()) return false;
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool();
+    case QMetaType::Bool:
+        return v.toBool();
     case QMetaType::QString: {
         const QString s = v.toString().trimmed().toUpper();
         return s == QLatin1String("1") || s == QLatin1String("TRUE") || s == QLatin1String("T") ||
                s == QLatin1String("Y");
     }
-    default: return v.toDouble() != 0;
+    default:
+        return v.toDouble() != 0;
     }
 }
 

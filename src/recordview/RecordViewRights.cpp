@@ -83,8 +83,8 @@ QList<TRightLookup> RightsOfGroup(TRightsGroup group, TdtmTarvex &t, TRecordView
 
 void LookUpRights(TRightsGroup group, TdtmTarvex &t, TRecordViewWindowRights &w) {
     for (const TRightLookup &r : RightsOfGroup(group, t, w))
-        *r.Target = dtmAccess->GetAccessLevel(t.xsTvxUserName, QLatin1String(r.Suite), QLatin1String(r.Module),
-                                              QLatin1String(r.Section));
+        *r.Target = dtmAccess->GetAccessLevel(t.xsTvxUserName, QLatin1String(r.Suite),
+                                              QLatin1String(r.Module), QLatin1String(r.Section));
 }
 
 bool TRecordEditRules::JurisdictionEditable() const {
@@ -135,5 +135,6 @@ bool TRecordEditRules::ReleaseButtonEnabled() const {
 }
 
 bool TRecordEditRules::MandatoryChecksApply() const {
-    return !Modes.NewBooking && !Modes.ViewOnly && !Modes.Released && IsFull(Program) && IsFull(Classification);
+    return !Modes.NewBooking && !Modes.ViewOnly && !Modes.Released && IsFull(Program) &&
+           IsFull(Classification);
 }

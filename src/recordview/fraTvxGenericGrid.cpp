@@ -29,12 +29,14 @@ TRecCellColors TRecGridDelegate::CellColors(const QModelIndex &index, bool selec
     } catch (const std::exception &e) {
         const QString m = QString::fromUtf8(e.what());
         LogError(QString(), m + QStringLiteral(" / procedure : TfraTvxGenericGrid.wwDBGrid1CalcCellColors"));
-        ui::MessageBox::warning(m + QStringLiteral(" / procedure: TfraTvxGenericGrid.wwDBGrid1CalcCellColors"));
+        ui::MessageBox::warning(m +
+                                QStringLiteral(" / procedure: TfraTvxGenericGrid.wwDBGrid1CalcCellColors"));
         return {};
     }
 }
 
-void TRecGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+void TRecGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const bool selected = opt.state.testFlag(QStyle::State_Selected);

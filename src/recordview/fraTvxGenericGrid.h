@@ -19,7 +19,8 @@ public:
     void setRule(Rule rule) { m_rule = std::move(rule); }
     // The colours of one cell, as painted.
     TRecCellColors CellColors(const QModelIndex &index, bool selected) const;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 
 private:
     ui::DataSetModel *m_model;
@@ -30,7 +31,8 @@ class TfraTvxGenericGrid : public QFrame {
     Q_OBJECT
 public:
     TfraTvxGenericGrid(QWidget *parent, const char *name, db::DataSet *dataSet,
-                       const QList<ui::DataSetModel::Column> &columns, TRecGridKind kind = TRecGridKind::Plain);
+                       const QList<ui::DataSetModel::Column> &columns,
+                       TRecGridKind kind = TRecGridKind::Plain);
 
     QTableView *wwDBGrid1 = nullptr;
     ui::DataSetModel *Model() const { return m_model; }

@@ -8,6 +8,7 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/LookupCombo.h"
+#include "platform/ui/TabStyle.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -56,7 +57,8 @@ QLineEdit *edit(QWidget *parent, const char *name, db::DataSet *booking, const c
     return e;
 }
 
-QCheckBox *box(QWidget *parent, const char *name, const QString &caption, db::DataSet *booking, const char *field) {
+QCheckBox *box(QWidget *parent, const char *name, const QString &caption, db::DataSet *booking,
+               const char *field) {
     auto *b = named<QCheckBox>(parent, name, caption);
     ui::bindCheckBox(b, booking, QLatin1String(field));
     return b;
@@ -104,16 +106,39 @@ TfraTvxInmRecView::TfraTvxInmRecView(QWidget *parent, db::DataSet *booking, TKvx
     layout->addWidget(pnlPerson);
 
     pgctrlInmateRecView = named<QTabWidget>(this, "pgctrlInmateRecView");
-    // Buttons style, several rows of tabs as the window is narrow.
-    pgctrlInmateRecView->setDocumentMode(true);
+    // Buttons style; every tab stays in reach without scrolling.
+    ui::setTabStyle(pgctrlInmateRecView, ui::TabStyle::Buttons);
     pgctrlInmateRecView->setUsesScrollButtons(false);
-    const char *names[] = {"tsInfo", "tsProperty", "tsMedicalScreening", "tsClassification", "tsVisitors",
-                           "tsCases", "tsSentence", "tsEvents", "tsTransportation", "tsRelease",
-                           "tsRelatedOfficerLog", "tsAttachments", "tsAllVictims", "tsSpecialRequirements",
+    const char *names[] = {"tsInfo",
+                           "tsProperty",
+                           "tsMedicalScreening",
+                           "tsClassification",
+                           "tsVisitors",
+                           "tsCases",
+                           "tsSentence",
+                           "tsEvents",
+                           "tsTransportation",
+                           "tsRelease",
+                           "tsRelatedOfficerLog",
+                           "tsAttachments",
+                           "tsAllVictims",
+                           "tsSpecialRequirements",
                            "tsIncidents"};
-    const QStringList captions = {"Info", "Property", "Medical Screening", "Classification", "Visitors", "Cases",
-                                  "Sentence", "Events", "Transportation", "Release", "Related Officer Log",
-                                  "Attachments", "All Victims", "Special Requirements", "Incidents"};
+    const QStringList captions = {"Info",
+                                  "Property",
+                                  "Medical Screening",
+                                  "Classification",
+                                  "Visitors",
+                                  "Cases",
+                                  "Sentence",
+                                  "Events",
+                                  "Transportation",
+                                  "Release",
+                                  "Related Officer Log",
+                                  "Attachments",
+                                  "All Victims",
+                                  "Special Requirements",
+                                  "Incidents"};
     for (int i = 0; i < captions.size(); ++i)
         page(pgctrlInmateRecView, names[i], captions[i]);
     layout->addWidget(pgctrlInmateRecView, 1);
@@ -139,12 +164,23 @@ void TfraTvxInmRecView::buildPersonPanel(db::DataSet *booking) {
         const char *field, *title;
         int width; // characters
     };
-    const F first[] = {{"LNAME", "Last Name", 14}, {"FNAME", "First Name", 12}, {"MNAME", "Middle Name", 10},
-                       {"TITLE", "Title", 4},      {"DOB", "DOB", 9},          {"RACE", "Race", 3},
-                       {"SEX", "Sex", 3},          {"AGE", "Age", 3},          {"HEIGHT", "Height", 4},
-                       {"WEIGHT", "Weight", 4},    {"HAIR", "Hair", 4},        {"EYES", "Eyes", 4},
-                       {"SSN", "SSN", 10},         {"CELLNO", "Cell No", 10},  {"BOOKDATE", "Book Date", 9},
-                       {"BOOKTIME", "Book Time", 8}, {"RELIGION", "Religion", 9}};
+    const F first[] = {{"LNAME", "Last Name", 14},
+                       {"FNAME", "First Name", 12},
+                       {"MNAME", "Middle Name", 10},
+                       {"TITLE", "Title", 4},
+                       {"DOB", "DOB", 9},
+                       {"RACE", "Race", 3},
+                       {"SEX", "Sex", 3},
+                       {"AGE", "Age", 3},
+                       {"HEIGHT", "Height", 4},
+                       {"WEIGHT", "Weight", 4},
+                       {"HAIR", "Hair", 4},
+                       {"EYES", "Eyes", 4},
+                       {"SSN", "SSN", 10},
+                       {"CELLNO", "Cell No", 10},
+                       {"BOOKDATE", "Book Date", 9},
+                       {"BOOKTIME", "Book Time", 8},
+                       {"RELIGION", "Religion", 9}};
     const F second[] = {{"CITIZENSHIP", "Citizenship", 10},
                         {"CITY", "City", 12},
                         {"STATE", "State", 3},
@@ -304,7 +340,8 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     layout->addLayout(right, 3);
 }
 
-void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *booking, TKvxMSQuery *workerStatus) {
+void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *booking,
+                                            TKvxMSQuery *workerStatus) {
     TdtmTarvex *t = dtmTarvex;
     auto *layout = new QVBoxLayout(pageWidget);
     pgClassification = named<QTabWidget>(pageWidget, "pgClassification");
@@ -322,7 +359,8 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     cl->addWidget(chkGeneral);
     gbClassCode = named<QGroupBox>(housing, "gbClassCode", QStringLiteral("Classification Code"));
     auto *ccl = new QHBoxLayout(gbClassCode);
-    dlkpClassCode = codeLookup(gbClassCode, "dlkpClassCode", dtmJAILCFG->tblCFGCLASS, "CODE", booking, "CLASSCODE");
+    dlkpClassCode =
+        codeLookup(gbClassCode, "dlkpClassCode", dtmJAILCFG->tblCFGCLASS, "CODE", booking, "CLASSCODE");
     edtClassCodeDesc = shown(gbClassCode, "edtClassCodeDesc", booking, "CLASSCODEDESC");
     ccl->addWidget(dlkpClassCode);
     ccl->addWidget(edtClassCodeDesc, 1);
@@ -399,18 +437,19 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     chkSexPredator = SpecialFlags[6];
     gbInmateStatus = named<QGroupBox>(specials, "gbInmateStatus", QStringLiteral("Inmate Status"));
     auto *isl = new QHBoxLayout(gbInmateStatus);
-    lkplstInmateStatus =
-        codeLookup(gbInmateStatus, "lkplstInmateStatus", dtmJAILCFG->tblImateStatus, "CODE", booking, "INMATESTATUS");
+    lkplstInmateStatus = codeLookup(gbInmateStatus, "lkplstInmateStatus", dtmJAILCFG->tblImateStatus, "CODE",
+                                    booking, "INMATESTATUS");
     edtInmateStatusDesc = shown(gbInmateStatus, "edtInmateStatusDesc", booking, "INMATESTATUSDESC");
     isl->addWidget(lkplstInmateStatus);
     isl->addWidget(edtInmateStatusDesc, 1);
     gbWorkRelease = named<QGroupBox>(specials, "gbWorkRelease", QStringLiteral("Work Release"));
     auto *wl = new QHBoxLayout(gbWorkRelease);
-    chkWorkRelease = box(gbWorkRelease, "chkWorkRelease", QStringLiteral("Work Release?"), booking, "WORKRELEASE");
+    chkWorkRelease =
+        box(gbWorkRelease, "chkWorkRelease", QStringLiteral("Work Release?"), booking, "WORKRELEASE");
     gbWorkReleaseType = named<QGroupBox>(gbWorkRelease, "gbWorkReleaseType", QStringLiteral("Type"));
     auto *wtl = new QHBoxLayout(gbWorkReleaseType);
-    dlstWorkRelease = codeLookup(gbWorkReleaseType, "dlstWorkRelease", dtmJAILCFG->tblCFGWORKREL, "WORKRELTYPE",
-                                 booking, "WORKRELTYPE");
+    dlstWorkRelease = codeLookup(gbWorkReleaseType, "dlstWorkRelease", dtmJAILCFG->tblCFGWORKREL,
+                                 "WORKRELTYPE", booking, "WORKRELTYPE");
     pnlWorkRelColor = named<QLabel>(gbWorkReleaseType, "pnlWorkRelColor");
     pnlWorkRelColor->setFixedSize(40, 20);
     pnlWorkRelColor->setFrameShape(QFrame::Box);
@@ -428,7 +467,8 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     dlkpTrustyStatus = codeLookup(gbTrustyStatus, "dlkpTrustyStatus", workerStatus, "TRUSTY_STATUS", booking,
                                   "TRUSTYSTATUS");
     tsl->addWidget(dlkpTrustyStatus);
-    chkCleared = box(gbTrusty, "chkCleared", QStringLiteral("Inmate Worker Cleared"), booking, "ClearForWorkProgram");
+    chkCleared =
+        box(gbTrusty, "chkCleared", QStringLiteral("Inmate Worker Cleared"), booking, "ClearForWorkProgram");
     dtpClearedTimeStamp = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::DateTime, gbTrusty);
     dtpClearedTimeStamp->setObjectName(QStringLiteral("dtpClearedTimeStamp"));
     dtpClearedTimeStamp->setEnabled(false);
@@ -447,13 +487,14 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
         named<QGroupBox>(specials, "gbVisitRestrictions", QStringLiteral("Visitation Restrictions"));
     auto *vrl = new QVBoxLayout(gbVisitRestrictions);
     lblVisitationStatus = named<QLabel>(gbVisitRestrictions, "lblVisitationStatus");
-    fraVisitRestrictions = new TfraTvxGenericGrid(gbVisitRestrictions, "fraVisitRestrictions", t->qryTvxVisitRestrictionLog,
-                                                  Columns{{"EnteredOn", "Entered On", 16 * ch},
-                                                          {"EnteredByName", "Entered By", 20 * ch},
-                                                          {"ExpireDate", "Expires On", 12 * ch},
-                                                          {"Comment", "Comment", 30 * ch},
-                                                          {"CancelOn", "Canceled On", 16 * ch},
-                                                          {"CancelByName", "Canceled By", 20 * ch}});
+    fraVisitRestrictions =
+        new TfraTvxGenericGrid(gbVisitRestrictions, "fraVisitRestrictions", t->qryTvxVisitRestrictionLog,
+                               Columns{{"EnteredOn", "Entered On", 16 * ch},
+                                       {"EnteredByName", "Entered By", 20 * ch},
+                                       {"ExpireDate", "Expires On", 12 * ch},
+                                       {"Comment", "Comment", 30 * ch},
+                                       {"CancelOn", "Canceled On", 16 * ch},
+                                       {"CancelByName", "Canceled By", 20 * ch}});
     vrl->addWidget(lblVisitationStatus);
     vrl->addWidget(fraVisitRestrictions, 1);
     sl->addWidget(gbSpecials, 0, 0, 2, 1);
@@ -467,29 +508,34 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     QWidget *keepFrom = page(pgClassification, "tsKeepFromList", QStringLiteral("Keep From List"));
     auto *kl = new QVBoxLayout(keepFrom);
     auto *kinner = named<QTabWidget>(keepFrom, "pgKeepFrom");
-    const Columns keepCols{{"LNAME", "Last Name", 14 * ch},   {"FNAME", "First Name", 12 * ch},
-                           {"MNAME", "Middle Name", 10 * ch}, {"KPF_MNINO", "MNI No", 12 * ch},
+    const Columns keepCols{{"LNAME", "Last Name", 14 * ch},    {"FNAME", "First Name", 12 * ch},
+                           {"MNAME", "Middle Name", 10 * ch},  {"KPF_MNINO", "MNI No", 12 * ch},
                            {"calcInJail", "In Jail?", 7 * ch}, {"CELLNO", "Cell No", 10 * ch},
                            {"FACILITY", "Facility", 14 * ch},  {"NAME", "Added By", 16 * ch}};
     fraKeepFrom = new TfraTvxGenericGrid(kinner, "fraKeepFrom", t->qryKpFrom, keepCols);
-    fraDeletedKeepFrom = new TfraTvxGenericGrid(
-        kinner, "fraDeletedKeepFrom", t->qryDeletedKeepFrom,
-        Columns{{"LNAME", "Last Name", 14 * ch},   {"FNAME", "First Name", 12 * ch},
-                {"MNAME", "Middle Name", 10 * ch}, {"KPF_MNINO", "MNI No", 12 * ch},
-                {"DeletedByName", "Deleted By", 16 * ch}, {"DeleteDate", "Deleted On", 12 * ch},
-                {"Comment", "Reason", 30 * ch}});
+    fraDeletedKeepFrom = new TfraTvxGenericGrid(kinner, "fraDeletedKeepFrom", t->qryDeletedKeepFrom,
+                                                Columns{{"LNAME", "Last Name", 14 * ch},
+                                                        {"FNAME", "First Name", 12 * ch},
+                                                        {"MNAME", "Middle Name", 10 * ch},
+                                                        {"KPF_MNINO", "MNI No", 12 * ch},
+                                                        {"DeletedByName", "Deleted By", 16 * ch},
+                                                        {"DeleteDate", "Deleted On", 12 * ch},
+                                                        {"Comment", "Reason", 30 * ch}});
     kinner->addTab(fraKeepFrom, QStringLiteral("Keep From List"));
     kinner->addTab(fraDeletedKeepFrom, QStringLiteral("Deleted Keep From"));
     kl->addWidget(kinner);
     QWidget *comments = page(pgClassification, "tsKeepFromComments", QStringLiteral("Keep From Comments"));
     auto *kcl = new QVBoxLayout(comments);
-    gbKeepFromComments = named<QGroupBox>(comments, "gbKeepFromComments", QStringLiteral("Keep From Comments"));
+    gbKeepFromComments =
+        named<QGroupBox>(comments, "gbKeepFromComments", QStringLiteral("Keep From Comments"));
     auto *kcg = new QVBoxLayout(gbKeepFromComments);
-    chkEnableKeepFrom = named<QCheckBox>(gbKeepFromComments, "chkEnableKeepFrom", QStringLiteral("Keep From"));
+    chkEnableKeepFrom =
+        named<QCheckBox>(gbKeepFromComments, "chkEnableKeepFrom", QStringLiteral("Keep From"));
     ui::bindCheckBox(chkEnableKeepFrom, booking, QStringLiteral("KPFROM"));
     memKeepFromComments = named<QPlainTextEdit>(gbKeepFromComments, "memKeepFromComments");
     ui::bindMemo(memKeepFromComments, booking, QStringLiteral("KPFROMCOMMENTS"));
-    btnSpellCheckKeepFrom = button(gbKeepFromComments, "btnSpellCheckKeepFrom", QStringLiteral("Spell Chec&k"));
+    btnSpellCheckKeepFrom =
+        button(gbKeepFromComments, "btnSpellCheckKeepFrom", QStringLiteral("Spell Chec&k"));
     kcg->addWidget(chkEnableKeepFrom);
     kcg->addWidget(memKeepFromComments, 1);
     kcg->addLayout(buttonRow({btnSpellCheckKeepFrom}));
@@ -509,7 +555,8 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
         l->addWidget(v);
         return std::pair{box, v};
     };
-    auto [currentBox, current] = list("lstCurrentSkills", t->qryInmateSkills, QStringLiteral("Current Skills"));
+    auto [currentBox, current] =
+        list("lstCurrentSkills", t->qryInmateSkills, QStringLiteral("Current Skills"));
     auto [availableBox, available] =
         list("lstAvailableSkills", t->qryInmateAvailibleSkills, QStringLiteral("Available Skills"));
     lstCurrentSkills = current;
@@ -527,7 +574,8 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
 
     // The buttons below the inner pages and their menus.
     btnWorkLog = button(pageWidget, "btnWorkLog", QStringLiteral("Work Log"));
-    btnCellTransferOptions = button(pageWidget, "btnCellTransferOptions", QStringLiteral("Cell/Transfer Options"));
+    btnCellTransferOptions =
+        button(pageWidget, "btnCellTransferOptions", QStringLiteral("Cell/Transfer Options"));
     btnQuestionnaires = button(pageWidget, "btnQuestionnaires", QStringLiteral("Questionnaires"));
     pmCellTransferOptions = new QMenu(btnCellTransferOptions);
     pmCellTransferOptions->setObjectName(QStringLiteral("pmCellTransferOptions"));
@@ -626,16 +674,22 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         pgProperty = named<QTabWidget>(p, "pgProperty");
         auto *own = new QWidget(pgProperty);
         auto *ol = new QVBoxLayout(own);
-        fraProperty = new TfraTvxGenericGrid(
-            own, "fraProperty", t->qryProperty,
-            Columns{{"PROPERTYNO", "Prop No.", 10 * ch},     {"PROPRELEASE", "Released?", 8 * ch},
-                    {"LOCATIONCODE", "Storage Code", 8 * ch}, {"LOCATION", "Location", 14 * ch},
-                    {"RECDATE", "Received", 10 * ch},         {"RECTIME", "Time", 8 * ch},
-                    {"RECOFFNAME", "Received By", 16 * ch},   {"RECOFFNO", "Per No", 7 * ch},
-                    {"RETDATE", "Returned", 10 * ch},         {"RETTIME", "Time", 8 * ch},
-                    {"RETOFFNAME", "Returned By", 16 * ch},   {"RETOFFNO", "Per No", 7 * ch},
-                    {"RELEASETONAME", "Released To", 16 * ch}, {"RELEASETOMNINO", "MNI No.", 10 * ch}},
-            TRecGridKind::Property);
+        fraProperty = new TfraTvxGenericGrid(own, "fraProperty", t->qryProperty,
+                                             Columns{{"PROPERTYNO", "Prop No.", 10 * ch},
+                                                     {"PROPRELEASE", "Released?", 8 * ch},
+                                                     {"LOCATIONCODE", "Storage Code", 8 * ch},
+                                                     {"LOCATION", "Location", 14 * ch},
+                                                     {"RECDATE", "Received", 10 * ch},
+                                                     {"RECTIME", "Time", 8 * ch},
+                                                     {"RECOFFNAME", "Received By", 16 * ch},
+                                                     {"RECOFFNO", "Per No", 7 * ch},
+                                                     {"RETDATE", "Returned", 10 * ch},
+                                                     {"RETTIME", "Time", 8 * ch},
+                                                     {"RETOFFNAME", "Returned By", 16 * ch},
+                                                     {"RETOFFNO", "Per No", 7 * ch},
+                                                     {"RELEASETONAME", "Released To", 16 * ch},
+                                                     {"RELEASETOMNINO", "MNI No.", 10 * ch}},
+                                             TRecGridKind::Property);
         btnViewProperty = later(own, "btnViewProperty", "&View Record");
         btnAddProperty = later(own, "btnAddProperty", "&Add Record");
         btnDeleteProperty = later(own, "btnDeleteProperty", "&Delete Record");
@@ -643,13 +697,16 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         ol->addLayout(buttonRow({btnViewProperty, btnAddProperty, btnDeleteProperty}));
         auto *issued = new QWidget(pgProperty);
         auto *isl = new QVBoxLayout(issued);
-        fraIssuedProperty = new TfraTvxGenericGrid(
-            issued, "fraIssuedProperty", t->qryTvxIssuedProp,
-            Columns{{"IssuedOnDisp", "Issued On", 10 * ch}, {"IssuedOnTimeDisp", "Time", 8 * ch},
-                    {"Returned", "Returned?", 8 * ch},      {"Item", "Item", 18 * ch},
-                    {"Size", "Size", 8 * ch},               {"Quantity", "Quantity", 7 * ch},
-                    {"IssuedByName", "Issued By", 16 * ch}, {"ReceivedOnDisp", "Returned On", 10 * ch},
-                    {"ReceivedByName", "Received Return", 16 * ch}});
+        fraIssuedProperty = new TfraTvxGenericGrid(issued, "fraIssuedProperty", t->qryTvxIssuedProp,
+                                                   Columns{{"IssuedOnDisp", "Issued On", 10 * ch},
+                                                           {"IssuedOnTimeDisp", "Time", 8 * ch},
+                                                           {"Returned", "Returned?", 8 * ch},
+                                                           {"Item", "Item", 18 * ch},
+                                                           {"Size", "Size", 8 * ch},
+                                                           {"Quantity", "Quantity", 7 * ch},
+                                                           {"IssuedByName", "Issued By", 16 * ch},
+                                                           {"ReceivedOnDisp", "Returned On", 10 * ch},
+                                                           {"ReceivedByName", "Received Return", 16 * ch}});
         btnViewIssuedProperty = later(issued, "btnViewIssuedProperty", "&View Record");
         btnAddIssuedProperty = later(issued, "btnAddIssuedProperty", "&Add Record");
         btnDeleteIssuedProperty = later(issued, "btnDeleteIssuedProperty", "&Delete Record");
@@ -663,22 +720,31 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
     {
         auto *l = listPage(tabMedical);
         QWidget *p = pgctrlInmateRecView->widget(tabMedical);
-        fraMedical = new TfraTvxGenericGrid(
-            p, "fraMedical", t->qryMedical,
-            Columns{{"MEDICALNO", "Med. No.", 9 * ch},       {"RPTDATE", "Date", 10 * ch},
-                    {"RPTTIME", "Time", 8 * ch},             {"ALCOHOLABUSE", "Alcohol", 6 * ch},
-                    {"DRUGUSAGE", "Drugs", 6 * ch},           {"PREGNANT", "Pregnant", 7 * ch},
-                    {"CANCER", "Cancer", 6 * ch},             {"SEIZURES", "Seizures", 7 * ch},
-                    {"HIGHBLOOD", "High Blood Pressure", 8 * ch}, {"USEMEDICINE", "Medication", 8 * ch},
-                    {"EMERGCONTLNAME", "Contact Last Name", 14 * ch}, {"EMERGCONTFNAME", "First Name", 12 * ch},
-                    {"EMERGCONTMNAME", "Middle Name", 10 * ch}, {"EMERGCONTADDRESS", "Address", 20 * ch},
-                    {"EMERGCONTCITY", "City", 12 * ch},       {"EMERGCONTSTATE", "State", 5 * ch},
-                    {"EMERGENCYCONTZIPCODE", "Zip", 7 * ch},  {"EMERGCONTPHONE", "Phone", 12 * ch}},
-            TRecGridKind::MedicalScreening);
+        fraMedical = new TfraTvxGenericGrid(p, "fraMedical", t->qryMedical,
+                                            Columns{{"MEDICALNO", "Med. No.", 9 * ch},
+                                                    {"RPTDATE", "Date", 10 * ch},
+                                                    {"RPTTIME", "Time", 8 * ch},
+                                                    {"ALCOHOLABUSE", "Alcohol", 6 * ch},
+                                                    {"DRUGUSAGE", "Drugs", 6 * ch},
+                                                    {"PREGNANT", "Pregnant", 7 * ch},
+                                                    {"CANCER", "Cancer", 6 * ch},
+                                                    {"SEIZURES", "Seizures", 7 * ch},
+                                                    {"HIGHBLOOD", "High Blood Pressure", 8 * ch},
+                                                    {"USEMEDICINE", "Medication", 8 * ch},
+                                                    {"EMERGCONTLNAME", "Contact Last Name", 14 * ch},
+                                                    {"EMERGCONTFNAME", "First Name", 12 * ch},
+                                                    {"EMERGCONTMNAME", "Middle Name", 10 * ch},
+                                                    {"EMERGCONTADDRESS", "Address", 20 * ch},
+                                                    {"EMERGCONTCITY", "City", 12 * ch},
+                                                    {"EMERGCONTSTATE", "State", 5 * ch},
+                                                    {"EMERGENCYCONTZIPCODE", "Zip", 7 * ch},
+                                                    {"EMERGCONTPHONE", "Phone", 12 * ch}},
+                                            TRecGridKind::MedicalScreening);
         fraMedical->ShowLegend(true);
         for (int i = 4; i < fraMedical->LegendLabels.size(); ++i)
             fraMedical->LegendLabels[i]->hide();
-        lblNoAccessMedical = named<QLabel>(p, "lblNoAccessMedical", QStringLiteral("No Access To View Medical Screening"));
+        lblNoAccessMedical =
+            named<QLabel>(p, "lblNoAccessMedical", QStringLiteral("No Access To View Medical Screening"));
         lblNoAccessMedical->setAlignment(Qt::AlignCenter);
         lblNoAccessMedical->hide();
         pnlMedicalButtons = new QWidget(p);
@@ -696,19 +762,25 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
     {
         auto *l = listPage(tabVisitors);
         QWidget *p = pgctrlInmateRecView->widget(tabVisitors);
-        fraVisitors = new TfraTvxGenericGrid(
-            p, "fraVisitors", t->qryVisit,
-            Columns{{"VKORVID", "MNI No", 12 * ch},        {"LNAME", "Last Name", 14 * ch},
-                    {"FNAME", "First Name", 12 * ch},      {"MNAME", "Middle Name", 10 * ch},
-                    {"RELATIONSHIP", "Relationship", 12 * ch}, {"CanVisit", "Can Visit?", 8 * ch},
-                    {"ACTIVE", "Visiting?", 8 * ch},        {"ISVICTIM", "Victim?", 7 * ch},
-                    {"WARRANT", "Warrant?", 7 * ch},        {"WAITINGLIST", "Waiting List?", 9 * ch},
-                    {"ScheduledDateTime", "Scheduled Date/Time", 16 * ch},
-                    {"DisAllowedExpirationDate", "Disallow Expiration Date", 16 * ch}},
-            TRecGridKind::Visitors);
+        fraVisitors =
+            new TfraTvxGenericGrid(p, "fraVisitors", t->qryVisit,
+                                   Columns{{"VKORVID", "MNI No", 12 * ch},
+                                           {"LNAME", "Last Name", 14 * ch},
+                                           {"FNAME", "First Name", 12 * ch},
+                                           {"MNAME", "Middle Name", 10 * ch},
+                                           {"RELATIONSHIP", "Relationship", 12 * ch},
+                                           {"CanVisit", "Can Visit?", 8 * ch},
+                                           {"ACTIVE", "Visiting?", 8 * ch},
+                                           {"ISVICTIM", "Victim?", 7 * ch},
+                                           {"WARRANT", "Warrant?", 7 * ch},
+                                           {"WAITINGLIST", "Waiting List?", 9 * ch},
+                                           {"ScheduledDateTime", "Scheduled Date/Time", 16 * ch},
+                                           {"DisAllowedExpirationDate", "Disallow Expiration Date", 16 * ch}},
+                                   TRecGridKind::Visitors);
         lblNoVisitsAllowed = named<QLabel>(
             p, "lblNoVisitsAllowed",
-            QStringLiteral("No Visits Allowed (To Allow Visits Go To Classification Tab or Contact Your Supervisor)"));
+            QStringLiteral(
+                "No Visits Allowed (To Allow Visits Go To Classification Tab or Contact Your Supervisor)"));
         QPalette pal = lblNoVisitsAllowed->palette();
         pal.setColor(QPalette::WindowText, Qt::red);
         lblNoVisitsAllowed->setPalette(pal);
@@ -725,48 +797,47 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
     {
         auto *l = listPage(tabCases);
         QWidget *p = pgctrlInmateRecView->widget(tabCases);
-        fraCases = new TfraTvxGenericGrid(
-            p, "fraCases", t->qryCases,
-            Columns{{"ExcludeFromLiveScan", "Exclude From LiveScan", 8 * ch},
-                    {"IsSealed", "Sealed?", 6 * ch},
-                    {"CASENO", "Case No", 10 * ch},
-                    {"ACTIVE", "Case State", 7 * ch},
-                    {"CaseGroup", "Sentence State", 7 * ch},
-                    {"CASELEVEL", "Case Level", 8 * ch},
-                    {"BONDSATISFIED", "Bond Satisfied", 8 * ch},
-                    {"FINESATISFIED", "Fine Satisfied", 8 * ch},
-                    {"BONDNONE", "Bond None ?", 7 * ch},
-                    {"FIRSTAPPEARANCEDONE", "FAD", 5 * ch},
-                    {"ARRESTNO", "Arrest No", 10 * ch},
-                    {"COURTCASENUM", "Court Case No", 12 * ch},
-                    {"OBTS", "OBTS", 10 * ch},
-                    {"AGENCYNAME", "Agency", 14 * ch},
-                    {"ARROFFNAME", "Arresting Officer", 14 * ch},
-                    {"ARR_DATE", "Arrest Date", 10 * ch},
-                    {"BONDJUD", "Bond Judge?", 7 * ch},
-                    {"BONDCASH", "Judge Cash", 6 * ch},
-                    {"BONDANY", "Judge Any", 6 * ch},
-                    {"BONDPRO", "Judge Property", 6 * ch},
-                    {"BONDPTRIQ", "Judge PTR IQ", 6 * ch},
-                    {"BONDROR", "Judge ROR", 6 * ch},
-                    {"BONDPTR", "Judge PTR", 6 * ch},
-                    {"JUDOPTION8", "Judge Option 8", 6 * ch},
-                    {"JUDOPTION9", "Judge Option 9", 6 * ch},
-                    {"JUDOPTION10", "Judge Option 10", 6 * ch},
-                    {"BONDLEO", "Bond LEO?", 7 * ch},
-                    {"LEO_ROR", "LEO ROR", 6 * ch},
-                    {"LEO_OPTION3", "LEO Option 3", 6 * ch},
-                    {"LEO_OPTION4", "LEO Option 4", 6 * ch},
-                    {"LEO_OPTION5", "LEO Option 5", 6 * ch},
-                    {"LEO_OPTION6", "LEO Option 6", 6 * ch},
-                    {"LEO_OPTION7", "LEO Option 7", 6 * ch},
-                    {"LEO_OPTION8", "LEO Option 8", 6 * ch},
-                    {"LEO_OPTION9", "LEO Option 9", 6 * ch},
-                    {"LEO_OPTION10", "LEO Option 10", 6 * ch},
-                    {"BONDLEOAMOUNT", "LEO Amount", 10 * ch},
-                    {"BONDJUDGEAMOUNT", "Judge Amount", 10 * ch},
-                    {"TOTALBONDS", "Total Bonds", 10 * ch}},
-            TRecGridKind::Cases);
+        fraCases = new TfraTvxGenericGrid(p, "fraCases", t->qryCases,
+                                          Columns{{"ExcludeFromLiveScan", "Exclude From LiveScan", 8 * ch},
+                                                  {"IsSealed", "Sealed?", 6 * ch},
+                                                  {"CASENO", "Case No", 10 * ch},
+                                                  {"ACTIVE", "Case State", 7 * ch},
+                                                  {"CaseGroup", "Sentence State", 7 * ch},
+                                                  {"CASELEVEL", "Case Level", 8 * ch},
+                                                  {"BONDSATISFIED", "Bond Satisfied", 8 * ch},
+                                                  {"FINESATISFIED", "Fine Satisfied", 8 * ch},
+                                                  {"BONDNONE", "Bond None ?", 7 * ch},
+                                                  {"FIRSTAPPEARANCEDONE", "FAD", 5 * ch},
+                                                  {"ARRESTNO", "Arrest No", 10 * ch},
+                                                  {"COURTCASENUM", "Court Case No", 12 * ch},
+                                                  {"OBTS", "OBTS", 10 * ch},
+                                                  {"AGENCYNAME", "Agency", 14 * ch},
+                                                  {"ARROFFNAME", "Arresting Officer", 14 * ch},
+                                                  {"ARR_DATE", "Arrest Date", 10 * ch},
+                                                  {"BONDJUD", "Bond Judge?", 7 * ch},
+                                                  {"BONDCASH", "Judge Cash", 6 * ch},
+                                                  {"BONDANY", "Judge Any", 6 * ch},
+                                                  {"BONDPRO", "Judge Property", 6 * ch},
+                                                  {"BONDPTRIQ", "Judge PTR IQ", 6 * ch},
+                                                  {"BONDROR", "Judge ROR", 6 * ch},
+                                                  {"BONDPTR", "Judge PTR", 6 * ch},
+                                                  {"JUDOPTION8", "Judge Option 8", 6 * ch},
+                                                  {"JUDOPTION9", "Judge Option 9", 6 * ch},
+                                                  {"JUDOPTION10", "Judge Option 10", 6 * ch},
+                                                  {"BONDLEO", "Bond LEO?", 7 * ch},
+                                                  {"LEO_ROR", "LEO ROR", 6 * ch},
+                                                  {"LEO_OPTION3", "LEO Option 3", 6 * ch},
+                                                  {"LEO_OPTION4", "LEO Option 4", 6 * ch},
+                                                  {"LEO_OPTION5", "LEO Option 5", 6 * ch},
+                                                  {"LEO_OPTION6", "LEO Option 6", 6 * ch},
+                                                  {"LEO_OPTION7", "LEO Option 7", 6 * ch},
+                                                  {"LEO_OPTION8", "LEO Option 8", 6 * ch},
+                                                  {"LEO_OPTION9", "LEO Option 9", 6 * ch},
+                                                  {"LEO_OPTION10", "LEO Option 10", 6 * ch},
+                                                  {"BONDLEOAMOUNT", "LEO Amount", 10 * ch},
+                                                  {"BONDJUDGEAMOUNT", "Judge Amount", 10 * ch},
+                                                  {"TOTALBONDS", "Total Bonds", 10 * ch}},
+                                          TRecGridKind::Cases);
         fraCases->lblFooter->show();
         btnViewCase = later(p, "btnViewCase", "&View Record");
         btnAddCase = later(p, "btnAddCase", "&Add Record");
@@ -788,13 +859,16 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
     {
         auto *l = listPage(tabEvents);
         QWidget *p = pgctrlInmateRecView->widget(tabEvents);
-        fraEvents = new TfraTvxGenericGrid(
-            p, "fraEvents", t->qryEvent,
-            Columns{{"EVENTNO", "Event No", 10 * ch},     {"REPORTDATE", "Date", 10 * ch},
-                    {"REPORTTIME", "Time", 8 * ch},       {"INCIDENT", "Incident", 7 * ch},
-                    {"DISCIPLINE", "Disciplinary", 8 * ch}, {"USEOFFORCE", "Use Of Force", 8 * ch},
-                    {"LOCATION", "Location", 18 * ch},    {"REPOFFNAME", "Reporting Officer", 18 * ch}},
-            TRecGridKind::Events);
+        fraEvents = new TfraTvxGenericGrid(p, "fraEvents", t->qryEvent,
+                                           Columns{{"EVENTNO", "Event No", 10 * ch},
+                                                   {"REPORTDATE", "Date", 10 * ch},
+                                                   {"REPORTTIME", "Time", 8 * ch},
+                                                   {"INCIDENT", "Incident", 7 * ch},
+                                                   {"DISCIPLINE", "Disciplinary", 8 * ch},
+                                                   {"USEOFFORCE", "Use Of Force", 8 * ch},
+                                                   {"LOCATION", "Location", 18 * ch},
+                                                   {"REPOFFNAME", "Reporting Officer", 18 * ch}},
+                                           TRecGridKind::Events);
         btnViewEvent = later(p, "btnViewEvent", "&View Record");
         btnAddEvent = later(p, "btnAddEvent", "&Add Record");
         btnDeleteEvent = later(p, "btnDeleteEvent", "&Delete Record");
@@ -804,13 +878,16 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
     {
         auto *l = listPage(tabTransportation);
         QWidget *p = pgctrlInmateRecView->widget(tabTransportation);
-        fraMove = new TfraTvxGenericGrid(
-            p, "fraMove", t->qryTvxMove,
-            Columns{{"MOVENO", "Move No", 10 * ch},         {"CANCELED", "Cancelled", 7 * ch},
-                    {"COMPLETE", "Completed", 7 * ch},      {"FIRSTAPPEAR", "First Appearance", 8 * ch},
-                    {"SCHMOVDATE", "Date", 10 * ch},        {"SCHMOVTIME", "Time", 8 * ch},
-                    {"DEST", "Destination", 30 * ch},       {"CreatedByName", "Created By", 16 * ch}},
-            TRecGridKind::Movements);
+        fraMove = new TfraTvxGenericGrid(p, "fraMove", t->qryTvxMove,
+                                         Columns{{"MOVENO", "Move No", 10 * ch},
+                                                 {"CANCELED", "Cancelled", 7 * ch},
+                                                 {"COMPLETE", "Completed", 7 * ch},
+                                                 {"FIRSTAPPEAR", "First Appearance", 8 * ch},
+                                                 {"SCHMOVDATE", "Date", 10 * ch},
+                                                 {"SCHMOVTIME", "Time", 8 * ch},
+                                                 {"DEST", "Destination", 30 * ch},
+                                                 {"CreatedByName", "Created By", 16 * ch}},
+                                         TRecGridKind::Movements);
         fraMove->ShowLegend(true);
         btnViewMove = later(p, "btnViewMove", "&View Record");
         btnAddMove = later(p, "btnAddMove", "&Add Record");
@@ -822,13 +899,17 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
     {
         auto *l = listPage(tabOfficerLog);
         QWidget *p = pgctrlInmateRecView->widget(tabOfficerLog);
-        fraOfficerLog = new TfraTvxGenericGrid(
-            p, "fraOfficerLog", t->qryJL_TVX_XRef,
-            Columns{{"JAILOGNO", "Log No.", 10 * ch},    {"LOGCODE", "Log Code", 8 * ch},
-                    {"CODEDESC", "Description", 20 * ch}, {"DATE", "Date", 10 * ch},
-                    {"TIME", "Time", 8 * ch},            {"PERNO", "Per No.", 7 * ch},
-                    {"OFFICER", "Name", 18 * ch},         {"DOORMSCODE", "Dorm", 6 * ch},
-                    {"DOORMSDESC", "Dorm Description", 16 * ch}, {"FACILITY", "Facility", 16 * ch}});
+        fraOfficerLog = new TfraTvxGenericGrid(p, "fraOfficerLog", t->qryJL_TVX_XRef,
+                                               Columns{{"JAILOGNO", "Log No.", 10 * ch},
+                                                       {"LOGCODE", "Log Code", 8 * ch},
+                                                       {"CODEDESC", "Description", 20 * ch},
+                                                       {"DATE", "Date", 10 * ch},
+                                                       {"TIME", "Time", 8 * ch},
+                                                       {"PERNO", "Per No.", 7 * ch},
+                                                       {"OFFICER", "Name", 18 * ch},
+                                                       {"DOORMSCODE", "Dorm", 6 * ch},
+                                                       {"DOORMSDESC", "Dorm Description", 16 * ch},
+                                                       {"FACILITY", "Facility", 16 * ch}});
         btnViewOfficerLog = later(p, "btnViewOfficerLog", "&View Record");
         btnAddOfficerLog = later(p, "btnAddOfficerLog", "&Add Record");
         btnDeleteOfficerLog = later(p, "btnDeleteOfficerLog", "&Delete Record");
@@ -851,14 +932,18 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
     {
         auto *l = listPage(tabAllVictims);
         QWidget *p = pgctrlInmateRecView->widget(tabAllVictims);
-        fraVictims = new TfraTvxGenericGrid(
-            p, "fraVictims", t->qryVictims,
-            Columns{{"LNAME", "Last Name", 14 * ch},        {"FNAME", "First Name", 12 * ch},
-                    {"MNAME", "Middle Name", 10 * ch},      {"RELATIONSHIP", "Relationship", 12 * ch},
-                    {"AGE", "Age", 4 * ch},                  {"ADDRESS", "Address", 20 * ch},
-                    {"CITY", "City", 12 * ch},               {"STATE", "State", 5 * ch},
-                    {"PHONE", "Phone", 12 * ch},             {"NOTIFYOFREL", "Notify Of Release", 8 * ch},
-                    {"VICKORVID", "Victim MNI No.", 12 * ch}});
+        fraVictims = new TfraTvxGenericGrid(p, "fraVictims", t->qryVictims,
+                                            Columns{{"LNAME", "Last Name", 14 * ch},
+                                                    {"FNAME", "First Name", 12 * ch},
+                                                    {"MNAME", "Middle Name", 10 * ch},
+                                                    {"RELATIONSHIP", "Relationship", 12 * ch},
+                                                    {"AGE", "Age", 4 * ch},
+                                                    {"ADDRESS", "Address", 20 * ch},
+                                                    {"CITY", "City", 12 * ch},
+                                                    {"STATE", "State", 5 * ch},
+                                                    {"PHONE", "Phone", 12 * ch},
+                                                    {"NOTIFYOFREL", "Notify Of Release", 8 * ch},
+                                                    {"VICKORVID", "Victim MNI No.", 12 * ch}});
         btnViewVictim = later(p, "btnViewVictim", "&View Record");
         l->addWidget(fraVictims, 1);
         l->addLayout(buttonRow({btnViewVictim}));
@@ -867,13 +952,17 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
     {
         auto *l = listPage(tabSpecialRequirements);
         QWidget *p = pgctrlInmateRecView->widget(tabSpecialRequirements);
-        fraSpecialRequirements = new TfraTvxGenericGrid(
-            p, "fraSpecialRequirements", t->qrySpecialRequirements,
-            Columns{{"Description", "Description", 30 * ch},     {"MealService", "Meal Service", 10 * ch},
-                    {"StartDate", "Start Date", 10 * ch},         {"EndDate", "End Date", 10 * ch},
-                    {"Comments", "Comments", 25 * ch},            {"AddedByName", "Added By", 24 * ch},
-                    {"AddedOn", "Added On", 21 * ch},             {"ModifiedLastName", "Modified By", 35 * ch},
-                    {"LastModifiedOn", "Modified On", 22 * ch}});
+        fraSpecialRequirements =
+            new TfraTvxGenericGrid(p, "fraSpecialRequirements", t->qrySpecialRequirements,
+                                   Columns{{"Description", "Description", 30 * ch},
+                                           {"MealService", "Meal Service", 10 * ch},
+                                           {"StartDate", "Start Date", 10 * ch},
+                                           {"EndDate", "End Date", 10 * ch},
+                                           {"Comments", "Comments", 25 * ch},
+                                           {"AddedByName", "Added By", 24 * ch},
+                                           {"AddedOn", "Added On", 21 * ch},
+                                           {"ModifiedLastName", "Modified By", 35 * ch},
+                                           {"LastModifiedOn", "Modified On", 22 * ch}});
         auto *radio = new QGroupBox(p);
         auto *rl = new QHBoxLayout(radio);
         rbActive = named<QRadioButton>(radio, "rbActive", QStringLiteral("Active"));
@@ -885,7 +974,8 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         btnAddSpecialRequirement = later(p, "btnAddSpecialRequirement", "&Add Record");
         btnDeleteSpecialRequirement = later(p, "btnDeleteSpecialRequirement", "&Delete Record");
         l->addWidget(fraSpecialRequirements, 1);
-        auto *row = buttonRow({btnEditSpecialRequirement, btnAddSpecialRequirement, btnDeleteSpecialRequirement});
+        auto *row =
+            buttonRow({btnEditSpecialRequirement, btnAddSpecialRequirement, btnDeleteSpecialRequirement});
         row->insertWidget(0, radio);
         l->addLayout(row);
     }
@@ -893,13 +983,16 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
     {
         auto *l = listPage(tabIncidents);
         QWidget *p = pgctrlInmateRecView->widget(tabIncidents);
-        fraIncidents = new TfraTvxGenericGrid(
-            p, "fraIncidents", incidents,
-            Columns{{"INCIDENTNO", "Incident No", 10 * ch},   {"INCDATE", "Date", 10 * ch},
-                    {"INCTIME", "Time", 8 * ch},             {"SHORTDESC", "Description", 30 * ch},
-                    {"INCLOCATION", "Location", 16 * ch},    {"INMATEALLNAME", "Inmate", 20 * ch},
-                    {"REPOFFICERALLNAME", "Reporting Officer", 18 * ch}, {"COMPLETED", "Completed", 7 * ch}},
-            TRecGridKind::Incidents);
+        fraIncidents = new TfraTvxGenericGrid(p, "fraIncidents", incidents,
+                                              Columns{{"INCIDENTNO", "Incident No", 10 * ch},
+                                                      {"INCDATE", "Date", 10 * ch},
+                                                      {"INCTIME", "Time", 8 * ch},
+                                                      {"SHORTDESC", "Description", 30 * ch},
+                                                      {"INCLOCATION", "Location", 16 * ch},
+                                                      {"INMATEALLNAME", "Inmate", 20 * ch},
+                                                      {"REPOFFICERALLNAME", "Reporting Officer", 18 * ch},
+                                                      {"COMPLETED", "Completed", 7 * ch}},
+                                              TRecGridKind::Incidents);
         btnViewIncident = later(p, "btnViewIncident", "&View Record");
         btnPrintSelected = later(p, "btnPrintSelected", "P&rint Selected");
         l->addWidget(fraIncidents, 1);

@@ -95,29 +95,31 @@ public:
 
     // --- Classification ----------------------------------------------------------------------
     QTabWidget *pgClassification = nullptr;
-    QGroupBox *gbCustody = nullptr, *gbClassCode = nullptr, *gbLastReclass = nullptr, *gbCustodyLevel = nullptr,
-              *gbSpecials = nullptr, *gbInmateStatus = nullptr, *gbWorkRelease = nullptr,
-              *gbWorkReleaseType = nullptr, *gbTrusty = nullptr, *gbTrustyStatus = nullptr,
-              *gbKeepFromComments = nullptr, *gbVisitRestrictions = nullptr;
+    QGroupBox *gbCustody = nullptr, *gbClassCode = nullptr, *gbLastReclass = nullptr,
+              *gbCustodyLevel = nullptr, *gbSpecials = nullptr, *gbInmateStatus = nullptr,
+              *gbWorkRelease = nullptr, *gbWorkReleaseType = nullptr, *gbTrusty = nullptr,
+              *gbTrustyStatus = nullptr, *gbKeepFromComments = nullptr, *gbVisitRestrictions = nullptr;
     QCheckBox *chkSpecial = nullptr, *chkGeneral = nullptr, *chkMaximum = nullptr, *chkMedium = nullptr,
               *chkMinimum = nullptr;
     QList<QCheckBox *> SpecialFlags; // High Profile ... Physical Vulnerability
-    QCheckBox *chkSuicide = nullptr, *chkEscapeRisk = nullptr, *chkSexOffender = nullptr, *chkViolent = nullptr,
-              *chkSexPredator = nullptr;
+    QCheckBox *chkSuicide = nullptr, *chkEscapeRisk = nullptr, *chkSexOffender = nullptr,
+              *chkViolent = nullptr, *chkSexPredator = nullptr;
     ui::LookupCombo *dlkpClassCode = nullptr, *lkplstInmateStatus = nullptr, *dlstWorkRelease = nullptr,
                     *dlkpTrustyStatus = nullptr;
     QLineEdit *edtClassCodeDesc = nullptr, *edtInmateStatusDesc = nullptr, *edtCurrentLocation = nullptr;
     QLabel *pnlWorkRelColor = nullptr;
     ui::DateTimeEdit *dtpLastReclass = nullptr, *dtpClearedTimeStamp = nullptr;
-    QPlainTextEdit *memRecommendedLocation = nullptr, *memReservedLocation = nullptr, *memKeepFromComments = nullptr;
-    QCheckBox *chkWorkRelease = nullptr, *chkTrusty = nullptr, *chkCleared = nullptr, *chkOfficerRequired = nullptr,
-              *chkRestricted = nullptr, *chkEnableKeepFrom = nullptr;
+    QPlainTextEdit *memRecommendedLocation = nullptr, *memReservedLocation = nullptr,
+                   *memKeepFromComments = nullptr;
+    QCheckBox *chkWorkRelease = nullptr, *chkTrusty = nullptr, *chkCleared = nullptr,
+              *chkOfficerRequired = nullptr, *chkRestricted = nullptr, *chkEnableKeepFrom = nullptr;
     TfraTvxGenericGrid *fraWatches = nullptr, *fraVisitRestrictions = nullptr, *fraKeepFrom = nullptr,
                        *fraDeletedKeepFrom = nullptr;
     QLabel *lblVisitationStatus = nullptr;
     QPushButton *btnWorkLog = nullptr, *btnCellTransferOptions = nullptr, *btnQuestionnaires = nullptr,
                 *btnSpellCheckKeepFrom = nullptr, *btnAddSkill = nullptr, *btnRemoveSkill = nullptr;
-    QMenu *pmCellTransferOptions = nullptr, *pmQuestionnaires = nullptr, *miClassificationInterviews = nullptr;
+    QMenu *pmCellTransferOptions = nullptr, *pmQuestionnaires = nullptr,
+          *miClassificationInterviews = nullptr;
     QListView *lstCurrentSkills = nullptr, *lstAvailableSkills = nullptr;
 
     // --- Visitors ----------------------------------------------------------------------------
@@ -133,8 +135,8 @@ public:
 
     // --- Events, Transportation ---------------------------------------------------------------
     TfraTvxGenericGrid *fraEvents = nullptr, *fraMove = nullptr;
-    QPushButton *btnViewEvent = nullptr, *btnAddEvent = nullptr, *btnDeleteEvent = nullptr, *btnViewMove = nullptr,
-                *btnAddMove = nullptr, *btnDeleteMove = nullptr;
+    QPushButton *btnViewEvent = nullptr, *btnAddEvent = nullptr, *btnDeleteEvent = nullptr,
+                *btnViewMove = nullptr, *btnAddMove = nullptr, *btnDeleteMove = nullptr;
 
     // --- Release -----------------------------------------------------------------------------
     QTabWidget *pgRelease = nullptr;
@@ -151,8 +153,9 @@ public:
     TfraTvxGenericGrid *fraOfficerLog = nullptr, *fraAttachments = nullptr, *fraVictims = nullptr,
                        *fraSpecialRequirements = nullptr, *fraIncidents = nullptr;
     QPushButton *btnViewOfficerLog = nullptr, *btnAddOfficerLog = nullptr, *btnDeleteOfficerLog = nullptr,
-                *btnViewVictim = nullptr, *btnEditSpecialRequirement = nullptr, *btnAddSpecialRequirement = nullptr,
-                *btnDeleteSpecialRequirement = nullptr, *btnViewIncident = nullptr, *btnPrintSelected = nullptr;
+                *btnViewVictim = nullptr, *btnEditSpecialRequirement = nullptr,
+                *btnAddSpecialRequirement = nullptr, *btnDeleteSpecialRequirement = nullptr,
+                *btnViewIncident = nullptr, *btnPrintSelected = nullptr;
     QRadioButton *rbActive = nullptr, *rbInactive = nullptr;
 
     // Every action button of a list tab whose window comes with a later part of the program.

@@ -12,7 +12,8 @@
 
 TfrmDetails *frmDetails = nullptr;
 
-const char *const kDetailNotAvailableText = "The window for this kind of record is not part of the program yet.";
+const char *const kDetailNotAvailableText =
+    "The window for this kind of record is not part of the program yet.";
 
 namespace {
 
@@ -27,14 +28,22 @@ QHash<int, TDetailFrameEntry> &registry() {
 db::DataSet *kindDataSet(int kind) {
     TdtmTarvex *t = dtmTarvex;
     switch (kind) {
-    case kProperty: return t->qryProperty;
-    case kMedical: return t->qryMedical;
-    case kVisitor: return t->qryVisit;
-    case kCase: return t->qryCases;
-    case kEvent: return t->qryEvent;
-    case kTransport: return t->qryTvxMove;
-    case kVictims: return t->qryVictims;
-    default: return nullptr;
+    case kProperty:
+        return t->qryProperty;
+    case kMedical:
+        return t->qryMedical;
+    case kVisitor:
+        return t->qryVisit;
+    case kCase:
+        return t->qryCases;
+    case kEvent:
+        return t->qryEvent;
+    case kTransport:
+        return t->qryTvxMove;
+    case kVictims:
+        return t->qryVictims;
+    default:
+        return nullptr;
     }
 }
 
@@ -60,8 +69,9 @@ bool DetailFrameRegistered(int kind) {
 }
 
 QString DetailCaption(const QString &title, const QString &recordNo) {
-    return title + recordNo + QStringLiteral("] / ") + QStringLiteral("Inmate: [") + dtmTarvex->xsInmateFullName +
-           QStringLiteral("] Book No # [") + dtmTarvex->xsTvxNO + QStringLiteral(" ]");
+    return title + recordNo + QStringLiteral("] / ") + QStringLiteral("Inmate: [") +
+           dtmTarvex->xsInmateFullName + QStringLiteral("] Book No # [") + dtmTarvex->xsTvxNO +
+           QStringLiteral(" ]");
 }
 
 TfrmDetails::TfrmDetails(QWidget *owner) : TVtxThemeForm(owner) {
@@ -134,9 +144,9 @@ int ViewDetails(int kind, bool inAddMode) {
                 {
                     ui::WaitCursor wait;
                     db::DataSet *booking = t->xsJailTableInUse;
-                    t->WriteTarvexTransLog(text(booking, "BOOKNO"), text(booking, "KORVID"), text(data, "VKORVID"),
-                                           QStringLiteral("View Visitor Record"), QStringLiteral("TVXVISIT"),
-                                           etView);
+                    t->WriteTarvexTransLog(text(booking, "BOOKNO"), text(booking, "KORVID"),
+                                           text(data, "VKORVID"), QStringLiteral("View Visitor Record"),
+                                           QStringLiteral("TVXVISIT"), etView);
                 }
                 // The refresh of the visitor from the person index is the visitor part's step.
                 if (entry.Prepare) entry.Prepare(h, inAddMode);
@@ -171,7 +181,8 @@ int ViewDetails(int kind, bool inAddMode) {
                 }
                 case kTransport:
                     if (!inAddMode)
-                        caption = DetailCaption(QStringLiteral("Transportation Record # ["), text(data, "MOVENO"));
+                        caption =
+                            DetailCaption(QStringLiteral("Transportation Record # ["), text(data, "MOVENO"));
                     break;
                 default:
                     break;
@@ -211,7 +222,8 @@ int ViewDetails(int kind, bool inAddMode) {
         }
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
-        ui::MessageBox::warning(QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: frmDetails.ViewDetails"));
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
+                                QStringLiteral(" / procedure: frmDetails.ViewDetails"));
         result = 2;
     }
     try {

@@ -26,6 +26,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TabStyle.h"
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -51,10 +52,11 @@
 
 namespace {
 
-const char *const kNoInmateText =
-    "This record has no inmate associated with it or has corrupted data.\r If this is a new record, you need to "
-    "add an inmate from the MNI.\r If this is an existing record, delete the corrupted inmate record and\r add a "
-    "new one. (For more information, contact your Supervisor.)";
+const char *const kNoInmateText = "This record has no inmate associated with it or has corrupted data.\r If "
+                                  "this is a new record, you need to "
+                                  "add an inmate from the MNI.\r If this is an existing record, delete the "
+                                  "corrupted inmate record and\r add a "
+                                  "new one. (For more information, contact your Supervisor.)";
 
 QString &savedKeepFromComments() {
     static QString s;
@@ -115,9 +117,10 @@ struct BondTotals {
 BondTotals bondTotals(const QString &bookNo, const QString &korvid) {
     BondTotals b;
     const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(
-        QStringLiteral("SELECT SUM(COALESCE(BONDLEOAMOUNT, 0) * COALESCE(BONDLEO, 0)), "
-                       "SUM(COALESCE(BONDJUDGEAMOUNT, 0) * COALESCE(BONDJUD, 0)) FROM TVXCASE (READUNCOMMITTED) "
-                       "WHERE BOOKNO = :BOOKNO AND KORVID = :KORVID AND CANCEL = 0 AND COALESCE(SEAL, 0) <> 1"),
+        QStringLiteral(
+            "SELECT SUM(COALESCE(BONDLEOAMOUNT, 0) * COALESCE(BONDLEO, 0)), "
+            "SUM(COALESCE(BONDJUDGEAMOUNT, 0) * COALESCE(BONDJUD, 0)) FROM TVXCASE (READUNCOMMITTED) "
+            "WHERE BOOKNO = :BOOKNO AND KORVID = :KORVID AND CANCEL = 0 AND COALESCE(SEAL, 0) <> 1"),
         {{QStringLiteral("BOOKNO"), bookNo}, {QStringLiteral("KORVID"), korvid}});
     if (!rows.isEmpty()) {
         b.Leo = rows.first().value(0).toDouble();
@@ -177,8 +180,8 @@ void TfrmTvxInmRecView::FormCreate() {
     layout->setContentsMargins(0, 0, 0, 0);
     auto *main = new QVBoxLayout;
     main->setContentsMargins(0, 0, 0, 0);
-    fraTvxInmRecView1 = new TfraTvxInmRecView(this, b, qryMainGridIncidents, qryAttachments,
-                                              qryFilteredCFGTRUSTYSTATUS);
+    fraTvxInmRecView1 =
+        new TfraTvxInmRecView(this, b, qryMainGridIncidents, qryAttachments, qryFilteredCFGTRUSTYSTATUS);
     main->addWidget(fraTvxInmRecView1, 1);
     layout->addLayout(main, 1);
     buildMenusAndButtons();
@@ -197,15 +200,17 @@ void TfrmTvxInmRecView::FormCreate() {
     try {
         // 1. The window is built with the Info page active.
         if (fraTvxInmRecView1->pgctrlInmateRecView->currentIndex() != tabInfo)
-            ui::MessageBox::message(QStringLiteral("Warning.  This application was built with a Page other than "
-                                                   "the Info page selected.\r\nOperation may be unstable or buggy."));
+            ui::MessageBox::message(
+                QStringLiteral("Warning.  This application was built with a Page other than "
+                               "the Info page selected.\r\nOperation may be unstable or buggy."));
         // 2. The keep-from comments as they stand now.
         savedKeepFromComments() = fieldText(b, "KPFROMCOMMENTS").trimmed();
         // 4. Size and place: just right of and below the main window's corner.
         resize(1024, 740);
         setMinimumSize(1012, 740);
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmTvxMainMenu") && w->isVisible()) move(w->pos() + QPoint(-2, 2));
+            if (w->objectName() == QLatin1String("frmTvxMainMenu") && w->isVisible())
+                move(w->pos() + QPoint(-2, 2));
         t->xdBONJUDAMOUNTTOTAL = t->xdBONLEOAMOUNTTOTAL = t->xdBONDAMOUNTSTOTAL = 0;
         // 5. The booking and person worked on.
         t->xsTvxNO = fieldText(b, "BOOKNO");
@@ -242,21 +247,22 @@ void TfrmTvxInmRecView::FormCreate() {
     try {
         progressStep();
         LookUpRights(TRightsGroup::Creation, *t, Rights);
-        FCaptureFingerPrints =
-            dtmSharedINI->GetBooleanValue(QStringLiteral("Tarvex"), QStringLiteral("CaptureFingerPrints"), false);
+        FCaptureFingerPrints = dtmSharedINI->GetBooleanValue(QStringLiteral("Tarvex"),
+                                                             QStringLiteral("CaptureFingerPrints"), false);
         SetInitialRecordSecurity();
         progressStep();
         UpdateCheckBoxesAndWarnignLights();
         progressStep();
-        xbFingerPrintInterfaceActive = dtmSharedINI->GetBooleanValue(QStringLiteral("FingerPrintInterface"),
-                                                                     QStringLiteral("FingerPrintEnabled"), false);
+        xbFingerPrintInterfaceActive = dtmSharedINI->GetBooleanValue(
+            QStringLiteral("FingerPrintInterface"), QStringLiteral("FingerPrintEnabled"), false);
         FVisitationAllowedStatus = !fieldFlag(t->tblTarvex, "ALLOWVISIT");
         if (!BookingIniProvider::GetAllowSealCase()) {
             ui::DataSetModel *m = fraTvxInmRecView1->fraCases->Model();
             QList<ui::DataSetModel::Column> cols = m->columns();
             cols.erase(std::remove_if(cols.begin(), cols.end(),
                                       [](const ui::DataSetModel::Column &c) {
-                                          return c.field.compare(QLatin1String("IsSealed"), Qt::CaseInsensitive) == 0;
+                                          return c.field.compare(QLatin1String("IsSealed"),
+                                                                 Qt::CaseInsensitive) == 0;
                                       }),
                        cols.end());
             m->setColumns(cols);
@@ -293,13 +299,18 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
         addAction(a);
         return a;
     };
-    actSaveInmateSoFar = action("actSaveInmateSoFar", QStringLiteral("&Save So Far"), QKeySequence(Qt::ALT | Qt::Key_S));
-    actSaveAndExit = action("actSaveAndExit", QStringLiteral("Save And E&xit"), QKeySequence(Qt::ALT | Qt::Key_E));
-    actInmateRecordCancel = action("actInmateRecordCancel", QStringLiteral("&Close"), QKeySequence(Qt::ALT | Qt::Key_C));
+    actSaveInmateSoFar =
+        action("actSaveInmateSoFar", QStringLiteral("&Save So Far"), QKeySequence(Qt::ALT | Qt::Key_S));
+    actSaveAndExit =
+        action("actSaveAndExit", QStringLiteral("Save And E&xit"), QKeySequence(Qt::ALT | Qt::Key_E));
+    actInmateRecordCancel =
+        action("actInmateRecordCancel", QStringLiteral("&Close"), QKeySequence(Qt::ALT | Qt::Key_C));
     actHelp = action("actHelp", QStringLiteral("Help"), QKeySequence(Qt::Key_F1));
     actAbout = action("actAbout", QStringLiteral("&About"));
-    acAddInmate = action("acAddInmate", QStringLiteral("Add Inmate From MNI"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
-    acViewInmate = action("acViewInmate", QStringLiteral("View Inmate MNI"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    acAddInmate = action("acAddInmate", QStringLiteral("Add Inmate From MNI"),
+                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    acViewInmate = action("acViewInmate", QStringLiteral("View Inmate MNI"),
+                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     actChangeBookDate = action("actChangeBookDate", QStringLiteral("Change Booking Date"));
     actAssignCell = action("actAssignCell", QStringLiteral("Assign Cell (Ctrl+C)"));
     actPrintInmateRecord = action("actPrintInmateRecord", QStringLiteral("&Print Inmate Record"));
@@ -360,18 +371,10 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     }
     miTabsButtons->setChecked(true);
     QTabWidget *tabs = fraTvxInmRecView1->pgctrlInmateRecView;
-    connect(miTabsTabs, &QAction::triggered, this, [tabs] {
-        tabs->setDocumentMode(false);
-        tabs->tabBar()->setDrawBase(true);
-    });
-    connect(miTabsButtons, &QAction::triggered, this, [tabs] {
-        tabs->setDocumentMode(true);
-        tabs->tabBar()->setDrawBase(true);
-    });
-    connect(miTabsFlat, &QAction::triggered, this, [tabs] {
-        tabs->setDocumentMode(true);
-        tabs->tabBar()->setDrawBase(false);
-    });
+    connect(miTabsTabs, &QAction::triggered, this, [tabs] { ui::setTabStyle(tabs, ui::TabStyle::Tabs); });
+    connect(miTabsButtons, &QAction::triggered, this,
+            [tabs] { ui::setTabStyle(tabs, ui::TabStyle::Buttons); });
+    connect(miTabsFlat, &QAction::triggered, this, [tabs] { ui::setTabStyle(tabs, ui::TabStyle::Flat); });
 
     mmOptions = bar->addMenu(QStringLiteral("Options"));
     mmOptions->setObjectName(QStringLiteral("mmOptions"));
@@ -432,7 +435,8 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
             ui::MessageBox::warning(what(e));
         }
     });
-    connect(actInmateRecordCancel, &QAction::triggered, this, &TfrmTvxInmRecView::actInmateRecordCancelExecute);
+    connect(actInmateRecordCancel, &QAction::triggered, this,
+            &TfrmTvxInmRecView::actInmateRecordCancelExecute);
     connect(actHelp, &QAction::triggered, this, [this] {
         try {
             ShowHelpContents(dtmTarvex->dbJAIL->HelpFilePath(), QStringLiteral("Ostrivo_Booking.chm"));
@@ -462,8 +466,8 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
 }
 
 void TfrmTvxInmRecView::buildArmBandMenu() {
-    const QList<QVariantList> rows = dtmJAILCFG->dbJail->rows(
-        QStringLiteral("SELECT UniqueKey, Description FROM CfgLabelPrinters (READUNCOMMITTED) ORDER BY Description"));
+    const QList<QVariantList> rows = dtmJAILCFG->dbJail->rows(QStringLiteral(
+        "SELECT UniqueKey, Description FROM CfgLabelPrinters (READUNCOMMITTED) ORDER BY Description"));
     miArmBand->clear();
     FDynamicMenus.clear();
     if (rows.isEmpty()) {
@@ -500,18 +504,19 @@ void TfrmTvxInmRecView::FormShow() {
         stbInmRecView[3]->setText(QCoreApplication::applicationVersion());
         QTabWidget *tabs = fraTvxInmRecView1->pgctrlInmateRecView;
         tabs->setTabVisible(tabMedical, IsFull(t->xsViewMedicalScreening));
-        const bool cic = IsFull(dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("CIC"), QStringLiteral("CIC"),
-                                                          QStringLiteral("RUN")));
+        const bool cic = IsFull(dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("CIC"),
+                                                          QStringLiteral("CIC"), QStringLiteral("RUN")));
         // Never for a released or checked-out booking.
         fraTvxInmRecView1->pgRelease->setTabVisible(2, cic && !t->xbIsRelease);
-        fraTvxInmRecView1->lblOtherID->setText(
-            dtmSharedINI->GetStringValue(QStringLiteral("JailUserStrings"), QStringLiteral("IDOther1"), QStringLiteral("Other ID")));
-        fraTvxInmRecView1->lblOBTSTitle->setText(
-            dtmSharedINI->GetStringValue(QStringLiteral("JailUserStrings"), QStringLiteral("IDOther1"), QStringLiteral("OBTS")));
+        fraTvxInmRecView1->lblOtherID->setText(dtmSharedINI->GetStringValue(
+            QStringLiteral("JailUserStrings"), QStringLiteral("IDOther1"), QStringLiteral("Other ID")));
+        fraTvxInmRecView1->lblOBTSTitle->setText(dtmSharedINI->GetStringValue(
+            QStringLiteral("JailUserStrings"), QStringLiteral("IDOther1"), QStringLiteral("OBTS")));
         fraTvxInmRecView1->lblDOCNumber->setText(dtmSharedINI->GetStringValue(
             QStringLiteral("UserStrings"), QStringLiteral("DOCNumberLabel"), QStringLiteral("DOC Number")));
         ShowReservedLocation();
-        if (dtmSpellCheck) dtmSpellCheck->InitializeSpellChecker(t->xsTvxUserName, fraTvxInmRecView1->memKeepFromComments);
+        if (dtmSpellCheck)
+            dtmSpellCheck->InitializeSpellChecker(t->xsTvxUserName, fraTvxInmRecView1->memKeepFromComments);
     } catch (const std::exception &e) {
         raiseWith(e, "FormShow");
     }
@@ -523,10 +528,12 @@ void TfrmTvxInmRecView::ShowReservedLocation() {
     const QString bookNo = dtmTarvex->xsTvxNO;
     if (!bookNo.isEmpty()) {
         const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(
-            QStringLiteral("SELECT DEST FROM TVXMOVE (READUNCOMMITTED) WHERE BOOKNO = :BOOKNO AND MOVETYPE = 'C' AND "
-                           "DEST LIKE 'Reserve Cell - %' AND COALESCE(COMPLETE, 0) = 0 AND COALESCE(CANCELED, 0) = 0"),
+            QStringLiteral(
+                "SELECT DEST FROM TVXMOVE (READUNCOMMITTED) WHERE BOOKNO = :BOOKNO AND MOVETYPE = 'C' AND "
+                "DEST LIKE 'Reserve Cell - %' AND COALESCE(COMPLETE, 0) = 0 AND COALESCE(CANCELED, 0) = 0"),
             {{QStringLiteral("BOOKNO"), bookNo}});
-        if (!rows.isEmpty()) text = rows.first().value(0).toString().mid(int(qstrlen("Reserve Cell - "))).trimmed();
+        if (!rows.isEmpty())
+            text = rows.first().value(0).toString().mid(int(qstrlen("Reserve Cell - "))).trimmed();
     }
     fraTvxInmRecView1->memReservedLocation->setPlainText(text);
 }
@@ -551,7 +558,8 @@ void TfrmTvxInmRecView::SetInitialRecordSecurity() {
     f->btnJurisdiction->setEnabled(false);
     for (QWidget *w : {f->edtJurisdiction, f->edtINSNumber, f->edtSID})
         w->setEnabled(juris);
-    actChangeBookDate->setEnabled(false); // the booking-date window comes later; r.ChangeBookDate() decides then
+    actChangeBookDate->setEnabled(
+        false); // the booking-date window comes later; r.ChangeBookDate() decides then
 }
 
 void TfrmTvxInmRecView::UpdateActions() {
@@ -563,8 +571,8 @@ void TfrmTvxInmRecView::UpdateActions() {
         db::DataSet *b = booking();
         const bool inserting = t->tblTarvex->state() == db::DataSetState::Insert;
         // Adding the person: a new booking's row, by a user who may book.
-        const bool addInmateOn = !r.Modes.ViewOnly && !r.Modes.Released && inserting && IsFull(t->xsBookInmateAccess) &&
-                                 IsFull(t->xsTvxAccessLevel);
+        const bool addInmateOn = !r.Modes.ViewOnly && !r.Modes.Released && inserting &&
+                                 IsFull(t->xsBookInmateAccess) && IsFull(t->xsTvxAccessLevel);
         f->gbBookingInfo->setEnabled(r.BookingGroupEnabled(addInmateOn));
         f->gbIdentifiers->setEnabled(r.BookingGroupEnabled(addInmateOn));
         f->lblPublicRecord->setEnabled(r.PublicRecordEnabled(addInmateOn));
@@ -581,21 +589,26 @@ void TfrmTvxInmRecView::UpdateActions() {
                               (!r.Modes.Released || IsFull(t->xsEditReleasedInmate));
         auto rows = [](db::DataSet *d) { return d->isActive() && !d->isEmpty(); };
         f->btnViewProperty->setEnabled(DetailFrameRegistered(tabProperty) && rows(t->qryProperty));
-        f->btnAddProperty->setEnabled(DetailFrameRegistered(tabProperty) && editable && IsFull(t->xsAddProperty));
+        f->btnAddProperty->setEnabled(DetailFrameRegistered(tabProperty) && editable &&
+                                      IsFull(t->xsAddProperty));
         f->btnViewMedical->setEnabled(DetailFrameRegistered(tabMedical) && rows(t->qryMedical));
-        f->btnAddMedical->setEnabled(DetailFrameRegistered(tabMedical) && editable && IsFull(t->xsAddMedicalScreening));
+        f->btnAddMedical->setEnabled(DetailFrameRegistered(tabMedical) && editable &&
+                                     IsFull(t->xsAddMedicalScreening));
         f->btnViewVisitor->setEnabled(DetailFrameRegistered(tabVisitors) && rows(t->qryVisit));
         f->btnViewCase->setEnabled(DetailFrameRegistered(tabCases) && rows(t->qryCases));
-        f->btnAddCase->setEnabled(DetailFrameRegistered(tabCases) && editable && IsFull(t->xsAdd_EditCasesAccess));
+        f->btnAddCase->setEnabled(DetailFrameRegistered(tabCases) && editable &&
+                                  IsFull(t->xsAdd_EditCasesAccess));
         f->btnViewEvent->setEnabled(DetailFrameRegistered(tabEvents) && rows(t->qryEvent));
-        f->btnAddEvent->setEnabled(DetailFrameRegistered(tabEvents) && editable && IsFull(t->xsTvxINSIDAccessLevel));
+        f->btnAddEvent->setEnabled(DetailFrameRegistered(tabEvents) && editable &&
+                                   IsFull(t->xsTvxINSIDAccessLevel));
         f->btnViewMove->setEnabled(DetailFrameRegistered(tabTransportation) && rows(t->qryTvxMove));
         f->btnAddMove->setEnabled(DetailFrameRegistered(tabTransportation) && editable &&
                                   IsFull(t->xsTvxTRANSAccessLevel));
         f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
                                      IsFull(t->xsViewVictimAccessLevel));
     } catch (const std::exception &e) {
-        LogError(t->xsTvxUserName, what(e) + QStringLiteral(" / Procedure : TfrmTvxInmRecView.actFormUpdate"));
+        LogError(t->xsTvxUserName,
+                 what(e) + QStringLiteral(" / Procedure : TfrmTvxInmRecView.actFormUpdate"));
     }
 }
 
@@ -641,7 +654,8 @@ void TfrmTvxInmRecView::actInmateRecordCancelExecute() {
         if (b && b->isEditing()) {
             result = ui::Cancel;
             t->WriteTarvexTransLog(fieldText(b, "BOOKNO"), fieldText(b, "KORVID"), QString(),
-                                   QStringLiteral("Close Booking Record"), QStringLiteral("TARVEX"), etCancel);
+                                   QStringLiteral("Close Booking Record"), QStringLiteral("TARVEX"),
+                                   etCancel);
             b->cancel();
         }
     } catch (const std::exception &e) {
@@ -658,7 +672,8 @@ bool TfrmTvxInmRecView::CheckMandatoryFields() {
         NavigateTabs(tabInfo);
         ok = false;
     }
-    if (BookingIniProvider::GetInmateStatusIsRequired() && fieldText(booking(), "INMATESTATUS").trimmed().isEmpty()) {
+    if (BookingIniProvider::GetInmateStatusIsRequired() &&
+        fieldText(booking(), "INMATESTATUS").trimmed().isEmpty()) {
         ui::MessageBox::warning(QStringLiteral("Inmate Status is required."));
         NavigateTabs(tabClassification);
         f->pgClassification->setCurrentIndex(1);
@@ -675,7 +690,8 @@ bool TfrmTvxInmRecView::FormCloseQuery() {
 void TfrmTvxInmRecView::FormClose() {
     TdtmTarvex *t = dtmTarvex;
     try {
-        ScopedProgress progress(QStringLiteral("Please wait. Interrupting this process may cause errors."), 10, 1);
+        ScopedProgress progress(QStringLiteral("Please wait. Interrupting this process may cause errors."),
+                                10, 1);
         // Unsaved changes of a window closed through its close box are discarded without a log row.
         db::DataSet *b = booking();
         if (b && b->isEditing()) b->cancel();
@@ -727,7 +743,8 @@ void TfrmTvxInmRecView::resizeEvent(QResizeEvent *e) {
 
 void TfrmTvxInmRecView::warn(const std::exception &e, const char *procedure) {
     ui::setScreenCursor(Qt::ArrowCursor);
-    ui::MessageBox::warning(what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.") + QLatin1String(procedure));
+    ui::MessageBox::warning(what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.") +
+                            QLatin1String(procedure));
 }
 
 // --- tabs -------------------------------------------------------------------------------------
@@ -794,11 +811,12 @@ void TfrmTvxInmRecView::pgctrlInmateRecViewChange() {
             break;
         case tabTransportation:
             t->qryTvxMove->close();
-            t->qryTvxMove->setSqlLines({QStringLiteral("SELECT M.*, E.NAME AS CreatedByName FROM TVXMOVE M"),
-                                        QStringLiteral("LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) "
-                                                       "ON E.UniqueKey = M.CreatedByFKey"),
-                                        QStringLiteral("WHERE"), QStringLiteral("M.BOOKNO = :BOOKNO"),
-                                        QStringLiteral("ORDER BY M.MOVEINT")});
+            t->qryTvxMove->setSqlLines(
+                {QStringLiteral("SELECT M.*, E.NAME AS CreatedByName FROM TVXMOVE M"),
+                 QStringLiteral("LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) "
+                                "ON E.UniqueKey = M.CreatedByFKey"),
+                 QStringLiteral("WHERE"), QStringLiteral("M.BOOKNO = :BOOKNO"),
+                 QStringLiteral("ORDER BY M.MOVEINT")});
             t->qryTvxMove->setParam(QStringLiteral("BOOKNO"), bookNo);
             t->qryTvxMove->open();
             break;
@@ -844,7 +862,8 @@ void TfrmTvxInmRecView::enterClassification() {
     ReopenWithParams({t->qryKpFrom, t->qryDeletedKeepFrom}, QStringLiteral("KORVID"), t->xsTvxMNINO);
     ReopenWithParams({t->qryTvxWatchLog, t->qryTvxVisitRestrictionLog}, QStringLiteral("BookNo"), bookNo);
     const bool allowed = fieldFlag(t->tblTarvex, "ALLOWVISIT") || booking() != t->tblTarvex;
-    f->lblVisitationStatus->setText(allowed ? QStringLiteral("Visitation Allowed") : QStringLiteral("Visitation Restricted"));
+    f->lblVisitationStatus->setText(allowed ? QStringLiteral("Visitation Allowed")
+                                            : QStringLiteral("Visitation Restricted"));
     setColor(f->lblVisitationStatus, QPalette::WindowText, allowed ? QColor(0, 128, 0) : QColor(Qt::red));
     FVisitationAllowedStatus = allowed;
     LookUpRights(TRightsGroup::Classification, *t, Rights);
@@ -854,8 +873,8 @@ void TfrmTvxInmRecView::enterClassification() {
     f->gbKeepFromComments->setEnabled(comments);
     f->chkEnableKeepFrom->setEnabled(comments);
     const bool classification = r.ClassificationEditable();
-    for (QWidget *w : {f->gbSpecials, f->gbLastReclass, f->gbTrusty, f->gbWorkRelease, f->gbClassCode, f->gbCustody,
-                       f->gbCustodyLevel, f->gbInmateStatus})
+    for (QWidget *w : {f->gbSpecials, f->gbLastReclass, f->gbTrusty, f->gbWorkRelease, f->gbClassCode,
+                       f->gbCustody, f->gbCustodyLevel, f->gbInmateStatus})
         w->setEnabled(classification);
     // The type and worker-status groups follow their boxes, within an editable classification.
     f->gbWorkReleaseType->setEnabled(classification && f->chkWorkRelease->isChecked());
@@ -876,8 +895,10 @@ void TfrmTvxInmRecView::enterCases() {
         t->qryCases->beforeEdit = [](db::DataSet &d) {
             // A sealed case is not edited by a user who may not see it, without a word.
             const db::Field *seal = d.findField(QStringLiteral("SEAL"));
-            if (seal && seal->asBoolean() && !JailPermissionsReader::HasViewSealedFullAccess()) throw db::Abort();
-            dtmTarvex->xdBONJUDAMOUNTTOTAL = dtmTarvex->xdBONLEOAMOUNTTOTAL = dtmTarvex->xdBONDAMOUNTSTOTAL = 0;
+            if (seal && seal->asBoolean() && !JailPermissionsReader::HasViewSealedFullAccess())
+                throw db::Abort();
+            dtmTarvex->xdBONJUDAMOUNTTOTAL = dtmTarvex->xdBONLEOAMOUNTTOTAL = dtmTarvex->xdBONDAMOUNTSTOTAL =
+                0;
         };
         const bool canViewSealed = JailPermissionsReader::HasViewSealedFullAccess();
         f->fraCases->SetRule([canViewSealed](const QString &column, const TRowValue &value, bool) {
@@ -887,21 +908,22 @@ void TfrmTvxInmRecView::enterCases() {
     ReopenWithParam(t->qryCases, QStringLiteral("BookNo"), t->xsTvxNO);
     LookUpRights(TRightsGroup::Cases, *t, Rights);
     // Bond labels and the bond options the site uses.
-    const QString by = dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"), QStringLiteral("BondByLabel"),
-                                                    QStringLiteral("LEO"));
+    const QString by = dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"),
+                                                    QStringLiteral("BondByLabel"), QStringLiteral("LEO"));
     ui::DataSetModel *m = f->fraCases->Model();
     QList<ui::DataSetModel::Column> cols = m->columns();
     const struct {
         const char *field, *prefix, *setting;
-    } options[] = {{"BONDCASH", "Judge ", "BondJudgeOption2"},  {"BONDANY", "Judge ", "BondJudgeOption3"},
-                   {"BONDPRO", "Judge ", "BondJudgeOption4"},   {"BONDPTRIQ", "Judge ", "BondJudgeOption5"},
-                   {"BONDROR", "Judge ", "BondJudgeOption6"},   {"BONDPTR", "Judge ", "BondJudgeOption7"},
-                   {"JUDOPTION8", "Judge ", "BondJudgeOption8"}, {"JUDOPTION9", "Judge ", "BondJudgeOption9"},
-                   {"JUDOPTION10", "Judge ", "BondJudgeOption10"}, {"LEO_ROR", "LEO ", "BondLEOOption2"},
-                   {"LEO_OPTION3", "LEO ", "BondLEOOption3"},   {"LEO_OPTION4", "LEO ", "BondLEOOption4"},
-                   {"LEO_OPTION5", "LEO ", "BondLEOOption5"},   {"LEO_OPTION6", "LEO ", "BondLEOOption6"},
-                   {"LEO_OPTION7", "LEO ", "BondLEOOption7"},   {"LEO_OPTION8", "LEO ", "BondLEOOption8"},
-                   {"LEO_OPTION9", "LEO ", "BondLEOOption9"},   {"LEO_OPTION10", "LEO ", "BondLEOOption10"}};
+    } options[] = {
+        {"BONDCASH", "Judge ", "BondJudgeOption2"},     {"BONDANY", "Judge ", "BondJudgeOption3"},
+        {"BONDPRO", "Judge ", "BondJudgeOption4"},      {"BONDPTRIQ", "Judge ", "BondJudgeOption5"},
+        {"BONDROR", "Judge ", "BondJudgeOption6"},      {"BONDPTR", "Judge ", "BondJudgeOption7"},
+        {"JUDOPTION8", "Judge ", "BondJudgeOption8"},   {"JUDOPTION9", "Judge ", "BondJudgeOption9"},
+        {"JUDOPTION10", "Judge ", "BondJudgeOption10"}, {"LEO_ROR", "LEO ", "BondLEOOption2"},
+        {"LEO_OPTION3", "LEO ", "BondLEOOption3"},      {"LEO_OPTION4", "LEO ", "BondLEOOption4"},
+        {"LEO_OPTION5", "LEO ", "BondLEOOption5"},      {"LEO_OPTION6", "LEO ", "BondLEOOption6"},
+        {"LEO_OPTION7", "LEO ", "BondLEOOption7"},      {"LEO_OPTION8", "LEO ", "BondLEOOption8"},
+        {"LEO_OPTION9", "LEO ", "BondLEOOption9"},      {"LEO_OPTION10", "LEO ", "BondLEOOption10"}};
     QList<ui::DataSetModel::Column> kept;
     for (ui::DataSetModel::Column c : cols) {
         if (c.field == QLatin1String("BONDLEO")) c.title = QStringLiteral("Bond ") + by + QStringLiteral("?");
@@ -910,8 +932,8 @@ void TfrmTvxInmRecView::enterCases() {
         for (const auto &o : options) {
             if (c.field != QLatin1String(o.field)) continue;
             // An option the site leaves unnamed is not offered; a named one shows its name.
-            const QString name = dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"), QLatin1String(o.setting),
-                                                              QString());
+            const QString name = dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"),
+                                                              QLatin1String(o.setting), QString());
             if (name.trimmed().isEmpty())
                 drop = true;
             else
@@ -932,8 +954,8 @@ void TfrmTvxInmRecView::casesFooter() {
     f->lblLEOBondTotal->setText(leo);
     f->lblJudgeBondTotal->setText(judge);
     f->lblTotalBonds->setText(total);
-    f->fraCases->lblFooter->setText(QStringLiteral("LEO Amount: %1     Judge Amount: %2     Total Bonds: %3")
-                                        .arg(leo, judge, total));
+    f->fraCases->lblFooter->setText(
+        QStringLiteral("LEO Amount: %1     Judge Amount: %2     Total Bonds: %3").arg(leo, judge, total));
 }
 
 void TfrmTvxInmRecView::enterRelease() {
@@ -952,9 +974,10 @@ void TfrmTvxInmRecView::enterRelease() {
     f->chkHoldExt->setEnabled(info && hold);
     f->btnRelease->setEnabled(false); // the release comes with its own part; r.ReleaseButtonEnabled() then
     if (dtmSpellCheck) dtmSpellCheck->InitializeSpellChecker(t->xsTvxUserName, f->memReleaseComments);
-    const QVariant pending = t->dbJAIL->scalar(
-        QStringLiteral("SELECT COUNT(*) FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = :BOOKNO AND ACTIVE = 1 AND CANCEL = 0"),
-        {{QStringLiteral("BOOKNO"), t->xsTvxNO}});
+    const QVariant pending =
+        t->dbJAIL->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = "
+                                         ":BOOKNO AND ACTIVE = 1 AND CANCEL = 0"),
+                          {{QStringLiteral("BOOKNO"), t->xsTvxNO}});
     f->lblReleaseFlag->setText(pending.toInt() > 0 ? QStringLiteral("This inmate has pending cases.")
                                                    : QStringLiteral("There are no pending cases."));
     if (f->pgRelease->isTabVisible(2)) RefreshCicReplies();
@@ -964,7 +987,8 @@ void TfrmTvxInmRecView::RefreshCicReplies() {
     TdtmTarvex *t = dtmTarvex;
     ReopenWithParam(t->qryCicReplies, QStringLiteral("inmateUniqueKey"), fieldText(booking(), "UNIQUEKEY"));
     fraTvxInmRecView1->lblCicRefreshed->setText(
-        QStringLiteral("Last refreshed ") + db::formatDateTime(QStringLiteral("h:nn am/pm"), QDateTime::currentDateTime()));
+        QStringLiteral("Last refreshed ") +
+        db::formatDateTime(QStringLiteral("h:nn am/pm"), QDateTime::currentDateTime()));
 }
 
 void TfrmTvxInmRecView::enterIncidents() {
@@ -986,9 +1010,12 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     TfraTvxInmRecView *f = fraTvxInmRecView1;
     f->lblPublicRecord->installEventFilter(this);
     // Age classification: the rule acts on the state the user asks for.
-    connect(f->chkAdult, &QCheckBox::clicked, this, [this](bool checked) { ageClassification(true, checked); });
-    connect(f->chkJuvenile, &QCheckBox::clicked, this, [this](bool checked) { ageClassification(false, !checked); });
-    for (QCheckBox *b : {f->chkSuicide, f->chkEscapeRisk, f->chkSexOffender, f->chkSexPredator, f->chkViolent})
+    connect(f->chkAdult, &QCheckBox::clicked, this,
+            [this](bool checked) { ageClassification(true, checked); });
+    connect(f->chkJuvenile, &QCheckBox::clicked, this,
+            [this](bool checked) { ageClassification(false, !checked); });
+    for (QCheckBox *b :
+         {f->chkSuicide, f->chkEscapeRisk, f->chkSexOffender, f->chkSexPredator, f->chkViolent})
         connect(b, &QCheckBox::clicked, this, [this] { UpdateCheckBoxesAndWarnignLights(); });
     for (QCheckBox *b : {f->chkSpecial, f->chkGeneral})
         connect(b, &QCheckBox::clicked, this, [this, b, f](bool checked) {
@@ -1002,8 +1029,8 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     connect(f->chkTrusty, &QCheckBox::clicked, this, &TfrmTvxInmRecView::trustyClicked);
     connect(f->chkCleared, &QCheckBox::clicked, this, &TfrmTvxInmRecView::clearedClicked);
     connect(f->dlkpClassCode, &ui::LookupCombo::choiceMade, this, [this, f] {
-        codeCloseUp("CLASSCODEDESC", dtmJAILCFG->tblCFGCLASS, "CODE", "CLASSDESC", f->dlkpClassCode->keyValue(),
-                    "fraTvxInmRecView1wwDBLookupComboDlg1CloseUp", true);
+        codeCloseUp("CLASSCODEDESC", dtmJAILCFG->tblCFGCLASS, "CODE", "CLASSDESC",
+                    f->dlkpClassCode->keyValue(), "fraTvxInmRecView1wwDBLookupComboDlg1CloseUp", true);
     });
     connect(f->lkplstInmateStatus, &ui::LookupCombo::choiceMade, this, [this, f] {
         codeCloseUp("INMATESTATUSDESC", dtmJAILCFG->tblImateStatus, "CODE", "DESCRIPT",
@@ -1013,16 +1040,18 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     const struct {
         ui::LookupCombo *combo;
         const char *number;
-    } officers[] = {{f->dlkpBookedBy, "BOOKEDBYNO"},         {f->dlkpSearchBy, "SEARCHEDBYNO"},
-                    {f->dlkpPhotoBy, "PHOTOBYNO"},           {f->dlkpPrintsBy, "PRINTSBYNO"},
-                    {f->dlkpReleaseOfficer, "RELOFFNO"},     {f->dlkpReleaseSupervisor, "RELSUPNO"}};
+    } officers[] = {{f->dlkpBookedBy, "BOOKEDBYNO"},     {f->dlkpSearchBy, "SEARCHEDBYNO"},
+                    {f->dlkpPhotoBy, "PHOTOBYNO"},       {f->dlkpPrintsBy, "PRINTSBYNO"},
+                    {f->dlkpReleaseOfficer, "RELOFFNO"}, {f->dlkpReleaseSupervisor, "RELSUPNO"}};
     for (const auto &o : officers) {
         ui::LookupCombo *c = o.combo;
         const char *number = o.number;
-        connect(c, &ui::LookupCombo::choiceMade, this, [this, c, number] { officerCloseUp(number, c->currentText()); });
+        connect(c, &ui::LookupCombo::choiceMade, this,
+                [this, c, number] { officerCloseUp(number, c->currentText()); });
     }
     m_remembered = f->cbMugType->currentIndex();
-    connect(f->cbMugType, QOverload<int>::of(&QComboBox::activated), this, &TfrmTvxInmRecView::mugTypeCloseUp);
+    connect(f->cbMugType, QOverload<int>::of(&QComboBox::activated), this,
+            &TfrmTvxInmRecView::mugTypeCloseUp);
     f->cbMugType->installEventFilter(this);
     connect(f->btnEmbassy, &QPushButton::clicked, this, &TfrmTvxInmRecView::embassyClick);
     connect(f->btnAddSkill, &QPushButton::clicked, this, [this] { moveSkills(true); });
@@ -1041,8 +1070,9 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     });
     auto radio = [this] {
         try {
-            ReopenWithParam(dtmTarvex->qrySpecialRequirements, QStringLiteral("BookNo;ActiveIndex"),
-                            QVariantList{dtmTarvex->xsTvxNO, fraTvxInmRecView1->rbInactive->isChecked() ? 1 : 0});
+            ReopenWithParam(
+                dtmTarvex->qrySpecialRequirements, QStringLiteral("BookNo;ActiveIndex"),
+                QVariantList{dtmTarvex->xsTvxNO, fraTvxInmRecView1->rbInactive->isChecked() ? 1 : 0});
         } catch (const std::exception &e) {
             warn(e, "rgActiveClick");
         }
@@ -1053,11 +1083,12 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     const struct {
         TfraTvxGenericGrid *grid;
         QPushButton *view;
-    } views[] = {{f->fraProperty, f->btnViewProperty}, {f->fraMedical, f->btnViewMedical},
-                 {f->fraVisitors, f->btnViewVisitor},  {f->fraCases, f->btnViewCase},
-                 {f->fraEvents, f->btnViewEvent},      {f->fraMove, f->btnViewMove},
-                 {f->fraOfficerLog, f->btnViewOfficerLog}, {f->fraVictims, f->btnViewVictim},
-                 {f->fraIncidents, f->btnViewIncident},  {f->fraSpecialRequirements, f->btnEditSpecialRequirement}};
+    } views[] = {
+        {f->fraProperty, f->btnViewProperty},     {f->fraMedical, f->btnViewMedical},
+        {f->fraVisitors, f->btnViewVisitor},      {f->fraCases, f->btnViewCase},
+        {f->fraEvents, f->btnViewEvent},          {f->fraMove, f->btnViewMove},
+        {f->fraOfficerLog, f->btnViewOfficerLog}, {f->fraVictims, f->btnViewVictim},
+        {f->fraIncidents, f->btnViewIncident},    {f->fraSpecialRequirements, f->btnEditSpecialRequirement}};
     for (const auto &v : views) {
         QPushButton *b = v.view;
         v.grid->OnDblClick = [b] {
@@ -1082,9 +1113,8 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
             if (kind == tabCases) casesFooter();
         });
     }
-    f->fraEvents->SetRule([](const QString &column, const TRowValue &value, bool) {
-        return EventsCellColors(column, value);
-    });
+    f->fraEvents->SetRule(
+        [](const QString &column, const TRowValue &value, bool) { return EventsCellColors(column, value); });
     f->fraIncidents->SetRule([](const QString &, const TRowValue &value, bool selected) {
         return IncidentsCellColors(value, selected);
     });
@@ -1095,7 +1125,8 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
         if (juvenile && d->valueAt(row, juvenile->index()).toBool() &&
             dtmTarvex->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX")) {
             const QString n = field.name().toUpper();
-            return n == QLatin1String("AGE") || n == QLatin1String("STATE") ? QString() : QStringLiteral("[JUVENILE]");
+            return n == QLatin1String("AGE") || n == QLatin1String("STATE") ? QString()
+                                                                            : QStringLiteral("[JUVENILE]");
         }
         return ui::fieldText(field, v);
     });
@@ -1154,7 +1185,8 @@ void TfrmTvxInmRecView::UpdateCheckBoxesAndWarnignLights() {
                  {f->chkViolent, f->lblViolent}};
     for (const auto &r : risks)
         paintRiskBox(r.box, r.box->isChecked());
-    const bool labels = dtmJAILCFG->ReadJailConfigBoolean(QStringLiteral("GUI"), QStringLiteral("ShowWarningLabels"), true);
+    const bool labels =
+        dtmJAILCFG->ReadJailConfigBoolean(QStringLiteral("GUI"), QStringLiteral("ShowWarningLabels"), true);
     if (!labels) {
         for (const auto &r : risks)
             r.label->hide();
@@ -1204,11 +1236,14 @@ void TfrmTvxInmRecView::exclusiveBox(QCheckBox *box, const QList<QCheckBox *> &g
     try {
         ensureEditing();
         static const QHash<QString, const char *> fields = {
-            {QStringLiteral("chkSpecial"), "SPECIALSEGREGATION"}, {QStringLiteral("chkGeneral"), "GENERALPOPULATION"},
-            {QStringLiteral("chkMaximum"), "HIGHOBSERVATION"},    {QStringLiteral("chkMedium"), "CLOSEOBSERVATION"},
+            {QStringLiteral("chkSpecial"), "SPECIALSEGREGATION"},
+            {QStringLiteral("chkGeneral"), "GENERALPOPULATION"},
+            {QStringLiteral("chkMaximum"), "HIGHOBSERVATION"},
+            {QStringLiteral("chkMedium"), "CLOSEOBSERVATION"},
             {QStringLiteral("chkMinimum"), "LOWOBSERVATION"}};
         for (QCheckBox *other : group)
-            if (other != box) booking()->fieldByName(QLatin1String(fields.value(other->objectName())))->setValue(false);
+            if (other != box)
+                booking()->fieldByName(QLatin1String(fields.value(other->objectName())))->setValue(false);
     } catch (const std::exception &e) {
         warn(e, "ExclusiveBoxClick");
     }
@@ -1234,7 +1269,8 @@ void TfrmTvxInmRecView::showWorkReleaseColour() {
     const QString type = fieldText(booking(), "WORKRELTYPE").trimmed();
     QColor colour;
     if (!type.isEmpty()) {
-        const QVariant v = dtmJAILCFG->tblCFGWORKREL->lookup(QStringLiteral("WORKRELTYPE"), type, QStringLiteral("workrelcolor"));
+        const QVariant v = dtmJAILCFG->tblCFGWORKREL->lookup(QStringLiteral("WORKRELTYPE"), type,
+                                                             QStringLiteral("workrelcolor"));
         if (!v.isNull()) {
             // Stored as the old windows' colour number: red in the low byte.
             const qint64 n = v.toLongLong();
@@ -1265,13 +1301,15 @@ void TfrmTvxInmRecView::clearedClicked(bool checked) {
         db::DataSet *b = booking();
         ensureEditing();
         if (checked) {
-            b->fieldByName(QStringLiteral("ClearForWorkProgramTimeStamp"))->setValue(QDateTime::currentDateTime());
+            b->fieldByName(QStringLiteral("ClearForWorkProgramTimeStamp"))
+                ->setValue(QDateTime::currentDateTime());
             return;
         }
         QString reason = QStringLiteral("Inmate clearance status removed by: ") +
                          dtmAccess->GetUserLongName(t->xsTvxUserName, false) + QStringLiteral(" (") +
                          dtmAccess->GetLoginPERNO(t->xsTvxUserName) + QStringLiteral(")");
-        if (!ui::MessageBox::prompt(QStringLiteral("Clearance Released Memo"), QStringLiteral("Reason"), reason)) {
+        if (!ui::MessageBox::prompt(QStringLiteral("Clearance Released Memo"), QStringLiteral("Reason"),
+                                    reason)) {
             b->fieldByName(QStringLiteral("ClearForWorkProgram"))->setValue(true);
             return;
         }
@@ -1289,8 +1327,9 @@ void TfrmTvxInmRecView::clearedClicked(bool checked) {
     }
 }
 
-void TfrmTvxInmRecView::codeCloseUp(const char *descField, db::DataSet *codes, const char *key, const char *desc,
-                                    const QVariant &chosen, const char *procedure, bool raise) {
+void TfrmTvxInmRecView::codeCloseUp(const char *descField, db::DataSet *codes, const char *key,
+                                    const char *desc, const QVariant &chosen, const char *procedure,
+                                    bool raise) {
     try {
         ensureEditing();
         db::Field *d = booking()->fieldByName(QLatin1String(descField));
@@ -1299,12 +1338,13 @@ void TfrmTvxInmRecView::codeCloseUp(const char *descField, db::DataSet *codes, c
         else
             d->clear();
     } catch (const std::exception &e) {
-        const QString m = what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.") + QLatin1String(procedure);
+        const QString m =
+            what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.") + QLatin1String(procedure);
         if (raise)
             ui::MessageBox::warning(m);
         else
-            LogError(dtmTarvex->xsTvxUserName,
-                     what(e) + QStringLiteral(" / Procedure : TfrmTvxInmRecView.") + QLatin1String(procedure));
+            LogError(dtmTarvex->xsTvxUserName, what(e) + QStringLiteral(" / Procedure : TfrmTvxInmRecView.") +
+                                                   QLatin1String(procedure));
     }
 }
 
@@ -1315,7 +1355,8 @@ void TfrmTvxInmRecView::officerCloseUp(const char *numberField, const QString &n
         if (name.trimmed().isEmpty())
             n->clear();
         else
-            n->setValue(dtmMastCfg->tblEmpMast->lookup(QStringLiteral("NAME"), name, QStringLiteral("PERNO")));
+            n->setValue(
+                dtmMastCfg->tblEmpMast->lookup(QStringLiteral("NAME"), name, QStringLiteral("PERNO")));
     } catch (const std::exception &e) {
         warn(e, "OfficerCloseUp");
     }
@@ -1324,10 +1365,12 @@ void TfrmTvxInmRecView::officerCloseUp(const char *numberField, const QString &n
 void TfrmTvxInmRecView::showMugShot() {
     QLabel *img = fraTvxInmRecView1->imgInmPicture;
     db::DataSet *b = booking();
-    const db::Field *pic = b && b->isActive() && !b->isEmpty() ? b->findField(QStringLiteral("INMPICTURE")) : nullptr;
+    const db::Field *pic =
+        b && b->isActive() && !b->isEmpty() ? b->findField(QStringLiteral("INMPICTURE")) : nullptr;
     QPixmap pixmap;
     if (pic && !pic->isNull() && TEnhBlobField(pic).SaveToPicture(pixmap) && !pixmap.isNull()) {
-        img->setPixmap(pixmap.scaled(img->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        img->setPixmap(
+            pixmap.scaled(img->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else {
         img->setPixmap({});
         img->setText(QStringLiteral("NO MUGSHOT AVAILABLE"));
@@ -1366,15 +1409,17 @@ void TfrmTvxInmRecView::mugTypeCloseUp(int index) {
 void TfrmTvxInmRecView::embassyClick() {
     try {
         const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(
-            QStringLiteral("SELECT C.COUNTRY, C.PhoneNumber, C.Email, C.FaxNumber, C.FirstName, C.MiddleName, C.LastName "
+            QStringLiteral("SELECT C.COUNTRY, C.PhoneNumber, C.Email, C.FaxNumber, C.FirstName, "
+                           "C.MiddleName, C.LastName "
                            "FROM CFGINSCOUNTRYCODE C (READUNCOMMITTED) WHERE C.COUNTRYCODE = :CODE"),
             {{QStringLiteral("CODE"), fieldText(booking(), "INSCOUNTRYCODE").trimmed()}});
         const QVariantList r = rows.value(0);
         auto v = [&r](int i) { return r.value(i).toString().trimmed(); };
-        ui::MessageBox::message(QStringLiteral("Embassy contact information: \r\n") + v(0) + QStringLiteral("\r\nPhone: ") +
-                                v(1) + QStringLiteral("\r\nEmail: ") + v(2) + QStringLiteral("\r\nFax: ") + v(3) +
-                                QStringLiteral("\r\nContact Name : ") + v(4) + QLatin1Char(' ') + v(5) +
-                                QLatin1Char(' ') + v(6) + QStringLiteral("\r\n"));
+        ui::MessageBox::message(QStringLiteral("Embassy contact information: \r\n") + v(0) +
+                                QStringLiteral("\r\nPhone: ") + v(1) + QStringLiteral("\r\nEmail: ") + v(2) +
+                                QStringLiteral("\r\nFax: ") + v(3) + QStringLiteral("\r\nContact Name : ") +
+                                v(4) + QLatin1Char(' ') + v(5) + QLatin1Char(' ') + v(6) +
+                                QStringLiteral("\r\n"));
     } catch (const std::exception &e) {
         warn(e, "btnEmbassyClick");
     }
@@ -1401,15 +1446,17 @@ void TfrmTvxInmRecView::moveSkills(bool add) {
         const QString inmate = fieldText(booking(), "UNIQUEKEY");
         for (qint64 k : keys) {
             if (add)
-                t->dbJAIL->execute(QStringLiteral("INSERT INTO [JAIL].[dbo].[InmateSkillsXRef] (UniqueKey, SkillFKey, "
-                                                  "InmateFKey) VALUES (:UniqueKey, :SkillFKey, :InmateFKey)"),
-                                   {{QStringLiteral("UniqueKey"), NewUniqueKey()},
-                                    {QStringLiteral("SkillFKey"), k},
-                                    {QStringLiteral("InmateFKey"), inmate}});
+                t->dbJAIL->execute(
+                    QStringLiteral("INSERT INTO [JAIL].[dbo].[InmateSkillsXRef] (UniqueKey, SkillFKey, "
+                                   "InmateFKey) VALUES (:UniqueKey, :SkillFKey, :InmateFKey)"),
+                    {{QStringLiteral("UniqueKey"), NewUniqueKey()},
+                     {QStringLiteral("SkillFKey"), k},
+                     {QStringLiteral("InmateFKey"), inmate}});
             else
-                t->dbJAIL->execute(QStringLiteral("DELETE FROM JAIL.dbo.InmateSkillsXRef WHERE SkillFKey = :SkillFKey "
-                                                  "AND InmateFKey = :InmateFKey"),
-                                   {{QStringLiteral("SkillFKey"), k}, {QStringLiteral("InmateFKey"), inmate}});
+                t->dbJAIL->execute(
+                    QStringLiteral("DELETE FROM JAIL.dbo.InmateSkillsXRef WHERE SkillFKey = :SkillFKey "
+                                   "AND InmateFKey = :InmateFKey"),
+                    {{QStringLiteral("SkillFKey"), k}, {QStringLiteral("InmateFKey"), inmate}});
         }
         LoadInmateSkills();
         f->lstAvailableSkills->clearSelection();

@@ -64,7 +64,8 @@ public:
                 *btnAddFromMNI = nullptr, *btnPrintInmateRecord = nullptr, *btnFingerPrintInterface = nullptr,
                 *btnFingerPrints = nullptr, *btnCloseCancel = nullptr;
     QList<QLabel *> stbInmRecView; // four status panels
-    TKvxMSQuery *qryMainGridIncidents = nullptr, *qryAttachments = nullptr, *qryFilteredCFGTRUSTYSTATUS = nullptr;
+    TKvxMSQuery *qryMainGridIncidents = nullptr, *qryAttachments = nullptr,
+                *qryFilteredCFGTRUSTYSTATUS = nullptr;
 
     // Rights the window keeps (and the attachment rights).
     TRecordViewWindowRights Rights;

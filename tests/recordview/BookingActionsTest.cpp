@@ -3,6 +3,7 @@
 #include "RecordViewFixture.h"
 #include "foundation/TransLog.h"
 #include "foundation/dtmAccess.h"
+#include <QFile>
 #include <QLabel>
 
 using namespace rvtest;
@@ -74,15 +75,30 @@ TEST_P(BookingActionsTest, UnlockingTheStationSwitchesTheUserOnlyWithTheRunRight
     s.password = kPassword;
     s.fullRights = true;
     s.mustChange = false;
+    s.windowsUser = QStringLiteral("sergeant");
     site::addUser(site->siteDir(), s);
+    // The site signs its mapped accounts in without a password at start-up; unlocking still asks it.
+    QFile ini(site->iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(ini.readAll());
+    ini.close();
+    text.replace(QLatin1String("UseWindowsAuthentication=0"), QLatin1String("UseWindowsAuthentication=1"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text.toUtf8());
+    ini.close();
+    struct Restore {
+        ~Restore() { TdtmAccess::SetWindowsUserNameProvider(nullptr); }
+    } restore;
     ASSERT_NO_FATAL_FAILURE(start());
+    TdtmAccess::SetWindowsUserNameProvider([] { return QStringLiteral("sergeant"); });
     TfrmTvxMainMenu *w = frmTvxMainMenu;
     w->actLockStation->trigger();
     ASSERT_TRUE(w->xbStationLock);
     EXPECT_FALSE(w->actViewInmate->isEnabled());
     {
         ui::ScriptedResponder boxes;
-        boxes.expect(ui::BoxIcon::Warning, QStringLiteral("Access is denied.  User is not authorized to run Tarvex."));
+        boxes.expect(ui::BoxIcon::Warning,
+                     QStringLiteral("Access is denied.  User is not authorized to run Tarvex."));
         ui::ModalDriver driver;
         driver.then("frmLoginDialog", signIn(QStringLiteral("NORIGHTS"), kPassword));
         w->actLockStation->trigger();
@@ -92,6 +108,17 @@ TEST_P(BookingActionsTest, UnlockingTheStationSwitchesTheUserOnlyWithTheRunRight
     EXPECT_TRUE(w->xbStationLock);
     EXPECT_EQ(dtmTarvex->xsTvxUserName, kUser) << "a refused sign-in takes nothing over";
     EXPECT_EQ(dtmTarvex->xsTvxAccessLevel, "FA");
+    EXPECT_EQ(dtmAccess->UserName(), kUser) << "the user signed in before stays signed in";
+    {
+        // Cancelling the dialog changes nothing either.
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        driver.then("frmLoginDialog", [](ui::ModalWindow &w) { w.click("btnCancel"); });
+        w->actLockStation->trigger();
+        driver.verify();
+    }
+    EXPECT_TRUE(w->xbStationLock);
+    EXPECT_EQ(dtmAccess->UserName(), kUser);
     {
         ui::ScriptedResponder boxes;
         ui::ModalDriver driver;

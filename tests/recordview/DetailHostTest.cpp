@@ -52,11 +52,12 @@ protected:
     // The booking B1 as the record view holds it, with two property records.
     void holdBooking() {
         for (int i = 1; i <= 2; ++i)
-            jail->execute(QStringLiteral("INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPERTYINT, KORVID, UNIQUEKEY) "
-                                         "VALUES ('B1', :N, :I, 'MB1', :K)"),
-                          {{QStringLiteral("N"), QStringLiteral("PROP%1").arg(i, 4, 10, QLatin1Char('0'))},
-                           {QStringLiteral("I"), i},
-                           {QStringLiteral("K"), QStringLiteral("PK%1").arg(i)}});
+            jail->execute(
+                QStringLiteral("INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPERTYINT, KORVID, UNIQUEKEY) "
+                               "VALUES ('B1', :N, :I, 'MB1', :K)"),
+                {{QStringLiteral("N"), QStringLiteral("PROP%1").arg(i, 4, 10, QLatin1Char('0'))},
+                 {QStringLiteral("I"), i},
+                 {QStringLiteral("K"), QStringLiteral("PK%1").arg(i)}});
         dtmTarvex->xsTvxNO = QStringLiteral("B1");
         dtmTarvex->xsTvxMNINO = QStringLiteral("MB1");
         dtmTarvex->xsInmateFullName = QStringLiteral("ADAMS ANN");
@@ -130,8 +131,9 @@ TEST_P(DetailHostTest, ARegisteredFrameIsDrivenThroughTheContract) {
 
 // The case frame parents itself (set-up) and hears when the host hid.
 TEST_P(DetailHostTest, TheCaseFrameIsSetUpAndToldAfterHiding) {
-    jail->execute(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, UNIQUEKEY) VALUES ('B1', "
-                                 "'CASE0001', 1, 'MB1', 'CK1')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, UNIQUEKEY) VALUES ('B1', "
+                       "'CASE0001', 1, 'MB1', 'CK1')"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(holdBooking());
     ReopenWithParam(dtmTarvex->qryCases, QStringLiteral("BookNo"), QStringLiteral("B1"));
@@ -149,16 +151,18 @@ TEST_P(DetailHostTest, TheCaseFrameIsSetUpAndToldAfterHiding) {
 
 // A visitor has no window: a view row is written.
 TEST_P(DetailHostTest, AVisitorWritesItsViewRow) {
-    jail->execute(QStringLiteral("INSERT INTO TVXVISIT (INM_BOOKNO, INM_KORVID, VKORVID, LNAME, UNIQUEKEY) VALUES "
-                                 "('B1', 'MB1', 'MV1', 'VISITOR', 'VK1')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXVISIT (INM_BOOKNO, INM_KORVID, VKORVID, LNAME, UNIQUEKEY) VALUES "
+                       "('B1', 'MB1', 'MV1', 'VISITOR', 'VK1')"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(holdBooking());
     ReopenWithParam(dtmTarvex->qryVisit, QStringLiteral("BOOKNO"), QStringLiteral("B1"));
     ui::ScriptedResponder boxes;
     EXPECT_EQ(ViewDetails(4, false), 0);
     EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'View Visitor Record' AND "
-                                          "KEY1 = 'B1' AND KEY2 = 'MB1' AND KEY3 = 'MV1' AND EVENT_TABLE = 'TVXVISIT'"))
+    EXPECT_EQ(jail->scalar(QStringLiteral(
+                               "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'View Visitor Record' AND "
+                               "KEY1 = 'B1' AND KEY2 = 'MB1' AND KEY3 = 'MV1' AND EVENT_TABLE = 'TVXVISIT'"))
                   .toInt(),
               1);
 }
@@ -182,4 +186,5 @@ TEST_P(DetailHostTest, APlugInThatDeclinesShowsNothing) {
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DetailHostTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, DetailHostTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);

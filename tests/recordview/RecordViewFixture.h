@@ -50,8 +50,9 @@ protected:
         ini.close();
         jail = site->open(QStringLiteral("JAIL"));
         userAccess = site->open(QStringLiteral("UserAccess"));
-        jail->execute(QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES ('MAIN', "
-                                     "'Main Jail', 'FACIMAIN')"));
+        jail->execute(
+            QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES ('MAIN', "
+                           "'Main Jail', 'FACIMAIN')"));
         addBookings();
     }
     void TearDown() override {
@@ -73,12 +74,14 @@ protected:
                            {QStringLiteral("C"), QLatin1String(section)},
                            {QStringLiteral("L"), QLatin1String(level)},
                            {QStringLiteral("K"), NewUniqueKey()}};
-        if (userAccess->execute(QStringLiteral("UPDATE AccessV4 SET Level = :L WHERE PerNo = :P AND Suite = :S AND "
-                                               "Module = :M AND Section = :C"),
-                                p) == 0)
-            userAccess->execute(QStringLiteral("INSERT INTO AccessV4 (PerNo, Suite, Module, Section, Level, UNIQUEKEY) "
-                                               "VALUES (:P, :S, :M, :C, :L, :K)"),
-                                p);
+        if (userAccess->execute(
+                QStringLiteral("UPDATE AccessV4 SET Level = :L WHERE PerNo = :P AND Suite = :S AND "
+                               "Module = :M AND Section = :C"),
+                p) == 0)
+            userAccess->execute(
+                QStringLiteral("INSERT INTO AccessV4 (PerNo, Suite, Module, Section, Level, UNIQUEKEY) "
+                               "VALUES (:P, :S, :M, :C, :L, :K)"),
+                p);
     }
 
     // B1 booked and checked in, with jurisdiction and status; B2 checked out; H1 released.
@@ -91,10 +94,11 @@ protected:
         for (const B &b : {B{"B1", "ADAMS", "ANN", 0}, B{"B2", "BAKER", "BOB", 1}}) {
             const QDateTime at = now.addSecs(-7200);
             jail->execute(
-                QStringLiteral("INSERT INTO TARVEX (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, FACICODE, "
-                               "FACILITY, BOOKDATE, BOOKTIME, BOOKTIMESTAMP, NAMERELEAS, CHECKEDIN, JURISDICTION, "
-                               "INMATESTATUS, DOB, ALLOWVISIT) VALUES (:NO, :KEY, :MNI, :L, :F, 'M', 1, 'MAIN', "
-                               "'Main Jail', :BD, :BT, :TS, :OUT, :IN, 'HOME COUNTY', 'SE', :DOB, 1)"),
+                QStringLiteral(
+                    "INSERT INTO TARVEX (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, FACICODE, "
+                    "FACILITY, BOOKDATE, BOOKTIME, BOOKTIMESTAMP, NAMERELEAS, CHECKEDIN, JURISDICTION, "
+                    "INMATESTATUS, DOB, ALLOWVISIT) VALUES (:NO, :KEY, :MNI, :L, :F, 'M', 1, 'MAIN', "
+                    "'Main Jail', :BD, :BT, :TS, :OUT, :IN, 'HOME COUNTY', 'SE', :DOB, 1)"),
                 {{QStringLiteral("NO"), QLatin1String(b.no)},
                  {QStringLiteral("KEY"), QStringLiteral("K%1").arg(QLatin1String(b.no))},
                  {QStringLiteral("MNI"), QStringLiteral("M%1").arg(QLatin1String(b.no))},
@@ -108,9 +112,10 @@ protected:
                  {QStringLiteral("DOB"), QDateTime(QDate(1980, 5, 17), QTime(0, 0))}});
         }
         const QDateTime rel = now.addSecs(-3600);
-        jail->execute(QStringLiteral("INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, "
-                                     "FACICODE, BOOKDATE, NAMERELEAS, CHECKEDIN, RELDATE, RELTIME, JURISDICTION) VALUES "
-                                     "('H1', 'KH1', 'MH1', 'HILL', 'HAL', 'M', 1, 'MAIN', :BD, 1, 0, :RD, :RT, 'X')"),
+        jail->execute(QStringLiteral(
+                          "INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, "
+                          "FACICODE, BOOKDATE, NAMERELEAS, CHECKEDIN, RELDATE, RELTIME, JURISDICTION) VALUES "
+                          "('H1', 'KH1', 'MH1', 'HILL', 'HAL', 'M', 1, 'MAIN', :BD, 1, 0, :RD, :RT, 'X')"),
                       {{QStringLiteral("BD"), QDateTime(rel.date().addDays(-20), QTime(0, 0))},
                        {QStringLiteral("RD"), QDateTime(rel.date(), QTime(0, 0))},
                        {QStringLiteral("RT"), QDateTime(QDate(1899, 12, 30), rel.time())}});
@@ -160,8 +165,9 @@ protected:
     }
     QVariant bookingValue(const char *bookNo, const char *column) {
         // Column names come from the tests' own fixed texts.
-        return jail->scalar(QStringLiteral("SELECT %1 FROM TARVEX WHERE BOOKNO = :B").arg(QLatin1String(column)),
-                            {{QStringLiteral("B"), QLatin1String(bookNo)}});
+        return jail->scalar(
+            QStringLiteral("SELECT %1 FROM TARVEX WHERE BOOKNO = :B").arg(QLatin1String(column)),
+            {{QStringLiteral("B"), QLatin1String(bookNo)}});
     }
 
     std::unique_ptr<tvxtest::TestSite> site;

@@ -19,8 +19,10 @@ using namespace rvtest;
 
 namespace {
 
-const QString kReleasedInfo = QStringLiteral("Only users with appropriate security rights can make post release changes.");
-const QString kLocked = QStringLiteral("Record is locked by another user. The record will open in view only mode.");
+const QString kReleasedInfo =
+    QStringLiteral("Only users with appropriate security rights can make post release changes.");
+const QString kLocked =
+    QStringLiteral("Record is locked by another user. The record will open in view only mode.");
 
 class RecordViewTest : public RecordViewFixture {};
 
@@ -61,11 +63,13 @@ TEST_P(RecordViewTest, ModesFollowRightsAndTheBookingsState) {
         bool bookingGroup, identity, saveEnabled, history;
     };
     const Case cases[] = {
-        {"full rights, current booking", "FA", "FA", 0, "B1", false, false, false, "Pick", true, true, true, false},
-        {"limited run right", "LA", "FA", 0, "B1", false, true, false, "View", false, false, false, false},
-        {"checked out, may edit released", "FA", "FA", 0, "B2", true, false, true, "Pick", true, false, true, false},
-        {"checked out, may not edit released", "FA", "XX", 0, "B2", true, false, true, "View", false, false, true,
+        {"full rights, current booking", "FA", "FA", 0, "B1", false, false, false, "Pick", true, true, true,
          false},
+        {"limited run right", "LA", "FA", 0, "B1", false, true, false, "View", false, false, false, false},
+        {"checked out, may edit released", "FA", "FA", 0, "B2", true, false, true, "Pick", true, false, true,
+         false},
+        {"checked out, may not edit released", "FA", "XX", 0, "B2", true, false, true, "View", false, false,
+         true, false},
         {"released booking", "FA", "FA", 4, "H1", true, false, true, "Pick", true, false, true, true},
     };
     for (const Case &c : cases) {
@@ -121,9 +125,10 @@ TEST(RecordViewChild, DISABLED_HoldsTheBooking) {
 
 TEST_P(RecordViewTest, ARowHeldByAnotherWorkstationOpensViewOnly) {
     ASSERT_NO_FATAL_FAILURE(start());
-    tvxtest::ChildWorkstation other(QStringLiteral("RecordViewChild.DISABLED_HoldsTheBooking"),
-                                    {{QStringLiteral("TVX_RV_CHILD_CS"), site->connectionString(QStringLiteral("JAIL"))},
-                                     {QStringLiteral("USER"), QStringLiteral("OTHERUSER")}});
+    tvxtest::ChildWorkstation other(
+        QStringLiteral("RecordViewChild.DISABLED_HoldsTheBooking"),
+        {{QStringLiteral("TVX_RV_CHILD_CS"), site->connectionString(QStringLiteral("JAIL"))},
+         {QStringLiteral("USER"), QStringLiteral("OTHERUSER")}});
     ASSERT_TRUE(other.waitFor(QStringLiteral("LOCKED")));
     ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     ui::ScriptedResponder boxes;
@@ -154,7 +159,8 @@ TEST_P(RecordViewTest, ARowHeldByAnotherWorkstationOpensViewOnly) {
 
 // The close checks: run only for an editable current booking by a user with both run rights.
 TEST_P(RecordViewTest, ClosingAsksForJurisdictionAndStatus) {
-    jail->execute(QStringLiteral("UPDATE TARVEX SET JURISDICTION = NULL, INMATESTATUS = NULL WHERE BOOKNO = 'B1'"));
+    jail->execute(
+        QStringLiteral("UPDATE TARVEX SET JURISDICTION = NULL, INMATESTATUS = NULL WHERE BOOKNO = 'B1'"));
     struct Case {
         const char *name, *classification;
         bool asks;
@@ -196,7 +202,8 @@ TEST_P(RecordViewTest, ClosingAsksForJurisdictionAndStatus) {
             EXPECT_EQ(tab, tabClassification);
             EXPECT_EQ(inner, 1) << "the Specials page";
             EXPECT_EQ(bookingValue("B1", "INMATESTATUS").toString().trimmed(), "SE");
-            jail->execute(QStringLiteral("UPDATE TARVEX SET JURISDICTION = NULL, INMATESTATUS = NULL WHERE BOOKNO = 'B1'"));
+            jail->execute(QStringLiteral(
+                "UPDATE TARVEX SET JURISDICTION = NULL, INMATESTATUS = NULL WHERE BOOKNO = 'B1'"));
         }
     }
 }
@@ -220,10 +227,13 @@ TEST_P(RecordViewTest, SaveSoFarAndCancelWriteTheirAuditRows) {
     });
     boxes.verify();
     EXPECT_EQ(cancelCaption, "&Cancel");
-    EXPECT_EQ(bookingValue("B1", "RELIGION").toString().trimmed(), "BAPTIST") << "the second edit was cancelled";
+    EXPECT_EQ(bookingValue("B1", "RELIGION").toString().trimmed(), "BAPTIST")
+        << "the second edit was cancelled";
     EXPECT_EQ(auditRows(QStringLiteral("Save So Far"), etUpdate), 1);
     EXPECT_EQ(auditRows(QStringLiteral("Close Booking Record"), etCancel), 1);
-    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT KEY1 FROM JailTransLog WHERE NOTE2 = 'Save So Far'")).toString(), "B1");
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral("SELECT KEY1 FROM JailTransLog WHERE NOTE2 = 'Save So Far'")).toString(),
+        "B1");
     // Closing without changes writes no cancel row.
     viewSelected([&](ui::ModalWindow &w) {
         dtmTarvex->tblTarvex->cancel();
@@ -237,7 +247,8 @@ TEST_P(RecordViewTest, SaveSoFarAndCancelWriteTheirAuditRows) {
 // The Info tab's controls save through their binders: text, officer look-up with its number, flags,
 // the classification code with its description.
 TEST_P(RecordViewTest, InfoTabEditsSaveAndExit) {
-    jail->execute(QStringLiteral("INSERT INTO CFGCLASS (CODE, CLASSDESC, UNIQUEKEY) VALUES ('MX', 'Maximum custody', 'C1')"));
+    jail->execute(QStringLiteral(
+        "INSERT INTO CFGCLASS (CODE, CLASSDESC, UNIQUEKEY) VALUES ('MX', 'Maximum custody', 'C1')"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     std::unique_ptr<db::Connection> emp = site->open(QStringLiteral("EMPMAST"));
@@ -274,14 +285,17 @@ TEST_P(RecordViewTest, InfoTabEditsSaveAndExit) {
 // the public-record toggle and the warning labels.
 TEST_P(RecordViewTest, BookingFlagsFollowTheirRules) {
     // A date of birth that makes a juvenile.
-    jail->execute(QStringLiteral("UPDATE TARVEX SET DOB = :D, LOWOBSERVATION = 1, PublicRecord = 0 WHERE BOOKNO = 'B1'"),
+    jail->execute(QStringLiteral(
+                      "UPDATE TARVEX SET DOB = :D, LOWOBSERVATION = 1, PublicRecord = 0 WHERE BOOKNO = 'B1'"),
                   {{QStringLiteral("D"), QDateTime(QDate::currentDate().addYears(-15), QTime(0, 0))}});
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     ui::ScriptedResponder boxes;
-    boxes.expect(ui::BoxIcon::Question,
-                 QStringLiteral("This person is not an adult. \r\n\r\nDo you still want to change the age classification?"),
-                 ui::No);
+    boxes.expect(
+        ui::BoxIcon::Question,
+        QStringLiteral(
+            "This person is not an adult. \r\n\r\nDo you still want to change the age classification?"),
+        ui::No);
     viewSelected([&](ui::ModalWindow &w) {
         TfrmTvxInmRecView *rv = recordView(w);
         TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
@@ -319,4 +333,5 @@ TEST_P(RecordViewTest, BookingFlagsFollowTheirRules) {
     EXPECT_EQ(bookingValue("B1", "PublicRecord").toInt(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RecordViewTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RecordViewTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);

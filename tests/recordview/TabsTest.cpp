@@ -16,36 +16,51 @@ class TabsTest : public RecordViewFixture {
 protected:
     void fill() {
         const char *rows[] = {
-            "INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPERTYINT, KORVID, PROPRELEASE, UNIQUEKEY) VALUES ('B1', "
+            "INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPERTYINT, KORVID, PROPRELEASE, UNIQUEKEY) VALUES "
+            "('B1', "
             "'PROP0001', 1, 'MB1', 1, 'P1')",
-            "INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPERTYINT, KORVID, UNIQUEKEY) VALUES ('B1', 'PROP0002', 2, "
+            "INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPERTYINT, KORVID, UNIQUEKEY) VALUES ('B1', "
+            "'PROP0002', 2, "
             "'MB1', 'P2')",
             "INSERT INTO CfgIssueProp (Description, UniqueKey) VALUES ('BLANKET', 'IP1')",
-            "INSERT INTO TvxIssuedProp (BookNo, CfgIssuePropFKey, Quantity, Returned, UNIQUEKEY) VALUES ('B1', 'IP1', "
+            "INSERT INTO TvxIssuedProp (BookNo, CfgIssuePropFKey, Quantity, Returned, UNIQUEKEY) VALUES "
+            "('B1', 'IP1', "
             "2, 0, 'IS1')",
-            "INSERT INTO TVXMEDI (BOOKNO, MEDICALNO, MEDICALINT, KORVID, USEMEDICINE, UNIQUEKEY) VALUES ('B1', "
+            "INSERT INTO TVXMEDI (BOOKNO, MEDICALNO, MEDICALINT, KORVID, USEMEDICINE, UNIQUEKEY) VALUES "
+            "('B1', "
             "'MED0001', 1, 'MB1', 1, 'M1')",
-            "INSERT INTO TVXVISIT (INM_BOOKNO, INM_KORVID, VKORVID, LNAME, ALLOWED, STATUS, UNIQUEKEY) VALUES ('B1', "
+            "INSERT INTO TVXVISIT (INM_BOOKNO, INM_KORVID, VKORVID, LNAME, ALLOWED, STATUS, UNIQUEKEY) "
+            "VALUES ('B1', "
             "'MB1', 'MV1', 'VISITOR', 1, 1, 'V1')",
-            "INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, BONDLEO, BONDLEOAMOUNT, BONDJUD, BONDJUDGEAMOUNT, "
+            "INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, BONDLEO, BONDLEOAMOUNT, BONDJUD, "
+            "BONDJUDGEAMOUNT, "
             "UNIQUEKEY) VALUES ('B1', 'CASE0001', 1, 'MB1', 1, 500, 1, 1250.5, 'C1')",
-            "INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, BONDLEO, BONDLEOAMOUNT, CANCEL, UNIQUEKEY) VALUES "
+            "INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, BONDLEO, BONDLEOAMOUNT, CANCEL, "
+            "UNIQUEKEY) VALUES "
             "('B1', 'CASE0002', 2, 'MB1', 1, 9999, 1, 'C2')",
-            "INSERT INTO TVXEVENT (BOOKNO, EVENTNO, EVENTINT, KORVID, USEOFFORCE, UNIQUEKEY) VALUES ('B1', 'EVN0001', "
+            "INSERT INTO TVXEVENT (BOOKNO, EVENTNO, EVENTINT, KORVID, USEOFFORCE, UNIQUEKEY) VALUES ('B1', "
+            "'EVN0001', "
             "1, 'MB1', 1, 'E1')",
-            "INSERT INTO TVXMOVE (BOOKNO, MOVENO, MOVEINT, KORVID, DEST, CANCELED, UNIQUEKEY) VALUES ('B1', 'MOV0001', "
+            "INSERT INTO TVXMOVE (BOOKNO, MOVENO, MOVEINT, KORVID, DEST, CANCELED, UNIQUEKEY) VALUES ('B1', "
+            "'MOV0001', "
             "1, 'MB1', 'Court', 1, 'MV1')",
-            "INSERT INTO TVXLOG (JailLogNo, LogCode, CodeDesc, Officer, UNIQUEKEY) VALUES ('JLG1', 'W', 'Watch', "
+            "INSERT INTO TVXLOG (JailLogNo, LogCode, CodeDesc, Officer, UNIQUEKEY) VALUES ('JLG1', 'W', "
+            "'Watch', "
             "'DOE', 'L1')",
             "INSERT INTO JL_Tvx_XRef (JAILOGNO, MNINO, BOOKNO, UNIQUEKEY) VALUES ('JLG1', 'MB1', 'B1', 'X1')",
-            "INSERT INTO TvxAttachments (AttachedToFKey, FileName, UniqueKey) VALUES ('B1', 'warrant.pdf', 'A1')",
-            "INSERT INTO TVXVICTIM (BOOKNO, KORVID, CASENO, VICKORVID, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', 'MB1', "
+            "INSERT INTO TvxAttachments (AttachedToFKey, FileName, UniqueKey) VALUES ('B1', 'warrant.pdf', "
+            "'A1')",
+            "INSERT INTO TVXVICTIM (BOOKNO, KORVID, CASENO, VICKORVID, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', "
+            "'MB1', "
             "'CASE0001', 'MVIC', 1, 'VI1')",
-            "INSERT INTO CfgSpecialRequirements (Requirement, Description, MealService, UniqueKey) VALUES ('KOSHER', "
+            "INSERT INTO CfgSpecialRequirements (Requirement, Description, MealService, UniqueKey) VALUES "
+            "('KOSHER', "
             "'KOSHER', 1, 'SR1')",
-            "INSERT INTO TVXINCIDE (INCIDENTNO, KORVID, BOOKNO, SHORTDESC, UNIQUEKEY) VALUES ('JIN1', 'MB1', 'B1', "
+            "INSERT INTO TVXINCIDE (INCIDENTNO, KORVID, BOOKNO, SHORTDESC, UNIQUEKEY) VALUES ('JIN1', 'MB1', "
+            "'B1', "
             "'Fight', 'I1')",
-            "INSERT INTO TVXINCIDE (INCIDENTNO, KORVID, BOOKNO, SHORTDESC, UNIQUEKEY) VALUES ('JIN2', 'MX9', 'B9', "
+            "INSERT INTO TVXINCIDE (INCIDENTNO, KORVID, BOOKNO, SHORTDESC, UNIQUEKEY) VALUES ('JIN2', 'MX9', "
+            "'B9', "
             "'Other inmate', 'I2')",
             "INSERT INTO CfgProgramAvailableSkills (SkillKey, AvailableSkills) VALUES (1, 'COOK')",
             "INSERT INTO CfgProgramAvailableSkills (SkillKey, AvailableSkills) VALUES (2, 'WELDER')",
@@ -53,9 +68,10 @@ protected:
         };
         for (const char *sql : rows)
             jail->execute(QLatin1String(sql));
-        jail->execute(QStringLiteral("INSERT INTO TvxSpecialRequirements (FK_TvxUniqueKey, FK_SRUniqueKey, StartDate, "
-                                     "UniqueKey) VALUES ('KB1', 'SR1', :D, 'TS1')"),
-                      {{QStringLiteral("D"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
+        jail->execute(
+            QStringLiteral("INSERT INTO TvxSpecialRequirements (FK_TvxUniqueKey, FK_SRUniqueKey, StartDate, "
+                           "UniqueKey) VALUES ('KB1', 'SR1', :D, 'TS1')"),
+            {{QStringLiteral("D"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
     }
     static int rowsOf(TfraTvxGenericGrid *g) { return g->Model()->rowCount(); }
 };
@@ -74,11 +90,16 @@ TEST_P(TabsTest, EachTabListsTheBookingsRowsOnEntry) {
             int tab;
             TfraTvxGenericGrid *grid;
             int rows;
-        } expected[] = {{tabProperty, f->fraProperty, 2},      {tabProperty, f->fraIssuedProperty, 1},
-                        {tabMedical, f->fraMedical, 1},        {tabVisitors, f->fraVisitors, 1},
-                        {tabCases, f->fraCases, 2},            {tabEvents, f->fraEvents, 1},
-                        {tabTransportation, f->fraMove, 1},    {tabOfficerLog, f->fraOfficerLog, 1},
-                        {tabAttachments, f->fraAttachments, 1}, {tabAllVictims, f->fraVictims, 1},
+        } expected[] = {{tabProperty, f->fraProperty, 2},
+                        {tabProperty, f->fraIssuedProperty, 1},
+                        {tabMedical, f->fraMedical, 1},
+                        {tabVisitors, f->fraVisitors, 1},
+                        {tabCases, f->fraCases, 2},
+                        {tabEvents, f->fraEvents, 1},
+                        {tabTransportation, f->fraMove, 1},
+                        {tabOfficerLog, f->fraOfficerLog, 1},
+                        {tabAttachments, f->fraAttachments, 1},
+                        {tabAllVictims, f->fraVictims, 1},
                         {tabSpecialRequirements, f->fraSpecialRequirements, 1},
                         {tabIncidents, f->fraIncidents, 1}};
         for (const auto &e : expected) {
@@ -107,7 +128,8 @@ TEST_P(TabsTest, EachTabListsTheBookingsRowsOnEntry) {
         for (int r = 0; r < m->rowCount(); ++r)
             if (m->index(r, 0).data().toString() == "PROP0001") released = r;
         ASSERT_GE(released, 0);
-        const TRecCellColors c = f->fraProperty->Delegate()->CellColors(m->index(released, m->columnOf("PROPRELEASE")), false);
+        const TRecCellColors c =
+            f->fraProperty->Delegate()->CellColors(m->index(released, m->columnOf("PROPRELEASE")), false);
         EXPECT_TRUE(c.StrikeOut);
         EXPECT_EQ(c.Brush, QColor(192, 192, 192));
         w.click("btnCloseCancel");
@@ -148,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, TabsTest, ::testing::ValuesIn(tvxtest::backen
 // --- rules without a site ---------------------------------------------------------------------
 
 TEST(RecordViewGridColors, CellsAreColouredByTheirRowsFlags) {
-    const QColor aqua(0, 255, 255), yellow(255, 255, 0), red(255, 0, 0), silver(192, 192, 192), lime(0, 255, 0),
-        green(0, 128, 0), black(0, 0, 0), white(255, 255, 255), none;
+    const QColor aqua(0, 255, 255), yellow(255, 255, 0), red(255, 0, 0), silver(192, 192, 192),
+        lime(0, 255, 0), green(0, 128, 0), black(0, 0, 0), white(255, 255, 255), none;
     struct Case {
         const char *name;
         TRecGridKind kind;
@@ -164,8 +186,17 @@ TEST(RecordViewGridColors, CellsAreColouredByTheirRowsFlags) {
         {"no drugs", TRecGridKind::MedicalScreening, "DRUGUSAGE", {{"DRUGUSAGE", 0}}, none, false},
         {"other column", TRecGridKind::MedicalScreening, "RPTDATE", {{"DRUGUSAGE", 1}}, none, false},
         {"cancelled move", TRecGridKind::Movements, "CANCELED", {{"CANCELED", 1}}, silver, true},
-        {"completed move", TRecGridKind::Movements, "COMPLETE", {{"COMPLETE", 1}, {"CANCELED", 0}}, aqua, false},
-        {"completed but cancelled", TRecGridKind::Movements, "COMPLETE", {{"COMPLETE", 1}, {"CANCELED", 1}}, none,
+        {"completed move",
+         TRecGridKind::Movements,
+         "COMPLETE",
+         {{"COMPLETE", 1}, {"CANCELED", 0}},
+         aqua,
+         false},
+        {"completed but cancelled",
+         TRecGridKind::Movements,
+         "COMPLETE",
+         {{"COMPLETE", 1}, {"CANCELED", 1}},
+         none,
          false},
         {"first appearance", TRecGridKind::Movements, "FIRSTAPPEAR", {{"FIRSTAPPEAR", 1}}, yellow, false},
         {"released property", TRecGridKind::Property, "PROPRELEASE", {{"PROPRELEASE", 1}}, silver, true},
@@ -195,7 +226,8 @@ TEST(RecordViewGridColors, CellsAreColouredByTheirRowsFlags) {
     // Events recorded on this booking have a yellow number.
     const QVariantMap own{{"LINK_TO_TVXEVNPER", "  "}}, copied{{"LINK_TO_TVXEVNPER", "KEY"}};
     EXPECT_EQ(EventsCellColors("EVENTNO", [&own](const QString &f) { return own.value(f); }).Brush, yellow);
-    EXPECT_FALSE(EventsCellColors("EVENTNO", [&copied](const QString &f) { return copied.value(f); }).Brush.isValid());
+    EXPECT_FALSE(
+        EventsCellColors("EVENTNO", [&copied](const QString &f) { return copied.value(f); }).Brush.isValid());
     // Incidents: completed ones silver and struck out, open ones green, the highlighted cell aqua.
     const QVariantMap done{{"COMPLETED", 1}}, open{{"COMPLETED", 0}};
     EXPECT_TRUE(IncidentsCellColors([&done](const QString &f) { return done.value(f); }, false).StrikeOut);
@@ -211,9 +243,11 @@ TEST(RecordViewRights, WhatMayBeChangedInEachMode) {
         bool juris, identity, group, publicLabel, classi, releaseInfo, releaseButton, checks;
     } cases[] = {
         {"current, full", false, false, false, "FA", "XX", "FA", "FA", "FA", 1, 1, 1, 1, 1, 1, 1, 1},
-        {"current, limited classification", false, false, false, "FA", "XX", "LA", "XX", "XX", 1, 1, 1, 0, 0, 0, 0, 0},
+        {"current, limited classification", false, false, false, "FA", "XX", "LA", "XX", "XX", 1, 1, 1, 0, 0,
+         0, 0, 0},
         {"view only", true, false, false, "FA", "FA", "FA", "FA", "FA", 0, 0, 0, 0, 0, 0, 0, 0},
-        {"released, may edit released", false, true, false, "FA", "FA", "FA", "FA", "FA", 1, 0, 1, 1, 1, 1, 0, 0},
+        {"released, may edit released", false, true, false, "FA", "FA", "FA", "FA", "FA", 1, 0, 1, 1, 1, 1, 0,
+         0},
         {"released, may not", false, true, false, "FA", "XX", "FA", "FA", "FA", 0, 0, 0, 0, 0, 0, 0, 0},
         {"new booking", false, false, true, "FA", "XX", "FA", "FA", "FA", 1, 1, 1, 1, 1, 1, 1, 0},
     };

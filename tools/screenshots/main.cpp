@@ -219,16 +219,24 @@ void shootRecordView(TfrmTvxMainMenu *w) {
     // A booking with cases, so that the lists have something to show.
     for (list->first(); !list->eof(); list->next()) {
         dtmTarvex->RefreshDetailTablesInUse();
-        if (!dtmTarvex->qryInmatesCharges->isEmpty() && !list->fieldByName(QStringLiteral("NAMERELEAS"))->asBoolean())
+        if (!dtmTarvex->qryInmatesCharges->isEmpty() &&
+            !list->fieldByName(QStringLiteral("NAMERELEAS"))->asBoolean())
             break;
     }
-    const char *names[] = {"50-RecordView-Info",           "51-RecordView-Property",
-                           "52-RecordView-MedicalScreening", "53-RecordView-Classification",
-                           "54-RecordView-Visitors",       "55-RecordView-Cases",
-                           nullptr,                        "57-RecordView-Events",
-                           "58-RecordView-Transportation", "59-RecordView-Release",
-                           "60-RecordView-RelatedOfficerLog", "61-RecordView-Attachments",
-                           "62-RecordView-AllVictims",     "63-RecordView-SpecialRequirements",
+    const char *names[] = {"50-RecordView-Info",
+                           "51-RecordView-Property",
+                           "52-RecordView-MedicalScreening",
+                           "53-RecordView-Classification",
+                           "54-RecordView-Visitors",
+                           "55-RecordView-Cases",
+                           nullptr,
+                           "57-RecordView-Events",
+                           "58-RecordView-Transportation",
+                           "59-RecordView-Release",
+                           "60-RecordView-RelatedOfficerLog",
+                           "61-RecordView-Attachments",
+                           "62-RecordView-AllVictims",
+                           "63-RecordView-SpecialRequirements",
                            "64-RecordView-Incidents"};
     QTimer::singleShot(300, [names] {
         auto *rv = qobject_cast<TfrmTvxInmRecView *>(QApplication::activeModalWidget());
