@@ -461,19 +461,27 @@ void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report)
     std::vector<std::vector<double>> tabTimes(15);
     std::vector<Statement> openStatements;
     std::vector<std::vector<Statement>> tabStatements(15);
+    QStringList tabNames;
     auto settle = [] { QApplication::processEvents(); };
     for (int i = 0; i <= runs; ++i) {
         const bool last = i == runs;
         QElapsedTimer t;
-        // Runs once the record view's modal loop has started, i.e. the window stands shown.
-        QTimer::singleShot(0, [&, i, last] {
+        // Runs once the record view's modal loop has started, i.e. the window stands shown (a
+        // call that comes earlier, from a step that lets events through, tries again).
+        std::function<void()> shown;
+        shown = [&, i, last] {
+            auto *rv = qobject_cast<TfrmTvxInmRecView *>(QApplication::activeModalWidget());
+            if (!rv) {
+                QTimer::singleShot(0, shown);
+                return;
+            }
             settle();
             const double ms = double(t.nsecsElapsed()) / 1e6;
             if (i > 0) opens.push_back(ms);
-            auto *rv = qobject_cast<TfrmTvxInmRecView *>(QApplication::activeModalWidget());
-            if (!rv) return;
             if (last) {
                 TdtmTarvex *d = dtmTarvex;
+                for (int tab = 0; tab < 15; ++tab)
+                    tabNames << rv->fraTvxInmRecView1->pgctrlInmateRecView->tabText(tab);
                 openStatements = {statementOfDataSet(*d->tblTarvex), statementOfDataSet(*d->qryInmateSkills),
                                   statementOfDataSet(*d->qryInmateAvailibleSkills)};
                 for (int round = 0; round <= runs; ++round)
@@ -509,7 +517,8 @@ void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report)
             if (dtmTarvex->xsJailTableInUse->isEditing()) dtmTarvex->xsJailTableInUse->cancel();
             dtmTarvex->xbViewMode = true;
             rv->reject();
-        });
+        };
+        QTimer::singleShot(0, shown);
         t.start();
         view->trigger();
         settle();
@@ -529,24 +538,9 @@ void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report)
     open.budget = 250;
     open.plan = QStringLiteral("(booking row and skills)");
     report.add(open);
-    const char *names[] = {"Info",
-                           "Property",
-                           "Medical Screening",
-                           "Classification",
-                           "Visitors",
-                           "Cases",
-                           "Sentence",
-                           "Events",
-                           "Transportation",
-                           "Release",
-                           "Related Officer Log",
-                           "Attachments",
-                           "All Victims",
-                           "Special Requirements",
-                           "Incidents"};
     for (int tab = 1; tab < 15; ++tab) {
         Row r;
-        r.name = QStringLiteral("record view: tab %1").arg(QLatin1String(names[tab]));
+        r.name = QStringLiteral("record view: tab %1").arg(tabNames.value(tab));
         r.measured = {median(tabTimes[size_t(tab)]), 0};
         if (!tabStatements[size_t(tab)].empty()) r.plain = plainOf(tabStatements[size_t(tab)]);
         r.measured.rows = r.plain.rows;

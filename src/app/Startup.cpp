@@ -113,10 +113,6 @@ void SetProgramArguments(const QStringList &arguments) {
 }
 
 QWidget *CreateProgramMainWindow() {
-    // The record view opens from the main window's list; the new-booking road is not in yet.
-    TBookingWindows windows;
-    windows.ViewInmateRecord = ViewInmateRecord;
-    SetBookingWindows(std::move(windows));
     return CreateTvxMainMenu(programArguments());
 }
 
@@ -183,6 +179,10 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     hooks.SetUserAbort = [] { SetStartupUserAbort(true); };
     hooks.Terminate = ui::terminateApplication;
     SetTarvexStartupHooks(std::move(hooks));
+    // The record view opens from the main window's list; the new-booking road is not in yet.
+    TBookingWindows windows;
+    windows.ViewInmateRecord = ViewInmateRecord;
+    SetBookingWindows(std::move(windows));
     try {
         frmSplash = new TfrmSplash();
         frmSplash->ShowProgress();

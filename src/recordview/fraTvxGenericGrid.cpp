@@ -85,11 +85,9 @@ TfraTvxGenericGrid::TfraTvxGenericGrid(QWidget *parent, const char *name, db::Da
     wwDBGrid1->horizontalHeader()->setStretchLastSection(true);
     wwDBGrid1->setWordWrap(true);
     m_model = new ui::DataSetModel(dataSet, wwDBGrid1);
-    QList<ui::DataSetModel::Column> fitted = columns;
-    for (ui::DataSetModel::Column &c : fitted)
-        c.width = std::max(c.width, wwDBGrid1->fontMetrics().horizontalAdvance(c.title) + 16);
-    m_model->setColumns(fitted);
     ui::linkView(wwDBGrid1, m_model);
+    SetColumns(columns);
+    connect(dataSet, &db::DataSet::opened, this, &TfraTvxGenericGrid::showColumns);
     m_delegate = new TRecGridDelegate(m_model, wwDBGrid1);
     if (kind != TRecGridKind::Plain)
         m_delegate->setRule([kind](const QString &column, const TRowValue &value, bool) {
@@ -137,6 +135,28 @@ TfraTvxGenericGrid::TfraTvxGenericGrid(QWidget *parent, const char *name, db::Da
     legend->addStretch();
     pnlLegend->hide();
     layout->addWidget(pnlLegend);
+}
+
+void TfraTvxGenericGrid::SetColumns(const QList<ui::DataSetModel::Column> &columns) {
+    m_columns = columns;
+    showColumns();
+}
+
+void TfraTvxGenericGrid::showColumns() {
+    db::DataSet *d = m_model->dataSet();
+    QList<ui::DataSetModel::Column> shown;
+    for (ui::DataSetModel::Column c : m_columns) {
+        if (d->isActive() && !d->findField(c.field)) continue;
+        c.width = std::max(c.width, wwDBGrid1->fontMetrics().horizontalAdvance(c.title) + 16);
+        shown << c;
+    }
+    m_model->setColumns(shown);
+    if (!d->isActive()) return;
+    // The lists of one booking are short: each column as wide as what it shows, within reason.
+    wwDBGrid1->resizeColumnsToContents();
+    QHeaderView *h = wwDBGrid1->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i)
+        h->resizeSection(i, std::clamp(h->sectionSize(i), shown.value(i).width, 320));
 }
 
 void TfraTvxGenericGrid::SetRule(TRecGridDelegate::Rule rule) {

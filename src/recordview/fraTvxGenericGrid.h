@@ -41,6 +41,11 @@ public:
     QList<QLabel *> LegendLabels;
     QLabel *lblFooter = nullptr; // footer totals; hidden unless a tab writes it
 
+    // The grid's columns: those whose field the open statement has are shown, sized to their
+    // contents when the list opens.
+    void SetColumns(const QList<ui::DataSetModel::Column> &columns);
+    QList<ui::DataSetModel::Column> Columns() const { return m_columns; }
+
     // The colour rules of the window replace the generic ones (cases, events, incidents).
     void SetRule(TRecGridDelegate::Rule rule);
     void ShowLegend(bool show);
@@ -51,6 +56,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showColumns();
+    QList<ui::DataSetModel::Column> m_columns;
     ui::DataSetModel *m_model = nullptr;
     TRecGridDelegate *m_delegate = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/TabStyle.h"
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,7 +24,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,6 +91,7 @@ ui::LookupCombo *officer(QWidget *parent, const char *name, db::DataSet *booking
 ui::LookupCombo *codeLookup(QWidget *parent, const char *name, db::DataSet *list, const char *key,
                             db::DataSet *booking, const char *field) {
     auto *c = named<ui::LookupCombo>(parent, name);
+    c->setMinimumWidth(90);
     c->setListSource(list, QLatin1String(key), QLatin1String(key));
     ui::bindLookupCombo(c, booking, QLatin1String(field));
     return c;
@@ -106,9 +110,7 @@ TfraTvxInmRecView::TfraTvxInmRecView(QWidget *parent, db::DataSet *booking, TKvx
     layout->addWidget(pnlPerson);
 
     pgctrlInmateRecView = named<QTabWidget>(this, "pgctrlInmateRecView");
-    // Buttons style; every tab stays in reach without scrolling.
-    ui::setTabStyle(pgctrlInmateRecView, ui::TabStyle::Buttons);
-    pgctrlInmateRecView->setUsesScrollButtons(false);
+
     const char *names[] = {"tsInfo",
                            "tsProperty",
                            "tsMedicalScreening",
@@ -141,6 +143,23 @@ TfraTvxInmRecView::TfraTvxInmRecView(QWidget *parent, db::DataSet *booking, TKvx
                                   "Incidents"};
     for (int i = 0; i < captions.size(); ++i)
         page(pgctrlInmateRecView, names[i], captions[i]);
+    // Fifteen pages do not fit on one line of tabs: buttons in two rows choose them.
+    pnlTabButtons = named<QWidget>(this, "pnlTabButtons");
+    auto *rows = new QGridLayout(pnlTabButtons);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(1);
+    TabButtons = new QButtonGroup(this);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *b = named<QToolButton>(pnlTabButtons, QByteArray("btnTab").append(names[i] + 2).constData());
+        b->setText(captions[i]);
+        b->setCheckable(true);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        TabButtons->addButton(b, i);
+        rows->addWidget(b, i / 8, i % 8);
+    }
+    connect(TabButtons, &QButtonGroup::idClicked, pgctrlInmateRecView, &QTabWidget::setCurrentIndex);
+    connect(pgctrlInmateRecView, &QTabWidget::currentChanged, this, [this] { SyncTabButtons(); });
+    layout->addWidget(pnlTabButtons);
     layout->addWidget(pgctrlInmateRecView, 1);
 
     buildInfo(pgctrlInmateRecView->widget(tabInfo), booking);
@@ -148,6 +167,26 @@ TfraTvxInmRecView::TfraTvxInmRecView(QWidget *parent, db::DataSet *booking, TKvx
     buildRelease(pgctrlInmateRecView->widget(tabRelease), booking);
     buildLists(incidents, attachments);
     pgctrlInmateRecView->setCurrentIndex(tabInfo);
+    SetTabLook(int(ui::TabStyle::Buttons));
+    SyncTabButtons();
+}
+
+void TfraTvxInmRecView::SetTabLook(int style) {
+    const auto look = ui::TabStyle(style);
+    ui::setTabStyle(pgctrlInmateRecView, look);
+    pgctrlInmateRecView->tabBar()->setVisible(look == ui::TabStyle::Tabs);
+    pnlTabButtons->setVisible(look != ui::TabStyle::Tabs);
+    for (QAbstractButton *b : TabButtons->buttons())
+        static_cast<QToolButton *>(b)->setAutoRaise(look == ui::TabStyle::Flat);
+}
+
+void TfraTvxInmRecView::ShowTab(int index, bool shown) {
+    pgctrlInmateRecView->setTabVisible(index, shown);
+    if (QAbstractButton *b = TabButtons->button(index)) b->setVisible(shown);
+}
+
+void TfraTvxInmRecView::SyncTabButtons() {
+    if (QAbstractButton *b = TabButtons->button(pgctrlInmateRecView->currentIndex())) b->setChecked(true);
 }
 
 TfraTvxInmRecView::~TfraTvxInmRecView() = default;
@@ -164,33 +203,29 @@ void TfraTvxInmRecView::buildPersonPanel(db::DataSet *booking) {
         const char *field, *title;
         int width; // characters
     };
-    const F first[] = {{"LNAME", "Last Name", 14},
-                       {"FNAME", "First Name", 12},
-                       {"MNAME", "Middle Name", 10},
-                       {"TITLE", "Title", 4},
-                       {"DOB", "DOB", 9},
-                       {"RACE", "Race", 3},
-                       {"SEX", "Sex", 3},
-                       {"AGE", "Age", 3},
-                       {"HEIGHT", "Height", 4},
-                       {"WEIGHT", "Weight", 4},
-                       {"HAIR", "Hair", 4},
-                       {"EYES", "Eyes", 4},
-                       {"SSN", "SSN", 10},
-                       {"CELLNO", "Cell No", 10},
-                       {"BOOKDATE", "Book Date", 9},
-                       {"BOOKTIME", "Book Time", 8},
-                       {"RELIGION", "Religion", 9}};
-    const F second[] = {{"CITIZENSHIP", "Citizenship", 10},
-                        {"CITY", "City", 12},
-                        {"STATE", "State", 3},
-                        {"ZIP", "Zip", 5},
-                        {"OBTS", "OBTS", 10},
-                        {"InmateTimeServed", "Time Served", 7},
-                        {"InmateTimeWorked", "Time Worked", 7},
-                        {"ConfinmentDays", "Days Booked", 5}};
+    // Three lines: the name and description, the booking, the address and time served.
+    const F first[] = {{"LNAME", "Last Name", 16}, {"FNAME", "First Name", 14}, {"MNAME", "Middle Name", 12},
+                       {"TITLE", "Title", 4},      {"DOB", "DOB", 10},          {"RACE", "Race", 4},
+                       {"SEX", "Sex", 3},          {"AGE", "Age", 3},           {"HEIGHT", "Height", 5},
+                       {"WEIGHT", "Weight", 5},    {"HAIR", "Hair", 4},         {"EYES", "Eyes", 4}};
+    const F second[] = {{"SSN", "SSN", 11},
+                        {"CELLNO", "Cell No", 12},
+                        {"BOOKDATE", "Book Date", 10},
+                        {"BOOKTIME", "Book Time", 10},
+                        {"RELIGION", "Religion", 12}};
+    const F third[] = {{"CITIZENSHIP", "Citizenship", 10},
+                       {"CITY", "City", 14},
+                       {"STATE", "State", 4},
+                       {"ZIP", "Zip", 6},
+                       {"OBTS", "OBTS", 12},
+                       {"InmateTimeServed", "Time Served", 8},
+                       {"InmateTimeWorked", "Time Worked", 8},
+                       {"ConfinmentDays", "Days Booked", 6}};
     const int ch = fontMetrics().averageCharWidth();
     auto place = [&](const F *items, int n, int row) {
+        auto *line = new QGridLayout;
+        line->setHorizontalSpacing(4);
+        line->setVerticalSpacing(0);
         for (int i = 0; i < n; ++i) {
             auto *title = new QLabel(QLatin1String(items[i].title), pnlPerson);
             QFont f = title->font();
@@ -199,15 +234,18 @@ void TfraTvxInmRecView::buildPersonPanel(db::DataSet *booking) {
             auto *value = named<QLineEdit>(pnlPerson, QByteArray("pp").append(items[i].field).constData());
             value->setReadOnly(true);
             value->setFocusPolicy(Qt::NoFocus);
-            value->setMinimumWidth(items[i].width * ch + 8);
+            value->setMinimumWidth(items[i].width * ch + 14);
             ui::bindLineEdit(value, booking, QLatin1String(items[i].field));
-            grid->addWidget(title, row, i);
-            grid->addWidget(value, row + 1, i);
+            line->addWidget(title, 0, i);
+            line->addWidget(value, 1, i);
             if (QLatin1String(items[i].field) == QLatin1String("OBTS")) lblOBTSTitle = title;
         }
+        line->setColumnStretch(n, 1);
+        grid->addLayout(line, row, 0);
     };
     place(first, int(std::size(first)), 0);
-    place(second, int(std::size(second)), 2);
+    place(second, int(std::size(second)), 1);
+    place(third, int(std::size(third)), 2);
     outer->addLayout(grid, 1);
 
     auto *flags = new QVBoxLayout;
@@ -312,6 +350,7 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
 
     gbIdentifiers = named<QGroupBox>(pageWidget, "gbIdentifiers", QStringLiteral("Identifiers"));
     auto *ids = new QFormLayout(gbIdentifiers);
+    ids->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     edtDriverLicense = shown(gbIdentifiers, "edtDriverLicense", booking, "DRIVERLICENSENO");
     edtFBIID = shown(gbIdentifiers, "edtFBIID", booking, "FBI_ID");
     edtOtherID = shown(gbIdentifiers, "edtOtherID", booking, "OBTS");

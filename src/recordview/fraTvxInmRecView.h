@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QButtonGroup;
 class QTabWidget;
 class TfraTvxGenericGrid;
 class TKvxMSQuery;
@@ -55,6 +56,13 @@ public:
     ~TfraTvxInmRecView() override;
 
     QTabWidget *pgctrlInmateRecView = nullptr;
+    // The page buttons in two rows above the pages (the "buttons" look); the tab bar in the "tabs" look.
+    QWidget *pnlTabButtons = nullptr;
+    QButtonGroup *TabButtons = nullptr;
+    void SetTabLook(int style); // ui::TabStyle
+    void ShowTab(int index, bool shown);
+    // Checks the button of the current page (after the page was set with signals blocked).
+    void SyncTabButtons();
 
     // --- person panel ------------------------------------------------------------------------
     QWidget *pnlPerson = nullptr;

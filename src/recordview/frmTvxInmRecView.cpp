@@ -216,6 +216,12 @@ void TfrmTvxInmRecView::FormCreate() {
         t->xsTvxNO = fieldText(b, "BOOKNO");
         t->xsTvxMNINO = fieldText(b, "KORVID");
         t->xsInmateFullName = fieldText(b, "FullName");
+        // The panel shows time served as days, as the released booking does.
+        if (db::Field *served = b->isActive() ? b->findField(QStringLiteral("InmateTimeServed")) : nullptr)
+            if (!served->onGetText)
+                served->onGetText = [](const db::Field &f) {
+                    return TarvexDurationText(f.isNull() ? 0 : f.asFloat());
+                };
         progressStep();
         // 7. The age of a current booking opened for editing.
         if (!t->xbViewMode && !t->xbInsertMode && !t->xbIsRelease && b == t->tblTarvex && b->isActive() &&
@@ -257,15 +263,15 @@ void TfrmTvxInmRecView::FormCreate() {
             QStringLiteral("FingerPrintInterface"), QStringLiteral("FingerPrintEnabled"), false);
         FVisitationAllowedStatus = !fieldFlag(t->tblTarvex, "ALLOWVISIT");
         if (!BookingIniProvider::GetAllowSealCase()) {
-            ui::DataSetModel *m = fraTvxInmRecView1->fraCases->Model();
-            QList<ui::DataSetModel::Column> cols = m->columns();
+            TfraTvxGenericGrid *cases = fraTvxInmRecView1->fraCases;
+            QList<ui::DataSetModel::Column> cols = cases->Columns();
             cols.erase(std::remove_if(cols.begin(), cols.end(),
                                       [](const ui::DataSetModel::Column &c) {
                                           return c.field.compare(QLatin1String("IsSealed"),
                                                                  Qt::CaseInsensitive) == 0;
                                       }),
                        cols.end());
-            m->setColumns(cols);
+            cases->SetColumns(cols);
         }
         if (dtmMastCfg && dtmMastCfg->tblEmpMast->isActive()) dtmMastCfg->tblEmpMast->refresh();
         LoadInmateSkills();
@@ -370,11 +376,11 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
         style->addAction(a);
     }
     miTabsButtons->setChecked(true);
-    QTabWidget *tabs = fraTvxInmRecView1->pgctrlInmateRecView;
-    connect(miTabsTabs, &QAction::triggered, this, [tabs] { ui::setTabStyle(tabs, ui::TabStyle::Tabs); });
+    TfraTvxInmRecView *frame = fraTvxInmRecView1;
+    connect(miTabsTabs, &QAction::triggered, this, [frame] { frame->SetTabLook(int(ui::TabStyle::Tabs)); });
     connect(miTabsButtons, &QAction::triggered, this,
-            [tabs] { ui::setTabStyle(tabs, ui::TabStyle::Buttons); });
-    connect(miTabsFlat, &QAction::triggered, this, [tabs] { ui::setTabStyle(tabs, ui::TabStyle::Flat); });
+            [frame] { frame->SetTabLook(int(ui::TabStyle::Buttons)); });
+    connect(miTabsFlat, &QAction::triggered, this, [frame] { frame->SetTabLook(int(ui::TabStyle::Flat)); });
 
     mmOptions = bar->addMenu(QStringLiteral("Options"));
     mmOptions->setObjectName(QStringLiteral("mmOptions"));
@@ -458,6 +464,7 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
             index != m_currentTab) {
             QSignalBlocker block(fraTvxInmRecView1->pgctrlInmateRecView);
             fraTvxInmRecView1->pgctrlInmateRecView->setCurrentIndex(m_currentTab);
+            fraTvxInmRecView1->SyncTabButtons();
             ui::MessageBox::warning(QString::fromLatin1(kNoInmateText));
             return;
         }
@@ -502,8 +509,7 @@ void TfrmTvxInmRecView::FormShow() {
         stbInmRecView[1]->setText(t->xsTvxAccessLevel);
         stbInmRecView[2]->setText(GetAgencyInfo(QStringLiteral("NAME")).trimmed());
         stbInmRecView[3]->setText(QCoreApplication::applicationVersion());
-        QTabWidget *tabs = fraTvxInmRecView1->pgctrlInmateRecView;
-        tabs->setTabVisible(tabMedical, IsFull(t->xsViewMedicalScreening));
+        fraTvxInmRecView1->ShowTab(tabMedical, IsFull(t->xsViewMedicalScreening));
         const bool cic = IsFull(dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("CIC"),
                                                           QStringLiteral("CIC"), QStringLiteral("RUN")));
         // Never for a released or checked-out booking.
@@ -756,6 +762,7 @@ void TfrmTvxInmRecView::NavigateTabs(int index) {
         QSignalBlocker block(tabs);
         tabs->setCurrentIndex(index);
     }
+    fraTvxInmRecView1->SyncTabButtons();
     pgctrlInmateRecViewChange();
 }
 
@@ -910,8 +917,7 @@ void TfrmTvxInmRecView::enterCases() {
     // Bond labels and the bond options the site uses.
     const QString by = dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"),
                                                     QStringLiteral("BondByLabel"), QStringLiteral("LEO"));
-    ui::DataSetModel *m = f->fraCases->Model();
-    QList<ui::DataSetModel::Column> cols = m->columns();
+    QList<ui::DataSetModel::Column> cols = f->fraCases->Columns();
     const struct {
         const char *field, *prefix, *setting;
     } options[] = {
@@ -941,7 +947,7 @@ void TfrmTvxInmRecView::enterCases() {
         }
         if (!drop) kept << c;
     }
-    m->setColumns(kept);
+    f->fraCases->SetColumns(kept);
     casesFooter();
 }
 
