@@ -31,6 +31,8 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalDriver.h"
+#include "recordview/fraTvxInmRecView.h"
+#include "recordview/frmTvxInmRecView.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -46,6 +48,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -286,6 +289,14 @@ public:
     }
 };
 
+// The statement of any dataset as it stands now, with the named macros put in.
+Statement statementOfDataSet(const db::DataSet &d, const QStringList &macroNames = {}) {
+    QList<QPair<QString, QString>> macros;
+    for (const QString &m : macroNames)
+        macros.append({m, d.macro(m)});
+    return {db::expandMacros(d.sql(), macros), d.params()};
+}
+
 // The plain SQL figure and the plan of the statement that the list ran last.
 void addPlain(Row &r, db::Connection &jail, const db::DataSet &list, int runs) {
     const Statement st = statementOf(list);
@@ -438,6 +449,109 @@ QWidget *startProgram(TProgramStartup &startup, QuietResponder &boxes, const QEl
     return MainWindow();
 }
 
+// ---- the record view ------------------------------------------------------------------------
+
+// The record view opened through View/Modify on a booking of the list, to its shown Info tab; then
+// each tab entered from the Info tab. Beside each, the plain SQL of the statements it runs.
+void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report) {
+    db::DataSet &list = *dtmTarvex->qryTarvex_MainGrid;
+    auto *view = child<QAction>(w, "actViewInmate");
+    if (list.isEmpty()) return;
+    list.setRecNo(list.recordCount() / 2);
+    std::vector<double> opens;
+    std::vector<std::vector<double>> tabTimes(15);
+    std::vector<Statement> openStatements;
+    std::vector<std::vector<Statement>> tabStatements(15);
+    QStringList tabNames;
+    auto settle = [] { QApplication::processEvents(); };
+    for (int i = 0; i <= runs; ++i) {
+        const bool last = i == runs;
+        QElapsedTimer t;
+        // Runs once the record view's modal loop has started, i.e. the window stands shown (a
+        // call that comes earlier, from a step that lets events through, tries again).
+        std::function<void()> shown;
+        shown = [&, i, last] {
+            auto *rv = qobject_cast<TfrmTvxInmRecView *>(QApplication::activeModalWidget());
+            if (!rv) {
+                QTimer::singleShot(0, shown);
+                return;
+            }
+            settle();
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            if (i > 0) opens.push_back(ms);
+            if (last) {
+                TdtmTarvex *d = dtmTarvex;
+                for (int tab = 0; tab < 15; ++tab)
+                    tabNames << rv->fraTvxInmRecView1->pgctrlInmateRecView->tabText(tab);
+                openStatements = {statementOfDataSet(*d->tblTarvex), statementOfDataSet(*d->qryInmateSkills),
+                                  statementOfDataSet(*d->qryInmateAvailibleSkills)};
+                for (int round = 0; round <= runs; ++round)
+                    for (int tab = 1; tab < 15; ++tab) {
+                        rv->NavigateTabs(tabInfo);
+                        settle();
+                        QElapsedTimer tt;
+                        tt.start();
+                        rv->NavigateTabs(tab);
+                        settle();
+                        if (round > 0) tabTimes[size_t(tab)].push_back(double(tt.nsecsElapsed()) / 1e6);
+                    }
+                auto st = [](db::DataSet *ds, const QStringList &m = {}) {
+                    return statementOfDataSet(*ds, m);
+                };
+                tabStatements[1] = {st(d->qryProperty), st(d->qryTvxIssuedProp)};
+                tabStatements[2] = {st(d->qryMedical)};
+                tabStatements[3] = {st(d->qryKpFrom), st(d->qryDeletedKeepFrom), st(d->qryTvxWatchLog),
+                                    st(d->qryTvxVisitRestrictionLog)};
+                tabStatements[4] = {st(d->qryVisit)};
+                tabStatements[5] = {st(d->qryCases)};
+                tabStatements[6] = {st(d->qryCases)};
+                tabStatements[7] = {st(d->qryEvent)};
+                tabStatements[8] = {st(d->qryTvxMove)};
+                tabStatements[10] = {st(d->qryJL_TVX_XRef)};
+                tabStatements[11] = {st(rv->qryAttachments)};
+                tabStatements[12] = {st(d->qryVictims, {QStringLiteral("Where")})};
+                tabStatements[13] = {st(d->qrySpecialRequirements)};
+                tabStatements[14] = {st(rv->qryMainGridIncidents,
+                                        {QStringLiteral("TarvexFilter"), QStringLiteral("UserFilter")})};
+            }
+            // Leave without the close-time questions: they are not part of opening.
+            if (dtmTarvex->xsJailTableInUse->isEditing()) dtmTarvex->xsJailTableInUse->cancel();
+            dtmTarvex->xbViewMode = true;
+            rv->reject();
+        };
+        QTimer::singleShot(0, shown);
+        t.start();
+        view->trigger();
+        settle();
+    }
+    auto plainOf = [&](const std::vector<Statement> &sts) {
+        return measure(runs, [&] {
+            int n = 0;
+            for (const Statement &st : sts)
+                n += plainRun(jail, st);
+            return n;
+        });
+    };
+    Row open;
+    open.name = QStringLiteral("record view: open to Info tab");
+    open.measured = {median(opens), 1};
+    open.plain = plainOf(openStatements);
+    open.budget = 250;
+    open.plan = QStringLiteral("(booking row and skills)");
+    report.add(open);
+    for (int tab = 1; tab < 15; ++tab) {
+        Row r;
+        r.name = QStringLiteral("record view: tab %1").arg(tabNames.value(tab));
+        r.measured = {median(tabTimes[size_t(tab)]), 0};
+        if (!tabStatements[size_t(tab)].empty()) r.plain = plainOf(tabStatements[size_t(tab)]);
+        r.measured.rows = r.plain.rows;
+        if (qEnvironmentVariableIsSet("TVX_BENCH_SQL"))
+            for (const Statement &st : tabStatements[size_t(tab)])
+                out() << r.name << "\n" << st.sql << "\n";
+        report.add(r);
+    }
+}
+
 // The main window as the officer drives it: start-up, tabs, searches, refresh.
 void benchWindow(db::Connection &jail, int runs, Report &report) {
     QuietResponder boxes;
@@ -553,6 +667,7 @@ void benchWindow(db::Connection &jail, int runs, Report &report) {
         return chars > 0 ? cells->rowCount() : 0;
     });
     report.add(texts);
+    benchRecordView(w, jail, runs, report);
     startup.FreeAll();
 }
 

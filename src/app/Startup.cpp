@@ -21,6 +21,7 @@
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
+#include "recordview/frmTvxInmRecView.h"
 #include <QApplication>
 #include <QStyleFactory>
 #include <QWidget>
@@ -178,6 +179,10 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     hooks.SetUserAbort = [] { SetStartupUserAbort(true); };
     hooks.Terminate = ui::terminateApplication;
     SetTarvexStartupHooks(std::move(hooks));
+    // The record view opens from the main window's list; the new-booking road is not in yet.
+    TBookingWindows windows;
+    windows.ViewInmateRecord = ViewInmateRecord;
+    SetBookingWindows(std::move(windows));
     try {
         frmSplash = new TfrmSplash();
         frmSplash->ShowProgress();

@@ -786,6 +786,18 @@ void TdtmTarvex::GetInmateFullName(const QString &sBookNo, QString &sFullName) {
     }
 }
 
+bool TdtmTarvex::SaveInmateRecord() {
+    try {
+        for (db::DataSet *d :
+             {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(qryTvxHisto)})
+            if (d->isEditing()) d->post();
+        return true;
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(messageOf(e));
+        return false;
+    }
+}
+
 // --- logs ---------------------------------------------------------------------------------------
 
 void TdtmTarvex::WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,

@@ -89,6 +89,9 @@ public:
                 *qryTvxWatchLog = nullptr, *qrySpecialRequirements = nullptr, *qryInmateSkills = nullptr,
                 *qryInmateAvailibleSkills = nullptr;
     TKvxMSStoredProc *spkvxCopyToKeepFromHistory = nullptr, *spkvxProgramUnassignJMS = nullptr;
+    // Posts tblTarvex and qryTvxHisto when they are editing; a failure is shown and answers false.
+    bool SaveInmateRecord();
+
     // --- logs ------------------------------------------------------------------------------
     TKvxMSQuery *qryOfficerLog = nullptr, *qryJL_TVX_XRef = nullptr;
     TKvxMSQuery *qryJailTransLog = nullptr; // "Select top 5" of JailTransLog: appends only

@@ -292,7 +292,8 @@ QString TdtmAccess::LoginByName(const QString &caption, const QString &loginName
     QString result;
     try {
         const QString windowsName = GetWindowsUserName();
-        if (primary) Logout();
+        const bool replacing = m_replacingAccept != nullptr;
+        if (primary && !replacing) Logout();
         bool signedIn = false;
         if (!loginName.trimmed().isEmpty()) {
             // A name from the command line signs in by itself only through the site's mapping.
@@ -300,7 +301,7 @@ QString TdtmAccess::LoginByName(const QString &caption, const QString &loginName
                 result = FUserName;
                 signedIn = true;
             }
-        } else if (primary && FUseWindowsAuthentication && !windowsName.isEmpty()) {
+        } else if (primary && !replacing && FUseWindowsAuthentication && !windowsName.isEmpty()) {
             // The text comparison of the database ignores letter case; account names must match exactly.
             const auto rows = dbUserAccess->rows(
                 QStringLiteral("SELECT UserName, WindowsUserName, UseWindowsAuthentication FROM Users "
@@ -369,6 +370,18 @@ QString TdtmAccess::LoginByName(const QString &caption, const QString &loginName
                     result.clear();
                     break;
                 }
+                if (primary && replacing) {
+                    // The one signed in stays until the new user is both right and accepted.
+                    if (!(*m_replacingAccept)(user)) {
+                        if (!sessionKey.isEmpty()) {
+                            db::Params out{{QStringLiteral("LoginSessionKey"), sessionKey}};
+                            dbUserAccess->callProcedure(QStringLiteral("kvxsp_Logout"), out);
+                        }
+                        result.clear();
+                        break;
+                    }
+                    Logout();
+                }
                 if (primary) {
                     FUserName = user;
                     FPassword = password;
@@ -387,6 +400,14 @@ QString TdtmAccess::LoginByName(const QString &caption, const QString &loginName
         notify(QStringLiteral("TdtmAccess.Login"), nullptr);
     }
     return result;
+}
+
+QString TdtmAccess::LoginReplacingUser(const QString &caption,
+                                       const std::function<bool(const QString &)> &accept) {
+    m_replacingAccept = &accept;
+    const QString user = LoginByName(caption, QString(), true);
+    m_replacingAccept = nullptr;
+    return user;
 }
 
 // ---------------------------------------------------------------------------------------------

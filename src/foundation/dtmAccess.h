@@ -87,6 +87,10 @@ public:
     // Signs the name in without a password when the operating-system mapping applies to it (see
     // above); answers whether it did. A refused name is recorded in the login history.
     bool SetUserName(const QString &name, bool primary);
+    // A primary sign-in that always asks the password (no operating-system mapping) and replaces
+    // the signed-in user only when the password is right and `accept` agrees (the caller's check,
+    // such as a run right); otherwise the signed-in user stays signed in. The new login, or empty.
+    QString LoginReplacingUser(const QString &caption, const std::function<bool(const QString &)> &accept);
     void Logout();
     void AddAfterLoginEvent(TNotifyEvent event);
     // The login name of the account the process runs as, first 30 characters.
@@ -144,6 +148,8 @@ public:
     QString AgencyName() const { return FAgencyName; }
 
 private:
+    // Set while LoginReplacingUser runs.
+    const std::function<bool(const QString &)> *m_replacingAccept = nullptr;
     void init(bool createOverride, const QString &configFilename, bool raise, const QString &overlay);
     void afterSuccessfulLogin();
     void runAfterLoginEvents();

@@ -25,6 +25,7 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TabStyle.h"
 #include "reports/KvxReportList.h"
 #include <QActionGroup>
 #include <QApplication>
@@ -51,6 +52,11 @@ TfrmTvxMainMenu *frmTvxMainMenu = nullptr;
 
 namespace {
 
+TBookingWindows &bookingWindows() {
+    static TBookingWindows w;
+    return w;
+}
+
 const char *const kAccessDenied = "Access is denied. User is not authorized to run Tarvex.";
 const char *const kSignInCaption = "Jail Management";
 
@@ -63,6 +69,10 @@ QAction *makeAction(QObject *owner, const char *name, const QString &caption, co
     a->setObjectName(QLatin1String(name));
     if (!key.isEmpty()) a->setShortcut(key);
     return a;
+}
+
+bool levelFull(const QString &level) {
+    return level.trimmed().toUpper() == QLatin1String("FA");
 }
 
 bool levelRefused(const QString &level) {
@@ -232,15 +242,17 @@ void TfrmTvxMainMenu::buildMenus() {
 
     // Their windows (record view, housing, reports, identification printing) belong to parts of
     // the program that are not in it yet: they stay visible and disabled.
-    LaterSubsystemActions << actNewBooking << actViewInmate << actHeadCountDiscrepancy << actInmateCheckIn
-                          << actInmateCheckOut << actGroupCheckIn << actGroupCheckOut
-                          << actCellMaintenanceHold << actGroupScheudleVisitaiton << actDOC
-                          << actCheckInOutPrintLogsEnableOrDisable << miArchiveInmates << miUnArchiveInmates;
+    LaterSubsystemActions << actHeadCountDiscrepancy << actInmateCheckIn << actInmateCheckOut
+                          << actGroupCheckIn << actGroupCheckOut << actCellMaintenanceHold
+                          << actGroupScheudleVisitaiton << actDOC << actCheckInOutPrintLogsEnableOrDisable
+                          << miArchiveInmates << miUnArchiveInmates;
     for (QAction *a : LaterSubsystemActions)
         a->setEnabled(false);
 
     for (QAction *a : {actRefreshInfo, actLockStation, actFind, miChangeSortOrder})
         addAction(a);
+    connect(actNewBooking, &QAction::triggered, this, &TfrmTvxMainMenu::actNewBookingExecute);
+    connect(actViewInmate, &QAction::triggered, this, &TfrmTvxMainMenu::actViewInmateExecute);
     connect(actRefreshInfo, &QAction::triggered, this, &TfrmTvxMainMenu::actRefreshInfoExecute);
     connect(actChangeFacility, &QAction::triggered, this, &TfrmTvxMainMenu::actChangeFacilityExecute);
     connect(actLockStation, &QAction::triggered, this, &TfrmTvxMainMenu::actLockStationExecute);
@@ -258,18 +270,12 @@ void TfrmTvxMainMenu::buildMenus() {
             [this] { SetAdditionalDetailsVisible(!FAdditionalDetailsVisible); });
     connect(miShowHidePreviousBookings, &QAction::triggered, this,
             [this] { SetPreviousBookingsVisible(!FPreviousBookingsVisible); });
-    connect(miTabsTabs, &QAction::triggered, this, [this] {
-        pgctrlInmates->setDocumentMode(false);
-        pgctrlInmates->tabBar()->setDrawBase(true);
-    });
-    connect(miTabsFlat, &QAction::triggered, this, [this] {
-        pgctrlInmates->setDocumentMode(true);
-        pgctrlInmates->tabBar()->setDrawBase(false);
-    });
-    connect(miTabsButtons, &QAction::triggered, this, [this] {
-        pgctrlInmates->setDocumentMode(true);
-        pgctrlInmates->tabBar()->setDrawBase(true);
-    });
+    connect(miTabsTabs, &QAction::triggered, this,
+            [this] { ui::setTabStyle(pgctrlInmates, ui::TabStyle::Tabs); });
+    connect(miTabsFlat, &QAction::triggered, this,
+            [this] { ui::setTabStyle(pgctrlInmates, ui::TabStyle::Flat); });
+    connect(miTabsButtons, &QAction::triggered, this,
+            [this] { ui::setTabStyle(pgctrlInmates, ui::TabStyle::Buttons); });
 }
 
 void TfrmTvxMainMenu::buildLayout() {
@@ -798,6 +804,12 @@ void TfrmTvxMainMenu::UpdateActions() {
     actIdentification->setEnabled(!xbStationLock && !juvenileBlocked);
     actJailReports->setEnabled(!xbStationLock && !noJuvenileRight);
     actRefreshInfo->setEnabled(!xbStationLock);
+    actNewBooking->setEnabled(bookingWindows().AddInmateRecord && !xbStationLock &&
+                              levelFull(dtmTarvex->xsTvxAccessLevel) &&
+                              levelFull(dtmTarvex->xsBookInmateAccess) && !juvenileBlocked);
+    const db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    actViewInmate->setEnabled(bookingWindows().ViewInmateRecord && !xbStationLock && list->isActive() &&
+                              !list->isEmpty());
     actChangeFacility->setEnabled(!xbStationLock && m_facilityCount != 1);
     actFind->setEnabled(!xbStationLock);
     miHelpMenu->setEnabled(!xbStationLock);
@@ -1096,16 +1108,26 @@ void TfrmTvxMainMenu::actLockStationExecute() {
             LockOrUnlockStation();
             return;
         }
-        const QString login = dtmAccess->Login(QString::fromLatin1(kSignInCaption), true).trimmed();
+        ui::WaitCursor wait;
+        // A full sign-in with password; the one who signs in becomes the user only with the run right,
+        // else the station stays locked under the user signed in before.
+        QString level;
+        const QString login =
+            dtmAccess
+                ->LoginReplacingUser(QString::fromLatin1(kSignInCaption),
+                                     [&level](const QString &user) {
+                                         level = dtmAccess->GetAccessLevel(user, QStringLiteral("JAIL"),
+                                                                           QStringLiteral("TARVEX"),
+                                                                           QStringLiteral("RUN"));
+                                         if (!levelRefused(level)) return true;
+                                         ui::MessageBox::warning(QStringLiteral(
+                                             "Access is denied.  User is not authorized to run Tarvex."));
+                                         return false;
+                                     })
+                .trimmed();
         if (login.isEmpty()) return; // stays locked
         dtmTarvex->xsTvxUserName = login;
-        dtmTarvex->xsTvxAccessLevel = dtmAccess->GetAccessLevel(
-            login, QStringLiteral("JAIL"), QStringLiteral("TARVEX"), QStringLiteral("RUN"));
-        if (levelRefused(dtmTarvex->xsTvxAccessLevel)) {
-            ui::MessageBox::warning(
-                QStringLiteral("Access is denied.  User is not authorized to run Tarvex."));
-            return;
-        }
+        dtmTarvex->xsTvxAccessLevel = level;
         RefreshAccessLevels();
         dtmTarvex->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
         LockOrUnlockStation();
@@ -1115,6 +1137,174 @@ void TfrmTvxMainMenu::actLockStationExecute() {
         fraInmGrid->wwdbgrdInmates->setFocus();
     } catch (const std::exception &e) {
         warn(e, "actLockStationExecute");
+    }
+}
+
+void SetBookingWindows(TBookingWindows windows) {
+    bookingWindows() = std::move(windows);
+}
+
+namespace {
+
+// The progress window of the booking roads, owned by the main window.
+void showProgress(QWidget *owner, const QString &text, int max, int step) {
+    freeProgress();
+    frmJail_Progress = new TfrmJail_Progress(owner);
+    frmJail_Progress->lblProcess->setText(text);
+    frmJail_Progress->prgJAIL->setRange(0, max);
+    frmJail_Progress->prgJAIL->setValue(0);
+    frmJail_Progress->Step = step;
+    frmJail_Progress->show();
+}
+
+QString rowText(const db::DataSet *d, const char *field) {
+    const db::Field *f = d->isActive() && !d->isEmpty() ? d->findField(QLatin1String(field)) : nullptr;
+    return f ? f->asString() : QString();
+}
+
+} // namespace
+
+void TfrmTvxMainMenu::actViewInmateExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    if (!bookingWindows().ViewInmateRecord) return;
+    const int tab = pgctrlInmates->currentIndex();
+    if (t->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX") &&
+        selectedIsJuvenile()) {
+        ui::MessageBox::information(
+            QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+        return;
+    }
+    const QString loading = QStringLiteral(
+        "Please wait while loading Inmate Record. Interrupting this process may cause errors.");
+    ui::setScreenCursor(Qt::WaitCursor);
+    TarvexRefresh->stop();
+    try {
+        showProgress(this, loading, 100, 10);
+        progressStep();
+        t->xbIsRelease = false;
+        t->xbInsertMode = false;
+        t->xbViewMode = !levelFull(t->xsTvxAccessLevel);
+        db::DataSet *list = t->qryTarvex_MainGrid;
+        if (!list->isActive() || list->isEmpty()) {
+            freeProgress();
+            ui::setScreenCursor(Qt::ArrowCursor);
+            ui::MessageBox::information(QStringLiteral("There are no records available to view."));
+            return;
+        }
+        // Released, or checked out: changes need the post-release right.
+        if (list->fieldByName(QStringLiteral("NAMERELEAS"))->asBoolean() ||
+            !list->fieldByName(QStringLiteral("CHECKEDIN"))->asBoolean()) {
+            t->xbIsRelease = true;
+            ui::MessageBox::information(
+                QStringLiteral("Only users with appropriate security rights can make post release changes."));
+        }
+        if (tab == itWeekenders)
+            showProgress(this, QStringLiteral("Please wait while loading Inmate Record..."), 100, 10);
+        t->xsTvxNO = rowText(list, "BOOKNO").trimmed();
+        progressStep();
+        t->xsInmateRecordUniqueKey = rowText(list, "UNIQUEKEY");
+        const bool history = tab == itReleased;
+        TKvxMSQuery *row = history ? t->qryTvxHisto : t->tblTarvex;
+        row->close();
+        row->setParam(QStringLiteral("BOOKNO"), t->xsTvxNO);
+        row->setParam(QStringLiteral("UNIQUEKEY"), t->xsInmateRecordUniqueKey);
+        row->open();
+        t->dtsTarvex->setDataSet(row);
+        t->xsJailDataSourceInUse = history ? t->dtsJailHistory : t->dtsTarvex;
+        t->xsJailTableInUse = row;
+        t->RefreshDetailTablesInUse();
+        progressStep();
+        // Editing takes the row's lock; a row another workstation holds opens read-only. A user who
+        // may only look takes no lock.
+        if (!row->isEmpty() && !t->xbViewMode) {
+            try {
+                row->edit();
+            } catch (const EKvxDBLockError &) {
+                freeProgress();
+                ui::MessageBox::information(QStringLiteral(
+                    "Record is locked by another user. The record will open in view only mode."));
+                showProgress(this, loading, 100, 10);
+                t->xbViewMode = true;
+            }
+        }
+        progressStep();
+        t->WriteTarvexTransLog(rowText(row, "BOOKNO"), rowText(row, "KORVID"), QString(),
+                               QStringLiteral("View Booking Record"), QStringLiteral("TARVEX"), etView);
+        bookingWindows().ViewInmateRecord();
+
+        showProgress(this, QStringLiteral("Please wait. Interrupting this process may cause errors."), 7, 1);
+        progressStep();
+        SetTableTobeUse(tab, QStringLiteral("OUT"));
+        progressStep();
+        t->tblTarvex->close();
+        t->qryTvxHisto->close();
+        progressStep();
+        t->UpdateTabsInmatesCountCaption(tab);
+        progressStep();
+        progressStep();
+        t->RefreshDetailTablesInUse();
+        progressStep();
+        freeProgress();
+        ui::setScreenCursor(Qt::ArrowCursor);
+        UpdateActions();
+    } catch (const std::exception &e) {
+        SetTableTobeUse(tab, QStringLiteral("OUT"));
+        t->tblTarvex->close();
+        t->qryTvxHisto->close();
+        t->RefreshDetailTablesInUse();
+        freeProgress();
+        warn(e, "actViewInmateExecute");
+    }
+}
+
+void TfrmTvxMainMenu::actNewBookingExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    if (!bookingWindows().AddInmateRecord) return;
+    int tab = pgctrlInmates->currentIndex();
+    ui::setScreenCursor(Qt::WaitCursor);
+    TarvexRefresh->stop();
+    // Back to list mode and the single-booking statement, whatever happens.
+    auto restore = [this, t] {
+        t->RefreshDetailTablesInUse();
+        t->tblTarvex->close();
+        t->tblTarvex->setSql(xsQueryTarvexOriginalSQLStatement);
+        t->xbInsertMode = false;
+        freeProgress();
+        ui::setScreenCursor(Qt::ArrowCursor);
+    };
+    try {
+        if (tab != 0) {
+            SetInmatesPage(0);
+            tab = 0;
+        }
+        t->xbViewMode = false;
+        t->xbInsertMode = true;
+        t->xbIsRelease = false;
+        t->tblTarvex->close();
+        t->tblTarvex->setSql(xsQueryTarvexToAdd);
+        t->tblTarvex->open();
+        t->dtsTarvex->setDataSet(t->tblTarvex);
+        t->xsJailDataSourceInUse = t->dtsTarvex;
+        t->xsJailTableInUse = t->tblTarvex;
+        SetTableTobeUse(tab, QStringLiteral("IN"));
+        t->RefreshDetailTablesInUse();
+        // Written before the confirmation: a refused one still leaves it.
+        t->WriteTarvexTransLog(rowText(t->tblTarvex, "BOOKNO"), rowText(t->tblTarvex, "KORVID"), QString(),
+                               QStringLiteral("Add Booking Record"), QStringLiteral("TARVEX"), etAdd);
+        bookingWindows().AddInmateRecord();
+        t->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), t->xsTvxNO);
+        showProgress(this, QStringLiteral("Please wait. Interrupting this process may cause errors."), 5, 1);
+        progressStep();
+        SetTableTobeUse(tab, QStringLiteral("OUT"));
+        progressStep();
+        t->UpdateTabsInmatesCountCaption(tab);
+        progressStep();
+        restore();
+    } catch (const std::exception &e) {
+        restore();
+        SetInmatesPage(0);
+        SetTableTobeUse(pgctrlInmates->currentIndex(), QStringLiteral("OUT"));
+        warn(e, "actNewBookingExecute");
     }
 }
 

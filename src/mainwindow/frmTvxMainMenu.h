@@ -6,6 +6,7 @@
 #include "booking/BookingInterfaces.h"
 #include "foundation/VtxThemeForm.h"
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -78,6 +79,8 @@ public:
     // Handlers bound by name.
     void pgctrlInmatesChange();
     void fraTvxSearchSearchComplete();
+    void actNewBookingExecute();
+    void actViewInmateExecute();
     void actRefreshInfoExecute();
     void actChangeFacilityExecute();
     void actLockStationExecute();
@@ -161,6 +164,16 @@ private:
 };
 
 extern TfrmTvxMainMenu *frmTvxMainMenu;
+
+// The windows the booking actions open belong to higher parts of the program; start-up registers
+// them. An action whose window is not registered stays greyed.
+struct TBookingWindows {
+    // Shows the booking the booking module holds (record view); answers its modal result.
+    std::function<int()> ViewInmateRecord;
+    // The new-booking road: confirms, numbers and appends the booking, opens the record view.
+    std::function<void()> AddInmateRecord;
+};
+void SetBookingWindows(TBookingWindows windows);
 
 // Start-up's step 20: creates the main window into frmTvxMainMenu with the program's arguments
 // (without the program name) and runs its creation; nullptr (and the window freed) when start-up

@@ -48,6 +48,8 @@
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalDriver.h"
+#include "recordview/fraTvxInmRecView.h"
+#include "recordview/frmTvxInmRecView.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -212,6 +214,58 @@ public:
     }
 };
 
+// The record view of a booking with rows on most tabs, each tab as the officer sees it.
+void shootRecordView(TfrmTvxMainMenu *w) {
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    // A booking with cases, so that the lists have something to show.
+    for (list->first(); !list->eof(); list->next()) {
+        dtmTarvex->RefreshDetailTablesInUse();
+        if (!dtmTarvex->qryInmatesCharges->isEmpty() &&
+            !list->fieldByName(QStringLiteral("NAMERELEAS"))->asBoolean())
+            break;
+    }
+    const char *names[] = {"50-RecordView-Info",
+                           "51-RecordView-Property",
+                           "52-RecordView-MedicalScreening",
+                           "53-RecordView-Classification",
+                           "54-RecordView-Visitors",
+                           "55-RecordView-Cases",
+                           nullptr,
+                           "57-RecordView-Events",
+                           "58-RecordView-Transportation",
+                           "59-RecordView-Release",
+                           "60-RecordView-RelatedOfficerLog",
+                           "61-RecordView-Attachments",
+                           "62-RecordView-AllVictims",
+                           "63-RecordView-SpecialRequirements",
+                           "64-RecordView-Incidents"};
+    QTimer::singleShot(300, [names] {
+        auto *rv = qobject_cast<TfrmTvxInmRecView *>(QApplication::activeModalWidget());
+        if (!rv) {
+            std::fprintf(stderr, "no record view\n");
+            return;
+        }
+        for (int tab = 0; tab < 15; ++tab) {
+            if (!names[tab]) continue;
+            rv->NavigateTabs(tab);
+            save(rv, QLatin1String(names[tab]));
+        }
+        rv->NavigateTabs(tabClassification);
+        QTabWidget *inner = rv->fraTvxInmRecView1->pgClassification;
+        const char *pages[] = {nullptr, "53a-RecordView-Classification-Specials", "53b-RecordView-KeepFrom",
+                               "53c-RecordView-KeepFromComments", "53d-RecordView-Skills"};
+        for (int p = 1; p < inner->count(); ++p) {
+            inner->setCurrentIndex(p);
+            save(rv, QLatin1String(pages[p]));
+        }
+        rv->NavigateTabs(tabInfo);
+        if (dtmTarvex->xsJailTableInUse->isEditing()) dtmTarvex->xsJailTableInUse->cancel();
+        dtmTarvex->xbViewMode = true; // leave without the close-time questions
+        rv->reject();
+    });
+    w->actViewInmate->trigger();
+}
+
 // The main window on a generated demo site, signed in as its first user: each tab, a search and
 // the detail panels of a selected booking.
 void shootMainWindow() {
@@ -286,6 +340,7 @@ void shootMainWindow() {
         w->LockOrUnlockStation();
         save(w, QStringLiteral("47-MainWindow-StationLocked"));
         w->LockOrUnlockStation();
+        shootRecordView(w);
     }
     driver.verify();
     startup.FreeAll();

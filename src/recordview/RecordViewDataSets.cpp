@@ -1,0 +1,190 @@
+#include "RecordViewDataSets.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/KvxMSQuery.h"
+#include "foundation/KvxSQLDatabase.h"
+#include "foundation/StringDateHelpers.h"
+#include "foundation/dtmJAILCFG.h"
+#include "foundation/dtmMastCfg.h"
+#include "platform/db/Formats.h"
+#include <QDate>
+
+int AgeToday(const QDate &dateOfBirth) {
+    return AgeInYears(db::dateTimeToString(QDateTime(dateOfBirth, QTime(0, 0))),
+                      db::dateTimeToString(QDateTime(QDate::currentDate(), QTime(0, 0))));
+}
+
+bool JuvenileByDateOfBirth(const QDate &dateOfBirth) {
+    if (!dateOfBirth.isValid()) return false;
+    return AgeToday(dateOfBirth) < (dtmMastCfg ? dtmMastCfg->JuvenileSuspectAge() : 18);
+}
+
+const char *const kIncidentPersonFilter =
+    "AND (I.Korvid = :PERSONNO OR I.IncidentNo IN (SELECT IncidentNo FROM TvxIncPer a (READUNCOMMITTED) "
+    "WHERE PerKorvid = :PERSONNO OR LinkInMNI = :PERSONNO))";
+
+namespace {
+
+// The special requirements of a booking, active (today between start and end) or not.
+const char *const kSpecialRequirementsSql =
+    "SELECT S.UniqueKey, S.FK_TvxUniqueKey, S.FK_SRUniqueKey, S.AddedByPerno, S.LastModifiedBy, S.StartDate,"
+    " S.EndDate, S.Comments, A.NAME AS AddedByName, S.AddedOn, M.NAME AS ModifiedLastName, S.LastModifiedOn,"
+    " C.Description, C.MealService\n"
+    "FROM TARVEX T (READUNCOMMITTED)\n"
+    "JOIN TvxSpecialRequirements S (READUNCOMMITTED) ON S.FK_TvxUniqueKey = T.UNIQUEKEY\n"
+    "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST A (READUNCOMMITTED) ON A.PERNO = S.AddedByPerno\n"
+    "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST M (READUNCOMMITTED) ON M.PERNO = S.LastModifiedBy\n"
+    "LEFT OUTER JOIN CfgSpecialRequirements C (READUNCOMMITTED) ON C.UniqueKey = S.FK_SRUniqueKey\n"
+    "WHERE T.BOOKNO = :BookNo AND ((:ActiveIndex = 0 AND dbo.JustTheDate(GETDATE()) BETWEEN "
+    "COALESCE(S.StartDate, dbo.JustTheDate(GETDATE())) AND COALESCE(S.EndDate, dbo.JustTheDate(GETDATE())))"
+    " OR (:ActiveIndex = 1 AND NOT (dbo.JustTheDate(GETDATE()) BETWEEN COALESCE(S.StartDate, "
+    "dbo.JustTheDate(GETDATE())) AND COALESCE(S.EndDate, dbo.JustTheDate(GETDATE())))))\n"
+    "ORDER BY COALESCE(S.EndDate, dbo.JustTheDate(GETDATE())), COALESCE(S.StartDate, "
+    "dbo.JustTheDate(GETDATE()))";
+
+const char *const kOfficerLogSql =
+    "SELECT X.BOOKNO, X.MNINO, X.JAILOGNO, X.UNIQUEKEY, L.LOGCODE, L.CODEDESC, L.DATE, L.TIME, L.FACILITY,"
+    " L.DOORMSCODE, L.DOORMSDESC, L.PERNO, L.OFFICER, L.FACICODE\n"
+    "FROM JL_Tvx_XRef X (READUNCOMMITTED)\n"
+    "JOIN TvxLog L (READUNCOMMITTED) ON X.JAILOGNO = L.JAILLOGNO\n"
+    "WHERE X.BOOKNO = :BOOKNO\nORDER BY X.JAILOGNO";
+
+const char *const kInmateSkillsSql =
+    "SELECT S.SkillKey, S.AvailableSkills FROM CfgProgramAvailableSkills S (READUNCOMMITTED)\n"
+    "WHERE EXISTS (SELECT 1 FROM InmateSkillsXRef X (READUNCOMMITTED) WHERE X.SkillFKey = S.SkillKey AND "
+    "X.InmateFKey = :InmateID)\nORDER BY S.AvailableSkills";
+const char *const kAvailableSkillsSql =
+    "SELECT S.SkillKey, S.AvailableSkills FROM CfgProgramAvailableSkills S (READUNCOMMITTED)\n"
+    "WHERE NOT EXISTS (SELECT 1 FROM InmateSkillsXRef X (READUNCOMMITTED) WHERE X.SkillFKey = S.SkillKey AND "
+    "X.InmateFKey = :InmateID)\nORDER BY S.AvailableSkills";
+
+const char *const kIssuedPropertySql =
+    "SELECT ip.UniqueKey, ip.BookNo, ip.CfgIssuePropFKey, ip.CfgIssuePropSizeFKey, ip.Returned, ip.Quantity,"
+    " ip.IssuedOn, ip.IssuedByPerNo, ip.ReceivedOn, ip.ReceivedByPerNo,"
+    " ip.IssuedOn AS IssuedOnDisp, ip.IssuedOn AS IssuedOnTimeDisp, ip.ReceivedOn AS ReceivedOnDisp,"
+    " I.NAME AS IssuedByName, R.NAME AS ReceivedByName, p.Description AS Item, s.Description AS Size\n"
+    "FROM TVXISSUEDPROP ip (READUNCOMMITTED)\n"
+    "LEFT OUTER JOIN CfgIssueProp p (READUNCOMMITTED) ON ip.CfgIssuePropFKey = p.UniqueKey\n"
+    "LEFT OUTER JOIN CfgIssuePropSize s (READUNCOMMITTED) ON ip.CfgIssuePropSizeFKey = s.UniqueKey\n"
+    "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST I (READUNCOMMITTED) ON I.PERNO = ip.IssuedByPerNo\n"
+    "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST R (READUNCOMMITTED) ON R.PERNO = ip.ReceivedByPerNo\n"
+    "WHERE ip.BookNo = :BOOKNO\nORDER BY ip.IssuedOn DESC, Item, Size";
+
+const char *const kWatchLogSql =
+    "SELECT W.*, T.Description, T.Code, T.TimeInterval,"
+    " CASE WHEN W.Complete = 1 THEN 2 WHEN W.Suspend = 1 THEN 1 ELSE -1 END AS StatusFlag\n"
+    "FROM TvxWatchLog W (READUNCOMMITTED)\n"
+    "LEFT OUTER JOIN CfgWatchType T (READUNCOMMITTED) ON T.UniqueKey = W.WatchTypeFKey\n"
+    "WHERE W.BookNo = :BookNo\nORDER BY W.Complete ASC, W.Suspend DESC, W.WatchStart DESC";
+
+const char *const kVisitRestrictionSql =
+    "SELECT R.*, E.NAME AS EnteredByName, C.NAME AS CancelByName\n"
+    "FROM TvxVisitRestrictionLog R (READUNCOMMITTED)\n"
+    "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) ON E.PERNO = R.EnteredByPerNo\n"
+    "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST C (READUNCOMMITTED) ON C.PERNO = R.CancelByPerNo\n"
+    "WHERE R.BookNo = :BookNo\nORDER BY R.Status, R.ExpireDate DESC";
+
+// The victims of the booking's cases, with the person's index data.
+const char *const kVictimsSql =
+    "SELECT v.*, M.LNAME, M.FNAME, M.MNAME, M.DOB,"
+    " (SELECT MAX(TRIM(COALESCE(A.HouseNu, '') || ' ' || COALESCE(A.Street, ''))) FROM MNI.dbo.MNI_Add A "
+    "(READUNCOMMITTED) WHERE A.KORVID = v.VICKORVID AND A.CurrentAdd = 1) AS ADDRESS,"
+    " (SELECT MAX(A.City) FROM MNI.dbo.MNI_Add A (READUNCOMMITTED) WHERE A.KORVID = v.VICKORVID AND "
+    "A.CurrentAdd = 1) AS CITY,"
+    " (SELECT MAX(A.State) FROM MNI.dbo.MNI_Add A (READUNCOMMITTED) WHERE A.KORVID = v.VICKORVID AND "
+    "A.CurrentAdd = 1) AS STATE,"
+    " (SELECT MAX(P.Phone) FROM MNI.dbo.MNI_Phone P (READUNCOMMITTED) WHERE P.MNINo = v.VICKORVID AND "
+    "P.PrimaryNumber = 1) AS PHONE\n"
+    "FROM TVXVICTIM v (READUNCOMMITTED)\n"
+    "LEFT OUTER JOIN MNI.dbo.MNI M (READUNCOMMITTED) ON M.KORVID = v.VICKORVID\n"
+    "WHERE &Where\nORDER BY v.ENTRYDATE, v.ENTRYTIME";
+
+// A visitor's state for the grid: may visit, is a victim, has a warrant, waits, next scheduled visit.
+const char *const kVisitSql =
+    "SELECT V.*, CASE WHEN V.ALLOWED = 1 AND V.STATUS = 1 THEN 1 ELSE 0 END AS CanVisit,"
+    " CASE WHEN EXISTS (SELECT 1 FROM TVXVICTIM X (READUNCOMMITTED) WHERE X.VICKORVID = V.VKORVID AND "
+    "X.KORVID = V.INM_KORVID) THEN 1 ELSE 0 END AS ISVICTIM,"
+    " (SELECT MIN(S.ScheduledDateTime) FROM TvxVisitScheduled S (READUNCOMMITTED) WHERE S.TvxVisitFKey = "
+    "V.UNIQUEKEY AND S.TvxVSTLogFKey IS NULL AND S.ConfirmedNoShow = 0) AS ScheduledDateTime\n"
+    "FROM TVXVISIT V (READUNCOMMITTED)\nWHERE V.INM_BOOKNO = :BOOKNO\nORDER BY V.LNAME, V.FNAME";
+
+// The CIC requests of a booking (the replies come with the CIC bridge).
+const char *const kCicRepliesSql =
+    "SELECT R.UniqueKey, R.CICRequest_FKey, R.EmpMast_FKey, R.Inmate_FKey, R.RequestDate,"
+    " R.RequestDate AS ReplyDate, '' AS MessageType, '<No Reply Received from CIC>' AS CicText\n"
+    "FROM CICRequest R (READUNCOMMITTED)\nWHERE R.Inmate_FKey = :inmateUniqueKey\nORDER BY R.RequestDate "
+    "DESC";
+
+} // namespace
+
+void PrepareRecordViewDataSets(TdtmTarvex &t) {
+    auto set = [](TKvxMSQuery *q, const char *sql) {
+        if (q->sql() != QLatin1String(sql)) q->setSql(QLatin1String(sql));
+    };
+    set(t.qrySpecialRequirements, kSpecialRequirementsSql);
+    set(t.qryJL_TVX_XRef, kOfficerLogSql);
+    set(t.qryInmateSkills, kInmateSkillsSql);
+    set(t.qryInmateAvailibleSkills, kAvailableSkillsSql);
+    set(t.qryTvxIssuedProp, kIssuedPropertySql);
+    set(t.qryTvxWatchLog, kWatchLogSql);
+    set(t.qryTvxVisitRestrictionLog, kVisitRestrictionSql);
+    set(t.qryCicReplies, kCicRepliesSql);
+    set(t.qryVisit, kVisitSql);
+    if (t.qryVictims->sql() != QLatin1String(kVictimsSql)) {
+        const QString where = t.qryVictims->macro(QStringLiteral("Where"));
+        t.qryVictims->setSql(QLatin1String(kVictimsSql));
+        t.qryVictims->setMacro(QStringLiteral("Where"), where.isEmpty() ? QStringLiteral("1 = 0") : where);
+        // The victim's age today, and whether that makes a juvenile.
+        t.qryVictims->addCalculatedField(QStringLiteral("AGE"), db::FieldType::Integer);
+        t.qryVictims->addCalculatedField(QStringLiteral("IsJuvenile"), db::FieldType::Boolean);
+        t.qryVictims->onCalcFields = [](db::DataSet &d) {
+            const db::Field *dob = d.findField(QStringLiteral("DOB"));
+            db::Field *age = d.fieldByName(QStringLiteral("AGE"));
+            db::Field *juvenile = d.fieldByName(QStringLiteral("IsJuvenile"));
+            if (!dob || dob->isNull()) {
+                age->clear();
+                juvenile->setValue(false);
+                return;
+            }
+            age->setValue(AgeToday(dob->asDate()));
+            juvenile->setValue(JuvenileByDateOfBirth(dob->asDate()));
+        };
+    }
+    for (TKvxMSQuery *q : {t.qrySpecialRequirements, t.qryJL_TVX_XRef, t.qryInmateSkills,
+                           t.qryInmateAvailibleSkills, t.qryCicReplies})
+        q->readOnly = true;
+}
+
+TKvxMSQuery *CreateIncidentList(QObject *owner) {
+    auto *q = new TKvxMSQuery(owner, dtmJAILCFG->dbJail);
+    q->setObjectName(QStringLiteral("qryMainGridIncidents"));
+    q->setSqlLines(
+        {QStringLiteral("SELECT I.INCIDENTNO, I.KORVID, I.BOOKNO, I.LINK_EVNTNO, I.FACILITY, I.INCDATE, "
+                        "I.INCTIME, I.SHORTDESC, I.INCLOCATION, I.REPOFFICERALLNAME, I.INMATEALLNAME, "
+                        "I.COMPLETED, I.CASENO, I.EVNT_UNIQUEKEY, I.UNIQUEKEY"),
+         QStringLiteral("FROM TVXINCIDE I (READUNCOMMITTED)"), QStringLiteral("WHERE"),
+         QStringLiteral("1 = 0"), QStringLiteral("&TarvexFilter"), QStringLiteral("&UserFilter"),
+         QStringLiteral("ORDER BY I.INCDATE DESC, I.INCIDENTNO DESC")});
+    q->setMacro(QStringLiteral("TarvexFilter"), QString());
+    q->setMacro(QStringLiteral("UserFilter"), QString());
+    q->readOnly = true;
+    return q;
+}
+
+TKvxMSQuery *CreateAttachmentList(QObject *owner) {
+    auto *q = new TKvxMSQuery(owner, dtmTarvex->dbJAIL);
+    q->setObjectName(QStringLiteral("qryAttachments"));
+    q->setSql(QStringLiteral("SELECT A.UniqueKey, A.FileName, A.Description, A.DateAdded, A.AddedByFKey, "
+                             "A.Comments FROM TvxAttachments A (READUNCOMMITTED) WHERE A.AttachedToFKey = "
+                             ":AttachedToFKey ORDER BY A.DateAdded DESC"));
+    q->readOnly = true;
+    return q;
+}
+
+TKvxMSQuery *CreateWorkerStatusList(QObject *owner) {
+    auto *q = new TKvxMSQuery(owner, dtmJAILCFG->dbJail);
+    q->setObjectName(QStringLiteral("qryFilteredCFGTRUSTYSTATUS"));
+    q->setSql(QStringLiteral("SELECT TRUSTY_STATUS, TRUSTY_STATUS_DESC, UniqueKey FROM CFGTRUSTYSTATUS "
+                             "(READUNCOMMITTED) WHERE INACTIVE = 0 ORDER BY TRUSTY_STATUS"));
+    q->readOnly = true;
+    return q;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The colour rules of the record view's lists: each cell's brush, text colour and strike-out
+// from the row's flags. An invalid colour keeps the grid's own.
+#include <QColor>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// Which list a generic grid shows; the kind chooses the rules.
+enum class TRecGridKind { Plain, MedicalScreening, Movements, Property, Events, Visitors, Cases, Incidents };
+
+struct TRecCellColors {
+    QColor Brush;
+    QColor Font;
+    bool StrikeOut = false;
+};
+
+using TRowValue = std::function<QVariant(const QString &field)>;
+
+// The generic rules of the grid frame (medical screenings, movements, property, events, visitors).
+TRecCellColors GenericGridCellColors(TRecGridKind kind, const QString &column, const TRowValue &value);
+
+// The record view's own rules. Cases: green/red satisfaction flags, red "no bond", and a sealed case
+// drawn black on black (its "Sealed?" cell white on black) for a user without the view-sealed right.
+TRecCellColors CasesCellColors(const QString &column, const TRowValue &value, bool canViewSealed);
+// Events: the generic rules, and the event number yellow on an event recorded on this booking.
+TRecCellColors EventsCellColors(const QString &column, const TRowValue &value);
+// Incidents: aqua text on the highlighted cell, else silver struck out when completed, else green.
+TRecCellColors IncidentsCellColors(const TRowValue &value, bool highlighted);
+
+// A flag as the grids read it: numbers non-zero, texts "1"/"TRUE"/"T"/"Y"; null is false.
+bool RecGridTruthy(const QVariant &v);

@@ -1,0 +1,63 @@
+#pragma once
+// The grid frame of the record view's list tabs: a read-only grid over one of the booking
+// module's datasets, painted by the colour rules of its list, with a footer line and a legend
+// panel that each tab shows, hides or relabels.
+#include "RecordViewGridColors.h"
+#include "platform/ui/DataSetModel.h"
+#include <QFrame>
+#include <QStyledItemDelegate>
+
+class QLabel;
+class QTableView;
+
+// Paints the cells of a record-view grid: colours by a rule, Boolean columns as check marks.
+class TRecGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using Rule = std::function<TRecCellColors(const QString &column, const TRowValue &value, bool selected)>;
+    TRecGridDelegate(ui::DataSetModel *model, QObject *parent);
+    void setRule(Rule rule) { m_rule = std::move(rule); }
+    // The colours of one cell, as painted.
+    TRecCellColors CellColors(const QModelIndex &index, bool selected) const;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+private:
+    ui::DataSetModel *m_model;
+    Rule m_rule;
+};
+
+class TfraTvxGenericGrid : public QFrame {
+    Q_OBJECT
+public:
+    TfraTvxGenericGrid(QWidget *parent, const char *name, db::DataSet *dataSet,
+                       const QList<ui::DataSetModel::Column> &columns,
+                       TRecGridKind kind = TRecGridKind::Plain);
+
+    QTableView *wwDBGrid1 = nullptr;
+    ui::DataSetModel *Model() const { return m_model; }
+    TRecGridDelegate *Delegate() const { return m_delegate; }
+    QWidget *pnlLegend = nullptr;
+    QList<QLabel *> LegendLabels;
+    QLabel *lblFooter = nullptr; // footer totals; hidden unless a tab writes it
+
+    // The grid's columns: those whose field the open statement has are shown, sized to their
+    // contents when the list opens.
+    void SetColumns(const QList<ui::DataSetModel::Column> &columns);
+    QList<ui::DataSetModel::Column> Columns() const { return m_columns; }
+
+    // The colour rules of the window replace the generic ones (cases, events, incidents).
+    void SetRule(TRecGridDelegate::Rule rule);
+    void ShowLegend(bool show);
+    // A double click on a row (view action of the tab).
+    std::function<void()> OnDblClick;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showColumns();
+    QList<ui::DataSetModel::Column> m_columns;
+    ui::DataSetModel *m_model = nullptr;
+    TRecGridDelegate *m_delegate = nullptr;
+};

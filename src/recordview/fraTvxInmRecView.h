@@ -1,0 +1,178 @@
+#pragma once
+// The widgets of the record view: the person panel over the page control with its fifteen tabs,
+// each control data-aware on the booking row in use (TARVEX or TVXHISTO). Behaviour lives in the
+// window (frmTvxInmRecView); this frame only builds and names the controls.
+#include <QFrame>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QButtonGroup;
+class QTabWidget;
+class TfraTvxGenericGrid;
+class TKvxMSQuery;
+namespace db {
+class DataSet;
+}
+namespace ui {
+class DateTimeEdit;
+class LookupCombo;
+} // namespace ui
+
+// Page indexes of the tabs; also the kinds the detail host receives.
+enum TRecViewTab {
+    tabInfo = 0,
+    tabProperty = 1,
+    tabMedical = 2,
+    tabClassification = 3,
+    tabVisitors = 4,
+    tabCases = 5,
+    tabSentence = 6,
+    tabEvents = 7,
+    tabTransportation = 8,
+    tabRelease = 9,
+    tabOfficerLog = 10,
+    tabAttachments = 11,
+    tabAllVictims = 12,
+    tabSpecialRequirements = 13,
+    tabIncidents = 14,
+};
+
+class TfraTvxInmRecView : public QFrame {
+    Q_OBJECT
+public:
+    // `booking`: the booking row in use; `incidents`, `attachments`, `workerStatus`: the window's
+    // own lists.
+    TfraTvxInmRecView(QWidget *parent, db::DataSet *booking, TKvxMSQuery *incidents, TKvxMSQuery *attachments,
+                      TKvxMSQuery *workerStatus);
+    ~TfraTvxInmRecView() override;
+
+    QTabWidget *pgctrlInmateRecView = nullptr;
+    // The page buttons in two rows above the pages (the "buttons" look); the tab bar in the "tabs" look.
+    QWidget *pnlTabButtons = nullptr;
+    QButtonGroup *TabButtons = nullptr;
+    void SetTabLook(int style); // ui::TabStyle
+    void ShowTab(int index, bool shown);
+    // Checks the button of the current page (after the page was set with signals blocked).
+    void SyncTabButtons();
+
+    // --- person panel ------------------------------------------------------------------------
+    QWidget *pnlPerson = nullptr;
+    QLabel *lblOBTSTitle = nullptr;
+    QLabel *lblPublicRecord = nullptr, *lblUnivPrecautions = nullptr;
+    QLabel *lblSuicidalRisk = nullptr, *lblEscapeRisk = nullptr, *lblSexualOffender = nullptr,
+           *lblSexualPredator = nullptr, *lblViolent = nullptr;
+
+    // --- Info --------------------------------------------------------------------------------
+    QGroupBox *gbBookingInfo = nullptr, *gbPersonType = nullptr, *gbIdentifiers = nullptr;
+    ui::LookupCombo *dlkpBookedBy = nullptr, *dlkpSearchBy = nullptr, *dlkpPhotoBy = nullptr,
+                    *dlkpPrintsBy = nullptr;
+    QComboBox *cbMugType = nullptr;
+    QLineEdit *edtFacility = nullptr, *edtReligion = nullptr, *edtJurisdiction = nullptr,
+              *edtMaritalStatus = nullptr, *edtINSCountryCode = nullptr;
+    QPushButton *btnJurisdiction = nullptr, *btnEmbassy = nullptr;
+    QCheckBox *chkAdult = nullptr, *chkJuvenile = nullptr, *chkINS = nullptr, *chkDOC = nullptr,
+              *chkFederal = nullptr;
+    QLabel *imgInmPicture = nullptr;
+    QProgressBar *prgMug = nullptr;
+    QLineEdit *edtDriverLicense = nullptr, *edtFBIID = nullptr, *edtOtherID = nullptr, *edtOCAID = nullptr,
+              *edtPrints = nullptr, *edtHenry = nullptr, *edtPhonePin = nullptr, *edtSID = nullptr,
+              *edtINSNumber = nullptr, *edtDOCNumber = nullptr;
+    QLabel *lblOtherID = nullptr, *lblDOCNumber = nullptr;
+
+    // --- Property ----------------------------------------------------------------------------
+    QTabWidget *pgProperty = nullptr;
+    TfraTvxGenericGrid *fraProperty = nullptr, *fraIssuedProperty = nullptr;
+    QPushButton *btnViewProperty = nullptr, *btnAddProperty = nullptr, *btnDeleteProperty = nullptr,
+                *btnViewIssuedProperty = nullptr, *btnAddIssuedProperty = nullptr,
+                *btnDeleteIssuedProperty = nullptr;
+
+    // --- Medical Screening -------------------------------------------------------------------
+    TfraTvxGenericGrid *fraMedical = nullptr;
+    QLabel *lblNoAccessMedical = nullptr;
+    QWidget *pnlMedicalButtons = nullptr;
+    QPushButton *btnViewMedical = nullptr, *btnAddMedical = nullptr, *btnDeleteMedical = nullptr;
+
+    // --- Classification ----------------------------------------------------------------------
+    QTabWidget *pgClassification = nullptr;
+    QGroupBox *gbCustody = nullptr, *gbClassCode = nullptr, *gbLastReclass = nullptr,
+              *gbCustodyLevel = nullptr, *gbSpecials = nullptr, *gbInmateStatus = nullptr,
+              *gbWorkRelease = nullptr, *gbWorkReleaseType = nullptr, *gbTrusty = nullptr,
+              *gbTrustyStatus = nullptr, *gbKeepFromComments = nullptr, *gbVisitRestrictions = nullptr;
+    QCheckBox *chkSpecial = nullptr, *chkGeneral = nullptr, *chkMaximum = nullptr, *chkMedium = nullptr,
+              *chkMinimum = nullptr;
+    QList<QCheckBox *> SpecialFlags; // High Profile ... Physical Vulnerability
+    QCheckBox *chkSuicide = nullptr, *chkEscapeRisk = nullptr, *chkSexOffender = nullptr,
+              *chkViolent = nullptr, *chkSexPredator = nullptr;
+    ui::LookupCombo *dlkpClassCode = nullptr, *lkplstInmateStatus = nullptr, *dlstWorkRelease = nullptr,
+                    *dlkpTrustyStatus = nullptr;
+    QLineEdit *edtClassCodeDesc = nullptr, *edtInmateStatusDesc = nullptr, *edtCurrentLocation = nullptr;
+    QLabel *pnlWorkRelColor = nullptr;
+    ui::DateTimeEdit *dtpLastReclass = nullptr, *dtpClearedTimeStamp = nullptr;
+    QPlainTextEdit *memRecommendedLocation = nullptr, *memReservedLocation = nullptr,
+                   *memKeepFromComments = nullptr;
+    QCheckBox *chkWorkRelease = nullptr, *chkTrusty = nullptr, *chkCleared = nullptr,
+              *chkOfficerRequired = nullptr, *chkRestricted = nullptr, *chkEnableKeepFrom = nullptr;
+    TfraTvxGenericGrid *fraWatches = nullptr, *fraVisitRestrictions = nullptr, *fraKeepFrom = nullptr,
+                       *fraDeletedKeepFrom = nullptr;
+    QLabel *lblVisitationStatus = nullptr;
+    QPushButton *btnWorkLog = nullptr, *btnCellTransferOptions = nullptr, *btnQuestionnaires = nullptr,
+                *btnSpellCheckKeepFrom = nullptr, *btnAddSkill = nullptr, *btnRemoveSkill = nullptr;
+    QMenu *pmCellTransferOptions = nullptr, *pmQuestionnaires = nullptr,
+          *miClassificationInterviews = nullptr;
+    QListView *lstCurrentSkills = nullptr, *lstAvailableSkills = nullptr;
+
+    // --- Visitors ----------------------------------------------------------------------------
+    TfraTvxGenericGrid *fraVisitors = nullptr;
+    QLabel *lblNoVisitsAllowed = nullptr;
+    QPushButton *btnViewVisitor = nullptr, *btnAddVisitor = nullptr, *btnDeleteVisitor = nullptr,
+                *btnScheduleVisits = nullptr;
+
+    // --- Cases -------------------------------------------------------------------------------
+    TfraTvxGenericGrid *fraCases = nullptr;
+    QPushButton *btnViewCase = nullptr, *btnAddCase = nullptr, *btnDeleteCase = nullptr;
+    QLabel *lblLEOBondTotal = nullptr, *lblJudgeBondTotal = nullptr, *lblTotalBonds = nullptr;
+
+    // --- Events, Transportation ---------------------------------------------------------------
+    TfraTvxGenericGrid *fraEvents = nullptr, *fraMove = nullptr;
+    QPushButton *btnViewEvent = nullptr, *btnAddEvent = nullptr, *btnDeleteEvent = nullptr,
+                *btnViewMove = nullptr, *btnAddMove = nullptr, *btnDeleteMove = nullptr;
+
+    // --- Release -----------------------------------------------------------------------------
+    QTabWidget *pgRelease = nullptr;
+    QGroupBox *gbReleaseInfo = nullptr, *gbReleaseComments = nullptr;
+    QPushButton *btnRelease = nullptr, *btnCicWanted = nullptr, *btnSpellCheckRelease = nullptr;
+    QCheckBox *chkHold = nullptr, *chkHoldExt = nullptr;
+    ui::LookupCombo *dlkpReleaseOfficer = nullptr, *dlkpReleaseSupervisor = nullptr;
+    QLineEdit *edtReleaseOfficerNo = nullptr, *edtReleaseSupervisorNo = nullptr;
+    QPlainTextEdit *memReleaseComments = nullptr;
+    QLabel *lblReleaseFlag = nullptr, *lblCicRefreshed = nullptr;
+    TfraTvxGenericGrid *fraCicReplies = nullptr;
+
+    // --- Officer log, Attachments, All Victims, Special Requirements, Incidents ---------------
+    TfraTvxGenericGrid *fraOfficerLog = nullptr, *fraAttachments = nullptr, *fraVictims = nullptr,
+                       *fraSpecialRequirements = nullptr, *fraIncidents = nullptr;
+    QPushButton *btnViewOfficerLog = nullptr, *btnAddOfficerLog = nullptr, *btnDeleteOfficerLog = nullptr,
+                *btnViewVictim = nullptr, *btnEditSpecialRequirement = nullptr,
+                *btnAddSpecialRequirement = nullptr, *btnDeleteSpecialRequirement = nullptr,
+                *btnViewIncident = nullptr, *btnPrintSelected = nullptr;
+    QRadioButton *rbActive = nullptr, *rbInactive = nullptr;
+
+    // Every action button of a list tab whose window comes with a later part of the program.
+    QList<QPushButton *> LaterButtons;
+
+private:
+    void buildPersonPanel(db::DataSet *booking);
+    void buildInfo(QWidget *page, db::DataSet *booking);
+    void buildClassification(QWidget *page, db::DataSet *booking, TKvxMSQuery *workerStatus);
+    void buildRelease(QWidget *page, db::DataSet *booking);
+    void buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachments);
+};

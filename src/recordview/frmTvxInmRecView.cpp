@@ -1,0 +1,1487 @@
+#include "frmTvxInmRecView.h"
+#include "RecordViewDataSets.h"
+#include "booking/dtmJailMNI.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/BookingIniProvider.h"
+#include "foundation/DataSetHelpers.h"
+#include "foundation/JailLib.h"
+#include "foundation/JailPermissionsReader.h"
+#include "foundation/KvxHtmlHelp.h"
+#include "foundation/KvxMSQuery.h"
+#include "foundation/KvxSQLDatabase.h"
+#include "foundation/UniqueKey.h"
+#include "foundation/dtmAccess.h"
+#include "foundation/dtmJAILCFG.h"
+#include "foundation/dtmMastCfg.h"
+#include "foundation/dtmSharedINI.h"
+#include "foundation/dtmSpellCheck.h"
+#include "foundation/frmAbout.h"
+#include "foundation/frmJail_Progress.h"
+#include "fraTvxGenericGrid.h"
+#include "fraTvxInmRecView.h"
+#include "frmDetails.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Formats.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/LookupCombo.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TabStyle.h"
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kNoInmateText = "This record has no inmate associated with it or has corrupted data.\r If "
+                                  "this is a new record, you need to "
+                                  "add an inmate from the MNI.\r If this is an existing record, delete the "
+                                  "corrupted inmate record and\r add a "
+                                  "new one. (For more information, contact your Supervisor.)";
+
+QString &savedKeepFromComments() {
+    static QString s;
+    return s;
+}
+
+QString what(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
+
+// An error raised again with the handler's name appended.
+[[noreturn]] void raiseWith(const std::exception &e, const char *procedure) {
+    throw db::Error(what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.") + QLatin1String(procedure));
+}
+
+void progressStep() {
+    if (frmJail_Progress) frmJail_Progress->StepIt();
+}
+
+QString fieldText(db::DataSet *d, const char *name) {
+    if (!d || !d->isActive() || d->isEmpty()) return {};
+    const db::Field *f = d->findField(QLatin1String(name));
+    return f ? f->asString() : QString();
+}
+
+bool fieldFlag(db::DataSet *d, const char *name) {
+    if (!d || !d->isActive() || d->isEmpty()) return false;
+    const db::Field *f = d->findField(QLatin1String(name));
+    return f && f->asBoolean();
+}
+
+void setColor(QWidget *w, QPalette::ColorRole role, const QColor &c) {
+    QPalette p = w->palette();
+    p.setColor(role, c);
+    w->setPalette(p);
+}
+
+// A progress window owned by the caller's step, freed by the step that shows it.
+struct ScopedProgress {
+    ScopedProgress(const QString &caption, int max, int step) {
+        delete std::exchange(frmJail_Progress, nullptr);
+        frmJail_Progress = new TfrmJail_Progress();
+        frmJail_Progress->setWindowTitle(caption);
+        frmJail_Progress->lblProcess->setText(caption);
+        frmJail_Progress->prgJAIL->setRange(0, max);
+        frmJail_Progress->prgJAIL->setValue(0);
+        frmJail_Progress->Step = step;
+        frmJail_Progress->show();
+    }
+    ~ScopedProgress() { delete std::exchange(frmJail_Progress, nullptr); }
+};
+
+// The booking's bond totals: officer bonds, judge bonds and both, over its open cases that are not
+// sealed.
+struct BondTotals {
+    double Leo = 0, Judge = 0, Total = 0;
+};
+BondTotals bondTotals(const QString &bookNo, const QString &korvid) {
+    BondTotals b;
+    const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(
+        QStringLiteral(
+            "SELECT SUM(COALESCE(BONDLEOAMOUNT, 0) * COALESCE(BONDLEO, 0)), "
+            "SUM(COALESCE(BONDJUDGEAMOUNT, 0) * COALESCE(BONDJUD, 0)) FROM TVXCASE (READUNCOMMITTED) "
+            "WHERE BOOKNO = :BOOKNO AND KORVID = :KORVID AND CANCEL = 0 AND COALESCE(SEAL, 0) <> 1"),
+        {{QStringLiteral("BOOKNO"), bookNo}, {QStringLiteral("KORVID"), korvid}});
+    if (!rows.isEmpty()) {
+        b.Leo = rows.first().value(0).toDouble();
+        b.Judge = rows.first().value(1).toDouble();
+    }
+    b.Total = b.Leo + b.Judge;
+    return b;
+}
+
+} // namespace
+
+QString RecordViewSavedKeepFromComments() {
+    return savedKeepFromComments();
+}
+
+// --- creation ---------------------------------------------------------------------------------
+
+TfrmTvxInmRecView::TfrmTvxInmRecView(QWidget *owner) : TVtxThemeForm(owner) {
+    setObjectName(QStringLiteral("frmTvxInmRecView"));
+    FormCreate();
+}
+
+TfrmTvxInmRecView::~TfrmTvxInmRecView() {
+    // Closing the window any other way still gives the cases dataset its own handler back.
+    if (m_guardInstalled && dtmTarvex) dtmTarvex->qryCases->beforeEdit = FSavedOnBeforeEdit;
+}
+
+db::DataSet *TfrmTvxInmRecView::booking() const {
+    return dtmTarvex->xsJailTableInUse;
+}
+
+TRecordEditRules TfrmTvxInmRecView::EditRules() const {
+    const TdtmTarvex *t = dtmTarvex;
+    TRecordEditRules r;
+    r.Modes.ViewOnly = t->xbViewMode;
+    r.Modes.Released = t->xbIsRelease;
+    r.Modes.NewBooking = t->xbInsertMode;
+    r.Program = t->xsTvxAccessLevel;
+    r.EditReleased = t->xsEditReleasedInmate;
+    r.Classification = t->xsTvxCLASSIAccessLevel;
+    r.MakePublic = t->xsMakeRecordPublic;
+    r.ReleaseRight = t->xsTvxRELAccessLevel;
+    r.EditKeepFrom = t->xsEditKeepFromAccess;
+    r.CanEditBookDate = t->xsCanEditBookDate;
+    return r;
+}
+
+void TfrmTvxInmRecView::FormCreate() {
+    TdtmTarvex *t = dtmTarvex;
+    PrepareRecordViewDataSets(*t);
+    qryMainGridIncidents = CreateIncidentList(this);
+    qryAttachments = CreateAttachmentList(this);
+    qryFilteredCFGTRUSTYSTATUS = CreateWorkerStatusList(this);
+    db::DataSet *b = booking();
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *main = new QVBoxLayout;
+    main->setContentsMargins(0, 0, 0, 0);
+    fraTvxInmRecView1 =
+        new TfraTvxInmRecView(this, b, qryMainGridIncidents, qryAttachments, qryFilteredCFGTRUSTYSTATUS);
+    main->addWidget(fraTvxInmRecView1, 1);
+    layout->addLayout(main, 1);
+    buildMenusAndButtons();
+    auto *status = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("stbInmRecView%1").arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        status->addWidget(panel, i == 2 ? 1 : 0);
+        stbInmRecView << panel;
+    }
+    main->addLayout(status);
+
+    std::exception_ptr failure;
+    try {
+        // 1. The window is built with the Info page active.
+        if (fraTvxInmRecView1->pgctrlInmateRecView->currentIndex() != tabInfo)
+            ui::MessageBox::message(
+                QStringLiteral("Warning.  This application was built with a Page other than "
+                               "the Info page selected.\r\nOperation may be unstable or buggy."));
+        // 2. The keep-from comments as they stand now.
+        savedKeepFromComments() = fieldText(b, "KPFROMCOMMENTS").trimmed();
+        // 4. Size and place: just right of and below the main window's corner.
+        resize(1024, 740);
+        setMinimumSize(1012, 740);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmTvxMainMenu") && w->isVisible())
+                move(w->pos() + QPoint(-2, 2));
+        t->xdBONJUDAMOUNTTOTAL = t->xdBONLEOAMOUNTTOTAL = t->xdBONDAMOUNTSTOTAL = 0;
+        // 5. The booking and person worked on.
+        t->xsTvxNO = fieldText(b, "BOOKNO");
+        t->xsTvxMNINO = fieldText(b, "KORVID");
+        t->xsInmateFullName = fieldText(b, "FullName");
+        // The panel shows time served as days, as the released booking does.
+        if (db::Field *served = b->isActive() ? b->findField(QStringLiteral("InmateTimeServed")) : nullptr)
+            if (!served->onGetText)
+                served->onGetText = [](const db::Field &f) {
+                    return TarvexDurationText(f.isNull() ? 0 : f.asFloat());
+                };
+        progressStep();
+        // 7. The age of a current booking opened for editing.
+        if (!t->xbViewMode && !t->xbInsertMode && !t->xbIsRelease && b == t->tblTarvex && b->isActive() &&
+            !b->isEmpty()) {
+            try {
+                const db::Field *dob = b->fieldByName(QStringLiteral("DOB"));
+                if (!dob->isNull()) {
+                    const bool wasEditing = b->isEditing();
+                    if (!wasEditing) b->edit();
+                    b->fieldByName(QStringLiteral("AGE"))->setValue(AgeToday(dob->asDate()));
+                    b->post();
+                    // The caller locked the row for this window: keep holding it.
+                    if (wasEditing) b->edit();
+                }
+            } catch (const std::exception &) {
+                // The age is a convenience; the booking opens without it.
+            }
+        }
+        showMugShot();
+        // 8. The public-record label.
+        ShowPublicRecordState();
+        // 9. One arm-band item per label printer.
+        buildArmBandMenu();
+        progressStep();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Steps 11 to 20 run whatever happened above.
+    try {
+        progressStep();
+        LookUpRights(TRightsGroup::Creation, *t, Rights);
+        FCaptureFingerPrints = dtmSharedINI->GetBooleanValue(QStringLiteral("Tarvex"),
+                                                             QStringLiteral("CaptureFingerPrints"), false);
+        SetInitialRecordSecurity();
+        progressStep();
+        UpdateCheckBoxesAndWarnignLights();
+        progressStep();
+        xbFingerPrintInterfaceActive = dtmSharedINI->GetBooleanValue(
+            QStringLiteral("FingerPrintInterface"), QStringLiteral("FingerPrintEnabled"), false);
+        FVisitationAllowedStatus = !fieldFlag(t->tblTarvex, "ALLOWVISIT");
+        if (!BookingIniProvider::GetAllowSealCase()) {
+            TfraTvxGenericGrid *cases = fraTvxInmRecView1->fraCases;
+            QList<ui::DataSetModel::Column> cols = cases->Columns();
+            cols.erase(std::remove_if(cols.begin(), cols.end(),
+                                      [](const ui::DataSetModel::Column &c) {
+                                          return c.field.compare(QLatin1String("IsSealed"),
+                                                                 Qt::CaseInsensitive) == 0;
+                                      }),
+                       cols.end());
+            cases->SetColumns(cols);
+        }
+        if (dtmMastCfg && dtmMastCfg->tblEmpMast->isActive()) dtmMastCfg->tblEmpMast->refresh();
+        LoadInmateSkills();
+        bindInfoBehaviour();
+        delete std::exchange(frmJail_Progress, nullptr);
+    } catch (const std::exception &e) {
+        delete std::exchange(frmJail_Progress, nullptr);
+        raiseWith(e, "FormCreate");
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            raiseWith(e, "FormCreate");
+        }
+    }
+    m_idle = new QTimer(this);
+    m_idle->setInterval(250);
+    connect(m_idle, &QTimer::timeout, this, &TfrmTvxInmRecView::UpdateActions);
+    m_idle->start();
+    UpdateActions();
+}
+
+void TfrmTvxInmRecView::buildMenusAndButtons() {
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("mmInmRecView"));
+    auto action = [this](const char *name, const QString &caption, const QKeySequence &key = {}) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) a->setShortcut(key);
+        addAction(a);
+        return a;
+    };
+    actSaveInmateSoFar =
+        action("actSaveInmateSoFar", QStringLiteral("&Save So Far"), QKeySequence(Qt::ALT | Qt::Key_S));
+    actSaveAndExit =
+        action("actSaveAndExit", QStringLiteral("Save And E&xit"), QKeySequence(Qt::ALT | Qt::Key_E));
+    actInmateRecordCancel =
+        action("actInmateRecordCancel", QStringLiteral("&Close"), QKeySequence(Qt::ALT | Qt::Key_C));
+    actHelp = action("actHelp", QStringLiteral("Help"), QKeySequence(Qt::Key_F1));
+    actAbout = action("actAbout", QStringLiteral("&About"));
+    acAddInmate = action("acAddInmate", QStringLiteral("Add Inmate From MNI"),
+                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    acViewInmate = action("acViewInmate", QStringLiteral("View Inmate MNI"),
+                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    actChangeBookDate = action("actChangeBookDate", QStringLiteral("Change Booking Date"));
+    actAssignCell = action("actAssignCell", QStringLiteral("Assign Cell (Ctrl+C)"));
+    actPrintInmateRecord = action("actPrintInmateRecord", QStringLiteral("&Print Inmate Record"));
+    actFingerPrintInterface = action("actFingerPrintInterface", QStringLiteral("Fingerprint &Interface"));
+    actFingerPrints = action("actFingerPrints", QStringLiteral("&Fingerprints"));
+
+    mmFile = bar->addMenu(QStringLiteral("&File"));
+    mmFile->setObjectName(QStringLiteral("mmFile"));
+    mmFile->addAction(acAddInmate);
+    mmFile->addAction(acViewInmate);
+    miForms = mmFile->addMenu(QStringLiteral("Forms"));
+    miForms->setObjectName(QStringLiteral("miForms"));
+    miIdentifications = mmFile->addMenu(QStringLiteral("Identifications"));
+    miIdentifications->setObjectName(QStringLiteral("miIdentifications"));
+    miArmBand = miIdentifications->addMenu(QStringLiteral("Arm Band"));
+    miArmBand->setObjectName(QStringLiteral("miArmBand"));
+    for (QMenu *m : {miForms, miIdentifications})
+        m->menuAction()->setEnabled(false); // the printouts come with the record view's reports
+
+    mmView = bar->addMenu(QStringLiteral("&View"));
+    mmView->setObjectName(QStringLiteral("mmView"));
+    const struct {
+        const char *name, *caption;
+        QKeyCombination key;
+    } nav[] = {{"miViewInfo", "Info", QKeyCombination(Qt::Key_F2)},
+               {"miViewProperty", "Property", QKeyCombination(Qt::Key_F3)},
+               {"miViewMedical", "Medical", QKeyCombination(Qt::Key_F4)},
+               {"miViewClassification", "Classification", QKeyCombination(Qt::Key_F5)},
+               {"miViewVisitors", "Visitors", QKeyCombination(Qt::Key_F6)},
+               {"miViewCases", "Cases", QKeyCombination(Qt::Key_F7)},
+               {"miViewSentence", "Sentence", QKeyCombination(Qt::Key_F8)},
+               {"miViewEvents", "Events", QKeyCombination(Qt::Key_F9)},
+               {"miViewTransportation", "Transportation", QKeyCombination(Qt::Key_F10)},
+               {"miViewRelease", "Release", QKeyCombination(Qt::Key_F11)},
+               {"miViewOfficerLog", "Related Officer Log", QKeyCombination(Qt::Key_F12)},
+               {"miViewAttachments", "Attachments", QKeyCombination(Qt::CTRL | Qt::Key_F11)},
+               {"miViewAllVictims", "View All Victims", QKeyCombination(Qt::CTRL | Qt::Key_F12)},
+               {"miViewSpecialRequirements", "Special Requirements", QKeyCombination(Qt::SHIFT | Qt::Key_F1)},
+               {"miViewIncidents", "Incidents", QKeyCombination(Qt::SHIFT | Qt::Key_F2)}};
+    int index = 0;
+    for (const auto &n : nav) {
+        QAction *a = action(n.name, QLatin1String(n.caption), QKeySequence(n.key));
+        mmView->addAction(a);
+        connect(a, &QAction::triggered, this, [this, index] { NavigateTabs(index); });
+        NavigationItems << a;
+        ++index;
+    }
+    QMenu *style = mmView->addMenu(QStringLiteral("Tab Style"));
+    style->setObjectName(QStringLiteral("miTabStyle"));
+    auto *styles = new QActionGroup(this);
+    miTabsTabs = action("miTabsTabs", QStringLiteral("Tabs"));
+    miTabsButtons = action("miTabsButtons", QStringLiteral("Buttons"));
+    miTabsFlat = action("miTabsFlat", QStringLiteral("Flat"));
+    for (QAction *a : {miTabsTabs, miTabsButtons, miTabsFlat}) {
+        a->setCheckable(true);
+        styles->addAction(a);
+        style->addAction(a);
+    }
+    miTabsButtons->setChecked(true);
+    TfraTvxInmRecView *frame = fraTvxInmRecView1;
+    connect(miTabsTabs, &QAction::triggered, this, [frame] { frame->SetTabLook(int(ui::TabStyle::Tabs)); });
+    connect(miTabsButtons, &QAction::triggered, this,
+            [frame] { frame->SetTabLook(int(ui::TabStyle::Buttons)); });
+    connect(miTabsFlat, &QAction::triggered, this, [frame] { frame->SetTabLook(int(ui::TabStyle::Flat)); });
+
+    mmOptions = bar->addMenu(QStringLiteral("Options"));
+    mmOptions->setObjectName(QStringLiteral("mmOptions"));
+    mmOptions->addAction(actAssignCell);
+    mmOptions->addAction(actChangeBookDate);
+    mmReports = bar->addMenu(QStringLiteral("Reports"));
+    mmReports->setObjectName(QStringLiteral("mmReports"));
+    mmReports->menuAction()->setEnabled(false);
+    mmHelp = bar->addMenu(QStringLiteral("Help"));
+    mmHelp->setObjectName(QStringLiteral("mmHelp"));
+    mmHelp->addAction(actHelp);
+    mmHelp->addAction(actAbout);
+
+    // The vertical button bar at the right.
+    auto *side = new QVBoxLayout;
+    auto button = [this, side](const char *name, QAction *a) {
+        auto *b = new QPushButton(a->text(), this);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::changed, b, [b, a] {
+            b->setEnabled(a->isEnabled());
+            b->setText(a->text());
+        });
+        b->setEnabled(a->isEnabled());
+        side->addWidget(b);
+        return b;
+    };
+    btnViewInmateMNI = button("btnViewInmateMNI", acViewInmate);
+    btnViewInmateMNI->setText(QStringLiteral("&View Inmate MNI"));
+    btnSaveAndExit = button("btnSaveAndExit", actSaveAndExit);
+    btnSaveSoFar = button("btnSaveSoFar", actSaveInmateSoFar);
+    btnAddFromMNI = button("btnAddFromMNI", acAddInmate);
+    btnAddFromMNI->setText(QStringLiteral("Add From MNI"));
+    btnPrintInmateRecord = button("btnPrintInmateRecord", actPrintInmateRecord);
+    btnFingerPrintInterface = button("btnFingerPrintInterface", actFingerPrintInterface);
+    btnFingerPrints = button("btnFingerPrints", actFingerPrints);
+    side->addStretch();
+    btnCloseCancel = button("btnCloseCancel", actInmateRecordCancel);
+    static_cast<QHBoxLayout *>(layout())->addLayout(side);
+    static_cast<QHBoxLayout *>(layout())->setMenuBar(bar);
+
+    // Actions of later parts of the program stay greyed.
+    for (QAction *a : {acAddInmate, acViewInmate, actChangeBookDate, actAssignCell, actPrintInmateRecord,
+                       actFingerPrintInterface, actFingerPrints})
+        a->setEnabled(false);
+
+    connect(actSaveInmateSoFar, &QAction::triggered, this, [this] {
+        try {
+            actSaveInmateSoFarExecute();
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(what(e));
+        }
+    });
+    connect(actSaveAndExit, &QAction::triggered, this, [this] {
+        try {
+            actSaveAndExitExecute();
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(what(e));
+        }
+    });
+    connect(actInmateRecordCancel, &QAction::triggered, this,
+            &TfrmTvxInmRecView::actInmateRecordCancelExecute);
+    connect(actHelp, &QAction::triggered, this, [this] {
+        try {
+            ShowHelpContents(dtmTarvex->dbJAIL->HelpFilePath(), QStringLiteral("Ostrivo_Booking.chm"));
+        } catch (const std::exception &e) {
+            warn(e, "actHelpExecute");
+        }
+    });
+    connect(actAbout, &QAction::triggered, this, [this] {
+        try {
+            ShowAboutBox();
+        } catch (const std::exception &e) {
+            warn(e, "About1Click");
+        }
+    });
+    QTabWidget *pages = fraTvxInmRecView1->pgctrlInmateRecView;
+    connect(pages, &QTabWidget::currentChanged, this, [this](int index) {
+        // A new booking without its person cannot leave the Info page.
+        if (dtmTarvex->xbInsertMode && fieldText(dtmTarvex->tblTarvex, "KORVID").trimmed().isEmpty() &&
+            index != m_currentTab) {
+            QSignalBlocker block(fraTvxInmRecView1->pgctrlInmateRecView);
+            fraTvxInmRecView1->pgctrlInmateRecView->setCurrentIndex(m_currentTab);
+            fraTvxInmRecView1->SyncTabButtons();
+            ui::MessageBox::warning(QString::fromLatin1(kNoInmateText));
+            return;
+        }
+        pgctrlInmateRecViewChange();
+    });
+}
+
+void TfrmTvxInmRecView::buildArmBandMenu() {
+    const QList<QVariantList> rows = dtmJAILCFG->dbJail->rows(QStringLiteral(
+        "SELECT UniqueKey, Description FROM CfgLabelPrinters (READUNCOMMITTED) ORDER BY Description"));
+    miArmBand->clear();
+    FDynamicMenus.clear();
+    if (rows.isEmpty()) {
+        miArmBand->menuAction()->setVisible(false);
+        return;
+    }
+    miArmBand->menuAction()->setVisible(true);
+    for (const QVariantList &r : rows) {
+        FDynamicMenus << r.value(0).toString();
+        QAction *a = miArmBand->addAction(r.value(1).toString().trimmed());
+        a->setObjectName(QStringLiteral("ArmBandPrinter%1").arg(FDynamicMenus.size() - 1));
+        a->setData(int(FDynamicMenus.size()) - 1);
+        a->setEnabled(false); // arm bands print with the record view's printouts
+    }
+}
+
+// --- showing ----------------------------------------------------------------------------------
+
+void TfrmTvxInmRecView::showEvent(QShowEvent *e) {
+    TVtxThemeForm::showEvent(e);
+    if (m_shown) return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfrmTvxInmRecView::FormShow() {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        setWindowTitle(QStringLiteral("Inmate Record [Book No # ") + t->xsTvxNO + QStringLiteral(" ]"));
+        if (!qryFilteredCFGTRUSTYSTATUS->isActive()) qryFilteredCFGTRUSTYSTATUS->open();
+        stbInmRecView[0]->setText(t->xsTvxUserName);
+        stbInmRecView[1]->setText(t->xsTvxAccessLevel);
+        stbInmRecView[2]->setText(GetAgencyInfo(QStringLiteral("NAME")).trimmed());
+        stbInmRecView[3]->setText(QCoreApplication::applicationVersion());
+        fraTvxInmRecView1->ShowTab(tabMedical, IsFull(t->xsViewMedicalScreening));
+        const bool cic = IsFull(dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("CIC"),
+                                                          QStringLiteral("CIC"), QStringLiteral("RUN")));
+        // Never for a released or checked-out booking.
+        fraTvxInmRecView1->pgRelease->setTabVisible(2, cic && !t->xbIsRelease);
+        fraTvxInmRecView1->lblOtherID->setText(dtmSharedINI->GetStringValue(
+            QStringLiteral("JailUserStrings"), QStringLiteral("IDOther1"), QStringLiteral("Other ID")));
+        fraTvxInmRecView1->lblOBTSTitle->setText(dtmSharedINI->GetStringValue(
+            QStringLiteral("JailUserStrings"), QStringLiteral("IDOther1"), QStringLiteral("OBTS")));
+        fraTvxInmRecView1->lblDOCNumber->setText(dtmSharedINI->GetStringValue(
+            QStringLiteral("UserStrings"), QStringLiteral("DOCNumberLabel"), QStringLiteral("DOC Number")));
+        ShowReservedLocation();
+        if (dtmSpellCheck)
+            dtmSpellCheck->InitializeSpellChecker(t->xsTvxUserName, fraTvxInmRecView1->memKeepFromComments);
+    } catch (const std::exception &e) {
+        raiseWith(e, "FormShow");
+    }
+}
+
+void TfrmTvxInmRecView::ShowReservedLocation() {
+    // The reserved cell and bed: the open "Reserve Cell - " movement of the booking.
+    QString text;
+    const QString bookNo = dtmTarvex->xsTvxNO;
+    if (!bookNo.isEmpty()) {
+        const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(
+            QStringLiteral(
+                "SELECT DEST FROM TVXMOVE (READUNCOMMITTED) WHERE BOOKNO = :BOOKNO AND MOVETYPE = 'C' AND "
+                "DEST LIKE 'Reserve Cell - %' AND COALESCE(COMPLETE, 0) = 0 AND COALESCE(CANCELED, 0) = 0"),
+            {{QStringLiteral("BOOKNO"), bookNo}});
+        if (!rows.isEmpty())
+            text = rows.first().value(0).toString().mid(int(qstrlen("Reserve Cell - "))).trimmed();
+    }
+    fraTvxInmRecView1->memReservedLocation->setPlainText(text);
+}
+
+// --- record security and idle rules -----------------------------------------------------------
+
+void TfrmTvxInmRecView::SetInitialRecordSecurity() {
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    const TRecordEditRules r = EditRules();
+    const bool identity = r.IdentityEditable();
+    for (QWidget *w : {static_cast<QWidget *>(f->chkAdult), static_cast<QWidget *>(f->chkJuvenile),
+                       static_cast<QWidget *>(f->chkFederal), static_cast<QWidget *>(f->chkINS),
+                       static_cast<QWidget *>(f->chkDOC), static_cast<QWidget *>(f->cbMugType),
+                       static_cast<QWidget *>(f->dlkpBookedBy), static_cast<QWidget *>(f->dlkpPhotoBy),
+                       static_cast<QWidget *>(f->dlkpSearchBy), static_cast<QWidget *>(f->dlkpPrintsBy),
+                       static_cast<QWidget *>(f->edtReligion), static_cast<QWidget *>(f->edtMaritalStatus),
+                       static_cast<QWidget *>(f->btnEmbassy)})
+        w->setEnabled(identity);
+    const bool juris = r.JurisdictionEditable();
+    f->btnJurisdiction->setText(juris ? QStringLiteral("Pick") : QStringLiteral("View"));
+    // Choosing a jurisdiction comes with the jurisdiction window.
+    f->btnJurisdiction->setEnabled(false);
+    for (QWidget *w : {f->edtJurisdiction, f->edtINSNumber, f->edtSID})
+        w->setEnabled(juris);
+    actChangeBookDate->setEnabled(
+        false); // the booking-date window comes later; r.ChangeBookDate() decides then
+}
+
+void TfrmTvxInmRecView::UpdateActions() {
+    TdtmTarvex *t = dtmTarvex;
+    if (!t || m_closed) return;
+    try {
+        TfraTvxInmRecView *f = fraTvxInmRecView1;
+        const TRecordEditRules r = EditRules();
+        db::DataSet *b = booking();
+        const bool inserting = t->tblTarvex->state() == db::DataSetState::Insert;
+        // Adding the person: a new booking's row, by a user who may book.
+        const bool addInmateOn = !r.Modes.ViewOnly && !r.Modes.Released && inserting &&
+                                 IsFull(t->xsBookInmateAccess) && IsFull(t->xsTvxAccessLevel);
+        f->gbBookingInfo->setEnabled(r.BookingGroupEnabled(addInmateOn));
+        f->gbIdentifiers->setEnabled(r.BookingGroupEnabled(addInmateOn));
+        f->lblPublicRecord->setEnabled(r.PublicRecordEnabled(addInmateOn));
+        f->gbPersonType->setEnabled(!fieldText(t->tblTarvex, "KORVID").trimmed().isEmpty());
+        const bool editing = (t->tblTarvex->isEditing() || t->qryTvxHisto->isEditing());
+        const bool canSave = editing && IsFull(t->xsTvxAccessLevel) && !addInmateOn;
+        actSaveInmateSoFar->setEnabled(canSave);
+        actSaveAndExit->setEnabled(canSave);
+        const bool pending = b && b->isEditing();
+        const QString caption = pending ? QStringLiteral("&Cancel") : QStringLiteral("&Close");
+        if (actInmateRecordCancel->text() != caption) actInmateRecordCancel->setText(caption);
+        // The view and add actions of a tab run when the kind's window is in the program.
+        const bool editable = !r.Modes.ViewOnly && IsFull(t->xsTvxAccessLevel) &&
+                              (!r.Modes.Released || IsFull(t->xsEditReleasedInmate));
+        auto rows = [](db::DataSet *d) { return d->isActive() && !d->isEmpty(); };
+        f->btnViewProperty->setEnabled(DetailFrameRegistered(tabProperty) && rows(t->qryProperty));
+        f->btnAddProperty->setEnabled(DetailFrameRegistered(tabProperty) && editable &&
+                                      IsFull(t->xsAddProperty));
+        f->btnViewMedical->setEnabled(DetailFrameRegistered(tabMedical) && rows(t->qryMedical));
+        f->btnAddMedical->setEnabled(DetailFrameRegistered(tabMedical) && editable &&
+                                     IsFull(t->xsAddMedicalScreening));
+        f->btnViewVisitor->setEnabled(DetailFrameRegistered(tabVisitors) && rows(t->qryVisit));
+        f->btnViewCase->setEnabled(DetailFrameRegistered(tabCases) && rows(t->qryCases));
+        f->btnAddCase->setEnabled(DetailFrameRegistered(tabCases) && editable &&
+                                  IsFull(t->xsAdd_EditCasesAccess));
+        f->btnViewEvent->setEnabled(DetailFrameRegistered(tabEvents) && rows(t->qryEvent));
+        f->btnAddEvent->setEnabled(DetailFrameRegistered(tabEvents) && editable &&
+                                   IsFull(t->xsTvxINSIDAccessLevel));
+        f->btnViewMove->setEnabled(DetailFrameRegistered(tabTransportation) && rows(t->qryTvxMove));
+        f->btnAddMove->setEnabled(DetailFrameRegistered(tabTransportation) && editable &&
+                                  IsFull(t->xsTvxTRANSAccessLevel));
+        f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
+                                     IsFull(t->xsViewVictimAccessLevel));
+    } catch (const std::exception &e) {
+        LogError(t->xsTvxUserName,
+                 what(e) + QStringLiteral(" / Procedure : TfrmTvxInmRecView.actFormUpdate"));
+    }
+}
+
+// --- saving and closing -----------------------------------------------------------------------
+
+void TfrmTvxInmRecView::actSaveInmateSoFarExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        // The save reports its own failure; the log row is written all the same.
+        t->SaveInmateRecord();
+        savedKeepFromComments() = fieldText(booking(), "KPFROMCOMMENTS").trimmed();
+        t->WriteTarvexTransLog(fieldText(booking(), "BOOKNO"), fieldText(booking(), "KORVID"), QString(),
+                               QStringLiteral("Save So Far"), QStringLiteral("TARVEX"), etUpdate);
+    } catch (const std::exception &e) {
+        raiseWith(e, "actSaveInmateSoFarExecute");
+    }
+}
+
+void TfrmTvxInmRecView::actSaveAndExitExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        {
+            ScopedProgress progress(QStringLiteral("Closing..."), 100, 50);
+            t->SaveInmateRecord();
+            t->WriteTarvexTransLog(fieldText(booking(), "BOOKNO"), fieldText(booking(), "KORVID"), QString(),
+                                   QStringLiteral("Save and Exit"), QStringLiteral("TARVEX"), etUpdate);
+            progressStep();
+        }
+        done(ui::Ok);
+        QCoreApplication::processEvents();
+    } catch (const std::exception &e) {
+        raiseWith(e, "actSaveAndExitExecute");
+    }
+}
+
+void TfrmTvxInmRecView::actInmateRecordCancelExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    int result = ui::Close;
+    try {
+        ui::WaitCursor wait;
+        // The booking row in use: a released booking's edits are discarded and logged the same way.
+        db::DataSet *b = booking();
+        if (b && b->isEditing()) {
+            result = ui::Cancel;
+            t->WriteTarvexTransLog(fieldText(b, "BOOKNO"), fieldText(b, "KORVID"), QString(),
+                                   QStringLiteral("Close Booking Record"), QStringLiteral("TARVEX"),
+                                   etCancel);
+            b->cancel();
+        }
+    } catch (const std::exception &e) {
+        warn(e, "actInmateRecordCancelExecute");
+    }
+    done(result);
+}
+
+bool TfrmTvxInmRecView::CheckMandatoryFields() {
+    bool ok = true;
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    if (BookingIniProvider::GetJurisdictionIsRequired() && f->edtJurisdiction->text().trimmed().isEmpty()) {
+        ui::MessageBox::warning(QStringLiteral("Inmate Jurisdiction is required."));
+        NavigateTabs(tabInfo);
+        ok = false;
+    }
+    if (BookingIniProvider::GetInmateStatusIsRequired() &&
+        fieldText(booking(), "INMATESTATUS").trimmed().isEmpty()) {
+        ui::MessageBox::warning(QStringLiteral("Inmate Status is required."));
+        NavigateTabs(tabClassification);
+        f->pgClassification->setCurrentIndex(1);
+        ok = false;
+    }
+    return ok;
+}
+
+bool TfrmTvxInmRecView::FormCloseQuery() {
+    if (!EditRules().MandatoryChecksApply()) return true;
+    return CheckMandatoryFields();
+}
+
+void TfrmTvxInmRecView::FormClose() {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        ScopedProgress progress(QStringLiteral("Please wait. Interrupting this process may cause errors."),
+                                10, 1);
+        // Unsaved changes of a window closed through its close box are discarded without a log row.
+        db::DataSet *b = booking();
+        if (b && b->isEditing()) b->cancel();
+        progressStep();
+        t->xdBONJUDAMOUNTTOTAL = t->xdBONLEOAMOUNTTOTAL = t->xdBONDAMOUNTSTOTAL = 0;
+        if (!t->xbIsRelease && !t->xbViewMode) ReopenKeepPosition(t->qryTarvex_MainGrid);
+        progressStep();
+    } catch (const std::exception &e) {
+        if (m_guardInstalled) t->qryCases->beforeEdit = FSavedOnBeforeEdit;
+        m_guardInstalled = false;
+        raiseWith(e, "FormClose");
+    }
+    if (m_guardInstalled) t->qryCases->beforeEdit = FSavedOnBeforeEdit;
+    m_guardInstalled = false;
+}
+
+void TfrmTvxInmRecView::done(int r) {
+    if (m_closing || m_closed) return;
+    m_closing = true;
+    bool mayClose = false;
+    try {
+        mayClose = FormCloseQuery();
+        if (mayClose) FormClose();
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(what(e));
+        mayClose = true;
+    }
+    m_closing = false;
+    if (!mayClose) return;
+    m_closed = true;
+    if (m_idle) m_idle->stop();
+    TVtxThemeForm::done(r);
+}
+
+void TfrmTvxInmRecView::closeEvent(QCloseEvent *e) {
+    e->ignore();
+    done(ui::Cancel);
+}
+
+void TfrmTvxInmRecView::resizeEvent(QResizeEvent *e) {
+    TVtxThemeForm::resizeEvent(e);
+    // The reply text takes what the other three columns of the CIC grid leave.
+    QTableView *g = fraTvxInmRecView1->fraCicReplies->wwDBGrid1;
+    QHeaderView *h = g->horizontalHeader();
+    if (h->count() == 4)
+        h->resizeSection(3, std::max(60, g->viewport()->width() - 14 - h->sectionSize(0) - h->sectionSize(1) -
+                                             h->sectionSize(2)));
+}
+
+void TfrmTvxInmRecView::warn(const std::exception &e, const char *procedure) {
+    ui::setScreenCursor(Qt::ArrowCursor);
+    ui::MessageBox::warning(what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.") +
+                            QLatin1String(procedure));
+}
+
+// --- tabs -------------------------------------------------------------------------------------
+
+void TfrmTvxInmRecView::NavigateTabs(int index) {
+    QTabWidget *tabs = fraTvxInmRecView1->pgctrlInmateRecView;
+    if (!tabs->isTabVisible(index)) return;
+    {
+        QSignalBlocker block(tabs);
+        tabs->setCurrentIndex(index);
+    }
+    fraTvxInmRecView1->SyncTabButtons();
+    pgctrlInmateRecViewChange();
+}
+
+void TfrmTvxInmRecView::pgctrlInmateRecViewChange() {
+    TdtmTarvex *t = dtmTarvex;
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    const int tab = f->pgctrlInmateRecView->currentIndex();
+    m_currentTab = tab;
+    const QString bookNo = t->xsTvxNO;
+    try {
+        ui::WaitCursor wait;
+        if (t->tblTarvex->state() == db::DataSetState::Browse) t->tblTarvex->refreshRecord();
+        switch (tab) {
+        case tabProperty:
+            ReopenWithParam(t->qryProperty, QStringLiteral("BookNo"), bookNo);
+            LookUpRights(TRightsGroup::Property, *t, Rights);
+            ReopenWithParam(t->qryTvxIssuedProp, QStringLiteral("BookNo"), bookNo);
+            break;
+        case tabMedical: {
+            ReopenWithParam(t->qryMedical, QStringLiteral("BookNo"), bookNo);
+            LookUpRights(TRightsGroup::MedicalScreening, *t, Rights);
+            const bool view = IsFull(t->xsViewMedicalScreening);
+            f->fraMedical->setVisible(view);
+            f->pnlMedicalButtons->setVisible(view);
+            f->lblNoAccessMedical->setVisible(!view);
+            break;
+        }
+        case tabClassification:
+            enterClassification();
+            break;
+        case tabVisitors:
+            ReopenWithParam(t->qryVisit, QStringLiteral("BOOKNO"), bookNo);
+            f->lblNoVisitsAllowed->hide();
+            if (booking() == t->tblTarvex) {
+                LookUpRights(TRightsGroup::Visitors, *t, Rights);
+                f->lblNoVisitsAllowed->setVisible(!fieldFlag(t->tblTarvex, "ALLOWVISIT"));
+            }
+            break;
+        case tabCases:
+            enterCases();
+            break;
+        case tabSentence: {
+            ReopenWithParam(t->qryCases, QStringLiteral("BookNo"), bookNo);
+            db::DataSet *b = booking();
+            if (b->isEditing()) b->post();
+            // The sentencing window is an outside library that is not installed here: the view goes
+            // back to Info, as when the library does not load.
+            NavigateTabs(tabInfo);
+            break;
+        }
+        case tabEvents:
+            ReopenWithParam(t->qryEvent, QStringLiteral("BookNo"), bookNo);
+            break;
+        case tabTransportation:
+            t->qryTvxMove->close();
+            t->qryTvxMove->setSqlLines(
+                {QStringLiteral("SELECT M.*, E.NAME AS CreatedByName FROM TVXMOVE M"),
+                 QStringLiteral("LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) "
+                                "ON E.UniqueKey = M.CreatedByFKey"),
+                 QStringLiteral("WHERE"), QStringLiteral("M.BOOKNO = :BOOKNO"),
+                 QStringLiteral("ORDER BY M.MOVEINT")});
+            t->qryTvxMove->setParam(QStringLiteral("BOOKNO"), bookNo);
+            t->qryTvxMove->open();
+            break;
+        case tabRelease:
+            enterRelease();
+            break;
+        case tabOfficerLog:
+            ReopenWithParam(t->qryJL_TVX_XRef, QStringLiteral("BOOKNO"), bookNo);
+            break;
+        case tabAttachments:
+            ReopenWithParam(qryAttachments, QStringLiteral("AttachedToFKey"), bookNo);
+            f->fraAttachments->wwDBGrid1->setFocus();
+            break;
+        case tabAllVictims:
+            LookUpRights(TRightsGroup::AllVictims, *t, Rights);
+            t->qryVictims->close();
+            t->qryVictims->setMacro(QStringLiteral("Where"), QStringLiteral("v.BookNo = :VICTIMBOOKNO"));
+            t->qryVictims->setParam(QStringLiteral("VICTIMBOOKNO"), bookNo);
+            t->qryVictims->open();
+            break;
+        case tabSpecialRequirements:
+            ReopenWithParam(t->qrySpecialRequirements, QStringLiteral("BookNo;ActiveIndex"),
+                            QVariantList{bookNo, f->rbInactive->isChecked() ? 1 : 0});
+            LookUpRights(TRightsGroup::SpecialRequirements, *t, Rights);
+            break;
+        case tabIncidents:
+            enterIncidents();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        raiseWith(e, "pgctrlInmateRecViewChange");
+    }
+}
+
+void TfrmTvxInmRecView::enterClassification() {
+    TdtmTarvex *t = dtmTarvex;
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    const QString bookNo = t->xsTvxNO;
+    f->pgClassification->setCurrentIndex(0);
+    if (dtmSpellCheck) dtmSpellCheck->InitializeSpellChecker(t->xsTvxUserName, f->memKeepFromComments);
+    ReopenWithParams({t->qryKpFrom, t->qryDeletedKeepFrom}, QStringLiteral("KORVID"), t->xsTvxMNINO);
+    ReopenWithParams({t->qryTvxWatchLog, t->qryTvxVisitRestrictionLog}, QStringLiteral("BookNo"), bookNo);
+    const bool allowed = fieldFlag(t->tblTarvex, "ALLOWVISIT") || booking() != t->tblTarvex;
+    f->lblVisitationStatus->setText(allowed ? QStringLiteral("Visitation Allowed")
+                                            : QStringLiteral("Visitation Restricted"));
+    setColor(f->lblVisitationStatus, QPalette::WindowText, allowed ? QColor(0, 128, 0) : QColor(Qt::red));
+    FVisitationAllowedStatus = allowed;
+    LookUpRights(TRightsGroup::Classification, *t, Rights);
+    const TRecordEditRules r = EditRules();
+    const bool comments = r.KeepFromCommentsEditable(t->qryKpFrom->isEmpty());
+    f->memKeepFromComments->setReadOnly(!comments);
+    f->gbKeepFromComments->setEnabled(comments);
+    f->chkEnableKeepFrom->setEnabled(comments);
+    const bool classification = r.ClassificationEditable();
+    for (QWidget *w : {f->gbSpecials, f->gbLastReclass, f->gbTrusty, f->gbWorkRelease, f->gbClassCode,
+                       f->gbCustody, f->gbCustodyLevel, f->gbInmateStatus})
+        w->setEnabled(classification);
+    // The type and worker-status groups follow their boxes, within an editable classification.
+    f->gbWorkReleaseType->setEnabled(classification && f->chkWorkRelease->isChecked());
+    f->gbTrustyStatus->setEnabled(classification && f->chkTrusty->isChecked());
+    for (db::DataSet *d : {static_cast<db::DataSet *>(dtmJAILCFG->tblCFGCLASS),
+                           static_cast<db::DataSet *>(qryFilteredCFGTRUSTYSTATUS),
+                           static_cast<db::DataSet *>(dtmJAILCFG->tblCFGWORKREL),
+                           static_cast<db::DataSet *>(dtmJAILCFG->tblImateStatus)})
+        if (!d->isActive()) d->open();
+}
+
+void TfrmTvxInmRecView::enterCases() {
+    TdtmTarvex *t = dtmTarvex;
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    if (!m_guardInstalled) {
+        FSavedOnBeforeEdit = t->qryCases->beforeEdit;
+        m_guardInstalled = true;
+        t->qryCases->beforeEdit = [](db::DataSet &d) {
+            // A sealed case is not edited by a user who may not see it, without a word.
+            const db::Field *seal = d.findField(QStringLiteral("SEAL"));
+            if (seal && seal->asBoolean() && !JailPermissionsReader::HasViewSealedFullAccess())
+                throw db::Abort();
+            dtmTarvex->xdBONJUDAMOUNTTOTAL = dtmTarvex->xdBONLEOAMOUNTTOTAL = dtmTarvex->xdBONDAMOUNTSTOTAL =
+                0;
+        };
+        const bool canViewSealed = JailPermissionsReader::HasViewSealedFullAccess();
+        f->fraCases->SetRule([canViewSealed](const QString &column, const TRowValue &value, bool) {
+            return CasesCellColors(column, value, canViewSealed);
+        });
+    }
+    ReopenWithParam(t->qryCases, QStringLiteral("BookNo"), t->xsTvxNO);
+    LookUpRights(TRightsGroup::Cases, *t, Rights);
+    // Bond labels and the bond options the site uses.
+    const QString by = dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"),
+                                                    QStringLiteral("BondByLabel"), QStringLiteral("LEO"));
+    QList<ui::DataSetModel::Column> cols = f->fraCases->Columns();
+    const struct {
+        const char *field, *prefix, *setting;
+    } options[] = {
+        {"BONDCASH", "Judge ", "BondJudgeOption2"},     {"BONDANY", "Judge ", "BondJudgeOption3"},
+        {"BONDPRO", "Judge ", "BondJudgeOption4"},      {"BONDPTRIQ", "Judge ", "BondJudgeOption5"},
+        {"BONDROR", "Judge ", "BondJudgeOption6"},      {"BONDPTR", "Judge ", "BondJudgeOption7"},
+        {"JUDOPTION8", "Judge ", "BondJudgeOption8"},   {"JUDOPTION9", "Judge ", "BondJudgeOption9"},
+        {"JUDOPTION10", "Judge ", "BondJudgeOption10"}, {"LEO_ROR", "LEO ", "BondLEOOption2"},
+        {"LEO_OPTION3", "LEO ", "BondLEOOption3"},      {"LEO_OPTION4", "LEO ", "BondLEOOption4"},
+        {"LEO_OPTION5", "LEO ", "BondLEOOption5"},      {"LEO_OPTION6", "LEO ", "BondLEOOption6"},
+        {"LEO_OPTION7", "LEO ", "BondLEOOption7"},      {"LEO_OPTION8", "LEO ", "BondLEOOption8"},
+        {"LEO_OPTION9", "LEO ", "BondLEOOption9"},      {"LEO_OPTION10", "LEO ", "BondLEOOption10"}};
+    QList<ui::DataSetModel::Column> kept;
+    for (ui::DataSetModel::Column c : cols) {
+        if (c.field == QLatin1String("BONDLEO")) c.title = QStringLiteral("Bond ") + by + QStringLiteral("?");
+        if (c.field == QLatin1String("BONDLEOAMOUNT")) c.title = by + QStringLiteral(" Amount");
+        bool drop = false;
+        for (const auto &o : options) {
+            if (c.field != QLatin1String(o.field)) continue;
+            // An option the site leaves unnamed is not offered; a named one shows its name.
+            const QString name = dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"),
+                                                              QLatin1String(o.setting), QString());
+            if (name.trimmed().isEmpty())
+                drop = true;
+            else
+                c.title = QLatin1String(o.prefix) + name.trimmed();
+        }
+        if (!drop) kept << c;
+    }
+    f->fraCases->SetColumns(kept);
+    casesFooter();
+}
+
+void TfrmTvxInmRecView::casesFooter() {
+    TdtmTarvex *t = dtmTarvex;
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    const BondTotals b = bondTotals(t->xsTvxNO, t->xsTvxMNINO);
+    const QString leo = db::formatCurrency(b.Leo), judge = db::formatCurrency(b.Judge),
+                  total = db::formatCurrency(b.Total);
+    f->lblLEOBondTotal->setText(leo);
+    f->lblJudgeBondTotal->setText(judge);
+    f->lblTotalBonds->setText(total);
+    f->fraCases->lblFooter->setText(
+        QStringLiteral("LEO Amount: %1     Judge Amount: %2     Total Bonds: %3").arg(leo, judge, total));
+}
+
+void TfrmTvxInmRecView::enterRelease() {
+    TdtmTarvex *t = dtmTarvex;
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    // No CIC service in this program: the wanted check stays off without a message.
+    t->cicService = nullptr;
+    f->btnCicWanted->setEnabled(false);
+    LookUpRights(TRightsGroup::Release, *t, Rights);
+    const bool hold = IsFull(t->xsInmateHoldAccessLevel);
+    const TRecordEditRules r = EditRules();
+    const bool info = r.ReleaseInfoEditable();
+    f->gbReleaseInfo->setEnabled(info);
+    f->gbReleaseComments->setEnabled(info);
+    f->chkHold->setEnabled(info && hold);
+    f->chkHoldExt->setEnabled(info && hold);
+    f->btnRelease->setEnabled(false); // the release comes with its own part; r.ReleaseButtonEnabled() then
+    if (dtmSpellCheck) dtmSpellCheck->InitializeSpellChecker(t->xsTvxUserName, f->memReleaseComments);
+    const QVariant pending =
+        t->dbJAIL->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = "
+                                         ":BOOKNO AND ACTIVE = 1 AND CANCEL = 0"),
+                          {{QStringLiteral("BOOKNO"), t->xsTvxNO}});
+    f->lblReleaseFlag->setText(pending.toInt() > 0 ? QStringLiteral("This inmate has pending cases.")
+                                                   : QStringLiteral("There are no pending cases."));
+    if (f->pgRelease->isTabVisible(2)) RefreshCicReplies();
+}
+
+void TfrmTvxInmRecView::RefreshCicReplies() {
+    TdtmTarvex *t = dtmTarvex;
+    ReopenWithParam(t->qryCicReplies, QStringLiteral("inmateUniqueKey"), fieldText(booking(), "UNIQUEKEY"));
+    fraTvxInmRecView1->lblCicRefreshed->setText(
+        QStringLiteral("Last refreshed ") +
+        db::formatDateTime(QStringLiteral("h:nn am/pm"), QDateTime::currentDateTime()));
+}
+
+void TfrmTvxInmRecView::enterIncidents() {
+    TKvxMSQuery *q = qryMainGridIncidents;
+    q->close();
+    QStringList lines = q->sqlLines();
+    const int where = int(lines.indexOf(QStringLiteral("WHERE")));
+    if (where >= 0 && where + 1 < lines.size()) lines[where + 1] = QStringLiteral("1 = 1");
+    q->setSqlLines(lines);
+    q->setMacro(QStringLiteral("TarvexFilter"), QString());
+    q->setMacro(QStringLiteral("UserFilter"), QLatin1String(kIncidentPersonFilter));
+    q->setParam(QStringLiteral("PERSONNO"), dtmTarvex->xsTvxMNINO);
+    q->open();
+}
+
+// --- Info tab and booking flags ---------------------------------------------------------------
+
+void TfrmTvxInmRecView::bindInfoBehaviour() {
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    f->lblPublicRecord->installEventFilter(this);
+    // Age classification: the rule acts on the state the user asks for.
+    connect(f->chkAdult, &QCheckBox::clicked, this,
+            [this](bool checked) { ageClassification(true, checked); });
+    connect(f->chkJuvenile, &QCheckBox::clicked, this,
+            [this](bool checked) { ageClassification(false, !checked); });
+    for (QCheckBox *b :
+         {f->chkSuicide, f->chkEscapeRisk, f->chkSexOffender, f->chkSexPredator, f->chkViolent})
+        connect(b, &QCheckBox::clicked, this, [this] { UpdateCheckBoxesAndWarnignLights(); });
+    for (QCheckBox *b : {f->chkSpecial, f->chkGeneral})
+        connect(b, &QCheckBox::clicked, this, [this, b, f](bool checked) {
+            if (checked) exclusiveBox(b, {f->chkSpecial, f->chkGeneral});
+        });
+    for (QCheckBox *b : {f->chkMaximum, f->chkMedium, f->chkMinimum})
+        connect(b, &QCheckBox::clicked, this, [this, b, f](bool checked) {
+            if (checked) exclusiveBox(b, {f->chkMaximum, f->chkMedium, f->chkMinimum});
+        });
+    connect(f->chkWorkRelease, &QCheckBox::clicked, this, &TfrmTvxInmRecView::workReleaseClicked);
+    connect(f->chkTrusty, &QCheckBox::clicked, this, &TfrmTvxInmRecView::trustyClicked);
+    connect(f->chkCleared, &QCheckBox::clicked, this, &TfrmTvxInmRecView::clearedClicked);
+    connect(f->dlkpClassCode, &ui::LookupCombo::choiceMade, this, [this, f] {
+        codeCloseUp("CLASSCODEDESC", dtmJAILCFG->tblCFGCLASS, "CODE", "CLASSDESC",
+                    f->dlkpClassCode->keyValue(), "fraTvxInmRecView1wwDBLookupComboDlg1CloseUp", true);
+    });
+    connect(f->lkplstInmateStatus, &ui::LookupCombo::choiceMade, this, [this, f] {
+        codeCloseUp("INMATESTATUSDESC", dtmJAILCFG->tblImateStatus, "CODE", "DESCRIPT",
+                    f->lkplstInmateStatus->keyValue(), "fraTvxInmRecView1lkplstInmateStatusCloseUp", false);
+    });
+    connect(f->dlstWorkRelease, &ui::LookupCombo::choiceMade, this, [this] { showWorkReleaseColour(); });
+    const struct {
+        ui::LookupCombo *combo;
+        const char *number;
+    } officers[] = {{f->dlkpBookedBy, "BOOKEDBYNO"},     {f->dlkpSearchBy, "SEARCHEDBYNO"},
+                    {f->dlkpPhotoBy, "PHOTOBYNO"},       {f->dlkpPrintsBy, "PRINTSBYNO"},
+                    {f->dlkpReleaseOfficer, "RELOFFNO"}, {f->dlkpReleaseSupervisor, "RELSUPNO"}};
+    for (const auto &o : officers) {
+        ui::LookupCombo *c = o.combo;
+        const char *number = o.number;
+        connect(c, &ui::LookupCombo::choiceMade, this,
+                [this, c, number] { officerCloseUp(number, c->currentText()); });
+    }
+    m_remembered = f->cbMugType->currentIndex();
+    connect(f->cbMugType, QOverload<int>::of(&QComboBox::activated), this,
+            &TfrmTvxInmRecView::mugTypeCloseUp);
+    f->cbMugType->installEventFilter(this);
+    connect(f->btnEmbassy, &QPushButton::clicked, this, &TfrmTvxInmRecView::embassyClick);
+    connect(f->btnAddSkill, &QPushButton::clicked, this, [this] { moveSkills(true); });
+    connect(f->btnRemoveSkill, &QPushButton::clicked, this, [this] { moveSkills(false); });
+    connect(f->btnSpellCheckKeepFrom, &QPushButton::clicked, this, [f] {
+        if (f->memKeepFromComments->toPlainText().trimmed().isEmpty())
+            ui::MessageBox::information(QStringLiteral("There are no Keep From comments to spell check."));
+        else if (dtmSpellCheck)
+            dtmSpellCheck->CheckWinControl(f->memKeepFromComments);
+    });
+    connect(f->btnSpellCheckRelease, &QPushButton::clicked, this, [f] {
+        if (f->memReleaseComments->toPlainText().trimmed().isEmpty())
+            ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
+        else if (dtmSpellCheck)
+            dtmSpellCheck->CheckWinControl(f->memReleaseComments);
+    });
+    auto radio = [this] {
+        try {
+            ReopenWithParam(
+                dtmTarvex->qrySpecialRequirements, QStringLiteral("BookNo;ActiveIndex"),
+                QVariantList{dtmTarvex->xsTvxNO, fraTvxInmRecView1->rbInactive->isChecked() ? 1 : 0});
+        } catch (const std::exception &e) {
+            warn(e, "rgActiveClick");
+        }
+    };
+    connect(f->rbActive, &QRadioButton::clicked, this, radio);
+    connect(f->rbInactive, &QRadioButton::clicked, this, radio);
+    // A double click runs the tab's view action when it is offered.
+    const struct {
+        TfraTvxGenericGrid *grid;
+        QPushButton *view;
+    } views[] = {
+        {f->fraProperty, f->btnViewProperty},     {f->fraMedical, f->btnViewMedical},
+        {f->fraVisitors, f->btnViewVisitor},      {f->fraCases, f->btnViewCase},
+        {f->fraEvents, f->btnViewEvent},          {f->fraMove, f->btnViewMove},
+        {f->fraOfficerLog, f->btnViewOfficerLog}, {f->fraVictims, f->btnViewVictim},
+        {f->fraIncidents, f->btnViewIncident},    {f->fraSpecialRequirements, f->btnEditSpecialRequirement}};
+    for (const auto &v : views) {
+        QPushButton *b = v.view;
+        v.grid->OnDblClick = [b] {
+            if (b->isEnabled()) b->click();
+        };
+    }
+    const struct {
+        QPushButton *button;
+        int kind;
+        bool add;
+    } host[] = {{f->btnViewProperty, tabProperty, false}, {f->btnAddProperty, tabProperty, true},
+                {f->btnViewMedical, tabMedical, false},   {f->btnAddMedical, tabMedical, true},
+                {f->btnViewVisitor, tabVisitors, false},  {f->btnViewCase, tabCases, false},
+                {f->btnAddCase, tabCases, true},          {f->btnViewEvent, tabEvents, false},
+                {f->btnAddEvent, tabEvents, true},        {f->btnViewMove, tabTransportation, false},
+                {f->btnAddMove, tabTransportation, true}, {f->btnViewVictim, tabAllVictims, false}};
+    for (const auto &h : host) {
+        const int kind = h.kind;
+        const bool add = h.add;
+        connect(h.button, &QPushButton::clicked, this, [this, kind, add] {
+            ViewDetails(kind, add);
+            if (kind == tabCases) casesFooter();
+        });
+    }
+    f->fraEvents->SetRule(
+        [](const QString &column, const TRowValue &value, bool) { return EventsCellColors(column, value); });
+    f->fraIncidents->SetRule([](const QString &, const TRowValue &value, bool selected) {
+        return IncidentsCellColors(value, selected);
+    });
+    // Juvenile victims are masked for a user without the juvenile right.
+    f->fraVictims->Model()->setTextHook([](int row, const db::Field &field, const QVariant &v) -> QString {
+        db::DataSet *d = field.dataSet();
+        const db::Field *juvenile = d->findField(QStringLiteral("IsJuvenile"));
+        if (juvenile && d->valueAt(row, juvenile->index()).toBool() &&
+            dtmTarvex->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX")) {
+            const QString n = field.name().toUpper();
+            return n == QLatin1String("AGE") || n == QLatin1String("STATE") ? QString()
+                                                                            : QStringLiteral("[JUVENILE]");
+        }
+        return ui::fieldText(field, v);
+    });
+}
+
+bool TfrmTvxInmRecView::eventFilter(QObject *watched, QEvent *event) {
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    if (f && watched == f->lblPublicRecord && event->type() == QEvent::MouseButtonDblClick &&
+        f->lblPublicRecord->isEnabled()) {
+        try {
+            db::DataSet *b = booking();
+            if (!b->isEditing()) b->edit();
+            db::Field *p = b->fieldByName(QStringLiteral("PublicRecord"));
+            p->setValue(!p->asBoolean());
+            b->post();
+            ShowPublicRecordState();
+        } catch (const std::exception &e) {
+            warn(e, "lblPublicRecordDblClick");
+        }
+        return true;
+    }
+    if (f && watched == f->cbMugType && event->type() == QEvent::MouseButtonPress)
+        m_remembered = f->cbMugType->currentIndex();
+    return TVtxThemeForm::eventFilter(watched, event);
+}
+
+bool TfrmTvxInmRecView::ensureEditing() {
+    db::DataSet *b = booking();
+    if (!b->isEditing()) b->edit();
+    return true;
+}
+
+void TfrmTvxInmRecView::ShowPublicRecordState() {
+    QLabel *l = fraTvxInmRecView1->lblPublicRecord;
+    const bool isPublic = fieldFlag(booking(), "PublicRecord");
+    l->setText(isPublic ? QStringLiteral("Public Record") : QStringLiteral("Not Public Record"));
+    setColor(l, QPalette::Window, isPublic ? QColor(0, 255, 0) : QColor(192, 192, 192));
+    QFont font = l->font();
+    font.setPointSize(10);
+    l->setFont(font);
+}
+
+void TfrmTvxInmRecView::paintRiskBox(QCheckBox *box, bool checked) {
+    setColor(box, QPalette::Window, checked ? QColor(Qt::red) : palette().color(QPalette::Button));
+}
+
+void TfrmTvxInmRecView::UpdateCheckBoxesAndWarnignLights() {
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    const struct {
+        QCheckBox *box;
+        QLabel *label;
+    } risks[] = {{f->chkSuicide, f->lblSuicidalRisk},
+                 {f->chkEscapeRisk, f->lblEscapeRisk},
+                 {f->chkSexOffender, f->lblSexualOffender},
+                 {f->chkSexPredator, f->lblSexualPredator},
+                 {f->chkViolent, f->lblViolent}};
+    for (const auto &r : risks)
+        paintRiskBox(r.box, r.box->isChecked());
+    const bool labels =
+        dtmJAILCFG->ReadJailConfigBoolean(QStringLiteral("GUI"), QStringLiteral("ShowWarningLabels"), true);
+    if (!labels) {
+        for (const auto &r : risks)
+            r.label->hide();
+        f->lblUnivPrecautions->hide();
+        return;
+    }
+    for (const auto &r : risks) {
+        QFont font = r.label->font();
+        font.setPointSize(10);
+        r.label->setFont(font);
+        r.label->setVisible(r.box->isChecked());
+    }
+    const QString korvid = fieldText(booking(), "KORVID").trimmed();
+    f->lblUnivPrecautions->setVisible(!korvid.isEmpty() && dtmJailMNI &&
+                                      dtmJailMNI->GetUniversalPrecautionsStatus(korvid));
+}
+
+void TfrmTvxInmRecView::ageClassification(bool fromAdultBox, bool wantAdult) {
+    try {
+        db::DataSet *b = booking();
+        const db::Field *dob = b->findField(QStringLiteral("DOB"));
+        const bool juvenileByDob = dob && !dob->isNull() && JuvenileByDateOfBirth(dob->asDate());
+        bool adult = wantAdult;
+        if (wantAdult == juvenileByDob) {
+            // The choice contradicts the date of birth: ask.
+            QString opening;
+            if (wantAdult)
+                opening = fromAdultBox ? QStringLiteral("This person is not an adult. ")
+                                       : QStringLiteral("This person is a juvenile. ");
+            else
+                opening = fromAdultBox ? QStringLiteral("This person is an adult. ")
+                                       : QStringLiteral("This person is not a juvenile. ");
+            const bool yes = ui::MessageBox::confirm(
+                opening + QStringLiteral("\r\n\r\nDo you still want to change the age classification?"));
+            adult = yes ? wantAdult : !wantAdult;
+        }
+        ensureEditing();
+        b->fieldByName(QStringLiteral("ADULT"))->setValue(adult);
+        b->fieldByName(QStringLiteral("JUVENILE"))->setValue(!adult);
+        b->post();
+    } catch (const std::exception &e) {
+        warn(e, fromAdultBox ? "fraTvxInmRecView1chkAdultClick" : "fraTvxInmRecView1chkJuvenileClick");
+    }
+}
+
+void TfrmTvxInmRecView::exclusiveBox(QCheckBox *box, const QList<QCheckBox *> &group) {
+    try {
+        ensureEditing();
+        static const QHash<QString, const char *> fields = {
+            {QStringLiteral("chkSpecial"), "SPECIALSEGREGATION"},
+            {QStringLiteral("chkGeneral"), "GENERALPOPULATION"},
+            {QStringLiteral("chkMaximum"), "HIGHOBSERVATION"},
+            {QStringLiteral("chkMedium"), "CLOSEOBSERVATION"},
+            {QStringLiteral("chkMinimum"), "LOWOBSERVATION"}};
+        for (QCheckBox *other : group)
+            if (other != box)
+                booking()->fieldByName(QLatin1String(fields.value(other->objectName())))->setValue(false);
+    } catch (const std::exception &e) {
+        warn(e, "ExclusiveBoxClick");
+    }
+}
+
+void TfrmTvxInmRecView::workReleaseClicked(bool checked) {
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    f->gbWorkReleaseType->setEnabled(checked);
+    if (!checked) {
+        try {
+            ensureEditing();
+            booking()->fieldByName(QStringLiteral("WORKRELTYPE"))->clear();
+        } catch (const std::exception &e) {
+            warn(e, "fraTvxInmRecView1chkWorkReleaseClick");
+        }
+    }
+    showWorkReleaseColour();
+}
+
+void TfrmTvxInmRecView::showWorkReleaseColour() {
+    // The colour of the chosen type, as the booking module's calculated column holds it.
+    QLabel *c = fraTvxInmRecView1->pnlWorkRelColor;
+    const QString type = fieldText(booking(), "WORKRELTYPE").trimmed();
+    QColor colour;
+    if (!type.isEmpty()) {
+        const QVariant v = dtmJAILCFG->tblCFGWORKREL->lookup(QStringLiteral("WORKRELTYPE"), type,
+                                                             QStringLiteral("workrelcolor"));
+        if (!v.isNull()) {
+            // Stored as the old windows' colour number: red in the low byte.
+            const qint64 n = v.toLongLong();
+            colour = QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+        }
+    }
+    setColor(c, QPalette::Window, colour.isValid() ? colour : palette().color(QPalette::Window));
+}
+
+void TfrmTvxInmRecView::trustyClicked(bool checked) {
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    try {
+        f->gbTrustyStatus->setEnabled(checked);
+        db::DataSet *b = booking();
+        if (!checked) {
+            ensureEditing();
+            b->fieldByName(QStringLiteral("TRUSTYSTATUS"))->clear();
+        }
+        if (b->isEditing()) b->post();
+    } catch (const std::exception &e) {
+        warn(e, "fraTvxInmRecView1chkTrustyClick");
+    }
+}
+
+void TfrmTvxInmRecView::clearedClicked(bool checked) {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        db::DataSet *b = booking();
+        ensureEditing();
+        if (checked) {
+            b->fieldByName(QStringLiteral("ClearForWorkProgramTimeStamp"))
+                ->setValue(QDateTime::currentDateTime());
+            return;
+        }
+        QString reason = QStringLiteral("Inmate clearance status removed by: ") +
+                         dtmAccess->GetUserLongName(t->xsTvxUserName, false) + QStringLiteral(" (") +
+                         dtmAccess->GetLoginPERNO(t->xsTvxUserName) + QStringLiteral(")");
+        if (!ui::MessageBox::prompt(QStringLiteral("Clearance Released Memo"), QStringLiteral("Reason"),
+                                    reason)) {
+            b->fieldByName(QStringLiteral("ClearForWorkProgram"))->setValue(true);
+            return;
+        }
+        // The inmate leaves every work program, with the reason.
+        TKvxMSStoredProc *unassign = t->spkvxProgramUnassignJMS;
+        unassign->setParam(QStringLiteral("Uniquekey"), NewUniqueKey());
+        unassign->setParam(QStringLiteral("InmateFkey"), fieldText(b, "UNIQUEKEY"));
+        unassign->setParam(QStringLiteral("RemovedBy"), dtmAccess->GetLoginPERNO(t->xsTvxUserName));
+        unassign->setParam(QStringLiteral("RemovedDateTime"), QDateTime::currentDateTime());
+        unassign->setParam(QStringLiteral("RemovalReason"), reason);
+        unassign->ExecProc();
+        b->fieldByName(QStringLiteral("ClearForWorkProgramTimeStamp"))->clear();
+    } catch (const std::exception &e) {
+        warn(e, "fraTvxInmRecView1chkClearedClick");
+    }
+}
+
+void TfrmTvxInmRecView::codeCloseUp(const char *descField, db::DataSet *codes, const char *key,
+                                    const char *desc, const QVariant &chosen, const char *procedure,
+                                    bool raise) {
+    try {
+        ensureEditing();
+        db::Field *d = booking()->fieldByName(QLatin1String(descField));
+        if (chosen.isValid() && !chosen.toString().trimmed().isEmpty())
+            d->setValue(codes->lookup(QLatin1String(key), chosen, QLatin1String(desc)));
+        else
+            d->clear();
+    } catch (const std::exception &e) {
+        const QString m =
+            what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.") + QLatin1String(procedure);
+        if (raise)
+            ui::MessageBox::warning(m);
+        else
+            LogError(dtmTarvex->xsTvxUserName, what(e) + QStringLiteral(" / Procedure : TfrmTvxInmRecView.") +
+                                                   QLatin1String(procedure));
+    }
+}
+
+void TfrmTvxInmRecView::officerCloseUp(const char *numberField, const QString &name) {
+    try {
+        ensureEditing();
+        db::Field *n = booking()->fieldByName(QLatin1String(numberField));
+        if (name.trimmed().isEmpty())
+            n->clear();
+        else
+            n->setValue(
+                dtmMastCfg->tblEmpMast->lookup(QStringLiteral("NAME"), name, QStringLiteral("PERNO")));
+    } catch (const std::exception &e) {
+        warn(e, "OfficerCloseUp");
+    }
+}
+
+void TfrmTvxInmRecView::showMugShot() {
+    QLabel *img = fraTvxInmRecView1->imgInmPicture;
+    db::DataSet *b = booking();
+    const db::Field *pic =
+        b && b->isActive() && !b->isEmpty() ? b->findField(QStringLiteral("INMPICTURE")) : nullptr;
+    QPixmap pixmap;
+    if (pic && !pic->isNull() && TEnhBlobField(pic).SaveToPicture(pixmap) && !pixmap.isNull()) {
+        img->setPixmap(
+            pixmap.scaled(img->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+        img->setPixmap({});
+        img->setText(QStringLiteral("NO MUGSHOT AVAILABLE"));
+    }
+}
+
+void TfrmTvxInmRecView::mugTypeCloseUp(int index) {
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    db::DataSet *b = booking();
+    if (!b->isActive() || b->isEmpty()) return;
+    try {
+        f->prgMug->setValue(1);
+        const QString code = f->cbMugType->itemData(index).toString();
+        // The person's newest index picture of the chosen kind.
+        const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(
+            QStringLiteral("SELECT IMAGE01 FROM MNI.dbo.MNI_Mug (READUNCOMMITTED) WHERE KORVID = :KORVID AND "
+                           "IMAGE_TYPE = :IMAGE_TYPE AND IMAGE01 IS NOT NULL ORDER BY DATE DESC, TIME DESC"),
+            {{QStringLiteral("KORVID"), fieldText(b, "KORVID")}, {QStringLiteral("IMAGE_TYPE"), code}});
+        ensureEditing();
+        if (rows.isEmpty()) {
+            ui::MessageBox::information(QStringLiteral("There is no ") + f->cbMugType->itemText(index) +
+                                        QStringLiteral(" picture of this person in the MNI."));
+            b->fieldByName(QStringLiteral("IMAGE_TYPE"))->setValue(f->cbMugType->itemData(m_remembered));
+            f->cbMugType->setCurrentIndex(m_remembered);
+        } else {
+            b->fieldByName(QStringLiteral("INMPICTURE"))->setValue(rows.first().value(0).toByteArray());
+            b->fieldByName(QStringLiteral("IMAGE_TYPE"))->setValue(code);
+        }
+        showMugShot();
+    } catch (const std::exception &e) {
+        warn(e, "fraTvxInmRecView1cbMugTypeCloseUp");
+    }
+    f->prgMug->setValue(0);
+}
+
+void TfrmTvxInmRecView::embassyClick() {
+    try {
+        const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(
+            QStringLiteral("SELECT C.COUNTRY, C.PhoneNumber, C.Email, C.FaxNumber, C.FirstName, "
+                           "C.MiddleName, C.LastName "
+                           "FROM CFGINSCOUNTRYCODE C (READUNCOMMITTED) WHERE C.COUNTRYCODE = :CODE"),
+            {{QStringLiteral("CODE"), fieldText(booking(), "INSCOUNTRYCODE").trimmed()}});
+        const QVariantList r = rows.value(0);
+        auto v = [&r](int i) { return r.value(i).toString().trimmed(); };
+        ui::MessageBox::message(QStringLiteral("Embassy contact information: \r\n") + v(0) +
+                                QStringLiteral("\r\nPhone: ") + v(1) + QStringLiteral("\r\nEmail: ") + v(2) +
+                                QStringLiteral("\r\nFax: ") + v(3) + QStringLiteral("\r\nContact Name : ") +
+                                v(4) + QLatin1Char(' ') + v(5) + QLatin1Char(' ') + v(6) +
+                                QStringLiteral("\r\n"));
+    } catch (const std::exception &e) {
+        warn(e, "btnEmbassyClick");
+    }
+}
+
+void TfrmTvxInmRecView::LoadInmateSkills() {
+    TdtmTarvex *t = dtmTarvex;
+    t->xsInmateRecordUniqueKey = fieldText(booking(), "UNIQUEKEY");
+    ReopenWithParams({t->qryInmateSkills, t->qryInmateAvailibleSkills}, QStringLiteral("InmateID"),
+                     t->xsInmateRecordUniqueKey);
+}
+
+void TfrmTvxInmRecView::moveSkills(bool add) {
+    TdtmTarvex *t = dtmTarvex;
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    QListView *from = add ? f->lstAvailableSkills : f->lstCurrentSkills;
+    try {
+        QList<qint64> keys;
+        db::DataSet *list = add ? t->qryInmateAvailibleSkills : t->qryInmateSkills;
+        const db::Field *key = list->findField(QStringLiteral("SkillKey"));
+        for (const QModelIndex &i : from->selectionModel()->selectedIndexes())
+            if (key) keys << list->valueAt(i.row(), key->index()).toLongLong();
+        LoadInmateSkills();
+        const QString inmate = fieldText(booking(), "UNIQUEKEY");
+        for (qint64 k : keys) {
+            if (add)
+                t->dbJAIL->execute(
+                    QStringLiteral("INSERT INTO [JAIL].[dbo].[InmateSkillsXRef] (UniqueKey, SkillFKey, "
+                                   "InmateFKey) VALUES (:UniqueKey, :SkillFKey, :InmateFKey)"),
+                    {{QStringLiteral("UniqueKey"), NewUniqueKey()},
+                     {QStringLiteral("SkillFKey"), k},
+                     {QStringLiteral("InmateFKey"), inmate}});
+            else
+                t->dbJAIL->execute(
+                    QStringLiteral("DELETE FROM JAIL.dbo.InmateSkillsXRef WHERE SkillFKey = :SkillFKey "
+                                   "AND InmateFKey = :InmateFKey"),
+                    {{QStringLiteral("SkillFKey"), k}, {QStringLiteral("InmateFKey"), inmate}});
+        }
+        LoadInmateSkills();
+        f->lstAvailableSkills->clearSelection();
+        f->lstCurrentSkills->clearSelection();
+    } catch (const std::exception &e) {
+        warn(e, add ? "btnAddSkillClick" : "btnRemoveSkillClick");
+    }
+}
+
+// --- the routine ------------------------------------------------------------------------------
+
+int ViewInmateRecord() {
+    try {
+        TfrmTvxInmRecView w;
+        return w.exec();
+    } catch (const std::exception &e) {
+        delete std::exchange(frmJail_Progress, nullptr);
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::warning(what(e) + QStringLiteral(" / function: ViewInmateRecord"));
+        return ui::Abort;
+    }
+}

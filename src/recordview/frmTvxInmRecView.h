@@ -1,0 +1,131 @@
+#pragma once
+// The record view: the modal window in which one booking, the one the booking module holds when it
+// opens, is viewed and edited under the officer's rights and the booking's mode (new, view only,
+// released or checked out, editable). It keeps no copy of the booking: every control is bound to
+// the booking module's datasets, and it reads and writes the module's context fields.
+#include "RecordViewRights.h"
+#include "foundation/VtxThemeForm.h"
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class TKvxMSQuery;
+class TfraTvxInmRecView;
+namespace db {
+class DataSet;
+}
+
+class TfrmTvxInmRecView : public TVtxThemeForm {
+    Q_OBJECT
+public:
+    // The creation steps run here; a failure is raised with the creation's suffix.
+    explicit TfrmTvxInmRecView(QWidget *owner = nullptr);
+    ~TfrmTvxInmRecView() override;
+
+    TfraTvxInmRecView *fraTvxInmRecView1 = nullptr;
+
+    // --- operations other parts call ----------------------------------------------------------
+    void UpdateCheckBoxesAndWarnignLights();
+    void ShowPublicRecordState();
+    void ShowReservedLocation();
+    void LoadInmateSkills();
+    void SetInitialRecordSecurity();
+    // Makes the page active and runs its entry (setting the page from code raises no change).
+    void NavigateTabs(int index);
+    void pgctrlInmateRecViewChange();
+    // Both mandatory-field tests; false when either failed (after its warning).
+    bool CheckMandatoryFields();
+    // The idle update of the actions and the mode-dependent controls.
+    void UpdateActions();
+    bool CaptureFingerPrints() const { return FCaptureFingerPrints; }
+    TRecordEditRules EditRules() const;
+
+    void actSaveInmateSoFarExecute();
+    void actSaveAndExitExecute();
+    void actInmateRecordCancelExecute();
+    void RefreshCicReplies();
+
+    // --- components ---------------------------------------------------------------------------
+    QAction *actSaveInmateSoFar = nullptr, *actSaveAndExit = nullptr, *actInmateRecordCancel = nullptr,
+            *actHelp = nullptr, *actAbout = nullptr, *acAddInmate = nullptr, *acViewInmate = nullptr,
+            *actChangeBookDate = nullptr, *actAssignCell = nullptr, *actPrintInmateRecord = nullptr,
+            *actFingerPrintInterface = nullptr, *actFingerPrints = nullptr, *miTabsTabs = nullptr,
+            *miTabsButtons = nullptr, *miTabsFlat = nullptr;
+    QList<QAction *> NavigationItems; // "Info" F2 ... "Incidents" Shift+F2
+    QMenu *mmFile = nullptr, *mmView = nullptr, *mmOptions = nullptr, *mmReports = nullptr, *mmHelp = nullptr,
+          *miArmBand = nullptr, *miForms = nullptr, *miIdentifications = nullptr;
+    QStringList FDynamicMenus; // label printers: UniqueKey per "ArmBandPrinter<n>" item
+    QPushButton *btnViewInmateMNI = nullptr, *btnSaveAndExit = nullptr, *btnSaveSoFar = nullptr,
+                *btnAddFromMNI = nullptr, *btnPrintInmateRecord = nullptr, *btnFingerPrintInterface = nullptr,
+                *btnFingerPrints = nullptr, *btnCloseCancel = nullptr;
+    QList<QLabel *> stbInmRecView; // four status panels
+    TKvxMSQuery *qryMainGridIncidents = nullptr, *qryAttachments = nullptr,
+                *qryFilteredCFGTRUSTYSTATUS = nullptr;
+
+    // Rights the window keeps (and the attachment rights).
+    TRecordViewWindowRights Rights;
+    bool FVisitationAllowedStatus = false;
+    bool xbFingerPrintInterfaceActive = false;
+    bool xbCallOnInmateRelease = false;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void buildMenusAndButtons();
+    void bindInfoBehaviour();
+    void buildArmBandMenu();
+    void showMugShot();
+    void showWorkReleaseColour();
+    db::DataSet *booking() const;
+    bool ensureEditing();
+    void ageClassification(bool fromAdultBox, bool wantAdult);
+    void exclusiveBox(QCheckBox *box, const QList<QCheckBox *> &group);
+    void paintRiskBox(QCheckBox *box, bool checked);
+    void mugTypeCloseUp(int index);
+    void officerCloseUp(const char *numberField, const QString &name);
+    void codeCloseUp(const char *descField, db::DataSet *codes, const char *key, const char *desc,
+                     const QVariant &chosen, const char *procedure, bool raise);
+    void clearedClicked(bool checked);
+    void trustyClicked(bool checked);
+    void workReleaseClicked(bool checked);
+    void embassyClick();
+    void moveSkills(bool add);
+    void casesFooter();
+    void enterCases();
+    void enterClassification();
+    void enterRelease();
+    void enterIncidents();
+    void warn(const std::exception &e, const char *procedure);
+
+    bool FCaptureFingerPrints = false;
+    bool m_shown = false;
+    bool m_closing = false;
+    bool m_closed = false;
+    bool m_guardInstalled = false;
+    int m_currentTab = 0;
+    int m_remembered = 0; // the mug-shot type before the list dropped down
+    std::function<void(db::DataSet &)> FSavedOnBeforeEdit;
+    QTimer *m_idle = nullptr;
+};
+
+// Creates the record view, shows it modally, frees it and answers the modal result; 3 (Abort)
+// after a failure, shown as its message with " / function: ViewInmateRecord".
+int ViewInmateRecord();
+
+// The keep-from comments as they stood at the last creation or Save So Far (trimmed), against which
+// the printouts detect unsaved comments.
+QString RecordViewSavedKeepFromComments();

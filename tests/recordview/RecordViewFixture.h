@@ -1,0 +1,178 @@
+#pragma once
+// The program started on a test site with a few bookings, signed in as a user whose rights the
+// test sets one by one; the record view is opened from the main window's list.
+#include "QtPrint.h"
+#include "SiteBuilder.h"
+#include "TestSite.h"
+#include "app/Startup.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/KvxMSQuery.h"
+#include "foundation/PelorinIni.h"
+#include "foundation/UniqueKey.h"
+#include "mainwindow/frmTvxMainMenu.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ModalDriver.h"
+#include "platform/ui/ScriptedResponder.h"
+#include "recordview/frmTvxInmRecView.h"
+#include <QFile>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace rvtest {
+
+inline const QString kUser = QStringLiteral("JDOE");
+inline const QString kPassword = QStringLiteral("Corn-Field-42");
+inline const QString kPerNo = QStringLiteral("0100");
+
+class RecordViewFixture : public ::testing::TestWithParam<db::Backend> {
+protected:
+    void SetUp() override {
+        site = std::make_unique<tvxtest::TestSite>(GetParam());
+        TPelorinIni::SetExecutablePathForSearch(site->appDir() + QStringLiteral("/tarvex"));
+        site::UserOptions u;
+        u.userName = kUser;
+        u.password = kPassword;
+        u.perNo = kPerNo;
+        u.fullName = QStringLiteral("John Quincy Doe");
+        u.fullRights = true;
+        u.mustChange = false;
+        site::addUser(site->siteDir(), u);
+        // Rights the tests change take effect at once, as on a site without permission caching.
+        QFile ini(site->iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(ini.readAll());
+        ini.close();
+        ASSERT_TRUE(text.contains(QLatin1String("PermissionCaching=1")));
+        text.replace(QLatin1String("PermissionCaching=1"), QLatin1String("PermissionCaching=0"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text.toUtf8());
+        ini.close();
+        jail = site->open(QStringLiteral("JAIL"));
+        userAccess = site->open(QStringLiteral("UserAccess"));
+        jail->execute(
+            QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES ('MAIN', "
+                           "'Main Jail', 'FACIMAIN')"));
+        addBookings();
+    }
+    void TearDown() override {
+        if (startup) startup->FreeAll();
+        startup.reset();
+        SetProgramArguments({});
+        RegisterMainWindow(nullptr);
+        ui::resetApplicationTerminated();
+        TPelorinIni::SetExecutablePathForSearch(QString());
+        userAccess.reset();
+        jail.reset();
+        site.reset();
+    }
+
+    void setRight(const char *module, const char *section, const char *level, const char *suite = "JAIL") {
+        const db::Params p{{QStringLiteral("P"), kPerNo},
+                           {QStringLiteral("S"), QLatin1String(suite)},
+                           {QStringLiteral("M"), QLatin1String(module)},
+                           {QStringLiteral("C"), QLatin1String(section)},
+                           {QStringLiteral("L"), QLatin1String(level)},
+                           {QStringLiteral("K"), NewUniqueKey()}};
+        if (userAccess->execute(
+                QStringLiteral("UPDATE AccessV4 SET Level = :L WHERE PerNo = :P AND Suite = :S AND "
+                               "Module = :M AND Section = :C"),
+                p) == 0)
+            userAccess->execute(
+                QStringLiteral("INSERT INTO AccessV4 (PerNo, Suite, Module, Section, Level, UNIQUEKEY) "
+                               "VALUES (:P, :S, :M, :C, :L, :K)"),
+                p);
+    }
+
+    // B1 booked and checked in, with jurisdiction and status; B2 checked out; H1 released.
+    void addBookings() {
+        const QDateTime now = QDateTime::currentDateTime();
+        struct B {
+            const char *no, *last, *first;
+            int out;
+        };
+        for (const B &b : {B{"B1", "ADAMS", "ANN", 0}, B{"B2", "BAKER", "BOB", 1}}) {
+            const QDateTime at = now.addSecs(-7200);
+            jail->execute(
+                QStringLiteral(
+                    "INSERT INTO TARVEX (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, FACICODE, "
+                    "FACILITY, BOOKDATE, BOOKTIME, BOOKTIMESTAMP, NAMERELEAS, CHECKEDIN, JURISDICTION, "
+                    "INMATESTATUS, DOB, ALLOWVISIT) VALUES (:NO, :KEY, :MNI, :L, :F, 'M', 1, 'MAIN', "
+                    "'Main Jail', :BD, :BT, :TS, :OUT, :IN, 'HOME COUNTY', 'SE', :DOB, 1)"),
+                {{QStringLiteral("NO"), QLatin1String(b.no)},
+                 {QStringLiteral("KEY"), QStringLiteral("K%1").arg(QLatin1String(b.no))},
+                 {QStringLiteral("MNI"), QStringLiteral("M%1").arg(QLatin1String(b.no))},
+                 {QStringLiteral("L"), QLatin1String(b.last)},
+                 {QStringLiteral("F"), QLatin1String(b.first)},
+                 {QStringLiteral("BD"), QDateTime(at.date(), QTime(0, 0))},
+                 {QStringLiteral("BT"), QDateTime(QDate(1899, 12, 30), at.time())},
+                 {QStringLiteral("TS"), at},
+                 {QStringLiteral("OUT"), b.out},
+                 {QStringLiteral("IN"), b.out ? 0 : 1},
+                 {QStringLiteral("DOB"), QDateTime(QDate(1980, 5, 17), QTime(0, 0))}});
+        }
+        const QDateTime rel = now.addSecs(-3600);
+        jail->execute(QStringLiteral(
+                          "INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, "
+                          "FACICODE, BOOKDATE, NAMERELEAS, CHECKEDIN, RELDATE, RELTIME, JURISDICTION) VALUES "
+                          "('H1', 'KH1', 'MH1', 'HILL', 'HAL', 'M', 1, 'MAIN', :BD, 1, 0, :RD, :RT, 'X')"),
+                      {{QStringLiteral("BD"), QDateTime(rel.date().addDays(-20), QTime(0, 0))},
+                       {QStringLiteral("RD"), QDateTime(rel.date(), QTime(0, 0))},
+                       {QStringLiteral("RT"), QDateTime(QDate(1899, 12, 30), rel.time())}});
+    }
+
+    // Signed in on the one facility.
+    void start() {
+        ui::ModalDriver driver;
+        driver.then("frmLoginDialog", [](ui::ModalWindow &w) {
+            w.setText("edtUserName", kUser);
+            w.setText("edtPassword", kPassword);
+            w.click("btnLogin");
+        });
+        startup = std::make_unique<TProgramStartup>();
+        ASSERT_EQ(startup->Start(), TProgramStartup::Outcome::Ready);
+        driver.verify();
+        ASSERT_NE(frmTvxMainMenu, nullptr);
+    }
+
+    // Selects the booking in the list of that tab.
+    static void select(int tab, const char *bookNo) {
+        frmTvxMainMenu->pgctrlInmates->setCurrentIndex(tab);
+        ASSERT_TRUE(dtmTarvex->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), QLatin1String(bookNo)));
+        frmTvxMainMenu->UpdateActions();
+    }
+
+    // View/Modify on the selected booking; `step` runs on the record view, which it must close.
+    static void viewSelected(ui::ModalDriver::Step step) {
+        ui::ModalDriver driver;
+        driver.then("frmTvxInmRecView", std::move(step));
+        ASSERT_TRUE(frmTvxMainMenu->actViewInmate->isEnabled());
+        frmTvxMainMenu->actViewInmate->trigger();
+        driver.verify();
+    }
+    static TfrmTvxInmRecView *recordView(ui::ModalWindow &w) {
+        return qobject_cast<TfrmTvxInmRecView *>(w.widget());
+    }
+
+    int auditRows(const QString &action, int event = -1) {
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = :A");
+        db::Params p{{QStringLiteral("A"), action}};
+        if (event >= 0) {
+            sql += QStringLiteral(" AND EVENT = :E");
+            p.set(QStringLiteral("E"), event);
+        }
+        return jail->scalar(sql, p).toInt();
+    }
+    QVariant bookingValue(const char *bookNo, const char *column) {
+        // Column names come from the tests' own fixed texts.
+        return jail->scalar(
+            QStringLiteral("SELECT %1 FROM TARVEX WHERE BOOKNO = :B").arg(QLatin1String(column)),
+            {{QStringLiteral("B"), QLatin1String(bookNo)}});
+    }
+
+    std::unique_ptr<tvxtest::TestSite> site;
+    std::unique_ptr<db::Connection> jail, userAccess;
+    std::unique_ptr<TProgramStartup> startup;
+};
+
+} // namespace rvtest

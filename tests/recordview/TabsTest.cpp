@@ -1,0 +1,278 @@
+// The record view's fifteen tabs: each lists its rows on entry, rights are read again each time a
+// tab is entered, the cases footer totals the bonds; and the grid colour and edit rules as tables.
+#include "RecordViewFixture.h"
+#include "recordview/RecordViewGridColors.h"
+#include "recordview/RecordViewRights.h"
+#include "recordview/fraTvxGenericGrid.h"
+#include "recordview/fraTvxInmRecView.h"
+#include <QLabel>
+#include <QTableView>
+
+using namespace rvtest;
+
+namespace {
+
+class TabsTest : public RecordViewFixture {
+protected:
+    void fill() {
+        const char *rows[] = {
+            "INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPERTYINT, KORVID, PROPRELEASE, UNIQUEKEY) VALUES "
+            "('B1', "
+            "'PROP0001', 1, 'MB1', 1, 'P1')",
+            "INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPERTYINT, KORVID, UNIQUEKEY) VALUES ('B1', "
+            "'PROP0002', 2, "
+            "'MB1', 'P2')",
+            "INSERT INTO CfgIssueProp (Description, UniqueKey) VALUES ('BLANKET', 'IP1')",
+            "INSERT INTO TvxIssuedProp (BookNo, CfgIssuePropFKey, Quantity, Returned, UNIQUEKEY) VALUES "
+            "('B1', 'IP1', "
+            "2, 0, 'IS1')",
+            "INSERT INTO TVXMEDI (BOOKNO, MEDICALNO, MEDICALINT, KORVID, USEMEDICINE, UNIQUEKEY) VALUES "
+            "('B1', "
+            "'MED0001', 1, 'MB1', 1, 'M1')",
+            "INSERT INTO TVXVISIT (INM_BOOKNO, INM_KORVID, VKORVID, LNAME, ALLOWED, STATUS, UNIQUEKEY) "
+            "VALUES ('B1', "
+            "'MB1', 'MV1', 'VISITOR', 1, 1, 'V1')",
+            "INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, BONDLEO, BONDLEOAMOUNT, BONDJUD, "
+            "BONDJUDGEAMOUNT, "
+            "UNIQUEKEY) VALUES ('B1', 'CASE0001', 1, 'MB1', 1, 500, 1, 1250.5, 'C1')",
+            "INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, BONDLEO, BONDLEOAMOUNT, CANCEL, "
+            "UNIQUEKEY) VALUES "
+            "('B1', 'CASE0002', 2, 'MB1', 1, 9999, 1, 'C2')",
+            "INSERT INTO TVXEVENT (BOOKNO, EVENTNO, EVENTINT, KORVID, USEOFFORCE, UNIQUEKEY) VALUES ('B1', "
+            "'EVN0001', "
+            "1, 'MB1', 1, 'E1')",
+            "INSERT INTO TVXMOVE (BOOKNO, MOVENO, MOVEINT, KORVID, DEST, CANCELED, UNIQUEKEY) VALUES ('B1', "
+            "'MOV0001', "
+            "1, 'MB1', 'Court', 1, 'MV1')",
+            "INSERT INTO TVXLOG (JailLogNo, LogCode, CodeDesc, Officer, UNIQUEKEY) VALUES ('JLG1', 'W', "
+            "'Watch', "
+            "'DOE', 'L1')",
+            "INSERT INTO JL_Tvx_XRef (JAILOGNO, MNINO, BOOKNO, UNIQUEKEY) VALUES ('JLG1', 'MB1', 'B1', 'X1')",
+            "INSERT INTO TvxAttachments (AttachedToFKey, FileName, UniqueKey) VALUES ('B1', 'warrant.pdf', "
+            "'A1')",
+            "INSERT INTO TVXVICTIM (BOOKNO, KORVID, CASENO, VICKORVID, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', "
+            "'MB1', "
+            "'CASE0001', 'MVIC', 1, 'VI1')",
+            "INSERT INTO CfgSpecialRequirements (Requirement, Description, MealService, UniqueKey) VALUES "
+            "('KOSHER', "
+            "'KOSHER', 1, 'SR1')",
+            "INSERT INTO TVXINCIDE (INCIDENTNO, KORVID, BOOKNO, SHORTDESC, UNIQUEKEY) VALUES ('JIN1', 'MB1', "
+            "'B1', "
+            "'Fight', 'I1')",
+            "INSERT INTO TVXINCIDE (INCIDENTNO, KORVID, BOOKNO, SHORTDESC, UNIQUEKEY) VALUES ('JIN2', 'MX9', "
+            "'B9', "
+            "'Other inmate', 'I2')",
+            "INSERT INTO CfgProgramAvailableSkills (SkillKey, AvailableSkills) VALUES (1, 'COOK')",
+            "INSERT INTO CfgProgramAvailableSkills (SkillKey, AvailableSkills) VALUES (2, 'WELDER')",
+            "INSERT INTO InmateSkillsXRef (UniqueKey, SkillFKey, InmateFKey) VALUES ('S1', 2, 'KB1')",
+        };
+        for (const char *sql : rows)
+            jail->execute(QLatin1String(sql));
+        jail->execute(
+            QStringLiteral("INSERT INTO TvxSpecialRequirements (FK_TvxUniqueKey, FK_SRUniqueKey, StartDate, "
+                           "UniqueKey) VALUES ('KB1', 'SR1', :D, 'TS1')"),
+            {{QStringLiteral("D"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
+    }
+    static int rowsOf(TfraTvxGenericGrid *g) { return g->Model()->rowCount(); }
+};
+
+} // namespace
+
+TEST_P(TabsTest, EachTabListsTheBookingsRowsOnEntry) {
+    fill();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    ui::ScriptedResponder boxes;
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        const struct {
+            int tab;
+            TfraTvxGenericGrid *grid;
+            int rows;
+        } expected[] = {{tabProperty, f->fraProperty, 2},
+                        {tabProperty, f->fraIssuedProperty, 1},
+                        {tabMedical, f->fraMedical, 1},
+                        {tabVisitors, f->fraVisitors, 1},
+                        {tabCases, f->fraCases, 2},
+                        {tabEvents, f->fraEvents, 1},
+                        {tabTransportation, f->fraMove, 1},
+                        {tabOfficerLog, f->fraOfficerLog, 1},
+                        {tabAttachments, f->fraAttachments, 1},
+                        {tabAllVictims, f->fraVictims, 1},
+                        {tabSpecialRequirements, f->fraSpecialRequirements, 1},
+                        {tabIncidents, f->fraIncidents, 1}};
+        for (const auto &e : expected) {
+            rv->NavigateTabs(e.tab);
+            EXPECT_EQ(f->pgctrlInmateRecView->currentIndex(), e.tab);
+            EXPECT_EQ(rowsOf(e.grid), e.rows) << e.grid->objectName().toStdString();
+        }
+        // The Sentence tab has no page: it ends on Info.
+        rv->NavigateTabs(tabSentence);
+        EXPECT_EQ(f->pgctrlInmateRecView->currentIndex(), tabInfo);
+        // Skills of the booking and the others.
+        EXPECT_EQ(dtmTarvex->qryInmateSkills->recordCount(), 1);
+        EXPECT_EQ(dtmTarvex->qryInmateAvailibleSkills->recordCount(), 1);
+        // Cases footer: open, unsealed cases only.
+        rv->NavigateTabs(tabCases);
+        EXPECT_EQ(f->lblLEOBondTotal->text(), "$500.00");
+        EXPECT_EQ(f->lblJudgeBondTotal->text(), "$1,250.50");
+        EXPECT_EQ(f->lblTotalBonds->text(), "$1,750.50");
+        // Release: no pending case flag wording.
+        rv->NavigateTabs(tabRelease);
+        EXPECT_EQ(f->lblReleaseFlag->text(), "This inmate has pending cases.");
+        // Colours: the released property record is struck out in silver.
+        rv->NavigateTabs(tabProperty);
+        const ui::DataSetModel *m = f->fraProperty->Model();
+        int released = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == "PROP0001") released = r;
+        ASSERT_GE(released, 0);
+        const TRecCellColors c =
+            f->fraProperty->Delegate()->CellColors(m->index(released, m->columnOf("PROPRELEASE")), false);
+        EXPECT_TRUE(c.StrikeOut);
+        EXPECT_EQ(c.Brush, QColor(192, 192, 192));
+        w.click("btnCloseCancel");
+    });
+    boxes.verify();
+}
+
+// Rights are read again on each tab entry: a right taken away shows at the next entry.
+TEST_P(TabsTest, RightsAreReadAgainOnEachEntry) {
+    fill();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    ui::ScriptedResponder boxes;
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        rv->NavigateTabs(tabSpecialRequirements);
+        EXPECT_EQ(dtmTarvex->xsAddSpecialRequirementsAccess, "FA");
+        rv->NavigateTabs(tabMedical);
+        EXPECT_TRUE(f->fraMedical->isVisibleTo(rv));
+        EXPECT_FALSE(f->lblNoAccessMedical->isVisibleTo(rv));
+        setRight("TARVEX", "VIEW_SCREENING", "XX");
+        setRight("TARVEX", "ADD_SPEC_REQ", "LA");
+        rv->NavigateTabs(tabInfo);
+        rv->NavigateTabs(tabMedical);
+        EXPECT_FALSE(f->fraMedical->isVisibleTo(rv));
+        EXPECT_TRUE(f->lblNoAccessMedical->isVisibleTo(rv));
+        EXPECT_EQ(dtmTarvex->xsAddSpecialRequirementsAccess, "FA") << "read only when its tab is entered";
+        rv->NavigateTabs(tabSpecialRequirements);
+        EXPECT_EQ(dtmTarvex->xsAddSpecialRequirementsAccess, "LA");
+        w.click("btnCloseCancel");
+    });
+    boxes.verify();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TabsTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+
+// --- rules without a site ---------------------------------------------------------------------
+
+TEST(RecordViewGridColors, CellsAreColouredByTheirRowsFlags) {
+    const QColor aqua(0, 255, 255), yellow(255, 255, 0), red(255, 0, 0), silver(192, 192, 192),
+        lime(0, 255, 0), green(0, 128, 0), black(0, 0, 0), white(255, 255, 255), none;
+    struct Case {
+        const char *name;
+        TRecGridKind kind;
+        const char *column;
+        QVariantMap row;
+        QColor brush;
+        bool strike;
+    } cases[] = {
+        {"medication", TRecGridKind::MedicalScreening, "USEMEDICINE", {{"USEMEDICINE", true}}, aqua, false},
+        {"alcohol", TRecGridKind::MedicalScreening, "ALCOHOLABUSE", {{"ALCOHOLABUSE", 1}}, yellow, false},
+        {"drugs", TRecGridKind::MedicalScreening, "DRUGUSAGE", {{"DRUGUSAGE", "T"}}, red, false},
+        {"no drugs", TRecGridKind::MedicalScreening, "DRUGUSAGE", {{"DRUGUSAGE", 0}}, none, false},
+        {"other column", TRecGridKind::MedicalScreening, "RPTDATE", {{"DRUGUSAGE", 1}}, none, false},
+        {"cancelled move", TRecGridKind::Movements, "CANCELED", {{"CANCELED", 1}}, silver, true},
+        {"completed move",
+         TRecGridKind::Movements,
+         "COMPLETE",
+         {{"COMPLETE", 1}, {"CANCELED", 0}},
+         aqua,
+         false},
+        {"completed but cancelled",
+         TRecGridKind::Movements,
+         "COMPLETE",
+         {{"COMPLETE", 1}, {"CANCELED", 1}},
+         none,
+         false},
+        {"first appearance", TRecGridKind::Movements, "FIRSTAPPEAR", {{"FIRSTAPPEAR", 1}}, yellow, false},
+        {"released property", TRecGridKind::Property, "PROPRELEASE", {{"PROPRELEASE", 1}}, silver, true},
+        {"use of force", TRecGridKind::Events, "USEOFFORCE", {{"USEOFFORCE", 1}}, red, false},
+        {"incident", TRecGridKind::Events, "INCIDENT", {{"INCIDENT", 1}}, silver, false},
+        {"discipline", TRecGridKind::Events, "DISCIPLINE", {{"DISCIPLINE", 1}}, aqua, false},
+        {"visiting", TRecGridKind::Visitors, "ACTIVE", {{"ACTIVE", 1}}, yellow, false},
+        {"may visit", TRecGridKind::Visitors, "CanVisit", {{"CanVisit", 1}}, lime, false},
+        {"victim", TRecGridKind::Visitors, "ISVICTIM", {{"ISVICTIM", 1}}, red, false},
+        {"warrant", TRecGridKind::Visitors, "WARRANT", {{"WARRANT", 1}}, red, false},
+    };
+    for (const Case &c : cases) {
+        const TRowValue value = [&c](const QString &f) { return c.row.value(f); };
+        const TRecCellColors got = GenericGridCellColors(c.kind, QLatin1String(c.column), value);
+        EXPECT_EQ(got.Brush, c.brush) << c.name;
+        EXPECT_EQ(got.StrikeOut, c.strike) << c.name;
+    }
+    // Cases: satisfaction flags green or red, no bond red, a sealed case black for those who may not see it.
+    const QVariantMap sealed{{"SEAL", 1}, {"BONDSATISFIED", 1}};
+    const TRowValue s = [&sealed](const QString &f) { return sealed.value(f); };
+    EXPECT_EQ(CasesCellColors("BONDSATISFIED", s, true).Brush, green);
+    EXPECT_EQ(CasesCellColors("FINESATISFIED", s, true).Brush, red);
+    EXPECT_EQ(CasesCellColors("CASENO", s, false).Font, black);
+    EXPECT_EQ(CasesCellColors("CASENO", s, false).Brush, black);
+    EXPECT_EQ(CasesCellColors("IsSealed", s, false).Font, white);
+    EXPECT_FALSE(CasesCellColors("CASENO", s, true).Brush.isValid());
+    // Events recorded on this booking have a yellow number.
+    const QVariantMap own{{"LINK_TO_TVXEVNPER", "  "}}, copied{{"LINK_TO_TVXEVNPER", "KEY"}};
+    EXPECT_EQ(EventsCellColors("EVENTNO", [&own](const QString &f) { return own.value(f); }).Brush, yellow);
+    EXPECT_FALSE(
+        EventsCellColors("EVENTNO", [&copied](const QString &f) { return copied.value(f); }).Brush.isValid());
+    // Incidents: completed ones silver and struck out, open ones green, the highlighted cell aqua.
+    const QVariantMap done{{"COMPLETED", 1}}, open{{"COMPLETED", 0}};
+    EXPECT_TRUE(IncidentsCellColors([&done](const QString &f) { return done.value(f); }, false).StrikeOut);
+    EXPECT_EQ(IncidentsCellColors([&open](const QString &f) { return open.value(f); }, false).Font, green);
+    EXPECT_EQ(IncidentsCellColors([&done](const QString &f) { return done.value(f); }, true).Font, aqua);
+}
+
+TEST(RecordViewRights, WhatMayBeChangedInEachMode) {
+    struct Case {
+        const char *name;
+        bool view, released, isNew;
+        const char *program, *editReleased, *classification, *makePublic, *release;
+        bool juris, identity, group, publicLabel, classi, releaseInfo, releaseButton, checks;
+    } cases[] = {
+        {"current, full", false, false, false, "FA", "XX", "FA", "FA", "FA", 1, 1, 1, 1, 1, 1, 1, 1},
+        {"current, limited classification", false, false, false, "FA", "XX", "LA", "XX", "XX", 1, 1, 1, 0, 0,
+         0, 0, 0},
+        {"view only", true, false, false, "FA", "FA", "FA", "FA", "FA", 0, 0, 0, 0, 0, 0, 0, 0},
+        {"released, may edit released", false, true, false, "FA", "FA", "FA", "FA", "FA", 1, 0, 1, 1, 1, 1, 0,
+         0},
+        {"released, may not", false, true, false, "FA", "XX", "FA", "FA", "FA", 0, 0, 0, 0, 0, 0, 0, 0},
+        {"new booking", false, false, true, "FA", "XX", "FA", "FA", "FA", 1, 1, 1, 1, 1, 1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        TRecordEditRules r;
+        r.Modes = {c.view, c.released, c.isNew};
+        r.Program = QLatin1String(c.program);
+        r.EditReleased = QLatin1String(c.editReleased);
+        r.Classification = QLatin1String(c.classification);
+        r.MakePublic = QLatin1String(c.makePublic);
+        r.ReleaseRight = QLatin1String(c.release);
+        EXPECT_EQ(r.JurisdictionEditable(), c.juris) << c.name;
+        EXPECT_EQ(r.IdentityEditable(), c.identity) << c.name;
+        EXPECT_EQ(r.BookingGroupEnabled(false), c.group) << c.name;
+        EXPECT_EQ(r.PublicRecordEnabled(false), c.publicLabel) << c.name;
+        EXPECT_EQ(r.ClassificationEditable(), c.classi) << c.name;
+        EXPECT_EQ(r.ReleaseInfoEditable(), c.releaseInfo) << c.name;
+        EXPECT_EQ(r.ReleaseButtonEnabled(), c.releaseButton) << c.name;
+        EXPECT_EQ(r.MandatoryChecksApply(), c.checks) << c.name;
+    }
+    // While the person is still to be added, the booking group and the public label wait.
+    TRecordEditRules fresh;
+    fresh.Modes.NewBooking = true;
+    fresh.Program = QStringLiteral("FA");
+    fresh.MakePublic = QStringLiteral("FA");
+    EXPECT_FALSE(fresh.BookingGroupEnabled(true));
+    EXPECT_FALSE(fresh.PublicRecordEnabled(true));
+}
