@@ -1,5 +1,5 @@
 #include "foundation/procedures/NumberingProcedure.h"
-#include "ChildWorkstation.h"
+#include "support/ChildWorkstation.h"
 #include "QtPrint.h"
 #include "TestSite.h"
 #include <QSet>

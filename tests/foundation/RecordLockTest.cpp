@@ -1,4 +1,4 @@
-#include "ChildWorkstation.h"
+#include "support/ChildWorkstation.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "TestSite.h"

@@ -1,5 +1,5 @@
 // The sign-in procedures on both backends: passwords, lockout, expiry, history, strength.
-#include "ChildWorkstation.h"
+#include "support/ChildWorkstation.h"
 #include "SignInFixture.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
-#include "ChildWorkstation.h"
+#include "support/ChildWorkstation.h"
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "foundation/data/KvxSQLDatabase.h"

@@ -1,5 +1,5 @@
 #include "foundation/config/dtmSharedINI.h"
-#include "ChildWorkstation.h"
+#include "support/ChildWorkstation.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "TestSite.h"

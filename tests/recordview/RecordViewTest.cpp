@@ -2,7 +2,7 @@
 // officer's rights, the lock fallback when another workstation holds the row, the close checks,
 // Save So Far / Cancel with their audit rows, and a save of the Info tab's controls.
 #include "RecordViewFixture.h"
-#include "foundation/ChildWorkstation.h"
+#include "support/ChildWorkstation.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
 #include "platform/ui/LookupCombo.h"

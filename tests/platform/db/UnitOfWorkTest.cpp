@@ -1,7 +1,7 @@
 #include "platform/db/UnitOfWork.h"
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/ChildWorkstation.h"
+#include "support/ChildWorkstation.h"
 #include "platform/db/DataSet.h"
 #include <gtest/gtest.h>
 #include <iostream>
