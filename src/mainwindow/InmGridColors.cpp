@@ -1,4 +1,4 @@
-#include "fraInmGridColors.h"
+#include "InmGridColors.h"
 
 namespace {
 
