@@ -1,4 +1,4 @@
-#include "faTvxSearch.h"
+#include "fraTvxSearch.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/data/StringDateHelpers.h"

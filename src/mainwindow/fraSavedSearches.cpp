@@ -1,4 +1,4 @@
-#include "faSavedSearches.h"
+#include "fraSavedSearches.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/config/PelorinIni.h"
