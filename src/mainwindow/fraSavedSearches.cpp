@@ -1,7 +1,7 @@
 #include "fraSavedSearches.h"
+#include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/config/PelorinIni.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/ui/MessageBox.h"
