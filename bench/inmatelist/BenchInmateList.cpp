@@ -22,6 +22,7 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "harness/ModalDriver.h"
 #include "mainwindow/faTvxSearch.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "mainwindow/frmTvxMainMenuList.h"
@@ -30,7 +31,6 @@
 #include "platform/db/Sql.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/ModalDriver.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
 #include <QAction>

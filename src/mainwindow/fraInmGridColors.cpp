@@ -1,4 +1,5 @@
 #include "fraInmGridColors.h"
+#include "platform/db/BoolText.h"
 
 namespace {
 
@@ -15,11 +16,10 @@ QColor readableOn(const QColor &brush) {
 
 bool InmGridTruthy(const QVariant &v) {
     if (!v.isValid() || v.isNull()) return false;
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed().toUpper();
-        return s == QLatin1String("1") || s == QLatin1String("TRUE") || s == QLatin1String("T") ||
-               s == QLatin1String("Y");
-    }
+    if (v.typeId() == QMetaType::QString)
+        return db::boolFromText(v.toString(), db::BoolSpelling::Words | db::BoolSpelling::Letters |
+                                                  db::BoolSpelling::ZeroOne)
+            .value_or(false);
     return v.toBool();
 }
 

@@ -1,4 +1,5 @@
 #include "RecordViewGridColors.h"
+#include "platform/db/BoolText.h"
 
 namespace {
 
@@ -16,11 +17,10 @@ bool RecGridTruthy(const QVariant &v) {
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool();
-    case QMetaType::QString: {
-        const QString s = v.toString().trimmed().toUpper();
-        return s == QLatin1String("1") || s == QLatin1String("TRUE") || s == QLatin1String("T") ||
-               s == QLatin1String("Y");
-    }
+    case QMetaType::QString:
+        return db::boolFromText(v.toString(), db::BoolSpelling::Words | db::BoolSpelling::Letters |
+                                                  db::BoolSpelling::ZeroOne)
+            .value_or(false);
     default:
         return v.toDouble() != 0;
     }

@@ -13,10 +13,10 @@
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/forms/frmSplash.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QDir>
 #include <QProgressBar>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 #include "TestSite.h"
 #include "booking/utKvxLinkDll.h"
 #include "foundation/config/PelorinIni.h"
+#include "harness/ModalDriver.h"
 #include "platform/libs/SharedLibrary.h"
-#include "platform/ui/ModalDriver.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
-#include "platform/ui/ScriptedResponder.h"
+#include "harness/ScriptedResponder.h"
 #include <gtest/gtest.h>
 
 using namespace tvxtest;

@@ -8,9 +8,9 @@
 #include "foundation/signin/dtmAccess.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTest>

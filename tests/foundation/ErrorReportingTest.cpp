@@ -2,9 +2,9 @@
 #include "foundation/config/KvxCustomErrorInfo.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/crash/Senders.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -83,7 +83,7 @@ protected:
                      {QStringLiteral("LoginSessionKey"), QString()}};
         ua->callProcedure(QStringLiteral("kvxsp_Login"), p);
         LoginAnswer a;
-        a.result = p.value(QString::fromLatin1(kProcResult)).toInt();
+        a.result = p.value(QLatin1String(db::kReturnValue)).toInt();
         a.expired = p.value(QStringLiteral("PasswordExpired")).toBool();
         a.message = p.value(QStringLiteral("ErrorMessage")).toString();
         a.sessionKey = p.value(QStringLiteral("LoginSessionKey")).toString();

@@ -6,11 +6,11 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/config/dtmSelectFacility.h"
 #include "foundation/forms/dtmSpellCheck.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LookupDialog.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTableView>

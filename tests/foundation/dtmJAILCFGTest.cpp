@@ -4,11 +4,11 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/config/PelorinIni.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/LookupDialog.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QTableView>

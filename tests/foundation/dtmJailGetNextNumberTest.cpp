@@ -5,7 +5,7 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/UniqueKey.h"
-#include "platform/ui/ScriptedResponder.h"
+#include "harness/ScriptedResponder.h"
 #include <QSet>
 #include <gtest/gtest.h>
 

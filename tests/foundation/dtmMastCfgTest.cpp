@@ -5,8 +5,8 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/procedures/NumberingProcedure.h"
 #include "foundation/config/PelorinIni.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/DataSet.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QBuffer>
 #include <QFile>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
-#include "platform/ui/ScriptedResponder.h"
+#include "harness/ScriptedResponder.h"
 #include <gtest/gtest.h>
 #include <optional>
 

@@ -10,6 +10,8 @@
 #include "foundation/config/PelorinIni.h"
 #include "foundation/signin/dtmAccess.h"
 #include "foundation/config/dtmJAILCFG.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "mainwindow/faSavedSearches.h"
 #include "mainwindow/faTvxSearch.h"
 #include "mainwindow/fraInmGrid.h"
@@ -18,8 +20,6 @@
 #include "platform/db/Formats.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataSetModel.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include "reports/KvxReportList.h"
 #include <QAction>
 #include <QCheckBox>

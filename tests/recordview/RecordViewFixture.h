@@ -9,11 +9,11 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/UniqueKey.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include "recordview/frmTvxInmRecView.h"
 #include <QFile>
 #include <QTabWidget>

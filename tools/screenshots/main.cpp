@@ -35,6 +35,7 @@
 #include "foundation/forms/frmSplash.h"
 #include "foundation/forms/frmTimeStampEntry.h"
 #include "foundation/forms/frmWorkingMessageForm.h"
+#include "harness/ModalDriver.h"
 #include "mainwindow/faSavedSearches.h"
 #include "mainwindow/faTvxSearch.h"
 #include "mainwindow/fraInmGrid.h"
@@ -47,7 +48,6 @@
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/ModalDriver.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
 #include <QApplication>
