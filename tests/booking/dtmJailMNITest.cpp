@@ -3,8 +3,8 @@
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "booking/dtmTarvex.h"
-#include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "harness/ScriptedResponder.h"
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "QtPrint.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
-#include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/crash/Senders.h"
 #include "platform/db/Connection.h"

@@ -2,8 +2,8 @@
 #include "ChildWorkstation.h"
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "harness/ScriptedResponder.h"
 #include <QSet>

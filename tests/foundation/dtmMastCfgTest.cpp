@@ -1,10 +1,10 @@
 #include "foundation/config/dtmMastCfg.h"
 #include "QtPrint.h"
 #include "TestSite.h"
+#include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/procedures/NumberingProcedure.h"
-#include "foundation/config/PelorinIni.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/DataSet.h"
 #include <QBuffer>

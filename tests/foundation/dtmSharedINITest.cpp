@@ -4,8 +4,8 @@
 #include "SiteBuilder.h"
 #include "TestSite.h"
 #include "foundation/config/BookingIniProvider.h"
-#include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "harness/ScriptedResponder.h"
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "foundation/config/dtmSharedINI.h"
 
+#include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/config/PelorinIni.h"
 #include "foundation/procedures/ServerFunctions.h"
 #include "platform/db/BoolText.h"
 #include "platform/ui/MessageBox.h"
