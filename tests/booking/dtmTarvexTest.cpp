@@ -1,7 +1,7 @@
 #include "booking/dtmTarvex.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
-#include "TestSite.h"
+#include "SiteFixture.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -52,12 +52,11 @@ struct Booking {
     bool archived;
 };
 
-class TarvexTest : public ::testing::TestWithParam<Backend> {
+class TarvexTest : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
         TdtmTarvex::SetClock([] { return kNow; });
-        site = std::make_unique<tvxtest::TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        SiteFixture::SetUp();
         jail = site->open("JAIL");
         cfg = site->open("CFG");
         settings = std::make_unique<TdtmSharedINI>();
@@ -73,10 +72,9 @@ protected:
         dtmSharedINI = nullptr;
         cfg.reset();
         jail.reset();
-        site.reset();
         SetTarvexStartupHooks({});
         TdtmTarvex::SetClock(nullptr);
-        TPelorinIni::SetExecutablePathForSearch(QString());
+        SiteFixture::TearDown();
     }
 
     TdtmTarvex &create() {
@@ -117,7 +115,6 @@ protected:
         dtmMastCfg = mast.get();
     }
 
-    std::unique_ptr<tvxtest::TestSite> site;
     std::unique_ptr<Connection> jail, cfg;
     std::unique_ptr<TdtmSharedINI> settings;
     std::unique_ptr<TdtmMastCfg> mast;

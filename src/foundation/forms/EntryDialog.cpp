@@ -51,6 +51,15 @@ void TEntryDialog::addRow(QLabel *label, QWidget *editor) {
     m_grid->addWidget(editor, row, 1);
 }
 
+ui::DateTimeEdit *TEntryDialog::addDateTimeRow(QLabel *&label, const QString &labelName,
+                                               const QString &caption, const QString &editorName,
+                                               ui::DateTimeEdit::Kind kind, const QString &siteFormat) {
+    label = newLabel(labelName, caption);
+    ui::DateTimeEdit *e = newDateTimeEdit(editorName, kind, siteFormat);
+    addRow(label, e);
+    return e;
+}
+
 void TEntryDialog::addButtons(QPushButton *&ok, QPushButton *&cancel, std::function<void()> onOk,
                               std::function<void()> onCancel, const QString &okName, const QString &okText) {
     ok = new QPushButton(okText, this);

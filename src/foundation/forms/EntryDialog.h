@@ -25,6 +25,10 @@ protected:
                                       const QString &siteFormat);
     // A caption and its editor on the next row; the caption's mnemonic focuses the editor.
     void addRow(QLabel *label, QWidget *editor);
+    // A captioned date/time editor on the next row.
+    ui::DateTimeEdit *addDateTimeRow(QLabel *&label, const QString &labelName, const QString &caption,
+                                     const QString &editorName, ui::DateTimeEdit::Kind kind,
+                                     const QString &siteFormat);
     // OK and Cancel on the next row, across the grid. Without a handler OK ends with 1 and Cancel
     // with 2.
     void addButtons(QPushButton *&ok, QPushButton *&cancel, std::function<void()> onOk = {},

@@ -9,15 +9,13 @@
 TfrmAsOfDateTime::TfrmAsOfDateTime(QWidget *owner)
     : TEntryDialog(owner, QStringLiteral("frmAsOfDateTime"),
                    QStringLiteral("Select an As of Date/Time Range"), 8) {
-    lblDate = newLabel(QStringLiteral("lblDate"), QStringLiteral("Date:"));
-    edtFromDate = newDateTimeEdit(QStringLiteral("edtFromDate"), ui::DateTimeEdit::Kind::Date,
-                                  QStringLiteral("mm/dd/yyyy"));
-    addRow(lblDate, edtFromDate);
-    lblTime = newLabel(QStringLiteral("lblTime"), QStringLiteral("Time:"));
+    edtFromDate = addDateTimeRow(lblDate, QStringLiteral("lblDate"), QStringLiteral("Date:"),
+                                 QStringLiteral("edtFromDate"), ui::DateTimeEdit::Kind::Date,
+                                 QStringLiteral("mm/dd/yyyy"));
     edtFromTime =
-        newDateTimeEdit(QStringLiteral("edtFromTime"), ui::DateTimeEdit::Kind::Time, QStringLiteral("hh:nn"));
+        addDateTimeRow(lblTime, QStringLiteral("lblTime"), QStringLiteral("Time:"),
+                       QStringLiteral("edtFromTime"), ui::DateTimeEdit::Kind::Time, QStringLiteral("hh:nn"));
     edtFromTime->installEventFilter(this);
-    addRow(lblTime, edtFromTime);
     addButtons(btnOK, btnCancel, [this] { btnOKClick(); });
     setFixedWidth(320);
 }

@@ -5,10 +5,9 @@
 
 TfrmDateEntry::TfrmDateEntry(QWidget *owner) : TEntryDialog(owner, QStringLiteral("frmDateEntry")) {
     lblInstructions = addInstructions();
-    lblDate = newLabel(QStringLiteral("lblDate"), QStringLiteral("Date:"));
     dtpDate =
-        newDateTimeEdit(QStringLiteral("dtpDate"), ui::DateTimeEdit::Kind::Date, QStringLiteral("ddddd"));
-    addRow(lblDate, dtpDate);
+        addDateTimeRow(lblDate, QStringLiteral("lblDate"), QStringLiteral("Date:"), QStringLiteral("dtpDate"),
+                       ui::DateTimeEdit::Kind::Date, QStringLiteral("ddddd"));
     addButtons(btnOK, btnCancel);
     setFixedWidth(300);
 }

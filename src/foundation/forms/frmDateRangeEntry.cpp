@@ -7,14 +7,12 @@
 TfrmDateRangeEntry::TfrmDateRangeEntry(QWidget *owner)
     : TEntryDialog(owner, QStringLiteral("frmDateRangeEntry")) {
     lblInstructions = addInstructions();
-    lblStartDate = newLabel(QStringLiteral("lblStartDate"), QStringLiteral("Starting Date:"));
-    dtpStartDate = newDateTimeEdit(QStringLiteral("dtpStartDate"), ui::DateTimeEdit::Kind::Date,
-                                   QStringLiteral("ddddd"));
-    addRow(lblStartDate, dtpStartDate);
-    lblEndDate = newLabel(QStringLiteral("lblEndDate"), QStringLiteral("Ending Date:"));
+    dtpStartDate =
+        addDateTimeRow(lblStartDate, QStringLiteral("lblStartDate"), QStringLiteral("Starting Date:"),
+                       QStringLiteral("dtpStartDate"), ui::DateTimeEdit::Kind::Date, QStringLiteral("ddddd"));
     dtpEndDate =
-        newDateTimeEdit(QStringLiteral("dtpEndDate"), ui::DateTimeEdit::Kind::Date, QStringLiteral("ddddd"));
-    addRow(lblEndDate, dtpEndDate);
+        addDateTimeRow(lblEndDate, QStringLiteral("lblEndDate"), QStringLiteral("Ending Date:"),
+                       QStringLiteral("dtpEndDate"), ui::DateTimeEdit::Kind::Date, QStringLiteral("ddddd"));
     addButtons(btnOK, btnCancel);
     // The window grows with the wrapped instruction text, never shrinks below its design size.
     grid()->setSizeConstraint(QLayout::SetFixedSize);

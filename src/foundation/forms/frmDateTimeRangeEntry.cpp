@@ -6,14 +6,12 @@
 TfrmDateTimeRangeEntry::TfrmDateTimeRangeEntry(QWidget *owner)
     : TEntryDialog(owner, QStringLiteral("frmDateTimeRangeEntry")) {
     lblInstructions = addInstructions();
-    lblStart = newLabel(QStringLiteral("lblStart"), QStringLiteral("Starting Date + Time:"));
-    dtpStart = newDateTimeEdit(QStringLiteral("dtpStart"), ui::DateTimeEdit::Kind::DateTime,
-                               QStringLiteral("ddddd t"));
-    addRow(lblStart, dtpStart);
-    lblEnd = newLabel(QStringLiteral("lblEnd"), QStringLiteral("Ending Date + Time:"));
-    dtpEnd = newDateTimeEdit(QStringLiteral("dtpEnd"), ui::DateTimeEdit::Kind::DateTime,
-                             QStringLiteral("ddddd t"));
-    addRow(lblEnd, dtpEnd);
+    dtpStart = addDateTimeRow(lblStart, QStringLiteral("lblStart"), QStringLiteral("Starting Date + Time:"),
+                              QStringLiteral("dtpStart"), ui::DateTimeEdit::Kind::DateTime,
+                              QStringLiteral("ddddd t"));
+    dtpEnd =
+        addDateTimeRow(lblEnd, QStringLiteral("lblEnd"), QStringLiteral("Ending Date + Time:"),
+                       QStringLiteral("dtpEnd"), ui::DateTimeEdit::Kind::DateTime, QStringLiteral("ddddd t"));
     addButtons(btnOK, btnCancel);
     setFixedWidth(360);
 }

@@ -7,10 +7,9 @@
 TfrmTimeStampEntry::TfrmTimeStampEntry(QWidget *owner)
     : TEntryDialog(owner, QStringLiteral("frmTimeStampEntry")) {
     lblInstructions = addInstructions();
-    lblDateTime = newLabel(QStringLiteral("lblDateTime"), QStringLiteral("Date and Time:"));
-    dtpDateTime = newDateTimeEdit(QStringLiteral("dtpDateTime"), ui::DateTimeEdit::Kind::DateTime,
-                                  QStringLiteral("ddddd t"));
-    addRow(lblDateTime, dtpDateTime);
+    dtpDateTime = addDateTimeRow(lblDateTime, QStringLiteral("lblDateTime"), QStringLiteral("Date and Time:"),
+                                 QStringLiteral("dtpDateTime"), ui::DateTimeEdit::Kind::DateTime,
+                                 QStringLiteral("ddddd t"));
     addButtons(btnOK, btnCancel, [this] { btnOKClick(); });
     setFixedWidth(340);
 }
