@@ -1,6 +1,8 @@
 #include "Startup.h"
 #include "booking/dtmJailMNI.h"
+#include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
+#include "booking/utImportSentencingDLLUnit.h"
 #include "foundation/ICicService.h"
 #include "foundation/KvxApplicationInfo.h"
 #include "foundation/KvxCustomErrorInfo.h"
@@ -97,7 +99,7 @@ QList<TStartupStep> StartupModules() {
         StartupModule("MNI", "dtmJailMNI", dtmJailMNI),
         StartupModule("Employee Master", "dtmJailEmpMast", dtmJailEmpMast),
         StartupModule("Counter Data", "dtmJailGetNextNumber", dtmJailGetNextNumber),
-        StartupSlot("Sentencing Data", "dtmSentencingNew"),
+        StartupModule("Sentencing Data", "dtmSentencingNew", dtmSentencingNew),
         StartupModule("Spell Checker", "dtmSpellCheck", dtmSpellCheck),
         bookingModule(),
         StartupSlot("Signature Reports", "dtmSignatures"),
@@ -234,6 +236,8 @@ void TProgramStartup::FreeAll() {
         if (i == m_steps.size() - 1) delete std::exchange(frmSplash, nullptr);
     }
     delete std::exchange(frmSplash, nullptr);
+    // The program's end unloads the sentencing library and forgets its name.
+    UnloadSentencingDLL();
 }
 
 int RunProgram(const QStringList &arguments) {
