@@ -1588,6 +1588,8 @@ void TfrmTvxInmRecView::mugTypeCloseUp(int index) {
             ensureEditing();
             b->fieldByName(QStringLiteral("IMAGE_TYPE"))->setValue(f->cbMugType->itemData(m_remembered));
             f->cbMugType->setCurrentIndex(m_remembered);
+        } else {
+            m_remembered = index; // the type now in force
         }
         showMugShot();
     } catch (const std::exception &e) {
