@@ -393,6 +393,7 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     gbIdentifiers = named<QGroupBox>(pageWidget, "gbIdentifiers", QStringLiteral("Identifiers"));
     auto *ids = new QFormLayout(gbIdentifiers);
     ids->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const int idWidth = fontMetrics().averageCharWidth() * 16;
     edtDriverLicense = shown(gbIdentifiers, "edtDriverLicense", booking, "DRIVERLICENSENO");
     edtFBIID = shown(gbIdentifiers, "edtFBIID", booking, "FBI_ID");
     edtOtherID = shown(gbIdentifiers, "edtOtherID", booking, "OBTS");
@@ -405,6 +406,10 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     edtDOCNumber = edit(gbIdentifiers, "edtDOCNumber", booking, "DOCNumber");
     lblOtherID = new QLabel(QStringLiteral("Other ID"), gbIdentifiers);
     lblDOCNumber = new QLabel(QStringLiteral("DOC Number"), gbIdentifiers);
+    // Identifiers are read whole: each edit holds sixteen characters.
+    for (QLineEdit *e : {edtDriverLicense, edtFBIID, edtOtherID, edtOCAID, edtPrints, edtHenry, edtPhonePin,
+                         edtSID, edtINSNumber, edtDOCNumber})
+        e->setMinimumWidth(idWidth);
     ids->addRow(QStringLiteral("Driver License"), edtDriverLicense);
     ids->addRow(QStringLiteral("FBI ID"), edtFBIID);
     ids->addRow(lblOtherID, edtOtherID);
@@ -557,13 +562,14 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     chkOfficerRequired =
         box(gbTrusty, "chkOfficerRequired", QStringLiteral("Officer Required"), booking, "OfficerRequired");
     chkRestricted = box(gbTrusty, "chkRestricted", QStringLiteral("Restricted"), booking, "Restricted");
+    // Two rows, so that the page fits the window with its visitation list.
     tl->addWidget(chkTrusty, 0, 0);
-    tl->addWidget(gbTrustyStatus, 0, 1);
+    tl->addWidget(gbTrustyStatus, 0, 1, 1, 2);
+    tl->addWidget(chkOfficerRequired, 0, 3);
     tl->addWidget(chkCleared, 1, 0);
     tl->addWidget(new QLabel(QStringLiteral("Cleared Date/Time"), gbTrusty), 1, 1);
     tl->addWidget(dtpClearedTimeStamp, 1, 2);
-    tl->addWidget(chkOfficerRequired, 2, 0);
-    tl->addWidget(chkRestricted, 2, 1);
+    tl->addWidget(chkRestricted, 1, 3);
     gbVisitRestrictions =
         named<QGroupBox>(specials, "gbVisitRestrictions", QStringLiteral("Visitation Restrictions"));
     auto *vrl = new QVBoxLayout(gbVisitRestrictions);

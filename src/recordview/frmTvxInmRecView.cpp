@@ -922,6 +922,7 @@ void TfrmTvxInmRecView::enterClassification() {
                            static_cast<db::DataSet *>(dtmJAILCFG->tblCFGWORKREL),
                            static_cast<db::DataSet *>(dtmJAILCFG->tblImateStatus)})
         if (!d->isActive()) d->open();
+    showWorkReleaseColour();
 }
 
 void TfrmTvxInmRecView::enterCases() {
