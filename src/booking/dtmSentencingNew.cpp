@@ -1,9 +1,9 @@
 #include "dtmSentencingNew.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/KvxSQLDatabase.h"
-#include "foundation/ModuleDataSets.h"
-#include "foundation/PelorinIni.h"
-#include "foundation/dtmSharedINI.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "platform/ui/MessageBox.h"
 #include <QDateTime>
 

@@ -1,5 +1,5 @@
 #include "utImportSentencingDLLUnit.h"
-#include "foundation/PelorinIni.h"
+#include "foundation/config/PelorinIni.h"
 #include "platform/db/Connection.h"
 #include "platform/libs/SharedLibrary.h"
 #include "platform/ui/MessageBox.h"

@@ -3,8 +3,8 @@
 // list tabs' filter, sort, case popup and incident printout, driven through the real window.
 #include "RecordViewFixture.h"
 #include "booking/dtmSentencingNew.h"
-#include "foundation/dtmJAILCFG.h"
-#include "foundation/dtmSharedINI.h"
+#include "foundation/config/dtmJAILCFG.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "recordview/RecordViewRights.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
