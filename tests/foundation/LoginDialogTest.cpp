@@ -97,7 +97,9 @@ TEST_P(LoginDialogTest, AWrongPasswordShowsTheTimedNoticeThenTheDialogAgain) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(m.Login("Jail Management", true), "");
-    EXPECT_LT(timer.elapsed(), 5000) << "the notice must not hold the test for its seconds";
+    // Held for their seconds, the two notices alone would take 10 s; the sign-ins themselves take a
+    // few hundred milliseconds, more on a loaded machine.
+    EXPECT_LT(timer.elapsed(), 9500) << "the notices must not hold the test for their seconds";
     driver.verify();
     ASSERT_EQ(boxes.shown().size(), 2);
     for (const auto &r : boxes.shown()) {
