@@ -7,6 +7,7 @@
 #include "foundation/StringDateHelpers.h"
 #include "foundation/dtmAccess.h"
 #include "foundation/dtmMastCfg.h"
+#include "foundation/frmDateTimeEntry.h"
 #include "faReportPreviewer.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
@@ -177,6 +178,20 @@ void TKvxReportModule::Preview(report::Report &rpt, bool zoomToWidth) {
     options.beforePrint = [] { return CheckPrinterInstalled(); };
     ui::setScreenCursor(Qt::ArrowCursor);
     report::preview(doc, options, QApplication::activeWindow());
+}
+
+bool TKvxReportModule::AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd,
+                                        QString &TimeEnd) {
+    ui::setScreenCursor(Qt::WaitCursor);
+    TfrmDateTimeEntry prompt(QApplication::activeWindow());
+    prompt.setWindowTitle(QStringLiteral("Select a Date/Time Range"));
+    ui::setScreenCursor(Qt::ArrowCursor);
+    if (prompt.exec() != QDialog::Accepted) return false;
+    DateStart = prompt.xsDateStart;
+    TimeStart = prompt.xsTimeStart;
+    DateEnd = prompt.xsDateEnd;
+    TimeEnd = prompt.xsTimeEnd;
+    return true;
 }
 
 void TKvxReportModule::RunEntry(const std::function<void()> &body, std::initializer_list<db::DataSet *> dataSets) {

@@ -68,6 +68,9 @@ public:
     report::Pipeline *ppCFGLOGO();
 
 protected:
+    // The range prompt "Select a Date/Time Range"; false when it was not confirmed. The texts are
+    // the prompt's fixed formats.
+    static bool AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd, QString &TimeEnd);
     // Classic entry operations: a failure shows its message in a warning box; the datasets close
     // and the cursor is restored in every case.
     void RunEntry(const std::function<void()> &body, std::initializer_list<db::DataSet *> dataSets);

@@ -70,10 +70,6 @@ TdtmInmNameLongRpt::TdtmInmNameLongRpt(QObject *owner) : TKvxReportModule(owner)
     ppInactiveInmateCount =
         std::make_unique<report::Pipeline>(QStringLiteral("ppInactiveInmateCount"), qryInactiveInmateCount);
     ppInactiveInmateCount->setMaster(ppInactiveImateLong.get(), QStringLiteral("FACICODE"), QStringLiteral("FACICODE"));
-    rptInmateLong = std::make_unique<report::Report>();
-    rptInmateLong->name = QStringLiteral("rptInmateLong");
-    rptInactiveInmateLong = std::make_unique<report::Report>();
-    rptInactiveInmateLong->name = QStringLiteral("rptInactiveInmateLong");
 }
 
 TdtmInmNameLongRpt::~TdtmInmNameLongRpt() = default;
@@ -85,6 +81,7 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     rpt.title = inactive ? QStringLiteral("Inactive Inmate Roster with Cases/Charges")
                          : QStringLiteral("Inmate Roster with Cases/Charges");
     SetLandscapeLetter(rpt);
+    AddStandardFooter(rpt);
     const double w = rpt.page.printableWidth();
     const QFont normal(QStringLiteral("Arial"), 8);
     const QFont bold(QStringLiteral("Arial"), 8, QFont::Bold);
@@ -111,6 +108,7 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
                QString::number(count.value(QStringLiteral("InmCount")).toLongLong());
     });
     total->font = bold;
+    total->pipeline = &count; // the count of the facility printed
     struct Col {
         const char *name, *caption;
         double x, w;
@@ -363,13 +361,13 @@ void TdtmInmNameLongRpt::PrintInmateLong(bool inactive, const QString &facilityC
                                  inactive ? QStringLiteral("Inactive Inmate Reports, By Name, Long (Cases/Charges) Report ")
                                           : QStringLiteral("Inmate Reports, By Name, Long (Cases/Charges) Report "),
                                  QStringLiteral("TVXCASE"), etPrint);
-            report::Report &rpt = inactive ? *rptInactiveInmateLong : *rptInmateLong;
-            if (rpt.groups().empty()) {
-                AddStandardFooter(rpt);
-                buildLayout(rpt, inactive ? *ppInactiveImateLong : *ppInmateLong,
-                            inactive ? *ppInactiveInmateCount : *ppInmateCount, inactive);
-            }
-            Preview(rpt);
+            // Built for each print: the user's sealed right and name are read now.
+            auto &rpt = inactive ? rptInactiveInmateLong : rptInmateLong;
+            rpt = std::make_unique<report::Report>();
+            rpt->name = inactive ? QStringLiteral("rptInactiveInmateLong") : QStringLiteral("rptInmateLong");
+            buildLayout(*rpt, inactive ? *ppInactiveImateLong : *ppInmateLong,
+                        inactive ? *ppInactiveInmateCount : *ppInmateCount, inactive);
+            Preview(*rpt);
         },
         {roster, count});
 }

@@ -213,10 +213,6 @@ private:
         if (p && p != bandPipeline) p->syncForLookup();
         item.element = e.name;
         item.rect = e.rect;
-        item.font = e.font;
-        item.color = e.color;
-        if (!e.transparent) item.background = e.background;
-        item.flags = int(e.alignment);
         QString text;
         QVariant v;
         if (!e.field.isEmpty() && p) v = p->value(e.field);
@@ -240,6 +236,11 @@ private:
         }
         if (e.onGetText) e.onGetText(e, text);
         if (!e.visible) return false; // a handler may hide it
+        // What a handler changed (font, colour, alignment) prints as well.
+        item.font = e.font;
+        item.color = e.color;
+        if (!e.transparent) item.background = e.background;
+        item.flags = int(e.alignment);
         const bool wrap = e.wordWrap || e.kind == ElementKind::Memo;
         switch (e.kind) {
         case ElementKind::Label:
@@ -396,6 +397,7 @@ private:
         Pipeline *p = r.pipeline;
         const std::vector<int> rows = p ? p->rows() : std::vector<int>{-1};
         if (p) ++p->iterating;
+        if (p && !rows.empty()) p->setRow(rows.front()); // the title shows the first row
         struct Done {
             Pipeline *p;
             ~Done() {
