@@ -1,6 +1,6 @@
 // Fetching through a dataset against the same query through plain Qt SQL, and an edit/post cycle
 // with its record lock, on a SQLite site of 100,000 rows.
-#include "foundation/KvxMSQuery.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Program entry: the units' set-up, the application object, then the start-up order.
 #include "Startup.h"
-#include "foundation/KvxCustomErrorInfo.h"
-#include "foundation/KvxHtmlHelp.h"
+#include "foundation/config/KvxCustomErrorInfo.h"
+#include "foundation/forms/KvxHtmlHelp.h"
 #include "platform/crash/CrashReporter.h"
 
 #ifndef TVX_VERSION

@@ -1,5 +1,5 @@
 #include "BookingProcedures.h"
-#include "foundation/UniqueKey.h"
+#include "foundation/data/UniqueKey.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Registry.h"
 

@@ -1,11 +1,11 @@
 #include "dtmJailMNI.h"
 #include "dtmTarvex.h"
-#include "foundation/DataSetHelpers.h"
-#include "foundation/JailLib.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/ModuleDataSets.h"
-#include "foundation/KvxSQLDatabase.h"
-#include "foundation/PelorinIni.h"
+#include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/JailLib.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/config/PelorinIni.h"
 #include "platform/ui/MessageBox.h"
 
 TdtmJailMNI *dtmJailMNI = nullptr;

@@ -8,7 +8,7 @@
 // the shared after-insert handler. The scratch queries qryGeneric..qryGeneric4 carry no SQL of
 // their own: each operation closes one, sets its SQL and parameters, runs it and closes it.
 #include "BookingInterfaces.h"
-#include "foundation/TransLog.h"
+#include "foundation/data/TransLog.h"
 #include <QHash>
 #include <QObject>
 #include <QStringList>

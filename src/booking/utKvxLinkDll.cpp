@@ -1,5 +1,5 @@
 #include "utKvxLinkDll.h"
-#include "foundation/PelorinIni.h"
+#include "foundation/config/PelorinIni.h"
 #include "platform/libs/SharedLibrary.h"
 #include <QFileInfo>
 #include <QPointer>

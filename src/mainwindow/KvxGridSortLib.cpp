@@ -1,5 +1,5 @@
 #include "KvxGridSortLib.h"
-#include "foundation/DataSetHelpers.h"
+#include "foundation/data/DataSetHelpers.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/MessageBox.h"

@@ -1,9 +1,9 @@
 #include "faSavedSearches.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/KvxSQLDatabase.h"
-#include "foundation/PelorinIni.h"
-#include "foundation/UniqueKey.h"
-#include "foundation/dtmAccess.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/data/UniqueKey.h"
+#include "foundation/signin/dtmAccess.h"
 #include "platform/ui/MessageBox.h"
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "fraInmGrid.h"
 #include "KvxGridSortLib.h"
-#include "foundation/JailLib.h"
+#include "foundation/data/JailLib.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/MessageBox.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The colour legend of the inmate list and the incident lists.
-#include "foundation/VtxThemeForm.h"
+#include "foundation/forms/VtxThemeForm.h"
 
 class QPushButton;
 

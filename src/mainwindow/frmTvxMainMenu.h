@@ -4,7 +4,7 @@
 // lists the facility's bookings in five tabs under a search bar, with saved searches, a time
 // window and panels with the selected booking's charges and previous bookings.
 #include "booking/BookingInterfaces.h"
-#include "foundation/VtxThemeForm.h"
+#include "foundation/forms/VtxThemeForm.h"
 #include <QStringList>
 #include <functional>
 

@@ -1,5 +1,5 @@
 #include "utFilter.h"
-#include "foundation/StringDateHelpers.h"
+#include "foundation/data/StringDateHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"

@@ -1,10 +1,10 @@
 #include "RecordViewDataSets.h"
 #include "booking/dtmTarvex.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/KvxSQLDatabase.h"
-#include "foundation/StringDateHelpers.h"
-#include "foundation/dtmJAILCFG.h"
-#include "foundation/dtmMastCfg.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/StringDateHelpers.h"
+#include "foundation/config/dtmJAILCFG.h"
+#include "foundation/config/dtmMastCfg.h"
 #include "platform/db/Formats.h"
 #include <QDate>
 

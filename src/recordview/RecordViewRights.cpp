@@ -1,6 +1,6 @@
 #include "RecordViewRights.h"
 #include "booking/dtmTarvex.h"
-#include "foundation/dtmAccess.h"
+#include "foundation/signin/dtmAccess.h"
 
 bool IsFull(const QString &level) {
     return level.trimmed().compare(QLatin1String("FA"), Qt::CaseInsensitive) == 0;

@@ -1,5 +1,5 @@
 #include "fraTvxGenericGrid.h"
-#include "foundation/JailLib.h"
+#include "foundation/data/JailLib.h"
 #include "platform/ui/MessageBox.h"
 #include <QApplication>
 #include <QEvent>

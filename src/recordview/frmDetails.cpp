@@ -1,9 +1,9 @@
 #include "frmDetails.h"
 #include "booking/dtmTarvex.h"
-#include "foundation/DataSetHelpers.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/TransLog.h"
-#include "foundation/dtmJAILCFG.h"
+#include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/TransLog.h"
+#include "foundation/config/dtmJAILCFG.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include <QHash>

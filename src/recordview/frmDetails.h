@@ -4,7 +4,7 @@
 // screening, 4 visitor, 5 case, 7 event, 8 transportation, 12 all victims). The editors are frames
 // of later parts of the program; each plugs itself in through RegisterDetailFrame, so the host
 // never names them.
-#include "foundation/VtxThemeForm.h"
+#include "foundation/forms/VtxThemeForm.h"
 #include <QString>
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 // released or checked out, editable). It keeps no copy of the booking: every control is bound to
 // the booking module's datasets, and it reads and writes the module's context fields.
 #include "RecordViewRights.h"
-#include "foundation/VtxThemeForm.h"
+#include "foundation/forms/VtxThemeForm.h"
 #include <QStringList>
 #include <functional>
 

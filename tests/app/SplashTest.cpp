@@ -1,7 +1,7 @@
 // The splash, its creation list and the start-up unit's platform routines (no site needed).
 #include "QtPrint.h"
-#include "foundation/KvxApplicationInfo.h"
-#include "foundation/frmSplash.h"
+#include "foundation/config/KvxApplicationInfo.h"
+#include "foundation/forms/frmSplash.h"
 #include "platform/os/ProgramFiles.h"
 #include "platform/os/VersionResource.h"
 #include "platform/ui/Cursor.h"

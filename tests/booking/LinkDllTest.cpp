@@ -4,7 +4,7 @@
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "booking/utKvxLinkDll.h"
-#include "foundation/PelorinIni.h"
+#include "foundation/config/PelorinIni.h"
 #include "platform/libs/SharedLibrary.h"
 #include "platform/ui/ModalDriver.h"
 #include <QDir>

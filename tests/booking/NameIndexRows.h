@@ -1,6 +1,6 @@
 #pragma once
 // Rows of the name and business index for the booking tests, written straight to the site.
-#include "foundation/UniqueKey.h"
+#include "foundation/data/UniqueKey.h"
 #include "platform/db/Connection.h"
 #include <QDateTime>
 

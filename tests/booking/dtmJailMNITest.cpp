@@ -3,8 +3,8 @@
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "booking/dtmTarvex.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/PelorinIni.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/config/PelorinIni.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The sign-in module's answers on both backends: access levels with and without the cache,
 // agency-scoped levels, officer and agency lookups, rights administration, the module's forms.
 #include "SignInFixture.h"
-#include "foundation/KvxSQLDatabase.h"
-#include "foundation/StringDateHelpers.h"
-#include "foundation/UserAccessHelper.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/StringDateHelpers.h"
+#include "foundation/signin/UserAccessHelper.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <QFile>
 #include <QTemporaryDir>

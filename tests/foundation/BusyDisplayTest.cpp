@@ -1,6 +1,6 @@
-#include "foundation/BusyDisplay.h"
+#include "foundation/forms/BusyDisplay.h"
 #include "QtPrint.h"
-#include "foundation/frmWorkingMessageForm.h"
+#include "foundation/forms/frmWorkingMessageForm.h"
 #include "platform/ui/Cursor.h"
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
-#include "foundation/DataSetHelpers.h"
+#include "foundation/data/DataSetHelpers.h"
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/KvxMSQuery.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "platform/db/Schema.h"
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "QtPrint.h"
-#include "foundation/JailLib.h"
-#include "foundation/KvxHtmlHelp.h"
+#include "foundation/data/JailLib.h"
+#include "foundation/forms/KvxHtmlHelp.h"
 #include "platform/desktop/OpenFile.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "foundation/JailLib.h"
+#include "foundation/data/JailLib.h"
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "platform/db/DataSet.h"

@@ -1,6 +1,6 @@
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/KvxMSQuery.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "platform/db/Registry.h"
 #include "platform/db/Schema.h"
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Signing in through the real dialogs, headless: the modal driver types into the windows and the
 // scripted responder answers the message boxes and the timed notice.
 #include "SignInFixture.h"
-#include "foundation/frmChangePasswordDlg.h"
-#include "foundation/frmLoginDialog.h"
+#include "foundation/signin/frmChangePasswordDlg.h"
+#include "foundation/signin/frmLoginDialog.h"
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "foundation/NumberingProcedure.h"
+#include "foundation/procedures/NumberingProcedure.h"
 #include "ChildWorkstation.h"
 #include "QtPrint.h"
 #include "TestSite.h"

@@ -1,8 +1,8 @@
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/KvxSQLDatabase.h"
-#include "foundation/PelorinIni.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/config/PelorinIni.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "TestSite.h"
-#include "foundation/KvxMSQuery.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "platform/os/LoginName.h"
 #include <QCoreApplication>
 #include <QDirIterator>

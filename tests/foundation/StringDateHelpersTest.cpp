@@ -1,4 +1,4 @@
-#include "foundation/StringDateHelpers.h"
+#include "foundation/data/StringDateHelpers.h"
 #include "QtPrint.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/ScriptedResponder.h"

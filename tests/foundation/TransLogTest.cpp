@@ -1,8 +1,8 @@
-#include "foundation/TransLog.h"
+#include "foundation/data/TransLog.h"
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/UniqueKey.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/UniqueKey.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <gtest/gtest.h>

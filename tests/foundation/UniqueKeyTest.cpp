@@ -1,4 +1,4 @@
-#include "foundation/UniqueKey.h"
+#include "foundation/data/UniqueKey.h"
 #include "QtPrint.h"
 #include <QSet>
 #include <QUuid>

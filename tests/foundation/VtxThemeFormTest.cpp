@@ -1,4 +1,4 @@
-#include "foundation/VtxThemeForm.h"
+#include "foundation/forms/VtxThemeForm.h"
 #include "QtPrint.h"
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,10 +1,10 @@
-#include "foundation/dtmJailGetNextNumber.h"
+#include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "ChildWorkstation.h"
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/KvxSQLDatabase.h"
-#include "foundation/PelorinIni.h"
-#include "foundation/UniqueKey.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/data/UniqueKey.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <QSet>
 #include <gtest/gtest.h>

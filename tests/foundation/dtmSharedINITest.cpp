@@ -1,11 +1,11 @@
-#include "foundation/dtmSharedINI.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "ChildWorkstation.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "TestSite.h"
-#include "foundation/BookingIniProvider.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/PelorinIni.h"
+#include "foundation/config/BookingIniProvider.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/config/PelorinIni.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "foundation/fraJailButton.h"
+#include "foundation/forms/fraJailButton.h"
 #include "QtPrint.h"
 #include "platform/ui/ModalDriver.h"
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "foundation/frmAbout.h"
+#include "foundation/forms/frmAbout.h"
 #include "QtPrint.h"
 #include "platform/ui/ModalDriver.h"
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "foundation/frmAsOfDateTime.h"
+#include "foundation/forms/frmAsOfDateTime.h"
 #include "QtPrint.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/ModalDriver.h"

@@ -1,4 +1,4 @@
-#include "foundation/frmDateEntry.h"
+#include "foundation/forms/frmDateEntry.h"
 #include "QtPrint.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/ModalDriver.h"

@@ -1,4 +1,4 @@
-#include "foundation/frmDateRangeEntry.h"
+#include "foundation/forms/frmDateRangeEntry.h"
 #include "QtPrint.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/ModalDriver.h"

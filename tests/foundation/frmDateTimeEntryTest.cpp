@@ -1,4 +1,4 @@
-#include "foundation/frmDateTimeEntry.h"
+#include "foundation/forms/frmDateTimeEntry.h"
 #include "QtPrint.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/DateTimeEdit.h"

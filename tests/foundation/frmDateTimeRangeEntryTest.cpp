@@ -1,4 +1,4 @@
-#include "foundation/frmDateTimeRangeEntry.h"
+#include "foundation/forms/frmDateTimeRangeEntry.h"
 #include "QtPrint.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/ModalDriver.h"

@@ -1,4 +1,4 @@
-#include "foundation/frmJail_Progress.h"
+#include "foundation/forms/frmJail_Progress.h"
 #include "QtPrint.h"
 #include <QLabel>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "foundation/frmMakeADecision.h"
+#include "foundation/forms/frmMakeADecision.h"
 #include "QtPrint.h"
 #include "platform/ui/ModalDriver.h"
 #include <QLabel>

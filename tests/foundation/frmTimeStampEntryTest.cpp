@@ -1,4 +1,4 @@
-#include "foundation/frmTimeStampEntry.h"
+#include "foundation/forms/frmTimeStampEntry.h"
 #include "QtPrint.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/ModalDriver.h"

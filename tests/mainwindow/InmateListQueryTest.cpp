@@ -1,6 +1,6 @@
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/ServerFunctions.h"
+#include "foundation/procedures/ServerFunctions.h"
 #include "mainwindow/frmTvxMainMenuList.h"
 #include "platform/db/DataSet.h"
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // the name index.
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/KvxMSQuery.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "platform/db/Schema.h"
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The main window's booking actions around the record view: View/Modify on an empty list, New
 // Booking greyed until its road is in the program, the station lock and the close question.
 #include "RecordViewFixture.h"
-#include "foundation/TransLog.h"
-#include "foundation/dtmAccess.h"
+#include "foundation/data/TransLog.h"
+#include "foundation/signin/dtmAccess.h"
 #include <QFile>
 #include <QLabel>
 

@@ -1,9 +1,9 @@
 // The detail host: roads by kind, the frame contract, and the registry through which later parts
 // plug their frames in.
 #include "RecordViewFixture.h"
-#include "foundation/DataSetHelpers.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/TransLog.h"
+#include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/TransLog.h"
 #include "recordview/frmDetails.h"
 #include <QLabel>
 

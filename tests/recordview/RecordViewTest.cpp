@@ -3,8 +3,8 @@
 // Save So Far / Cancel with their audit rows, and a save of the Info tab's controls.
 #include "RecordViewFixture.h"
 #include "foundation/ChildWorkstation.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/TransLog.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/TransLog.h"
 #include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "DemoData.h"
 #include "SiteBuilder.h"
-#include "foundation/NumberingProcedure.h"
+#include "foundation/procedures/NumberingProcedure.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Session.h"
 #include "support/QtPrint.h"

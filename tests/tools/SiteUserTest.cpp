@@ -1,9 +1,9 @@
 // The first user of a site and the user commands of tvx-site.
 #include "SiteBuilder.h"
-#include "foundation/PelorinIni.h"
-#include "foundation/SignInProcedures.h"
-#include "foundation/UserAccessHelper.h"
-#include "foundation/dtmAccess.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/signin/SignInProcedures.h"
+#include "foundation/signin/UserAccessHelper.h"
+#include "foundation/signin/dtmAccess.h"
 #include "platform/db/Connection.h"
 #include "support/QtPrint.h"
 #include "support/TestSite.h"

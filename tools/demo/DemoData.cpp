@@ -1,6 +1,6 @@
 #include "DemoData.h"
-#include "foundation/NumberingProcedure.h"
-#include "foundation/UniqueKey.h"
+#include "foundation/procedures/NumberingProcedure.h"
+#include "foundation/data/UniqueKey.h"
 #include "platform/db/BatchInsert.h"
 #include "platform/db/Connection.h"
 #include <QElapsedTimer>

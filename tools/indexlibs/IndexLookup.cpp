@@ -1,7 +1,7 @@
 #include "IndexLookup.h"
-#include "foundation/KvxSQLDatabase.h"
-#include "foundation/PelorinIni.h"
-#include "foundation/UniqueKey.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/data/UniqueKey.h"
 #include "platform/libs/SharedLibrary.h"
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "CodeTables.h"
 #include "SiteBuilder.h"
-#include "foundation/UniqueKey.h"
+#include "foundation/data/UniqueKey.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
 #include <QFile>

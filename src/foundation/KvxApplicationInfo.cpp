@@ -1,6 +1,0 @@
-#include "KvxApplicationInfo.h"
-
-TKvxApplicationInfo &KvxApplicationInfo() {
-    static TKvxApplicationInfo info;
-    return info;
-}

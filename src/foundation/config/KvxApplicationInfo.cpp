@@ -1,0 +1,6 @@
+#include "foundation/config/KvxApplicationInfo.h"
+
+TKvxApplicationInfo &KvxApplicationInfo() {
+    static TKvxApplicationInfo info;
+    return info;
+}

@@ -1,0 +1,87 @@
+#include "foundation/forms/dtmSpellCheck.h"
+#include "platform/spell/SpellChecker.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+TdtmSpellCheck *dtmSpellCheck = nullptr;
+
+namespace {
+
+const char *const kLanguage = "en_US";
+
+QStringList &dictionaryFolders() {
+    static QStringList f{QStringLiteral("/usr/share/hunspell"), QStringLiteral("/usr/share/myspell/dicts"),
+                         QStringLiteral("/usr/share/myspell")};
+    return f;
+}
+
+QString &userConfigFolder() {
+    static QString f;
+    return f;
+}
+
+} // namespace
+
+void TdtmSpellCheck::SetDictionaryFolders(const QStringList &folders) {
+    dictionaryFolders() = folders;
+}
+QStringList TdtmSpellCheck::DictionaryFolders() {
+    return dictionaryFolders();
+}
+void TdtmSpellCheck::SetUserConfigFolder(const QString &folder) {
+    userConfigFolder() = folder;
+}
+QString TdtmSpellCheck::UserConfigFolder() {
+    if (!userConfigFolder().isEmpty()) return userConfigFolder();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Tarvex");
+}
+
+QString TdtmSpellCheck::LearnedWordsFileName(const QString &userName) {
+    QString safe;
+    for (const QChar c : userName.trimmed())
+        safe += (c.isLetterOrNumber() && c.unicode() < 128) || c == '_' || c == '-' ? c : QChar('_');
+    if (safe.isEmpty()) safe = QStringLiteral("user");
+    return safe.left(64) + QStringLiteral("_sp.adl");
+}
+
+TdtmSpellCheck::TdtmSpellCheck(QObject *owner) : QObject(owner) {
+    setObjectName(QStringLiteral("dtmSpellCheck"));
+    AddictAutoLiveSpell = new spell::LiveSpell(this);
+    AddictAutoLiveSpell->setObjectName(QStringLiteral("AddictAutoLiveSpell"));
+}
+
+TdtmSpellCheck::~TdtmSpellCheck() {
+    if (dtmSpellCheck == this) dtmSpellCheck = nullptr;
+}
+
+bool TdtmSpellCheck::IsActive() const {
+    return m_dictionary && m_dictionary->isValid();
+}
+
+void TdtmSpellCheck::InitializeSpellChecker(const QString &UserName, QWidget *Control) {
+    if (!m_dictionary) {
+        for (const QString &folder : dictionaryFolders()) {
+            auto d = std::make_shared<spell::Dictionary>(folder, QLatin1String(kLanguage));
+            if (d->isValid()) {
+                m_dictionary = d;
+                break;
+            }
+        }
+        if (!m_dictionary) return; // no dictionary: spelling stays off
+        AddictAutoLiveSpell->setDictionary(m_dictionary);
+    }
+    const QString file = QDir(UserConfigFolder()).filePath(LearnedWordsFileName(UserName));
+    if (file != m_learnedFile) {
+        m_dictionary->setPersonalFile(file);
+        m_learnedFile = file;
+    }
+    AddictAutoLiveSpell->setControl(Control);
+}
+
+int TdtmSpellCheck::CheckWinControl(QWidget *Control) {
+    if (!IsActive()) return -1;
+    if (AddictAutoLiveSpell->control() != Control) AddictAutoLiveSpell->setControl(Control);
+    return AddictAutoLiveSpell->checkAll();
+}

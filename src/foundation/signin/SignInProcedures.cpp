@@ -1,0 +1,375 @@
+#include "foundation/signin/SignInProcedures.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/UniqueKey.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Registry.h"
+#include <QSet>
+#include <mutex>
+#include <sodium.h>
+
+const char *const kProcResult = "RETURN_VALUE";
+const char *const kInvalidLoginText = "Invalid user name or password.";
+
+namespace {
+
+std::function<TSignInSettings()> &settingsProvider() {
+    static std::function<TSignInSettings()> p;
+    return p;
+}
+
+std::function<QDateTime()> &signInClock() {
+    static std::function<QDateTime()> c;
+    return c;
+}
+
+void initSodium() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sodium_init() < 0) throw db::Error(QStringLiteral("The password library cannot be initialised."));
+    });
+}
+
+// Passwords compare without regard to letter case: the dialogs upper-case what is typed.
+QByteArray normalised(const QString &password) {
+    return password.toUpper().toUtf8();
+}
+
+QString param(const db::Params &p, const char *name) {
+    return p.value(QLatin1String(name)).toString();
+}
+bool flag(const db::Params &p, const char *name) {
+    const QVariant v = p.value(QLatin1String(name));
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toUpper();
+        return s == QLatin1String("1") || s == QLatin1String("TRUE");
+    }
+    return v.toBool();
+}
+
+void setOut(db::Params &p, const char *name, const QVariant &value) {
+    db::Param *x = p.find(QLatin1String(name));
+    if (x) {
+        x->value = value;
+        return;
+    }
+    db::Param n;
+    n.name = QLatin1String(name);
+    n.value = value;
+    n.direction = db::ParamDirection::Output;
+    p.add(n);
+}
+
+void setResult(db::Params &p, const QVariant &value) {
+    db::Param *x = p.find(QLatin1String(kProcResult));
+    if (x) {
+        x->value = value;
+        return;
+    }
+    db::Param n;
+    n.name = QLatin1String(kProcResult);
+    n.value = value;
+    n.direction = db::ParamDirection::ReturnValue;
+    p.add(n);
+}
+
+// Column sizes of LoginHistory and Users: longer texts are cut to fit.
+constexpr int kUserNameSize = 15;
+constexpr int kModuleSize = 128;
+constexpr int kMessageSize = 300;
+constexpr int kComputerSize = 64;
+
+struct HistoryRow {
+    QString userName;
+    bool success = false;
+    bool primary = false;
+    QString moduleName, moduleVersion, message, sessionKey;
+};
+
+void writeHistory(db::Connection &c, const HistoryRow &h) {
+    c.execute(
+        QStringLiteral("INSERT INTO UserAccess..LoginHistory (LoginStamp, UserName, Success, PrimaryLogin, "
+                       "ModuleName, ModuleVersion, ComputerName, Message, LoginSessionKey, UNIQUEKEY) "
+                       "VALUES (:LoginStamp, :UserName, :Success, :PrimaryLogin, :ModuleName, "
+                       ":ModuleVersion, :ComputerName, :Message, :LoginSessionKey, :UNIQUEKEY)"),
+        db::Params{{QStringLiteral("LoginStamp"), SignInNow()},
+                   {QStringLiteral("UserName"), h.userName.trimmed().isEmpty()
+                                                    ? QVariant(QMetaType::fromType<QString>())
+                                                    : QVariant(h.userName.trimmed().left(kUserNameSize))},
+                   {QStringLiteral("Success"), h.success},
+                   {QStringLiteral("PrimaryLogin"), h.primary},
+                   {QStringLiteral("ModuleName"), h.moduleName.left(kModuleSize)},
+                   {QStringLiteral("ModuleVersion"), h.moduleVersion.left(kModuleSize)},
+                   {QStringLiteral("ComputerName"), KvxComputerName().left(kComputerSize)},
+                   {QStringLiteral("Message"), h.message.left(kMessageSize)},
+                   {QStringLiteral("LoginSessionKey"),
+                    h.sessionKey.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : h.sessionKey},
+                   {QStringLiteral("UNIQUEKEY"), NewUniqueKey()}});
+}
+
+// A hash of random bytes that nobody kept, made with today's parameters: a name that is not a
+// user's is checked against it, so that its refusal costs what a wrong password costs.
+const char *const kDummyHash =
+    "$argon2id$v=19$m=65536,t=2,p=1$PoQhiBFuQX0+xmillwM0pw$rjXIiPUvOwem8AKTqvXgahRbePzkqnU4NXYozlT+vik";
+
+// Checks the password with exactly one slow hash whatever the stored text, so that no answer is
+// quicker than another. Only a real stored hash can match.
+bool checkPassword(const QString &password, const QString &hash, bool known) {
+    const bool usable = known && !hash.isEmpty() && hash.size() < crypto_pwhash_STRBYTES;
+    const bool matches = PasswordMatchesHash(password, usable ? hash : QString::fromLatin1(kDummyHash));
+    return usable && matches;
+}
+
+// The stored spelling of a login name, or empty when no user has it.
+QString storedUserName(db::Connection &c, const QString &userName, QString *hash = nullptr) {
+    if (userName.trimmed().isEmpty()) return {};
+    const QList<QVariantList> rows =
+        c.rows(QStringLiteral(
+                   "SELECT UserName, EncryptedPassword FROM UserAccess..Users WHERE UserName = :UserName"),
+               db::Params{{QStringLiteral("UserName"), userName.trimmed()}});
+    if (rows.isEmpty()) return {};
+    if (hash) *hash = rows[0].value(1).toString();
+    return rows[0].value(0).toString().trimmed();
+}
+
+// kvxsp_Login: checks the password, keeps the lockout count, answers expiry, records the attempt
+// and hands out a session key for a primary sign-in.
+//
+// Every refusal (unknown name, wrong password, locked account) gives the same text after the same
+// work, one slow hash, so that no answer tells whether a login name exists. The history keeps the
+// stored name of an existing user and no name at all for an unknown one (it may be a password
+// typed into the wrong box).
+//
+// The password is checked before the user's row is locked, so that parallel attempts do not queue
+// behind each other's hashing; the lockout state is then read and written under the row lock, so
+// that parallel failures are all counted and an attempt that ends after a lock was set is refused
+// as locked. A lock ends only by its expiry or a successful sign-in after it.
+void procLogin(db::Connection &c, db::Params &p) {
+    const QString password = param(p, "Password");
+    const bool primary = flag(p, "PrimaryLogin");
+    HistoryRow h{QString(), false, primary, param(p, "ModuleName"), param(p, "ModuleVersion"), {}, {}};
+    setOut(p, "PasswordExpired", false);
+    setOut(p, "ErrorMessage", QString());
+    setOut(p, "LoginSessionKey", QString());
+    const TSignInSettings settings = SignInSettings();
+    auto refuse = [&](const QString &historyText) {
+        h.message = historyText;
+        writeHistory(c, h);
+        setOut(p, "ErrorMessage", RefusedSignInText(settings));
+        setResult(p, 0);
+    };
+
+    QString hash;
+    const QString storedName = storedUserName(c, param(p, "UserName"), &hash);
+    bool matches = checkPassword(password, hash, !storedName.isEmpty());
+    if (storedName.isEmpty()) {
+        refuse(QStringLiteral("Unknown user name"));
+        return;
+    }
+    h.userName = storedName;
+    const db::Params key{{QStringLiteral("UserName"), storedName}};
+    // Takes the row lock (SQLite: the procedure's transaction holds the write lock already).
+    c.execute(
+        QStringLiteral("UPDATE UserAccess..Users SET FailedLogins = FailedLogins WHERE UserName = :UserName"),
+        key);
+    db::DataSet user(&c);
+    user.setSql(
+        QStringLiteral("SELECT EncryptedPassword, PwdLastChanged, PwdChangeNow, FailedLogins, LockedUntil "
+                       "FROM UserAccess..Users WHERE UserName = :UserName"));
+    user.setParam(QStringLiteral("UserName"), storedName);
+    user.readOnly = true;
+    user.open();
+    if (user.isEmpty()) { // removed meanwhile
+        h.userName.clear();
+        refuse(QStringLiteral("Unknown user name"));
+        return;
+    }
+    const QString currentHash = user.fieldByName(QStringLiteral("EncryptedPassword"))->asString();
+    if (currentHash != hash) matches = checkPassword(password, currentHash, true); // changed meanwhile
+    const QDateTime now = SignInNow();
+    const QDateTime lockedUntil = user.fieldByName(QStringLiteral("LockedUntil"))->asDateTime();
+    if (lockedUntil.isValid() && now < lockedUntil) {
+        // Attempts while locked are recorded but neither answered differently nor counted.
+        refuse(QStringLiteral("Account locked"));
+        return;
+    }
+    if (!matches) {
+        const int failed = int(user.fieldByName(QStringLiteral("FailedLogins"))->asInteger()) + 1;
+        if (settings.MaxFailedLogins > 0 && failed >= settings.MaxFailedLogins) {
+            db::Params lock = key;
+            lock.set(QStringLiteral("LockedUntil"), now.addSecs(qint64(settings.LockoutMinutes) * 60));
+            c.execute(
+                QStringLiteral("UPDATE UserAccess..Users SET FailedLogins = 0, LockedUntil = :LockedUntil "
+                               "WHERE UserName = :UserName"),
+                lock);
+            refuse(QStringLiteral("Wrong password; account locked"));
+        } else {
+            c.execute(QStringLiteral("UPDATE UserAccess..Users SET FailedLogins = FailedLogins + 1 "
+                                     "WHERE UserName = :UserName"),
+                      key);
+            refuse(QStringLiteral("Wrong password"));
+        }
+        return;
+    }
+
+    bool expired = user.fieldByName(QStringLiteral("PwdChangeNow"))->asBoolean();
+    if (!expired && settings.PasswordMaxAgeDays > 0) {
+        const QDateTime changed = user.fieldByName(QStringLiteral("PwdLastChanged"))->asDateTime();
+        expired = !changed.isValid() || changed.addDays(settings.PasswordMaxAgeDays) <= now;
+    }
+    // A hash made with weaker parameters than today's is replaced while the password is at hand.
+    if (crypto_pwhash_str_needs_rehash(currentHash.toLatin1().constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        db::Params rehash = key;
+        rehash.set(QStringLiteral("EncryptedPassword"), EncryptPassword(password));
+        c.execute(QStringLiteral("UPDATE UserAccess..Users SET EncryptedPassword = :EncryptedPassword "
+                                 "WHERE UserName = :UserName"),
+                  rehash);
+    }
+    c.execute(
+        QStringLiteral(
+            "UPDATE UserAccess..Users SET FailedLogins = 0, LockedUntil = NULL WHERE UserName = :UserName"),
+        key);
+    if (primary) h.sessionKey = NewUniqueKey();
+    h.success = true;
+    h.message = expired ? QStringLiteral("Accepted; password expired") : QStringLiteral("Accepted");
+    writeHistory(c, h);
+    setOut(p, "PasswordExpired", expired);
+    setOut(p, "LoginSessionKey", h.sessionKey);
+    setResult(p, 1);
+}
+
+void procLogout(db::Connection &c, db::Params &p) {
+    const QString key = param(p, "LoginSessionKey").trimmed();
+    if (key.isEmpty()) return;
+    c.execute(
+        QStringLiteral("UPDATE UserAccess..LoginHistory SET LogoutStamp = :LogoutStamp "
+                       "WHERE LoginSessionKey = :LoginSessionKey AND LogoutStamp IS NULL"),
+        db::Params{{QStringLiteral("LogoutStamp"), SignInNow()}, {QStringLiteral("LoginSessionKey"), key}});
+}
+
+// Records the stored name of an existing user only: an unknown name may be a password typed into
+// the wrong box.
+void procWriteLoginHistory(db::Connection &c, db::Params &p) {
+    HistoryRow h{storedUserName(c, param(p, "UserName")),
+                 flag(p, "Success"),
+                 flag(p, "PrimaryLogin"),
+                 param(p, "ModuleName"),
+                 param(p, "ModuleVersion"),
+                 {},
+                 {}};
+    h.message = h.success ? QStringLiteral("Signed in without a password") : QStringLiteral("Refused");
+    if (h.primary && h.success) h.sessionKey = NewUniqueKey();
+    writeHistory(c, h);
+    setOut(p, "LoginSessionKey", h.sessionKey);
+}
+
+void procCheckPasswordStrength(db::Connection &, db::Params &p) {
+    const QString problem = PasswordStrengthProblem(param(p, "UserName"), param(p, "Password"));
+    setOut(p, "ErrorMessage", problem);
+    setResult(p, problem.isEmpty());
+}
+
+void fnCheckPassword(db::Connection &c, db::Params &p) {
+    QString hash;
+    const bool known = !storedUserName(c, param(p, "UserName"), &hash).isEmpty();
+    setResult(p, checkPassword(param(p, "Password"), hash, known));
+}
+
+void fnEncryptPassword(db::Connection &, db::Params &p) {
+    setResult(p, EncryptPassword(param(p, "Password")));
+}
+
+} // namespace
+
+void RegisterSignInProcedures() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    db::registerProcedure(QStringLiteral("kvxsp_Login"), procLogin);
+    db::registerProcedure(QStringLiteral("kvxsp_Logout"), procLogout);
+    db::registerProcedure(QStringLiteral("kvxsp_WriteLoginHistory"), procWriteLoginHistory);
+    db::registerProcedure(QStringLiteral("kvxsp_CheckPasswordStrength"), procCheckPasswordStrength);
+    db::registerProcedure(QStringLiteral("fnkvx_CheckPassword"), fnCheckPassword);
+    db::registerProcedure(QStringLiteral("fnkvx_EncryptPassword"), fnEncryptPassword);
+}
+
+TSignInSettings SignInSettings() {
+    return settingsProvider() ? settingsProvider()() : TSignInSettings{};
+}
+
+void SetSignInSettingsProvider(std::function<TSignInSettings()> provider) {
+    settingsProvider() = std::move(provider);
+}
+
+QDateTime SignInNow() {
+    return signInClock() ? signInClock()() : QDateTime::currentDateTime();
+}
+
+void SetSignInClock(std::function<QDateTime()> c) {
+    signInClock() = std::move(c);
+}
+
+const QStringList &BannedPasswords() {
+    // Passwords of eight characters or more that appear at the top of every list of leaked
+    // passwords, plus the obvious ones of a records office.
+    static const QStringList list{
+        "PASSWORD",      "PASSWORD1",    "PASSWORD12",   "PASSWORD123", "PASSWORD!",   "P@SSWORD",
+        "P@SSW0RD",      "PASSW0RD",     "12345678",     "123456789",   "1234567890",  "0123456789",
+        "87654321",      "11111111",     "00000000",     "12341234",    "11223344",    "12121212",
+        "88888888",      "123123123",    "1Q2W3E4R",     "1Q2W3E4R5T",  "QWERTYUI",    "QWERTYUIOP",
+        "QWERTY123",     "QWERTY12",     "1QAZ2WSX",     "ZAQ12WSX",    "ASDFGHJKL",   "ASDFASDF",
+        "ABCD1234",      "ABC12345",     "ABCDEFGH",     "ILOVEYOU",    "ILOVEYOU1",   "SUNSHINE",
+        "PRINCESS",      "FOOTBALL",     "BASEBALL",     "BASKETBALL",  "SUPERMAN",    "BATMAN123",
+        "STARWARS",      "WELCOME1",     "WELCOME123",   "LETMEIN1",    "LETMEIN123",  "CHANGEME",
+        "CHANGEME1",     "TRUSTNO1",     "MONKEY123",    "DRAGON123",   "MASTER123",   "ADMIN123",
+        "ADMINISTRATOR", "ADMIN1234",    "PASSPASS",     "COMPUTER",    "INTERNET",    "WHATEVER",
+        "PASSWORD2024",  "PASSWORD2025", "PASSWORD2026", "SUMMER2024",  "SUMMER2025",  "WINTER2024",
+        "WINTER2025",    "SPRING2025",   "AUTUMN2025",   "MICHAEL1",    "JENNIFER",    "JORDAN23",
+        "CHARLIE1",      "SHADOW12",     "MUSTANG1",     "MIDNIGHT",    "FREEDOM1",    "ABCDEF123",
+        "AAAAAAAA",      "QQQQQQQQ",     "JAIL1234",     "JAILHOUSE",   "SHERIFF1",    "SHERIFF123",
+        "DEPUTY123",     "OFFICER1",     "OFFICER123",   "POLICE123",   "CORRECTIONS", "BOOKING1",
+        "INMATE123",     "COUNTY123",    "TARVEX123",    "TARVEX1234"};
+    return list;
+}
+
+QString PasswordStrengthProblem(const QString &userName, const QString &password) {
+    const QString p = password.toUpper();
+    if (password.size() < kMinPasswordLength)
+        return QStringLiteral("The password must be at least %1 characters long.").arg(kMinPasswordLength);
+    if (!userName.trimmed().isEmpty() && p.trimmed() == userName.trimmed().toUpper())
+        return QStringLiteral("The password must not be the same as the user name.");
+    static const QSet<QString> banned(BannedPasswords().begin(), BannedPasswords().end());
+    if (banned.contains(p.trimmed()))
+        return QStringLiteral("This password is too common. Please choose another one.");
+    return {};
+}
+
+QString EncryptPassword(const QString &password) {
+    initSodium();
+    const QByteArray pw = normalised(password);
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw db::Error(QStringLiteral("The password could not be encrypted (out of memory)."));
+    return QString::fromLatin1(out);
+}
+
+bool PasswordMatchesHash(const QString &password, const QString &hash) {
+    if (hash.isEmpty() || password.isEmpty()) return false;
+    initSodium();
+    const QByteArray h = hash.toLatin1();
+    if (h.size() >= crypto_pwhash_STRBYTES) return false;
+    const QByteArray pw = normalised(password);
+    return crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size())) == 0;
+}
+
+QString RefusedSignInText(const TSignInSettings &settings) {
+    const QString invalid = QString::fromLatin1(kInvalidLoginText);
+    if (settings.MaxFailedLogins <= 0) return invalid;
+    return invalid +
+           QStringLiteral(" After %1 failed attempts in a row an account is locked for %2 %3.")
+               .arg(settings.MaxFailedLogins)
+               .arg(settings.LockoutMinutes)
+               .arg(settings.LockoutMinutes == 1 ? QStringLiteral("minute") : QStringLiteral("minutes"));
+}
