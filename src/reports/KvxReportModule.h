@@ -3,7 +3,7 @@
 // connection, the audit row of a print, the date-range moment, the agency name and bond-by
 // label, the standard heading and footer of a layout, the texts many layouts compute, and the
 // preview.
-#include "foundation/TransLog.h"
+#include "foundation/data/TransLog.h"
 #include <QDateTime>
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "dmInmNameLongRpt.h"
-#include "foundation/KvxMSQuery.h"
-#include "foundation/KvxSQLDatabase.h"
-#include "foundation/ModuleDataSets.h"
-#include "foundation/StringDateHelpers.h"
-#include "foundation/dtmJAILCFG.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/data/StringDateHelpers.h"
+#include "foundation/config/dtmJAILCFG.h"
 #include "platform/db/Money.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
@@ -329,6 +329,35 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     }
 }
 
+void TdtmInmNameLongRpt::OpenInmateLong(bool inactive, const QString &facilityCondition,
+                                        const db::Params &facilityParams, bool includeCheckedOut) {
+    TKvxMSQuery *roster = inactive ? qryInactiveInmateLong : qryInmateLong;
+    TKvxMSQuery *count = inactive ? qryInactiveInmateCount : qryInmateCount;
+    for (TKvxMSQuery *q : {roster, count}) {
+        TdtmJAILCFG::SetFacilityCondition(*q, QStringLiteral("MacroFacilityString"), facilityCondition, facilityParams);
+        if (inactive) {
+            q->setMacro(QStringLiteral("MacroInactiveActiveCases"), xsCaseActive);
+        } else {
+            q->setMacro(QStringLiteral("MacroNameReleas"),
+                        includeCheckedOut ? QString() : QStringLiteral("AND (NAMERELEAS = 0 or NAMERELEAS IS NULL)"));
+            q->setMacro(QStringLiteral("MacroActiveCases"), xsCaseActive);
+        }
+        q->setMacro(QStringLiteral("MacroSealed"), QString());
+    }
+    roster->open();
+    count->open();
+}
+
+report::Report &TdtmInmNameLongRpt::BuildInmateLong(bool inactive) {
+    // Built for each print: the user's sealed right and name are read now.
+    auto &rpt = inactive ? rptInactiveInmateLong : rptInmateLong;
+    rpt = std::make_unique<report::Report>();
+    rpt->name = inactive ? QStringLiteral("rptInactiveInmateLong") : QStringLiteral("rptInmateLong");
+    buildLayout(*rpt, inactive ? *ppInactiveImateLong : *ppInmateLong,
+                inactive ? *ppInactiveInmateCount : *ppInmateCount, inactive);
+    return *rpt;
+}
+
 void TdtmInmNameLongRpt::PrintInmateLong(bool inactive, const QString &facilityCondition,
                                          const db::Params &facilityParams, bool includeCheckedOut) {
     TKvxMSQuery *roster = inactive ? qryInactiveInmateLong : qryInmateLong;
@@ -336,21 +365,7 @@ void TdtmInmNameLongRpt::PrintInmateLong(bool inactive, const QString &facilityC
     RunEntry(
         [&] {
             ui::setScreenCursor(Qt::WaitCursor);
-            for (TKvxMSQuery *q : {roster, count}) {
-                TdtmJAILCFG::SetFacilityCondition(*q, QStringLiteral("MacroFacilityString"), facilityCondition,
-                                                  facilityParams);
-                if (inactive) {
-                    q->setMacro(QStringLiteral("MacroInactiveActiveCases"), xsCaseActive);
-                } else {
-                    q->setMacro(QStringLiteral("MacroNameReleas"),
-                                includeCheckedOut ? QString()
-                                                  : QStringLiteral("AND (NAMERELEAS = 0 or NAMERELEAS IS NULL)"));
-                    q->setMacro(QStringLiteral("MacroActiveCases"), xsCaseActive);
-                }
-                q->setMacro(QStringLiteral("MacroSealed"), QString());
-            }
-            roster->open();
-            count->open();
+            OpenInmateLong(inactive, facilityCondition, facilityParams, includeCheckedOut);
             if (roster->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);
                 ui::MessageBox::information(inactive ? QStringLiteral("No record were found for Inactive Inmates By Name Long")
@@ -361,13 +376,7 @@ void TdtmInmNameLongRpt::PrintInmateLong(bool inactive, const QString &facilityC
                                  inactive ? QStringLiteral("Inactive Inmate Reports, By Name, Long (Cases/Charges) Report ")
                                           : QStringLiteral("Inmate Reports, By Name, Long (Cases/Charges) Report "),
                                  QStringLiteral("TVXCASE"), etPrint);
-            // Built for each print: the user's sealed right and name are read now.
-            auto &rpt = inactive ? rptInactiveInmateLong : rptInmateLong;
-            rpt = std::make_unique<report::Report>();
-            rpt->name = inactive ? QStringLiteral("rptInactiveInmateLong") : QStringLiteral("rptInmateLong");
-            buildLayout(*rpt, inactive ? *ppInactiveImateLong : *ppInmateLong,
-                        inactive ? *ppInactiveInmateCount : *ppInmateCount, inactive);
-            Preview(*rpt);
+            Preview(BuildInmateLong(inactive));
         },
         {roster, count});
 }

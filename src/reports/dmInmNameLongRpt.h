@@ -32,6 +32,12 @@ public:
     void PrintInmateLong(bool inactive, const QString &facilityCondition, const db::Params &facilityParams,
                          bool includeCheckedOut);
 
+    // Its steps, apart (the benchmark times them): the datasets opened with the answers given; the
+    // layout built over them.
+    void OpenInmateLong(bool inactive, const QString &facilityCondition, const db::Params &facilityParams,
+                        bool includeCheckedOut);
+    report::Report &BuildInmateLong(bool inactive);
+
 private:
     void buildLayout(report::Report &rpt, report::Pipeline &pp, report::Pipeline &count, bool inactive);
     void ask(bool inactive);

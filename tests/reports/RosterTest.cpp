@@ -1,6 +1,6 @@
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/PelorinIni.h"
+#include "foundation/config/PelorinIni.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
