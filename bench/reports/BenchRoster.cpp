@@ -10,6 +10,7 @@
 #include "SiteBuilder.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Session.h"
 #include "platform/db/Sql.h"

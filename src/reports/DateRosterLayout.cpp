@@ -61,13 +61,13 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
         const char *name, *caption;
         double x, width;
     };
-    std::vector<Col> cols = {{"lblName", "Name", 0, 50},        {"lblBookNo", "Booking No", 50, 20},
-                             {"lblMNINo", "MNI No", 70, 18},     {"lblDesc", "Description", 88, 36},
-                             {"lblGender", "Gender", 124, 12},   {"lblRace", "Race", 136, 10},
-                             {"lblAge", "Age", 146, 9},          {"lblCell", "Cell Assigned", 155, 24},
-                             {"lblComments", "Comments", 179, 24}, {"lblClass", "Classification", 203, 24},
-                             {"lblBookTime", "Book Time", 227, 18}};
-    if (o.withDOB) cols.push_back({"lblDOB", "DOB", 245, 21.7});
+    std::vector<Col> cols = {{"lblName", "Name", 0, 46},          {"lblBookNo", "Booking No", 46, 27},
+                             {"lblMNINo", "MNI No", 73, 24},       {"lblDesc", "Description", 97, 36},
+                             {"lblGender", "Gender", 133, 12},     {"lblRace", "Race", 145, 9},
+                             {"lblAge", "Age", 154, 8},            {"lblCell", "Cell Assigned", 162, 22},
+                             {"lblComments", "Comments", 184, 20}, {"lblClass", "Classification", 204, 24},
+                             {"lblBookTime", "Book Time", 228, 18}};
+    if (o.withDOB) cols.push_back({"lblDOB", "DOB", 246, 20.7});
     for (const Col &c : cols) label(dh, QLatin1String(c.name), c.x, 6, c.width, QLatin1String(c.caption));
     auto *line = dh.add(ElementKind::Line, QStringLiteral("linCaptions"), {0, 10.2, w, 0.6});
     line->penWidth = 0.3;
@@ -147,10 +147,10 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     check(QStringLiteral("BondLeo"), 50, QStringLiteral("Bond By Leo"), "BONDLEO", 20);
     check(QStringLiteral("BondJud"), 76, QStringLiteral("Bond By Judge"), "BONDJUD", 22);
     check(QStringLiteral("BondNone"), 104, QStringLiteral("Bond None"), "BONDNONE", 18);
-    label(ch, QStringLiteral("lblBondGivenBy"), 128, 0.5, 23, QStringLiteral("Bond Given By"));
+    label(ch, QStringLiteral("lblBondGivenBy"), 126, 0.5, 25, QStringLiteral("Bond Given By"));
     text(ch, QStringLiteral("txtBondGivenBy"), 151, 0.5, 40, [&pp] { return ReportTexts::BondGivenBy(pp); });
     label(ch, QStringLiteral("lblBondAmount"), 192, 0.5, 22, QStringLiteral("Bond Amount"));
-    text(ch, QStringLiteral("txtBondAmount"), 214, 0.5, 25, [&pp] { return ReportTexts::BondAmountText(pp); });
+    text(ch, QStringLiteral("txtBondAmount"), 214, 0.5, 26, [&pp] { return ReportTexts::BondAmountText(pp); });
     check(QStringLiteral("Seal"), 241, QStringLiteral("Sealed Case"), "SEAL", 20);
     auto *sealed = ch.addLabel(QStringLiteral("lblSealedCase"), {8, 0, w - 8, ch.height}, QStringLiteral("Sealed Case"));
     sealed->font = QFont(QStringLiteral("Arial"), 9, QFont::Bold);
@@ -167,17 +167,19 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
 
     report::Band &d = rpt.detail;
     d.height = 4.5;
-    label(d, QStringLiteral("lblChargeCode"), 12, 0.2, 22, QStringLiteral("Charge Code:"))->font = normal;
-    text(d, QStringLiteral("txtFCICCodeV"), 34, 0.2, 30, [&pp] { return pp.text(QStringLiteral("FCICCODEV")); });
-    label(d, QStringLiteral("lblChargeDesc"), 66, 0.2, 30, QStringLiteral("Charge Description:"))->font = normal;
+    const Qt::Alignment top = Qt::AlignLeft | Qt::AlignTop;
+    label(d, QStringLiteral("lblChargeCode"), 12, 0.2, 22, QStringLiteral("Charge Code:"))->alignment = top;
+    text(d, QStringLiteral("txtFCICCodeV"), 34, 0.2, 30, [&pp] { return pp.text(QStringLiteral("FCICCODEV")); }, top);
+    label(d, QStringLiteral("lblChargeDesc"), 66, 0.2, 30, QStringLiteral("Charge Description:"))->alignment = top;
     auto *desc = d.add(ElementKind::Memo, QStringLiteral("txtFSDesc"), {96, 0.2, 110, 4});
     desc->field = QStringLiteral("FSDESC");
     desc->font = normal;
     desc->stretch = true;
     desc->alignment = Qt::AlignLeft | Qt::AlignTop;
-    label(d, QStringLiteral("lblChargeBond"), 208, 0.2, 30, QStringLiteral("Charge Bond Amount"))->font = normal;
+    label(d, QStringLiteral("lblChargeBond"), 208, 0.2, 30, QStringLiteral("Charge Bond Amount"))->alignment = top;
     text(d, QStringLiteral("txtChargeBond"), 238, 0.2, 28.7, [&pp] { return ReportTexts::ChargeBondAmount(pp); },
-         Qt::AlignRight | Qt::AlignVCenter);
+         Qt::AlignRight | Qt::AlignTop);
+    for (auto &e : d.elements) e->font = normal;
     d.beforePrint = [&pp, isSealed](report::Band &b) {
         b.visible = !pp.isNull(QStringLiteral("CHARGENO"));
         const bool masked = isSealed();

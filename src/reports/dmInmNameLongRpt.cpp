@@ -113,30 +113,31 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
         const char *name, *caption;
         double x, w;
     };
-    const std::vector<Col> cols = inactive ? std::vector<Col>{{"lblName", "Name", 0, 52},
-                                                              {"lblCell", "Cell Assigned", 52, 22},
-                                                              {"lblBookNo", "Booking No", 74, 20},
-                                                              {"lblMNINo", "MNI No", 94, 18},
-                                                              {"lblClass", "Classification Code/Description", 112, 48},
-                                                              {"lblGender", "Gender", 160, 12},
-                                                              {"lblRace", "Race", 172, 10},
-                                                              {"lblAge", "Age", 182, 9},
-                                                              {"lblDOB", "DOB", 191, 17},
-                                                              {"lblWorkRel", "Work Release", 208, 20},
-                                                              {"lblTrusty", "Trusty Status", 228, 20},
-                                                              {"lblJuris", "Jurisdiction", 248, 18.7}}
-                                           : std::vector<Col>{{"lblName", "Name", 0, 52},
-                                                              {"lblCell", "Cell Assigned", 52, 22},
-                                                              {"lblBookNo", "Booking No", 74, 20},
-                                                              {"lblClass", "Classification Code/Description", 94, 48},
+    // Widths for 8 point text: booking numbers of 15 characters, captions in bold.
+    const std::vector<Col> cols = inactive ? std::vector<Col>{{"lblName", "Name", 0, 44},
+                                                              {"lblCell", "Cell Assigned", 44, 21},
+                                                              {"lblBookNo", "Booking No", 65, 27},
+                                                              {"lblMNINo", "MNI No", 92, 24},
+                                                              {"lblClass", "Classification Code/Description", 116, 50},
+                                                              {"lblGender", "Gender", 166, 12},
+                                                              {"lblRace", "Race", 178, 9},
+                                                              {"lblAge", "Age", 187, 8},
+                                                              {"lblDOB", "DOB", 195, 17},
+                                                              {"lblWorkRel", "Work Release", 212, 20},
+                                                              {"lblTrusty", "Trusty Status", 232, 20},
+                                                              {"lblJuris", "Jurisdiction", 252, 14.7}}
+                                           : std::vector<Col>{{"lblName", "Name", 0, 44},
+                                                              {"lblCell", "Cell Assigned", 44, 21},
+                                                              {"lblBookNo", "Booking No", 65, 27},
+                                                              {"lblClass", "Classification Code/Description", 92, 50},
                                                               {"lblGender", "Gender", 142, 12},
-                                                              {"lblRace", "Race", 154, 10},
-                                                              {"lblAge", "Age", 164, 9},
-                                                              {"lblDOB", "DOB", 173, 17},
-                                                              {"lblWorkRel", "Work Release", 190, 19},
-                                                              {"lblTrusty", "Trusty Status", 209, 19},
-                                                              {"lblJuris", "Jurisdiction", 228, 19},
-                                                              {"lblCustody", "Custody Level", 247, 19.7}};
+                                                              {"lblRace", "Race", 154, 9},
+                                                              {"lblAge", "Age", 163, 8},
+                                                              {"lblDOB", "DOB", 171, 17},
+                                                              {"lblWorkRel", "Work Release", 188, 20},
+                                                              {"lblTrusty", "Trusty Status", 208, 20},
+                                                              {"lblJuris", "Jurisdiction", 228, 18},
+                                                              {"lblCustody", "Custody Level", 246, 20.7}};
     // The captions follow the heading; released bookings repeat them alone from page 2 on.
     auto addCaptions = [&](report::Band &band, double cy) {
         for (const Col &c : cols) label(band, QLatin1String(c.name), c.x, cy, c.w, QLatin1String(c.caption));
@@ -198,7 +199,8 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     hold->field = QStringLiteral("HOLD");
     text(bh, QStringLiteral("txtOCA"), 82, 5, 60, [&pp] { return QStringLiteral("OCA: ") + pp.text(QStringLiteral("OCA_ID")); });
     text(bh, QStringLiteral("txtDaysServed"), 145, 5, 50, [&pp] {
-        return QStringLiteral("Days Served: ") + pp.text(QStringLiteral("InmateTimeServed"));
+        const QVariant days = pp.value(QStringLiteral("InmateTimeServed"));
+        return QStringLiteral("Days Served: ") + (days.isNull() ? QString() : QString::number(qint64(days.toDouble())));
     });
 
     // Case header: hidden for a booking without cases; covered by "Sealed Case" for a user
@@ -206,19 +208,19 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     report::Band &ch = kase->header;
     ch.height = 13.6;
     const double cx = 4;
-    label(ch, QStringLiteral("lblAgencyCode"), cx, 0.5, 20, QStringLiteral("Agency Code:"));
-    text(ch, QStringLiteral("txtAgency"), cx + 20, 0.5, 50, [&pp] {
+    label(ch, QStringLiteral("lblAgencyCode"), cx, 0.5, 21, QStringLiteral("Agency Code:"));
+    text(ch, QStringLiteral("txtAgency"), cx + 21, 0.5, 52, [&pp] {
         return pp.text(QStringLiteral("AGENCYNAME")) + QStringLiteral(" (") + pp.text(QStringLiteral("AGENCY")) + ')';
     });
-    label(ch, QStringLiteral("lblCourtCaseNo"), cx + 72, 0.5, 22, QStringLiteral("Court Case No:"));
-    text(ch, QStringLiteral("txtCourtCaseNum"), cx + 94, 0.5, 30, [&pp] { return pp.text(QStringLiteral("COURTCASENUM")); });
-    label(ch, QStringLiteral("lblArrAgency"), cx + 126, 0.5, 27, QStringLiteral("Arresting Agency:"));
-    text(ch, QStringLiteral("txtArrAgency"), cx + 153, 0.5, 40, [&pp] { return pp.text(QStringLiteral("AGENCYNAME")); });
-    label(ch, QStringLiteral("lblCaseStatus"), cx + 195, 0.5, 20, QStringLiteral("Case Status:"));
-    text(ch, QStringLiteral("txtCaseStatus"), cx + 215, 0.5, 34, [&pp] {
+    label(ch, QStringLiteral("lblCourtCaseNo"), cx + 74, 0.5, 24, QStringLiteral("Court Case No:"));
+    text(ch, QStringLiteral("txtCourtCaseNum"), cx + 98, 0.5, 30, [&pp] { return pp.text(QStringLiteral("COURTCASENUM")); });
+    label(ch, QStringLiteral("lblArrAgency"), cx + 129, 0.5, 28, QStringLiteral("Arresting Agency:"));
+    text(ch, QStringLiteral("txtArrAgency"), cx + 157, 0.5, 40, [&pp] { return pp.text(QStringLiteral("AGENCYNAME")); });
+    label(ch, QStringLiteral("lblCaseStatus"), cx + 198, 0.5, 20, QStringLiteral("Case Status:"));
+    text(ch, QStringLiteral("txtCaseStatus"), cx + 218, 0.5, 30, [&pp] {
         return (pp.text(QStringLiteral("STATUS")) + ' ' + pp.text(QStringLiteral("STATUSDESC"))).trimmed();
     });
-    label(ch, QStringLiteral("lblActive"), cx + 250, 0.5, 10, QStringLiteral("Active"));
+    label(ch, QStringLiteral("lblActive"), cx + 249, 0.5, 10, QStringLiteral("Active"));
     auto *active = ch.add(ElementKind::CheckBox, QStringLiteral("chkActive"), {cx + 259, 0.7, 3.6, 3.6});
     active->field = QStringLiteral("ACTIVE");
     auto check = [&](const QString &name, double x, const QString &caption, const char *f, double capW) {
@@ -233,9 +235,9 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     check(QStringLiteral("BondJud"), cx + 34, QStringLiteral("Bond By Judge"), "BONDJUD", 24);
     check(QStringLiteral("BondNone"), cx + 64, QStringLiteral("No Bond"), "BONDNONE", 16);
     label(ch, QStringLiteral("lblBondBy"), cx + 86, 5, 15, QStringLiteral("Bond By:"));
-    text(ch, QStringLiteral("txtBondBy"), cx + 101, 5, 45, [&pp] { return ReportTexts::BondGivenBy(pp); });
-    label(ch, QStringLiteral("lblBondAmount"), cx + 148, 5, 22, QStringLiteral("Bond Amount:"));
-    text(ch, QStringLiteral("txtBondAmount"), cx + 170, 5, 25, [&pp] { return ReportTexts::BondAmountText(pp); });
+    text(ch, QStringLiteral("txtBondBy"), cx + 101, 5, 43, [&pp] { return ReportTexts::BondGivenBy(pp); });
+    label(ch, QStringLiteral("lblBondAmount"), cx + 145, 5, 22, QStringLiteral("Bond Amount:"));
+    text(ch, QStringLiteral("txtBondAmount"), cx + 167, 5, 28, [&pp] { return ReportTexts::BondAmountText(pp); });
     label(ch, QStringLiteral("lblAttorney"), cx + 197, 5, 16, QStringLiteral("Attorney:"));
     text(ch, QStringLiteral("txtAttorney"), cx + 213, 5, 49, [&pp] { return ReportTexts::Attorney(pp); });
     text(ch, QStringLiteral("txtHold"), cx + 150, 0.5, 45, [&pp] { return ReportTexts::HoldForAgency(pp); })->visible = false;
@@ -280,14 +282,15 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
         e->alignment = Qt::AlignLeft | Qt::AlignTop;
         return e;
     };
-    text(d, QStringLiteral("txtChargeNo"), 8, 0.1, 18, [&pp] { return pp.text(QStringLiteral("CHARGENO")); });
+    text(d, QStringLiteral("txtChargeNo"), 8, 0.1, 18, [&pp] { return pp.text(QStringLiteral("CHARGENO")); },
+         Qt::AlignLeft | Qt::AlignTop);
     memo(QStringLiteral("txtFSN"), 26, 33, "FSN");
     memo(QStringLiteral("txtFCICCodeV"), 60, 25, "FCICCODEV");
     memo(QStringLiteral("txtFSDesc"), 86, 81, "FSDESC");
     memo(QStringLiteral("txtDisposition"), 168, 29, "CHRGDISPO");
     memo(QStringLiteral("txtStatusDesc"), 198, 39, "Expr1");
     text(d, QStringLiteral("txtChargeBond"), 238, 0.1, 28.7, [&pp] { return ReportTexts::ChargeBondAmount(pp); },
-         Qt::AlignRight | Qt::AlignVCenter);
+         Qt::AlignRight | Qt::AlignTop);
     for (auto &e : d.elements)
         if (e->kind != ElementKind::Memo) e->rect.setHeight(4);
     d.beforePrint = [&pp, isSealed](report::Band &b) {

@@ -14,6 +14,7 @@
 #include "foundation/forms/BusyDisplay.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/signin/dtmAccess.h"
@@ -392,9 +393,9 @@ void shootRosters() {
         m.xsFacilityID = faci;
         db::Params p;
         p.set(QStringLiteral("FaciCode1"), faci);
-        name = QStringLiteral("40-RosterByNameLong");
+        name = QStringLiteral("60-RosterByNameLong");
         m.PrintInmateLong(false, QStringLiteral("AND ( FaciCode = :FaciCode1)"), p, true);
-        name = QStringLiteral("41-RosterByNameLongReleased");
+        name = QStringLiteral("61-RosterByNameLongReleased");
         m.PrintInmateLong(true, QStringLiteral("AND ( FaciCode = :FaciCode1)"), p, true);
         const QDateTime lastBooked = m.dbJail->scalar(QStringLiteral("SELECT MAX(BOOKDATE) FROM TARVEX")).toDateTime();
         const QDateTime lastReleased = m.dbJail->scalar(QStringLiteral("SELECT MAX(RELDATE) FROM TVXHISTO")).toDateTime();
@@ -402,14 +403,14 @@ void shootRosters() {
         TdtmBookDateActOrInActLongRpt b;
         b.xsTvxUserName = QStringLiteral("JDOE");
         b.xsFacilityID = faci;
-        name = QStringLiteral("42-RosterByBookingDate");
+        name = QStringLiteral("62-RosterByBookingDate");
         b.PrintRange(roBoth, day(lastBooked, 10), QStringLiteral("00:00"), day(lastBooked, 0), QStringLiteral("23:59"));
         TdtmInmateReleaseDateLongRpt r;
         r.xsTvxUserName = QStringLiteral("JDOE");
         r.xsFacilityID = faci;
-        name = QStringLiteral("43-RosterByReleaseDateLong");
+        name = QStringLiteral("63-RosterByReleaseDateLong");
         r.PrintRange(false, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
-        name = QStringLiteral("44-RosterByReleaseDateShort");
+        name = QStringLiteral("64-RosterByReleaseDateShort");
         r.PrintRange(true, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
     }
     report::setPreviewHandler(before);

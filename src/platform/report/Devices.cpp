@@ -36,6 +36,9 @@ QString textListing(const Document &doc) {
 
 namespace {
 
+// Fine enough that glyph positions and thin lines keep their places.
+constexpr int kPdfDpi = 600;
+
 QPageSize pageSizeOf(const Page &page) {
     // Portrait size with the orientation set apart, so that printers take landscape pages.
     const QSizeF s = page.size;
@@ -51,7 +54,7 @@ QPageLayout::Orientation orientationOf(const Page &page) {
 
 bool writePdf(const Document &doc, const QString &fileName, QString *error) {
     QPdfWriter writer(fileName);
-    writer.setResolution(600);
+    writer.setResolution(kPdfDpi);
     writer.setTitle(doc.title);
     writer.setCreator(QStringLiteral("Tarvex"));
     if (!doc.pages.empty()) {

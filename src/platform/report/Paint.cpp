@@ -20,7 +20,8 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
         case DrawItem::Kind::Text:
             painter.setFont(item.font);
             painter.setPen(item.color);
-            painter.drawText(r, item.flags, item.text);
+            // Layouts size their texts; not clipping keeps page streams small (no clip path per text).
+            painter.drawText(r, item.flags | Qt::TextDontClip, item.text);
             break;
         case DrawItem::Kind::RichText:
             if (item.rich) {

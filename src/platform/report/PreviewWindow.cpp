@@ -1,5 +1,6 @@
 #include "PreviewWindow.h"
 #include "Devices.h"
+#include "platform/ui/MessageBox.h"
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -185,10 +186,11 @@ void PreviewWindow::print() {
 }
 
 void PreviewWindow::exportTo(const QString &fileName) {
-    if (QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
-        writeSpreadsheet(m_doc, fileName);
-    else
-        writePdf(m_doc, fileName);
+    QString error;
+    const bool ok = QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
+                        ? writeSpreadsheet(m_doc, fileName, &error)
+                        : writePdf(m_doc, fileName, &error);
+    if (!ok) ui::MessageBox::warning(error);
 }
 
 namespace {

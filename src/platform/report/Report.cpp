@@ -14,10 +14,10 @@ void Pipeline::setMaster(Pipeline *master, const QString &masterFields, const QS
 }
 
 int Pipeline::fieldIndex(const QString &field) const {
-    for (const auto &[n, i] : m_fieldCache)
-        if (n.compare(field, Qt::CaseInsensitive) == 0) return i;
+    const auto it = m_fieldCache.constFind(field);
+    if (it != m_fieldCache.constEnd()) return *it;
     const db::Field *f = dataSet->fieldByName(field); // throws for an unknown field
-    m_fieldCache.emplace_back(field, f->index());
+    m_fieldCache.insert(field, f->index());
     return f->index();
 }
 

@@ -13,6 +13,7 @@
 // A module changes texts, visibility and positions in the get-text and before-print events;
 // variables sum or count over the records and are reset per record, group, page or report.
 #include <QColor>
+#include <QHash>
 #include <QFont>
 #include <QRectF>
 #include <QString>
@@ -72,7 +73,7 @@ private:
     std::vector<std::pair<QString, std::vector<int>>> m_index; // sorted by key
     bool m_indexed = false;
     int m_row = -1;
-    mutable std::vector<std::pair<QString, int>> m_fieldCache;
+    mutable QHash<QString, int> m_fieldCache; // by the name as the layout spells it
 };
 
 enum class ElementKind { Label, Field, Memo, RichText, CheckBox, Image, Barcode, Shape, Line, Variable, System, SubReport };
