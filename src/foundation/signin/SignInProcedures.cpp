@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Registry.h"
 #include <QSet>
+#include <functional>
 #include <mutex>
 #include <sodium.h>
 
@@ -132,6 +133,9 @@ QString storedUserName(db::Connection &c, const QString &userName, QString *hash
     return rows[0].value(0).toString().trimmed();
 }
 
+void loginLocked(db::Connection &c, db::Params &p, HistoryRow &h, const QString &storedName,
+                 const QString &hash, bool matches, const std::function<void(const QString &)> &refuse);
+
 // kvxsp_Login: checks the password, keeps the lockout count, answers expiry, records the attempt
 // and hands out a session key for a primary sign-in.
 //
@@ -167,8 +171,25 @@ void procLogin(db::Connection &c, db::Params &p) {
         return;
     }
     h.userName = storedName;
+    // The hash is checked; only now the transaction opens (on SQLite it holds the site's write lock).
+    const bool own = !c.inTransaction();
+    if (own) c.startTransaction();
+    try {
+        loginLocked(c, p, h, storedName, hash, matches, refuse);
+        if (own) c.commit();
+    } catch (...) {
+        if (own && c.inTransaction()) c.rollback();
+        throw;
+    }
+}
+
+// The part of kvxsp_Login that reads and writes the user's lockout state, under the user's row lock.
+void loginLocked(db::Connection &c, db::Params &p, HistoryRow &h, const QString &storedName,
+                 const QString &hash, bool matches, const std::function<void(const QString &)> &refuse) {
+    const QString password = param(p, "Password");
+    const TSignInSettings settings = SignInSettings();
     const db::Params key{{QStringLiteral("UserName"), storedName}};
-    // Takes the row lock (SQLite: the procedure's transaction holds the write lock already).
+    // Takes the row lock (SQLite: the transaction holds the write lock already).
     c.execute(
         QStringLiteral("UPDATE UserAccess..Users SET FailedLogins = FailedLogins WHERE UserName = :UserName"),
         key);
@@ -230,7 +251,7 @@ void procLogin(db::Connection &c, db::Params &p) {
         QStringLiteral(
             "UPDATE UserAccess..Users SET FailedLogins = 0, LockedUntil = NULL WHERE UserName = :UserName"),
         key);
-    if (primary) h.sessionKey = NewUniqueKey();
+    if (h.primary) h.sessionKey = NewUniqueKey();
     h.success = true;
     h.message = expired ? QStringLiteral("Accepted; password expired") : QStringLiteral("Accepted");
     writeHistory(c, h);
@@ -286,7 +307,7 @@ void RegisterSignInProcedures() {
     static bool done = false;
     if (done) return;
     done = true;
-    db::registerProcedure(QStringLiteral("kvxsp_Login"), procLogin);
+    db::registerProcedure(QStringLiteral("kvxsp_Login"), procLogin, db::ProcedureTransaction::Own);
     db::registerProcedure(QStringLiteral("kvxsp_Logout"), procLogout);
     db::registerProcedure(QStringLiteral("kvxsp_WriteLoginHistory"), procWriteLoginHistory);
     db::registerProcedure(QStringLiteral("kvxsp_CheckPasswordStrength"), procCheckPasswordStrength);

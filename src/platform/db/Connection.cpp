@@ -401,9 +401,14 @@ bool Connection::inTransaction() const {
 }
 
 void Connection::callProcedure(const QString &name, Params &params) {
-    Procedure p = findProcedure(name);
+    const RegisteredProcedure found = findProcedure(name);
+    const Procedure &p = found.run;
     if (!p) throw Error(QStringLiteral("Could not find stored procedure '%1'.").arg(name));
     if (!m_session) open();
+    if (found.transaction == ProcedureTransaction::Own) {
+        p(*this, params);
+        return;
+    }
     if (!inTransaction()) {
         startTransaction();
         try {

@@ -14,8 +14,8 @@ std::deque<ScalarFunction> &functions() {
     return f;
 }
 
-QHash<QString, Procedure> &procedures() {
-    static QHash<QString, Procedure> p;
+QHash<QString, RegisteredProcedure> &procedures() {
+    static QHash<QString, RegisteredProcedure> p;
     return p;
 }
 
@@ -180,11 +180,11 @@ bool installFunctions(Connection &c) {
     return dialectOf(c.backend()).installFunctions(c);
 }
 
-void registerProcedure(const QString &name, Procedure p) {
-    procedures().insert(name.toLower(), std::move(p));
+void registerProcedure(const QString &name, Procedure p, ProcedureTransaction transaction) {
+    procedures().insert(name.toLower(), RegisteredProcedure{std::move(p), transaction});
 }
 
-Procedure findProcedure(const QString &name) {
+RegisteredProcedure findProcedure(const QString &name) {
     QString n = name;
     // Accept owner and database prefixes and a group number: KvxAdmin.dbo.kvxsp_Login, X.dbo.P;1
     const int dot = int(n.lastIndexOf('.'));

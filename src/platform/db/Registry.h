@@ -37,7 +37,16 @@ int functionRegistrations();
 bool installFunctions(Connection &c);
 
 using Procedure = std::function<void(Connection &, Params &)>;
-void registerProcedure(const QString &name, Procedure p);
-Procedure findProcedure(const QString &name); // empty when not registered
+// Whether calling the procedure opens a transaction around it (a savepoint inside the caller's),
+// or the procedure opens its own where it needs one, so that slow work before that (a password
+// hash) holds no lock.
+enum class ProcedureTransaction { Around, Own };
+void registerProcedure(const QString &name, Procedure p,
+                       ProcedureTransaction transaction = ProcedureTransaction::Around);
+struct RegisteredProcedure {
+    Procedure run; // empty when not registered
+    ProcedureTransaction transaction = ProcedureTransaction::Around;
+};
+RegisteredProcedure findProcedure(const QString &name);
 
 } // namespace db
