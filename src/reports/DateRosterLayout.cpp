@@ -3,17 +3,6 @@
 #include "platform/db/Money.h"
 #include "platform/report/Report.h"
 
-namespace {
-
-bool rosterTruthy(const report::Pipeline &p, const QString &field) {
-    const QVariant v = p.value(field);
-    if (v.isNull()) return false;
-    const QString t = v.toString().trimmed().toUpper();
-    return t == QLatin1String("1") || t == QLatin1String("TRUE") || t == QLatin1String("T") || t == QLatin1String("Y");
-}
-
-} // namespace
-
 void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report::Pipeline &pp,
                            const DateRosterLayout &o) {
     using report::ElementKind;
@@ -23,26 +12,13 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     const double w = rpt.page.printableWidth();
     const QFont normal(QStringLiteral("Arial"), 8);
     const QFont bold(QStringLiteral("Arial"), 8, QFont::Bold);
-    auto text = [&](report::Band &b, const QString &name, double x, double y, double width, auto getText,
-                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-        report::Element *e = b.addLabel(name, {x, y, width, 4}, QString());
-        e->font = normal;
-        e->alignment = align;
-        e->onGetText = [getText](report::Element &, QString &t) { t = getText(); };
-        return e;
-    };
-    auto label = [&](report::Band &b, const QString &name, double x, double y, double width, const QString &caption) {
-        report::Element *e = b.addLabel(name, {x, y, width, 4}, caption);
-        e->font = bold;
-        return e;
-    };
 
     // Title (first page): heading and the range; header from page 2 on: the title again.
     const double h = module.AddHeading(rpt, rpt.titleBand, o.title, &pp);
-    label(rpt.titleBand, QStringLiteral("lblFrom"), w / 2 - 60, h + 0.5, 10, QStringLiteral("From:"));
-    text(rpt.titleBand, QStringLiteral("txtFrom"), w / 2 - 50, h + 0.5, 40, [t = o.fromText] { return t; });
-    label(rpt.titleBand, QStringLiteral("lblTo"), w / 2 + 5, h + 0.5, 8, QStringLiteral("To:"));
-    text(rpt.titleBand, QStringLiteral("txtTo"), w / 2 + 13, h + 0.5, 40, [t = o.toText] { return t; });
+    ReportLayout::Caption(rpt.titleBand, QStringLiteral("lblFrom"), w / 2 - 60, h + 0.5, 10, QStringLiteral("From:"));
+    ReportLayout::Text(rpt.titleBand, QStringLiteral("txtFrom"), w / 2 - 50, h + 0.5, 40, [t = o.fromText] { return t; });
+    ReportLayout::Caption(rpt.titleBand, QStringLiteral("lblTo"), w / 2 + 5, h + 0.5, 8, QStringLiteral("To:"));
+    ReportLayout::Text(rpt.titleBand, QStringLiteral("txtTo"), w / 2 + 13, h + 0.5, 40, [t = o.toText] { return t; });
     rpt.titleBand.height = h + 6;
     auto *again = rpt.pageHeader.addLabel(QStringLiteral("lblHeaderTitle"), {0, 0, w, 5}, o.title);
     again->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
@@ -55,8 +31,8 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     report::Group *day = rpt.addGroup(QStringLiteral("Day"), &pp, QString());
     day->key = [&pp, f = o.dayField] { return QVariant(pp.value(f).toDateTime().date()); };
     report::Band &dh = day->header;
-    label(dh, QStringLiteral("lblDay"), 0, 1, 24, o.dayCaption);
-    text(dh, QStringLiteral("txtDay"), 24, 1, 30, [&pp, f = o.dayField] { return ReportTexts::ShortDate(pp.value(f)); })->font = bold;
+    ReportLayout::Caption(dh, QStringLiteral("lblDay"), 0, 1, 24, o.dayCaption);
+    ReportLayout::Text(dh, QStringLiteral("txtDay"), 24, 1, 30, [&pp, f = o.dayField] { return ReportTexts::ShortDate(pp.value(f)); })->font = bold;
     struct Col {
         const char *name, *caption;
         double x, width;
@@ -68,7 +44,7 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
                              {"lblComments", "Comments", 184, 20}, {"lblClass", "Classification", 204, 24},
                              {"lblBookTime", "Book Time", 228, 18}};
     if (o.withDOB) cols.push_back({"lblDOB", "DOB", 246, 20.7});
-    for (const Col &c : cols) label(dh, QLatin1String(c.name), c.x, 6, c.width, QLatin1String(c.caption));
+    for (const Col &c : cols) ReportLayout::Caption(dh, QLatin1String(c.name), c.x, 6, c.width, QLatin1String(c.caption));
     auto *line = dh.add(ElementKind::Line, QStringLiteral("linCaptions"), {0, 10.2, w, 0.6});
     line->penWidth = 0.3;
     dh.height = 11;
@@ -76,6 +52,7 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     report::Group *booking = nullptr;
     if (o.withCases) {
         booking = rpt.addGroup(QStringLiteral("Booking"), &pp, QString());
+        booking->keepTogether = true;
         booking->key = [&pp] {
             return QVariant(pp.text(QStringLiteral("BOOKNO")) + '|' + pp.text(QStringLiteral("IsActiveInmate")));
         };
@@ -90,7 +67,7 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     };
     auto field = [&](const char *c, const QString &name, auto getText) {
         const auto [x, cw] = col(c);
-        return text(bl, name, x, 0.3, cw, getText);
+        return ReportLayout::Text(bl, name, x, 0.3, cw, getText);
     };
     auto *nameEl = field("lblName", QStringLiteral("txtName"), [&pp, width = o.nameWidth] {
         return ReportTexts::InmateName(pp, width);
@@ -121,14 +98,14 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     count->onCalc = [](report::Variable &v) { v.value = v.value.toInt() + 1; };
     report::Band &df = day->footer;
     df.height = 6;
-    label(df, QStringLiteral("lblDayCount"), 0, 1, 30, o.footerCaption);
+    ReportLayout::Caption(df, QStringLiteral("lblDayCount"), 0, 1, 30, o.footerCaption);
     auto *dc = df.add(ElementKind::Variable, QStringLiteral("varDayCountText"), {30, 1, 20, 4});
     dc->variable = count;
     dc->font = bold;
 
     if (!o.withCases) return;
     const bool seesSealed = ReportUserSeesSealed();
-    auto isSealed = [&pp, seesSealed] { return !seesSealed && rosterTruthy(pp, QStringLiteral("SEAL")); };
+    auto isSealed = [&pp, seesSealed] { return !seesSealed && ReportTexts::IsTrue(pp, QStringLiteral("SEAL")); };
     report::Group *kase = rpt.addGroup(QStringLiteral("Case"), &pp, QString());
     kase->key = [&pp] {
         return QVariant(pp.text(QStringLiteral("BOOKNO")) + '|' + pp.text(QStringLiteral("IsActiveInmate")) + '|' +
@@ -136,8 +113,8 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     };
     report::Band &ch = kase->header;
     ch.height = 5;
-    label(ch, QStringLiteral("lblCaseNo"), 8, 0.5, 15, QStringLiteral("Case No:"));
-    text(ch, QStringLiteral("txtCaseNo"), 23, 0.5, 25, [&pp] { return pp.text(QStringLiteral("CASENO")); });
+    ReportLayout::Caption(ch, QStringLiteral("lblCaseNo"), 8, 0.5, 15, QStringLiteral("Case No:"));
+    ReportLayout::Text(ch, QStringLiteral("txtCaseNo"), 23, 0.5, 25, [&pp] { return pp.text(QStringLiteral("CASENO")); });
     auto check = [&](const QString &name, double x, const QString &caption, const char *f, double capWidth) {
         auto *c = ch.add(ElementKind::CheckBox, QStringLiteral("chk") + name, {x, 0.7, 3.6, 3.6});
         c->field = QLatin1String(f);
@@ -147,10 +124,10 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     check(QStringLiteral("BondLeo"), 50, QStringLiteral("Bond By Leo"), "BONDLEO", 20);
     check(QStringLiteral("BondJud"), 76, QStringLiteral("Bond By Judge"), "BONDJUD", 22);
     check(QStringLiteral("BondNone"), 104, QStringLiteral("Bond None"), "BONDNONE", 18);
-    label(ch, QStringLiteral("lblBondGivenBy"), 126, 0.5, 25, QStringLiteral("Bond Given By"));
-    text(ch, QStringLiteral("txtBondGivenBy"), 151, 0.5, 40, [&pp] { return ReportTexts::BondGivenBy(pp); });
-    label(ch, QStringLiteral("lblBondAmount"), 192, 0.5, 22, QStringLiteral("Bond Amount"));
-    text(ch, QStringLiteral("txtBondAmount"), 214, 0.5, 26, [&pp] { return ReportTexts::BondAmountText(pp); });
+    ReportLayout::Caption(ch, QStringLiteral("lblBondGivenBy"), 126, 0.5, 25, QStringLiteral("Bond Given By"));
+    ReportLayout::Text(ch, QStringLiteral("txtBondGivenBy"), 151, 0.5, 40, [&pp] { return ReportTexts::BondGivenBy(pp); });
+    ReportLayout::Caption(ch, QStringLiteral("lblBondAmount"), 192, 0.5, 22, QStringLiteral("Bond Amount"));
+    ReportLayout::Text(ch, QStringLiteral("txtBondAmount"), 214, 0.5, 26, [&pp] { return ReportTexts::BondAmountText(pp); });
     check(QStringLiteral("Seal"), 241, QStringLiteral("Sealed Case"), "SEAL", 20);
     auto *sealed = ch.addLabel(QStringLiteral("lblSealedCase"), {8, 0, w - 8, ch.height}, QStringLiteral("Sealed Case"));
     sealed->font = QFont(QStringLiteral("Arial"), 9, QFont::Bold);
@@ -168,16 +145,16 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     report::Band &d = rpt.detail;
     d.height = 4.5;
     const Qt::Alignment top = Qt::AlignLeft | Qt::AlignTop;
-    label(d, QStringLiteral("lblChargeCode"), 12, 0.2, 22, QStringLiteral("Charge Code:"))->alignment = top;
-    text(d, QStringLiteral("txtFCICCodeV"), 34, 0.2, 30, [&pp] { return pp.text(QStringLiteral("FCICCODEV")); }, top);
-    label(d, QStringLiteral("lblChargeDesc"), 66, 0.2, 30, QStringLiteral("Charge Description:"))->alignment = top;
+    ReportLayout::Caption(d, QStringLiteral("lblChargeCode"), 12, 0.2, 22, QStringLiteral("Charge Code:"))->alignment = top;
+    ReportLayout::Text(d, QStringLiteral("txtFCICCodeV"), 34, 0.2, 30, [&pp] { return pp.text(QStringLiteral("FCICCODEV")); }, top);
+    ReportLayout::Caption(d, QStringLiteral("lblChargeDesc"), 66, 0.2, 30, QStringLiteral("Charge Description:"))->alignment = top;
     auto *desc = d.add(ElementKind::Memo, QStringLiteral("txtFSDesc"), {96, 0.2, 110, 4});
     desc->field = QStringLiteral("FSDESC");
     desc->font = normal;
     desc->stretch = true;
     desc->alignment = Qt::AlignLeft | Qt::AlignTop;
-    label(d, QStringLiteral("lblChargeBond"), 208, 0.2, 30, QStringLiteral("Charge Bond Amount"))->alignment = top;
-    text(d, QStringLiteral("txtChargeBond"), 238, 0.2, 28.7, [&pp] { return ReportTexts::ChargeBondAmount(pp); },
+    ReportLayout::Caption(d, QStringLiteral("lblChargeBond"), 208, 0.2, 30, QStringLiteral("Charge Bond Amount"))->alignment = top;
+    ReportLayout::Text(d, QStringLiteral("txtChargeBond"), 238, 0.2, 28.7, [&pp] { return ReportTexts::ChargeBondAmount(pp); },
          Qt::AlignRight | Qt::AlignTop);
     for (auto &e : d.elements) e->font = normal;
     d.beforePrint = [&pp, isSealed](report::Band &b) {

@@ -207,11 +207,30 @@ void TKvxReportModule::RunEntry(const std::function<void()> &body, std::initiali
 
 // --- shared texts -------------------------------------------------------------------------------
 
+namespace ReportLayout {
+
+report::Element *Text(report::Band &band, const QString &name, double x, double y, double width,
+                      std::function<QString()> getText, Qt::Alignment align) {
+    report::Element *e = band.addLabel(name, {x, y, width, 4}, QString());
+    e->font = QFont(QStringLiteral("Arial"), 8);
+    e->alignment = align;
+    e->onGetText = [get = std::move(getText)](report::Element &, QString &t) { t = get(); };
+    return e;
+}
+
+report::Element *Caption(report::Band &band, const QString &name, double x, double y, double width,
+                         const QString &caption) {
+    report::Element *e = band.addLabel(name, {x, y, width, 4}, caption);
+    e->font = QFont(QStringLiteral("Arial"), 8, QFont::Bold);
+    return e;
+}
+
+} // namespace ReportLayout
+
 namespace ReportTexts {
 
-namespace {
-bool isTrue(const report::Pipeline &p, const char *field) {
-    const QVariant v = p.value(QLatin1String(field));
+bool IsTrue(const report::Pipeline &p, const QString &field) {
+    const QVariant v = p.value(field);
     if (v.isNull()) return false;
     if (v.metaType().id() == QMetaType::QString) {
         const QString t = v.toString().trimmed().toUpper();
@@ -219,6 +238,8 @@ bool isTrue(const report::Pipeline &p, const char *field) {
     }
     return v.toBool();
 }
+
+namespace {
 QString trimmed(const report::Pipeline &p, const QString &field) {
     const QVariant v = p.value(field);
     return v.isNull() ? QString() : v.toString().trimmed();
@@ -257,14 +278,14 @@ QString CaseComments(const report::Pipeline &p, const QString &field) {
 }
 
 QString BondGivenBy(const report::Pipeline &p) {
-    if (isTrue(p, "BondLeo")) return trimmed(p, QStringLiteral("BondLeoAuth"));
-    if (isTrue(p, "BondJud")) return trimmed(p, QStringLiteral("BonJudName"));
+    if (IsTrue(p, QStringLiteral("BondLeo"))) return trimmed(p, QStringLiteral("BondLeoAuth"));
+    if (IsTrue(p, QStringLiteral("BondJud"))) return trimmed(p, QStringLiteral("BonJudName"));
     return QStringLiteral("No Bond");
 }
 
 db::Money BondAmount(const report::Pipeline &p) {
-    if (isTrue(p, "BondLeo")) return db::Money::fromVariant(p.value(QStringLiteral("BondLeoAmount")));
-    if (isTrue(p, "BondJud")) return db::Money::fromVariant(p.value(QStringLiteral("BondJudgeAmount")));
+    if (IsTrue(p, QStringLiteral("BondLeo"))) return db::Money::fromVariant(p.value(QStringLiteral("BondLeoAmount")));
+    if (IsTrue(p, QStringLiteral("BondJud"))) return db::Money::fromVariant(p.value(QStringLiteral("BondJudgeAmount")));
     return {};
 }
 
@@ -277,12 +298,12 @@ QString ChargeBondAmount(const report::Pipeline &p) {
 }
 
 QString Attorney(const report::Pipeline &p) {
-    if (isTrue(p, "RetainPrivateAttorney") || isTrue(p, "PublicDefenderAssigned"))
+    if (IsTrue(p, QStringLiteral("RetainPrivateAttorney")) || IsTrue(p, QStringLiteral("PublicDefenderAssigned")))
         return trimmed(p, QStringLiteral("AttorneyName"));
-    if (isTrue(p, "GivesUpAttorney")) return QStringLiteral("Gives up Attorney");
-    if (isTrue(p, "StatesUnableAffordAttor")) return QStringLiteral("Stated Unable to Afford Attorney");
-    if (isTrue(p, "NotQualifyForAttorn")) return QStringLiteral("Does not qualify for Attorney");
-    if (isTrue(p, "UnDecidedOnAttorn")) return QStringLiteral("Undecided on Attorney");
+    if (IsTrue(p, QStringLiteral("GivesUpAttorney"))) return QStringLiteral("Gives up Attorney");
+    if (IsTrue(p, QStringLiteral("StatesUnableAffordAttor"))) return QStringLiteral("Stated Unable to Afford Attorney");
+    if (IsTrue(p, QStringLiteral("NotQualifyForAttorn"))) return QStringLiteral("Does not qualify for Attorney");
+    if (IsTrue(p, QStringLiteral("UnDecidedOnAttorn"))) return QStringLiteral("Undecided on Attorney");
     return QStringLiteral("N/A");
 }
 

@@ -82,8 +82,18 @@ private:
     report::Pipeline *FLogoPipeline = nullptr;
 };
 
+// Elements that list layouts place over and over: a text computed from the row (8 point) and a
+// bold caption.
+namespace ReportLayout {
+report::Element *Text(report::Band &band, const QString &name, double x, double y, double width,
+                      std::function<QString()> getText, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+report::Element *Caption(report::Band &band, const QString &name, double x, double y, double width,
+                         const QString &caption);
+} // namespace ReportLayout
+
 // Texts that many layouts compute from the row they print (the pipeline's current row).
 namespace ReportTexts {
+bool IsTrue(const report::Pipeline &p, const QString &field); // bits, numbers and "T"/"Y" texts
 QString InmateName(const report::Pipeline &p, int width = 0);
 QString Cell(const report::Pipeline &p);            // "Cell not assigned."
 QString ClassCode(const report::Pipeline &p);       // "Not assigned."

@@ -48,12 +48,6 @@ QString countSql(bool inactive) {
              inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"));
 }
 
-bool truthy(const report::Pipeline &p, const QString &field) {
-    const QVariant v = p.value(field);
-    if (v.isNull()) return false;
-    const QString t = v.toString().trimmed().toUpper();
-    return t == QLatin1String("1") || t == QLatin1String("TRUE") || t == QLatin1String("T") || t == QLatin1String("Y");
-}
 
 } // namespace
 
@@ -85,25 +79,12 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     const double w = rpt.page.printableWidth();
     const QFont normal(QStringLiteral("Arial"), 8);
     const QFont bold(QStringLiteral("Arial"), 8, QFont::Bold);
-    auto text = [&](report::Band &b, const QString &name, double x, double y, double width, auto getText,
-                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-        report::Element *e = b.addLabel(name, {x, y, width, 4}, QString());
-        e->font = normal;
-        e->alignment = align;
-        e->onGetText = [getText](report::Element &, QString &t) { t = getText(); };
-        return e;
-    };
-    auto label = [&](report::Band &b, const QString &name, double x, double y, double width, const QString &caption) {
-        report::Element *e = b.addLabel(name, {x, y, width, 4}, caption);
-        e->font = bold;
-        return e;
-    };
 
     // Page top: heading (every page for current bookings; first page only for released ones) and
     // the column captions on every page.
     report::Band &top = inactive ? rpt.titleBand : rpt.pageHeader;
     double h = AddHeading(rpt, top, rpt.title, &pp);
-    auto *total = text(top, QStringLiteral("txtTotalInmates"), 30, 11.5, 40, [&count, inactive] {
+    auto *total = ReportLayout::Text(top, QStringLiteral("txtTotalInmates"), 30, 11.5, 40, [&count, inactive] {
         return (inactive ? QStringLiteral("Total Inmates:  ") : QStringLiteral("Total Inmates: ")) +
                QString::number(count.value(QStringLiteral("InmCount")).toLongLong());
     });
@@ -140,7 +121,7 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
                                                               {"lblCustody", "Custody Level", 246, 20.7}};
     // The captions follow the heading; released bookings repeat them alone from page 2 on.
     auto addCaptions = [&](report::Band &band, double cy) {
-        for (const Col &c : cols) label(band, QLatin1String(c.name), c.x, cy, c.w, QLatin1String(c.caption));
+        for (const Col &c : cols) ReportLayout::Caption(band, QLatin1String(c.name), c.x, cy, c.w, QLatin1String(c.caption));
         auto *capLine = band.add(ElementKind::Line, QStringLiteral("linCaptions"), {0, cy + 4.2, w, 0.6});
         capLine->penWidth = 0.3;
         band.height = cy + 5;
@@ -155,6 +136,7 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     report::Group *faci = rpt.addGroup(QStringLiteral("Facility"), &pp, QStringLiteral("FACICODE"));
     faci->newPage = true;
     report::Group *booking = rpt.addGroup(QStringLiteral("Booking"), &pp, QStringLiteral("BOOKNO"));
+    booking->keepTogether = true; // an inmate's cases are read on one page where they fit
     report::Group *kase = rpt.addGroup(QStringLiteral("Case"), &pp, QString());
     kase->key = [&pp] { return QVariant(pp.text(QStringLiteral("BOOKNO")) + '|' + pp.text(QStringLiteral("CASENO"))); };
 
@@ -169,7 +151,7 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     sep->penWidth = 0.15;
     auto field = [&](const char *col, const QString &name, auto getText) {
         const auto [x, cw] = colX(col);
-        return text(bh, name, x, 0.6, cw, getText);
+        return ReportLayout::Text(bh, name, x, 0.6, cw, getText);
     };
     field("lblName", QStringLiteral("txtName"), [&pp] { return ReportTexts::InmateName(pp); })->font = bold;
     field("lblCell", QStringLiteral("txtCellNo"), [&pp] { return ReportTexts::Cell(pp); });
@@ -190,15 +172,15 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
           [&pp] { return ReportTexts::OrNotAvailable(pp, QStringLiteral("JURISDICTION")); });
     if (!inactive)
         field("lblCustody", QStringLiteral("txtCustodyLevel"), [&pp] { return pp.text(QStringLiteral("custodylevel")); });
-    text(bh, QStringLiteral("txtBookDateTime"), 4, 5, 60, [&pp] {
+    ReportLayout::Text(bh, QStringLiteral("txtBookDateTime"), 4, 5, 60, [&pp] {
         return QStringLiteral("Book Date/Time: ") + ReportTexts::ShortDate(pp.value(QStringLiteral("BOOKDATE"))) + ' ' +
                ReportTexts::ShortTime(pp.value(QStringLiteral("BOOKTIME")));
     });
-    label(bh, QStringLiteral("lblHold"), 66, 5, 9, QStringLiteral("Hold:"));
+    ReportLayout::Caption(bh, QStringLiteral("lblHold"), 66, 5, 9, QStringLiteral("Hold:"));
     auto *hold = bh.add(ElementKind::CheckBox, QStringLiteral("chkHold"), {75, 5.2, 3.6, 3.6});
     hold->field = QStringLiteral("HOLD");
-    text(bh, QStringLiteral("txtOCA"), 82, 5, 60, [&pp] { return QStringLiteral("OCA: ") + pp.text(QStringLiteral("OCA_ID")); });
-    text(bh, QStringLiteral("txtDaysServed"), 145, 5, 50, [&pp] {
+    ReportLayout::Text(bh, QStringLiteral("txtOCA"), 82, 5, 60, [&pp] { return QStringLiteral("OCA: ") + pp.text(QStringLiteral("OCA_ID")); });
+    ReportLayout::Text(bh, QStringLiteral("txtDaysServed"), 145, 5, 50, [&pp] {
         const QVariant days = pp.value(QStringLiteral("InmateTimeServed"));
         return QStringLiteral("Days Served: ") + (days.isNull() ? QString() : QString::number(qint64(days.toDouble())));
     });
@@ -208,19 +190,19 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     report::Band &ch = kase->header;
     ch.height = 13.6;
     const double cx = 4;
-    label(ch, QStringLiteral("lblAgencyCode"), cx, 0.5, 21, QStringLiteral("Agency Code:"));
-    text(ch, QStringLiteral("txtAgency"), cx + 21, 0.5, 52, [&pp] {
+    ReportLayout::Caption(ch, QStringLiteral("lblAgencyCode"), cx, 0.5, 21, QStringLiteral("Agency Code:"));
+    ReportLayout::Text(ch, QStringLiteral("txtAgency"), cx + 21, 0.5, 52, [&pp] {
         return pp.text(QStringLiteral("AGENCYNAME")) + QStringLiteral(" (") + pp.text(QStringLiteral("AGENCY")) + ')';
     });
-    label(ch, QStringLiteral("lblCourtCaseNo"), cx + 74, 0.5, 24, QStringLiteral("Court Case No:"));
-    text(ch, QStringLiteral("txtCourtCaseNum"), cx + 98, 0.5, 30, [&pp] { return pp.text(QStringLiteral("COURTCASENUM")); });
-    label(ch, QStringLiteral("lblArrAgency"), cx + 129, 0.5, 28, QStringLiteral("Arresting Agency:"));
-    text(ch, QStringLiteral("txtArrAgency"), cx + 157, 0.5, 40, [&pp] { return pp.text(QStringLiteral("AGENCYNAME")); });
-    label(ch, QStringLiteral("lblCaseStatus"), cx + 198, 0.5, 20, QStringLiteral("Case Status:"));
-    text(ch, QStringLiteral("txtCaseStatus"), cx + 218, 0.5, 30, [&pp] {
+    ReportLayout::Caption(ch, QStringLiteral("lblCourtCaseNo"), cx + 74, 0.5, 24, QStringLiteral("Court Case No:"));
+    ReportLayout::Text(ch, QStringLiteral("txtCourtCaseNum"), cx + 98, 0.5, 30, [&pp] { return pp.text(QStringLiteral("COURTCASENUM")); });
+    ReportLayout::Caption(ch, QStringLiteral("lblArrAgency"), cx + 129, 0.5, 28, QStringLiteral("Arresting Agency:"));
+    ReportLayout::Text(ch, QStringLiteral("txtArrAgency"), cx + 157, 0.5, 40, [&pp] { return pp.text(QStringLiteral("AGENCYNAME")); });
+    ReportLayout::Caption(ch, QStringLiteral("lblCaseStatus"), cx + 198, 0.5, 20, QStringLiteral("Case Status:"));
+    ReportLayout::Text(ch, QStringLiteral("txtCaseStatus"), cx + 218, 0.5, 30, [&pp] {
         return (pp.text(QStringLiteral("STATUS")) + ' ' + pp.text(QStringLiteral("STATUSDESC"))).trimmed();
     });
-    label(ch, QStringLiteral("lblActive"), cx + 249, 0.5, 10, QStringLiteral("Active"));
+    ReportLayout::Caption(ch, QStringLiteral("lblActive"), cx + 249, 0.5, 10, QStringLiteral("Active"));
     auto *active = ch.add(ElementKind::CheckBox, QStringLiteral("chkActive"), {cx + 259, 0.7, 3.6, 3.6});
     active->field = QStringLiteral("ACTIVE");
     auto check = [&](const QString &name, double x, const QString &caption, const char *f, double capW) {
@@ -234,13 +216,13 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     bondByLeo->onGetText = [this](report::Element &, QString &t) { t = QStringLiteral("Bond By ") + BondByLabel(); };
     check(QStringLiteral("BondJud"), cx + 34, QStringLiteral("Bond By Judge"), "BONDJUD", 24);
     check(QStringLiteral("BondNone"), cx + 64, QStringLiteral("No Bond"), "BONDNONE", 16);
-    label(ch, QStringLiteral("lblBondBy"), cx + 86, 5, 15, QStringLiteral("Bond By:"));
-    text(ch, QStringLiteral("txtBondBy"), cx + 101, 5, 43, [&pp] { return ReportTexts::BondGivenBy(pp); });
-    label(ch, QStringLiteral("lblBondAmount"), cx + 145, 5, 22, QStringLiteral("Bond Amount:"));
-    text(ch, QStringLiteral("txtBondAmount"), cx + 167, 5, 28, [&pp] { return ReportTexts::BondAmountText(pp); });
-    label(ch, QStringLiteral("lblAttorney"), cx + 197, 5, 16, QStringLiteral("Attorney:"));
-    text(ch, QStringLiteral("txtAttorney"), cx + 213, 5, 49, [&pp] { return ReportTexts::Attorney(pp); });
-    text(ch, QStringLiteral("txtHold"), cx + 150, 0.5, 45, [&pp] { return ReportTexts::HoldForAgency(pp); })->visible = false;
+    ReportLayout::Caption(ch, QStringLiteral("lblBondBy"), cx + 86, 5, 15, QStringLiteral("Bond By:"));
+    ReportLayout::Text(ch, QStringLiteral("txtBondBy"), cx + 101, 5, 43, [&pp] { return ReportTexts::BondGivenBy(pp); });
+    ReportLayout::Caption(ch, QStringLiteral("lblBondAmount"), cx + 145, 5, 22, QStringLiteral("Bond Amount:"));
+    ReportLayout::Text(ch, QStringLiteral("txtBondAmount"), cx + 167, 5, 28, [&pp] { return ReportTexts::BondAmountText(pp); });
+    ReportLayout::Caption(ch, QStringLiteral("lblAttorney"), cx + 197, 5, 16, QStringLiteral("Attorney:"));
+    ReportLayout::Text(ch, QStringLiteral("txtAttorney"), cx + 213, 5, 49, [&pp] { return ReportTexts::Attorney(pp); });
+    ReportLayout::Text(ch, QStringLiteral("txtHold"), cx + 150, 0.5, 45, [&pp] { return ReportTexts::HoldForAgency(pp); })->visible = false;
     struct Cap {
         const char *name, *caption;
         double x, w;
@@ -250,7 +232,7 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
                            {"lblDisposition", "Disposition", 168, 30},     {"lblStatusDesc", "Status Description:", 198, 40},
                            {"lblChargeBond", "Bond Amount", 238, 28.7}};
     for (const Cap &c : charges) {
-        auto *l = label(ch, QLatin1String(c.name), c.x, 9.5, c.w, QLatin1String(c.caption));
+        auto *l = ReportLayout::Caption(ch, QLatin1String(c.name), c.x, 9.5, c.w, QLatin1String(c.caption));
         l->font = QFont(QStringLiteral("Arial"), 7, QFont::Bold, true);
         if (qstrcmp(c.name, "lblChargeBond") == 0) l->alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
@@ -261,7 +243,7 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     sealed->background = QColor(225, 225, 225);
     sealed->visible = false;
     const bool seesSealed = ReportUserSeesSealed();
-    auto isSealed = [&pp, seesSealed] { return !seesSealed && truthy(pp, QStringLiteral("SEAL")); };
+    auto isSealed = [&pp, seesSealed] { return !seesSealed && ReportTexts::IsTrue(pp, QStringLiteral("SEAL")); };
     ch.beforePrint = [&pp, isSealed](report::Band &b) {
         const bool hasCase = !pp.isNull(QStringLiteral("CASENO"));
         const bool masked = hasCase && isSealed();
@@ -282,14 +264,14 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
         e->alignment = Qt::AlignLeft | Qt::AlignTop;
         return e;
     };
-    text(d, QStringLiteral("txtChargeNo"), 8, 0.1, 18, [&pp] { return pp.text(QStringLiteral("CHARGENO")); },
+    ReportLayout::Text(d, QStringLiteral("txtChargeNo"), 8, 0.1, 18, [&pp] { return pp.text(QStringLiteral("CHARGENO")); },
          Qt::AlignLeft | Qt::AlignTop);
     memo(QStringLiteral("txtFSN"), 26, 33, "FSN");
     memo(QStringLiteral("txtFCICCodeV"), 60, 25, "FCICCODEV");
     memo(QStringLiteral("txtFSDesc"), 86, 81, "FSDESC");
     memo(QStringLiteral("txtDisposition"), 168, 29, "CHRGDISPO");
     memo(QStringLiteral("txtStatusDesc"), 198, 39, "Expr1");
-    text(d, QStringLiteral("txtChargeBond"), 238, 0.1, 28.7, [&pp] { return ReportTexts::ChargeBondAmount(pp); },
+    ReportLayout::Text(d, QStringLiteral("txtChargeBond"), 238, 0.1, 28.7, [&pp] { return ReportTexts::ChargeBondAmount(pp); },
          Qt::AlignRight | Qt::AlignTop);
     for (auto &e : d.elements)
         if (e->kind != ElementKind::Memo) e->rect.setHeight(4);
@@ -321,7 +303,7 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     cf.beforePrint = [caseTotal](report::Band &b) { b.visible = !db::Money::fromVariant(caseTotal->value).isZero(); };
     report::Band &bf = booking->footer;
     bf.height = 5;
-    label(bf, QStringLiteral("lblChargeBondTotals"), 190, 0.5, 35, QStringLiteral("Charge Bond Totals"));
+    ReportLayout::Caption(bf, QStringLiteral("lblChargeBondTotals"), 190, 0.5, 35, QStringLiteral("Charge Bond Totals"));
     auto *bt = bf.add(ElementKind::Variable, QStringLiteral("varBookingBondTotal"), {225, 0.5, 41.7, 4});
     bt->variable = bookingTotal;
     bt->font = bold;
