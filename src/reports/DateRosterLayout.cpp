@@ -10,8 +10,8 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     rpt.title = o.title;
     TKvxReportModule::SetLandscapeLetter(rpt);
     const double w = rpt.page.printableWidth();
-    const QFont normal(QStringLiteral("Arial"), 8);
-    const QFont bold(QStringLiteral("Arial"), 8, QFont::Bold);
+    const QFont normal = ReportLayout::Font();
+    const QFont bold = ReportLayout::Font(true);
 
     // Title (first page): heading and the range; header from page 2 on: the title again.
     const double h = module.AddHeading(rpt, rpt.titleBand, o.title, &pp);

@@ -209,10 +209,17 @@ void TKvxReportModule::RunEntry(const std::function<void()> &body, std::initiali
 
 namespace ReportLayout {
 
+QFont Font(bool bold) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(7.5);
+    f.setBold(bold);
+    return f;
+}
+
 report::Element *Text(report::Band &band, const QString &name, double x, double y, double width,
                       std::function<QString()> getText, Qt::Alignment align) {
     report::Element *e = band.addLabel(name, {x, y, width, 4}, QString());
-    e->font = QFont(QStringLiteral("Arial"), 8);
+    e->font = Font();
     e->alignment = align;
     e->onGetText = [get = std::move(getText)](report::Element &, QString &t) { t = get(); };
     return e;
@@ -221,7 +228,7 @@ report::Element *Text(report::Band &band, const QString &name, double x, double 
 report::Element *Caption(report::Band &band, const QString &name, double x, double y, double width,
                          const QString &caption) {
     report::Element *e = band.addLabel(name, {x, y, width, 4}, caption);
-    e->font = QFont(QStringLiteral("Arial"), 8, QFont::Bold);
+    e->font = Font(true);
     return e;
 }
 

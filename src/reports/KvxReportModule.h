@@ -6,6 +6,7 @@
 #include "foundation/data/TransLog.h"
 #include <QDateTime>
 #include <QObject>
+#include <QFont>
 #include <QString>
 #include <functional>
 
@@ -85,6 +86,7 @@ private:
 // Elements that list layouts place over and over: a text computed from the row (8 point) and a
 // bold caption.
 namespace ReportLayout {
+QFont Font(bool bold = false); // the lists' 7.5 point text
 report::Element *Text(report::Band &band, const QString &name, double x, double y, double width,
                       std::function<QString()> getText, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 report::Element *Caption(report::Band &band, const QString &name, double x, double y, double width,

@@ -77,8 +77,8 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     SetLandscapeLetter(rpt);
     AddStandardFooter(rpt);
     const double w = rpt.page.printableWidth();
-    const QFont normal(QStringLiteral("Arial"), 8);
-    const QFont bold(QStringLiteral("Arial"), 8, QFont::Bold);
+    const QFont normal = ReportLayout::Font();
+    const QFont bold = ReportLayout::Font(true);
 
     // Page top: heading (every page for current bookings; first page only for released ones) and
     // the column captions on every page.

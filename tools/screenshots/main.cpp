@@ -393,9 +393,9 @@ void shootRosters() {
         m.xsFacilityID = faci;
         db::Params p;
         p.set(QStringLiteral("FaciCode1"), faci);
-        name = QStringLiteral("60-RosterByNameLong");
+        name = QStringLiteral("80-RosterByNameLong");
         m.PrintInmateLong(false, QStringLiteral("AND ( FaciCode = :FaciCode1)"), p, true);
-        name = QStringLiteral("61-RosterByNameLongReleased");
+        name = QStringLiteral("81-RosterByNameLongReleased");
         m.PrintInmateLong(true, QStringLiteral("AND ( FaciCode = :FaciCode1)"), p, true);
         const QDateTime lastBooked = m.dbJail->scalar(QStringLiteral("SELECT MAX(BOOKDATE) FROM TARVEX")).toDateTime();
         const QDateTime lastReleased = m.dbJail->scalar(QStringLiteral("SELECT MAX(RELDATE) FROM TVXHISTO")).toDateTime();
@@ -403,14 +403,14 @@ void shootRosters() {
         TdtmBookDateActOrInActLongRpt b;
         b.xsTvxUserName = QStringLiteral("JDOE");
         b.xsFacilityID = faci;
-        name = QStringLiteral("62-RosterByBookingDate");
+        name = QStringLiteral("82-RosterByBookingDate");
         b.PrintRange(roBoth, day(lastBooked, 10), QStringLiteral("00:00"), day(lastBooked, 0), QStringLiteral("23:59"));
         TdtmInmateReleaseDateLongRpt r;
         r.xsTvxUserName = QStringLiteral("JDOE");
         r.xsFacilityID = faci;
-        name = QStringLiteral("63-RosterByReleaseDateLong");
+        name = QStringLiteral("83-RosterByReleaseDateLong");
         r.PrintRange(false, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
-        name = QStringLiteral("64-RosterByReleaseDateShort");
+        name = QStringLiteral("84-RosterByReleaseDateShort");
         r.PrintRange(true, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
     }
     report::setPreviewHandler(before);

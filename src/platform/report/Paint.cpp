@@ -20,8 +20,7 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
         case DrawItem::Kind::Text:
             painter.setFont(item.font);
             painter.setPen(item.color);
-            // Layouts size their texts; not clipping keeps page streams small (no clip path per text).
-            painter.drawText(r, item.flags | Qt::TextDontClip, item.text);
+            painter.drawText(r, item.flags, item.text);
             break;
         case DrawItem::Kind::RichText:
             if (item.rich) {
