@@ -51,6 +51,9 @@ ccache_counts() {
                  END {print h + 0, m + 0}'
 }
 
+# A library includes only what it links (docs/architecture.md): checked before anything is built.
+python3 "$root/tools/check-layering" "$root"
+
 started=$SECONDS
 read -r hits0 misses0 < <(ccache_counts || true; echo 0 0)
 cmake -S "$root" -B "$build" -G Ninja

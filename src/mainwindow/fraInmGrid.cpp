@@ -1,6 +1,6 @@
 #include "fraInmGrid.h"
-#include "KvxGridSortLib.h"
 #include "foundation/data/JailLib.h"
+#include "foundation/data/KvxGridSortLib.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/MessageBox.h"
@@ -29,7 +29,7 @@ const char *const kCheckColumns[] = {"HOLD",         "CHECKEDIN",   "SUICIDEW", 
 
 bool isCheckColumn(const QString &field) {
     for (const char *c : kCheckColumns)
-        if (InmGridIsField(field, c)) return true;
+        if (ui::sameField(field, c)) return true;
     return false;
 }
 
@@ -118,15 +118,15 @@ void TInmGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             QStyleOptionButton box;
             box.rect = QRect(0, 0, 13, 13);
             box.rect.moveCenter(opt.rect.center());
-            box.state = QStyle::State_Enabled | (InmGridTruthy(v) ? QStyle::State_On : QStyle::State_Off);
+            box.state = QStyle::State_Enabled | (ui::gridFlag(v) ? QStyle::State_On : QStyle::State_Off);
             box.palette = opt.palette;
             st->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, w);
-        } else if (InmGridIsField(field, "imgflag") || InmGridIsField(field, "typeofinmate")) {
-            const bool show = InmGridIsField(field, "imgflag")
+        } else if (ui::sameField(field, "imgflag") || ui::sameField(field, "typeofinmate")) {
+            const bool show = ui::sameField(field, "imgflag")
                                   ? v.toInt() == 1
                                   : v.toString().trimmed().toUpper() == QLatin1String("JUV");
             if (show) {
-                const QPixmap &p = picture(InmGridIsField(field, "typeofinmate"));
+                const QPixmap &p = picture(ui::sameField(field, "typeofinmate"));
                 QRect r(QPoint(0, 0), p.size());
                 r.moveCenter(opt.rect.center());
                 painter->drawPixmap(r, p);
@@ -326,8 +326,8 @@ void TfraInmGrid::applyColumns() {
 
 void TfraInmGrid::RemoveAllReleaseColumns() {
     m_columns.removeIf([](const TCharColumn &c) {
-        return InmGridIsField(c.field, "RELDATE") || InmGridIsField(c.field, "RELTIME") ||
-               InmGridIsField(c.field, "InmateReleaseTime");
+        return ui::sameField(c.field, "RELDATE") || ui::sameField(c.field, "RELTIME") ||
+               ui::sameField(c.field, "InmateReleaseTime");
     });
     applyColumns();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The inmate list's grid: the main list's rows coloured by the inmate's status flags, check boxes
 // and pictures for the flag columns, column titles that sort the list, and a menu of fixed orders.
-#include "fraInmGridColors.h"
+#include "InmGridColors.h"
 #include <QFrame>
 #include <QStyledItemDelegate>
 #include <functional>

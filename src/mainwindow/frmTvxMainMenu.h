@@ -144,12 +144,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The widgets, menus and actions (frmTvxMainMenuUi.cpp); the rest is behaviour.
     void buildMenus();
     void buildLayout();
+    void placeGrid(int tab);
     void buildLabelPrinterMenu();
     void setPanelVisible(bool &flag, bool v, QAction *item, const QString &hide, const QString &show,
                          QSplitter *splitter, int index);
-    void placeGrid(int tab);
     bool selectedIsJuvenile() const;
     void warn(const std::exception &e, const char *procedure);
     void abandon(bool terminate);

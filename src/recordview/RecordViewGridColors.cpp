@@ -2,63 +2,48 @@
 
 namespace {
 
-const QColor kAqua(0, 255, 255), kYellow(255, 255, 0), kRed(255, 0, 0), kSilver(192, 192, 192),
-    kLime(0, 255, 0), kGreen(0, 128, 0), kBlack(0, 0, 0), kWhite(255, 255, 255);
+using namespace ui::gridcolor;
+using ui::gridFlag;
 
 bool is(const QString &column, const char *name) {
-    return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    return ui::sameField(column, name);
 }
 
 } // namespace
 
-bool RecGridTruthy(const QVariant &v) {
-    if (v.isNull() || !v.isValid()) return false;
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::QString: {
-        const QString s = v.toString().trimmed().toUpper();
-        return s == QLatin1String("1") || s == QLatin1String("TRUE") || s == QLatin1String("T") ||
-               s == QLatin1String("Y");
-    }
-    default:
-        return v.toDouble() != 0;
-    }
-}
-
 TRecCellColors GenericGridCellColors(TRecGridKind kind, const QString &column, const TRowValue &value) {
     TRecCellColors c;
-    auto flag = [&value](const char *f) { return RecGridTruthy(value(QLatin1String(f))); };
+    auto flag = [&value](const char *f) { return gridFlag(value(QLatin1String(f))); };
     switch (kind) {
     case TRecGridKind::MedicalScreening:
-        if (is(column, "USEMEDICINE") && flag("USEMEDICINE")) c.Brush = kAqua;
-        if (is(column, "ALCOHOLABUSE") && flag("ALCOHOLABUSE")) c.Brush = kYellow;
-        if (is(column, "DRUGUSAGE") && flag("DRUGUSAGE")) c.Brush = kRed;
+        if (is(column, "USEMEDICINE") && flag("USEMEDICINE")) c.Brush = Aqua;
+        if (is(column, "ALCOHOLABUSE") && flag("ALCOHOLABUSE")) c.Brush = Yellow;
+        if (is(column, "DRUGUSAGE") && flag("DRUGUSAGE")) c.Brush = Red;
         break;
     case TRecGridKind::Movements:
         if (is(column, "CANCELED") && flag("CANCELED")) {
-            c.Brush = kSilver;
+            c.Brush = Silver;
             c.StrikeOut = true;
         }
-        if (is(column, "COMPLETE") && flag("COMPLETE") && !flag("CANCELED")) c.Brush = kAqua;
-        if (is(column, "FIRSTAPPEAR") && flag("FIRSTAPPEAR")) c.Brush = kYellow;
+        if (is(column, "COMPLETE") && flag("COMPLETE") && !flag("CANCELED")) c.Brush = Aqua;
+        if (is(column, "FIRSTAPPEAR") && flag("FIRSTAPPEAR")) c.Brush = Yellow;
         break;
     case TRecGridKind::Property:
         if (is(column, "PROPRELEASE") && flag("PROPRELEASE")) {
-            c.Brush = kSilver;
+            c.Brush = Silver;
             c.StrikeOut = true;
         }
         break;
     case TRecGridKind::Events:
-        if (is(column, "USEOFFORCE") && flag("USEOFFORCE")) c.Brush = kRed;
-        if (is(column, "INCIDENT") && flag("INCIDENT")) c.Brush = kSilver;
-        if (is(column, "DISCIPLINE") && flag("DISCIPLINE")) c.Brush = kAqua;
+        if (is(column, "USEOFFORCE") && flag("USEOFFORCE")) c.Brush = Red;
+        if (is(column, "INCIDENT") && flag("INCIDENT")) c.Brush = Silver;
+        if (is(column, "DISCIPLINE") && flag("DISCIPLINE")) c.Brush = Aqua;
         break;
     case TRecGridKind::Visitors:
-        if (is(column, "ACTIVE") && flag("ACTIVE")) c.Brush = kYellow;
-        if (column.toUpper() == QLatin1String("CANVISIT") && flag("CanVisit")) c.Brush = kLime;
+        if (is(column, "ACTIVE") && flag("ACTIVE")) c.Brush = Yellow;
+        if (column.toUpper() == QLatin1String("CANVISIT") && flag("CanVisit")) c.Brush = Lime;
         if ((is(column, "ISVICTIM") && flag("ISVICTIM")) || (is(column, "WARRANT") && flag("WARRANT")))
-            c.Brush = kRed;
+            c.Brush = Red;
         break;
     default:
         break;
@@ -69,12 +54,12 @@ TRecCellColors GenericGridCellColors(TRecGridKind kind, const QString &column, c
 TRecCellColors CasesCellColors(const QString &column, const TRowValue &value, bool canViewSealed) {
     TRecCellColors c; // other cells keep the grid's selection and window colours
     if (is(column, "FIRSTAPPEARANCEDONE") || is(column, "BONDSATISFIED") || is(column, "FINESATISFIED"))
-        c.Brush = RecGridTruthy(value(column)) ? kGreen : kRed;
-    else if (is(column, "BONDNONE") && RecGridTruthy(value(column)))
-        c.Brush = kRed;
-    if (RecGridTruthy(value(QStringLiteral("SEAL"))) && !canViewSealed) {
-        c.Brush = kBlack;
-        c.Font = is(column, "IsSealed") ? kWhite : kBlack;
+        c.Brush = gridFlag(value(column)) ? Green : Red;
+    else if (is(column, "BONDNONE") && gridFlag(value(column)))
+        c.Brush = Red;
+    if (gridFlag(value(QStringLiteral("SEAL"))) && !canViewSealed) {
+        c.Brush = Black;
+        c.Font = is(column, "IsSealed") ? White : Black;
     }
     return c;
 }
@@ -82,8 +67,8 @@ TRecCellColors CasesCellColors(const QString &column, const TRowValue &value, bo
 TRecCellColors EventsCellColors(const QString &column, const TRowValue &value) {
     TRecCellColors c = GenericGridCellColors(TRecGridKind::Events, column, value);
     if (is(column, "EVENTNO") && value(QStringLiteral("LINK_TO_TVXEVNPER")).toString().trimmed().isEmpty()) {
-        c.Brush = kYellow;
-        c.Font = kBlack;
+        c.Brush = Yellow;
+        c.Font = Black;
     }
     return c;
 }
@@ -91,12 +76,12 @@ TRecCellColors EventsCellColors(const QString &column, const TRowValue &value) {
 TRecCellColors IncidentsCellColors(const TRowValue &value, bool highlighted) {
     TRecCellColors c;
     if (highlighted) {
-        c.Font = kAqua;
-    } else if (RecGridTruthy(value(QStringLiteral("COMPLETED")))) {
-        c.Font = kSilver;
+        c.Font = Aqua;
+    } else if (gridFlag(value(QStringLiteral("COMPLETED")))) {
+        c.Font = Silver;
         c.StrikeOut = true;
     } else {
-        c.Font = kGreen;
+        c.Font = Green;
     }
     return c;
 }

@@ -1,21 +1,13 @@
 #pragma once
 // The colour rules of the record view's lists: each cell's brush, text colour and strike-out
 // from the row's flags. An invalid colour keeps the grid's own.
-#include <QColor>
-#include <QString>
-#include <QVariant>
-#include <functional>
+#include "platform/ui/GridCellColors.h"
 
 // Which list a generic grid shows; the kind chooses the rules.
 enum class TRecGridKind { Plain, MedicalScreening, Movements, Property, Events, Visitors, Cases, Incidents };
 
-struct TRecCellColors {
-    QColor Brush;
-    QColor Font;
-    bool StrikeOut = false;
-};
-
-using TRowValue = std::function<QVariant(const QString &field)>;
+using TRecCellColors = ui::GridCellColors;
+using TRowValue = ui::GridRowValue;
 
 // The generic rules of the grid frame (medical screenings, movements, property, events, visitors).
 TRecCellColors GenericGridCellColors(TRecGridKind kind, const QString &column, const TRowValue &value);
@@ -27,6 +19,3 @@ TRecCellColors CasesCellColors(const QString &column, const TRowValue &value, bo
 TRecCellColors EventsCellColors(const QString &column, const TRowValue &value);
 // Incidents: aqua text on the highlighted cell, else silver struck out when completed, else green.
 TRecCellColors IncidentsCellColors(const TRowValue &value, bool highlighted);
-
-// A flag as the grids read it: numbers non-zero, texts "1"/"TRUE"/"T"/"Y"; null is false.
-bool RecGridTruthy(const QVariant &v);

@@ -60,7 +60,7 @@ void TRecGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         QStyleOptionButton box;
         const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, opt.widget);
         box.rect = QRect(opt.rect.center().x() - side / 2, opt.rect.center().y() - side / 2, side, side);
-        box.state = QStyle::State_Enabled | (RecGridTruthy(v) ? QStyle::State_On : QStyle::State_Off);
+        box.state = QStyle::State_Enabled | (ui::gridFlag(v) ? QStyle::State_On : QStyle::State_Off);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
         return;
     }

@@ -4,26 +4,13 @@
 // screening, 4 visitor, 5 case, 7 event, 8 transportation, 12 all victims). The editors are frames
 // of later parts of the program; each plugs itself in through RegisterDetailFrame, so the host
 // never names them.
+#include "IDetailFrameControl.h"
 #include "foundation/forms/VtxThemeForm.h"
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QTextEdit;
-
-// What a hosted frame answers to the host. The frame belongs to the host and dies with it.
-class IDetailFrameControl {
-public:
-    virtual ~IDetailFrameControl() = default;
-    // When the host shows; a frame in add mode starts editing.
-    virtual void OnContainerShow(bool inAddMode) = 0;
-    // On every close attempt, with the host's modal result then; false keeps the host open.
-    virtual bool OnContainerCloseQuery(int ContainerModalResult) = 0;
-    // Once, after creation and before showing (case frame): the frame parents itself into the host.
-    virtual void OnContainerSetup(QWidget *aParentForm) = 0;
-    // Once, after the modal loop ended (case frame).
-    virtual void OnContainerAfterHide() = 0;
-};
 
 class TfrmDetails;
 

@@ -1,7 +1,7 @@
 #include "foundation/procedures/NumberingProcedure.h"
-#include "ChildWorkstation.h"
 #include "QtPrint.h"
 #include "TestSite.h"
+#include "support/ChildWorkstation.h"
 #include <QSet>
 #include <gtest/gtest.h>
 

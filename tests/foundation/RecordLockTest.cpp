@@ -1,9 +1,9 @@
-#include "ChildWorkstation.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "TestSite.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "platform/os/LoginName.h"
+#include "support/ChildWorkstation.h"
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // The sign-in procedures on both backends: passwords, lockout, expiry, history, strength.
-#include "ChildWorkstation.h"
 #include "SignInFixture.h"
+#include "support/ChildWorkstation.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <limits>

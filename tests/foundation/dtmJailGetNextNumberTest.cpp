@@ -1,11 +1,11 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
-#include "ChildWorkstation.h"
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/ChildWorkstation.h"
 #include <QSet>
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "foundation/config/dtmSharedINI.h"
-#include "ChildWorkstation.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "TestSite.h"
 #include "foundation/config/BookingIniProvider.h"
-#include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/ChildWorkstation.h"
 #include <gtest/gtest.h>
 #include <optional>
 

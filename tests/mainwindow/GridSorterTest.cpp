@@ -1,6 +1,6 @@
 // Title clicks and named definitions sort the list on the server.
 #include "SearchFixture.h"
-#include "mainwindow/KvxGridSortLib.h"
+#include "foundation/data/KvxGridSortLib.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <QHeaderView>

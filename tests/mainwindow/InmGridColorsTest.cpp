@@ -1,4 +1,4 @@
-#include "mainwindow/fraInmGridColors.h"
+#include "mainwindow/InmGridColors.h"
 #include <QHash>
 #include <gtest/gtest.h>
 

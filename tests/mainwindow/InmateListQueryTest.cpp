@@ -1,7 +1,7 @@
+#include "mainwindow/InmateListQuery.h"
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "foundation/procedures/ServerFunctions.h"
-#include "mainwindow/frmTvxMainMenuList.h"
 #include "platform/db/DataSet.h"
 #include <gtest/gtest.h>
 

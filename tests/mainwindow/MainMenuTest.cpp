@@ -6,13 +6,14 @@
 #include "TestSite.h"
 #include "app/Startup.h"
 #include "booking/dtmTarvex.h"
-#include "foundation/data/KvxMSQuery.h"
+#include "foundation/config/KvxReportList.h"
 #include "foundation/config/PelorinIni.h"
-#include "foundation/signin/dtmAccess.h"
 #include "foundation/config/dtmJAILCFG.h"
-#include "mainwindow/faSavedSearches.h"
-#include "mainwindow/faTvxSearch.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/signin/dtmAccess.h"
 #include "mainwindow/fraInmGrid.h"
+#include "mainwindow/fraSavedSearches.h"
+#include "mainwindow/fraTvxSearch.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/ScriptedResponder.h"
-#include "reports/KvxReportList.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>

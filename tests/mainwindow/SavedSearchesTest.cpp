@@ -1,7 +1,7 @@
 // Searches saved per program and officer, their names, renames and deletion.
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "mainwindow/faSavedSearches.h"
+#include "mainwindow/fraSavedSearches.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedResponder.h"
 #include <QAction>

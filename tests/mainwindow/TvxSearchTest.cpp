@@ -1,8 +1,8 @@
 // The inmate search bar driven as an officer drives it: controls set, the search run, the rows
 // and the texts compared.
 #include "SearchFixture.h"
-#include "mainwindow/faSavedSearches.h"
-#include "mainwindow/faTvxSearch.h"
+#include "mainwindow/fraSavedSearches.h"
+#include "mainwindow/fraTvxSearch.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/ScriptedResponder.h"

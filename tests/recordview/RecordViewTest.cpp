@@ -2,11 +2,11 @@
 // officer's rights, the lock fallback when another workstation holds the row, the close checks,
 // Save So Far / Cancel with their audit rows, and a save of the Info tab's controls.
 #include "RecordViewFixture.h"
-#include "foundation/ChildWorkstation.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
 #include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
+#include "support/ChildWorkstation.h"
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>

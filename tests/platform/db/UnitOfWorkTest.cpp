@@ -1,8 +1,8 @@
 #include "platform/db/UnitOfWork.h"
 #include "QtPrint.h"
 #include "TestSite.h"
-#include "foundation/ChildWorkstation.h"
 #include "platform/db/DataSet.h"
+#include "support/ChildWorkstation.h"
 #include <gtest/gtest.h>
 #include <iostream>
 #include <stdexcept>

@@ -1,11 +1,15 @@
 #pragma once
 // The site's own reports in a menu: table CfgReports lists the report files, and
 // CfgReportApplicability says in which program group and report type each applies. A list reads
-// the reports of one group and some types and builds one menu entry per report.
+// the reports of one group and some types and builds one menu entry per report. The list is read
+// from the configuration tables, so it lives here, below every window that shows one (main window,
+// case frame); running a report is the report engine's, above them all, which start-up registers
+// (SetKvxReportRunner).
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,7 +38,15 @@ public:
     QVariant ParamValues;
 
     QString FullFileName() const;
+    // The entry's click: runs the report through the registered runner.
+    void Print();
 };
+
+// Runs one configured report (its file, parameter names and values); registered at start-up by
+// the report side. Without one the lists' entries are built greyed out: nothing can print.
+using TKvxReportRunner = std::function<void(TKvxReportInfo &AReport)>;
+void SetKvxReportRunner(TKvxReportRunner ARunner);
+bool KvxReportRunnerRegistered();
 
 class TKvxReportList : public QObject {
     Q_OBJECT

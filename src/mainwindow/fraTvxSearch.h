@@ -1,6 +1,6 @@
 #pragma once
 // The inmate search of the main window: six pages of filters over the main list dataset.
-#include "faRMSSearch.h"
+#include "fraRMSSearch.h"
 
 class QCheckBox;
 class QLineEdit;

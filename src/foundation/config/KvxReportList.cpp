@@ -4,6 +4,23 @@
 #include <QCoreApplication>
 #include <QMenu>
 
+namespace {
+
+TKvxReportRunner &reportRunner() {
+    static TKvxReportRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void SetKvxReportRunner(TKvxReportRunner ARunner) {
+    reportRunner() = std::move(ARunner);
+}
+
+bool KvxReportRunnerRegistered() {
+    return static_cast<bool>(reportRunner());
+}
+
 TKvxReportInfo::TKvxReportInfo(const QString &AFileName, const QString &AParamNames, const QString &ATitle,
                                bool ASingleRecordRpt, QAction *AMenuItem)
     : FileName(AFileName), ParamNames(AParamNames), Title(ATitle), SingleRecordRpt(ASingleRecordRpt),
@@ -15,6 +32,10 @@ TKvxReportInfo::~TKvxReportInfo() {
 
 QString TKvxReportInfo::FullFileName() const {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + FileName;
+}
+
+void TKvxReportInfo::Print() {
+    if (reportRunner()) reportRunner()(*this);
 }
 
 TKvxReportList::TKvxReportList(QObject *AOwner) : QObject(AOwner) {}
@@ -60,10 +81,13 @@ void TKvxReportList::BuildReportsMenu(db::Connection &AConnection, const QString
         if (AMenuItem) {
             entry = new QAction(title);
             entry->setData(index);
+            entry->setEnabled(KvxReportRunnerRegistered());
             AMenuItem->addAction(entry);
         }
         auto info = std::make_unique<TKvxReportInfo>(r.value(2).toString(), r.value(4).toString(), title,
                                                      r.value(3).toLongLong() != 0, entry);
+        if (entry)
+            QObject::connect(entry, &QAction::triggered, this, [report = info.get()] { report->Print(); });
         assignParamValue(*info);
         if (r.value(0).toLongLong() != 0 && !FDefaultReport) FDefaultReport = info.get();
         ReportList.push_back(std::move(info));

@@ -1,4 +1,4 @@
-#include "faRMSSearch.h"
+#include "fraRMSSearch.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "frmTvxMainMenuList.h"
+#include "InmateListQuery.h"
 #include "platform/db/DataSet.h"
 
 int TimeWindowDays(int item) {

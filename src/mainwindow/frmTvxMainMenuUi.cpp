@@ -1,0 +1,453 @@
+// The main window's widgets: its menus, actions, panels and layouts. What they do when used is in
+// frmTvxMainMenu.cpp.
+#include "booking/dtmTarvex.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "fraInmGrid.h"
+#include "fraSavedSearches.h"
+#include "fraTvxSearch.h"
+#include "frmTvxMainMenu.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/TabStyle.h"
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction *makeAction(QObject *owner, const char *name, const QString &caption, const QKeySequence &key = {}) {
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+}
+
+} // namespace
+
+TfrmTvxMainMenu::TfrmTvxMainMenu(QWidget *owner) : TVtxMainThemeForm(owner) {
+    setObjectName(QStringLiteral("frmTvxMainMenu"));
+    setWindowTitle(QStringLiteral("Tarvex Inmate List"));
+    TarvexRefresh = new QTimer(this); // never fires: the handlers only switch it on and off
+    TarvexRefresh->setObjectName(QStringLiteral("TarvexRefresh"));
+    TarvexRefresh->setInterval(0);
+    TarvexRefresh->setSingleShot(true);
+    buildMenus();
+    buildLayout();
+    dtmTarvex->SetInmateListDisplay(this);
+    // The idle update of the actions' enabled states.
+    auto *idle = new QTimer(this);
+    idle->setInterval(250);
+    connect(idle, &QTimer::timeout, this, &TfrmTvxMainMenu::UpdateActions);
+    idle->start();
+    connect(dtmTarvex->qryTarvex_MainGrid, &db::DataSet::currentChanged, this, [this] { UpdateActions(); });
+}
+
+TfrmTvxMainMenu::~TfrmTvxMainMenu() {
+    // Focus moves while the panels are torn down; the Find shortcut no longer follows it.
+    disconnect(qApp, nullptr, this, nullptr);
+    if (dtmTarvex) dtmTarvex->SetInmateListDisplay(nullptr);
+    if (frmTvxMainMenu == this) frmTvxMainMenu = nullptr;
+}
+
+void TfrmTvxMainMenu::buildMenus() {
+    QMenuBar *bar = menuBar();
+    // No mnemonic: Alt+F is the Find action.
+    mmFile = bar->addMenu(QStringLiteral("File"));
+    mmFile->setObjectName(QStringLiteral("mmFile"));
+    actNewBooking =
+        makeAction(this, "actNewBooking", QStringLiteral("&New Booking"), QKeySequence(Qt::ALT | Qt::Key_N));
+    actViewInmate =
+        makeAction(this, "actViewInmate", QStringLiteral("&View/Modify"), QKeySequence(Qt::ALT | Qt::Key_V));
+    actRefreshInfo = makeAction(this, "actRefreshInfo", QStringLiteral("&Refresh"));
+    actLockStation = makeAction(this, "actLockStation", QStringLiteral("&Lock Station"),
+                                QKeySequence(Qt::ALT | Qt::Key_L));
+    actExit = makeAction(this, "actExit", QStringLiteral("E&xit"));
+    actHeadCountDiscrepancy = makeAction(this, "actHeadCountDiscrepancy", QStringLiteral("Head &Count"));
+    actInmateCheckIn = makeAction(this, "actInmateCheckIn", QStringLiteral("Check Inmate In"));
+    actInmateCheckOut = makeAction(this, "actInmateCheckOut", QStringLiteral("Check Inmate Out"));
+    actGroupCheckIn = makeAction(this, "actGroupCheckIn", QStringLiteral("Group Check In"));
+    actGroupCheckOut = makeAction(this, "actGroupCheckOut", QStringLiteral("Group Check Out"));
+    actCellMaintenanceHold =
+        makeAction(this, "actCellMaintenanceHold", QStringLiteral("Cell Maintenance Hold"));
+    actGroupScheudleVisitaiton =
+        makeAction(this, "actGroupScheudleVisitaiton", QStringLiteral("Group Scheduling for Visitations"));
+    actDOC = makeAction(this, "actDOC", QStringLiteral("State DOC Statistics"));
+    actCheckInOutPrintLogsEnableOrDisable =
+        makeAction(this, "actCheckInOutPrintLogsEnableOrDisable", QStringLiteral("Check In / Out Logs"));
+    mmFile->addAction(actNewBooking);
+    mmFile->addAction(actViewInmate);
+    mmFile->addSeparator();
+    mmFile->addAction(actInmateCheckIn);
+    mmFile->addAction(actInmateCheckOut);
+    mmFile->addAction(actGroupCheckIn);
+    mmFile->addAction(actGroupCheckOut);
+    mmFile->addAction(actHeadCountDiscrepancy);
+    mmFile->addAction(actCellMaintenanceHold);
+    mmFile->addAction(actGroupScheudleVisitaiton);
+    mmFile->addSeparator();
+    miForms = mmFile->addMenu(QStringLiteral("Forms"));
+    miForms->setObjectName(QStringLiteral("miForms"));
+    miForms->setEnabled(false); // the printable jail forms come with the reports
+    mmFile->addAction(actLockStation);
+    mmFile->addSeparator();
+    mmFile->addAction(actExit);
+
+    mmView = bar->addMenu(QStringLiteral("&View"));
+    mmView->setObjectName(QStringLiteral("mmView"));
+    actFind = makeAction(this, "actFind", QStringLiteral("&Find"), QKeySequence(Qt::ALT | Qt::Key_F));
+    miChangeSortOrder =
+        makeAction(this, "miChangeSortOrder", QStringLiteral("Change Sort Order"), QKeySequence(Qt::Key_F4));
+    miShowHideSearchBar = makeAction(this, "miShowHideSearchBar", QStringLiteral("Hide &Search Bar"));
+    miShowHideSavedSearches =
+        makeAction(this, "miShowHideSavedSearches", QStringLiteral("Hide Saved Sea&rches"));
+    miShowHideAdditionalDetails =
+        makeAction(this, "miShowHideAdditionalDetails", QStringLiteral("Hide &Additional Details"));
+    miShowHidePreviousBookings =
+        makeAction(this, "miShowHidePreviousBookings", QStringLiteral("Hide &Previous Bookings"));
+    mmView->addAction(actFind);
+    mmView->addAction(miChangeSortOrder);
+    mmView->addSeparator();
+    mmView->addAction(miShowHideSearchBar);
+    mmView->addAction(miShowHideSavedSearches);
+    mmView->addAction(miShowHideAdditionalDetails);
+    mmView->addAction(miShowHidePreviousBookings);
+    miTabStyle = mmView->addMenu(QStringLiteral("Tab Style"));
+    miTabStyle->setObjectName(QStringLiteral("miTabStyle"));
+    auto *styles = new QActionGroup(this);
+    miTabsTabs = makeAction(this, "miTabsTabs", QStringLiteral("Tabs"));
+    miTabsFlat = makeAction(this, "miTabsFlat", QStringLiteral("Flat"));
+    miTabsButtons = makeAction(this, "miTabsButtons", QStringLiteral("Buttons"));
+    for (QAction *a : {miTabsTabs, miTabsFlat, miTabsButtons}) {
+        a->setCheckable(true);
+        styles->addAction(a);
+        miTabStyle->addAction(a);
+    }
+    miTabsTabs->setChecked(true);
+    mmView->addAction(actCheckInOutPrintLogsEnableOrDisable);
+
+    mhOptions = bar->addMenu(QStringLiteral("&Options"));
+    mhOptions->setObjectName(QStringLiteral("mhOptions"));
+    actOptions = mhOptions->menuAction();
+    actOptions->setObjectName(QStringLiteral("actOptions"));
+    actChangeFacility = makeAction(this, "actChangeFacility", QStringLiteral("Change Facility"));
+    miArchiveInmates = makeAction(this, "miArchiveInmates", QStringLiteral("Archive Inmates"));
+    miUnArchiveInmates = makeAction(this, "miUnArchiveInmates", QStringLiteral("Un-Archive Inmates"));
+    mhOptions->addAction(actChangeFacility);
+    mhOptions->addSeparator();
+    mhOptions->addAction(miArchiveInmates);
+    mhOptions->addAction(miUnArchiveInmates);
+    mhOptions->addAction(actDOC);
+
+    JailRepports1 = bar->addMenu(QStringLiteral("&Reports"));
+    JailRepports1->setObjectName(QStringLiteral("JailRepports1"));
+    actJailReports = JailRepports1->menuAction();
+    actJailReports->setObjectName(QStringLiteral("actJailReports"));
+    for (const auto &[name, caption] : {std::pair{"miCheckedOutReport", "Checked Out Report"},
+                                        std::pair{"miCellHistoryRpt", "Cell History"},
+                                        std::pair{"miReservedCellListing", "Reserved Cell Listing"},
+                                        std::pair{"miVisitationWaitingList", "Visitation Waiting List"}}) {
+        QAction *a = makeAction(this, name, QString::fromLatin1(caption));
+        JailRepports1->addAction(a);
+        LaterSubsystemActions << a;
+    }
+
+    IDs1 = bar->addMenu(QStringLiteral("&IDs"));
+    IDs1->setObjectName(QStringLiteral("IDs1"));
+    actIdentification = IDs1->menuAction();
+    actIdentification->setObjectName(QStringLiteral("actIdentification"));
+    miIDTagsArmBand = IDs1->addMenu(QStringLiteral("Arm Bands or Labels"));
+    miIDTagsArmBand->setObjectName(QStringLiteral("miIDTagsArmBand"));
+
+    miHelpMenu = bar->addMenu(QStringLiteral("&Help"));
+    miHelpMenu->setObjectName(QStringLiteral("miHelpMenu"));
+    miHelp = makeAction(this, "miHelp", QStringLiteral("Help"), QKeySequence(Qt::Key_F1));
+    miLegend = makeAction(this, "miLegend", QStringLiteral("Legend"));
+    miAbout = makeAction(this, "miAbout", QStringLiteral("About"));
+    miHelpMenu->addAction(miHelp);
+    miHelpMenu->addAction(miLegend);
+    miHelpMenu->addAction(miAbout);
+
+    // Their windows (record view, housing, reports, identification printing) belong to parts of
+    // the program that are not in it yet: they stay visible and disabled.
+    LaterSubsystemActions << actHeadCountDiscrepancy << actInmateCheckIn << actInmateCheckOut
+                          << actGroupCheckIn << actGroupCheckOut << actCellMaintenanceHold
+                          << actGroupScheudleVisitaiton << actDOC << actCheckInOutPrintLogsEnableOrDisable
+                          << miArchiveInmates << miUnArchiveInmates;
+    for (QAction *a : LaterSubsystemActions)
+        a->setEnabled(false);
+
+    for (QAction *a : {actRefreshInfo, actLockStation, actFind, miChangeSortOrder})
+        addAction(a);
+    connect(actNewBooking, &QAction::triggered, this, &TfrmTvxMainMenu::actNewBookingExecute);
+    connect(actViewInmate, &QAction::triggered, this, &TfrmTvxMainMenu::actViewInmateExecute);
+    connect(actRefreshInfo, &QAction::triggered, this, &TfrmTvxMainMenu::actRefreshInfoExecute);
+    connect(actChangeFacility, &QAction::triggered, this, &TfrmTvxMainMenu::actChangeFacilityExecute);
+    connect(actLockStation, &QAction::triggered, this, &TfrmTvxMainMenu::actLockStationExecute);
+    connect(actExit, &QAction::triggered, this, [this] { close(); });
+    connect(actFind, &QAction::triggered, this, &TfrmTvxMainMenu::actFindExecute);
+    connect(miChangeSortOrder, &QAction::triggered, this, &TfrmTvxMainMenu::miChangeSortOrderClick);
+    connect(miHelp, &QAction::triggered, this, &TfrmTvxMainMenu::miHelpClick);
+    connect(miAbout, &QAction::triggered, this, &TfrmTvxMainMenu::miAboutClick);
+    connect(miLegend, &QAction::triggered, this, &TfrmTvxMainMenu::miLegendClick);
+    connect(miShowHideSearchBar, &QAction::triggered, this,
+            [this] { SetSearchBarVisible(!FSearchBarVisible); });
+    connect(miShowHideSavedSearches, &QAction::triggered, this,
+            [this] { SetSavedSearchesVisible(!FSavedSearchesVisible); });
+    connect(miShowHideAdditionalDetails, &QAction::triggered, this,
+            [this] { SetAdditionalDetailsVisible(!FAdditionalDetailsVisible); });
+    connect(miShowHidePreviousBookings, &QAction::triggered, this,
+            [this] { SetPreviousBookingsVisible(!FPreviousBookingsVisible); });
+    connect(miTabsTabs, &QAction::triggered, this,
+            [this] { ui::setTabStyle(pgctrlInmates, ui::TabStyle::Tabs); });
+    connect(miTabsFlat, &QAction::triggered, this,
+            [this] { ui::setTabStyle(pgctrlInmates, ui::TabStyle::Flat); });
+    connect(miTabsButtons, &QAction::triggered, this,
+            [this] { ui::setTabStyle(pgctrlInmates, ui::TabStyle::Buttons); });
+}
+
+void TfrmTvxMainMenu::buildLayout() {
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    setCentralWidget(central);
+    auto *main = new QVBoxLayout(central);
+    main->setContentsMargins(4, 4, 4, 4);
+
+    // Time window and archive boxes.
+    pnlFormTop = new QWidget(central);
+    pnlFormTop->setObjectName(QStringLiteral("pnlFormTop"));
+    auto *top = new QHBoxLayout(pnlFormTop);
+    top->setContentsMargins(0, 0, 0, 0);
+    rgLastXTime = new QGroupBox(QStringLiteral("Display the last:"), pnlFormTop);
+    rgLastXTime->setObjectName(QStringLiteral("rgLastXTime"));
+    auto *rl = new QHBoxLayout(rgLastXTime);
+    const QStringList items = {QStringLiteral("24 Hrs ( Defaul&t )"), QStringLiteral("48 Hrs"),
+                               QStringLiteral("7 days"), QStringLiteral("14 days"),
+                               QStringLiteral("or &All ( Limited to 1000 for released inmates )")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto *rb = new QRadioButton(items[i], rgLastXTime);
+        rb->setObjectName(QStringLiteral("rgLastXTime%1").arg(i));
+        rl->addWidget(rb);
+        rgLastXTimeItems << rb;
+        connect(rb, &QRadioButton::clicked, this, [this] { pgctrlInmatesChange(); });
+    }
+    rgLastXTimeItems[0]->setChecked(true);
+    cbShowArchive = new QCheckBox(QStringLiteral("Show Archived"), pnlFormTop);
+    cbShowArchive->setObjectName(QStringLiteral("cbShowArchive"));
+    cbShowArchUnArch = new QCheckBox(QStringLiteral("Show Archived/UnArchived"), pnlFormTop);
+    cbShowArchUnArch->setObjectName(QStringLiteral("cbShowArchUnArch"));
+    for (QCheckBox *box : {cbShowArchive, cbShowArchUnArch}) {
+        box->hide();
+        connect(box, &QCheckBox::clicked, this, [this, box] {
+            // Choosing one box unchecks the other.
+            QCheckBox *other = box == cbShowArchive ? cbShowArchUnArch : cbShowArchive;
+            if (box->isChecked()) {
+                QSignalBlocker b(other);
+                other->setChecked(false);
+            }
+            MainMenuFilter();
+        });
+    }
+    top->addWidget(rgLastXTime);
+    top->addWidget(cbShowArchive);
+    top->addWidget(cbShowArchUnArch);
+    top->addStretch();
+
+    // Search bar above, saved searches at the side, the list with its detail panels below.
+    SplitSearchBar = new QSplitter(Qt::Vertical, central);
+    SplitSearchBar->setObjectName(QStringLiteral("SplitSearchBar"));
+    pnlLeyendAndSearch = new QWidget(SplitSearchBar);
+    pnlLeyendAndSearch->setObjectName(QStringLiteral("pnlLeyendAndSearch"));
+    auto *sl = new QVBoxLayout(pnlLeyendAndSearch);
+    sl->setContentsMargins(0, 0, 0, 0);
+    fraTvxSearch = new TfraTvxSearch(pnlLeyendAndSearch, dtmTarvex->qryTarvex_MainGrid, dtmTarvex->dbJAIL);
+    fraTvxSearch->setObjectName(QStringLiteral("fraTvxSearch"));
+    sl->addWidget(fraTvxSearch);
+    SplitSearchBar->addWidget(pnlLeyendAndSearch);
+
+    SplitSavedSearches = new QSplitter(Qt::Horizontal, SplitSearchBar);
+    SplitSavedSearches->setObjectName(QStringLiteral("SplitSavedSearches"));
+    SplitAdditionalDetails = new QSplitter(Qt::Vertical, SplitSavedSearches);
+    SplitAdditionalDetails->setObjectName(QStringLiteral("SplitAdditionalDetails"));
+
+    pgctrlInmates = new QTabWidget(SplitAdditionalDetails);
+    pgctrlInmates->setObjectName(QStringLiteral("pgctrlInmates"));
+    const QStringList tabs = {QStringLiteral("All Inmates"), QStringLiteral("Weekenders In/Weekenders Out"),
+                              QStringLiteral("Federal Inmates"), QStringLiteral("Other Jurisdictions"),
+                              QStringLiteral("Released Inmates")};
+    const char *tabNames[] = {"tsAllInmates", "tsWeekenders", "tsFederal", "tsOtherJurisdictions",
+                              "tsReleased"};
+    for (int i = 0; i < tabs.size(); ++i) {
+        auto *page = new QWidget(pgctrlInmates);
+        page->setObjectName(QLatin1String(tabNames[i]));
+        auto *pl = new QVBoxLayout(page);
+        pl->setContentsMargins(0, 0, 0, 0);
+        pgctrlInmates->addTab(page, tabs[i]);
+    }
+    fraInmGrid = new TfraInmGrid(pgctrlInmates->widget(0), dtmTarvex->qryTarvex_MainGrid);
+    fraInmGrid->OnOpenInmate = [this] {
+        if (actViewInmate->isEnabled()) actViewInmate->trigger();
+    };
+    placeGrid(0);
+    connect(pgctrlInmates, &QTabWidget::currentChanged, this, [this](int) { pgctrlInmatesChange(); });
+    SplitAdditionalDetails->addWidget(pgctrlInmates);
+
+    pnlInmateAdditionalInfo = new QWidget(SplitAdditionalDetails);
+    pnlInmateAdditionalInfo->setObjectName(QStringLiteral("pnlInmateAdditionalInfo"));
+    auto *al = new QVBoxLayout(pnlInmateAdditionalInfo);
+    al->setContentsMargins(0, 0, 0, 0);
+    SplitPreviousBookings = new QSplitter(Qt::Horizontal, pnlInmateAdditionalInfo);
+    SplitPreviousBookings->setObjectName(QStringLiteral("SplitPreviousBookings"));
+    using Columns = QList<TCharColumn>;
+    auto panelGrid = [](QWidget *parent, const char *name, const QString &title, db::DataSet *ds,
+                        const Columns &columns) {
+        auto *box = new QGroupBox(title, parent);
+        auto *l = new QVBoxLayout(box);
+        l->setContentsMargins(2, 2, 2, 2);
+        auto *grid = new QTableView(box);
+        grid->setObjectName(QLatin1String(name));
+        grid->verticalHeader()->hide();
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->setWordWrap(false);
+        auto *model = new ui::DataSetModel(ds, grid);
+        SetCharColumns(grid, model, grid->font(), columns);
+        ui::linkView(grid, model);
+        l->addWidget(grid);
+        return std::pair{box, grid};
+    };
+    auto [chargesBox, charges] = panelGrid(SplitPreviousBookings, "dgrInmatesCharges",
+                                           QStringLiteral("Charges"), dtmTarvex->qryInmatesCharges,
+                                           Columns{{"CASENO", "Case No", 11},
+                                                   {"CHARGENO", "Charge No", 11},
+                                                   {"FSN", "Statute", 10},
+                                                   {"FSDESC", "Description", 30},
+                                                   {"BondAmount", "Bond", 10}});
+    auto [prevBox, prev] = panelGrid(SplitPreviousBookings, "dgrPreviousBookingInfo",
+                                     QStringLiteral("Previous Bookings"), dtmTarvex->qryPrevBookings,
+                                     Columns{{"BOOKNO", "Book No", 18},
+                                             {"BOOKDATE", "Book Date", 11},
+                                             {"BOOKTIME", "Book Time", 10},
+                                             {"RELDATE", "Release Date", 11},
+                                             {"RELTIME", "Release Time", 10},
+                                             {"ConfinmentDays", "Days", 6},
+                                             {"FACILITY", "Facility", 20}});
+    dgrInmatesCharges = charges;
+    dgrPreviousBookingInfo = prev;
+    SplitPreviousBookings->addWidget(chargesBox);
+    SplitPreviousBookings->addWidget(prevBox);
+    al->addWidget(SplitPreviousBookings);
+    SplitAdditionalDetails->addWidget(pnlInmateAdditionalInfo);
+    SplitAdditionalDetails->setStretchFactor(0, 3);
+    SplitAdditionalDetails->setStretchFactor(1, 1);
+    SplitAdditionalDetails->setSizes({420, 160}); // the list first, the panels under it
+    SplitSavedSearches->addWidget(SplitAdditionalDetails);
+
+    fraSavedSearches = new TfraSavedSearches(SplitSavedSearches);
+    fraSavedSearches->setObjectName(QStringLiteral("fraSavedSearches"));
+    // The space bar is Find too, except where it is typed: in the search bar and the saved
+    // searches.
+    auto findKeysFor = [this](QWidget *focus) {
+        const bool typing =
+            focus && (fraTvxSearch->isAncestorOf(focus) || fraSavedSearches->isAncestorOf(focus));
+        QList<QKeySequence> keys{QKeySequence(Qt::ALT | Qt::Key_F)};
+        if (!typing) keys << QKeySequence(Qt::Key_Space);
+        if (actFind->shortcuts() != keys) actFind->setShortcuts(keys);
+    };
+    findKeysFor(QApplication::focusWidget());
+    connect(qApp, &QApplication::focusChanged, this,
+            [findKeysFor](QWidget *, QWidget *now) { findKeysFor(now); });
+    fraSavedSearches->SetSavedSearchesSplitter(SplitSavedSearches);
+    SplitSavedSearches->addWidget(fraSavedSearches);
+    SplitSavedSearches->setStretchFactor(0, 1);
+    SplitSavedSearches->setStretchFactor(1, 0);
+    SplitSearchBar->addWidget(SplitSavedSearches);
+    SplitSearchBar->setStretchFactor(0, 0);
+    SplitSearchBar->setStretchFactor(1, 1);
+    // Dragging a splitter shut hides its panel, as the View menu would.
+    connect(SplitSearchBar, &QSplitter::splitterMoved, this, [this] {
+        const bool v = SplitSearchBar->sizes().value(0) > 0;
+        if (v != FSearchBarVisible) SetSearchBarVisible(v);
+    });
+    connect(SplitSavedSearches, &QSplitter::splitterMoved, this, [this] {
+        const bool v = SplitSavedSearches->sizes().value(1) > 0;
+        if (v != FSavedSearchesVisible) SetSavedSearchesVisible(v);
+    });
+    connect(SplitAdditionalDetails, &QSplitter::splitterMoved, this, [this] {
+        const bool v = SplitAdditionalDetails->sizes().value(1) > 0;
+        if (v != FAdditionalDetailsVisible) SetAdditionalDetailsVisible(v);
+    });
+    connect(SplitPreviousBookings, &QSplitter::splitterMoved, this, [this] {
+        const bool v = SplitPreviousBookings->sizes().value(1) > 0;
+        if (v != FPreviousBookingsVisible) SetPreviousBookingsVisible(v);
+    });
+
+    lblStationLock = new QLabel(QStringLiteral("Station Locked"), central);
+    lblStationLock->setObjectName(QStringLiteral("lblStationLock"));
+    lblStationLock->setAlignment(Qt::AlignCenter);
+    QFont lf = lblStationLock->font();
+    lf.setPointSize(lf.pointSize() * 3);
+    lf.setBold(true);
+    lblStationLock->setFont(lf);
+    lblStationLock->hide();
+
+    // Button bar.
+    auto *buttons = new QHBoxLayout;
+    auto button = [this, buttons](const char *name, const QString &text, QAction *action) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        if (action) {
+            connect(b, &QPushButton::clicked, action, &QAction::trigger);
+            connect(action, &QAction::changed, b, [b, action] {
+                b->setEnabled(action->isEnabled());
+                b->setText(action->text());
+            });
+            b->setEnabled(action->isEnabled());
+        }
+        buttons->addWidget(b);
+        return b;
+    };
+    bbTvxAdd = button("bbTvxAdd", actNewBooking->text(), actNewBooking);
+    bbTvxView = button("bbTvxView", actViewInmate->text(), actViewInmate);
+    bbRefreshMainMenuInfo = button("bbRefreshMainMenuInfo", actRefreshInfo->text(), actRefreshInfo);
+    btnLockGUI = button("btnLockGUI", actLockStation->text(), actLockStation);
+    bbSort = button("bbSort", QStringLiteral("&Sort"), nullptr);
+    bbSort->setToolTip(QStringLiteral("Sort Options (Tip: Click Column Headings For Quicker Sorting)"));
+    bbSort->setMenu(fraInmGrid->pmSort);
+    buttons->addStretch();
+    bbEXIT = button("bbEXIT", QStringLiteral("&Exit"), nullptr);
+    connect(bbEXIT, &QPushButton::clicked, this, [this] { close(); });
+
+    main->addWidget(pnlFormTop);
+    main->addWidget(SplitSearchBar, 1);
+    main->addWidget(lblStationLock, 1);
+    main->addLayout(buttons);
+
+    for (int i = 0; i < 5; ++i) {
+        auto *panel = new QLabel(statusBar());
+        panel->setObjectName(QStringLiteral("stbTvxMainMenu%1").arg(i));
+        statusBar()->addWidget(panel, i == 2 ? 1 : 0);
+        stbTvxMainMenu << panel;
+    }
+}
+
+void TfrmTvxMainMenu::placeGrid(int tab) {
+    QWidget *page = pgctrlInmates->widget(tab);
+    if (!page || page->layout()->indexOf(fraInmGrid) >= 0) return;
+    page->layout()->addWidget(fraInmGrid);
+    fraInmGrid->show();
+}

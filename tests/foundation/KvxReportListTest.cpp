@@ -1,0 +1,69 @@
+#include "foundation/config/KvxReportList.h"
+#include "support/TestSite.h"
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+class KvxReportListTest : public ::testing::TestWithParam<db::Backend> {
+protected:
+    void SetUp() override {
+        site = std::make_unique<tvxtest::TestSite>(GetParam());
+        cfg = site->open(QStringLiteral("CFG"));
+        const struct {
+            const char *key, *title, *param;
+        } reports[] = {{"R1", "Visitor Log", "BookNo"}, {"R2", "Alpha Visit Pass", "UniqueKey"}};
+        for (const auto &r : reports) {
+            cfg->execute(
+                "INSERT INTO CfgReports (UniqueKey, Title, FileName, SingleRecordRpt, ReportNumParamName) "
+                "VALUES (:K, :T, :F, 1, :P)",
+                {{"K", r.key}, {"T", r.title}, {"F", QStringLiteral("%1.rpt").arg(r.key)}, {"P", r.param}});
+            cfg->execute(
+                "INSERT INTO CfgReportApplicability (UniqueKey, ProgramGroup, ReportType, FK_Report, "
+                "DefaultReport) VALUES (:U, 'JAIL', 'JAILVISIT', :K, 0)",
+                {{"U", QStringLiteral("A%1").arg(r.key)}, {"K", r.key}});
+        }
+    }
+    void TearDown() override { SetKvxReportRunner({}); }
+
+    QStringList build(TKvxReportList &list, QMenu &menu) {
+        list.SetReportNum(QStringLiteral("MAIN"));
+        list.SetUniqueKey(QStringLiteral("K-7"));
+        list.BuildReportsMenu(*cfg, QStringLiteral("JAIL"), {QStringLiteral("JAILVISIT")}, &menu,
+                              rkSingleRecord);
+        QStringList entries;
+        for (QAction *a : menu.actions())
+            entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
+        return entries;
+    }
+
+    std::unique_ptr<tvxtest::TestSite> site;
+    std::unique_ptr<db::Connection> cfg;
+};
+
+// Running a report is the report engine's: the entries wait greyed until one is registered, and
+// then a click hands the chosen report with its parameter value to it.
+TEST_P(KvxReportListTest, EntriesRunTheirReportThroughTheRegisteredRunner) {
+    {
+        TKvxReportList list;
+        QMenu menu;
+        EXPECT_EQ(build(list, menu), (QStringList{"Alpha Visit Pass (greyed)", "Visitor Log (greyed)"}));
+    }
+    QStringList ran;
+    SetKvxReportRunner([&ran](TKvxReportInfo &report) {
+        ran << report.Title + QLatin1Char('/') + report.ParamValues.toString();
+    });
+    TKvxReportList list;
+    QMenu menu;
+    ASSERT_EQ(build(list, menu), (QStringList{"Alpha Visit Pass", "Visitor Log"}));
+    menu.actions().at(1)->trigger();
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(ran, (QStringList{"Visitor Log/MAIN", "Alpha Visit Pass/K-7"}));
+    list.Clear();
+    EXPECT_TRUE(menu.actions().isEmpty()) << "the entries leave the menu with their reports";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KvxReportListTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
+
+} // namespace
