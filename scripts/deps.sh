@@ -10,10 +10,11 @@ TVX_PACKAGES=(
   libsodium-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libhunspell-dev hunspell-en-us
+  libzint-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Tests on PostgreSQL (a throwaway cluster) and GUI checks under a virtual display.
-TVX_TEST_PACKAGES=(postgresql-15 xvfb xauth)
+TVX_TEST_PACKAGES=(postgresql-15 xvfb xauth poppler-utils)
 
 tvx_missing_packages() {
   local p

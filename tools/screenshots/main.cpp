@@ -16,6 +16,7 @@
 #include "foundation/config/dtmSelectFacility.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/forms/BusyDisplay.h"
 #include "foundation/forms/dtmSpellCheck.h"
@@ -38,6 +39,12 @@
 #include "harness/ModalDriver.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
+#include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmInmateReleaseDateLongRpt.h"
+#include "reports/dmInmNameLongRpt.h"
+#include <QProcess>
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
@@ -351,6 +358,67 @@ void shootMainWindow() {
 }
 
 } // namespace
+
+// Each roster of a demo site as PDF, and its first pages as PNG (pdftoppm), to be read as a
+// records clerk reads them.
+void shootRosters() {
+    QTemporaryDir dir;
+    const QString siteDir = dir.path();
+    try {
+        site::SiteOptions options;
+        options.siteDir = siteDir;
+        site::createSite(options, nullptr);
+        site::loadCodeTables(siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+        site::fillDemoData(siteDir, demo::optionsForTotal(600, 7));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "roster site: %s\n", e.what());
+        return;
+    }
+    TPelorinIni::SetExecutablePathForSearch(site::appDir(siteDir) + QStringLiteral("/tarvex"));
+    PassingResponder boxes;
+    ui::Responder *previous = ui::setResponder(&boxes);
+    QString name;
+    const report::PreviewHandler before = report::setPreviewHandler(
+        [&name](const report::Document &doc, const report::PreviewOptions &) {
+            const QString pdf = g_out + '/' + name + QStringLiteral(".pdf");
+            if (!report::writePdf(doc, pdf)) return;
+            g_saved << pdf;
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-png"),
+                                                          QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                          QStringLiteral("2"), pdf, g_out + '/' + name});
+        });
+    {
+        TdtmInmNameLongRpt m;
+        m.xsTvxUserName = QStringLiteral("JDOE");
+        if (!m.dbJail->isOpen()) m.dbJail->open();
+        const QString faci = m.dbJail->scalar(QStringLiteral("SELECT TOP 1 FACICODE FROM TARVEX")).toString();
+        m.xsFacilityID = faci;
+        db::Params p;
+        p.set(QStringLiteral("FaciCode1"), faci);
+        name = QStringLiteral("80-RosterByNameLong");
+        m.PrintInmateLong(false, QStringLiteral("AND ( FaciCode = :FaciCode1)"), p, true);
+        name = QStringLiteral("81-RosterByNameLongReleased");
+        m.PrintInmateLong(true, QStringLiteral("AND ( FaciCode = :FaciCode1)"), p, true);
+        const QDateTime lastBooked = m.dbJail->scalar(QStringLiteral("SELECT MAX(BOOKDATE) FROM TARVEX")).toDateTime();
+        const QDateTime lastReleased = m.dbJail->scalar(QStringLiteral("SELECT MAX(RELDATE) FROM TVXHISTO")).toDateTime();
+        auto day = [](const QDateTime &d, int back) { return d.date().addDays(-back).toString(QStringLiteral("MM/dd/yyyy")); };
+        TdtmBookDateActOrInActLongRpt b;
+        b.xsTvxUserName = QStringLiteral("JDOE");
+        b.xsFacilityID = faci;
+        name = QStringLiteral("82-RosterByBookingDate");
+        b.PrintRange(roBoth, day(lastBooked, 10), QStringLiteral("00:00"), day(lastBooked, 0), QStringLiteral("23:59"));
+        TdtmInmateReleaseDateLongRpt r;
+        r.xsTvxUserName = QStringLiteral("JDOE");
+        r.xsFacilityID = faci;
+        name = QStringLiteral("83-RosterByReleaseDateLong");
+        r.PrintRange(false, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
+        name = QStringLiteral("84-RosterByReleaseDateShort");
+        r.PrintRange(true, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
+    }
+    report::setPreviewHandler(before);
+    ui::setResponder(previous);
+    TPelorinIni::SetExecutablePathForSearch(QString());
+}
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -706,6 +774,7 @@ int main(int argc, char **argv) {
     }
 
     shootMainWindow();
+    shootRosters();
 
     QTextStream out(stdout);
     for (const QString &s : g_saved)

@@ -216,6 +216,11 @@ QString formatCurrency(double value) {
     const DisplayFormats &df = displayFormats();
     QString digits = formatSection(QStringLiteral("#,##0.") + QString(df.currencyDecimals, '0'), value);
     if (df.currencyDecimals == 0) digits = formatSection(QStringLiteral("#,##0"), value);
+    return placeCurrency(digits, value < 0 && std::round(std::fabs(value) * 100) != 0);
+}
+
+QString placeCurrency(const QString &digits, bool negative) {
+    const DisplayFormats &df = displayFormats();
     const QString &c = df.currencyString;
     QString pos;
     switch (df.currencyFormat) {
@@ -224,7 +229,7 @@ QString formatCurrency(double value) {
     case 3: pos = digits + ' ' + c; break;
     default: pos = c + digits;
     }
-    if (value >= 0 || std::round(std::fabs(value) * 100) == 0) return pos;
+    if (!negative) return pos;
     switch (df.negCurrFormat) {
     case 0: return '(' + c + digits + ')';
     case 2: return c + '-' + digits;

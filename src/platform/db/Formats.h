@@ -30,6 +30,8 @@ DisplayFormats &displayFormats(); // the one central object every display and pa
 QString formatDateTime(const QString &format, const QDateTime &dt);
 QString formatFloat(const QString &format, double value);
 QString formatCurrency(double value);
+// Unsigned digits (already grouped) with the currency symbol and the negative form of the site.
+QString placeCurrency(const QString &digits, bool negative);
 // Default text of a date-time: short date, plus long time when the time of day is not midnight.
 QString dateTimeToString(const QDateTime &dt);
 // Reads a date, time or date-time typed with the central formats (also ISO text); invalid on failure.

@@ -1,0 +1,59 @@
+#pragma once
+// A generated report: pages, each a display list of drawn items in page millimetres. Every device
+// (preview, printer, PDF, page images, spreadsheet, text) draws from this list.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QTextDocument;
+
+namespace report {
+
+struct DrawItem {
+    enum class Kind { Text, RichText, CheckBox, Image, Barcode, Shape, Line };
+    Kind kind = Kind::Text;
+    QString band;    // "Detail", "Header", "GroupHeader:Case" ...
+    QString element; // the element's name
+    QRectF rect;     // millimetres from the page's top-left corner
+    QString text;    // what the text device lists (plain text of rich text, bar code data ...)
+    QFont font;
+    int flags = 0; // Qt::Alignment | Qt::TextWordWrap
+    QColor color = Qt::black;
+    QColor background; // invalid: transparent
+    bool checked = false;
+    bool showText = true;
+    int shape = 0; // report::ShapeKind
+    double penWidth = 0;
+    QColor brushColor;
+    Qt::BrushStyle brushStyle = Qt::NoBrush;
+    QImage image;
+    std::shared_ptr<const std::vector<QRectF>> bars; // bar code bars, in fractions of the bar area
+    std::shared_ptr<QTextDocument> rich;            // laid out at the reference resolution
+};
+
+struct Page {
+    QSizeF size; // millimetres
+    int number = 1;    // as printed ("Page N")
+    std::vector<DrawItem> items;
+};
+
+struct Document {
+    QString title;
+    std::vector<Page> pages;
+    bool truncated = false; // the page limit stopped generation
+};
+
+// Draws one page on a painter whose device has `dpiX` x `dpiY` dots per inch, from its top-left
+// corner (offset in device pixels).
+void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QPointF offset = {});
+
+// The resolution at which texts are measured (and rich text laid out) during generation.
+constexpr double kReferenceDpi = 1200.0;
+
+} // namespace report

@@ -1,0 +1,17 @@
+#pragma once
+// Generation of a report into pages: two passes over the data; the first counts the pages and
+// keeps each variable's final value per reset scope, the second prints with both known.
+#include "Document.h"
+#include <QDateTime>
+
+namespace report {
+
+class Report;
+
+struct GenerateOptions {
+    QDateTime printedAt = QDateTime::currentDateTime(); // what "Printed On" shows
+};
+
+Document generate(Report &report, const GenerateOptions &options = {});
+
+} // namespace report

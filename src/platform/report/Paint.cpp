@@ -1,0 +1,88 @@
+#include "Document.h"
+#include "Report.h"
+#include <QPainter>
+#include <QTextDocument>
+
+namespace report {
+
+void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QPointF offset) {
+    const double sx = dpiX / 25.4, sy = dpiY / 25.4;
+    auto px = [&](const QRectF &mm) {
+        return QRectF(offset.x() + mm.left() * sx, offset.y() + mm.top() * sy, mm.width() * sx, mm.height() * sy);
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const DrawItem &item : page.items) {
+        const QRectF r = px(item.rect);
+        if (item.background.isValid() && item.kind != DrawItem::Kind::Shape) painter.fillRect(r, item.background);
+        switch (item.kind) {
+        case DrawItem::Kind::Text:
+            painter.setFont(item.font);
+            painter.setPen(item.color);
+            painter.drawText(r, item.flags, item.text);
+            break;
+        case DrawItem::Kind::RichText:
+            if (item.rich) {
+                painter.save();
+                painter.translate(r.topLeft());
+                painter.scale(dpiX / kReferenceDpi, dpiY / kReferenceDpi);
+                painter.setClipRect(QRectF(0, 0, r.width() * kReferenceDpi / dpiX, r.height() * kReferenceDpi / dpiY));
+                item.rich->drawContents(&painter);
+                painter.restore();
+            }
+            break;
+        case DrawItem::Kind::CheckBox: {
+            const double side = std::min(r.width(), r.height()) * 0.85;
+            const QRectF box(r.left(), r.top() + (r.height() - side) / 2, side, side);
+            painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * sx)));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box);
+            if (item.checked) {
+                const QRectF in = box.adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2);
+                painter.drawLine(in.topLeft(), in.bottomRight());
+                painter.drawLine(in.topRight(), in.bottomLeft());
+            }
+            break;
+        }
+        case DrawItem::Kind::Image: painter.drawImage(r, item.image); break;
+        case DrawItem::Kind::Barcode: {
+            QRectF bars = r;
+            if (item.showText) {
+                painter.setFont(item.font);
+                const double th = painter.fontMetrics().height();
+                bars.setHeight(std::max(1.0, r.height() - th));
+                painter.setPen(item.color);
+                painter.drawText(QRectF(r.left(), bars.bottom(), r.width(), th), Qt::AlignHCenter | Qt::AlignTop, item.text);
+            }
+            if (item.bars)
+                for (const QRectF &b : *item.bars)
+                    painter.fillRect(QRectF(bars.left() + b.left() * bars.width(), bars.top() + b.top() * bars.height(),
+                                            b.width() * bars.width(), b.height() * bars.height()),
+                                     Qt::black);
+            break;
+        }
+        case DrawItem::Kind::Shape: {
+            painter.setPen(item.penWidth > 0 ? QPen(item.color, item.penWidth * sx) : QPen(Qt::NoPen));
+            QBrush brush(item.brushColor.isValid() ? item.brushColor : QColor(Qt::transparent), item.brushStyle);
+            if (item.background.isValid()) painter.fillRect(r, item.background);
+            painter.setBrush(brush);
+            switch (ShapeKind(item.shape)) {
+            case ShapeKind::Ellipse: painter.drawEllipse(r); break;
+            case ShapeKind::RoundRect: painter.drawRoundedRect(r, 10, 10, Qt::RelativeSize); break;
+            default: painter.drawRect(r);
+            }
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
+        case DrawItem::Kind::Line:
+            painter.setPen(QPen(item.color, std::max(1.0, item.penWidth * sx)));
+            if (r.width() >= r.height()) painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+            else painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+            break;
+        }
+    }
+    painter.restore();
+}
+
+} // namespace report

@@ -1,0 +1,17 @@
+#pragma once
+// A reader of the RTF that stored texts hold: paragraphs, line breaks, tabs, bold, italic,
+// underline, font sizes, alignment, colours, hex and Unicode escapes; font tables, pictures and
+// other destinations are skipped. A text that is not RTF is taken as plain text.
+#include <QString>
+#include <memory>
+
+class QFont;
+class QTextDocument;
+
+namespace report {
+
+bool isRtf(const QString &text);
+std::unique_ptr<QTextDocument> rtfToDocument(const QString &rtf, const QFont &baseFont);
+QString rtfToPlainText(const QString &rtf);
+
+} // namespace report

@@ -1,0 +1,335 @@
+#include "KvxReportModule.h"
+#include "foundation/signin/JailPermissionsReader.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/data/StringDateHelpers.h"
+#include "foundation/signin/dtmAccess.h"
+#include "foundation/config/dtmMastCfg.h"
+#include "foundation/forms/frmDateTimeEntry.h"
+#include "faReportPreviewer.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Formats.h"
+#include "platform/db/Money.h"
+#include "platform/report/Engine.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+#include <QApplication>
+#include <QFont>
+
+namespace {
+
+std::function<bool()> &sealedRightOverride() {
+    static std::function<bool()> f;
+    return f;
+}
+
+QString errorText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+bool ReportUserSeesSealed() {
+    if (sealedRightOverride()) return sealedRightOverride()();
+    return JailPermissionsReader::HasViewSealedFullAccess();
+}
+
+void SetReportSealedRightForTests(std::function<bool()> answer) {
+    sealedRightOverride() = std::move(answer);
+}
+
+TKvxReportModule::TKvxReportModule(QObject *owner) : QObject(owner) {
+    KvxConfigInfo = new TKvxConfigInfo(this);
+    KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
+    dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
+    qryJailTransLog = NewModuleQuery(this, "qryJailTransLog", dbJail,
+                                     QStringLiteral("SELECT * FROM JAILTRANSLOG WHERE 1 = 0"));
+}
+
+TKvxReportModule::~TKvxReportModule() {
+    delete FLogoPipeline;
+}
+
+void TKvxReportModule::WriteReportsTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
+                                            const QString &Note2, const QString &EventTable,
+                                            TkvxTransEventType Event) {
+    TkvxTransEvent ev;
+    ev.sKEY1 = Key1;
+    ev.sKEY2 = Key2;
+    ev.sKEY3 = Key3;
+    ev.sEVENT_TABLE = EventTable;
+    ev.sUSER_ID = xsTvxUserName;
+    ev.sUSER_KEY = dtmAccess ? AccessGetLoginPERNO(xsTvxUserName) : QString();
+    ev.sNOTE1 = QStringLiteral("Jail Reports Module");
+    ev.sNOTE2 = Note2;
+    ev.kvxEVENT = Event;
+    WriteTransLog(qryJailTransLog, ev);
+}
+
+QDateTime TKvxReportModule::RangeMoment(const QString &DateText, const QString &TimeText, bool RangeEnd) {
+    QDate d = QDate::fromString(DateText.trimmed(), QStringLiteral("MM/dd/yyyy"));
+    if (!d.isValid()) d = db::parseDateTimeText(DateText).date();
+    QTime t = QTime::fromString(TimeText.trimmed(), QStringLiteral("HH:mm"));
+    if (!t.isValid()) {
+        const QDateTime parsed = db::parseDateTimeText(TimeText);
+        if (parsed.isValid() && !TimeText.trimmed().isEmpty()) t = parsed.time();
+    }
+    if (!d.isValid() || !t.isValid()) {
+        ui::MessageBox::error(QStringLiteral("The date/time selected is not a valid date/time."));
+        return {};
+    }
+    t = QTime(t.hour(), t.minute(), RangeEnd ? 59 : 0, RangeEnd ? 999 : 0);
+    return QDateTime(d, t);
+}
+
+QString TKvxReportModule::GetSQLTimeStamp(const QString &DateText, const QString &TimeText, bool RangeEnd) {
+    const QDateTime m = RangeMoment(DateText, TimeText, RangeEnd);
+    if (!m.isValid()) return {};
+    return QStringLiteral(" '") + m.toString(RangeEnd ? QStringLiteral("yyyy-MM-dd HH:mm:59") : QStringLiteral("yyyy-MM-dd HH:mm:00")) +
+           QStringLiteral("' ");
+}
+
+QString TKvxReportModule::AgencyName() {
+    if (!FAgencyNameRead) {
+        FAgencyName = dtmMastCfg ? GetAgencyInfo(QStringLiteral("NAME")).trimmed() : QString();
+        FAgencyNameRead = true;
+    }
+    return FAgencyName;
+}
+
+QString TKvxReportModule::BondByLabel() {
+    if (FBondByLabel.isEmpty())
+        FBondByLabel = dtmMastCfg ? dtmMastCfg->SharedIniReadString(QStringLiteral("UserStrings"),
+                                                                    QStringLiteral("BondByLabel"), QStringLiteral("LEO"))
+                                  : QStringLiteral("LEO");
+    return FBondByLabel;
+}
+
+report::Pipeline *TKvxReportModule::ppCFGLOGO() {
+    if (!FLogoPipeline && dtmMastCfg && dtmMastCfg->tblCFGLOGO) {
+        FLogoPipeline = new report::Pipeline(QStringLiteral("CFGLOGO"), dtmMastCfg->tblCFGLOGO);
+        FLogoPipeline->range = report::Pipeline::Range::CurrentRecord;
+    }
+    return FLogoPipeline;
+}
+
+void TKvxReportModule::SetLandscapeLetter(report::Report &rpt) {
+    rpt.page = report::PageSetup();
+    rpt.page.setLandscape(true);
+    rpt.page.marginBottom = 6.35;
+}
+
+double TKvxReportModule::AddHeading(report::Report &rpt, report::Band &band, const QString &title,
+                                    report::Pipeline *facility, double top) {
+    const double w = rpt.page.printableWidth();
+    QFont big(QStringLiteral("Arial"), 12, QFont::Bold);
+    QFont mid(QStringLiteral("Arial"), 11, QFont::Bold);
+    auto *agency = band.addLabel(QStringLiteral("lblAgencyName"), {30, top, w - 60, 6}, AgencyName());
+    agency->font = big;
+    agency->alignment = Qt::AlignCenter;
+    auto *t = band.addLabel(QStringLiteral("lblTitle"), {30, top + 6, w - 60, 5.5}, title);
+    t->font = mid;
+    t->alignment = Qt::AlignCenter;
+    if (facility) {
+        auto *f = band.addField(QStringLiteral("txtFacility"), {30, top + 11.5, w - 60, 5}, QStringLiteral("FACILITY"),
+                                facility);
+        f->font = QFont(QStringLiteral("Arial"), 10);
+        f->alignment = Qt::AlignCenter;
+    }
+    if (report::Pipeline *logo = ppCFGLOGO()) {
+        for (const auto &[name, x] : {std::pair{QStringLiteral("imgLogoLeft"), 0.0}, {QStringLiteral("imgLogoRight"), w - 22}}) {
+            auto *img = band.add(report::ElementKind::Image, name, {x, top, 22, 17});
+            img->field = QStringLiteral("AGENCYLOGO");
+            img->pipeline = logo;
+        }
+    }
+    return 17;
+}
+
+void TKvxReportModule::AddStandardFooter(report::Report &rpt) {
+    report::Band &f = rpt.pageFooter;
+    f.height = 6;
+    const double w = rpt.page.printableWidth();
+    const QFont font(QStringLiteral("Arial"), 8);
+    auto *line = f.add(report::ElementKind::Line, QStringLiteral("linFooter"), {0, 0, w, 0.5});
+    line->penWidth = 0.2;
+    auto *page = f.add(report::ElementKind::System, QStringLiteral("sysPageSet"), {0, 1, 45, 4.5});
+    page->system = report::SystemValue::PageSetDesc;
+    page->font = font;
+    auto *printed = f.addLabel(QStringLiteral("lblPrintedOn"), {w / 2 - 40, 1, 20, 4.5}, QStringLiteral("Printed On:"));
+    printed->font = font;
+    auto *when = f.add(report::ElementKind::System, QStringLiteral("sysPrintedOn"), {w / 2 - 20, 1, 50, 4.5});
+    when->system = report::SystemValue::PrintDateTime;
+    when->font = font;
+    auto *user = f.addLabel(QStringLiteral("lblUserName"), {w - 80, 1, 20, 4.5}, QStringLiteral("User Name:"));
+    user->font = font;
+    auto *name = f.addLabel(QStringLiteral("txtUserName"), {w - 60, 1, 60, 4.5}, xsTvxUserName);
+    name->font = font;
+}
+
+void TKvxReportModule::Preview(report::Report &rpt, bool zoomToWidth) {
+    report::Document doc = report::generate(rpt);
+    report::PreviewOptions options;
+    options.zoomToWidth = zoomToWidth;
+    options.beforePrint = [] { return CheckPrinterInstalled(); };
+    ui::setScreenCursor(Qt::ArrowCursor);
+    report::preview(doc, options, QApplication::activeWindow());
+}
+
+bool TKvxReportModule::AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd,
+                                        QString &TimeEnd) {
+    ui::setScreenCursor(Qt::WaitCursor);
+    TfrmDateTimeEntry prompt(QApplication::activeWindow());
+    prompt.setWindowTitle(QStringLiteral("Select a Date/Time Range"));
+    ui::setScreenCursor(Qt::ArrowCursor);
+    if (prompt.exec() != QDialog::Accepted) return false;
+    DateStart = prompt.xsDateStart;
+    TimeStart = prompt.xsTimeStart;
+    DateEnd = prompt.xsDateEnd;
+    TimeEnd = prompt.xsTimeEnd;
+    return true;
+}
+
+void TKvxReportModule::RunEntry(const std::function<void()> &body, std::initializer_list<db::DataSet *> dataSets) {
+    try {
+        body();
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(errorText(e));
+    }
+    for (db::DataSet *d : dataSets)
+        if (d) d->close();
+    ui::setScreenCursor(Qt::ArrowCursor);
+}
+
+// --- shared texts -------------------------------------------------------------------------------
+
+namespace ReportLayout {
+
+QFont Font(bool bold) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(7.5);
+    f.setBold(bold);
+    return f;
+}
+
+report::Element *Text(report::Band &band, const QString &name, double x, double y, double width,
+                      std::function<QString()> getText, Qt::Alignment align) {
+    report::Element *e = band.addLabel(name, {x, y, width, 4}, QString());
+    e->font = Font();
+    e->alignment = align;
+    e->onGetText = [get = std::move(getText)](report::Element &, QString &t) { t = get(); };
+    return e;
+}
+
+report::Element *Caption(report::Band &band, const QString &name, double x, double y, double width,
+                         const QString &caption) {
+    report::Element *e = band.addLabel(name, {x, y, width, 4}, caption);
+    e->font = Font(true);
+    return e;
+}
+
+} // namespace ReportLayout
+
+namespace ReportTexts {
+
+bool IsTrue(const report::Pipeline &p, const QString &field) {
+    const QVariant v = p.value(field);
+    if (v.isNull()) return false;
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString t = v.toString().trimmed().toUpper();
+        return t == QLatin1String("1") || t == QLatin1String("TRUE") || t == QLatin1String("T") || t == QLatin1String("Y");
+    }
+    return v.toBool();
+}
+
+namespace {
+QString trimmed(const report::Pipeline &p, const QString &field) {
+    const QVariant v = p.value(field);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+} // namespace
+
+QString InmateName(const report::Pipeline &p, int width) {
+    return FormatPersonName(trimmed(p, QStringLiteral("FNAME")), trimmed(p, QStringLiteral("MNAME")),
+                            trimmed(p, QStringLiteral("LNAME")), trimmed(p, QStringLiteral("TITLE")), width);
+}
+
+QString Cell(const report::Pipeline &p) {
+    const QString c = trimmed(p, QStringLiteral("CELLNO"));
+    return c.isEmpty() ? QStringLiteral("Cell not assigned.") : c;
+}
+
+QString ClassCode(const report::Pipeline &p) {
+    return p.isNull(QStringLiteral("CLASSCODE")) ? QStringLiteral("Not assigned.") : trimmed(p, QStringLiteral("CLASSCODE"));
+}
+
+QString ClassCodeDesc(const report::Pipeline &p) {
+    return p.isNull(QStringLiteral("CLASSCODEDESC")) ? QStringLiteral("Not Applicable")
+                                                     : trimmed(p, QStringLiteral("CLASSCODEDESC"));
+}
+
+QString OrNotAvailable(const report::Pipeline &p, const QString &field) {
+    return p.isNull(field) ? QStringLiteral("N/A") : trimmed(p, field);
+}
+
+QString Court(const report::Pipeline &p, const QString &field) {
+    return p.isNull(field) ? QStringLiteral("No court assigned.") : trimmed(p, field);
+}
+
+QString CaseComments(const report::Pipeline &p, const QString &field) {
+    return p.isNull(field) ? QStringLiteral("No comments available.") : trimmed(p, field);
+}
+
+QString BondGivenBy(const report::Pipeline &p) {
+    if (IsTrue(p, QStringLiteral("BondLeo"))) return trimmed(p, QStringLiteral("BondLeoAuth"));
+    if (IsTrue(p, QStringLiteral("BondJud"))) return trimmed(p, QStringLiteral("BonJudName"));
+    return QStringLiteral("No Bond");
+}
+
+db::Money BondAmount(const report::Pipeline &p) {
+    if (IsTrue(p, QStringLiteral("BondLeo"))) return db::Money::fromVariant(p.value(QStringLiteral("BondLeoAmount")));
+    if (IsTrue(p, QStringLiteral("BondJud"))) return db::Money::fromVariant(p.value(QStringLiteral("BondJudgeAmount")));
+    return {};
+}
+
+QString BondAmountText(const report::Pipeline &p) {
+    return BondAmount(p).toCurrencyText();
+}
+
+QString ChargeBondAmount(const report::Pipeline &p) {
+    return db::Money::fromVariant(p.value(QStringLiteral("BONDCHARGEAMOUNT"))).toCurrencyText();
+}
+
+QString Attorney(const report::Pipeline &p) {
+    if (IsTrue(p, QStringLiteral("RetainPrivateAttorney")) || IsTrue(p, QStringLiteral("PublicDefenderAssigned")))
+        return trimmed(p, QStringLiteral("AttorneyName"));
+    if (IsTrue(p, QStringLiteral("GivesUpAttorney"))) return QStringLiteral("Gives up Attorney");
+    if (IsTrue(p, QStringLiteral("StatesUnableAffordAttor"))) return QStringLiteral("Stated Unable to Afford Attorney");
+    if (IsTrue(p, QStringLiteral("NotQualifyForAttorn"))) return QStringLiteral("Does not qualify for Attorney");
+    if (IsTrue(p, QStringLiteral("UnDecidedOnAttorn"))) return QStringLiteral("Undecided on Attorney");
+    return QStringLiteral("N/A");
+}
+
+QString HoldForAgency(const report::Pipeline &p) {
+    return trimmed(p, QStringLiteral("Status")).contains(QLatin1String("HOLD"), Qt::CaseInsensitive)
+               ? QStringLiteral("*** Hold For Another Agency ***")
+               : QString();
+}
+
+QString ShortDate(const QVariant &v) {
+    if (v.isNull()) return {};
+    const QDateTime dt = v.toDateTime();
+    return dt.isValid() ? db::formatDateTime(db::displayFormats().shortDateFormat, dt) : QString();
+}
+
+QString ShortTime(const QVariant &v) {
+    if (v.isNull()) return {};
+    const QDateTime dt = v.toDateTime();
+    return dt.isValid() ? db::formatDateTime(db::displayFormats().shortTimeFormat, dt) : QString();
+}
+
+} // namespace ReportTexts

@@ -1,0 +1,118 @@
+#pragma once
+// The frame every report data module shares: its own configuration component and jail
+// connection, the audit row of a print, the date-range moment, the agency name and bond-by
+// label, the standard heading and footer of a layout, the texts many layouts compute, and the
+// preview.
+#include "foundation/data/TransLog.h"
+#include <QDateTime>
+#include <QObject>
+#include <QFont>
+#include <QString>
+#include <functional>
+
+class TKvxConfigInfo;
+class TKvxSQLDatabase;
+class TKvxMSQuery;
+namespace report {
+class Pipeline;
+class Report;
+struct Band;
+struct Element;
+} // namespace report
+namespace db {
+class DataSet;
+class Money;
+} // namespace db
+
+class TKvxReportModule : public QObject {
+    Q_OBJECT
+public:
+    explicit TKvxReportModule(QObject *owner = nullptr);
+    ~TKvxReportModule() override;
+
+    TKvxConfigInfo *KvxConfigInfo = nullptr;
+    TKvxSQLDatabase *dbJail = nullptr; // "JAIL"
+    TKvxMSQuery *qryJailTransLog = nullptr;
+
+    // Context set by the caller before the entry operation.
+    QString xsTvxUserName;
+    QString xsFacilityID;
+
+    // Audit row of a print: keys, note 2 and table as given, the user and officer number,
+    // NOTE1 "Jail Reports Module". A row that cannot be written is reported and the print goes on.
+    void WriteReportsTransLog(const QString &Key1, const QString &Key2, const QString &Key3, const QString &Note2,
+                              const QString &EventTable, TkvxTransEventType Event);
+
+    // The moment of a range's date and time texts (the range prompt's fixed formats): seconds 00
+    // at the start, the whole last minute at the end. Invalid (after the error box) when a text
+    // is no date or time.
+    static QDateTime RangeMoment(const QString &DateText, const QString &TimeText, bool RangeEnd);
+    // The same moment as SQL text: " 'yyyy-mm-dd hh:nn:ss' " (for callers that show it; report
+    // statements bind RangeMoment as a value).
+    static QString GetSQLTimeStamp(const QString &DateText, const QString &TimeText, bool RangeEnd);
+
+    QString AgencyName();  // trimmed agency name, read once per run
+    QString BondByLabel(); // "UserStrings"/"BondByLabel", default "LEO", read once per run
+
+    // Standard layout frame: agency name, title, facility of the first row and the two logos at
+    // the top of `band` (from `top`, answers the height used); the footer's page set, print moment
+    // and user name.
+    double AddHeading(report::Report &rpt, report::Band &band, const QString &title, report::Pipeline *facility,
+                      double top = 0);
+    void AddStandardFooter(report::Report &rpt);
+    // Letter landscape with the frame's margins.
+    static void SetLandscapeLetter(report::Report &rpt);
+
+    // Generates and shows the layout in the preview window (maximised).
+    void Preview(report::Report &rpt, bool zoomToWidth = false);
+
+    report::Pipeline *ppCFGLOGO();
+
+protected:
+    // The range prompt "Select a Date/Time Range"; false when it was not confirmed. The texts are
+    // the prompt's fixed formats.
+    static bool AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd, QString &TimeEnd);
+    // Classic entry operations: a failure shows its message in a warning box; the datasets close
+    // and the cursor is restored in every case.
+    void RunEntry(const std::function<void()> &body, std::initializer_list<db::DataSet *> dataSets);
+
+private:
+    QString FAgencyName;
+    bool FAgencyNameRead = false;
+    QString FBondByLabel;
+    report::Pipeline *FLogoPipeline = nullptr;
+};
+
+// Elements that list layouts place over and over: a text computed from the row (8 point) and a
+// bold caption.
+namespace ReportLayout {
+QFont Font(bool bold = false); // the lists' 7.5 point text
+report::Element *Text(report::Band &band, const QString &name, double x, double y, double width,
+                      std::function<QString()> getText, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+report::Element *Caption(report::Band &band, const QString &name, double x, double y, double width,
+                         const QString &caption);
+} // namespace ReportLayout
+
+// Texts that many layouts compute from the row they print (the pipeline's current row).
+namespace ReportTexts {
+bool IsTrue(const report::Pipeline &p, const QString &field); // bits, numbers and "T"/"Y" texts
+QString InmateName(const report::Pipeline &p, int width = 0);
+QString Cell(const report::Pipeline &p);            // "Cell not assigned."
+QString ClassCode(const report::Pipeline &p);       // "Not assigned."
+QString ClassCodeDesc(const report::Pipeline &p);   // "Not Applicable"
+QString OrNotAvailable(const report::Pipeline &p, const QString &field); // "N/A"
+QString Court(const report::Pipeline &p, const QString &field);          // "No court assigned."
+QString CaseComments(const report::Pipeline &p, const QString &field);   // "No comments available."
+QString BondGivenBy(const report::Pipeline &p);
+db::Money BondAmount(const report::Pipeline &p);
+QString BondAmountText(const report::Pipeline &p);
+QString ChargeBondAmount(const report::Pipeline &p); // "$0.00" when NULL
+QString Attorney(const report::Pipeline &p);
+QString HoldForAgency(const report::Pipeline &p);    // "*** Hold For Another Agency ***" or empty
+QString ShortDate(const QVariant &v);
+QString ShortTime(const QVariant &v);
+} // namespace ReportTexts
+
+// Whether the signed-in user may see sealed cases (tests stand in their own answer).
+bool ReportUserSeesSealed();
+void SetReportSealedRightForTests(std::function<bool()> answer);

@@ -1,0 +1,390 @@
+#include "dmInmNameLongRpt.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/data/StringDateHelpers.h"
+#include "foundation/config/dtmJAILCFG.h"
+#include "platform/db/Money.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+
+TdtmInmNameLongRpt *dtmInmNameLongRpt = nullptr;
+
+namespace {
+
+QString rosterSql(bool inactive) {
+    const QString table = inactive ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX");
+    const QString caseMacro = inactive ? QStringLiteral("&MacroInactiveActiveCases") : QStringLiteral("&MacroActiveCases");
+    return QStringLiteral(
+               "SELECT A.BOOKNO, A.KORVID, A.LNAME, A.MNAME, A.FNAME, A.TITLE, A.OCA_ID, A.HOLD, A.FACICODE, A.SEX, "
+               "A.RACE, A.AGE, A.DOB, A.SSN, A.CLASSCODE, A.CLASSCODEDESC, A.CELLNO, A.FACILITY, A.WORKRELTYPE, "
+               "A.JURISDICTION, A.TRUSTYSTATUS, dbo.JustTheDate(A.BOOKDATE) AS BOOKDATE, "
+               "dbo.JustTheTime(A.BOOKTIME) AS BOOKTIME, A.InmateTimeServed, "
+               "C.CASENO, C.COURTCASENUM, C.ACTIVE, C.AGENCYNAME, C.STATUS, C.AGENCY, C.STATUSDESC, C.BONDNONE, "
+               "C.BONDLEO, C.BONDLEOAUTH, C.BONDLEOAMOUNT, C.BONDJUD, C.BONJUDNAME, C.BONDJUDGEAMOUNT, "
+               "C.ATTORNEYNAME, C.GIVESUPATTORNEY, C.RETAINPRIVATEATTORNEY, C.PUBLICDEFENDERASSIGNED, "
+               "C.STATESUNABLEAFFORDATTOR, C.NOTQUALIFYFORATTORN, C.UNDECIDEDONATTORN, C.SEAL, "
+               "H.BONDCHARGEAMOUNT, H.FCICCODEV, H.FSN, H.FSDESC, H.CHRGDISPO, H.STATUSDESC AS Expr1, H.CHARGENO%1 "
+               "FROM %2 A (READUNCOMMITTED) "
+               "LEFT OUTER JOIN (SELECT * FROM TVXCASE C (READUNCOMMITTED) WHERE 1 = 1 %3) C ON C.BOOKNO = A.BOOKNO "
+               "LEFT OUTER JOIN TVXCHARGE H (READUNCOMMITTED) ON H.CASENO = C.CASENO AND H.BOOKNO = C.BOOKNO "
+               "WHERE 1 = 1 %4 &MacroFacilityString "
+               "ORDER BY A.FACICODE, A.LNAME, A.FNAME, A.MNAME, A.BOOKNO, A.KORVID, C.CASENO, H.CHARGENO")
+        .arg(inactive ? QString()
+                      : QStringLiteral(", CASE WHEN A.CLOSEOBSERVATION = 1 THEN 'MEDIUM' WHEN A.HIGHOBSERVATION = 1 "
+                                       "THEN 'MAXIMUM' WHEN A.LOWOBSERVATION = 1 THEN 'MINIMUM' ELSE '' END AS "
+                                       "custodylevel"),
+             table, caseMacro,
+             inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"));
+}
+
+QString countSql(bool inactive) {
+    return QStringLiteral("SELECT A.FACICODE, COUNT(DISTINCT A.BOOKNO) AS InmCount FROM %1 A (READUNCOMMITTED) "
+                          "INNER JOIN (SELECT * FROM TVXCASE C (READUNCOMMITTED) WHERE 1 = 1 %2 &MacroSealed) C "
+                          "ON C.BOOKNO = A.BOOKNO WHERE 1 = 1 %3 &MacroFacilityString GROUP BY A.FACICODE")
+        .arg(inactive ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX"),
+             inactive ? QStringLiteral("&MacroInactiveActiveCases") : QStringLiteral("&MacroActiveCases"),
+             inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"));
+}
+
+
+} // namespace
+
+TdtmInmNameLongRpt::TdtmInmNameLongRpt(QObject *owner) : TKvxReportModule(owner) {
+    setObjectName(QStringLiteral("dtmInmNameLongRpt"));
+    qryInmateLong = NewModuleQuery(this, "qryInmateLong", dbJail, rosterSql(false));
+    qryInmateCount = NewModuleQuery(this, "qryInmateCount", dbJail, countSql(false));
+    qryInactiveInmateLong = NewModuleQuery(this, "qryInactiveInmateLong", dbJail, rosterSql(true));
+    qryInactiveInmateCount = NewModuleQuery(this, "qryInactiveInmateCount", dbJail, countSql(true));
+    ppInmateLong = std::make_unique<report::Pipeline>(QStringLiteral("ppInmateLong"), qryInmateLong);
+    ppInmateCount = std::make_unique<report::Pipeline>(QStringLiteral("ppInmateCount"), qryInmateCount);
+    ppInmateCount->setMaster(ppInmateLong.get(), QStringLiteral("FACICODE"), QStringLiteral("FACICODE"));
+    ppInactiveImateLong = std::make_unique<report::Pipeline>(QStringLiteral("ppInactiveImateLong"), qryInactiveInmateLong);
+    ppInactiveInmateCount =
+        std::make_unique<report::Pipeline>(QStringLiteral("ppInactiveInmateCount"), qryInactiveInmateCount);
+    ppInactiveInmateCount->setMaster(ppInactiveImateLong.get(), QStringLiteral("FACICODE"), QStringLiteral("FACICODE"));
+}
+
+TdtmInmNameLongRpt::~TdtmInmNameLongRpt() = default;
+
+void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, report::Pipeline &count,
+                                     bool inactive) {
+    using report::ElementKind;
+    rpt.pipeline = &pp;
+    rpt.title = inactive ? QStringLiteral("Inactive Inmate Roster with Cases/Charges")
+                         : QStringLiteral("Inmate Roster with Cases/Charges");
+    SetLandscapeLetter(rpt);
+    AddStandardFooter(rpt);
+    const double w = rpt.page.printableWidth();
+    const QFont normal = ReportLayout::Font();
+    const QFont bold = ReportLayout::Font(true);
+
+    // Page top: heading (every page for current bookings; first page only for released ones) and
+    // the column captions on every page.
+    report::Band &top = inactive ? rpt.titleBand : rpt.pageHeader;
+    double h = AddHeading(rpt, top, rpt.title, &pp);
+    auto *total = ReportLayout::Text(top, QStringLiteral("txtTotalInmates"), 30, 11.5, 40, [&count, inactive] {
+        return (inactive ? QStringLiteral("Total Inmates:  ") : QStringLiteral("Total Inmates: ")) +
+               QString::number(count.value(QStringLiteral("InmCount")).toLongLong());
+    });
+    total->font = bold;
+    total->pipeline = &count; // the count of the facility printed
+    struct Col {
+        const char *name, *caption;
+        double x, w;
+    };
+    // Widths for 8 point text: booking numbers of 15 characters, captions in bold.
+    const std::vector<Col> cols = inactive ? std::vector<Col>{{"lblName", "Name", 0, 44},
+                                                              {"lblCell", "Cell Assigned", 44, 21},
+                                                              {"lblBookNo", "Booking No", 65, 27},
+                                                              {"lblMNINo", "MNI No", 92, 24},
+                                                              {"lblClass", "Classification Code/Description", 116, 50},
+                                                              {"lblGender", "Gender", 166, 12},
+                                                              {"lblRace", "Race", 178, 9},
+                                                              {"lblAge", "Age", 187, 8},
+                                                              {"lblDOB", "DOB", 195, 17},
+                                                              {"lblWorkRel", "Work Release", 212, 20},
+                                                              {"lblTrusty", "Trusty Status", 232, 20},
+                                                              {"lblJuris", "Jurisdiction", 252, 14.7}}
+                                           : std::vector<Col>{{"lblName", "Name", 0, 44},
+                                                              {"lblCell", "Cell Assigned", 44, 21},
+                                                              {"lblBookNo", "Booking No", 65, 27},
+                                                              {"lblClass", "Classification Code/Description", 92, 50},
+                                                              {"lblGender", "Gender", 142, 12},
+                                                              {"lblRace", "Race", 154, 9},
+                                                              {"lblAge", "Age", 163, 8},
+                                                              {"lblDOB", "DOB", 171, 17},
+                                                              {"lblWorkRel", "Work Release", 188, 20},
+                                                              {"lblTrusty", "Trusty Status", 208, 20},
+                                                              {"lblJuris", "Jurisdiction", 228, 18},
+                                                              {"lblCustody", "Custody Level", 246, 20.7}};
+    // The captions follow the heading; released bookings repeat them alone from page 2 on.
+    auto addCaptions = [&](report::Band &band, double cy) {
+        for (const Col &c : cols) ReportLayout::Caption(band, QLatin1String(c.name), c.x, cy, c.w, QLatin1String(c.caption));
+        auto *capLine = band.add(ElementKind::Line, QStringLiteral("linCaptions"), {0, cy + 4.2, w, 0.6});
+        capLine->penWidth = 0.3;
+        band.height = cy + 5;
+    };
+    addCaptions(top, h + 1);
+    if (inactive) {
+        rpt.pageHeader.printOnFirstPage = false;
+        addCaptions(rpt.pageHeader, 0);
+    }
+
+    // Facility, booking, case groups; the detail is one charge.
+    report::Group *faci = rpt.addGroup(QStringLiteral("Facility"), &pp, QStringLiteral("FACICODE"));
+    faci->newPage = true;
+    report::Group *booking = rpt.addGroup(QStringLiteral("Booking"), &pp, QStringLiteral("BOOKNO"));
+    booking->keepTogether = true; // an inmate's cases are read on one page where they fit
+    report::Group *kase = rpt.addGroup(QStringLiteral("Case"), &pp, QString());
+    kase->key = [&pp] { return QVariant(pp.text(QStringLiteral("BOOKNO")) + '|' + pp.text(QStringLiteral("CASENO"))); };
+
+    auto colX = [&](const char *name) {
+        for (const Col &c : cols)
+            if (qstrcmp(c.name, name) == 0) return std::pair{c.x, c.w};
+        return std::pair{0.0, 0.0};
+    };
+    report::Band &bh = booking->header;
+    bh.height = 10;
+    auto *sep = bh.add(ElementKind::Line, QStringLiteral("linBooking"), {0, 0, w, 0.4});
+    sep->penWidth = 0.15;
+    auto field = [&](const char *col, const QString &name, auto getText) {
+        const auto [x, cw] = colX(col);
+        return ReportLayout::Text(bh, name, x, 0.6, cw, getText);
+    };
+    field("lblName", QStringLiteral("txtName"), [&pp] { return ReportTexts::InmateName(pp); })->font = bold;
+    field("lblCell", QStringLiteral("txtCellNo"), [&pp] { return ReportTexts::Cell(pp); });
+    field("lblBookNo", QStringLiteral("txtBookNo"), [&pp] { return pp.text(QStringLiteral("BOOKNO")); });
+    if (inactive) field("lblMNINo", QStringLiteral("txtKorvid"), [&pp] { return pp.text(QStringLiteral("KORVID")); });
+    field("lblClass", QStringLiteral("txtClass"), [&pp] {
+        return ReportTexts::ClassCode(pp) + QStringLiteral(" / ") + ReportTexts::ClassCodeDesc(pp);
+    });
+    field("lblGender", QStringLiteral("txtSex"), [&pp] { return pp.text(QStringLiteral("SEX")); });
+    field("lblRace", QStringLiteral("txtRace"), [&pp] { return pp.text(QStringLiteral("RACE")); });
+    field("lblAge", QStringLiteral("txtAge"), [&pp] { return pp.text(QStringLiteral("AGE")); });
+    field("lblDOB", QStringLiteral("txtDOB"), [&pp] { return ReportTexts::ShortDate(pp.value(QStringLiteral("DOB"))); });
+    field("lblWorkRel", QStringLiteral("txtWorkRelType"),
+          [&pp] { return ReportTexts::OrNotAvailable(pp, QStringLiteral("WORKRELTYPE")); });
+    field("lblTrusty", QStringLiteral("txtTrustyStatus"),
+          [&pp] { return ReportTexts::OrNotAvailable(pp, QStringLiteral("TRUSTYSTATUS")); });
+    field("lblJuris", QStringLiteral("txtJurisdiction"),
+          [&pp] { return ReportTexts::OrNotAvailable(pp, QStringLiteral("JURISDICTION")); });
+    if (!inactive)
+        field("lblCustody", QStringLiteral("txtCustodyLevel"), [&pp] { return pp.text(QStringLiteral("custodylevel")); });
+    ReportLayout::Text(bh, QStringLiteral("txtBookDateTime"), 4, 5, 60, [&pp] {
+        return QStringLiteral("Book Date/Time: ") + ReportTexts::ShortDate(pp.value(QStringLiteral("BOOKDATE"))) + ' ' +
+               ReportTexts::ShortTime(pp.value(QStringLiteral("BOOKTIME")));
+    });
+    ReportLayout::Caption(bh, QStringLiteral("lblHold"), 66, 5, 9, QStringLiteral("Hold:"));
+    auto *hold = bh.add(ElementKind::CheckBox, QStringLiteral("chkHold"), {75, 5.2, 3.6, 3.6});
+    hold->field = QStringLiteral("HOLD");
+    ReportLayout::Text(bh, QStringLiteral("txtOCA"), 82, 5, 60, [&pp] { return QStringLiteral("OCA: ") + pp.text(QStringLiteral("OCA_ID")); });
+    ReportLayout::Text(bh, QStringLiteral("txtDaysServed"), 145, 5, 50, [&pp] {
+        const QVariant days = pp.value(QStringLiteral("InmateTimeServed"));
+        return QStringLiteral("Days Served: ") + (days.isNull() ? QString() : QString::number(qint64(days.toDouble())));
+    });
+
+    // Case header: hidden for a booking without cases; covered by "Sealed Case" for a user
+    // without the sealed right.
+    report::Band &ch = kase->header;
+    ch.height = 13.6;
+    const double cx = 4;
+    ReportLayout::Caption(ch, QStringLiteral("lblAgencyCode"), cx, 0.5, 21, QStringLiteral("Agency Code:"));
+    ReportLayout::Text(ch, QStringLiteral("txtAgency"), cx + 21, 0.5, 52, [&pp] {
+        return pp.text(QStringLiteral("AGENCYNAME")) + QStringLiteral(" (") + pp.text(QStringLiteral("AGENCY")) + ')';
+    });
+    ReportLayout::Caption(ch, QStringLiteral("lblCourtCaseNo"), cx + 74, 0.5, 24, QStringLiteral("Court Case No:"));
+    ReportLayout::Text(ch, QStringLiteral("txtCourtCaseNum"), cx + 98, 0.5, 30, [&pp] { return pp.text(QStringLiteral("COURTCASENUM")); });
+    ReportLayout::Caption(ch, QStringLiteral("lblArrAgency"), cx + 129, 0.5, 28, QStringLiteral("Arresting Agency:"));
+    ReportLayout::Text(ch, QStringLiteral("txtArrAgency"), cx + 157, 0.5, 40, [&pp] { return pp.text(QStringLiteral("AGENCYNAME")); });
+    ReportLayout::Caption(ch, QStringLiteral("lblCaseStatus"), cx + 198, 0.5, 20, QStringLiteral("Case Status:"));
+    ReportLayout::Text(ch, QStringLiteral("txtCaseStatus"), cx + 218, 0.5, 30, [&pp] {
+        return (pp.text(QStringLiteral("STATUS")) + ' ' + pp.text(QStringLiteral("STATUSDESC"))).trimmed();
+    });
+    ReportLayout::Caption(ch, QStringLiteral("lblActive"), cx + 249, 0.5, 10, QStringLiteral("Active"));
+    auto *active = ch.add(ElementKind::CheckBox, QStringLiteral("chkActive"), {cx + 259, 0.7, 3.6, 3.6});
+    active->field = QStringLiteral("ACTIVE");
+    auto check = [&](const QString &name, double x, const QString &caption, const char *f, double capW) {
+        auto *c = ch.add(ElementKind::CheckBox, QStringLiteral("chk") + name, {x, 5.2, 3.6, 3.6});
+        c->field = QLatin1String(f);
+        auto *l = ch.addLabel(QStringLiteral("lbl") + name, {x + 4.5, 5, capW, 4}, caption);
+        l->font = normal;
+        return l;
+    };
+    auto *bondByLeo = check(QStringLiteral("BondLeo"), cx, QString(), "BONDLEO", 28);
+    bondByLeo->onGetText = [this](report::Element &, QString &t) { t = QStringLiteral("Bond By ") + BondByLabel(); };
+    check(QStringLiteral("BondJud"), cx + 34, QStringLiteral("Bond By Judge"), "BONDJUD", 24);
+    check(QStringLiteral("BondNone"), cx + 64, QStringLiteral("No Bond"), "BONDNONE", 16);
+    ReportLayout::Caption(ch, QStringLiteral("lblBondBy"), cx + 86, 5, 15, QStringLiteral("Bond By:"));
+    ReportLayout::Text(ch, QStringLiteral("txtBondBy"), cx + 101, 5, 43, [&pp] { return ReportTexts::BondGivenBy(pp); });
+    ReportLayout::Caption(ch, QStringLiteral("lblBondAmount"), cx + 145, 5, 22, QStringLiteral("Bond Amount:"));
+    ReportLayout::Text(ch, QStringLiteral("txtBondAmount"), cx + 167, 5, 28, [&pp] { return ReportTexts::BondAmountText(pp); });
+    ReportLayout::Caption(ch, QStringLiteral("lblAttorney"), cx + 197, 5, 16, QStringLiteral("Attorney:"));
+    ReportLayout::Text(ch, QStringLiteral("txtAttorney"), cx + 213, 5, 49, [&pp] { return ReportTexts::Attorney(pp); });
+    ReportLayout::Text(ch, QStringLiteral("txtHold"), cx + 150, 0.5, 45, [&pp] { return ReportTexts::HoldForAgency(pp); })->visible = false;
+    struct Cap {
+        const char *name, *caption;
+        double x, w;
+    };
+    const Cap charges[] = {{"lblChargeNo", "Charge No", 8, 18},           {"lblStatute", "Statute", 26, 34},
+                           {"lblChargeCode", "Charge Code", 60, 26},       {"lblChargeDesc", "Charge Description", 86, 82},
+                           {"lblDisposition", "Disposition", 168, 30},     {"lblStatusDesc", "Status Description:", 198, 40},
+                           {"lblChargeBond", "Bond Amount", 238, 28.7}};
+    for (const Cap &c : charges) {
+        auto *l = ReportLayout::Caption(ch, QLatin1String(c.name), c.x, 9.5, c.w, QLatin1String(c.caption));
+        l->font = QFont(QStringLiteral("Arial"), 7, QFont::Bold, true);
+        if (qstrcmp(c.name, "lblChargeBond") == 0) l->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    auto *sealed = ch.addLabel(QStringLiteral("lblSealedCase"), {cx, 0, w - cx, ch.height}, QStringLiteral("Sealed Case"));
+    sealed->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+    sealed->alignment = Qt::AlignCenter;
+    sealed->transparent = false;
+    sealed->background = QColor(225, 225, 225);
+    sealed->visible = false;
+    const bool seesSealed = ReportUserSeesSealed();
+    auto isSealed = [&pp, seesSealed] { return !seesSealed && ReportTexts::IsTrue(pp, QStringLiteral("SEAL")); };
+    ch.beforePrint = [&pp, isSealed](report::Band &b) {
+        const bool hasCase = !pp.isNull(QStringLiteral("CASENO"));
+        const bool masked = hasCase && isSealed();
+        for (auto &e : b.elements) e->visible = hasCase && !masked;
+        b.find(QStringLiteral("lblSealedCase"))->visible = masked;
+        b.find(QStringLiteral("txtHold"))->visible = hasCase && !masked && !ReportTexts::HoldForAgency(pp).isEmpty();
+        b.visible = hasCase;
+    };
+
+    // Charge line.
+    report::Band &d = rpt.detail;
+    d.height = 4.2;
+    auto memo = [&](const QString &name, double x, double width, const char *f) {
+        auto *e = d.add(ElementKind::Memo, name, {x, 0.1, width, 4});
+        e->field = QLatin1String(f);
+        e->font = normal;
+        e->stretch = true;
+        e->alignment = Qt::AlignLeft | Qt::AlignTop;
+        return e;
+    };
+    ReportLayout::Text(d, QStringLiteral("txtChargeNo"), 8, 0.1, 18, [&pp] { return pp.text(QStringLiteral("CHARGENO")); },
+         Qt::AlignLeft | Qt::AlignTop);
+    memo(QStringLiteral("txtFSN"), 26, 33, "FSN");
+    memo(QStringLiteral("txtFCICCodeV"), 60, 25, "FCICCODEV");
+    memo(QStringLiteral("txtFSDesc"), 86, 81, "FSDESC");
+    memo(QStringLiteral("txtDisposition"), 168, 29, "CHRGDISPO");
+    memo(QStringLiteral("txtStatusDesc"), 198, 39, "Expr1");
+    ReportLayout::Text(d, QStringLiteral("txtChargeBond"), 238, 0.1, 28.7, [&pp] { return ReportTexts::ChargeBondAmount(pp); },
+         Qt::AlignRight | Qt::AlignTop);
+    for (auto &e : d.elements)
+        if (e->kind != ElementKind::Memo) e->rect.setHeight(4);
+    d.beforePrint = [&pp, isSealed](report::Band &b) {
+        b.visible = !pp.isNull(QStringLiteral("CHARGENO"));
+        const bool masked = isSealed();
+        for (auto &e : b.elements) e->visible = !masked;
+    };
+
+    if (inactive) return;
+    // Case and booking totals of the charge bond amounts (a sealed case the user may not see adds
+    // nothing, so that its amounts cannot be read from the totals).
+    auto add = [&pp, isSealed](report::Variable &v) {
+        if (isSealed()) return;
+        v.value = QVariant::fromValue(db::Money::fromVariant(v.value) +
+                                      db::Money::fromVariant(pp.value(QStringLiteral("BONDCHARGEAMOUNT"))));
+    };
+    report::Variable *caseTotal = rpt.addVariable(QStringLiteral("varCaseTotal"), report::Variable::Reset::Group, kase);
+    caseTotal->onCalc = add;
+    report::Variable *bookingTotal =
+        rpt.addVariable(QStringLiteral("varBookingTotal"), report::Variable::Reset::Group, booking);
+    bookingTotal->onCalc = add;
+    report::Band &cf = kase->footer;
+    cf.height = 4.5;
+    auto *ct = cf.add(ElementKind::Variable, QStringLiteral("varCaseBondTotal"), {218, 0.2, 48.7, 4});
+    ct->variable = caseTotal;
+    ct->font = bold;
+    ct->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    cf.beforePrint = [caseTotal](report::Band &b) { b.visible = !db::Money::fromVariant(caseTotal->value).isZero(); };
+    report::Band &bf = booking->footer;
+    bf.height = 5;
+    ReportLayout::Caption(bf, QStringLiteral("lblChargeBondTotals"), 190, 0.5, 35, QStringLiteral("Charge Bond Totals"));
+    auto *bt = bf.add(ElementKind::Variable, QStringLiteral("varBookingBondTotal"), {225, 0.5, 41.7, 4});
+    bt->variable = bookingTotal;
+    bt->font = bold;
+    bt->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    for (report::Variable *v : {caseTotal, bookingTotal}) {
+        v->initial = QVariant::fromValue(db::Money());
+        v->format = [](const QVariant &val) { return db::Money::fromVariant(val).toCurrencyText(); };
+    }
+}
+
+void TdtmInmNameLongRpt::OpenInmateLong(bool inactive, const QString &facilityCondition,
+                                        const db::Params &facilityParams, bool includeCheckedOut) {
+    TKvxMSQuery *roster = inactive ? qryInactiveInmateLong : qryInmateLong;
+    TKvxMSQuery *count = inactive ? qryInactiveInmateCount : qryInmateCount;
+    for (TKvxMSQuery *q : {roster, count}) {
+        TdtmJAILCFG::SetFacilityCondition(*q, QStringLiteral("MacroFacilityString"), facilityCondition, facilityParams);
+        if (inactive) {
+            q->setMacro(QStringLiteral("MacroInactiveActiveCases"), xsCaseActive);
+        } else {
+            q->setMacro(QStringLiteral("MacroNameReleas"),
+                        includeCheckedOut ? QString() : QStringLiteral("AND (NAMERELEAS = 0 or NAMERELEAS IS NULL)"));
+            q->setMacro(QStringLiteral("MacroActiveCases"), xsCaseActive);
+        }
+        q->setMacro(QStringLiteral("MacroSealed"), QString());
+    }
+    roster->open();
+    count->open();
+}
+
+report::Report &TdtmInmNameLongRpt::BuildInmateLong(bool inactive) {
+    // Built for each print: the user's sealed right and name are read now.
+    auto &rpt = inactive ? rptInactiveInmateLong : rptInmateLong;
+    rpt = std::make_unique<report::Report>();
+    rpt->name = inactive ? QStringLiteral("rptInactiveInmateLong") : QStringLiteral("rptInmateLong");
+    buildLayout(*rpt, inactive ? *ppInactiveImateLong : *ppInmateLong,
+                inactive ? *ppInactiveInmateCount : *ppInmateCount, inactive);
+    return *rpt;
+}
+
+void TdtmInmNameLongRpt::PrintInmateLong(bool inactive, const QString &facilityCondition,
+                                         const db::Params &facilityParams, bool includeCheckedOut) {
+    TKvxMSQuery *roster = inactive ? qryInactiveInmateLong : qryInmateLong;
+    TKvxMSQuery *count = inactive ? qryInactiveInmateCount : qryInmateCount;
+    RunEntry(
+        [&] {
+            ui::setScreenCursor(Qt::WaitCursor);
+            OpenInmateLong(inactive, facilityCondition, facilityParams, includeCheckedOut);
+            if (roster->isEmpty()) {
+                ui::setScreenCursor(Qt::ArrowCursor);
+                ui::MessageBox::information(inactive ? QStringLiteral("No record were found for Inactive Inmates By Name Long")
+                                                     : QStringLiteral("No record were found for Active Inmates By Name Long"));
+                return;
+            }
+            WriteReportsTransLog(QString(), QString(), QString(),
+                                 inactive ? QStringLiteral("Inactive Inmate Reports, By Name, Long (Cases/Charges) Report ")
+                                          : QStringLiteral("Inmate Reports, By Name, Long (Cases/Charges) Report "),
+                                 QStringLiteral("TVXCASE"), etPrint);
+            Preview(BuildInmateLong(inactive));
+        },
+        {roster, count});
+}
+
+void TdtmInmNameLongRpt::ask(bool inactive) {
+    db::Params params;
+    const QString condition = dtmJAILCFG ? dtmJAILCFG->CreateFacilityString(params) : QString();
+    if (condition.isEmpty()) return; // chooser cancelled: nothing printed, no message
+    ui::setScreenCursor(Qt::WaitCursor);
+    const int choice = ButtonDialog(QStringLiteral("Filter Report"), QStringLiteral("Which Cases you want to print ?"),
+                                    {QStringLiteral(" All "), QStringLiteral(" Open "), QStringLiteral(" Closed ")});
+    xsCaseActive = choice == 2   ? QStringLiteral(" AND C.Active = 1 ")
+                   : choice == 3 ? QStringLiteral(" AND C.Active = 0 ")
+                                 : QString();
+    bool include = true;
+    if (!inactive) include = ui::MessageBox::confirm(QStringLiteral("Include checked out inmates?"));
+    PrintInmateLong(inactive, condition, params, include);
+}
+
+void TdtmInmNameLongRpt::InmateLongRpt() {
+    ask(false);
+}
+
+void TdtmInmNameLongRpt::InmateLongInactiveRpt() {
+    ask(true);
+}

@@ -1,0 +1,289 @@
+#include "QtPrint.h"
+#include "TestSite.h"
+#include "foundation/config/PelorinIni.h"
+#include "platform/db/Connection.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
+#include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmInmNameLongRpt.h"
+#include "reports/dmInmateReleaseDateLongRpt.h"
+#include "harness/ScriptedResponder.h"
+#include <gtest/gtest.h>
+
+using namespace db;
+using report::TextEntry;
+
+namespace {
+
+class RosterTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        site = std::make_unique<tvxtest::TestSite>(GetParam());
+        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        jail = site->open("JAIL");
+        previous = report::setPreviewHandler([this](const report::Document &d, const report::PreviewOptions &) {
+            docs.push_back(d);
+        });
+        SetReportSealedRightForTests([this] { return seesSealed; });
+    }
+    void TearDown() override {
+        report::setPreviewHandler(previous);
+        SetReportSealedRightForTests({});
+        jail.reset();
+        site.reset();
+        TPelorinIni::SetExecutablePathForSearch(QString());
+    }
+
+    void booking(const QString &table, const QString &bookNo, const QString &last, const QString &faci, int released,
+                 const QDateTime &booked, const QDateTime &releasedAt = {}) {
+        jail->execute(QStringLiteral("INSERT INTO %1 (BOOKNO, KORVID, UNIQUEKEY, LNAME, FNAME, MNAME, FACICODE, "
+                                     "FACILITY, NAMERELEAS, BOOKDATE, BOOKTIME, CELLNO, CLASSCODE, SEX, RACE, AGE, "
+                                     "RELDATE, RELTIME) VALUES (:B, :K, :U, :L, 'ANN', 'M', :F, :FD, :R, :BD, :BT, :C, "
+                                     "NULL, 'F', 'W', 30, :RD, :RT)")
+                          .arg(table),
+                      {{"B", bookNo},
+                       {"K", "K" + bookNo},
+                       {"U", "U" + bookNo.rightJustified(21, '0')},
+                       {"L", last},
+                       {"F", faci},
+                       {"FD", faci + " Facility"},
+                       {"R", released},
+                       {"BD", QDateTime(booked.date(), QTime(0, 0))},
+                       {"BT", QDateTime(QDate(1899, 12, 30), booked.time())},
+                       {"C", bookNo == "B1" ? QVariant("A-101") : QVariant()},
+                       {"RD", releasedAt.isValid() ? QVariant(QDateTime(releasedAt.date(), QTime(0, 0))) : QVariant()},
+                       {"RT", releasedAt.isValid() ? QVariant(QDateTime(QDate(1899, 12, 30), releasedAt.time())) : QVariant()}});
+    }
+    void kase(const QString &bookNo, const QString &caseNo, bool active, bool sealed, const QString &status = {}) {
+        jail->execute("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, SEAL, AGENCY, AGENCYNAME, "
+                      "COURTCASENUM, BONDLEO, BONDLEOAUTH, BONDLEOAMOUNT, STATUS, UNIQUEKEY) VALUES (:B, :C, :I, :K, "
+                      ":A, :S, 'WCSO', 'WESTBROOK SO', :CC, 1, 'SGT ROE', 2500, :ST, :U)",
+                      {{"B", bookNo},
+                       {"C", caseNo},
+                       {"I", ++caseInt},
+                       {"K", "K" + bookNo},
+                       {"A", active},
+                       {"S", sealed},
+                       {"CC", "CC-" + caseNo},
+                       {"ST", status.isEmpty() ? QVariant() : QVariant(status)},
+                       {"U", "C" + QString::number(caseInt).rightJustified(21, '0')}});
+    }
+    void charge(const QString &bookNo, const QString &caseNo, const QString &chargeNo, const QVariant &amount,
+                const QString &desc) {
+        jail->execute("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, FSN, FSDESC, FCICCODEV, "
+                      "BONDCHARGEAMOUNT, UNIQUEKEY) VALUES (:B, :C, :N, :I, :K, '2913.02', :D, 'THEFT', :A, :U)",
+                      {{"B", bookNo},
+                       {"C", caseNo},
+                       {"N", chargeNo},
+                       {"I", ++chargeInt},
+                       {"K", "K" + bookNo},
+                       {"D", desc},
+                       {"A", amount},
+                       {"U", "H" + QString::number(chargeInt).rightJustified(21, '0')}});
+    }
+    int auditRows() {
+        return jail->rows("SELECT NOTE2 FROM JAILTRANSLOG WHERE NOTE1 = 'Jail Reports Module'").size();
+    }
+    std::vector<TextEntry> entries(const QString &element, int doc = -1) const {
+        std::vector<TextEntry> out;
+        for (const TextEntry &e : report::textEntries(docs.at(doc < 0 ? docs.size() - 1 : size_t(doc))))
+            if (e.element == element) out.push_back(e);
+        return out;
+    }
+    QStringList texts(const QString &element, int doc = -1) const {
+        QStringList out;
+        for (const TextEntry &e : entries(element, doc)) out << e.text;
+        return out;
+    }
+
+    // Two facilities. MAIN: SMITH (B1) with an open case (charges 100.00 and none) and a closed
+    // one (50.25); ADAMS (B2) without cases; BAKER (B3) checked out, with a sealed case (75.00).
+    // EAST: DOE (B4) with one case.
+    void currentRoster() {
+        const QDateTime t(QDate(2024, 1, 31), QTime(8, 15, 30));
+        booking("TARVEX", "B1", "SMITH", "MAIN", 0, t);
+        booking("TARVEX", "B2", "ADAMS", "MAIN", 0, t);
+        booking("TARVEX", "B3", "BAKER", "MAIN", 1, t);
+        booking("TARVEX", "B4", "DOE", "EAST", 0, t);
+        kase("B1", "C1", true, false, "HOLD-OTHER");
+        charge("B1", "C1", "1", "100.00", "THEFT OF A MOTOR VEHICLE");
+        charge("B1", "C1", "2", QVariant(), "RESISTING ARREST");
+        kase("B1", "C2", false, false);
+        charge("B1", "C2", "1", "50.25", "TRESPASS");
+        kase("B3", "C3", true, true);
+        charge("B3", "C3", "1", "75.00", "SEALED CHARGE");
+        kase("B4", "C4", true, false);
+        charge("B4", "C4", "1", "10.00", "DISORDERLY CONDUCT");
+    }
+    void printLong(TdtmInmNameLongRpt &m, bool include, const QString &cases = {}) {
+        Params p;
+        p.set("FaciCode1", "MAIN");
+        p.set("FaciCode2", "EAST");
+        m.xsCaseActive = cases;
+        m.PrintInmateLong(false, "AND ( FaciCode = :FaciCode1 OR FaciCode = :FaciCode2)", p, include);
+    }
+
+    std::unique_ptr<tvxtest::TestSite> site;
+    std::unique_ptr<Connection> jail;
+    std::vector<report::Document> docs;
+    report::PreviewHandler previous;
+    bool seesSealed = false;
+    int caseInt = 0, chargeInt = 0;
+};
+
+TEST_P(RosterTest, LongRosterGroupsTotalsAndAudit) {
+    currentRoster();
+    TdtmInmNameLongRpt m;
+    m.xsTvxUserName = "jdoe";
+    m.xsFacilityID = "MAIN";
+    ui::ScriptedResponder boxes;
+    printLong(m, false);
+    ASSERT_EQ(docs.size(), 1u);
+    // Facilities in code order, each on its own page with its own count (bookings with a case).
+    EXPECT_EQ(texts("txtName"), (QStringList{"DOE, ANN M", "ADAMS, ANN M", "SMITH, ANN M"}));
+    const auto names = entries("txtName");
+    EXPECT_NE(names[0].page, names[1].page);
+    EXPECT_EQ(names[1].page, names[2].page);
+    QStringList totals;
+    for (const TextEntry &e : entries("txtTotalInmates")) totals << QString("%1:%2").arg(e.page).arg(e.text);
+    EXPECT_EQ(totals, (QStringList{"1:Total Inmates: 1", "2:Total Inmates: 1"}));
+    // ADAMS has no case: no case header elements for him; the cases of SMITH and DOE print.
+    EXPECT_EQ(texts("txtCourtCaseNum"), (QStringList{"CC-C4", "CC-C1", "CC-C2"}));
+    EXPECT_EQ(texts("txtHold"), QStringList{"*** Hold For Another Agency ***"});
+    EXPECT_EQ(texts("txtBondAmount").first(), "$2,500.00");
+    EXPECT_EQ(texts("txtChargeBond"), (QStringList{"$10.00", "$100.00", "$0.00", "$50.25"}));
+    EXPECT_EQ(texts("varCaseBondTotal"), (QStringList{"$10.00", "$100.00", "$50.25"}));
+    EXPECT_EQ(texts("varBookingBondTotal"), (QStringList{"$10.00", "$0.00", "$150.25"}));
+    EXPECT_EQ(texts("sysPageSet").first(), "Page 1 of 2");
+    EXPECT_EQ(texts("txtUserName").first(), "jdoe");
+    EXPECT_EQ(texts("lblSealedCase").size(), 0);
+    const auto audit = jail->rows("SELECT NOTE2, EVENT_TABLE, EVENT, USER_ID FROM JAILTRANSLOG WHERE NOTE1 = 'Jail Reports Module'");
+    ASSERT_EQ(audit.size(), 1);
+    EXPECT_EQ(audit[0][0].toString(), "Inmate Reports, By Name, Long (Cases/Charges) Report ");
+    EXPECT_EQ(audit[0][1].toString().trimmed(), "TVXCASE");
+    EXPECT_EQ(audit[0][2].toInt(), 17);
+    EXPECT_EQ(audit[0][3].toString().trimmed(), "jdoe");
+
+    // Open cases only: the closed case is gone, SMITH still counts.
+    printLong(m, false, " AND C.Active = 1 ");
+    EXPECT_EQ(texts("txtCourtCaseNum"), (QStringList{"CC-C4", "CC-C1"}));
+    EXPECT_EQ(texts("txtTotalInmates").last(), "Total Inmates: 1");
+
+    // Checked-out inmates included: BAKER's sealed case is covered and its charge and amount hidden.
+    printLong(m, true);
+    EXPECT_TRUE(texts("txtName").contains("BAKER, ANN M"));
+    EXPECT_EQ(texts("lblSealedCase"), QStringList{"Sealed Case"});
+    EXPECT_FALSE(texts("txtFSDesc").contains("SEALED CHARGE"));
+    EXPECT_FALSE(texts("txtCourtCaseNum").contains("CC-C3"));
+    EXPECT_EQ(texts("txtTotalInmates").last(), "Total Inmates: 2");
+    const auto sealed = entries("lblSealedCase");
+    EXPECT_NEAR(sealed[0].rect.width(), 279.4 - 2 * 6.35 - 4, 0.01);
+    // With the sealed right the case prints as any other.
+    seesSealed = true;
+    printLong(m, true);
+    EXPECT_TRUE(texts("txtFSDesc").contains("SEALED CHARGE"));
+    EXPECT_TRUE(texts("lblSealedCase").isEmpty());
+    EXPECT_TRUE(texts("varBookingBondTotal").contains("$75.00"));
+    EXPECT_EQ(auditRows(), 4);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+
+    // Nothing found: the information text, no print, no audit row.
+    boxes.expect("No record were found for Active Inmates By Name Long");
+    Params none;
+    none.set("FaciCode1", "NONE");
+    m.PrintInmateLong(false, "AND ( FaciCode = :FaciCode1)", none, true);
+    EXPECT_EQ(docs.size(), 4u);
+    EXPECT_EQ(auditRows(), 4);
+}
+
+TEST_P(RosterTest, InactiveLongRoster) {
+    booking("TVXHISTO", "R1", "GREEN", "MAIN", 1, QDateTime(QDate(2023, 3, 1), QTime(9, 0)));
+    kase("R1", "C9", false, false);
+    charge("R1", "C9", "1", "20.00", "PETTY THEFT");
+    TdtmInmNameLongRpt m;
+    Params p;
+    p.set("FaciCode1", "MAIN");
+    m.PrintInmateLong(true, "AND ( FaciCode = :FaciCode1)", p, true);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(texts("lblTitle"), QStringList{"Inactive Inmate Roster with Cases/Charges"});
+    EXPECT_EQ(texts("txtTotalInmates"), QStringList{"Total Inmates:  1"});
+    EXPECT_EQ(texts("txtKorvid"), QStringList{"KR1"});
+    EXPECT_EQ(texts("txtChargeBond"), QStringList{"$20.00"});
+    EXPECT_TRUE(texts("varCaseBondTotal").isEmpty());
+    EXPECT_EQ(jail->rows("SELECT NOTE2 FROM JAILTRANSLOG").value(0).value(0).toString(),
+              "Inactive Inmate Reports, By Name, Long (Cases/Charges) Report ");
+}
+
+TEST_P(RosterTest, BookingDateRosterRangesCountsAndItalics) {
+    const QDate day(2024, 1, 31);
+    booking("TARVEX", "B1", "SMITH", "MAIN", 0, QDateTime(day, QTime(8, 15, 30)));
+    booking("TARVEX", "B2", "OUT", "MAIN", 1, QDateTime(day, QTime(8, 15, 10)));
+    booking("TARVEX", "B3", "LATE", "MAIN", 0, QDateTime(day, QTime(8, 16, 0)));
+    booking("TVXHISTO", "R1", "GONE", "MAIN", 1, QDateTime(day, QTime(8, 15, 0)));
+    booking("TARVEX", "B5", "OTHERFAC", "EAST", 0, QDateTime(day, QTime(8, 15, 0)));
+    kase("B1", "C1", true, false);
+    charge("B1", "C1", "1", QVariant(), "LOITERING");
+    TdtmBookDateActOrInActLongRpt m;
+    m.xsFacilityID = "MAIN ";
+    ui::ScriptedResponder boxes;
+    boxes.expect("Include checked out inmates?", ui::No);
+    m.PrintRange(roBoth, "01/31/2024", "08:15", "01/31/2024", "08:15");
+    ASSERT_EQ(docs.size(), 1u);
+    // The whole end minute counts; the checked-out booking is left out; both kinds are listed.
+    EXPECT_EQ(texts("txtBookNo"), (QStringList{"R1", "B1"}));
+    EXPECT_EQ(texts("lblTitle"), QStringList{"All Inmates By Booking Date with Cases/Charges"});
+    EXPECT_EQ(texts("varDayCountText"), QStringList{"2"});
+    EXPECT_EQ(texts("txtChargeBond"), QStringList{"$0.00"});
+    EXPECT_EQ(texts("varCaseBondTotal"), QStringList{"$0.00"});
+    EXPECT_EQ(texts("txtCaseNo"), QStringList{"C1"});
+    for (const report::DrawItem &item : docs[0].pages[0].items) {
+        if (item.element != "txtName") continue;
+        EXPECT_EQ(item.font.italic(), item.text.startsWith("GONE")) << item.text.toStdString();
+    }
+    EXPECT_EQ(auditRows(), 0);
+
+    // Current only, checked-out inmates included; no question for released ones.
+    boxes.expect("Include checked out inmates?", ui::Yes);
+    m.PrintRange(roActive, "01/31/2024", "08:00", "01/31/2024", "09:00");
+    EXPECT_EQ(texts("txtBookNo"), (QStringList{"B3", "B2", "B1"})); // by name within the day
+    m.PrintRange(roInactive, "01/31/2024", "08:00", "01/31/2024", "09:00");
+    EXPECT_EQ(texts("txtBookNo"), QStringList{"R1"});
+    boxes.expect("There are no records that match your search.");
+    m.PrintRange(roInactive, "02/01/2024", "08:00", "02/01/2024", "09:00");
+    // A time that is no time: the error box, then the statement fails and says so.
+    boxes.expect(ui::BoxIcon::Error, "The date/time selected is not a valid date/time.");
+    boxes.expectAny();
+    m.PrintRange(roInactive, "01/31/2024", "", "01/31/2024", "09:00");
+    EXPECT_EQ(docs.size(), 3u);
+    boxes.verify();
+}
+
+TEST_P(RosterTest, ReleaseDateRosterShortAndLong) {
+    const QDate day(2024, 2, 10);
+    booking("TVXHISTO", "R1", "FIRST", "MAIN", 1, QDateTime(day.addDays(-5), QTime(7, 0)), QDateTime(day, QTime(10, 0)));
+    booking("TVXHISTO", "R2", "SECOND", "MAIN", 1, QDateTime(day.addDays(-3), QTime(7, 0)), QDateTime(day, QTime(12, 0)));
+    booking("TVXHISTO", "R3", "NEXTDAY", "MAIN", 1, QDateTime(day.addDays(-3), QTime(7, 0)), QDateTime(day.addDays(1), QTime(9, 0)));
+    booking("TVXHISTO", "R4", "AFTER", "MAIN", 1, QDateTime(day.addDays(-3), QTime(7, 0)), QDateTime(day.addDays(1), QTime(12, 1)));
+    kase("R1", "C1", false, false);
+    charge("R1", "C1", "1", "5.00", "A");
+    charge("R1", "C1", "2", "7.50", "B");
+    TdtmInmateReleaseDateLongRpt m;
+    m.xsFacilityID = "MAIN";
+    m.PrintRange(true, "02/10/2024", "00:00", "02/11/2024", "12:00");
+    ASSERT_EQ(docs.size(), 1u);
+    // Released at the end minute itself: included; a minute later: not.
+    EXPECT_EQ(texts("txtBookNo"), (QStringList{"R1", "R2", "R3"}));
+    EXPECT_EQ(texts("varDayCountText"), (QStringList{"2", "1"}));
+    EXPECT_EQ(texts("lblDay"), (QStringList{"Release Date:", "Release Date:"}));
+    EXPECT_TRUE(texts("txtDOB").isEmpty());
+    EXPECT_EQ(texts("txtFrom"), QStringList{"02/10/2024 00:00"});
+    m.PrintRange(false, "02/10/2024", "00:00", "02/10/2024", "23:59");
+    EXPECT_EQ(texts("lblTitle"), QStringList{"Inmates By Release Date with Cases/Charges"});
+    EXPECT_EQ(texts("txtBookNo"), (QStringList{"R1", "R2"}));
+    EXPECT_EQ(texts("varCaseBondTotal"), QStringList{"$12.50"});
+    EXPECT_EQ(texts("varDayCountText"), QStringList{"2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RosterTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+
+} // namespace
