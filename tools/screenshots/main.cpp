@@ -46,8 +46,6 @@
 #include "reports/dmInmNameLongRpt.h"
 #include <QProcess>
 #include "mainwindow/fraInmGrid.h"
-#include "mainwindow/fraSavedSearches.h"
-#include "mainwindow/fraTvxSearch.h"
 #include "mainwindow/frmJailLegend.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/Connection.h"
