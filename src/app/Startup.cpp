@@ -19,6 +19,7 @@
 #include "foundation/forms/frmSplash.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
+#include "housing/dtmCell.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
@@ -94,7 +95,7 @@ QList<TStartupStep> StartupModules() {
         StartupSlot("Incident", "dtmTvxIncident"),
         StartupModule("Jail Configuration", "dtmJAILCFG", dtmJAILCFG),
         StartupSlot("", "dtmUserDefForms"), // created right after dtmJAILCFG
-        StartupSlot("Cell Logic", "dtmCell"),
+        StartupModule("Cell Logic", "dtmCell", dtmCell),
         StartupSlot("Arrest", "dtmJailArrest"),
         StartupModule("MNI", "dtmJailMNI", dtmJailMNI),
         StartupModule("Employee Master", "dtmJailEmpMast", dtmJailEmpMast),
