@@ -20,10 +20,12 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
 #include "housing/dtmCell.h"
+#include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
+#include "recordview/HousingActions.h"
 #include "recordview/frmTvxInmRecView.h"
 #include <QApplication>
 #include <QStyleFactory>
@@ -186,6 +188,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     TBookingWindows windows;
     windows.ViewInmateRecord = ViewInmateRecord;
     SetBookingWindows(std::move(windows));
+    // The record view's housing actions come from the housing subsystem.
+    SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView});
     try {
         frmSplash = new TfrmSplash();
         frmSplash->ShowProgress();

@@ -51,7 +51,7 @@ QString levelOfInmate(const QVariantList &b) {
 
 TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmTvxCellAssigment"));
-    resize(1000, 640);
+    resize(1300, 640);
     KvxConfigInfo = new TKvxConfigInfo(this);
     dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
     qryCfgDorms = NewModuleQuery(this, "qryCfgDorms", dbJail,
@@ -111,6 +111,13 @@ TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
                        {"FNAME", "First Name", 90},
                        {"MNAME", "Middle Name", 80},
                        {"ReserveDateTime", "Reserved On", 110}});
+    // A bed's Available flag reads as its state.
+    static_cast<ui::DataSetModel *>(grdBeds->model())
+        ->setTextHook([](int, const db::Field &f, const QVariant &v) {
+            if (f.name().compare(QLatin1String("Available"), Qt::CaseInsensitive) == 0)
+                return v.toBool() ? QStringLiteral("Available") : QStringLiteral("In Use");
+            return ui::fieldText(f, v);
+        });
     column(lblDorms, "lblDorms", grdDorms);
     column(lblCells, "lblCells", grdCells);
     column(lblBeds, "lblBeds", grdBeds);
@@ -397,4 +404,26 @@ bool ViewCellAssignment(TfrmTvxCellAssigment::TCellViewMode mode) {
 
 bool ViewCellAssignmentForAssign() {
     return ViewCellAssignment(TfrmTvxCellAssigment::TCellViewMode::Assign);
+}
+
+bool AssignCellFromRecordView() {
+    const int known = dtmCell->dbJail
+                          ->scalar(QStringLiteral("SELECT COUNT(*) FROM CFGFACI WHERE FACILITYID = :F"),
+                                   {{QStringLiteral("F"), dtmTarvex->xsFacilityID.trimmed()}})
+                          .toInt();
+    if (known == 0) {
+        ui::MessageBox::message(QStringLiteral(
+            "Facility was not found on the facility configuration. Please contact your Supervisor."));
+        return false;
+    }
+    return ViewCellAssignmentForAssign();
+}
+
+bool UnAssignCellFromRecordView() {
+    if (!dtmCell->UnassignInmateFromCell(dtmTarvex->xsTvxNO)) {
+        ui::MessageBox::information(
+            QStringLiteral("Unable to unassign.  No cell has been assigned to this inmate."));
+        return false;
+    }
+    return true;
 }

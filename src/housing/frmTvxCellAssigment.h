@@ -42,3 +42,8 @@ private:
 // Runs the dialog modally for the booking in use; true when it closed after a completed assignment.
 bool ViewCellAssignment(TfrmTvxCellAssigment::TCellViewMode mode);
 bool ViewCellAssignmentForAssign();
+
+// The record view's actions on the booking in use: the dialog when the facility is configured, and
+// giving up the cell. True when the booking row changed.
+bool AssignCellFromRecordView();
+bool UnAssignCellFromRecordView();

@@ -36,8 +36,7 @@
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
-#include "mainwindow/fraSavedSearches.h"
-#include "mainwindow/fraTvxSearch.h"
+#include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
@@ -343,6 +342,10 @@ void shootMainWindow() {
         save(w, QStringLiteral("47-MainWindow-StationLocked"));
         w->LockOrUnlockStation();
         shootRecordView(w);
+        // The cell dialog for the booking selected, on the demo facility's dorms.
+        dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
+        dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();
+        shootModal(QStringLiteral("65-CellAssignment"), [] { ViewCellAssignmentForAssign(); });
     }
     driver.verify();
     startup.FreeAll();
