@@ -75,6 +75,20 @@ QString keepAwayPlace(const QString &column) {
                           "(SELECT DormCode FROM CfgCell (READUNCOMMITTED) WHERE CellKey = :CELLKEY))");
 }
 
+// The statements behind the counters: one place each.
+void countOut(db::Connection &c, int cellKey) {
+    c.execute(
+        QStringLiteral("UPDATE CfgCell SET OnCell = OnCell - 1 WHERE CellKey = :CELLKEY AND OnCell <> 0"),
+        {{QStringLiteral("CELLKEY"), cellKey}});
+}
+void setBedFree(db::Connection &c, int cellKey, int bedKey, bool free) {
+    c.execute(QStringLiteral(
+                  "UPDATE CfgBed SET Available = :AVAILABLE WHERE CellKey = :CELLKEY AND BedNo = :BEDNO"),
+              {{QStringLiteral("AVAILABLE"), free},
+               {QStringLiteral("CELLKEY"), cellKey},
+               {QStringLiteral("BEDNO"), bedKey}});
+}
+
 QString facilityId() {
     return dtmTarvex ? dtmTarvex->xsFacilityID.trimmed() : QString();
 }
@@ -139,10 +153,7 @@ QString TdtmCell::BedTakenText() {
 void TdtmCell::SubtracInmateFromCell(int cellKey, db::Connection *connection) {
     if (cellKey == 0) return;
     try {
-        conn(connection)
-            ->execute(QStringLiteral(
-                          "UPDATE CfgCell SET OnCell = OnCell - 1 WHERE CellKey = :CELLKEY AND OnCell <> 0"),
-                      {{QStringLiteral("CELLKEY"), cellKey}});
+        countOut(*conn(connection), cellKey);
     } catch (const std::exception &e) {
         ui::MessageBox::warning(what(e) + QStringLiteral(" On: SubtracInmateFromCell"));
     }
@@ -162,13 +173,7 @@ void TdtmCell::UpdateBedOccupancy(int cellKey, int bedKey, const QString &action
                                   db::Connection *connection) {
     if (cellKey == 0 || bedKey == 0) return;
     try {
-        conn(connection)
-            ->execute(
-                QStringLiteral(
-                    "UPDATE CfgBed SET Available = :AVAILABLE WHERE CellKey = :CELLKEY AND BedNo = :BEDNO"),
-                {{QStringLiteral("AVAILABLE"), action != QLatin1String("ADD")},
-                 {QStringLiteral("CELLKEY"), cellKey},
-                 {QStringLiteral("BEDNO"), bedKey}});
+        setBedFree(*conn(connection), cellKey, bedKey, action != QLatin1String("ADD"));
     } catch (const std::exception &e) {
         ui::MessageBox::error(what(e) + QStringLiteral(" Location : UpdateBedOccupancy"));
     }
@@ -184,14 +189,8 @@ void TdtmCell::assign(db::Connection &c, const QString &bookNo, int cellKey, int
     if (!old.found) throw db::Error(QStringLiteral("Booking %1 was not found.").arg(bookNo));
     const bool cellChanged = old.cellKey != cellKey;
     const bool bedChanged = old.bedKey != bedKey || cellChanged;
-    if (old.cellKey != 0 && cellChanged)
-        c.execute(
-            QStringLiteral("UPDATE CfgCell SET OnCell = OnCell - 1 WHERE CellKey = :CELLKEY AND OnCell <> 0"),
-            {{QStringLiteral("CELLKEY"), old.cellKey}});
-    if (old.cellKey != 0 && old.bedKey != 0 && bedChanged)
-        c.execute(
-            QStringLiteral("UPDATE CfgBed SET Available = 1 WHERE CellKey = :CELLKEY AND BedNo = :BEDNO"),
-            {{QStringLiteral("CELLKEY"), old.cellKey}, {QStringLiteral("BEDNO"), old.bedKey}});
+    if (old.cellKey != 0 && cellChanged) countOut(c, old.cellKey);
+    if (old.cellKey != 0 && old.bedKey != 0 && bedChanged) setBedFree(c, old.cellKey, old.bedKey, true);
     // Room and bed are taken only while still there: another workstation may have taken them
     // since the dialog read the cell.
     if (cellChanged && cellKey != 0 &&
@@ -274,13 +273,8 @@ bool TdtmCell::UnassignInmateFromCell(const QString &bookNo) {
         if (!old.found || old.cellKey == 0) return;
         housed = true;
         AddCellMovementToMoveTable(bookNo, QStringLiteral("Remove From Cell"), old.cellNo, old.cellKey, &c);
-        c.execute(
-            QStringLiteral("UPDATE CfgCell SET OnCell = OnCell - 1 WHERE CellKey = :CELLKEY AND OnCell <> 0"),
-            {{QStringLiteral("CELLKEY"), old.cellKey}});
-        if (old.bedKey != 0)
-            c.execute(
-                QStringLiteral("UPDATE CfgBed SET Available = 1 WHERE CellKey = :CELLKEY AND BedNo = :BEDNO"),
-                {{QStringLiteral("CELLKEY"), old.cellKey}, {QStringLiteral("BEDNO"), old.bedKey}});
+        countOut(c, old.cellKey);
+        if (old.bedKey != 0) setBedFree(c, old.cellKey, old.bedKey, true);
         c.execute(QStringLiteral(
                       "UPDATE TARVEX SET CELLKEY = NULL, CELLLOCATION = NULL, PHASE = NULL, FLOOR = NULL, "
                       "BED = NULL, TOWER = NULL, POD = NULL, CELLNO = NULL WHERE BOOKNO = :BOOKNO"),
