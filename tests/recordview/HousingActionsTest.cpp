@@ -3,6 +3,7 @@
 #include "housing/frmTvxCellAssigment.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
+#include <functional>
 
 using namespace rvtest;
 
@@ -24,18 +25,24 @@ protected:
                            "'101', 'A', 1, 'BED101A')"),
             {{QStringLiteral("K"), cell}});
     }
+    // B1's record view on its Classification tab, whose entry reads the housing rights.
+    void onClassificationTab(const std::function<void(ui::ModalWindow &, TfrmTvxInmRecView *)> &step) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            rv->NavigateTabs(tabClassification);
+            rv->UpdateActions();
+            step(w, rv);
+        });
+    }
     int cell = 0;
 };
 
 // From the record view: unassigning without a cell only tells so; assigning goes through the cell
 // dialog and the record view shows the new cell; unassigning then gives it up.
 TEST_P(HousingActionsTest, AssignAndUnassignFromTheRecordView) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
-    viewSelected([&](ui::ModalWindow &w) {
-        TfrmTvxInmRecView *rv = recordView(w);
-        rv->NavigateTabs(tabClassification); // the housing rights are read with the tab's
-        rv->UpdateActions();
+    onClassificationTab([&](ui::ModalWindow &w, TfrmTvxInmRecView *rv) {
         ASSERT_TRUE(rv->actAssignCell->isEnabled());
         {
             ui::ScriptedResponder boxes;
@@ -73,12 +80,7 @@ TEST_P(HousingActionsTest, AssignAndUnassignFromTheRecordView) {
 // Without the cell-assignment right the actions stay greyed.
 TEST_P(HousingActionsTest, TheActionsNeedTheRight) {
     setRight("TARVEX", "ASSIGN_CELL", "NA");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
-    viewSelected([&](ui::ModalWindow &w) {
-        TfrmTvxInmRecView *rv = recordView(w);
-        rv->NavigateTabs(tabClassification); // the housing rights are read with the tab's
-        rv->UpdateActions();
+    onClassificationTab([&](ui::ModalWindow &w, TfrmTvxInmRecView *rv) {
         EXPECT_FALSE(rv->actAssignCell->isEnabled());
         EXPECT_FALSE(rv->actUnAssignCell->isEnabled());
         w.click("btnCloseCancel");
