@@ -1,6 +1,8 @@
 #include "dtmCell.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/config/dtmJAILCFG.h"
+#include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/data/dtmJailEmpMast.h"
@@ -468,6 +470,87 @@ bool TdtmCell::InmatePropertyReleased(const QString &bookNo) {
     } catch (const std::exception &e) {
         ui::MessageBox::error(what(e) + QStringLiteral(" Error On InmatePropertyReleased"));
         return false;
+    }
+}
+
+bool TdtmCell::ReleasePropertyOnInmateRelease(const QString &bookNo, const QString &personNo,
+                                              const QString &officerName, const QString &officerNo,
+                                              const QString &releaseToName, db::Connection *connection) {
+    db::Connection &c = *conn(connection);
+    const QString items = QStringLiteral("BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO");
+    db::Params keys{{QStringLiteral("BOOKNO"), bookNo}};
+    bool locked = false;
+    try {
+        const auto records =
+            c.rows(QStringLiteral("SELECT PROPERTYNO, PROPRELEASE FROM TVXIPROP WHERE BOOKNO = "
+                                  ":BOOKNO ORDER BY PROPERTYNO"),
+                   {{QStringLiteral("BOOKNO"), bookNo}});
+        for (const QVariantList &r : records) {
+            keys.set(QStringLiteral("PROPERTYNO"), r.value(0));
+            LockRecordsWhere(&c, QStringLiteral("TVXPITEMS"), items, nullptr, keys);
+            locked = true;
+            if (!r.value(1).toBool()) {
+                c.execute(
+                    QStringLiteral("UPDATE TVXIPROP SET RETDATE = :D, RETTIME = :T, RETOFFNO = :OFFNO, "
+                                   "RETOFFNAME = :OFFNAME, RELEASETOMNINO = :MNINO, RELEASETONAME = :TONAME, "
+                                   "PROPRELEASE = 1 WHERE BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO"),
+                    {{QStringLiteral("D"), today()},
+                     {QStringLiteral("T"), timeNow()},
+                     {QStringLiteral("OFFNO"), officerNo},
+                     {QStringLiteral("OFFNAME"), officerName},
+                     {QStringLiteral("MNINO"), personNo},
+                     {QStringLiteral("TONAME"), releaseToName},
+                     {QStringLiteral("BOOKNO"), bookNo},
+                     {QStringLiteral("PROPERTYNO"), r.value(0)}});
+                GoreleasePropertyItems(bookNo, r.value(0).toString(), releaseToName, personNo, &c);
+                ClearAllContainersOnPropertyRelease(bookNo, &c);
+            }
+            UnlockRecordsWhere(&c, QStringLiteral("TVXPITEMS"), items, keys);
+            locked = false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        if (locked) {
+            try {
+                UnlockRecordsWhere(&c, QStringLiteral("TVXPITEMS"), items, keys);
+            } catch (const std::exception &) {
+                // the locks end with the session anyway
+            }
+        }
+        ui::MessageBox::warning(what(e) + QStringLiteral(" Error On:ReleasePropertyOnInmateRelease"));
+        return false;
+    }
+}
+
+void TdtmCell::GoreleasePropertyItems(const QString &bookNo, const QString &propertyNo, const QString &name,
+                                      const QString &personNo, db::Connection *connection) {
+    try {
+        conn(connection)
+            ->execute(QStringLiteral(
+                          "UPDATE TVXPITEMS SET RELEASE = 1, RELEASENAME = :NAME, RELEASETOMNI = :MNINO, "
+                          "ReleasedDateTime = :AT WHERE BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO AND "
+                          "(RELEASE = 0 OR RELEASE IS NULL)"),
+                      {{QStringLiteral("NAME"), name},
+                       {QStringLiteral("MNINO"), personNo},
+                       {QStringLiteral("AT"), QDateTime::currentDateTime()},
+                       {QStringLiteral("BOOKNO"), bookNo},
+                       {QStringLiteral("PROPERTYNO"), propertyNo}});
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(what(e) + QStringLiteral(" Location :  GoReleasePropertyItems"));
+    }
+}
+
+void TdtmCell::ClearAllContainersOnPropertyRelease(const QString &bookNo, db::Connection *connection) {
+    if (dtmJAILCFG == nullptr) return;
+    try {
+        for (const QVariantList &r :
+             conn(connection)
+                 ->rows(QStringLiteral("SELECT LOCKEY, CONTAINERID FROM TVXPITEMS WHERE BOOKNO = :BOOKNO"),
+                        {{QStringLiteral("BOOKNO"), bookNo}}))
+            dtmJAILCFG->UpdateContainerStatus(r.value(0).toInt(), r.value(1).toInt(),
+                                              QStringLiteral("AVAILABLE"), bookNo, connection);
+    } catch (const std::exception &) {
+        // any error ends the walk without a message
     }
 }
 

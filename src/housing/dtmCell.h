@@ -86,6 +86,15 @@ public:
 
     // --- property ----------------------------------------------------------------------------
     bool InmatePropertyReleased(const QString &bookNo);
+    // Releases every unreleased property record of the booking with its items and frees their
+    // containers, joining the caller's transaction when a connection is given. False (warning
+    // shown) on an error; the caller decides about its transaction.
+    bool ReleasePropertyOnInmateRelease(const QString &bookNo, const QString &personNo,
+                                        const QString &officerName, const QString &officerNo,
+                                        const QString &releaseToName, db::Connection *connection = nullptr);
+    void GoreleasePropertyItems(const QString &bookNo, const QString &propertyNo, const QString &name,
+                                const QString &personNo, db::Connection *connection = nullptr);
+    void ClearAllContainersOnPropertyRelease(const QString &bookNo, db::Connection *connection = nullptr);
 
     // --- texts -------------------------------------------------------------------------------
     QString GetCellAndBedShortDescription(int bedKey);

@@ -256,3 +256,54 @@ INSTANTIATE_TEST_SUITE_P(Backends, CellModuleTest, ::testing::ValuesIn(tvxtest::
                          tvxtest::backendName);
 
 } // namespace
+
+namespace {
+
+// Release of a booking's property: every unreleased record and its unreleased items, to the person
+// named; a record released before keeps its own release.
+TEST_P(CellModuleTest, PropertyIsReleasedWithItsItems) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const char *p : {"PROP0001", "PROP0002"})
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPRELEASE, RETOFFNAME, UNIQUEKEY) "
+                           "VALUES ('B1', :P, :R, :N, :K)"),
+            {{QStringLiteral("P"), QLatin1String(p)},
+             {QStringLiteral("R"), QLatin1String(p) == QLatin1String("PROP0001")},
+             {QStringLiteral("N"), QStringLiteral("EARLIER")},
+             {QStringLiteral("K"), NewUniqueKey()}});
+    int n = 0;
+    for (const char *p : {"PROP0001", "PROP0002", "PROP0002"})
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXPITEMS (BOOKNO, PROPERTYNO, PROPITEMINT, RELEASE, UNIQUEKEY) "
+                           "VALUES ('B1', :P, :I, 0, :K)"),
+            {{QStringLiteral("P"), QLatin1String(p)},
+             {QStringLiteral("I"), ++n},
+             {QStringLiteral("K"), NewUniqueKey()}});
+    EXPECT_FALSE(dtmCell->InmatePropertyReleased(QStringLiteral("B1")));
+    EXPECT_TRUE(dtmCell->InmatePropertyReleased(QStringLiteral("B2"))); // none at all
+    ui::ScriptedResponder boxes;
+    EXPECT_TRUE(dtmCell->ReleasePropertyOnInmateRelease(QStringLiteral("B1"), QStringLiteral("MB1"),
+                                                        QStringLiteral("SMITH, JO"), QStringLiteral("0100"),
+                                                        QStringLiteral("DOE, ANN")));
+    EXPECT_TRUE(dtmCell->InmatePropertyReleased(QStringLiteral("B1")));
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT RETOFFNAME FROM TVXIPROP WHERE PROPERTYNO = 'PROP0001'"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("EARLIER"));
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT RELEASETONAME FROM TVXIPROP WHERE PROPERTYNO = 'PROP0002'"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("DOE, ANN"));
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM TVXPITEMS WHERE RELEASE = 1 AND RELEASENAME = 'DOE, ANN' "
+                         "AND RELEASETOMNI = 'MB1'"))
+            .toInt(),
+        2);
+    // The item of the record released before stays as it was.
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral("SELECT RELEASE FROM TVXPITEMS WHERE PROPERTYNO = 'PROP0001'")).toInt(),
+        0);
+}
+
+} // namespace
