@@ -19,10 +19,13 @@
 #include "foundation/forms/frmSplash.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
+#include "housing/dtmCell.h"
+#include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
+#include "recordview/HousingActions.h"
 #include "recordview/frmTvxInmRecView.h"
 #include <QApplication>
 #include <QStyleFactory>
@@ -94,7 +97,7 @@ QList<TStartupStep> StartupModules() {
         StartupSlot("Incident", "dtmTvxIncident"),
         StartupModule("Jail Configuration", "dtmJAILCFG", dtmJAILCFG),
         StartupSlot("", "dtmUserDefForms"), // created right after dtmJAILCFG
-        StartupSlot("Cell Logic", "dtmCell"),
+        StartupModule("Cell Logic", "dtmCell", dtmCell),
         StartupSlot("Arrest", "dtmJailArrest"),
         StartupModule("MNI", "dtmJailMNI", dtmJailMNI),
         StartupModule("Employee Master", "dtmJailEmpMast", dtmJailEmpMast),
@@ -185,6 +188,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     TBookingWindows windows;
     windows.ViewInmateRecord = ViewInmateRecord;
     SetBookingWindows(std::move(windows));
+    // The record view's housing actions come from the housing subsystem.
+    SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView});
     try {
         frmSplash = new TfrmSplash();
         frmSplash->ShowProgress();

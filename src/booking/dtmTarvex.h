@@ -173,6 +173,7 @@ public:
     quint64 xbToBeReleaseBookmark = 0;
 
     bool KeepFromAtCellLevel() const { return FKeepFromAtCellLevel; }
+    void SetKeepFromAtCellLevel(bool cellLevel) { FKeepFromAtCellLevel = cellLevel; } // the setting, read at creation
     bool ShowWitnessSignatures() const { return FShowWitnessSignatures; }
     void SetShowWitnessSignatures(bool v) { FShowWitnessSignatures = v; }
     ICicService *cicService = nullptr; // set by the record view; not owned here

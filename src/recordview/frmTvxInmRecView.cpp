@@ -1,4 +1,5 @@
 #include "frmTvxInmRecView.h"
+#include "HousingActions.h"
 #include "RecordViewDataSets.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
@@ -354,7 +355,9 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     acViewInmate = action("acViewInmate", QStringLiteral("View Inmate MNI"),
                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     actChangeBookDate = action("actChangeBookDate", QStringLiteral("Change Booking Date"));
-    actAssignCell = action("actAssignCell", QStringLiteral("Assign Cell (Ctrl+C)"));
+    actAssignCell =
+        action("actAssignCell", QStringLiteral("Assign Cell  (Ctrl+C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    actUnAssignCell = action("actUnAssignCell", QStringLiteral("Unassign Cell"));
     actPrintInmateRecord = action("actPrintInmateRecord", QStringLiteral("&Print Inmate Record"));
     actFingerPrintInterface = action("actFingerPrintInterface", QStringLiteral("Fingerprint &Interface"));
     actFingerPrints = action("actFingerPrints", QStringLiteral("&Fingerprints"));
@@ -421,6 +424,7 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     mmOptions = bar->addMenu(QStringLiteral("Options"));
     mmOptions->setObjectName(QStringLiteral("mmOptions"));
     mmOptions->addAction(actAssignCell);
+    mmOptions->addAction(actUnAssignCell);
     mmOptions->addAction(actChangeBookDate);
     mmReports = bar->addMenu(QStringLiteral("Reports"));
     mmReports->setObjectName(QStringLiteral("mmReports"));
@@ -459,10 +463,28 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     static_cast<QHBoxLayout *>(layout())->setMenuBar(bar);
 
     // Actions of later parts of the program stay greyed.
-    for (QAction *a : {acAddInmate, acViewInmate, actChangeBookDate, actAssignCell, actPrintInmateRecord,
-                       actFingerPrintInterface, actFingerPrints})
+    for (QAction *a : {acAddInmate, acViewInmate, actChangeBookDate, actAssignCell, actUnAssignCell,
+                       actPrintInmateRecord, actFingerPrintInterface, actFingerPrints})
         a->setEnabled(false);
 
+    // A housing action writes the booking row itself: pending edits are posted first, and the row
+    // is read again afterwards, editing resumed where it was.
+    auto housing = [this](std::function<bool()> THousingActions::*which) {
+        try {
+            db::DataSet *b = booking();
+            const bool wasEditing = b && b->isEditing();
+            if (wasEditing) b->post();
+            const std::function<bool()> &run = HousingActions().*which;
+            if (run && run() && b) b->refresh();
+            if (wasEditing && b && !b->isEditing()) b->edit();
+            UpdateActions();
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(what(e));
+        }
+    };
+    connect(actAssignCell, &QAction::triggered, this, [housing] { housing(&THousingActions::AssignCell); });
+    connect(actUnAssignCell, &QAction::triggered, this,
+            [housing] { housing(&THousingActions::UnAssignCell); });
     connect(actSaveInmateSoFar, &QAction::triggered, this, [this] {
         try {
             actSaveInmateSoFarExecute();
@@ -656,6 +678,11 @@ void TfrmTvxInmRecView::UpdateActions() {
                                          haveCases && fieldFlag(cases, "FIRSTAPPEARANCEDONE")));
         // Print Selected: its empty-list answer, or the printout once it is part of the program.
         f->btnPrintSelected->setEnabled(!rows(qryMainGridIncidents) || IncidentPrintoutRegistered());
+        // Housing, once the housing actions are part of the program.
+        const bool housing = HousingActions().AssignCell && !r.Modes.ViewOnly && !r.Modes.Released &&
+                             IsFull(t->xsCellAssignmentsAccess) && IsFull(t->xsTvxAccessLevel);
+        actAssignCell->setEnabled(housing);
+        actUnAssignCell->setEnabled(housing);
     } catch (const std::exception &e) {
         LogError(t->xsTvxUserName,
                  what(e) + QStringLiteral(" / Procedure : TfrmTvxInmRecView.actFormUpdate"));

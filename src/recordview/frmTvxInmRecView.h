@@ -54,9 +54,9 @@ public:
     // --- components ---------------------------------------------------------------------------
     QAction *actSaveInmateSoFar = nullptr, *actSaveAndExit = nullptr, *actInmateRecordCancel = nullptr,
             *actHelp = nullptr, *actAbout = nullptr, *acAddInmate = nullptr, *acViewInmate = nullptr,
-            *actChangeBookDate = nullptr, *actAssignCell = nullptr, *actPrintInmateRecord = nullptr,
-            *actFingerPrintInterface = nullptr, *actFingerPrints = nullptr, *miTabsTabs = nullptr,
-            *miTabsButtons = nullptr, *miTabsFlat = nullptr;
+            *actChangeBookDate = nullptr, *actAssignCell = nullptr, *actUnAssignCell = nullptr,
+            *actPrintInmateRecord = nullptr, *actFingerPrintInterface = nullptr, *actFingerPrints = nullptr,
+            *miTabsTabs = nullptr, *miTabsButtons = nullptr, *miTabsFlat = nullptr;
     QList<QAction *> NavigationItems; // "Info" F2 ... "Incidents" Shift+F2
     QMenu *mmFile = nullptr, *mmView = nullptr, *mmOptions = nullptr, *mmReports = nullptr, *mmHelp = nullptr,
           *miArmBand = nullptr, *miForms = nullptr, *miIdentifications = nullptr;

@@ -37,6 +37,7 @@
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
+#include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
 #include "platform/report/Devices.h"
@@ -348,6 +349,10 @@ void shootMainWindow() {
         save(w, QStringLiteral("47-MainWindow-StationLocked"));
         w->LockOrUnlockStation();
         shootRecordView(w);
+        // The cell dialog for the booking selected, on the demo facility's dorms.
+        dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
+        dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();
+        shootModal(QStringLiteral("65-CellAssignment"), [] { ViewCellAssignmentForAssign(); });
     }
     driver.verify();
     startup.FreeAll();

@@ -1,0 +1,12 @@
+#pragma once
+// The record view's housing actions (assign and unassign a cell) live in the housing subsystem
+// above it; start-up registers them here. Until then the actions stay greyed.
+#include <functional>
+
+struct THousingActions {
+    std::function<bool()> AssignCell;   // true when the booking was housed
+    std::function<bool()> UnAssignCell; // true when a cell was given up
+};
+
+void SetHousingActions(THousingActions actions);
+const THousingActions &HousingActions();
