@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "ReportLaunches.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
@@ -185,6 +186,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     TBookingWindows windows;
     windows.ViewInmateRecord = ViewInmateRecord;
     SetBookingWindows(std::move(windows));
+    RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();
         frmSplash->ShowProgress();
