@@ -35,6 +35,13 @@ struct DrawItem {
     QImage image;
     std::shared_ptr<const std::vector<QRectF>> bars; // bar code bars, in fractions of the bar area
     std::shared_ptr<QTextDocument> rich;            // laid out at the reference resolution
+
+    DrawItem() = default;
+    DrawItem(const DrawItem &) = default;
+    DrawItem &operator=(const DrawItem &) = default;
+    // Declared so that a page's growing item list moves its items instead of copying them.
+    DrawItem(DrawItem &&) noexcept = default;
+    DrawItem &operator=(DrawItem &&) noexcept = default;
 };
 
 struct Page {

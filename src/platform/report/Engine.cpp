@@ -4,6 +4,7 @@
 #include "Rtf.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Money.h"
+#include "platform/os/Memory.h"
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QTextDocument>
@@ -337,11 +338,13 @@ private:
         const double colWidth =
             m_root.columnWidth > 0 ? m_root.columnWidth : m_root.page.printableWidth() / std::max(1, m_root.columns);
         const QPointF origin(m_root.page.marginLeft + x0 + (columns ? m_column * colWidth : 0), m_y);
-        for (DrawItem &item : items) {
-            item.band = b.name;
-            item.rect.translate(origin);
-            page().items.push_back(std::move(item));
-        }
+        // The first pass only counts pages and totals: its items are never drawn.
+        if (m_first)
+            for (DrawItem &item : items) {
+                item.band = b.name;
+                item.rect.translate(origin);
+                page().items.push_back(std::move(item));
+            }
         m_y += height;
         if (columns) m_columnMaxY = std::max(m_columnMaxY, m_y);
         if (b.afterPrint) b.afterPrint(b);
@@ -501,6 +504,7 @@ private:
 } // namespace
 
 Document generate(Report &report, const GenerateOptions &options) {
+    os::keepLargeBlocksForReuse();
     const std::vector<Pipeline *> pipelines = report.pipelines();
     struct Scope {
         const std::vector<Pipeline *> &p;
