@@ -27,18 +27,23 @@ template <class M, class Run> TKvxReportLaunch moduleLaunch(M *&global, Run run)
 } // namespace
 
 void RegisterReportLaunches() {
-    RegisterKvxReportLaunch(QStringLiteral("InactiveLongReport1Click"),
-                            moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongInactiveRpt(); }));
-    RegisterKvxReportLaunch(QStringLiteral("LongReport1Click"),
-                            moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongRpt(); }));
-    RegisterKvxReportLaunch(QStringLiteral("LongwithCasesChargesClick"),
-                            moduleLaunch(dtmBookDateActOrInActLongRpt, [](TdtmBookDateActOrInActLongRpt &m, int status) {
-                                m.ActiveOrInActiveLong(TInmateRosterReportOption(status));
-                            }));
-    RegisterKvxReportLaunch(QStringLiteral("ShortRptClick"),
-                            moduleLaunch(dtmInmateReleaseDateLongRpt,
-                                         [](TdtmInmateReleaseDateLongRpt &m, int) { m.ActiveOrInactiveLong(true); }));
-    RegisterKvxReportLaunch(QStringLiteral("LongRptClick"),
-                            moduleLaunch(dtmInmateReleaseDateLongRpt,
-                                         [](TdtmInmateReleaseDateLongRpt &m, int) { m.ActiveOrInactiveLong(false); }));
+    RegisterKvxReportLaunch(
+        QStringLiteral("InactiveLongReport1Click"),
+        moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongInactiveRpt(); }));
+    RegisterKvxReportLaunch(
+        QStringLiteral("LongReport1Click"),
+        moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongRpt(); }));
+    RegisterKvxReportLaunch(
+        QStringLiteral("LongwithCasesChargesClick"),
+        moduleLaunch(dtmBookDateActOrInActLongRpt, [](TdtmBookDateActOrInActLongRpt &m, int status) {
+            m.ActiveOrInActiveLong(TInmateRosterReportOption(status));
+        }));
+    RegisterKvxReportLaunch(
+        QStringLiteral("ShortRptClick"),
+        moduleLaunch(dtmInmateReleaseDateLongRpt,
+                     [](TdtmInmateReleaseDateLongRpt &m, int) { m.ActiveOrInactiveLong(true); }));
+    RegisterKvxReportLaunch(
+        QStringLiteral("LongRptClick"),
+        moduleLaunch(dtmInmateReleaseDateLongRpt,
+                     [](TdtmInmateReleaseDateLongRpt &m, int) { m.ActiveOrInactiveLong(false); }));
 }
