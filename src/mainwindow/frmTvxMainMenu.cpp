@@ -294,7 +294,8 @@ void TfrmTvxMainMenu::warn(const std::exception &e, const char *procedure) {
 void TfrmTvxMainMenu::launchReport(const char *handler, int option, bool hourglass) {
     try {
         if (hourglass) ui::setScreenCursor(Qt::WaitCursor);
-        RunKvxReportLaunch(QLatin1String(handler), {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, option});
+        RunKvxReportLaunch(QLatin1String(handler),
+                           {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, option});
         ui::setScreenCursor(Qt::ArrowCursor);
     } catch (const std::exception &e) {
         warn(e, handler);

@@ -470,15 +470,17 @@ void TfrmTvxMainMenu::buildRosterMenu() {
     const QString longCaption = QStringLiteral("Long (with Cases/Charges)");
     InmateRosters1 = submenu(JailRepports1, "InmateRosters1", QStringLiteral("Inmate Rosters"));
     QMenu *byName = submenu(InmateRosters1, "ByName1", QStringLiteral("By Name"));
-    InactiveLongReport1 = entry(submenu(byName, "Inactive4", QStringLiteral("Inactive")), "InactiveLongReport1",
-                                longCaption, "InactiveLongReport1Click");
+    InactiveLongReport1 = entry(submenu(byName, "Inactive4", QStringLiteral("Inactive")),
+                                "InactiveLongReport1", longCaption, "InactiveLongReport1Click");
     LongReport1 = entry(submenu(byName, "Active4", QStringLiteral("Active")), "LongReport1", longCaption,
                         "LongReport1Click");
     QMenu *byBookDate = submenu(InmateRosters1, "ByBookDate1", QStringLiteral("By Book Date"));
-    LongwithCasesCharges_Active = entry(submenu(byBookDate, "BookDateActive1", QStringLiteral("Active")),
-                                        "LongwithCasesCharges_Active", longCaption, "LongwithCasesChargesClick");
-    LongwithCasesCharges_Inactive = entry(submenu(byBookDate, "BookDateInactive1", QStringLiteral("Inactive")),
-                                          "LongwithCasesCharges_Inactive", longCaption, "LongwithCasesChargesClick");
+    LongwithCasesCharges_Active =
+        entry(submenu(byBookDate, "BookDateActive1", QStringLiteral("Active")), "LongwithCasesCharges_Active",
+              longCaption, "LongwithCasesChargesClick");
+    LongwithCasesCharges_Inactive =
+        entry(submenu(byBookDate, "BookDateInactive1", QStringLiteral("Inactive")),
+              "LongwithCasesCharges_Inactive", longCaption, "LongwithCasesChargesClick");
     LongwithCasesCharges_Both = entry(submenu(byBookDate, "BookDateBoth1", QStringLiteral("Both")),
                                       "LongwithCasesCharges_Both", longCaption, "LongwithCasesChargesClick");
     QMenu *byRelease = submenu(InmateRosters1, "ByReleaseDate1", QStringLiteral("By Release Date"));

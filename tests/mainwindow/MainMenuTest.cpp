@@ -374,19 +374,23 @@ TEST_P(MainMenuTest, TheRosterEntriesPrintForTheWindowsUserAndFacility) {
     const std::function<void(QMenu *, QString)> walk = [&](QMenu *m, const QString &path) {
         for (QAction *a : m->actions()) {
             const QString at = path + QLatin1Char('/') + a->text();
-            if (a->menu()) walk(a->menu(), at);
-            else tree << at + QLatin1Char(' ') + a->objectName() + (a->isEnabled() ? "" : " (greyed)");
+            if (a->menu())
+                walk(a->menu(), at);
+            else
+                tree << at + QLatin1Char(' ') + a->objectName() + (a->isEnabled() ? "" : " (greyed)");
         }
     };
     walk(w->InmateRosters1, w->InmateRosters1->title());
-    EXPECT_EQ(tree, (QStringList{
-                        "Inmate Rosters/By Name/Inactive/Long (with Cases/Charges) InactiveLongReport1",
-                        "Inmate Rosters/By Name/Active/Long (with Cases/Charges) LongReport1",
-                        "Inmate Rosters/By Book Date/Active/Long (with Cases/Charges) LongwithCasesCharges_Active",
-                        "Inmate Rosters/By Book Date/Inactive/Long (with Cases/Charges) LongwithCasesCharges_Inactive",
-                        "Inmate Rosters/By Book Date/Both/Long (with Cases/Charges) LongwithCasesCharges_Both",
-                        "Inmate Rosters/By Release Date/Short ShortRpt",
-                        "Inmate Rosters/By Release Date/Long with Cases/Charges LongRpt"}));
+    EXPECT_EQ(
+        tree,
+        (QStringList{
+            "Inmate Rosters/By Name/Inactive/Long (with Cases/Charges) InactiveLongReport1",
+            "Inmate Rosters/By Name/Active/Long (with Cases/Charges) LongReport1",
+            "Inmate Rosters/By Book Date/Active/Long (with Cases/Charges) LongwithCasesCharges_Active",
+            "Inmate Rosters/By Book Date/Inactive/Long (with Cases/Charges) LongwithCasesCharges_Inactive",
+            "Inmate Rosters/By Book Date/Both/Long (with Cases/Charges) LongwithCasesCharges_Both",
+            "Inmate Rosters/By Release Date/Short ShortRpt",
+            "Inmate Rosters/By Release Date/Long with Cases/Charges LongRpt"}));
 
     { // By name: MAIN chosen (facilities listed by code), all cases, no checked-out inmates.
         ui::ScriptedResponder boxes;

@@ -20,8 +20,10 @@ QHash<QString, TKvxReportLaunch> &reportLaunches() {
 } // namespace
 
 void RegisterKvxReportLaunch(const QString &AHandler, TKvxReportLaunch ALaunch) {
-    if (ALaunch) reportLaunches().insert(AHandler, std::move(ALaunch));
-    else reportLaunches().remove(AHandler);
+    if (ALaunch)
+        reportLaunches().insert(AHandler, std::move(ALaunch));
+    else
+        reportLaunches().remove(AHandler);
 }
 
 bool KvxReportLaunchRegistered(const QString &AHandler) {

@@ -54,6 +54,7 @@ struct Document {
     QString title;
     std::vector<Page> pages;
     bool truncated = false; // the page limit stopped generation
+    bool partial = false;   // only the first pages (GenerateOptions::firstPages)
 };
 
 // Draws one page on a painter whose device has `dpiX` x `dpiY` dots per inch, from its top-left

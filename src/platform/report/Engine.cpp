@@ -77,7 +77,8 @@ public:
             runReport(m_root, 0);
             finishPage();
         } catch (const StopGeneration &) {
-            m_doc.truncated = true;
+            if (m_stoppedEarly) m_doc.partial = true;
+            else m_doc.truncated = true;
         }
         for (Variable *v : m_vars) m_look.finals[{v, m_instance[v]}] = v->value;
         m_look.pagesInSet.assign(size_t(m_setIndex + 1), 0);
@@ -139,6 +140,10 @@ private:
     void newPage() {
         if (!m_doc.pages.empty()) finishPage();
         if (m_root.pageLimit > 0 && int(m_doc.pages.size()) >= m_root.pageLimit) throw StopGeneration{};
+        if (m_first && m_options.firstPages > 0 && int(m_doc.pages.size()) >= m_options.firstPages) {
+            m_stoppedEarly = true;
+            throw StopGeneration{};
+        }
         if (m_resetPageNumber) {
             m_resetPageNumber = false;
             if (!m_doc.pages.empty()) ++m_setIndex;
@@ -146,6 +151,8 @@ private:
         }
         ++m_pageNo;
         Page p;
+        // Pages of one report hold about as many items as the one before.
+        if (m_first && !m_doc.pages.empty()) p.items.reserve(m_doc.pages.back().items.size() + 16);
         p.size = QSizeF(m_root.page.width, m_root.page.height);
         p.number = m_pageNo;
         m_doc.pages.push_back(std::move(p));
@@ -499,6 +506,7 @@ private:
     double m_y = 0, m_bodyTop = 0, m_columnTop = -1, m_columnMaxY = 0;
     int m_pageNo = 0, m_setIndex = 0, m_column = 0;
     bool m_resetPageNumber = false;
+    bool m_stoppedEarly = false;
 };
 
 } // namespace
