@@ -1,33 +1,18 @@
 // The spreadsheet export read back: the workbook is a zip of XML parts; the sheet's cells name
 // shared strings, which hold the texts.
+#include "ZipEntry.h"
 #include "platform/report/Devices.h"
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <map>
-#include <unzip.h>
 
 namespace {
-
-QByteArray zipEntry(const QString &zipFile, const char *entry) {
-    unzFile z = unzOpen(zipFile.toLocal8Bit().constData());
-    if (!z) return {};
-    QByteArray out;
-    if (unzLocateFile(z, entry, 0) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
-        char buf[8192];
-        int n;
-        while ((n = unzReadCurrentFile(z, buf, sizeof buf)) > 0)
-            out.append(buf, n);
-        unzCloseCurrentFile(z);
-    }
-    unzClose(z);
-    return out;
-}
 
 // Cell reference ("B2") to text, strings resolved through the shared-strings part.
 std::map<QString, QString> cellTexts(const QString &xlsx) {
     QStringList shared;
-    QXmlStreamReader s(zipEntry(xlsx, "xl/sharedStrings.xml"));
+    QXmlStreamReader s(tvxtest::zipEntry(xlsx, "xl/sharedStrings.xml"));
     while (!s.atEnd()) {
         s.readNext();
         if (s.isStartElement() && s.name() == QLatin1String("si"))
@@ -36,7 +21,7 @@ std::map<QString, QString> cellTexts(const QString &xlsx) {
             shared.last() += s.readElementText();
     }
     std::map<QString, QString> cells;
-    QXmlStreamReader x(zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
+    QXmlStreamReader x(tvxtest::zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
     QString ref, type;
     while (!x.atEnd()) {
         x.readNext();
