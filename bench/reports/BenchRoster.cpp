@@ -126,8 +126,12 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
         report::writePdf(doc, tmp.filePath(QStringLiteral("roster.pdf")));
         const double written = msSince(t);
         t.restart();
-        // The preview's first page: drawn at page width on a 1366 pixel wide screen.
-        const QImage first = report::pageImage(doc.pages.front(), 96.0 * 1340 / (279.4 / 25.4 * 96));
+        // The preview's first page, as the preview gets it: the first pass and the second up to
+        // page 1, drawn at page width on a 1366 pixel wide screen.
+        report::GenerateOptions firstOnly;
+        firstOnly.firstPages = 1;
+        const report::Document firstDoc = report::generate(m.BuildInmateLong(false), firstOnly);
+        const QImage first = report::pageImage(firstDoc.pages.front(), 96.0 * 1340 / (279.4 / 25.4 * 96));
         const double drawn = msSince(t);
         if (run == 0 || first.isNull()) continue;
         sqlPlain.push_back(plain);
@@ -137,14 +141,15 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
         firstPage.push_back(drawn);
     }
     const double toPdf = median(sqlLayer) + median(layout) + median(pdf);
-    const double preview = median(sqlLayer) + median(layout) + median(firstPage);
+    const double preview = median(sqlLayer) + median(firstPage);
     out() << "\n"
           << (pg.isEmpty() ? "SQLite" : "PostgreSQL") << " — " << folder << " (" << bookings << " current bookings, "
           << rows << " roster rows, " << pages << " pages)\n";
     out() << QStringLiteral("  plain SQL (roster + counts) %1 ms; our datasets %2 ms\n")
                  .arg(median(sqlPlain), 0, 'f', 1)
                  .arg(median(sqlLayer), 0, 'f', 1);
-    out() << QStringLiteral("  layout, two passes %1 ms; PDF drawing %2 ms; first page drawing %3 ms\n")
+    out() << QStringLiteral("  layout, two passes %1 ms; PDF drawing %2 ms; first page (first pass, page 1 of the "
+                            "second, drawing) %3 ms\n")
                  .arg(median(layout), 0, 'f', 1)
                  .arg(median(pdf), 0, 'f', 1)
                  .arg(median(firstPage), 0, 'f', 1);

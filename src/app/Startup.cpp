@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "ReportLaunches.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
@@ -190,6 +191,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetBookingWindows(std::move(windows));
     // The record view's housing actions come from the housing subsystem.
     SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView});
+    RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();
         frmSplash->ShowProgress();

@@ -289,6 +289,41 @@ void TfrmTvxMainMenu::warn(const std::exception &e, const char *procedure) {
                             QLatin1String(procedure));
 }
 
+// --- Reports menu ----------------------------------------------------------------------------
+
+void TfrmTvxMainMenu::launchReport(const char *handler, int option, bool hourglass) {
+    try {
+        if (hourglass) ui::setScreenCursor(Qt::WaitCursor);
+        RunKvxReportLaunch(QLatin1String(handler),
+                           {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, option});
+        ui::setScreenCursor(Qt::ArrowCursor);
+    } catch (const std::exception &e) {
+        warn(e, handler);
+    }
+}
+
+void TfrmTvxMainMenu::InactiveLongReport1Click() {
+    launchReport("InactiveLongReport1Click");
+}
+
+void TfrmTvxMainMenu::LongReport1Click() {
+    launchReport("LongReport1Click");
+}
+
+void TfrmTvxMainMenu::LongwithCasesChargesClick(QAction *item) {
+    // The status of the roster: current bookings, released ones or both.
+    const int status = item == LongwithCasesCharges_Inactive ? 1 : item == LongwithCasesCharges_Both ? 2 : 0;
+    launchReport("LongwithCasesChargesClick", status, false);
+}
+
+void TfrmTvxMainMenu::ShortRptClick() {
+    launchReport("ShortRptClick");
+}
+
+void TfrmTvxMainMenu::LongRptClick() {
+    launchReport("LongRptClick");
+}
+
 // --- showing, closing -------------------------------------------------------------------------
 
 void TfrmTvxMainMenu::showEvent(QShowEvent *e) {

@@ -89,6 +89,12 @@ public:
     void miHelpClick();
     void miAboutClick();
     void miLegendClick();
+    // Reports › Inmate Rosters: each prints the report registered for its handler's name.
+    void InactiveLongReport1Click();
+    void LongReport1Click();
+    void LongwithCasesChargesClick(QAction *item); // the Active, Inactive or Both item
+    void ShortRptClick();
+    void LongRptClick();
     // The text of the warning for an exception no handler caught.
     static QString ApplicationExceptionText(const QString &message, bool databaseError);
     void ApplicationEvents1Exception(const std::exception &e);
@@ -114,6 +120,10 @@ public:
             *miShowHideSavedSearches = nullptr, *miShowHideAdditionalDetails = nullptr,
             *miShowHidePreviousBookings = nullptr, *miHelp = nullptr, *miAbout = nullptr, *miLegend = nullptr,
             *miTabsTabs = nullptr, *miTabsFlat = nullptr, *miTabsButtons = nullptr;
+    QMenu *InmateRosters1 = nullptr;
+    QAction *InactiveLongReport1 = nullptr, *LongReport1 = nullptr, *LongwithCasesCharges_Active = nullptr,
+            *LongwithCasesCharges_Inactive = nullptr, *LongwithCasesCharges_Both = nullptr, *ShortRpt = nullptr,
+            *LongRpt = nullptr;
     QList<QAction *> LaterSubsystemActions; // present, disabled until their windows exist
     QStringList FDynamicMenus;              // label printers: UniqueKey per "ArmBandPrinter<n>" item
 
@@ -146,6 +156,10 @@ protected:
 private:
     // The widgets, menus and actions (frmTvxMainMenuUi.cpp); the rest is behaviour.
     void buildMenus();
+    void buildRosterMenu();
+    // Launch pattern of the report entries: the registered report gets the user and facility;
+    // a failure shows its message and the handler's name.
+    void launchReport(const char *handler, int option = 0, bool hourglass = true);
     void buildLayout();
     void placeGrid(int tab);
     void buildLabelPrinterMenu();

@@ -1,6 +1,7 @@
 // The main window's widgets: its menus, actions, panels and layouts. What they do when used is in
 // frmTvxMainMenu.cpp.
 #include "booking/dtmTarvex.h"
+#include "foundation/config/KvxReportList.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "fraInmGrid.h"
@@ -157,6 +158,7 @@ void TfrmTvxMainMenu::buildMenus() {
     JailRepports1->setObjectName(QStringLiteral("JailRepports1"));
     actJailReports = JailRepports1->menuAction();
     actJailReports->setObjectName(QStringLiteral("actJailReports"));
+    buildRosterMenu();
     for (const auto &[name, caption] : {std::pair{"miCheckedOutReport", "Checked Out Report"},
                                         std::pair{"miCellHistoryRpt", "Cell History"},
                                         std::pair{"miReservedCellListing", "Reserved Cell Listing"},
@@ -450,4 +452,45 @@ void TfrmTvxMainMenu::placeGrid(int tab) {
     if (!page || page->layout()->indexOf(fraInmGrid) >= 0) return;
     page->layout()->addWidget(fraInmGrid);
     fraInmGrid->show();
+}
+
+void TfrmTvxMainMenu::buildRosterMenu() {
+    const auto submenu = [](QMenu *parent, const char *name, const QString &caption) {
+        QMenu *m = parent->addMenu(caption);
+        m->setObjectName(QLatin1String(name));
+        return m;
+    };
+    const auto entry = [this](QMenu *parent, const char *name, const QString &caption, const char *handler) {
+        QAction *a = makeAction(this, name, caption);
+        parent->addAction(a);
+        // Greyed until start-up has registered what the entry prints.
+        a->setEnabled(KvxReportLaunchRegistered(QLatin1String(handler)));
+        return a;
+    };
+    const QString longCaption = QStringLiteral("Long (with Cases/Charges)");
+    InmateRosters1 = submenu(JailRepports1, "InmateRosters1", QStringLiteral("Inmate Rosters"));
+    QMenu *byName = submenu(InmateRosters1, "ByName1", QStringLiteral("By Name"));
+    InactiveLongReport1 = entry(submenu(byName, "Inactive4", QStringLiteral("Inactive")),
+                                "InactiveLongReport1", longCaption, "InactiveLongReport1Click");
+    LongReport1 = entry(submenu(byName, "Active4", QStringLiteral("Active")), "LongReport1", longCaption,
+                        "LongReport1Click");
+    QMenu *byBookDate = submenu(InmateRosters1, "ByBookDate1", QStringLiteral("By Book Date"));
+    LongwithCasesCharges_Active =
+        entry(submenu(byBookDate, "BookDateActive1", QStringLiteral("Active")), "LongwithCasesCharges_Active",
+              longCaption, "LongwithCasesChargesClick");
+    LongwithCasesCharges_Inactive =
+        entry(submenu(byBookDate, "BookDateInactive1", QStringLiteral("Inactive")),
+              "LongwithCasesCharges_Inactive", longCaption, "LongwithCasesChargesClick");
+    LongwithCasesCharges_Both = entry(submenu(byBookDate, "BookDateBoth1", QStringLiteral("Both")),
+                                      "LongwithCasesCharges_Both", longCaption, "LongwithCasesChargesClick");
+    QMenu *byRelease = submenu(InmateRosters1, "ByReleaseDate1", QStringLiteral("By Release Date"));
+    ShortRpt = entry(byRelease, "ShortRpt", QStringLiteral("Short"), "ShortRptClick");
+    LongRpt = entry(byRelease, "LongRpt", QStringLiteral("Long with Cases/Charges"), "LongRptClick");
+
+    connect(InactiveLongReport1, &QAction::triggered, this, &TfrmTvxMainMenu::InactiveLongReport1Click);
+    connect(LongReport1, &QAction::triggered, this, &TfrmTvxMainMenu::LongReport1Click);
+    for (QAction *a : {LongwithCasesCharges_Active, LongwithCasesCharges_Inactive, LongwithCasesCharges_Both})
+        connect(a, &QAction::triggered, this, [this, a] { LongwithCasesChargesClick(a); });
+    connect(ShortRpt, &QAction::triggered, this, &TfrmTvxMainMenu::ShortRptClick);
+    connect(LongRpt, &QAction::triggered, this, &TfrmTvxMainMenu::LongRptClick);
 }

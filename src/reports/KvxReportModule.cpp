@@ -172,8 +172,17 @@ void TKvxReportModule::AddStandardFooter(report::Report &rpt) {
 }
 
 void TKvxReportModule::Preview(report::Report &rpt, bool zoomToWidth) {
-    report::Document doc = report::generate(rpt);
+    // The first page shows as soon as it is laid out; the window generates the rest.
+    report::GenerateOptions first;
+    first.firstPages = 1;
+    report::Document doc = report::generate(rpt, first);
     report::PreviewOptions options;
+    if (doc.partial)
+        options.complete = [&rpt, printedAt = first.printedAt] {
+            report::GenerateOptions all;
+            all.printedAt = printedAt;
+            return report::generate(rpt, all);
+        };
     options.zoomToWidth = zoomToWidth;
     options.beforePrint = [] { return CheckPrinterInstalled(); };
     ui::setScreenCursor(Qt::ArrowCursor);

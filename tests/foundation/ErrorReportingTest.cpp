@@ -1,4 +1,5 @@
 #include "QtPrint.h"
+#include "ZipEntry.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
@@ -11,7 +12,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
 #include <mutex>
 
 namespace {
@@ -24,18 +24,7 @@ void writeConfigFile(const QString &path, const QString &text) {
 }
 
 QString reportText(const QString &zipPath) {
-    unzFile z = unzOpen64(QFile::encodeName(zipPath).constData());
-    if (!z) return {};
-    QByteArray data;
-    if (unzLocateFile(z, "report.txt", 1) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
-        char buf[8192];
-        int n;
-        while ((n = unzReadCurrentFile(z, buf, sizeof buf)) > 0)
-            data.append(buf, n);
-        unzCloseCurrentFile(z);
-    }
-    unzClose(z);
-    return QString::fromUtf8(data);
+    return QString::fromUtf8(tvxtest::zipEntry(zipPath, "report.txt"));
 }
 
 QStringList zipsIn(const QString &folder) {

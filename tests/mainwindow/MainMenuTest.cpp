@@ -21,6 +21,8 @@
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataSetModel.h"
 #include "foundation/config/KvxReportList.h"
@@ -339,7 +341,7 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
     QStringList entries;
     for (QAction *a : frmTvxMainMenu->JailRepports1->actions())
         entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
-    EXPECT_EQ(entries, (QStringList{"Checked Out Report (greyed)", "Cell History (greyed)",
+    EXPECT_EQ(entries, (QStringList{"Inmate Rosters", "Checked Out Report (greyed)", "Cell History (greyed)",
                                     "Reserved Cell Listing (greyed)", "Visitation Waiting List (greyed)",
                                     "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
     const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
@@ -349,6 +351,111 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
     EXPECT_EQ(list->DefaultReport()->ParamValues.toString(), "MAIN");
     EXPECT_EQ(list->Reports()[0]->ParamValues.toString(), "") << "a UniqueKey parameter takes the record's key";
     EXPECT_TRUE(list->Reports()[0]->FullFileName().endsWith("/R2.rpt"));
+}
+
+// The rosters of the Reports menu print through the report engine with the window's user and
+// facility: the roster by name asks the facilities, the cases and the checked-out inmates; the
+// booking-date items share one handler and list current, released or both bookings; the
+// release-date entries ask the range.
+TEST_P(MainMenuTest, TheRosterEntriesPrintForTheWindowsUserAndFacility) {
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    std::vector<report::Document> docs;
+    const report::PreviewHandler previous = report::setPreviewHandler(
+        [&docs](const report::Document &d, const report::PreviewOptions &) { docs.push_back(d); });
+    const auto texts = [&docs](const char *element) {
+        QStringList out;
+        for (const report::TextEntry &e : report::textEntries(docs.back()))
+            if (e.element == QLatin1String(element)) out << e.text.section(QLatin1Char(','), 0, 0);
+        out.sort();
+        return out;
+    };
+    QStringList tree;
+    const std::function<void(QMenu *, QString)> walk = [&](QMenu *m, const QString &path) {
+        for (QAction *a : m->actions()) {
+            const QString at = path + QLatin1Char('/') + a->text();
+            if (a->menu())
+                walk(a->menu(), at);
+            else
+                tree << at + QLatin1Char(' ') + a->objectName() + (a->isEnabled() ? "" : " (greyed)");
+        }
+    };
+    walk(w->InmateRosters1, w->InmateRosters1->title());
+    EXPECT_EQ(
+        tree,
+        (QStringList{
+            "Inmate Rosters/By Name/Inactive/Long (with Cases/Charges) InactiveLongReport1",
+            "Inmate Rosters/By Name/Active/Long (with Cases/Charges) LongReport1",
+            "Inmate Rosters/By Book Date/Active/Long (with Cases/Charges) LongwithCasesCharges_Active",
+            "Inmate Rosters/By Book Date/Inactive/Long (with Cases/Charges) LongwithCasesCharges_Inactive",
+            "Inmate Rosters/By Book Date/Both/Long (with Cases/Charges) LongwithCasesCharges_Both",
+            "Inmate Rosters/By Release Date/Short ShortRpt",
+            "Inmate Rosters/By Release Date/Long with Cases/Charges LongRpt"}));
+
+    { // By name: MAIN chosen (facilities listed by code), all cases, no checked-out inmates.
+        ui::ScriptedResponder boxes;
+        boxes.expect("Which Cases you want to print ?", 1).expect("Include checked out inmates?", ui::No);
+        ui::ModalDriver driver;
+        driver.then("dlstSelectMultiFaci", [](ui::ModalWindow &m) {
+            auto *grid = m.find<QTableView>("grdLookup");
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(1, 0)).center());
+            m.click("btnOK");
+        });
+        w->LongReport1->trigger();
+        driver.verify();
+        boxes.verify();
+        ASSERT_EQ(docs.size(), 1u);
+        EXPECT_EQ(texts("txtName"), (QStringList{"ADAMS", "CRUZ", "DIAZ"}));
+        EXPECT_EQ(texts("txtUserName"), QStringList{kUser});
+    }
+    // By booking date, the three items of one handler, over the last 25 days (released bookings
+    // booked at noon 20 and 30 days ago).
+    jail->execute("UPDATE TVXHISTO SET BOOKTIME = :T", {{"T", QDateTime(QDate(1899, 12, 30), QTime(12, 0))}});
+    const QDate today = QDate::currentDate();
+    const auto range = [](QDate from, QDate to) {
+        return [from, to](ui::ModalWindow &m) {
+            m.setDate("edtFromDate", from);
+            m.setTime("edtFromTime", QTime(0, 0));
+            m.setDate("edtToDate", to);
+            m.setTime("edtToTime", QTime(23, 59));
+            m.click("btnOk");
+        };
+    };
+    const struct {
+        QAction *item;
+        QStringList bookNos;
+    } items[] = {{w->LongwithCasesCharges_Active, {"B1", "B3", "B4"}},
+                 {w->LongwithCasesCharges_Inactive, {"H1", "H2"}},
+                 {w->LongwithCasesCharges_Both, {"B1", "B3", "B4", "H1", "H2"}}};
+    for (const auto &c : items) {
+        SCOPED_TRACE(c.item->objectName().toStdString());
+        ui::ScriptedResponder boxes;
+        if (c.item != w->LongwithCasesCharges_Inactive) boxes.expect("Include checked out inmates?", ui::No);
+        ui::ModalDriver driver;
+        driver.then("frmDateTimeEntry", range(today.addDays(-25), today.addDays(1)));
+        const size_t before = docs.size();
+        c.item->trigger();
+        driver.verify();
+        boxes.verify();
+        ASSERT_EQ(docs.size(), before + 1);
+        EXPECT_EQ(texts("txtBookNo"), c.bookNos);
+    }
+    // By release date, short and long: the releases of the last two days.
+    for (QAction *a : {w->ShortRpt, w->LongRpt}) {
+        ui::ModalDriver driver;
+        driver.then("frmDateTimeEntry", range(today.addDays(-2), today.addDays(1)));
+        const size_t before = docs.size();
+        a->trigger();
+        driver.verify();
+        ASSERT_EQ(docs.size(), before + 1);
+        EXPECT_EQ(texts("txtBookNo"), (QStringList{"H1", "H2"})) << a->objectName().toStdString();
+    }
+    // The roster by name writes its audit row as the window's user.
+    const auto audit = jail->rows("SELECT USER_ID FROM JAILTRANSLOG WHERE NOTE1 = 'Jail Reports Module'");
+    ASSERT_EQ(audit.size(), 1);
+    EXPECT_EQ(audit[0][0].toString().trimmed(), kUser);
+    report::setPreviewHandler(previous);
 }
 
 // One arm-band item per configured label printer, by description; printing comes later.

@@ -151,6 +151,41 @@ TEST_P(EngineTest, GroupTotalsAndPageCountsAreKnownFromTheFirstPage) {
         if (e.band == "Footer") continue;
         EXPECT_LE(e.rect.bottom(), 80 - 6.35 - 5 + 0.01) << e.element.toStdString();
     }
+
+    // The preview's first page: both passes' answers on it, the rest not generated; the preview
+    // completes the document for whoever receives it.
+    report::GenerateOptions firstOnly;
+    firstOnly.printedAt = QDateTime(QDate(2024, 5, 1), QTime(9, 30));
+    firstOnly.firstPages = 1;
+    const report::Document first = report::generate(r, firstOnly);
+    EXPECT_TRUE(first.partial);
+    EXPECT_FALSE(first.truncated);
+    ASSERT_EQ(first.pages.size(), 1u);
+    const auto pageOne = [](const report::Document &d) {
+        QStringList out;
+        for (const TextEntry &e : report::textEntries(d))
+            if (e.page == 1) out << e.element + "=" + e.text;
+        return out;
+    };
+    EXPECT_EQ(pageOne(first), pageOne(doc));
+    EXPECT_FALSE(doc.partial);
+    std::vector<size_t> received;
+    const report::PreviewHandler previous = report::setPreviewHandler(
+        [&](const report::Document &d, const report::PreviewOptions &o) {
+            received.push_back(d.pages.size());
+            EXPECT_FALSE(d.partial);
+            EXPECT_FALSE(o.complete);
+        });
+    report::PreviewOptions options;
+    options.complete = [&r] { return report::generate(r); };
+    report::preview(first, options);
+    report::setPreviewHandler(previous);
+    EXPECT_EQ(received, std::vector<size_t>{doc.pages.size()});
+    // The window shows page 1 at once and the whole document once it runs.
+    report::PreviewWindow w(first, options);
+    EXPECT_EQ(w.viewer()->pageCount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.viewer()->pageCount() > 1; }, 5000));
+    EXPECT_EQ(w.viewer()->pageCount(), int(doc.pages.size()));
 }
 
 // A group on a new page with its own page numbers; a group kept together moves to a new page

@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QHash>
 #include <QMenu>
 
 namespace {
@@ -11,7 +12,31 @@ TKvxReportRunner &reportRunner() {
     return runner;
 }
 
+QHash<QString, TKvxReportLaunch> &reportLaunches() {
+    static QHash<QString, TKvxReportLaunch> launches;
+    return launches;
+}
+
 } // namespace
+
+void RegisterKvxReportLaunch(const QString &AHandler, TKvxReportLaunch ALaunch) {
+    if (ALaunch)
+        reportLaunches().insert(AHandler, std::move(ALaunch));
+    else
+        reportLaunches().remove(AHandler);
+}
+
+bool KvxReportLaunchRegistered(const QString &AHandler) {
+    return reportLaunches().contains(AHandler);
+}
+
+bool RunKvxReportLaunch(const QString &AHandler, const TKvxReportLaunchContext &AContext) {
+    // A copy: the launch may register or remove launches while it runs.
+    const TKvxReportLaunch launch = reportLaunches().value(AHandler);
+    if (!launch) return false;
+    launch(AContext);
+    return true;
+}
 
 void SetKvxReportRunner(TKvxReportRunner ARunner) {
     reportRunner() = std::move(ARunner);

@@ -48,6 +48,21 @@ using TKvxReportRunner = std::function<void(TKvxReportInfo &AReport)>;
 void SetKvxReportRunner(TKvxReportRunner ARunner);
 bool KvxReportRunnerRegistered();
 
+// The built-in reports of the windows' menus, launched the same way: start-up registers, by the
+// name of the menu entry's click handler, what the entry prints; the window hands over the user,
+// its facility and the entry's option (which of several items sharing the handler was clicked).
+// An entry without a registered launch is greyed.
+struct TKvxReportLaunchContext {
+    QString UserName;
+    QString FacilityID;
+    int Option = 0;
+};
+using TKvxReportLaunch = std::function<void(const TKvxReportLaunchContext &AContext)>;
+void RegisterKvxReportLaunch(const QString &AHandler, TKvxReportLaunch ALaunch); // empty: removed
+bool KvxReportLaunchRegistered(const QString &AHandler);
+// Runs the registered launch; false when there is none.
+bool RunKvxReportLaunch(const QString &AHandler, const TKvxReportLaunchContext &AContext);
+
 class TKvxReportList : public QObject {
     Q_OBJECT
 public:

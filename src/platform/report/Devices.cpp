@@ -1,4 +1,5 @@
 #include "Devices.h"
+#include "platform/os/Memory.h"
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -53,6 +54,7 @@ QPageLayout::Orientation orientationOf(const Page &page) {
 } // namespace
 
 bool writePdf(const Document &doc, const QString &fileName, QString *error) {
+    os::keepLargeBlocksForReuse();
     QPdfWriter writer(fileName);
     writer.setResolution(kPdfDpi);
     writer.setTitle(doc.title);

@@ -35,6 +35,13 @@ struct DrawItem {
     QImage image;
     std::shared_ptr<const std::vector<QRectF>> bars; // bar code bars, in fractions of the bar area
     std::shared_ptr<QTextDocument> rich;            // laid out at the reference resolution
+
+    DrawItem() = default;
+    DrawItem(const DrawItem &) = default;
+    DrawItem &operator=(const DrawItem &) = default;
+    // Declared so that a page's growing item list moves its items instead of copying them.
+    DrawItem(DrawItem &&) noexcept = default;
+    DrawItem &operator=(DrawItem &&) noexcept = default;
 };
 
 struct Page {
@@ -47,6 +54,7 @@ struct Document {
     QString title;
     std::vector<Page> pages;
     bool truncated = false; // the page limit stopped generation
+    bool partial = false;   // only the first pages (GenerateOptions::firstPages)
 };
 
 // Draws one page on a painter whose device has `dpiX` x `dpiY` dots per inch, from its top-left

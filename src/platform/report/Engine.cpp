@@ -4,6 +4,7 @@
 #include "Rtf.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Money.h"
+#include "platform/os/Memory.h"
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QTextDocument>
@@ -76,7 +77,8 @@ public:
             runReport(m_root, 0);
             finishPage();
         } catch (const StopGeneration &) {
-            m_doc.truncated = true;
+            if (m_stoppedEarly) m_doc.partial = true;
+            else m_doc.truncated = true;
         }
         for (Variable *v : m_vars) m_look.finals[{v, m_instance[v]}] = v->value;
         m_look.pagesInSet.assign(size_t(m_setIndex + 1), 0);
@@ -138,6 +140,10 @@ private:
     void newPage() {
         if (!m_doc.pages.empty()) finishPage();
         if (m_root.pageLimit > 0 && int(m_doc.pages.size()) >= m_root.pageLimit) throw StopGeneration{};
+        if (m_first && m_options.firstPages > 0 && int(m_doc.pages.size()) >= m_options.firstPages) {
+            m_stoppedEarly = true;
+            throw StopGeneration{};
+        }
         if (m_resetPageNumber) {
             m_resetPageNumber = false;
             if (!m_doc.pages.empty()) ++m_setIndex;
@@ -145,6 +151,8 @@ private:
         }
         ++m_pageNo;
         Page p;
+        // Pages of one report hold about as many items as the one before.
+        if (m_first && !m_doc.pages.empty()) p.items.reserve(m_doc.pages.back().items.size() + 16);
         p.size = QSizeF(m_root.page.width, m_root.page.height);
         p.number = m_pageNo;
         m_doc.pages.push_back(std::move(p));
@@ -337,11 +345,13 @@ private:
         const double colWidth =
             m_root.columnWidth > 0 ? m_root.columnWidth : m_root.page.printableWidth() / std::max(1, m_root.columns);
         const QPointF origin(m_root.page.marginLeft + x0 + (columns ? m_column * colWidth : 0), m_y);
-        for (DrawItem &item : items) {
-            item.band = b.name;
-            item.rect.translate(origin);
-            page().items.push_back(std::move(item));
-        }
+        // The first pass only counts pages and totals: its items are never drawn.
+        if (m_first)
+            for (DrawItem &item : items) {
+                item.band = b.name;
+                item.rect.translate(origin);
+                page().items.push_back(std::move(item));
+            }
         m_y += height;
         if (columns) m_columnMaxY = std::max(m_columnMaxY, m_y);
         if (b.afterPrint) b.afterPrint(b);
@@ -496,11 +506,13 @@ private:
     double m_y = 0, m_bodyTop = 0, m_columnTop = -1, m_columnMaxY = 0;
     int m_pageNo = 0, m_setIndex = 0, m_column = 0;
     bool m_resetPageNumber = false;
+    bool m_stoppedEarly = false;
 };
 
 } // namespace
 
 Document generate(Report &report, const GenerateOptions &options) {
+    os::keepLargeBlocksForReuse();
     const std::vector<Pipeline *> pipelines = report.pipelines();
     struct Scope {
         const std::vector<Pipeline *> &p;

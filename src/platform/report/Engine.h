@@ -10,6 +10,9 @@ class Report;
 
 struct GenerateOptions {
     QDateTime printedAt = QDateTime::currentDateTime(); // what "Printed On" shows
+    // The second pass stops after this many pages (0: all) and the document is marked partial:
+    // what a preview shows while the rest is generated.
+    int firstPages = 0;
 };
 
 Document generate(Report &report, const GenerateOptions &options = {});

@@ -13,13 +13,25 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    QFont lastFont;
+    bool fontSet = false, penSet = false;
     for (const DrawItem &item : page.items) {
         const QRectF r = px(item.rect);
         if (item.background.isValid() && item.kind != DrawItem::Kind::Shape) painter.fillRect(r, item.background);
         switch (item.kind) {
         case DrawItem::Kind::Text:
-            painter.setFont(item.font);
-            painter.setPen(item.color);
+            // Most items share the font and colour of the item before: changing the painter's
+            // state only when they differ keeps the devices from re-selecting them per item.
+            if (!fontSet || item.font != lastFont) {
+                painter.setFont(item.font);
+                lastFont = item.font;
+                fontSet = true;
+            }
+            if (!penSet || painter.pen().style() != Qt::SolidLine || painter.pen().color() != item.color ||
+                painter.pen().widthF() != 1.0) {
+                painter.setPen(item.color);
+                penSet = true;
+            }
             painter.drawText(r, item.flags, item.text);
             break;
         case DrawItem::Kind::RichText:
@@ -50,6 +62,7 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
             QRectF bars = r;
             if (item.showText) {
                 painter.setFont(item.font);
+                fontSet = false;
                 const double th = painter.fontMetrics().height();
                 bars.setHeight(std::max(1.0, r.height() - th));
                 painter.setPen(item.color);

@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <utility>
 
 namespace report {
 
@@ -86,7 +88,7 @@ void PageViewer::paintEvent(QPaintEvent *) {
 // --- window -------------------------------------------------------------------------------------
 
 PreviewWindow::PreviewWindow(const Document &doc, const PreviewOptions &options, QWidget *parent)
-    : QDialog(parent), m_doc(doc), m_options(options) {
+    : QDialog(parent), m_doc(&doc), m_options(options) {
     setObjectName(QStringLiteral("ppPrintPreview"));
     setWindowTitle(doc.title.isEmpty() ? QStringLiteral("Print Preview") : doc.title);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -164,9 +166,21 @@ PreviewWindow::PreviewWindow(const Document &doc, const PreviewOptions &options,
 
     connect(m_viewer, &PageViewer::pageChanged, this, [this] { showPageNumber(); });
     m_viewer->setZoomMode(options.zoomToWidth ? ZoomMode::PageWidth : ZoomMode::WholePage);
-    m_viewer->setDocument(&m_doc);
+    m_viewer->setDocument(m_doc);
     showPageNumber();
     resize(1000, 700);
+    if (m_options.complete) QTimer::singleShot(0, this, [this] { completeDocument(); });
+}
+
+void PreviewWindow::completeDocument() {
+    if (!m_options.complete) return;
+    const auto complete = std::exchange(m_options.complete, {});
+    m_complete = complete();
+    m_doc = &m_complete;
+    const int page = m_viewer->pageIndex();
+    m_viewer->setDocument(m_doc);
+    m_viewer->setPageIndex(page);
+    showPageNumber();
 }
 
 void PreviewWindow::showPageNumber() {
@@ -182,14 +196,16 @@ void PreviewWindow::resizeEvent(QResizeEvent *e) {
 
 void PreviewWindow::print() {
     if (m_options.beforePrint && !m_options.beforePrint()) return;
-    printWithDialog(m_doc, this);
+    completeDocument();
+    printWithDialog(*m_doc, this);
 }
 
 void PreviewWindow::exportTo(const QString &fileName) {
+    completeDocument();
     QString error;
     const bool ok = QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
-                        ? writeSpreadsheet(m_doc, fileName, &error)
-                        : writePdf(m_doc, fileName, &error);
+                        ? writeSpreadsheet(*m_doc, fileName, &error)
+                        : writePdf(*m_doc, fileName, &error);
     if (!ok) ui::MessageBox::warning(error);
 }
 
@@ -208,7 +224,14 @@ PreviewHandler setPreviewHandler(PreviewHandler handler) {
 
 void preview(const Document &doc, const PreviewOptions &options, QWidget *parent) {
     if (handlerSlot()) {
-        handlerSlot()(doc, options);
+        // A handler (tests, tools) receives the whole document.
+        if (options.complete) {
+            PreviewOptions whole = options;
+            whole.complete = {};
+            handlerSlot()(options.complete(), whole);
+        } else {
+            handlerSlot()(doc, options);
+        }
         return;
     }
     PreviewWindow w(doc, options, parent);

@@ -52,6 +52,9 @@ struct PreviewOptions {
     bool zoomToWidth = false;
     // Asked before printing; false stops the print (the caller has told the user why).
     std::function<bool()> beforePrint;
+    // For a document that holds only its first pages: generates the whole one. The window shows
+    // the first pages at once and asks for the rest as soon as it is on screen.
+    std::function<Document()> complete;
 };
 
 class PreviewWindow : public QDialog {
@@ -67,7 +70,9 @@ protected:
 
 private:
     void showPageNumber();
-    const Document &m_doc;
+    void completeDocument();
+    const Document *m_doc; // the given one, or m_complete once generated
+    Document m_complete;
     PreviewOptions m_options;
     PageViewer *m_viewer;
     QScrollArea *m_scroll;

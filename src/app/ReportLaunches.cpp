@@ -1,0 +1,49 @@
+#include "ReportLaunches.h"
+#include "foundation/config/KvxReportList.h"
+#include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmInmNameLongRpt.h"
+#include "reports/dmInmateReleaseDateLongRpt.h"
+#include <QCoreApplication>
+#include <utility>
+
+namespace {
+
+// A report module lives from the click to the end of the entry: created into its global unless
+// one is there, given the user and the facility, run, then freed and its global cleared, even
+// when the run fails.
+template <class M, class Run> TKvxReportLaunch moduleLaunch(M *&global, Run run) {
+    return [&global, run](const TKvxReportLaunchContext &c) {
+        struct Free {
+            M *&g;
+            ~Free() { delete std::exchange(g, nullptr); }
+        } free{global};
+        if (!global) global = new M(QCoreApplication::instance());
+        global->xsTvxUserName = c.UserName;
+        global->xsFacilityID = c.FacilityID;
+        run(*global, c.Option);
+    };
+}
+
+} // namespace
+
+void RegisterReportLaunches() {
+    RegisterKvxReportLaunch(
+        QStringLiteral("InactiveLongReport1Click"),
+        moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongInactiveRpt(); }));
+    RegisterKvxReportLaunch(
+        QStringLiteral("LongReport1Click"),
+        moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongRpt(); }));
+    RegisterKvxReportLaunch(
+        QStringLiteral("LongwithCasesChargesClick"),
+        moduleLaunch(dtmBookDateActOrInActLongRpt, [](TdtmBookDateActOrInActLongRpt &m, int status) {
+            m.ActiveOrInActiveLong(TInmateRosterReportOption(status));
+        }));
+    RegisterKvxReportLaunch(
+        QStringLiteral("ShortRptClick"),
+        moduleLaunch(dtmInmateReleaseDateLongRpt,
+                     [](TdtmInmateReleaseDateLongRpt &m, int) { m.ActiveOrInactiveLong(true); }));
+    RegisterKvxReportLaunch(
+        QStringLiteral("LongRptClick"),
+        moduleLaunch(dtmInmateReleaseDateLongRpt,
+                     [](TdtmInmateReleaseDateLongRpt &m, int) { m.ActiveOrInactiveLong(false); }));
+}
