@@ -490,8 +490,21 @@ void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report)
                         rv->NavigateTabs(tabInfo);
                         settle();
                         QElapsedTimer tt;
+                        // The sentencing library's window (the site's stand-in) is closed as soon
+                        // as it shows; its showing counts in the tab's time.
+                        bool entering = true;
+                        std::function<void()> closeSentence;
+                        closeSentence = [&closeSentence, &entering] {
+                            QWidget *m = QApplication::activeModalWidget();
+                            if (m && m->objectName() == QLatin1String("frmSentence"))
+                                m->close();
+                            else if (entering)
+                                QTimer::singleShot(0, closeSentence);
+                        };
+                        if (tab == tabSentence) QTimer::singleShot(0, closeSentence);
                         tt.start();
                         rv->NavigateTabs(tab);
+                        entering = false;
                         settle();
                         if (round > 0) tabTimes[size_t(tab)].push_back(double(tt.nsecsElapsed()) / 1e6);
                     }

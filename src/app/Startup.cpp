@@ -1,22 +1,24 @@
 #include "Startup.h"
 #include "booking/dtmJailMNI.h"
+#include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
+#include "booking/utImportSentencingDLLUnit.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
-#include "foundation/forms/KvxHtmlHelp.h"
 #include "foundation/config/PelorinIni.h"
-#include "foundation/signin/dtmAccess.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmJailCfg2.h"
-#include "foundation/data/dtmJailEmpMast.h"
-#include "foundation/procedures/dtmJailGetNextNumber.h"
-#include "foundation/data/dtmJailTransactionLogging.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSelectFacility.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/dtmJailEmpMast.h"
+#include "foundation/data/dtmJailTransactionLogging.h"
+#include "foundation/forms/KvxHtmlHelp.h"
 #include "foundation/forms/dtmSpellCheck.h"
 #include "foundation/forms/frmSplash.h"
+#include "foundation/procedures/dtmJailGetNextNumber.h"
+#include "foundation/signin/dtmAccess.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
@@ -97,7 +99,7 @@ QList<TStartupStep> StartupModules() {
         StartupModule("MNI", "dtmJailMNI", dtmJailMNI),
         StartupModule("Employee Master", "dtmJailEmpMast", dtmJailEmpMast),
         StartupModule("Counter Data", "dtmJailGetNextNumber", dtmJailGetNextNumber),
-        StartupSlot("Sentencing Data", "dtmSentencingNew"),
+        StartupModule("Sentencing Data", "dtmSentencingNew", dtmSentencingNew),
         StartupModule("Spell Checker", "dtmSpellCheck", dtmSpellCheck),
         bookingModule(),
         StartupSlot("Signature Reports", "dtmSignatures"),
@@ -234,6 +236,8 @@ void TProgramStartup::FreeAll() {
         if (i == m_steps.size() - 1) delete std::exchange(frmSplash, nullptr);
     }
     delete std::exchange(frmSplash, nullptr);
+    // The program's end unloads the sentencing library and forgets its name.
+    UnloadSentencingDLL();
 }
 
 int RunProgram(const QStringList &arguments) {

@@ -798,6 +798,133 @@ bool TdtmTarvex::SaveInmateRecord() {
     }
 }
 
+QByteArray TdtmTarvex::GoGetPersonMugShot(const QString &sMNINO, const QString &sImageType) {
+    try {
+        const QList<QVariantList> rows = dbJAIL->rows(
+            QStringLiteral("SELECT mg.KORVID, mg.IMAGE01 FROM MNI.dbo.MNI_Mug mg (READUNCOMMITTED) WHERE "
+                           "mg.KORVID = :korvid AND mg.IMAGE_TYPE = :image_type AND mg.IMAGE01 IS NOT NULL "
+                           "ORDER BY mg.DATE DESC, mg.TIME DESC"),
+            {{QStringLiteral("korvid"), sMNINO}, {QStringLiteral("image_type"), sImageType}});
+        return rows.isEmpty() ? QByteArray() : rows.first().value(1).toByteArray();
+    } catch (const std::exception &e) {
+        ui::MessageBox::error(messageOf(e));
+        return {};
+    }
+}
+
+bool TdtmTarvex::Synch_MUG_W_MNI(const QString &sMNINO, const QString &sImageType, const QString &sMessage,
+                                 bool bShowMessage) {
+    try {
+        if (sMNINO.trimmed().isEmpty()) {
+            if (bShowMessage)
+                ui::MessageBox::warning(
+                    QStringLiteral("An inmate has not been assigned to this Booking Record."));
+            return false;
+        }
+        const QByteArray picture = GoGetPersonMugShot(sMNINO, sImageType);
+        if (picture.isEmpty()) {
+            if (bShowMessage)
+                ui::MessageBox::information(QStringLiteral("There is no mugshot of Type [ ") + sMessage +
+                                            QStringLiteral(" ] available."));
+            return false;
+        }
+        if (!tblTarvex->isEditing()) tblTarvex->edit();
+        db::Field *stored = tblTarvex->fieldByName(QStringLiteral("INMPICTURE"));
+        // Equal lengths count as the same picture.
+        if (stored->isNull() || stored->asBytes().size() != picture.size()) {
+            stored->setValue(picture);
+            tblTarvex->fieldByName(QStringLiteral("IMAGE_TYPE"))->setValue(sImageType);
+            tblTarvex->post();
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(messageOf(e) + QStringLiteral("/ Procedure : TdtmTarvex.Synch_MUG_W_MNI"));
+        return false;
+    }
+}
+
+void TdtmTarvex::OpenCloseOrCancelCase(int iWhatToDo) {
+    try {
+        qryCases->edit();
+        auto flag = [this](const char *name) { return qryCases->fieldByName(QLatin1String(name)); };
+        auto sentenced = [&](const char *question) {
+            if (flag("CaseGroup")->asInteger() == 0) return true;
+            if (ui::MessageBox::confirm(QLatin1String(question))) return true;
+            qryCases->cancel();
+            return false;
+        };
+        bool movesToo = false;
+        switch (iWhatToDo) {
+        case 0:
+            flag("ACTIVE")->setValue(true);
+            flag("CANCEL")->setValue(false);
+            break;
+        case 1:
+            if (!sentenced(
+                    "A Sentence has already been set for this Case, Are you sure you want to Close it?"))
+                return;
+            flag("ACTIVE")->setValue(false);
+            flag("CANCEL")->setValue(false);
+            break;
+        case 2:
+            if (!sentenced(
+                    "A Sentence has already been set for this Case, Are you sure you want to Dismiss?"))
+                return;
+            flag("ACTIVE")->setValue(false);
+            flag("CANCEL")->setValue(true);
+            break;
+        case 3:
+            flag("BONDSATISFIED")->setValue(!flag("BONDSATISFIED")->asBoolean());
+            break;
+        case 4:
+            flag("FINESATISFIED")->setValue(!flag("FINESATISFIED")->asBoolean());
+            break;
+        case 5:
+            flag("FIRSTAPPEARANCEDONE")->setValue(true);
+            movesToo = true;
+            break;
+        default:
+            break;
+        }
+        // The case and its moves change together.
+        const bool own = !dbJAIL->inTransaction();
+        if (own) dbJAIL->startTransaction();
+        bool movesDone = false;
+        try {
+            qryCases->post();
+            if (movesToo) movesDone = SetPendingInmMovesDone(xsTvxNO, xsTvxMNINO);
+            if (own) dbJAIL->commit();
+        } catch (...) {
+            if (own) dbJAIL->rollback();
+            throw;
+        }
+        if (movesDone)
+            ui::MessageBox::information(
+                QStringLiteral("Related First Appearance Pending Movements have been set as Completed"));
+        ReopenKeepPosition(qryCases);
+    } catch (const std::exception &e) {
+        if (qryCases->isEditing()) qryCases->cancel();
+        ui::MessageBox::warning(messageOf(e) +
+                                QStringLiteral(" / Procedure : TdtmTarvex.OpenCloseOrCancelCase"));
+    }
+}
+
+bool TdtmTarvex::SetPendingInmMovesDone(const QString &sBookNo, const QString &sMNINo) {
+    Q_UNUSED(sMNINo); // the booking number alone names the moves
+    try {
+        dbJAIL->execute(QStringLiteral("UPDATE TVXMOVE SET COMPLETE = :COMPLETE, CANCELED = :CANCELED WHERE "
+                                       "BOOKNO = :BOOKNO AND FirstAppear = 1"),
+                        {{QStringLiteral("COMPLETE"), true},
+                         {QStringLiteral("CANCELED"), false},
+                         {QStringLiteral("BOOKNO"), sBookNo}});
+        return true;
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(messageOf(e) +
+                                QStringLiteral(" / Procedure: TdtmTarvex.SetPendingInmMovesDone"));
+        return false;
+    }
+}
+
 // --- logs ---------------------------------------------------------------------------------------
 
 void TdtmTarvex::WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,

@@ -91,6 +91,20 @@ public:
     TKvxMSStoredProc *spkvxCopyToKeepFromHistory = nullptr, *spkvxProgramUnassignJMS = nullptr;
     // Posts tblTarvex and qryTvxHisto when they are editing; a failure is shown and answers false.
     bool SaveInmateRecord();
+    // The person's newest picture of that image type in the name index ("F" frontal, "B" full
+    // body, "I" injury, "P" profile, "S" scars, marks and tattoos); empty when there is none.
+    QByteArray GoGetPersonMugShot(const QString &sMNINO, const QString &sImageType);
+    // Copies that picture and its type into tblTarvex's INMPICTURE and IMAGE_TYPE and posts, unless
+    // the stored picture has the same length (then the row stays in edit). False without a person
+    // or a picture of that type (told when bShowMessage), or after a failure (shown).
+    bool Synch_MUG_W_MNI(const QString &sMNINO, const QString &sImageType, const QString &sMessage,
+                         bool bShowMessage);
+    // The open, close, dismiss and flag changes of the current case of qryCases: 0 reopen, 1 close,
+    // 2 dismiss, 3 and 4 toggle bond and fine satisfied, 5 first appearance done (which also
+    // completes the booking's first-appearance moves). A failure is shown.
+    void OpenCloseOrCancelCase(int iWhatToDo);
+    // Marks the booking's first-appearance moves completed; false after a failure (shown).
+    bool SetPendingInmMovesDone(const QString &sBookNo, const QString &sMNINo);
 
     // --- logs ------------------------------------------------------------------------------
     TKvxMSQuery *qryOfficerLog = nullptr, *qryJL_TVX_XRef = nullptr;

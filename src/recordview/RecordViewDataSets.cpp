@@ -1,10 +1,10 @@
 #include "RecordViewDataSets.h"
 #include "booking/dtmTarvex.h"
+#include "foundation/config/dtmJAILCFG.h"
+#include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
-#include "foundation/config/dtmJAILCFG.h"
-#include "foundation/config/dtmMastCfg.h"
 #include "platform/db/Formats.h"
 #include <QDate>
 
@@ -47,6 +47,12 @@ const char *const kOfficerLogSql =
     "FROM JL_Tvx_XRef X (READUNCOMMITTED)\n"
     "JOIN TvxLog L (READUNCOMMITTED) ON X.JAILOGNO = L.JAILLOGNO\n"
     "WHERE X.BOOKNO = :BOOKNO\nORDER BY X.JAILOGNO";
+
+// The movement list: its condition is the line after "WHERE" (the tab and its filter set it).
+const char *const kMovementsSql = "SELECT M.*, E.NAME AS CreatedByName FROM TVXMOVE M\n"
+                                  "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) ON E.UniqueKey = "
+                                  "M.CreatedByFKey\n"
+                                  "WHERE\nM.BOOKNO = :BOOKNO\nORDER BY M.MOVEINT";
 
 const char *const kInmateSkillsSql =
     "SELECT S.SkillKey, S.AvailableSkills FROM CfgProgramAvailableSkills S (READUNCOMMITTED)\n"
@@ -129,6 +135,8 @@ void PrepareRecordViewDataSets(TdtmTarvex &t) {
     set(t.qryTvxVisitRestrictionLog, kVisitRestrictionSql);
     set(t.qryCicReplies, kCicRepliesSql);
     set(t.qryVisit, kVisitSql);
+    if (!t.qryTvxMove->sql().contains(QLatin1String("CreatedByName")))
+        t.qryTvxMove->setSql(QLatin1String(kMovementsSql));
     if (t.qryVictims->sql() != QLatin1String(kVictimsSql)) {
         const QString where = t.qryVictims->macro(QStringLiteral("Where"));
         t.qryVictims->setSql(QLatin1String(kVictimsSql));

@@ -138,3 +138,10 @@ bool TRecordEditRules::MandatoryChecksApply() const {
     return !Modes.NewBooking && !Modes.ViewOnly && !Modes.Released && IsFull(Program) &&
            IsFull(Classification);
 }
+
+bool TRecordEditRules::FirstAppearanceDoneEnabled(bool haveCases, bool caseActive,
+                                                  bool firstAppearanceDone) const {
+    if (Modes.ViewOnly || !IsFull(Classification)) return false;
+    if (Modes.Released && !IsFull(EditReleased)) return false;
+    return haveCases && caseActive && !firstAppearanceDone;
+}

@@ -70,4 +70,8 @@ struct TRecordEditRules {
     bool ReleaseButtonEnabled() const;
     // The close-time checks of the mandatory fields run.
     bool MandatoryChecksApply() const;
+    // "First Appearance Done" on the current case: the classification right (and, on a released
+    // booking, the released right), a case that is active and not yet marked. The program right
+    // is not asked.
+    bool FirstAppearanceDoneEnabled(bool haveCases, bool caseActive, bool firstAppearanceDone) const;
 };

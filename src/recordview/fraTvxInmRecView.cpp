@@ -1,13 +1,15 @@
 #include "fraTvxInmRecView.h"
 #include "booking/dtmTarvex.h"
-#include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
+#include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "fraTvxGenericGrid.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/LookupCombo.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TabStyle.h"
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -166,6 +169,7 @@ TfraTvxInmRecView::TfraTvxInmRecView(QWidget *parent, db::DataSet *booking, TKvx
     buildClassification(pgctrlInmateRecView->widget(tabClassification), booking, workerStatus);
     buildRelease(pgctrlInmateRecView->widget(tabRelease), booking);
     buildLists(incidents, attachments);
+    LoadClassificationForms();
     pgctrlInmateRecView->setCurrentIndex(tabInfo);
     SetTabLook(int(ui::TabStyle::Buttons));
     SyncTabButtons();
@@ -189,7 +193,45 @@ void TfraTvxInmRecView::SyncTabButtons() {
     if (QAbstractButton *b = TabButtons->button(pgctrlInmateRecView->currentIndex())) b->setChecked(true);
 }
 
-TfraTvxInmRecView::~TfraTvxInmRecView() = default;
+TfraTvxInmRecView::~TfraTvxInmRecView() {
+    if (dtmJAILCFG) dtmJAILCFG->qryCfg_UserDef_Forms->close();
+}
+
+void TfraTvxInmRecView::LoadClassificationForms() {
+    for (QAction *a : std::as_const(ClassificationForms))
+        delete a;
+    ClassificationForms.clear();
+    TKvxMSQuery *forms = dtmJAILCFG->qryCfg_UserDef_Forms;
+    forms->close();
+    forms->setMacro(QStringLiteral("Where"), QStringLiteral("AND FORM_TYPE = 1"));
+    forms->open();
+    for (forms->first(); !forms->eof(); forms->next()) {
+        auto *a = new QAction(forms->fieldByName(QStringLiteral("FORM_NAME"))->asString(),
+                              miClassificationInterviews);
+        a->setObjectName(QStringLiteral("ClassificationForm%1").arg(ClassificationForms.size() + 1));
+        a->setData(1);
+        // Site-defined interviews open with the classification windows.
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, a] { ClassificationFormClick(a); });
+        miClassificationInterviews->addAction(a);
+        ClassificationForms << a;
+    }
+    const bool builtIn = dtmSharedINI->GetBooleanValue(QStringLiteral("Booking"),
+                                                       QStringLiteral("ShowDefaultAssessmentForm"), true);
+    miClassificationInterview->setVisible(builtIn);
+    miDefaultClassificationInterview->setVisible(builtIn);
+}
+
+void TfraTvxInmRecView::ClassificationFormClick(QAction *item) {
+    TKvxMSQuery *forms = dtmJAILCFG->qryCfg_UserDef_Forms;
+    if (!forms->isActive() || !forms->locate(QStringLiteral("FORM_NAME"), item->text())) {
+        ui::MessageBox::information(
+            QStringLiteral("The asoicated form was not found.  Please ensure the jail "
+                           "configuration has not been changed."));
+        return;
+    }
+    if (OnUserDefinedInterview) OnUserDefinedInterview();
+}
 
 void TfraTvxInmRecView::buildPersonPanel(db::DataSet *booking) {
     pnlPerson = new QWidget(this);
@@ -351,6 +393,7 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     gbIdentifiers = named<QGroupBox>(pageWidget, "gbIdentifiers", QStringLiteral("Identifiers"));
     auto *ids = new QFormLayout(gbIdentifiers);
     ids->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const int idWidth = fontMetrics().averageCharWidth() * 16;
     edtDriverLicense = shown(gbIdentifiers, "edtDriverLicense", booking, "DRIVERLICENSENO");
     edtFBIID = shown(gbIdentifiers, "edtFBIID", booking, "FBI_ID");
     edtOtherID = shown(gbIdentifiers, "edtOtherID", booking, "OBTS");
@@ -363,6 +406,10 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     edtDOCNumber = edit(gbIdentifiers, "edtDOCNumber", booking, "DOCNumber");
     lblOtherID = new QLabel(QStringLiteral("Other ID"), gbIdentifiers);
     lblDOCNumber = new QLabel(QStringLiteral("DOC Number"), gbIdentifiers);
+    // Identifiers are read whole: each edit holds sixteen characters.
+    for (QLineEdit *e : {edtDriverLicense, edtFBIID, edtOtherID, edtOCAID, edtPrints, edtHenry, edtPhonePin,
+                         edtSID, edtINSNumber, edtDOCNumber})
+        e->setMinimumWidth(idWidth);
     ids->addRow(QStringLiteral("Driver License"), edtDriverLicense);
     ids->addRow(QStringLiteral("FBI ID"), edtFBIID);
     ids->addRow(lblOtherID, edtOtherID);
@@ -515,13 +562,14 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     chkOfficerRequired =
         box(gbTrusty, "chkOfficerRequired", QStringLiteral("Officer Required"), booking, "OfficerRequired");
     chkRestricted = box(gbTrusty, "chkRestricted", QStringLiteral("Restricted"), booking, "Restricted");
+    // Two rows, so that the page fits the window with its visitation list.
     tl->addWidget(chkTrusty, 0, 0);
-    tl->addWidget(gbTrustyStatus, 0, 1);
+    tl->addWidget(gbTrustyStatus, 0, 1, 1, 2);
+    tl->addWidget(chkOfficerRequired, 0, 3);
     tl->addWidget(chkCleared, 1, 0);
     tl->addWidget(new QLabel(QStringLiteral("Cleared Date/Time"), gbTrusty), 1, 1);
     tl->addWidget(dtpClearedTimeStamp, 1, 2);
-    tl->addWidget(chkOfficerRequired, 2, 0);
-    tl->addWidget(chkRestricted, 2, 1);
+    tl->addWidget(chkRestricted, 1, 3);
     gbVisitRestrictions =
         named<QGroupBox>(specials, "gbVisitRestrictions", QStringLiteral("Visitation Restrictions"));
     auto *vrl = new QVBoxLayout(gbVisitRestrictions);
@@ -626,8 +674,15 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     pmQuestionnaires->setObjectName(QStringLiteral("pmQuestionnaires"));
     miClassificationInterviews = pmQuestionnaires->addMenu(QStringLiteral("Classification Interview(s)"));
     miClassificationInterviews->setObjectName(QStringLiteral("miClassificationInterviews"));
-    for (const char *item : {"Classification Interview", "Default Classification Interview (PREA)"})
-        miClassificationInterviews->addAction(QLatin1String(item))->setEnabled(false);
+    // The interviews themselves come with the classification windows.
+    miClassificationInterview =
+        miClassificationInterviews->addAction(QStringLiteral("Classification Interview"));
+    miClassificationInterview->setObjectName(QStringLiteral("miClassificationInterview"));
+    miDefaultClassificationInterview =
+        miClassificationInterviews->addAction(QStringLiteral("Default Classification Interview (PREA)"));
+    miDefaultClassificationInterview->setObjectName(QStringLiteral("miDefaultClassificationInterview"));
+    for (QAction *a : {miClassificationInterview, miDefaultClassificationInterview})
+        a->setEnabled(false);
     for (const char *item : {"Custody Assessment", "Suicide Test"})
         pmQuestionnaires->addAction(QLatin1String(item))->setEnabled(false);
     btnQuestionnaires->setMenu(pmQuestionnaires);
@@ -881,6 +936,26 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         btnViewCase = later(p, "btnViewCase", "&View Record");
         btnAddCase = later(p, "btnAddCase", "&Add Record");
         btnDeleteCase = later(p, "btnDeleteCase", "&Delete Record");
+        ppmCaseState = new QMenu(fraCases);
+        ppmCaseState->setObjectName(QStringLiteral("ppmCaseState"));
+        const struct {
+            QAction **action;
+            const char *name, *caption;
+        } states[] = {{&actCloseCase, "actCloseCase", "Close"},
+                      {&actOpenCase, "actOpenCase", "Active"},
+                      {&actCancelCase, "actCancelCase", "Dismissed"},
+                      {&actBondSatisfied, "actBondSatisfied", "Bond Satisfied"},
+                      {&actFineSatisfied, "actFineSatisfied", "Fine Satisfied"},
+                      {&actFirstAppearanceDone, "actFirstAppearanceDone", "First Appearance Done"}};
+        for (const auto &st : states) {
+            *st.action = ppmCaseState->addAction(QLatin1String(st.caption));
+            (*st.action)->setObjectName(QLatin1String(st.name));
+            (*st.action)->setEnabled(false); // the case windows decide these; see the window's rules
+        }
+        fraCases->wwDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(fraCases->wwDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            ppmCaseState->popup(fraCases->wwDBGrid1->viewport()->mapToGlobal(at));
+        });
         lblLEOBondTotal = named<QLabel>(p, "lblLEOBondTotal");
         lblJudgeBondTotal = named<QLabel>(p, "lblJudgeBondTotal");
         lblTotalBonds = named<QLabel>(p, "lblTotalBonds");
@@ -931,6 +1006,18 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         btnViewMove = later(p, "btnViewMove", "&View Record");
         btnAddMove = later(p, "btnAddMove", "&Add Record");
         btnDeleteMove = later(p, "btnDeleteMove", "&Delete Record");
+        pmMoveFilter = new QMenu(fraMove);
+        pmMoveFilter->setObjectName(QStringLiteral("pmMoveFilter"));
+        miShowCellMovements = pmMoveFilter->addAction(QStringLiteral("Show Cell Movements"));
+        miShowCellMovements->setObjectName(QStringLiteral("miShowCellMovements"));
+        miShowAll = pmMoveFilter->addAction(QStringLiteral("Show All"));
+        miShowAll->setObjectName(QStringLiteral("miShowAll"));
+        for (QAction *a : {miShowCellMovements, miShowAll})
+            a->setCheckable(true);
+        fraMove->wwDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(fraMove->wwDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            pmMoveFilter->popup(fraMove->wwDBGrid1->viewport()->mapToGlobal(at));
+        });
         l->addWidget(fraMove, 1);
         l->addLayout(buttonRow({btnViewMove, btnAddMove, btnDeleteMove}));
     }
@@ -1033,7 +1120,9 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
                                                       {"COMPLETED", "Completed", 7 * ch}},
                                               TRecGridKind::Incidents);
         btnViewIncident = later(p, "btnViewIncident", "&View Record");
-        btnPrintSelected = later(p, "btnPrintSelected", "P&rint Selected");
+        btnPrintSelected = button(p, "btnPrintSelected", QStringLiteral("P&rint Selected"));
+        // Marked rows are the incidents printed.
+        fraIncidents->wwDBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
         l->addWidget(fraIncidents, 1);
         l->addLayout(buttonRow({btnViewIncident, btnPrintSelected}));
     }

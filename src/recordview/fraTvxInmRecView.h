@@ -3,7 +3,9 @@
 // each control data-aware on the booking row in use (TARVEX or TVXHISTO). Behaviour lives in the
 // window (frmTvxInmRecView); this frame only builds and names the controls.
 #include <QFrame>
+#include <functional>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -128,6 +130,15 @@ public:
                 *btnSpellCheckKeepFrom = nullptr, *btnAddSkill = nullptr, *btnRemoveSkill = nullptr;
     QMenu *pmCellTransferOptions = nullptr, *pmQuestionnaires = nullptr,
           *miClassificationInterviews = nullptr;
+    QAction *miClassificationInterview = nullptr, *miDefaultClassificationInterview = nullptr;
+    // One item per site-defined interview form ("ClassificationForm1" ...), in the forms' order.
+    QList<QAction *> ClassificationForms;
+    // Fills the "Classification Interview(s)" submenu from the site-defined forms of type 1.
+    void LoadClassificationForms();
+    // A form item chosen: its form located by name, else the officer is told.
+    void ClassificationFormClick(QAction *item);
+    // Raised with the form's row current in the forms query.
+    std::function<void()> OnUserDefinedInterview;
     QListView *lstCurrentSkills = nullptr, *lstAvailableSkills = nullptr;
 
     // --- Visitors ----------------------------------------------------------------------------
@@ -139,12 +150,19 @@ public:
     // --- Cases -------------------------------------------------------------------------------
     TfraTvxGenericGrid *fraCases = nullptr;
     QPushButton *btnViewCase = nullptr, *btnAddCase = nullptr, *btnDeleteCase = nullptr;
+    // The case state popup: Close, Active, Dismissed, Bond Satisfied, Fine Satisfied, First
+    // Appearance Done.
+    QMenu *ppmCaseState = nullptr;
+    QAction *actCloseCase = nullptr, *actOpenCase = nullptr, *actCancelCase = nullptr,
+            *actBondSatisfied = nullptr, *actFineSatisfied = nullptr, *actFirstAppearanceDone = nullptr;
     QLabel *lblLEOBondTotal = nullptr, *lblJudgeBondTotal = nullptr, *lblTotalBonds = nullptr;
 
     // --- Events, Transportation ---------------------------------------------------------------
     TfraTvxGenericGrid *fraEvents = nullptr, *fraMove = nullptr;
     QPushButton *btnViewEvent = nullptr, *btnAddEvent = nullptr, *btnDeleteEvent = nullptr,
                 *btnViewMove = nullptr, *btnAddMove = nullptr, *btnDeleteMove = nullptr;
+    QMenu *pmMoveFilter = nullptr;
+    QAction *miShowCellMovements = nullptr, *miShowAll = nullptr;
 
     // --- Release -----------------------------------------------------------------------------
     QTabWidget *pgRelease = nullptr;

@@ -1,9 +1,9 @@
 #include "frmDetails.h"
 #include "booking/dtmTarvex.h"
+#include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
-#include "foundation/config/dtmJAILCFG.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include <QHash>

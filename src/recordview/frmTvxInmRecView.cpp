@@ -1,22 +1,25 @@
 #include "frmTvxInmRecView.h"
 #include "RecordViewDataSets.h"
 #include "booking/dtmJailMNI.h"
+#include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
+#include "booking/utImportSentencingDLLUnit.h"
 #include "foundation/config/BookingIniProvider.h"
-#include "foundation/data/DataSetHelpers.h"
-#include "foundation/data/JailLib.h"
-#include "foundation/signin/JailPermissionsReader.h"
-#include "foundation/forms/KvxHtmlHelp.h"
-#include "foundation/data/KvxMSQuery.h"
-#include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/data/UniqueKey.h"
-#include "foundation/signin/dtmAccess.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/JailLib.h"
+#include "foundation/data/KvxGridSortLib.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/UniqueKey.h"
+#include "foundation/forms/KvxHtmlHelp.h"
 #include "foundation/forms/dtmSpellCheck.h"
 #include "foundation/forms/frmAbout.h"
 #include "foundation/forms/frmJail_Progress.h"
+#include "foundation/signin/JailPermissionsReader.h"
+#include "foundation/signin/dtmAccess.h"
 #include "fraTvxGenericGrid.h"
 #include "fraTvxInmRecView.h"
 #include "frmDetails.h"
@@ -35,6 +38,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +66,23 @@ QString &savedKeepFromComments() {
     static QString s;
     return s;
 }
+
+// The sentencing library name last read by the Sentence tab.
+QString &sentencingLibraryName() {
+    static QString s;
+    return s;
+}
+
+TIncidentPrintout &incidentPrintout() {
+    static TIncidentPrintout p;
+    return p;
+}
+
+const char *const kNoRecordsText = "There are no records available to view.";
+
+// The movement list's conditions, chosen by the filter popup.
+const char *const kReleasedMovesHidden = "M.RELEASED = 0";
+const char *const kCellMovesOnly = "M.MOVETYPE = 'C'";
 
 QString what(const std::exception &e) {
     return QString::fromUtf8(e.what());
@@ -134,6 +155,18 @@ BondTotals bondTotals(const QString &bookNo, const QString &korvid) {
 
 QString RecordViewSavedKeepFromComments() {
     return savedKeepFromComments();
+}
+
+QString RecordViewSentencingLibraryName() {
+    return sentencingLibraryName();
+}
+
+void RegisterIncidentPrintout(TIncidentPrintout printout) {
+    incidentPrintout() = std::move(printout);
+}
+
+bool IncidentPrintoutRegistered() {
+    return bool(incidentPrintout());
 }
 
 // --- creation ---------------------------------------------------------------------------------
@@ -223,22 +256,24 @@ void TfrmTvxInmRecView::FormCreate() {
                     return TarvexDurationText(f.isNull() ? 0 : f.asFloat());
                 };
         progressStep();
-        // 7. The age of a current booking opened for editing.
+        // 7. A current booking opened for editing: the person's newest frontal picture of the name
+        // index, and the age.
         if (!t->xbViewMode && !t->xbInsertMode && !t->xbIsRelease && b == t->tblTarvex && b->isActive() &&
             !b->isEmpty()) {
+            const bool wasEditing = b->isEditing();
+            t->Synch_MUG_W_MNI(fieldText(b, "KORVID"), QStringLiteral("F"), QString(), false);
             try {
                 const db::Field *dob = b->fieldByName(QStringLiteral("DOB"));
                 if (!dob->isNull()) {
-                    const bool wasEditing = b->isEditing();
-                    if (!wasEditing) b->edit();
+                    if (!b->isEditing()) b->edit();
                     b->fieldByName(QStringLiteral("AGE"))->setValue(AgeToday(dob->asDate()));
                     b->post();
-                    // The caller locked the row for this window: keep holding it.
-                    if (wasEditing) b->edit();
                 }
             } catch (const std::exception &) {
                 // The age is a convenience; the booking opens without it.
             }
+            // The caller locked the row for this window: keep holding it.
+            if (wasEditing && !b->isEditing()) b->edit();
         }
         showMugShot();
         // 8. The public-record label.
@@ -275,6 +310,7 @@ void TfrmTvxInmRecView::FormCreate() {
         }
         if (dtmMastCfg && dtmMastCfg->tblEmpMast->isActive()) dtmMastCfg->tblEmpMast->refresh();
         LoadInmateSkills();
+        createGridSorters();
         bindInfoBehaviour();
         delete std::exchange(frmJail_Progress, nullptr);
     } catch (const std::exception &e) {
@@ -612,6 +648,14 @@ void TfrmTvxInmRecView::UpdateActions() {
                                   IsFull(t->xsTvxTRANSAccessLevel));
         f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
                                      IsFull(t->xsViewVictimAccessLevel));
+        // First Appearance Done on the current case.
+        db::DataSet *cases = t->qryCases;
+        const bool haveCases = rows(cases);
+        f->actFirstAppearanceDone->setEnabled(
+            r.FirstAppearanceDoneEnabled(haveCases, haveCases && fieldFlag(cases, "ACTIVE"),
+                                         haveCases && fieldFlag(cases, "FIRSTAPPEARANCEDONE")));
+        // Print Selected: its empty-list answer, or the printout once it is part of the program.
+        f->btnPrintSelected->setEnabled(!rows(qryMainGridIncidents) || IncidentPrintoutRegistered());
     } catch (const std::exception &e) {
         LogError(t->xsTvxUserName,
                  what(e) + QStringLiteral(" / Procedure : TfrmTvxInmRecView.actFormUpdate"));
@@ -702,6 +746,7 @@ void TfrmTvxInmRecView::FormClose() {
         db::DataSet *b = booking();
         if (b && b->isEditing()) b->cancel();
         progressStep();
+        if (!t->xbViewMode) recomputeWeekender();
         t->xdBONJUDAMOUNTTOTAL = t->xdBONLEOAMOUNTTOTAL = t->xdBONDAMOUNTSTOTAL = 0;
         if (!t->xbIsRelease && !t->xbViewMode) ReopenKeepPosition(t->qryTarvex_MainGrid);
         progressStep();
@@ -804,28 +849,14 @@ void TfrmTvxInmRecView::pgctrlInmateRecViewChange() {
         case tabCases:
             enterCases();
             break;
-        case tabSentence: {
-            ReopenWithParam(t->qryCases, QStringLiteral("BookNo"), bookNo);
-            db::DataSet *b = booking();
-            if (b->isEditing()) b->post();
-            // The sentencing window is an outside library that is not installed here: the view goes
-            // back to Info, as when the library does not load.
-            NavigateTabs(tabInfo);
+        case tabSentence:
+            enterSentence();
             break;
-        }
         case tabEvents:
             ReopenWithParam(t->qryEvent, QStringLiteral("BookNo"), bookNo);
             break;
         case tabTransportation:
-            t->qryTvxMove->close();
-            t->qryTvxMove->setSqlLines(
-                {QStringLiteral("SELECT M.*, E.NAME AS CreatedByName FROM TVXMOVE M"),
-                 QStringLiteral("LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) "
-                                "ON E.UniqueKey = M.CreatedByFKey"),
-                 QStringLiteral("WHERE"), QStringLiteral("M.BOOKNO = :BOOKNO"),
-                 QStringLiteral("ORDER BY M.MOVEINT")});
-            t->qryTvxMove->setParam(QStringLiteral("BOOKNO"), bookNo);
-            t->qryTvxMove->open();
+            openMoves(m_moveFilter);
             break;
         case tabRelease:
             enterRelease();
@@ -891,6 +922,7 @@ void TfrmTvxInmRecView::enterClassification() {
                            static_cast<db::DataSet *>(dtmJAILCFG->tblCFGWORKREL),
                            static_cast<db::DataSet *>(dtmJAILCFG->tblImateStatus)})
         if (!d->isActive()) d->open();
+    showWorkReleaseColour();
 }
 
 void TfrmTvxInmRecView::enterCases() {
@@ -1010,6 +1042,164 @@ void TfrmTvxInmRecView::enterIncidents() {
     q->open();
 }
 
+void TfrmTvxInmRecView::openMoves(const QString &filter) {
+    TKvxMSQuery *q = dtmTarvex->qryTvxMove;
+    q->close();
+    QStringList lines = q->sqlLines();
+    // Only the condition line changes: the order the officer chose stays.
+    const int where = int(lines.indexOf(QStringLiteral("WHERE")));
+    lines[where + 1] = QStringLiteral("M.BOOKNO = :BOOKNO") +
+                       (filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter);
+    q->setSqlLines(lines);
+    q->setParam(QStringLiteral("BOOKNO"), dtmTarvex->xsTvxNO);
+    q->open();
+}
+
+void TfrmTvxInmRecView::moveFilterClick(bool cellMovesOnly) {
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    try {
+        if (cellMovesOnly) {
+            const int cellMoves =
+                dtmTarvex->dbJAIL
+                    ->scalar(
+                        QStringLiteral("SELECT COUNT(*) FROM TVXMOVE M (READUNCOMMITTED) WHERE M.BOOKNO = "
+                                       ":BOOKNO AND ") +
+                            QLatin1String(kCellMovesOnly),
+                        {{QStringLiteral("BOOKNO"), dtmTarvex->xsTvxNO}})
+                    .toInt();
+            if (cellMoves == 0) {
+                ui::MessageBox::information(QStringLiteral("There are no records to filter on."));
+                f->miShowCellMovements->setChecked(m_moveFilter == QLatin1String(kCellMovesOnly));
+                return;
+            }
+        }
+        m_moveFilter = QLatin1String(cellMovesOnly ? kCellMovesOnly : kReleasedMovesHidden);
+        openMoves(m_moveFilter);
+        f->miShowCellMovements->setChecked(cellMovesOnly);
+        f->miShowAll->setChecked(!cellMovesOnly);
+    } catch (const std::exception &e) {
+        warn(e, cellMovesOnly ? "ShowCellMovements1Click" : "ShowAll1Click");
+    }
+}
+
+void TfrmTvxInmRecView::createGridSorters() {
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    // Each: the grid, its two-part titles (both columns sort by one definition), the definitions,
+    // and the order it starts in.
+    const struct {
+        TfraTvxGenericGrid *grid;
+        QList<QPair<QString, QString>> twoPart; // column field -> definition name
+        QStringList definitions;
+        const char *start;
+        bool descending;
+    } sorters[] = {
+        {f->fraMedical,
+         {{"RPTDATE", "Report Date/Time"}, {"RPTTIME", "Report Date/Time"}},
+         {"Report Date/Time=[Report Date/Time] RPTDATE, RPTTIME"},
+         "MEDICALNO",
+         false},
+        {f->fraMove,
+         {{"SCHMOVDATE", "Schedule"}, {"SCHMOVTIME", "Schedule"}},
+         {"Schedule=[Schedule] SCHMOVDATE, SCHMOVTIME"},
+         "MOVENO",
+         false},
+        {f->fraProperty,
+         {{"RECDATE", "Date/Time"},
+          {"RECTIME", "Date/Time"},
+          {"LOCATIONCODE", "Property Room"},
+          {"LOCATION", "Property Room"}},
+         {"Date/Time=[Date/Time] RECDATE, RECTIME", "Property Room=[Property Room] LOCATIONCODE, LOCATION"},
+         "PROPERTYNO",
+         false},
+        {f->fraOfficerLog,
+         {{"DATE", "Date/Time"},
+          {"TIME", "Date/Time"},
+          {"LOGCODE", "Log Classification"},
+          {"CODEDESC", "Log Classification"}},
+         {"Date/Time=[Date/Time] DATE DESC, TIME DESC",
+          "Log Classification=[Log Classification] LOGCODE, CODEDESC"},
+         "JAILOGNO",
+         true},
+    };
+    for (const auto &s : sorters) {
+        auto *sorter = new TKvxGridSorter(this, s.grid->wwDBGrid1);
+        sorter->AltSortDefs() = s.definitions;
+        QHash<QString, QString> twoPart;
+        for (const auto &[column, definition] : s.twoPart)
+            twoPart.insert(column.toUpper(), definition);
+        // A click on either column of a two-part title sorts by both.
+        s.grid->Model()->setSortHook([sorter, twoPart](db::DataSet &, const db::Field &field, Qt::SortOrder) {
+            return sorter->TitleButtonClick(twoPart.value(field.name().toUpper(), field.name()));
+        });
+        // The order it starts in, given to the closed list (each tab entry opens it).
+        db::DataSet *d = s.grid->Model()->dataSet();
+        if (d->isActive()) d->close();
+        SetOrderByAll({d}, QLatin1String(s.start) + (s.descending ? QStringLiteral(" DESC") : QString()));
+        m_sorters << sorter;
+    }
+}
+
+void TfrmTvxInmRecView::recomputeWeekender() {
+    const QString bookNo = fieldText(dtmTarvex->tblTarvex, "BOOKNO");
+    if (dtmSentencingNew && !bookNo.isEmpty())
+        dtmSentencingNew->UpdateInmateWeeknerFlagBaseOnPartTimeCases(bookNo);
+}
+
+void TfrmTvxInmRecView::enterSentence() {
+    TdtmTarvex *t = dtmTarvex;
+    ReopenWithParam(t->qryCases, QStringLiteral("BookNo"), t->xsTvxNO);
+    db::DataSet *b = booking();
+    if (b->isEditing()) b->post();
+    sentencingLibraryName() = dtmSharedINI->GetStringValue(
+        QStringLiteral("Sentencing"), QStringLiteral("DLLName"), QLatin1String(kDefaultSentencingDLLName));
+    // A library that does not load is passed over without a word.
+    if (LoadSentencingDLL(sentencingLibraryName())) {
+        const db::Field *stamp = b->findField(QStringLiteral("BookTimeStamp"));
+        SentencingShowSentenceForm(t->xsTvxNO, t->xsTvxMNINO, t->xsInmateFullName,
+                                   stamp && !stamp->isNull() ? stamp->asDateTime() : QDateTime(),
+                                   t->xsTvxUserName, t->xbViewMode, t->xbIsRelease);
+        UnloadSentencingDLL();
+        if (!t->xbViewMode) recomputeWeekender();
+        b->refresh();
+    }
+    NavigateTabs(tabInfo);
+}
+
+void TfrmTvxInmRecView::firstAppearanceDone() {
+    try {
+        if (!dtmTarvex->qryCases->isActive() || dtmTarvex->qryCases->isEmpty()) {
+            ui::MessageBox::information(QLatin1String(kNoRecordsText));
+            return;
+        }
+        dtmTarvex->OpenCloseOrCancelCase(5);
+        casesFooter();
+    } catch (const std::exception &e) {
+        warn(e, "actFirstAppearanceDoneExecute");
+    }
+}
+
+void TfrmTvxInmRecView::printSelectedIncidents() {
+    TfraTvxInmRecView *f = fraTvxInmRecView1;
+    try {
+        if (!qryMainGridIncidents->isActive() || qryMainGridIncidents->isEmpty()) {
+            ui::MessageBox::information(QLatin1String(kNoRecordsText));
+            return;
+        }
+        QItemSelectionModel *marks = f->fraIncidents->wwDBGrid1->selectionModel();
+        if (!marks->hasSelection()) {
+            const QModelIndex current = f->fraIncidents->Model()->index(qryMainGridIncidents->recNo(), 0);
+            marks->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QStringList incidents;
+        const db::Field *no = qryMainGridIncidents->fieldByName(QStringLiteral("INCIDENTNO"));
+        for (const QModelIndex &r : marks->selectedRows())
+            incidents << qryMainGridIncidents->valueAt(r.row(), no->index()).toString();
+        if (incidentPrintout()) incidentPrintout()(incidents, dtmTarvex->xsTvxUserName);
+    } catch (const std::exception &e) {
+        warn(e, "btnPrintSelectedClick");
+    }
+}
+
 // --- Info tab and booking flags ---------------------------------------------------------------
 
 void TfrmTvxInmRecView::bindInfoBehaviour() {
@@ -1119,6 +1309,10 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
             if (kind == tabCases) casesFooter();
         });
     }
+    connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);
+    connect(f->btnPrintSelected, &QPushButton::clicked, this, &TfrmTvxInmRecView::printSelectedIncidents);
+    connect(f->miShowCellMovements, &QAction::triggered, this, [this] { moveFilterClick(true); });
+    connect(f->miShowAll, &QAction::triggered, this, [this] { moveFilterClick(false); });
     f->fraEvents->SetRule(
         [](const QString &column, const TRowValue &value, bool) { return EventsCellColors(column, value); });
     f->fraIncidents->SetRule([](const QString &, const TRowValue &value, bool selected) {
@@ -1389,21 +1583,14 @@ void TfrmTvxInmRecView::mugTypeCloseUp(int index) {
     if (!b->isActive() || b->isEmpty()) return;
     try {
         f->prgMug->setValue(1);
-        const QString code = f->cbMugType->itemData(index).toString();
-        // The person's newest index picture of the chosen kind.
-        const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(
-            QStringLiteral("SELECT IMAGE01 FROM MNI.dbo.MNI_Mug (READUNCOMMITTED) WHERE KORVID = :KORVID AND "
-                           "IMAGE_TYPE = :IMAGE_TYPE AND IMAGE01 IS NOT NULL ORDER BY DATE DESC, TIME DESC"),
-            {{QStringLiteral("KORVID"), fieldText(b, "KORVID")}, {QStringLiteral("IMAGE_TYPE"), code}});
-        ensureEditing();
-        if (rows.isEmpty()) {
-            ui::MessageBox::information(QStringLiteral("There is no ") + f->cbMugType->itemText(index) +
-                                        QStringLiteral(" picture of this person in the MNI."));
+        // The person's newest index picture of the chosen kind; none puts the kind back.
+        if (!dtmTarvex->Synch_MUG_W_MNI(fieldText(b, "KORVID"), f->cbMugType->itemData(index).toString(),
+                                        f->cbMugType->itemText(index), true)) {
+            ensureEditing();
             b->fieldByName(QStringLiteral("IMAGE_TYPE"))->setValue(f->cbMugType->itemData(m_remembered));
             f->cbMugType->setCurrentIndex(m_remembered);
         } else {
-            b->fieldByName(QStringLiteral("INMPICTURE"))->setValue(rows.first().value(0).toByteArray());
-            b->fieldByName(QStringLiteral("IMAGE_TYPE"))->setValue(code);
+            m_remembered = index; // the type now in force
         }
         showMugShot();
     } catch (const std::exception &e) {

@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
+class TKvxGridSorter;
 class TKvxMSQuery;
 class TfraTvxInmRecView;
 namespace db {
@@ -109,6 +110,13 @@ private:
     void enterClassification();
     void enterRelease();
     void enterIncidents();
+    void enterSentence();
+    void openMoves(const QString &filter);
+    void moveFilterClick(bool cellMovesOnly);
+    void createGridSorters();
+    void recomputeWeekender();
+    void firstAppearanceDone();
+    void printSelectedIncidents();
     void warn(const std::exception &e, const char *procedure);
 
     bool FCaptureFingerPrints = false;
@@ -120,6 +128,8 @@ private:
     int m_remembered = 0; // the mug-shot type before the list dropped down
     std::function<void(db::DataSet &)> FSavedOnBeforeEdit;
     QTimer *m_idle = nullptr;
+    QString m_moveFilter;              // the movement list's condition from the filter popup
+    QList<TKvxGridSorter *> m_sorters; // medical screenings, movements, property, officer log
 };
 
 // Creates the record view, shows it modally, frees it and answers the modal result; 3 (Abort)
@@ -129,3 +139,12 @@ int ViewInmateRecord();
 // The keep-from comments as they stood at the last creation or Save So Far (trimmed), against which
 // the printouts detect unsaved comments.
 QString RecordViewSavedKeepFromComments();
+// The sentencing library named when the Sentence tab was last chosen.
+QString RecordViewSentencingLibraryName();
+
+// The printout of the incidents marked on the Incidents tab (incident numbers, login name),
+// registered by the incident reports when they are part of the program. Until then "Print
+// Selected" is offered only where it has nothing to print.
+using TIncidentPrintout = std::function<void(const QStringList &incidentNos, const QString &userName)>;
+void RegisterIncidentPrintout(TIncidentPrintout printout);
+bool IncidentPrintoutRegistered();

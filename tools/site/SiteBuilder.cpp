@@ -443,18 +443,17 @@ bool sameFileContents(const QString &a, const QString &b) {
     return fa.readAll() == fb.readAll();
 }
 
-// Copies the index libraries into the site's library folder. A library that changed is written
-// beside the old one and renamed over it, so that a running program keeps the file it mapped.
+// Copies the index libraries and the sentencing stand-in into the site's library folder. A library that
+// changed is written beside the old one and renamed over it, so that a running program keeps the file it
+// mapped.
 void installIndexLibraries(const QString &site, QTextStream *log) {
     const QString libDir = configDir(site) + QStringLiteral("/Lib");
-    for (const char *name : {"MNILib.dll", "MBILib.dll"}) {
+    for (const char *name : {"MNILib.dll", "MBILib.dll", "SentencingVersion2.dll"}) {
         const QString file = libs::platformFileName(QLatin1String(name));
         const QString source = indexLibrarySource(file);
         const QString target = libDir + '/' + file;
         if (source.isEmpty()) {
-            say(log,
-                QStringLiteral("%1 is not part of this build: the person and business lookups will not open")
-                    .arg(file));
+            say(log, QStringLiteral("%1 is not part of this build: its windows will not open").arg(file));
             continue;
         }
         if (QFileInfo::exists(target) && sameFileContents(source, target)) continue;

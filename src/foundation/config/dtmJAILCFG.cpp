@@ -214,6 +214,10 @@ TdtmJAILCFG::TdtmJAILCFG(QObject *owner) : QObject(owner) {
     tblCfgSpecialRequirements =
         table("tblCfgSpecialRequirements", dbJail, "CfgSpecialRequirements", "Requirement");
     tblCfgKeepFromTypes = table("tblCfgKeepFromTypes", dbJail, "CfgKeepFromTypes", "KeepFromType");
+    qryCfg_UserDef_Forms =
+        query("qryCfg_UserDef_Forms", dbJail,
+              QStringLiteral(
+                  "SELECT * FROM cfg_userdef_forms (READUNCOMMITTED) WHERE 1 = 1 &Where ORDER BY FORM_NAME"));
     qryCFGCustomReportText = query(
         "qryCFGCustomReportText", dbCFG,
         QStringLiteral("SELECT * FROM CFG.dbo.CFGCustomReportText WHERE OwnerModule = 'Jail' &Where ORDER "

@@ -85,6 +85,7 @@ public:
     TKvxMSTable *tblCfgRelationship = nullptr;
     TKvxMSTable *tblCfgSpecialRequirements = nullptr;
     TKvxMSTable *tblCfgKeepFromTypes = nullptr;
+    TKvxMSQuery *qryCfg_UserDef_Forms = nullptr;   // site-defined forms; macro &Where
     TKvxMSQuery *qryCFGCustomReportText = nullptr; // on dbCFG, macro &Where
     // scratch
     TKvxMSQuery *QryGeneric = nullptr;

@@ -72,7 +72,9 @@ QString SharedLibrary::errorString() const {
 
 void *SharedLibrary::resolve(const char *entryPoint) const {
     if (!isLoaded()) return nullptr;
-    return reinterpret_cast<void *>(m_lib->resolve(entryPoint));
+    void *p = reinterpret_cast<void *>(m_lib->resolve(entryPoint));
+    if (!p) m_error = m_lib->errorString();
+    return p;
 }
 
 } // namespace libs

@@ -38,16 +38,17 @@ public:
     // The full path loaded (or tried last).
     QString path() const { return m_path; }
     QString fileName() const { return m_fileName; }
+    // Why the last load or resolve failed, in the system's words.
     QString errorString() const;
 
-    // The address of the exported entry point; nullptr when the library lacks it.
+    // The address of the exported entry point; nullptr (errorString() set) when the library lacks it.
     void *resolve(const char *entryPoint) const;
 
 private:
     std::unique_ptr<QLibrary> m_lib;
     QString m_path;
     QString m_fileName;
-    QString m_error;
+    mutable QString m_error;
 };
 
 } // namespace libs

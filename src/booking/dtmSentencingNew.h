@@ -1,0 +1,40 @@
+#pragma once
+// The sentencing module: the site's sentencing settings, and the two booking columns derived from
+// the booking's cases: the weekender flag (a part-time case running now) and the release time
+// (the latest case end, once every open case is sentenced). The sentence itself is computed by the
+// outside sentencing library (utImportSentencingDLLUnit).
+#include <QObject>
+#include <QString>
+
+class TKvxConfigInfo;
+class TKvxSQLDatabase;
+class TKvxMSQuery;
+
+class TdtmSentencingNew : public QObject {
+    Q_OBJECT
+public:
+    explicit TdtmSentencingNew(QObject *owner = nullptr);
+    ~TdtmSentencingNew() override;
+
+    TKvxConfigInfo *KvxConfigInfo = nullptr;
+    TKvxSQLDatabase *dbJAIL = nullptr; // program ID "JAIL"
+    // All cases of :BookNo with their sentence columns, in sentence order.
+    TKvxMSQuery *qryTvxCase_SelectAll = nullptr;
+
+    // Group Sentencing of the shared settings, read at creation.
+    bool xbUseDefaultCTSFromBookingTime = false;
+    int xiGoodConductDaysPerMonth = 5;
+    int xiGainTimePeriodLength = 25; // 30 less the good-conduct days
+    int xiDaysRequiredForWorkCredit = 6;
+    bool xbBuiltWithDBConnected = false;
+
+    // WEEKENER of the current booking := it has a part-time case that has started and is not
+    // complete; then its release time. Both rows' writes commit together; errors reach the caller.
+    void UpdateInmateWeeknerFlagBaseOnPartTimeCases(const QString &sBookno);
+    // InmateReleaseTime := the latest case end, or empty while a case is unsentenced or there is
+    // none. Expects qryTvxCase_SelectAll open on the booking (SelectAllCases).
+    void UpdateInmateReleaseTime(const QString &BookNo);
+    void SelectAllCases(const QString &BookNo);
+};
+
+extern TdtmSentencingNew *dtmSentencingNew;
