@@ -141,6 +141,10 @@ void TdtmTarvex::SetClock(std::function<QDateTime()> c) {
     moduleClock() = std::move(c);
 }
 
+QDateTime TdtmTarvex::Now() {
+    return now();
+}
+
 void SetTarvexStartupHooks(TTarvexStartupHooks hooks) {
     startupHooks() = std::move(hooks);
 }
@@ -201,6 +205,10 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
                 days->clear();
         };
     }
+    // Who changed the booking last (not LASTUPDFULLNAME).
+    for (db::DataSet *d : {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(qryTvxHisto),
+                           static_cast<db::DataSet *>(QryTarvex_SelectOne)})
+        db::chainEvent(d->beforePost, [this](db::DataSet &ds) { stampLastUpdate(ds); });
     qryTarvexInm = query("qryTarvexInm");
     dtsTarvex = source("dtsTarvex", tblTarvex);
     dtsJailHistory = source("dtsJailHistory", qryTvxHisto);
@@ -793,7 +801,7 @@ bool TdtmTarvex::SaveInmateRecord() {
             if (d->isEditing()) d->post();
         return true;
     } catch (const std::exception &e) {
-        ui::MessageBox::warning(messageOf(e));
+        ui::MessageBox::error(messageOf(e) + QStringLiteral(" / Procedure: TdtmTarvex.SaveInmateRecord"));
         return false;
     }
 }
@@ -829,13 +837,7 @@ bool TdtmTarvex::Synch_MUG_W_MNI(const QString &sMNINO, const QString &sImageTyp
             return false;
         }
         if (!tblTarvex->isEditing()) tblTarvex->edit();
-        db::Field *stored = tblTarvex->fieldByName(QStringLiteral("INMPICTURE"));
-        // Equal lengths count as the same picture.
-        if (stored->isNull() || stored->asBytes().size() != picture.size()) {
-            stored->setValue(picture);
-            tblTarvex->fieldByName(QStringLiteral("IMAGE_TYPE"))->setValue(sImageType);
-            tblTarvex->post();
-        }
+        if (setBookingPicture(picture, sImageType)) tblTarvex->post();
         return true;
     } catch (const std::exception &e) {
         ui::MessageBox::warning(messageOf(e) + QStringLiteral("/ Procedure : TdtmTarvex.Synch_MUG_W_MNI"));
