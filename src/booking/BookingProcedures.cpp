@@ -5,25 +5,13 @@
 
 namespace {
 
-const QString kResult = QStringLiteral("RETURN_VALUE");
-
-void answer(db::Params &p, int value) {
-    if (db::Param *x = p.find(kResult)) {
-        x->value = value;
-        return;
-    }
-    db::Param r{kResult, value};
-    r.direction = db::ParamDirection::ReturnValue;
-    p.add(r);
-}
-
 void deleteCheckInOutRecord(db::Connection &c, db::Params &p) {
     const int n = c.execute(
         QStringLiteral("DELETE FROM CheckInOut WHERE UniqueKey = :KEY AND BookNo = :BOOKNO "
                        "AND COALESCE(CheckInReasonCode, 0) <> -1 AND COALESCE(CheckOutReasonCode, 0) <> -2"),
         {{QStringLiteral("KEY"), p.value(QStringLiteral("CheckInOutUniqueKey"))},
          {QStringLiteral("BOOKNO"), p.value(QStringLiteral("BookNo"))}});
-    answer(p, n == 1 ? 1 : 0);
+    p.setReturnValue(n == 1 ? 1 : 0);
 }
 
 void deleteKeepFromRecord(db::Connection &c, db::Params &p) {
@@ -46,7 +34,7 @@ void deleteKeepFromRecord(db::Connection &c, db::Params &p) {
          {QStringLiteral("DELETEDATE"), p.value(QStringLiteral("DeleteDate"))},
          {QStringLiteral("NEWKEY"), NewUniqueKey()},
          {QStringLiteral("KEY"), p.value(QStringLiteral("KeepFromKey"))}});
-    answer(p, n == 1 ? 1 : 0);
+    p.setReturnValue(n == 1 ? 1 : 0);
 }
 
 void programUnassign(db::Connection &c, db::Params &p) {
@@ -59,7 +47,7 @@ void programUnassign(db::Connection &c, db::Params &p) {
          {QStringLiteral("AT"), p.value(QStringLiteral("RemovedDateTime"))},
          {QStringLiteral("REASON"), p.value(QStringLiteral("RemovalReason"))},
          {QStringLiteral("INMATE"), p.value(QStringLiteral("InmateFkey"))}});
-    answer(p, n);
+    p.setReturnValue(n);
 }
 
 } // namespace

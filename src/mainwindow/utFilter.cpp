@@ -1,5 +1,6 @@
 #include "utFilter.h"
 #include "foundation/data/StringDateHelpers.h"
+#include "platform/db/BoolText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
@@ -37,12 +38,9 @@ QString shown(QString text) {
 }
 
 bool readBool(const QString &text) {
-    const QString t = text.trimmed();
-    bool ok = false;
-    const double n = t.toDouble(&ok);
-    if (ok && std::isfinite(n)) return n != 0;
-    if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return true;
-    if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) return false;
+    if (const std::optional<bool> b =
+            db::boolFromText(text, db::BoolSpelling::Words | db::BoolSpelling::Numbers))
+        return *b;
     throw ESearchValueError(QStringLiteral("'%1' is not a valid boolean value.").arg(shown(text)));
 }
 

@@ -1,22 +1,23 @@
 // The start-up order with the real modules on a test site, on each backend: captions and bar,
-// the main window's step, the teardown order, an abandoned sign-in and a failed creation.
+// the main window's step, the teardown order, the sign-in paths and a failed creation.
 #include "app/Startup.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
-#include "TestSite.h"
+#include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
 #include "foundation/config/PelorinIni.h"
-#include "foundation/signin/dtmAccess.h"
-#include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/forms/frmSplash.h"
+#include "foundation/procedures/dtmJailGetNextNumber.h"
+#include "foundation/signin/dtmAccess.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
+#include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QDir>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -25,26 +26,17 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("JDOE");
-const QString kPassword = QStringLiteral("Corn-Field-42");
+using tvxtest::kUser;
 
-class StartupTest : public ::testing::TestWithParam<db::Backend> {
+class StartupTest : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
-        site = std::make_unique<tvxtest::TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + QStringLiteral("/tarvex"));
-        site::UserOptions u;
-        u.userName = kUser;
-        u.password = kPassword;
-        u.perNo = QStringLiteral("0100");
-        u.fullName = QStringLiteral("John Quincy Doe");
-        u.mustChange = false;
-        site::addUser(site->siteDir(), u);
+        SiteFixture::SetUp();
+        addUser(kUser);
     }
     void TearDown() override {
         RegisterMainWindow(nullptr);
-        TPelorinIni::SetExecutablePathForSearch(QString());
-        site.reset();
+        SiteFixture::TearDown();
     }
 
     // The globals of the modules that start-up creates today.
@@ -78,13 +70,13 @@ protected:
             .toInt();
     }
 
-    static void typeLogin(ui::ModalWindow &w) {
-        w.setText("edtUserName", kUser);
-        w.setText("edtPassword", kPassword);
-        w.click("btnLogin");
+    // Rows of the jail's transaction log for that action.
+    int auditRows(const QString &action) {
+        return site->open(QStringLiteral("JAIL"))
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = :A"),
+                     {{QStringLiteral("A"), action}})
+            .toInt();
     }
-
-    std::unique_ptr<tvxtest::TestSite> site;
 };
 
 } // namespace
@@ -164,64 +156,88 @@ TEST_P(StartupTest, CreatesTheModulesBehindTwentyStepsAndFreesThemLastCreatedFir
     EXPECT_EQ(freed.last(), "dtmAccess");
 }
 
-TEST_P(StartupTest, CancellingTheSignInAbandonsStartUpWithEverythingFreed) {
-    ui::ScriptedResponder boxes;
-    ui::ModalDriver driver;
-    driver.then("frmLoginDialog", [](ui::ModalWindow &w) {
-        EXPECT_EQ(frmSplash, nullptr) << "the splash is gone before the sign-in";
-        w.setText("edtUserName", kUser);
-        w.click("btnCancel");
-    });
-    TProgramStartup startup;
-    EXPECT_EQ(startup.Start(), TProgramStartup::Outcome::UserAbort);
-    driver.verify();
-    EXPECT_TRUE(StartupUserAbort());
-    EXPECT_EQ(liveGlobals(), QStringList());
-    EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_EQ(signIns(), 0);
-}
+namespace {
 
-// Step 20 is the program's main window: its sign-in refuses a user without the run right, and
-// start-up then ends with everything freed and the user signed out.
-TEST_P(StartupTest, TheMainWindowRefusesAUserWithoutTheRunRightAndSignsHimOut) {
-    ui::ScriptedResponder boxes;
-    boxes.expect("Access is denied. User is not authorized to run Tarvex.");
-    ui::ModalDriver driver;
-    driver.then("frmLoginDialog", [](ui::ModalWindow &w) { typeLogin(w); });
-    TProgramStartup startup;
-    EXPECT_EQ(startup.Start(), TProgramStartup::Outcome::UserAbort);
-    driver.verify();
-    boxes.verify();
-    EXPECT_TRUE(StartupUserAbort());
-    EXPECT_EQ(liveGlobals(), QStringList());
-    EXPECT_EQ(signIns(), 1);
-    EXPECT_EQ(openSessions(), 0) << "freeing dtmAccess signed the user out";
-}
+// The sign-in paths of start-up, each on a site of its own with the one facility MAIN: what the
+// user does at the sign-in dialog, the boxes, how start-up ends and what it leaves behind.
+struct SignInCase {
+    const char *name;
+    bool runRight; // the user holds the right to run the program
+    bool cancel;   // Cancel at the sign-in dialog; otherwise the user signs in
+    void (*expectBoxes)(ui::ScriptedResponder &);
+    TProgramStartup::Outcome outcome;
+    int signIns;       // successful sign-ins recorded
+    int auditedLogIns; // "Log in Tarvex" rows of the jail's transaction log
+    const char *title; // the main window's caption; none when start-up is abandoned
+};
 
-// With the run right and one facility the main window stands after step 20 and start-up hands
-// over to the message loop.
-TEST_P(StartupTest, AUserWithTheRunRightGetsTheMainWindowOfTheOnlyFacility) {
-    site::grantRights(site->siteDir(), kUser, {}, QStringLiteral("FA"));
-    site->open(QStringLiteral("JAIL"))
-        ->execute(QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES ('MAIN', "
-                                 "'Main Jail', 'FACIMAIN00000000000001')"));
-    ui::ScriptedResponder boxes;
-    // The new site has no bookings: the list offers to look further back, which is declined.
-    boxes.expectContaining("Match not found for the search criteria.", ui::No);
-    ui::ModalDriver driver;
-    driver.then("frmLoginDialog", [](ui::ModalWindow &w) { typeLogin(w); });
-    TProgramStartup startup;
-    ASSERT_EQ(startup.Start(), TProgramStartup::Outcome::Ready);
-    driver.verify();
-    boxes.verify();
-    ASSERT_NE(MainWindow(), nullptr);
-    EXPECT_EQ(MainWindow()->objectName(), "frmTvxMainMenu");
-    EXPECT_TRUE(MainWindow()->isVisible());
-    EXPECT_EQ(MainWindow()->windowTitle(), "Tarvex Inmate List For Facility [ MAIN - Main Jail ]");
-    EXPECT_FALSE(StartupUserAbort());
-    startup.FreeAll();
-    EXPECT_EQ(liveGlobals(), QStringList());
-    EXPECT_EQ(openSessions(), 0);
+const SignInCase kSignInCases[] = {
+    {"cancelled at the dialog", true, true, [](ui::ScriptedResponder &) {},
+     TProgramStartup::Outcome::UserAbort, 0, 0, nullptr},
+    // Step 20, the main window, refuses the user; start-up ends with everything freed and the
+    // user signed out, the sign-in itself written first.
+    {"without the run right", false, false,
+     [](ui::ScriptedResponder &b) {
+         b.expect(ui::BoxIcon::Warning,
+                  QStringLiteral("Access is denied. User is not authorized to run Tarvex."));
+     },
+     TProgramStartup::Outcome::UserAbort, 1, 1, nullptr},
+    // The main window stands after step 20 and start-up hands over to the message loop. The new
+    // site has no bookings: the list offers to look further back, which is declined.
+    {"with the run right", true, false,
+     [](ui::ScriptedResponder &b) { b.expectContaining("Match not found for the search criteria.", ui::No); },
+     TProgramStartup::Outcome::Ready, 1, 1, "Tarvex Inmate List For Facility [ MAIN - Main Jail ]"},
+};
+
+} // namespace
+
+TEST_P(StartupTest, EachSignInPathEndsStartUpAndLeavesNothingBehind) {
+    bool first = true;
+    for (const SignInCase &c : kSignInCases) {
+        SCOPED_TRACE(c.name);
+        if (!std::exchange(first, false)) {
+            SiteFixture::TearDown();
+            SiteFixture::SetUp();
+            addUser(kUser);
+        }
+        if (c.runRight) site::grantRights(site->siteDir(), kUser, {}, QStringLiteral("FA"));
+        site->open(QStringLiteral("JAIL"))
+            ->execute(QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES "
+                                     "('MAIN', 'Main Jail', 'FACIMAIN00000000000001')"));
+        ui::ScriptedResponder boxes;
+        c.expectBoxes(boxes);
+        ui::ModalDriver driver;
+        driver.then("frmLoginDialog", [&c](ui::ModalWindow &w) {
+            EXPECT_EQ(frmSplash, nullptr) << "the splash is gone before the sign-in";
+            if (c.cancel) {
+                w.setText("edtUserName", kUser);
+                w.click("btnCancel");
+            } else {
+                tvxtest::signInStep()(w);
+            }
+        });
+        TProgramStartup startup;
+        EXPECT_EQ(startup.Start(), c.outcome);
+        driver.verify();
+        boxes.verify();
+        EXPECT_EQ(boxes.unexpectedCount(), 0);
+        EXPECT_EQ(StartupUserAbort(), c.outcome == TProgramStartup::Outcome::UserAbort);
+        if (c.title) {
+            EXPECT_NE(MainWindow(), nullptr);
+            if (MainWindow()) {
+                EXPECT_EQ(MainWindow(), frmTvxMainMenu);
+                EXPECT_EQ(MainWindow()->objectName(), "frmTvxMainMenu");
+                EXPECT_TRUE(MainWindow()->isVisible());
+                EXPECT_EQ(MainWindow()->windowTitle(), c.title);
+            }
+            startup.FreeAll();
+        }
+        EXPECT_EQ(frmTvxMainMenu, nullptr);
+        EXPECT_EQ(liveGlobals(), QStringList());
+        EXPECT_EQ(signIns(), c.signIns);
+        EXPECT_EQ(openSessions(), 0) << "freeing dtmAccess signed the user out";
+        EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), c.auditedLogIns);
+    }
 }
 
 TEST_P(StartupTest, AnErrorWhileCreatingAModuleFreesTheOnesBeforeAndMakesOneReport) {

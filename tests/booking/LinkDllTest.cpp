@@ -2,11 +2,11 @@
 // the real libraries are loaded and their windows driven by object name.
 #include "NameIndexRows.h"
 #include "QtPrint.h"
-#include "TestSite.h"
+#include "SiteFixture.h"
 #include "booking/utKvxLinkDll.h"
 #include "foundation/config/PelorinIni.h"
+#include "harness/ModalDriver.h"
 #include "platform/libs/SharedLibrary.h"
-#include "platform/ui/ModalDriver.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -18,11 +18,10 @@ using namespace tvxtest;
 
 namespace {
 
-class LinkDllTest : public ::testing::TestWithParam<db::Backend> {
+class LinkDllTest : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
-        site = std::make_unique<TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        SiteFixture::SetUp();
         mni = site->open("MNI");
         insertPerson(*mni, {"MNI000000000001", "SMITH", "JOHN", "A", QDate(1980, 3, 15), "111-22-3333"});
         insertPerson(*mni, {"MNI000000000002", "SMITHERS", "WAYLON", "", QDate(1975, 7, 4), "444-55-6666"});
@@ -32,8 +31,7 @@ protected:
         FreeLinkDlls();
         SetLinkDllMainForm(nullptr);
         mni.reset();
-        site.reset();
-        TPelorinIni::SetExecutablePathForSearch(QString());
+        SiteFixture::TearDown();
     }
     QString libFolder() const { return QFileInfo(site->iniPath()).absolutePath() + "/Lib"; }
     QString installed(const char *name) const { return libFolder() + "/" + libs::platformFileName(name); }
@@ -43,7 +41,6 @@ protected:
         return w.find<QTableWidget>("grdResults")->item(row, column)->text();
     }
 
-    std::unique_ptr<TestSite> site;
     std::unique_ptr<db::Connection> mni;
 };
 

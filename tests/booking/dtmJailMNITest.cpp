@@ -1,22 +1,21 @@
 #include "booking/dtmJailMNI.h"
 #include "NameIndexRows.h"
 #include "QtPrint.h"
-#include "TestSite.h"
+#include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
-#include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
-#include "platform/ui/ScriptedResponder.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "harness/ScriptedResponder.h"
 #include <gtest/gtest.h>
 
 using namespace tvxtest;
 
 namespace {
 
-class JailMNITest : public ::testing::TestWithParam<db::Backend> {
+class JailMNITest : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
-        site = std::make_unique<TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        SiteFixture::SetUp();
         mni = site->open("MNI");
         module = std::make_unique<TdtmJailMNI>();
         dtmJailMNI = module.get();
@@ -24,8 +23,7 @@ protected:
     void TearDown() override {
         module.reset();
         mni.reset();
-        site.reset();
-        TPelorinIni::SetExecutablePathForSearch(QString());
+        SiteFixture::TearDown();
     }
 
     // Phone rows: type, primary, date (invalid: none), number.
@@ -58,7 +56,6 @@ protected:
              {"U", NewUniqueKey()}});
     }
 
-    std::unique_ptr<TestSite> site;
     std::unique_ptr<db::Connection> mni;
     std::unique_ptr<TdtmJailMNI> module;
 };

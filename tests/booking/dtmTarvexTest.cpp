@@ -1,16 +1,16 @@
 #include "booking/dtmTarvex.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
-#include "TestSite.h"
-#include "foundation/data/KvxMSQuery.h"
-#include "foundation/data/KvxSQLDatabase.h"
+#include "SiteFixture.h"
 #include "foundation/config/PelorinIni.h"
-#include "foundation/signin/dtmAccess.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/signin/dtmAccess.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTest>
@@ -52,12 +52,11 @@ struct Booking {
     bool archived;
 };
 
-class TarvexTest : public ::testing::TestWithParam<Backend> {
+class TarvexTest : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
         TdtmTarvex::SetClock([] { return kNow; });
-        site = std::make_unique<tvxtest::TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        SiteFixture::SetUp();
         jail = site->open("JAIL");
         cfg = site->open("CFG");
         settings = std::make_unique<TdtmSharedINI>();
@@ -73,10 +72,9 @@ protected:
         dtmSharedINI = nullptr;
         cfg.reset();
         jail.reset();
-        site.reset();
         SetTarvexStartupHooks({});
         TdtmTarvex::SetClock(nullptr);
-        TPelorinIni::SetExecutablePathForSearch(QString());
+        SiteFixture::TearDown();
     }
 
     TdtmTarvex &create() {
@@ -117,7 +115,6 @@ protected:
         dtmMastCfg = mast.get();
     }
 
-    std::unique_ptr<tvxtest::TestSite> site;
     std::unique_ptr<Connection> jail, cfg;
     std::unique_ptr<TdtmSharedINI> settings;
     std::unique_ptr<TdtmMastCfg> mast;

@@ -4,7 +4,7 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
 #include "foundation/signin/UserAccessHelper.h"
-#include "platform/ui/ScriptedResponder.h"
+#include "harness/ScriptedResponder.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "QtPrint.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
-#include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/crash/Senders.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "QtPrint.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/forms/KvxHtmlHelp.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/desktop/OpenFile.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>

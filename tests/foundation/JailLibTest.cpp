@@ -1,10 +1,10 @@
 #include "foundation/data/JailLib.h"
 #include "QtPrint.h"
 #include "TestSite.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>

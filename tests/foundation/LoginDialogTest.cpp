@@ -3,8 +3,8 @@
 #include "SignInFixture.h"
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>

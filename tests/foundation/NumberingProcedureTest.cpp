@@ -22,7 +22,7 @@ Draw drawNumber(Connection &cfg, const QString &type, const QString &agency) {
     out.dataType = QMetaType::QString;
     p.add(out);
     cfg.callProcedure("kvxsp_GetNextNumber", p);
-    return {p.value(kNumberingResult).toInt(), p.value("NextNumber").toString()};
+    return {p.value(db::kReturnValue).toInt(), p.value("NextNumber").toString()};
 }
 
 class NumberingProcedureTest : public ::testing::TestWithParam<Backend> {

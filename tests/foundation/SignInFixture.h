@@ -2,10 +2,10 @@
 // A temporary site with one signed-up user for the sign-in tests, on each backend.
 #include "QtPrint.h"
 #include "SiteBuilder.h"
-#include "TestSite.h"
+#include "SiteFixture.h"
 #include "foundation/config/PelorinIni.h"
-#include "foundation/signin/SignInProcedures.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/signin/SignInProcedures.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/config/IniFile.h"
 #include "platform/db/Connection.h"
@@ -15,10 +15,9 @@
 
 namespace signin {
 
-// Typed as a user would, in mixed case: sign-in compares without regard to case.
-inline const QString kPassword = QStringLiteral("Corn-Field-42");
-inline const QString kUser = QStringLiteral("JDOE");
-inline const QString kPerNo = QStringLiteral("0100");
+using tvxtest::kPassword;
+using tvxtest::kPerNo;
+using tvxtest::kUser;
 
 struct LoginAnswer {
     int result = -1;
@@ -27,21 +26,14 @@ struct LoginAnswer {
     QString sessionKey;
 };
 
-class SignInFixture : public ::testing::TestWithParam<db::Backend> {
+class SignInFixture : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
-        site = std::make_unique<tvxtest::TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + QStringLiteral("/tarvex"));
+        SiteFixture::SetUp();
         ua = site->open(QStringLiteral("UserAccess"));
         em = site->open(QStringLiteral("EmpMast"));
         cfg = site->open(QStringLiteral("CFG"));
-        site::UserOptions u;
-        u.userName = kUser;
-        u.password = kPassword;
-        u.perNo = kPerNo;
-        u.fullName = QStringLiteral("John Quincy Doe");
-        u.mustChange = false;
-        site::addUser(site->siteDir(), u);
+        addUser(kUser);
     }
 
     void TearDown() override {
@@ -50,11 +42,10 @@ protected:
         SetSignInClock(nullptr);
         SetSignInSettingsProvider(nullptr);
         TdtmAccess::SetWindowsUserNameProvider(nullptr);
-        TPelorinIni::SetExecutablePathForSearch(QString());
         cfg.reset();
         em.reset();
         ua.reset();
-        site.reset();
+        SiteFixture::TearDown();
     }
 
     // The sign-in module of the site, created on first use (after the test set its options).
@@ -83,7 +74,7 @@ protected:
                      {QStringLiteral("LoginSessionKey"), QString()}};
         ua->callProcedure(QStringLiteral("kvxsp_Login"), p);
         LoginAnswer a;
-        a.result = p.value(QString::fromLatin1(kProcResult)).toInt();
+        a.result = p.value(QLatin1String(db::kReturnValue)).toInt();
         a.expired = p.value(QStringLiteral("PasswordExpired")).toBool();
         a.message = p.value(QStringLiteral("ErrorMessage")).toString();
         a.sessionKey = p.value(QStringLiteral("LoginSessionKey")).toString();
@@ -113,7 +104,6 @@ protected:
             {{"P", perNo}, {"S", suite}, {"M", module}, {"X", section}, {"L", level}, {"K", NewUniqueKey()}});
     }
 
-    std::unique_ptr<tvxtest::TestSite> site;
     std::unique_ptr<db::Connection> ua, em, cfg;
     std::unique_ptr<TdtmAccess> access;
 };

@@ -247,21 +247,21 @@ TEST_P(SignInProceduresTest, SessionKeysForPrimarySignInsAndTheirEnd) {
 TEST_P(SignInProceduresTest, PasswordFunctionsAndTheStrengthCheck) {
     db::Params check{{"UserName", "jdoe"}, {"Password", kPassword.toLower()}};
     ua->callProcedure("fnkvx_CheckPassword", check);
-    EXPECT_TRUE(check.value(kProcResult).toBool());
+    EXPECT_TRUE(check.value(db::kReturnValue).toBool());
     check.set("Password", "Corn-Field-4");
     ua->callProcedure("fnkvx_CheckPassword", check);
-    EXPECT_FALSE(check.value(kProcResult).toBool());
+    EXPECT_FALSE(check.value(db::kReturnValue).toBool());
     db::Params none{{"UserName", "NOBODY"}, {"Password", kPassword}};
     ua->callProcedure("fnkvx_CheckPassword", none);
-    EXPECT_FALSE(none.value(kProcResult).toBool());
+    EXPECT_FALSE(none.value(db::kReturnValue).toBool());
 
     // Two hashes of one password differ (salted), and both verify.
     db::Params h1{{"Password", "Quiet-River-9"}}, h2{{"Password", "Quiet-River-9"}};
     ua->callProcedure("fnkvx_EncryptPassword", h1);
     ua->callProcedure("fnkvx_EncryptPassword", h2);
-    EXPECT_NE(h1.value(kProcResult).toString(), h2.value(kProcResult).toString());
-    EXPECT_TRUE(PasswordMatchesHash("quiet-river-9", h1.value(kProcResult).toString()));
-    EXPECT_TRUE(PasswordMatchesHash("QUIET-RIVER-9", h2.value(kProcResult).toString()));
+    EXPECT_NE(h1.value(db::kReturnValue).toString(), h2.value(db::kReturnValue).toString());
+    EXPECT_TRUE(PasswordMatchesHash("quiet-river-9", h1.value(db::kReturnValue).toString()));
+    EXPECT_TRUE(PasswordMatchesHash("QUIET-RIVER-9", h2.value(db::kReturnValue).toString()));
 
     struct Case {
         QString user, password;
@@ -281,7 +281,7 @@ TEST_P(SignInProceduresTest, PasswordFunctionsAndTheStrengthCheck) {
         SCOPED_TRACE(c.password.toStdString());
         db::Params p{{"UserName", c.user}, {"Password", c.password}, {"ErrorMessage", QString()}};
         ua->callProcedure("kvxsp_CheckPasswordStrength", p);
-        EXPECT_EQ(p.value(kProcResult).toBool(), c.ok);
+        EXPECT_EQ(p.value(db::kReturnValue).toBool(), c.ok);
         EXPECT_EQ(p.value("ErrorMessage").toString(), c.message);
     }
 }
@@ -301,7 +301,7 @@ TEST(SignInChild, DISABLED_GuessesWrongPasswords) {
                          {"ModuleVersion", "1.0"},    {"PasswordExpired", false},
                          {"ErrorMessage", QString()}, {"LoginSessionKey", QString()}};
             ua.callProcedure("kvxsp_Login", p);
-            if (p.value(kProcResult).toInt() != 0) ++failed;
+            if (p.value(db::kReturnValue).toInt() != 0) ++failed;
         } catch (const std::exception &e) {
             std::cout << "ERROR " << e.what() << std::endl;
             ++failed;

@@ -1,7 +1,7 @@
 #include "foundation/data/StringDateHelpers.h"
 #include "QtPrint.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/Formats.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <gtest/gtest.h>
 
 TEST(StringDateHelpers, TextRoutines) {

@@ -3,8 +3,8 @@
 #include "TestSite.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/Schema.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <gtest/gtest.h>
 
 using namespace db;

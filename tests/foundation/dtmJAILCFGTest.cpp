@@ -1,14 +1,14 @@
 #include "foundation/config/dtmJAILCFG.h"
 #include "QtPrint.h"
-#include "TestSite.h"
+#include "SiteFixture.h"
+#include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/config/PelorinIni.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/LookupDialog.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QTableView>
@@ -19,12 +19,11 @@ using namespace db;
 
 namespace {
 
-class JailCfgTest : public ::testing::TestWithParam<Backend> {
+class JailCfgTest : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
         savedFormats = displayFormats();
-        site = std::make_unique<tvxtest::TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        SiteFixture::SetUp();
         jail = site->open("JAIL");
         // The booking tables belong to the booking module; the container rules only need to know
         // which bookings are current.
@@ -33,9 +32,8 @@ protected:
     void TearDown() override {
         cfgModule.reset();
         jail.reset();
-        site.reset();
-        TPelorinIni::SetExecutablePathForSearch(QString());
         displayFormats() = savedFormats;
+        SiteFixture::TearDown();
     }
     void create() {
         cfgModule = std::make_unique<TdtmJAILCFG>();
@@ -92,7 +90,6 @@ protected:
     }
 
     DisplayFormats savedFormats;
-    std::unique_ptr<tvxtest::TestSite> site;
     std::unique_ptr<Connection> jail;
     std::unique_ptr<TdtmJAILCFG> cfgModule;
     ui::ScriptedResponder boxes{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};

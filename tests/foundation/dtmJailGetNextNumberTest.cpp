@@ -1,11 +1,12 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "QtPrint.h"
-#include "TestSite.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
-#include "platform/ui/ScriptedResponder.h"
+#include "harness/ScriptedResponder.h"
+#include "SiteFixture.h"
 #include "support/ChildWorkstation.h"
+#include "TestSite.h"
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -28,11 +29,10 @@ void insertChild(Connection &c, TvxNumberKind kind, const QStringList &scope, in
     c.execute(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(k.table, cols.join(", "), vals.join(", ")), p);
 }
 
-class NextNumberTest : public ::testing::TestWithParam<Backend> {
+class NextNumberTest : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
-        site = std::make_unique<tvxtest::TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        SiteFixture::SetUp();
         jail = site->open("JAIL");
         numbers = std::make_unique<TdtmJailGetNextNumber>();
         dtmJailGetNextNumber = numbers.get();
@@ -40,8 +40,7 @@ protected:
     void TearDown() override {
         numbers.reset();
         jail.reset();
-        site.reset();
-        TPelorinIni::SetExecutablePathForSearch(QString());
+        SiteFixture::TearDown();
     }
     // Calls the kind's own routine.
     QString next(TvxNumberKind kind, const QStringList &s, int &value) {
@@ -78,7 +77,6 @@ protected:
     }
     int count(const QString &table) { return jail->scalar("SELECT COUNT(*) FROM " + table).toInt(); }
 
-    std::unique_ptr<tvxtest::TestSite> site;
     std::unique_ptr<Connection> jail;
     std::unique_ptr<TdtmJailGetNextNumber> numbers;
     ui::ScriptedResponder boxes{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};

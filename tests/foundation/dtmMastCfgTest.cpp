@@ -1,12 +1,12 @@
 #include "foundation/config/dtmMastCfg.h"
 #include "QtPrint.h"
-#include "TestSite.h"
+#include "SiteFixture.h"
+#include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/procedures/NumberingProcedure.h"
-#include "foundation/config/PelorinIni.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/DataSet.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QBuffer>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -22,12 +22,11 @@ const char *kAgencyRow =
     "'Texas', 'Jo Reyes', 'Sheriff', '1 Main St', 'Paris', '75460', 'PO Box 9', 'Reno', 'NV', "
     "'89501', '555-0100', :ORI, 12345, :SERVERKEY, :KEY)";
 
-class MastCfgTest : public ::testing::TestWithParam<Backend> {
+class MastCfgTest : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
         SetNumberingClock([] { return QDate(2024, 5, 1); });
-        site = std::make_unique<tvxtest::TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        SiteFixture::SetUp();
         cfg = site->open("CFG");
         emp = site->open("EMPMAST");
     }
@@ -35,11 +34,10 @@ protected:
         mast.reset();
         emp.reset();
         cfg.reset();
-        site.reset();
-        TPelorinIni::SetExecutablePathForSearch(QString());
         SetMastCfgSignInLink({});
         SetNumberingClock(nullptr);
         TdtmMastCfg::SetClock(nullptr);
+        SiteFixture::TearDown();
     }
     void create() {
         mast = std::make_unique<TdtmMastCfg>();
@@ -62,7 +60,6 @@ protected:
             {{"G", group}, {"I", id}, {"V", value}, {"K", QString("S%1").arg(++n, 21, 10, QChar('0'))}});
     }
 
-    std::unique_ptr<tvxtest::TestSite> site;
     std::unique_ptr<Connection> cfg, emp;
     std::unique_ptr<TdtmMastCfg> mast;
     ui::ScriptedResponder boxes{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};

@@ -1,11 +1,11 @@
 #include "foundation/config/dtmSharedINI.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
-#include "TestSite.h"
+#include "SiteFixture.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
-#include "platform/ui/ScriptedResponder.h"
+#include "harness/ScriptedResponder.h"
 #include "support/ChildWorkstation.h"
 #include <gtest/gtest.h>
 #include <optional>
@@ -14,11 +14,10 @@ using namespace db;
 
 namespace {
 
-class SharedIniTest : public ::testing::TestWithParam<Backend> {
+class SharedIniTest : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
-        site = std::make_unique<tvxtest::TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+        SiteFixture::SetUp();
         cfg = site->open("CFG");
         ini = std::make_unique<TdtmSharedINI>();
         dtmSharedINI = ini.get();
@@ -26,8 +25,7 @@ protected:
     void TearDown() override {
         ini.reset();
         cfg.reset();
-        site.reset();
-        TPelorinIni::SetExecutablePathForSearch(QString());
+        SiteFixture::TearDown();
     }
     void store(const QString &group, const QString &id, const QVariant &value) {
         cfg->execute(
@@ -42,7 +40,6 @@ protected:
     }
     int rowCount() { return cfg->scalar("SELECT COUNT(*) FROM SharedIni").toInt(); }
 
-    std::unique_ptr<tvxtest::TestSite> site;
     std::unique_ptr<Connection> cfg;
     std::unique_ptr<TdtmSharedINI> ini;
     int keys = 0;

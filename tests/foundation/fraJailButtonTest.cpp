@@ -1,6 +1,6 @@
 #include "foundation/forms/fraJailButton.h"
 #include "QtPrint.h"
-#include "platform/ui/ModalDriver.h"
+#include "harness/ModalDriver.h"
 #include <QDialog>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "foundation/forms/frmAbout.h"
 #include "QtPrint.h"
-#include "platform/ui/ModalDriver.h"
+#include "harness/ModalDriver.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>

@@ -2,9 +2,9 @@
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "foundation/data/JailLib.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/ui/LookupCombo.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QCheckBox>
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/forms/frmDateEntry.h"
 #include "QtPrint.h"
+#include "harness/ModalDriver.h"
 #include "platform/ui/DateTimeEdit.h"
-#include "platform/ui/ModalDriver.h"
 #include <QLabel>
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "foundation/forms/frmDateTimeEntry.h"
 #include "QtPrint.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/DateTimeEdit.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <gtest/gtest.h>
 
 namespace {

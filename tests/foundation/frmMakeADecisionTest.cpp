@@ -1,6 +1,6 @@
 #include "foundation/forms/frmMakeADecision.h"
 #include "QtPrint.h"
-#include "platform/ui/ModalDriver.h"
+#include "harness/ModalDriver.h"
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>

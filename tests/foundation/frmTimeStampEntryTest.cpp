@@ -1,8 +1,8 @@
 #include "foundation/forms/frmTimeStampEntry.h"
 #include "QtPrint.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/ui/DateTimeEdit.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QLabel>
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Title clicks and named definitions sort the list on the server.
 #include "SearchFixture.h"
 #include "foundation/data/KvxGridSortLib.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/ui/DataSetModel.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>

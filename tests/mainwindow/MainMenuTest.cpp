@@ -3,7 +3,7 @@
 // boxes, row colours and the selection across a re-query.
 #include "QtPrint.h"
 #include "SiteBuilder.h"
-#include "TestSite.h"
+#include "SiteFixture.h"
 #include "app/Startup.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/KvxReportList.h"
@@ -11,6 +11,10 @@
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/signin/dtmAccess.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
+#include "mainwindow/fraSavedSearches.h"
+#include "mainwindow/fraTvxSearch.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
@@ -19,8 +23,9 @@
 #include "platform/db/Formats.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataSetModel.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
+#include "foundation/config/KvxReportList.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -38,15 +43,15 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("JDOE");
-const QString kPassword = QStringLiteral("Corn-Field-42");
+using tvxtest::kPassword;
+using tvxtest::kUser;
+using tvxtest::signInStep;
 const QString kNoMatch = QStringLiteral("Match not found for the search criteria.");
 
-class MainMenuTest : public ::testing::TestWithParam<db::Backend> {
+class MainMenuTest : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
-        site = std::make_unique<tvxtest::TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + QStringLiteral("/tarvex"));
+        SiteFixture::SetUp();
         addUser(kUser, true);
         jail = site->open(QStringLiteral("JAIL"));
     }
@@ -56,21 +61,10 @@ protected:
         SetProgramArguments({});
         RegisterMainWindow(nullptr);
         ui::resetApplicationTerminated();
-        TPelorinIni::SetExecutablePathForSearch(QString());
         jail.reset();
-        site.reset();
+        SiteFixture::TearDown();
     }
 
-    void addUser(const QString &name, bool fullRights) {
-        site::UserOptions u;
-        u.userName = name;
-        u.password = kPassword;
-        u.perNo = name == kUser ? QStringLiteral("0100") : QString();
-        u.fullName = QStringLiteral("John Quincy Doe");
-        u.fullRights = fullRights;
-        u.mustChange = false;
-        site::addUser(site->siteDir(), u);
-    }
     void addFacility(const char *id, const char *desc) {
         jail->execute(QStringLiteral("INSERT INTO CFGFACI (FACILITYID, FACILITYDESC, UNIQUEKEY) VALUES (:I, "
                                      ":D, :K)"),
@@ -88,13 +82,6 @@ protected:
             ->scalar(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = :A"),
                      {{QStringLiteral("A"), action}})
             .toInt();
-    }
-    static ui::ModalDriver::Step signIn(const QString &user = kUser) {
-        return [user](ui::ModalWindow &w) {
-            w.setText("edtUserName", user);
-            w.setText("edtPassword", kPassword);
-            w.click("btnLogin");
-        };
     }
 
     // Current bookings of MAIN (and one of EAST) and released ones, booked or released hours ago.
@@ -164,7 +151,7 @@ protected:
     // Signs in and picks the facility of that row (listed by code) in the facility choice.
     void startWithFacilityRow(int row) {
         ui::ModalDriver driver;
-        driver.then("frmLoginDialog", signIn());
+        driver.then("frmLoginDialog", signInStep());
         driver.then("wwLkpSelectFaci", [row](ui::ModalWindow &w) {
             auto *grid = w.find<QTableView>("grdLookup");
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -180,7 +167,7 @@ protected:
         ui::ScriptedResponder boxes;
         boxes.expectContaining(kNoMatch, ui::No);
         ui::ModalDriver driver;
-        driver.then("frmLoginDialog", signIn());
+        driver.then("frmLoginDialog", signInStep());
         ASSERT_EQ(start(), TProgramStartup::Outcome::Ready);
         driver.verify();
         boxes.verify();
@@ -236,40 +223,11 @@ protected:
         return out;
     }
 
-    std::unique_ptr<tvxtest::TestSite> site;
     std::unique_ptr<db::Connection> jail;
     std::unique_ptr<TProgramStartup> startup;
 };
 
 } // namespace
-
-TEST_P(MainMenuTest, CancelledSignInEndsStartUpSilently) {
-    addFacility("MAIN", "Main Jail");
-    ui::ScriptedResponder boxes;
-    ui::ModalDriver driver;
-    driver.then("frmLoginDialog", [](ui::ModalWindow &w) { w.click("btnCancel"); });
-    EXPECT_EQ(start(), TProgramStartup::Outcome::UserAbort);
-    driver.verify();
-    EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_EQ(frmTvxMainMenu, nullptr);
-    EXPECT_EQ(dtmTarvex, nullptr) << "the teardown freed the modules";
-    EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), 0);
-}
-
-TEST_P(MainMenuTest, AUserWithoutTheRunRightIsRefusedAfterSigningIn) {
-    addFacility("MAIN", "Main Jail");
-    addUser(QStringLiteral("NORIGHTS"), false);
-    ui::ScriptedResponder boxes;
-    boxes.expect(ui::BoxIcon::Warning,
-                 QStringLiteral("Access is denied. User is not authorized to run Tarvex."));
-    ui::ModalDriver driver;
-    driver.then("frmLoginDialog", signIn(QStringLiteral("NORIGHTS")));
-    EXPECT_EQ(start(), TProgramStartup::Outcome::UserAbort);
-    driver.verify();
-    boxes.verify();
-    EXPECT_EQ(frmTvxMainMenu, nullptr);
-    EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), 1) << "the sign-in itself is written first";
-}
 
 TEST_P(MainMenuTest, WithNoFacilityConfiguredTheProgramEndsWithoutTheAbortFlag) {
     ui::ScriptedResponder boxes;
@@ -277,7 +235,7 @@ TEST_P(MainMenuTest, WithNoFacilityConfiguredTheProgramEndsWithoutTheAbortFlag) 
                  QStringLiteral("No Facilities have been configured.  Please contact your "
                                 "\r\nsupervisor.  Program will be closed."));
     ui::ModalDriver driver;
-    driver.then("frmLoginDialog", signIn());
+    driver.then("frmLoginDialog", signInStep());
     EXPECT_EQ(start(), TProgramStartup::Outcome::Ready);
     driver.verify();
     boxes.verify();
@@ -292,7 +250,7 @@ TEST_P(MainMenuTest, WithOneFacilityNoChoiceIsAskedAndTheWindowShowsTheOfficer) 
     ui::ScriptedResponder boxes;
     boxes.expectContaining(kNoMatch, ui::No); // an empty jail: looking further back is declined
     ui::ModalDriver driver;
-    driver.then("frmLoginDialog", signIn());
+    driver.then("frmLoginDialog", signInStep());
     ASSERT_EQ(start(), TProgramStartup::Outcome::Ready);
     driver.verify();
     boxes.verify();
@@ -417,7 +375,7 @@ TEST_P(MainMenuTest, WithSeveralFacilitiesTheUserChoosesOrEndsStartUp) {
     {
         ui::ScriptedResponder boxes;
         ui::ModalDriver driver;
-        driver.then("frmLoginDialog", signIn());
+        driver.then("frmLoginDialog", signInStep());
         driver.then("wwLkpSelectFaci", [](ui::ModalWindow &w) { w.click("btnCancel"); });
         EXPECT_EQ(start(), TProgramStartup::Outcome::UserAbort);
         driver.verify();

@@ -1,9 +1,9 @@
 // Searches saved per program and officer, their names, renames and deletion.
 #include "QtPrint.h"
 #include "TestSite.h"
+#include "harness/ScriptedResponder.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QAction>
 #include <QListWidget>
 #include <gtest/gtest.h>

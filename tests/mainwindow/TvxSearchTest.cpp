@@ -1,11 +1,11 @@
 // The inmate search bar driven as an officer drives it: controls set, the search run, the rows
 // and the texts compared.
 #include "SearchFixture.h"
+#include "harness/ScriptedResponder.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>

@@ -16,13 +16,6 @@ protected:
         SetBookingWindows({});
         RecordViewFixture::TearDown();
     }
-    static ui::ModalDriver::Step signIn(const QString &user, const QString &password) {
-        return [user, password](ui::ModalWindow &w) {
-            w.setText("edtUserName", user);
-            w.setText("edtPassword", password);
-            w.click("btnLogin");
-        };
-    }
 };
 
 } // namespace
@@ -100,7 +93,7 @@ TEST_P(BookingActionsTest, UnlockingTheStationSwitchesTheUserOnlyWithTheRunRight
         boxes.expect(ui::BoxIcon::Warning,
                      QStringLiteral("Access is denied.  User is not authorized to run Tarvex."));
         ui::ModalDriver driver;
-        driver.then("frmLoginDialog", signIn(QStringLiteral("NORIGHTS"), kPassword));
+        driver.then("frmLoginDialog", tvxtest::signInStep(QStringLiteral("NORIGHTS")));
         w->actLockStation->trigger();
         driver.verify();
         boxes.verify();
@@ -122,7 +115,7 @@ TEST_P(BookingActionsTest, UnlockingTheStationSwitchesTheUserOnlyWithTheRunRight
     {
         ui::ScriptedResponder boxes;
         ui::ModalDriver driver;
-        driver.then("frmLoginDialog", signIn(QStringLiteral("SERGEANT"), kPassword));
+        driver.then("frmLoginDialog", tvxtest::signInStep(QStringLiteral("SERGEANT")));
         w->actLockStation->trigger();
         driver.verify();
     }

@@ -3,17 +3,17 @@
 // test sets one by one; the record view is opened from the main window's list.
 #include "QtPrint.h"
 #include "SiteBuilder.h"
-#include "TestSite.h"
+#include "SiteFixture.h"
 #include "app/Startup.h"
 #include "booking/dtmTarvex.h"
-#include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include "recordview/frmTvxInmRecView.h"
 #include <QFile>
 #include <QTabWidget>
@@ -21,23 +21,15 @@
 
 namespace rvtest {
 
-inline const QString kUser = QStringLiteral("JDOE");
-inline const QString kPassword = QStringLiteral("Corn-Field-42");
-inline const QString kPerNo = QStringLiteral("0100");
+using tvxtest::kPassword;
+using tvxtest::kPerNo;
+using tvxtest::kUser;
 
-class RecordViewFixture : public ::testing::TestWithParam<db::Backend> {
+class RecordViewFixture : public tvxtest::SiteFixture {
 protected:
     void SetUp() override {
-        site = std::make_unique<tvxtest::TestSite>(GetParam());
-        TPelorinIni::SetExecutablePathForSearch(site->appDir() + QStringLiteral("/tarvex"));
-        site::UserOptions u;
-        u.userName = kUser;
-        u.password = kPassword;
-        u.perNo = kPerNo;
-        u.fullName = QStringLiteral("John Quincy Doe");
-        u.fullRights = true;
-        u.mustChange = false;
-        site::addUser(site->siteDir(), u);
+        SiteFixture::SetUp();
+        addUser(kUser, true);
         // Rights the tests change take effect at once, as on a site without permission caching.
         QFile ini(site->iniPath());
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
@@ -61,10 +53,9 @@ protected:
         SetProgramArguments({});
         RegisterMainWindow(nullptr);
         ui::resetApplicationTerminated();
-        TPelorinIni::SetExecutablePathForSearch(QString());
         userAccess.reset();
         jail.reset();
-        site.reset();
+        SiteFixture::TearDown();
     }
 
     void setRight(const char *module, const char *section, const char *level, const char *suite = "JAIL") {
@@ -124,11 +115,7 @@ protected:
     // Signed in on the one facility.
     void start() {
         ui::ModalDriver driver;
-        driver.then("frmLoginDialog", [](ui::ModalWindow &w) {
-            w.setText("edtUserName", kUser);
-            w.setText("edtPassword", kPassword);
-            w.click("btnLogin");
-        });
+        driver.then("frmLoginDialog", tvxtest::signInStep());
         startup = std::make_unique<TProgramStartup>();
         ASSERT_EQ(startup->Start(), TProgramStartup::Outcome::Ready);
         driver.verify();
@@ -170,7 +157,6 @@ protected:
             {{QStringLiteral("B"), QLatin1String(bookNo)}});
     }
 
-    std::unique_ptr<tvxtest::TestSite> site;
     std::unique_ptr<db::Connection> jail, userAccess;
     std::unique_ptr<TProgramStartup> startup;
 };

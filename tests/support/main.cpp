@@ -1,5 +1,5 @@
 // Test entry: a QApplication on the offscreen platform for every test program.
-#include "platform/ui/TestFailure.h"
+#include "harness/TestFailure.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 

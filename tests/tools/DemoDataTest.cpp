@@ -267,7 +267,7 @@ TEST_P(DemoDataTest, NumbersContinueWhereTheGeneratedOnesEnd) {
         db::Params p{
             {"NumberType", QString::fromLatin1(type)}, {"Agency", c.agency}, {"NextNumber", QString()}};
         cfg->callProcedure("kvxsp_GetNextNumber", p);
-        ASSERT_EQ(p.value(kNumberingResult).toInt(), 0) << s(p.value("NextNumber").toString());
+        ASSERT_EQ(p.value(db::kReturnValue).toInt(), 0) << s(p.value("NextNumber").toString());
         const QString next = p.value("NextNumber").toString();
         if (QLatin1String(type) == QLatin1String("TVN")) {
             EXPECT_FALSE(numbers.contains(next)) << s(next);

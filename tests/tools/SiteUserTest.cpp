@@ -48,7 +48,7 @@ int login(db::Connection &ua, const QString &user, const QString &password) {
                  {"ModuleName", "test"}, {"ModuleVersion", "1"},        {"PasswordExpired", false},
                  {"ErrorMessage", ""},   {"LoginSessionKey", QString()}};
     ua.callProcedure("kvxsp_Login", p);
-    return p.value(kProcResult).toInt();
+    return p.value(db::kReturnValue).toInt();
 }
 
 class SiteUserTest : public ::testing::TestWithParam<Backend> {

@@ -35,6 +35,9 @@
 #include "foundation/signin/dtmAccess.h"
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
+#include "harness/ModalDriver.h"
+#include "mainwindow/fraSavedSearches.h"
+#include "mainwindow/fraTvxSearch.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
@@ -47,7 +50,6 @@
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/ModalDriver.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "KvxReportList.h"
+#include "foundation/config/KvxReportList.h"
 #include "platform/db/Connection.h"
 #include <QAction>
 #include <QCoreApplication>

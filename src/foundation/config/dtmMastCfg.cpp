@@ -1,14 +1,15 @@
 #include "foundation/config/dtmMastCfg.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/config/ModuleDataSets.h"
 #include "foundation/procedures/NumberingProcedure.h"
-#include "foundation/config/PelorinIni.h"
 #include "foundation/procedures/ServerFunctions.h"
-#include "foundation/config/dtmSharedINI.h"
 #include "platform/config/IniFile.h"
+#include "platform/db/BoolText.h"
 #include "platform/ui/MessageBox.h"
 
 TdtmMastCfg *dtmMastCfg = nullptr;
@@ -169,7 +170,7 @@ void TdtmMastCfg::init(bool override, const QString &configFilename) {
     kvxsp_GetNextNum->StoredProcName = QStringLiteral("kvxsp_GetNextNumber");
     kvxsp_GetNextNum->RecordLocksMake = false;
     db::Params &sp = kvxsp_GetNextNum->params();
-    setParam(sp, QLatin1String(kNumberingResult), QVariant(), db::ParamDirection::ReturnValue,
+    setParam(sp, QLatin1String(db::kReturnValue), QVariant(), db::ParamDirection::ReturnValue,
              QMetaType::Int);
     setParam(sp, QStringLiteral("NumberType"), QString(), db::ParamDirection::Input);
     setParam(sp, QStringLiteral("Agency"), QString(), db::ParamDirection::Input);
@@ -277,9 +278,9 @@ bool TdtmMastCfg::GetNextNumber(const QString &NumberType, const QString &Agency
         p.set(QStringLiteral("Agency"), agency);
         p.set(QStringLiteral("ServerKey"), serverKey);
         p.set(QStringLiteral("NextNumber"), QString());
-        p.set(QLatin1String(kNumberingResult), QVariant());
+        p.set(QLatin1String(db::kReturnValue), QVariant());
         kvxsp_GetNextNum->ExecProc();
-        const QVariant code = p.value(QLatin1String(kNumberingResult));
+        const QVariant code = p.value(QLatin1String(db::kReturnValue));
         const QString answer = p.value(QStringLiteral("NextNumber")).toString().trimmed();
         if (!code.isNull() && code.toInt() == 0 && !answer.isEmpty()) {
             NextNumber = answer;
@@ -324,12 +325,7 @@ int TdtmMastCfg::SharedIniReadInteger(const QString &Section, const QString &Ide
 bool TdtmMastCfg::SharedIniReadBool(const QString &Section, const QString &Ident, bool Default) {
     QString v;
     if (!sharedIniRead(Section, Ident, "SharedIniReadBool", &v)) return Default;
-    const QString s = v.trimmed();
-    if (s.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return true;
-    if (s.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) return false;
-    bool ok = false;
-    const qint64 n = s.toLongLong(&ok, 10);
-    return ok ? n != 0 : Default;
+    return db::boolFromText(v, db::BoolSpelling::Words | db::BoolSpelling::Integers).value_or(Default);
 }
 
 bool TdtmMastCfg::SharedIniCheckIfExist(const QString &Group, const QString &Id) {

@@ -1,9 +1,10 @@
 #include "foundation/config/dtmSharedINI.h"
 
+#include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/config/PelorinIni.h"
 #include "foundation/procedures/ServerFunctions.h"
+#include "platform/db/BoolText.h"
 #include "platform/ui/MessageBox.h"
 
 // One statement, so that two workstations writing a new option at once leave one row.
@@ -104,9 +105,9 @@ QString TdtmSharedINI::GetStringValue(const QString &VariableGroup, const QStrin
 bool TdtmSharedINI::GetBooleanValue(const QString &VariableGroup, const QString &VariableId,
                                     bool DefaultValue) {
     const QString s = GetStringValue(VariableGroup, VariableId, QString());
-    if (s == QLatin1String("0") || s.toUpper() == QLatin1String("FALSE")) return false;
-    if (s == QLatin1String("1") || s.toUpper() == QLatin1String("TRUE")) return true;
-    return DefaultValue;
+    return db::boolFromText(s,
+                            db::BoolSpelling::Words | db::BoolSpelling::ZeroOne | db::BoolSpelling::Untrimmed)
+        .value_or(DefaultValue);
 }
 
 int TdtmSharedINI::GetIntegerValue(const QString &VariableGroup, const QString &VariableId,

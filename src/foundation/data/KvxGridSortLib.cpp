@@ -1,4 +1,4 @@
-#include "KvxGridSortLib.h"
+#include "foundation/data/KvxGridSortLib.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataSetModel.h"

@@ -1,57 +1,23 @@
 #include "foundation/forms/frmAsOfDateTime.h"
-#include "foundation/data/JailLib.h"
 #include "foundation/forms/frmDateTimeEntry.h"
-#include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
 TfrmAsOfDateTime::TfrmAsOfDateTime(QWidget *owner)
-    : TVtxThemeForm(owner,
-                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmAsOfDateTime"));
-    setWindowTitle(QStringLiteral("Select an As of Date/Time Range"));
-    lblDate = new QLabel(QStringLiteral("Date:"), this);
-    lblDate->setObjectName(QStringLiteral("lblDate"));
-    edtFromDate = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Date, this);
-    edtFromDate->setObjectName(QStringLiteral("edtFromDate"));
-    edtFromDate->setSiteFormat(QStringLiteral("mm/dd/yyyy"));
-    lblDate->setBuddy(edtFromDate);
-    lblTime = new QLabel(QStringLiteral("Time:"), this);
-    lblTime->setObjectName(QStringLiteral("lblTime"));
-    edtFromTime = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Time, this);
-    edtFromTime->setObjectName(QStringLiteral("edtFromTime"));
-    edtFromTime->setSiteFormat(QStringLiteral("hh:nn"));
+    : TEntryDialog(owner, QStringLiteral("frmAsOfDateTime"),
+                   QStringLiteral("Select an As of Date/Time Range"), 8) {
+    edtFromDate = addDateTimeRow(lblDate, QStringLiteral("lblDate"), QStringLiteral("Date:"),
+                                 QStringLiteral("edtFromDate"), ui::DateTimeEdit::Kind::Date,
+                                 QStringLiteral("mm/dd/yyyy"));
+    edtFromTime =
+        addDateTimeRow(lblTime, QStringLiteral("lblTime"), QStringLiteral("Time:"),
+                       QStringLiteral("edtFromTime"), ui::DateTimeEdit::Kind::Time, QStringLiteral("hh:nn"));
     edtFromTime->installEventFilter(this);
-    lblTime->setBuddy(edtFromTime);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    grid->addWidget(lblDate, 0, 0);
-    grid->addWidget(edtFromDate, 0, 1);
-    grid->addWidget(lblTime, 1, 0);
-    grid->addWidget(edtFromTime, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
+    addButtons(btnOK, btnCancel, [this] { btnOKClick(); });
     setFixedWidth(320);
-
-    connect(btnOK, &QPushButton::clicked, this, &TfrmAsOfDateTime::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
 }
 
 QDate TfrmAsOfDateTime::AsOfDate() const {
@@ -64,7 +30,7 @@ QTime TfrmAsOfDateTime::AsOfTime() const {
 void TfrmAsOfDateTime::showEvent(QShowEvent *e) {
     xsAsOfDate.clear();
     xsAsOfTime.clear();
-    TVtxThemeForm::showEvent(e);
+    TEntryDialog::showEvent(e);
 }
 
 bool TfrmAsOfDateTime::eventFilter(QObject *watched, QEvent *event) {
@@ -74,7 +40,7 @@ bool TfrmAsOfDateTime::eventFilter(QObject *watched, QEvent *event) {
         edtFromTime->setNull();
         return true;
     }
-    return TVtxThemeForm::eventFilter(watched, event);
+    return TEntryDialog::eventFilter(watched, event);
 }
 
 void TfrmAsOfDateTime::btnOKClick() {
@@ -95,10 +61,6 @@ void TfrmAsOfDateTime::btnOKClick() {
         }
         done(1);
     } catch (const std::exception &e) {
-        const QString msg =
-            QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmAsOfDateTime.btnOKClick");
-        LogError(QStringLiteral("N/A"), msg);
-        ui::setScreenCursor(Qt::ArrowCursor);
-        ui::MessageBox::warning(msg);
+        reportError(e, QStringLiteral("TfrmAsOfDateTime.btnOKClick"));
     }
 }

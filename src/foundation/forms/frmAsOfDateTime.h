@@ -2,7 +2,7 @@
 // The "as of" moment that reports ask for. Its result texts are fixed-format like those of the
 // date range prompt: "mm/dd/yyyy" (MM/dd/yyyy) and "hh:nn" (HH:mm); read them with AsOfDate() and
 // AsOfTime().
-#include "foundation/forms/VtxThemeForm.h"
+#include "foundation/forms/EntryDialog.h"
 #include <QDate>
 #include <QTime>
 
@@ -12,7 +12,7 @@ namespace ui {
 class DateTimeEdit;
 }
 
-class TfrmAsOfDateTime : public TVtxThemeForm {
+class TfrmAsOfDateTime : public TEntryDialog {
     Q_OBJECT
 public:
     explicit TfrmAsOfDateTime(QWidget *owner = nullptr);

@@ -2,20 +2,15 @@
 #include "foundation/data/JailLib.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Registry.h"
-#include "platform/ui/Cursor.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 TfrmCellNoRange::TfrmCellNoRange(QWidget *owner)
-    : TVtxThemeForm(owner,
-                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmCellNoRange"));
-    setWindowTitle(QStringLiteral("Cell Print Range"));
+    : TEntryDialog(owner, QStringLiteral("frmCellNoRange"), QStringLiteral("Cell Print Range"), 8) {
     qryCell = new db::DataSet(nullptr, this);
     qryCell->setObjectName(QStringLiteral("qryCell"));
     // One line per cell and bed: the cell's text, then "*" and the bed's when it has one.
@@ -28,46 +23,24 @@ TfrmCellNoRange::TfrmCellNoRange(QWidget *owner)
                                    "ORDER BY CellDescription"));
     qryCell->readOnly = true;
 
-    lblCellFrom = new QLabel(QStringLiteral("From Cell No:"), this);
-    lblCellFrom->setObjectName(QStringLiteral("lblCellFrom"));
+    lblCellFrom = newLabel(QStringLiteral("lblCellFrom"), QStringLiteral("From Cell No:"));
     edCellFrom = new ui::LookupCombo(this);
     edCellFrom->setObjectName(QStringLiteral("edCellFrom"));
     edCellFrom->setListSource(qryCell, QStringLiteral("CellKey"), QStringLiteral("CellDescription"));
-    lblCellFrom->setBuddy(edCellFrom);
-    lblCellTo = new QLabel(QStringLiteral("To Cell No:"), this);
-    lblCellTo->setObjectName(QStringLiteral("lblCellTo"));
+    addRow(lblCellFrom, edCellFrom);
+    lblCellTo = newLabel(QStringLiteral("lblCellTo"), QStringLiteral("To Cell No:"));
     edCellTo = new ui::LookupCombo(this);
     edCellTo->setObjectName(QStringLiteral("edCellTo"));
     edCellTo->setListSource(qryCell, QStringLiteral("CellKey"), QStringLiteral("CellDescription"));
-    lblCellTo->setBuddy(edCellTo);
+    addRow(lblCellTo, edCellTo);
     chkPrintAllCells = new QCheckBox(QStringLiteral("Print All Cells"), this);
     chkPrintAllCells->setObjectName(QStringLiteral("chkPrintAllCells"));
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    grid->addWidget(lblCellFrom, 0, 0);
-    grid->addWidget(edCellFrom, 0, 1);
-    grid->addWidget(lblCellTo, 1, 0);
-    grid->addWidget(edCellTo, 1, 1);
-    grid->addWidget(chkPrintAllCells, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 3, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
+    grid()->addWidget(chkPrintAllCells, 2, 1);
+    addButtons(
+        btnOK, btnCancel, [this] { btnOKClick(); }, [this] { btnCancelClick(); });
     setFixedWidth(340);
 
     connect(chkPrintAllCells, &QCheckBox::clicked, this, &TfrmCellNoRange::chkPrintAllCellsClick);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmCellNoRange::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmCellNoRange::btnCancelClick);
 }
 
 TfrmCellNoRange::~TfrmCellNoRange() {
@@ -77,16 +50,8 @@ TfrmCellNoRange::~TfrmCellNoRange() {
     }
 }
 
-void TfrmCellNoRange::reportError(const std::exception &e, const char *handler) {
-    const QString msg = QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmCellNoRange.") +
-                        QLatin1String(handler);
-    LogError(QStringLiteral("N/A"), msg);
-    ui::setScreenCursor(Qt::ArrowCursor);
-    ui::MessageBox::warning(msg);
-}
-
 void TfrmCellNoRange::showEvent(QShowEvent *e) {
-    TVtxThemeForm::showEvent(e);
+    TEntryDialog::showEvent(e);
     FormShow();
 }
 
@@ -100,7 +65,7 @@ void TfrmCellNoRange::FormShow() {
         edCellFrom->clearChoice();
         edCellTo->clearChoice();
     } catch (const std::exception &e) {
-        reportError(e, "FormShow");
+        reportError(e, QStringLiteral("TfrmCellNoRange.FormShow"));
     }
 }
 
@@ -116,7 +81,7 @@ void TfrmCellNoRange::chkPrintAllCellsClick() {
         edCellFrom->setEnabled(!all);
         edCellTo->setEnabled(!all);
     } catch (const std::exception &e) {
-        reportError(e, "chkPrintAllCellsClick");
+        reportError(e, QStringLiteral("TfrmCellNoRange.chkPrintAllCellsClick"));
     }
 }
 
@@ -132,7 +97,7 @@ void TfrmCellNoRange::btnOKClick() {
         }
         ui::MessageBox::message(QStringLiteral("From and To Cell must be entered."));
     } catch (const std::exception &e) {
-        reportError(e, "btnOKClick");
+        reportError(e, QStringLiteral("TfrmCellNoRange.btnOKClick"));
     }
 }
 

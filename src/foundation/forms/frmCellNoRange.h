@@ -1,6 +1,6 @@
 #pragma once
 // The range of cells a cell report prints: two lists of the facility's cells and beds, or all.
-#include "foundation/forms/VtxThemeForm.h"
+#include "foundation/forms/EntryDialog.h"
 #include <memory>
 
 class QCheckBox;
@@ -14,7 +14,7 @@ namespace ui {
 class LookupCombo;
 }
 
-class TfrmCellNoRange : public TVtxThemeForm {
+class TfrmCellNoRange : public TEntryDialog {
     Q_OBJECT
 public:
     explicit TfrmCellNoRange(QWidget *owner = nullptr);
@@ -47,7 +47,6 @@ private:
     void chkPrintAllCellsClick();
     void btnOKClick();
     void btnCancelClick();
-    void reportError(const std::exception &e, const char *handler);
 };
 
 // The jail database's fnkvx_GetCellDescription (cell key): the short text of a cell, its dorm, pod

@@ -1,6 +1,6 @@
 #pragma once
 // The single-date prompt.
-#include "foundation/forms/VtxThemeForm.h"
+#include "foundation/forms/EntryDialog.h"
 #include <QDate>
 
 class QLabel;
@@ -9,7 +9,7 @@ namespace ui {
 class DateTimeEdit;
 }
 
-class TfrmDateEntry : public TVtxThemeForm {
+class TfrmDateEntry : public TEntryDialog {
     Q_OBJECT
 public:
     explicit TfrmDateEntry(QWidget *owner = nullptr);

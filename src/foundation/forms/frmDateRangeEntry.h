@@ -1,6 +1,6 @@
 #pragma once
 // The prompt for a range of dates.
-#include "foundation/forms/VtxThemeForm.h"
+#include "foundation/forms/EntryDialog.h"
 #include <QDate>
 
 class QLabel;
@@ -9,7 +9,7 @@ namespace ui {
 class DateTimeEdit;
 }
 
-class TfrmDateRangeEntry : public TVtxThemeForm {
+class TfrmDateRangeEntry : public TEntryDialog {
     Q_OBJECT
 public:
     explicit TfrmDateRangeEntry(QWidget *owner = nullptr);

@@ -1,10 +1,7 @@
 #include "foundation/forms/frmDateTimeEntry.h"
-#include "foundation/data/JailLib.h"
-#include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,26 +19,17 @@ QTime TfrmDateTimeEntry::ParseRangeTime(const QString &text) {
 }
 
 TfrmDateTimeEntry::TfrmDateTimeEntry(QWidget *owner)
-    : TVtxThemeForm(owner,
-                    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmDateTimeEntry"));
-    setWindowTitle(QStringLiteral("Select a Date and Time Range"));
-    auto label = [this](const QString &name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(name);
-        return l;
-    };
+    : TEntryDialog(owner, QStringLiteral("frmDateTimeEntry"), QStringLiteral("Select a Date and Time Range"),
+                   8) {
     auto editor = [this](const QString &name, ui::DateTimeEdit::Kind kind, const QString &format) {
-        auto *e = new ui::DateTimeEdit(kind, this);
-        e->setObjectName(name);
-        e->setSiteFormat(format);
+        ui::DateTimeEdit *e = newDateTimeEdit(name, kind, format);
         e->setMinimumWidth(110);
         return e;
     };
-    lblFrom = label(QStringLiteral("lblFrom"), QStringLiteral("From:"));
-    lblTo = label(QStringLiteral("lblTo"), QStringLiteral("To:"));
-    lblDate = label(QStringLiteral("lblDate"), QStringLiteral("Date:"));
-    lblTime = label(QStringLiteral("lblTime"), QStringLiteral("Time:"));
+    lblFrom = newLabel(QStringLiteral("lblFrom"), QStringLiteral("From:"));
+    lblTo = newLabel(QStringLiteral("lblTo"), QStringLiteral("To:"));
+    lblDate = newLabel(QStringLiteral("lblDate"), QStringLiteral("Date:"));
+    lblTime = newLabel(QStringLiteral("lblTime"), QStringLiteral("Time:"));
     edtFromDate =
         editor(QStringLiteral("edtFromDate"), ui::DateTimeEdit::Kind::Date, QStringLiteral("mm/dd/yyyy"));
     edtToDate =
@@ -49,33 +37,21 @@ TfrmDateTimeEntry::TfrmDateTimeEntry(QWidget *owner)
     edtFromTime =
         editor(QStringLiteral("edtFromTime"), ui::DateTimeEdit::Kind::Time, QStringLiteral("hh:nn"));
     edtToTime = editor(QStringLiteral("edtToTime"), ui::DateTimeEdit::Kind::Time, QStringLiteral("hh:nn"));
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-    grid->addWidget(lblFrom, 0, 1);
-    grid->addWidget(lblTo, 0, 2);
-    grid->addWidget(lblDate, 1, 0);
-    grid->addWidget(edtFromDate, 1, 1);
-    grid->addWidget(edtToDate, 1, 2);
-    grid->addWidget(lblTime, 2, 0);
-    grid->addWidget(edtFromTime, 2, 1);
-    grid->addWidget(edtToTime, 2, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 3, 0, 1, 3);
-    grid->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(btnOk, &QPushButton::clicked, this, &TfrmDateTimeEntry::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
+    // Two columns of editors under their headings.
+    QGridLayout *g = grid();
+    g->setHorizontalSpacing(10);
+    g->addWidget(lblFrom, 0, 1);
+    g->addWidget(lblTo, 0, 2);
+    g->addWidget(lblDate, 1, 0);
+    g->addWidget(edtFromDate, 1, 1);
+    g->addWidget(edtToDate, 1, 2);
+    g->addWidget(lblTime, 2, 0);
+    g->addWidget(edtFromTime, 2, 1);
+    g->addWidget(edtToTime, 2, 2);
+    addButtons(
+        btnOk, btnCancel, [this] { btnOkClick(); }, {}, QStringLiteral("btnOk"), QStringLiteral("Ok"));
+    g->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TfrmDateTimeEntry::SetDatesOnly(bool datesOnly) {
@@ -91,7 +67,7 @@ void TfrmDateTimeEntry::showEvent(QShowEvent *e) {
     xsDateEnd.clear();
     xsTimeStart.clear();
     xsTimeEnd.clear();
-    TVtxThemeForm::showEvent(e);
+    TEntryDialog::showEvent(e);
     edtFromDate->setFocus();
 }
 
@@ -115,10 +91,6 @@ void TfrmDateTimeEntry::btnOkClick() {
             m_datesOnly || edtToTime->isNull() ? QString() : edtToTime->timeValue().toString(RangeTimeFormat);
         done(1);
     } catch (const std::exception &e) {
-        const QString msg =
-            QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmDateTimeEntry.btnOkClick");
-        LogError(QStringLiteral("N/A"), msg);
-        ui::setScreenCursor(Qt::ArrowCursor);
-        ui::MessageBox::warning(msg);
+        reportError(e, QStringLiteral("TfrmDateTimeEntry.btnOkClick"));
     }
 }

@@ -4,7 +4,7 @@
 // readers must use ParseRangeDate / ParseRangeTime (or the typed accessors), never the site's
 // changeable formats. The window stays in frmDateTimeEntry while a report that prints its range
 // labels runs.
-#include "foundation/forms/VtxThemeForm.h"
+#include "foundation/forms/EntryDialog.h"
 #include <QDate>
 #include <QTime>
 
@@ -14,7 +14,7 @@ namespace ui {
 class DateTimeEdit;
 }
 
-class TfrmDateTimeEntry : public TVtxThemeForm {
+class TfrmDateTimeEntry : public TEntryDialog {
     Q_OBJECT
 public:
     explicit TfrmDateTimeEntry(QWidget *owner = nullptr);

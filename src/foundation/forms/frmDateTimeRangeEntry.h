@@ -1,6 +1,6 @@
 #pragma once
 // The prompt for a range of moments (date and time each); it always opens at "now".
-#include "foundation/forms/VtxThemeForm.h"
+#include "foundation/forms/EntryDialog.h"
 #include <QDateTime>
 
 class QLabel;
@@ -9,7 +9,7 @@ namespace ui {
 class DateTimeEdit;
 }
 
-class TfrmDateTimeRangeEntry : public TVtxThemeForm {
+class TfrmDateTimeRangeEntry : public TEntryDialog {
     Q_OBJECT
 public:
     explicit TfrmDateTimeRangeEntry(QWidget *owner = nullptr);

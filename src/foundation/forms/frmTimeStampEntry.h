@@ -1,6 +1,6 @@
 #pragma once
 // The date-and-time prompt (arrival times, check-in and check-out times, booking-date changes).
-#include "foundation/forms/VtxThemeForm.h"
+#include "foundation/forms/EntryDialog.h"
 #include <QDateTime>
 
 class QLabel;
@@ -9,7 +9,7 @@ namespace ui {
 class DateTimeEdit;
 }
 
-class TfrmTimeStampEntry : public TVtxThemeForm {
+class TfrmTimeStampEntry : public TEntryDialog {
     Q_OBJECT
 public:
     explicit TfrmTimeStampEntry(QWidget *owner = nullptr);

@@ -4,8 +4,6 @@
 #include "platform/db/Registry.h"
 #include <limits>
 
-const char *const kNumberingResult = "RETURN_VALUE";
-
 namespace {
 
 std::function<QDate()> &numberingClock() {
@@ -17,21 +15,9 @@ QDate today() {
     return numberingClock() ? numberingClock()() : QDate::currentDate();
 }
 
-void setOutput(db::Params &p, const QString &name, const QVariant &value, db::ParamDirection direction) {
-    if (db::Param *x = p.find(name)) {
-        x->value = value;
-        return;
-    }
-    db::Param n;
-    n.name = name;
-    n.value = value;
-    n.direction = direction;
-    p.add(n);
-}
-
 void answer(db::Params &p, int code, const QString &nextNumber) {
-    setOutput(p, QStringLiteral("NextNumber"), nextNumber, db::ParamDirection::InputOutput);
-    setOutput(p, QLatin1String(kNumberingResult), code, db::ParamDirection::ReturnValue);
+    p.setOutput(QStringLiteral("NextNumber"), nextNumber, db::ParamDirection::InputOutput);
+    p.setReturnValue(code);
 }
 
 constexpr int kTypeSize = 10;

@@ -17,8 +17,6 @@
 #include <QString>
 #include <functional>
 
-// The name of the result parameter of the procedure.
-extern const char *const kNumberingResult; // "RETURN_VALUE"
 constexpr int kMaxNumberLength = 15;
 
 // Registers the procedure (idempotent).

@@ -1,6 +1,7 @@
 #include "foundation/signin/SignInProcedures.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
+#include "platform/db/BoolText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Registry.h"
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <sodium.h>
 
-const char *const kProcResult = "RETURN_VALUE";
 const char *const kInvalidLoginText = "Invalid user name or password.";
 
 namespace {
@@ -41,37 +41,10 @@ QString param(const db::Params &p, const char *name) {
 }
 bool flag(const db::Params &p, const char *name) {
     const QVariant v = p.value(QLatin1String(name));
-    if (v.metaType().id() == QMetaType::QString) {
-        const QString s = v.toString().trimmed().toUpper();
-        return s == QLatin1String("1") || s == QLatin1String("TRUE");
-    }
+    if (v.metaType().id() == QMetaType::QString)
+        return db::boolFromText(v.toString(), db::BoolSpelling::Words | db::BoolSpelling::ZeroOne)
+            .value_or(false);
     return v.toBool();
-}
-
-void setOut(db::Params &p, const char *name, const QVariant &value) {
-    db::Param *x = p.find(QLatin1String(name));
-    if (x) {
-        x->value = value;
-        return;
-    }
-    db::Param n;
-    n.name = QLatin1String(name);
-    n.value = value;
-    n.direction = db::ParamDirection::Output;
-    p.add(n);
-}
-
-void setResult(db::Params &p, const QVariant &value) {
-    db::Param *x = p.find(QLatin1String(kProcResult));
-    if (x) {
-        x->value = value;
-        return;
-    }
-    db::Param n;
-    n.name = QLatin1String(kProcResult);
-    n.value = value;
-    n.direction = db::ParamDirection::ReturnValue;
-    p.add(n);
 }
 
 // Column sizes of LoginHistory and Users: longer texts are cut to fit.
@@ -152,15 +125,15 @@ void procLogin(db::Connection &c, db::Params &p) {
     const QString password = param(p, "Password");
     const bool primary = flag(p, "PrimaryLogin");
     HistoryRow h{QString(), false, primary, param(p, "ModuleName"), param(p, "ModuleVersion"), {}, {}};
-    setOut(p, "PasswordExpired", false);
-    setOut(p, "ErrorMessage", QString());
-    setOut(p, "LoginSessionKey", QString());
+    p.setOutput(QStringLiteral("PasswordExpired"), false);
+    p.setOutput(QStringLiteral("ErrorMessage"), QString());
+    p.setOutput(QStringLiteral("LoginSessionKey"), QString());
     const TSignInSettings settings = SignInSettings();
     auto refuse = [&](const QString &historyText) {
         h.message = historyText;
         writeHistory(c, h);
-        setOut(p, "ErrorMessage", RefusedSignInText(settings));
-        setResult(p, 0);
+        p.setOutput(QStringLiteral("ErrorMessage"), RefusedSignInText(settings));
+        p.setReturnValue(0);
     };
 
     QString hash;
@@ -255,9 +228,9 @@ void loginLocked(db::Connection &c, db::Params &p, HistoryRow &h, const QString 
     h.success = true;
     h.message = expired ? QStringLiteral("Accepted; password expired") : QStringLiteral("Accepted");
     writeHistory(c, h);
-    setOut(p, "PasswordExpired", expired);
-    setOut(p, "LoginSessionKey", h.sessionKey);
-    setResult(p, 1);
+    p.setOutput(QStringLiteral("PasswordExpired"), expired);
+    p.setOutput(QStringLiteral("LoginSessionKey"), h.sessionKey);
+    p.setReturnValue(1);
 }
 
 void procLogout(db::Connection &c, db::Params &p) {
@@ -282,23 +255,23 @@ void procWriteLoginHistory(db::Connection &c, db::Params &p) {
     h.message = h.success ? QStringLiteral("Signed in without a password") : QStringLiteral("Refused");
     if (h.primary && h.success) h.sessionKey = NewUniqueKey();
     writeHistory(c, h);
-    setOut(p, "LoginSessionKey", h.sessionKey);
+    p.setOutput(QStringLiteral("LoginSessionKey"), h.sessionKey);
 }
 
 void procCheckPasswordStrength(db::Connection &, db::Params &p) {
     const QString problem = PasswordStrengthProblem(param(p, "UserName"), param(p, "Password"));
-    setOut(p, "ErrorMessage", problem);
-    setResult(p, problem.isEmpty());
+    p.setOutput(QStringLiteral("ErrorMessage"), problem);
+    p.setReturnValue(problem.isEmpty());
 }
 
 void fnCheckPassword(db::Connection &c, db::Params &p) {
     QString hash;
     const bool known = !storedUserName(c, param(p, "UserName"), &hash).isEmpty();
-    setResult(p, checkPassword(param(p, "Password"), hash, known));
+    p.setReturnValue(checkPassword(param(p, "Password"), hash, known));
 }
 
 void fnEncryptPassword(db::Connection &, db::Params &p) {
-    setResult(p, EncryptPassword(param(p, "Password")));
+    p.setReturnValue(EncryptPassword(param(p, "Password")));
 }
 
 } // namespace

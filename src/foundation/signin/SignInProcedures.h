@@ -27,9 +27,6 @@ namespace db {
 class Connection;
 }
 
-// The name of the result parameter of the procedures and functions above.
-extern const char *const kProcResult; // "RETURN_VALUE"
-
 // Registers the procedures with the data layer (idempotent). The sign-in module and the site
 // command call it; so may tests.
 void RegisterSignInProcedures();

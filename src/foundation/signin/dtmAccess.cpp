@@ -346,7 +346,7 @@ QString TdtmAccess::LoginByName(const QString &caption, const QString &loginName
                     p.add(io);
                 }
                 dbUserAccess->callProcedure(QStringLiteral("kvxsp_Login"), p);
-                if (p.value(QString::fromLatin1(kProcResult)).toInt() == 0) {
+                if (p.value(QLatin1String(db::kReturnValue)).toInt() == 0) {
                     password.clear();
                     TimedMessage(QStringLiteral("Invalid Login Attempt"),
                                  p.value(QStringLiteral("ErrorMessage")).toString(), 5);
@@ -599,7 +599,7 @@ bool TdtmAccess::CheckUserExists(const QString &login) {
 bool TdtmAccess::CheckUserPassWord(const QString &login, const QString &password) {
     db::Params p{{QStringLiteral("UserName"), login}, {QStringLiteral("Password"), password}};
     dbUserAccess->callProcedure(QStringLiteral("fnkvx_CheckPassword"), p);
-    return p.value(QString::fromLatin1(kProcResult)).toBool();
+    return p.value(QLatin1String(db::kReturnValue)).toBool();
 }
 
 bool TdtmAccess::CheckPasswordStrength(const QString &login, const QString &newPassword, QString &message) {
@@ -610,7 +610,7 @@ bool TdtmAccess::CheckPasswordStrength(const QString &login, const QString &newP
     out.direction = db::ParamDirection::InputOutput;
     p.add(out);
     dbUserAccess->callProcedure(QStringLiteral("kvxsp_CheckPasswordStrength"), p);
-    if (p.value(QString::fromLatin1(kProcResult)).toBool()) return true;
+    if (p.value(QLatin1String(db::kReturnValue)).toBool()) return true;
     message = p.value(QStringLiteral("ErrorMessage")).toString();
     return false;
 }
@@ -623,7 +623,7 @@ bool TdtmAccess::UpdateUserPassword(const QString &login, const QString &newPass
         QStringLiteral(
             "UPDATE Users SET EncryptedPassword = :EncryptedPassword, PwdLastChanged = :PwdLastChanged, "
             "PwdChangeNow = 0 WHERE UserName = :UserName"),
-        {{QStringLiteral("EncryptedPassword"), hash.value(QString::fromLatin1(kProcResult))},
+        {{QStringLiteral("EncryptedPassword"), hash.value(QLatin1String(db::kReturnValue))},
          {QStringLiteral("PwdLastChanged"), SignInNow()},
          {QStringLiteral("UserName"), login.trimmed()}});
     if (rows != 0) return true;

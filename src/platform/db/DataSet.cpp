@@ -1,4 +1,5 @@
 #include "DataSet.h"
+#include "BoolText.h"
 #include "Formats.h"
 #include "Schema.h"
 #include "Session.h"
@@ -91,10 +92,10 @@ QVariant typed(const QVariant &raw, FieldType t, bool trim) {
     case FieldType::Currency:
         return QVariant(raw.toDouble());
     case FieldType::Boolean: {
-        if (raw.metaType().id() == QMetaType::QString) {
-            const QString s = raw.toString().trimmed().toUpper();
-            return QVariant(s == "1" || s == "TRUE" || s == "T" || s == "Y" || s == "-1");
-        }
+        if (raw.metaType().id() == QMetaType::QString)
+            return QVariant(boolFromText(raw.toString(), BoolSpelling::Words | BoolSpelling::Letters |
+                                                             BoolSpelling::ZeroOne | BoolSpelling::MinusOne)
+                                .value_or(false));
         return QVariant(raw.toLongLong() != 0);
     }
     case FieldType::DateTime:
@@ -226,13 +227,10 @@ void Field::setAsString(const QString &text) {
         return;
     }
     case FieldType::Boolean: {
-        const QString u = text.trimmed().toUpper();
-        if (u == "TRUE" || u == "T" || u == "1" || u == "Y" || u == "YES")
-            setValue(true);
-        else if (u == "FALSE" || u == "F" || u == "0" || u == "N" || u == "NO")
-            setValue(false);
-        else
-            throw Error(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        const std::optional<bool> b = boolFromText(text, BoolSpelling::Words | BoolSpelling::Letters |
+                                                             BoolSpelling::ZeroOne | BoolSpelling::YesNo);
+        if (!b) throw Error(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        setValue(*b);
         return;
     }
     default:

@@ -19,6 +19,19 @@ Params &Params::set(const QString &name, const QVariant &value) {
     return *this;
 }
 
+Params &Params::setOutput(const QString &name, const QVariant &value, ParamDirection direction) {
+    if (Param *x = find(name)) {
+        x->value = value;
+        return *this;
+    }
+    Param n;
+    n.name = name;
+    n.value = value;
+    n.direction = direction;
+    m_items.append(n);
+    return *this;
+}
+
 QVariant Params::value(const QString &name) const {
     int i = indexOf(name);
     return i < 0 ? QVariant() : m_items[i].value;

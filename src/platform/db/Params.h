@@ -8,6 +8,9 @@ namespace db {
 
 enum class ParamDirection { Input, Output, InputOutput, ReturnValue };
 
+// The parameter that carries a procedure's result.
+inline constexpr char kReturnValue[] = "RETURN_VALUE";
+
 struct Param {
     QString name; // without the colon
     QVariant value;
@@ -22,6 +25,13 @@ public:
     Params(std::initializer_list<std::pair<QString, QVariant>> values);
 
     Params &set(const QString &name, const QVariant &value);
+    // What a procedure answers: the value of the caller's parameter of that name, or a new
+    // parameter of that direction when the caller gave none.
+    Params &setOutput(const QString &name, const QVariant &value,
+                      ParamDirection direction = ParamDirection::Output);
+    Params &setReturnValue(const QVariant &value) {
+        return setOutput(QLatin1String(kReturnValue), value, ParamDirection::ReturnValue);
+    }
     QVariant value(const QString &name) const;
     bool contains(const QString &name) const { return indexOf(name) >= 0; }
     Param *find(const QString &name);

@@ -1,3 +1,4 @@
+#include "BoolText.h"
 #include "Connection.h"
 #include "Dialect.h"
 #include "LockStore.h"
@@ -484,9 +485,9 @@ public:
         if (catalog.isEmpty()) throw Error(QStringLiteral("The connection string names no Initial Catalog."));
         if (!isPlainName(catalog)) throw Error(QStringLiteral("Invalid database name '%1'.").arg(catalog));
         const QString file = dataDir + '/' + catalog + QStringLiteral(".db");
-        const bool create =
-            cstr::value(l.connectionString, QStringLiteral("Create")).compare("true", Qt::CaseInsensitive) ==
-            0;
+        const bool create = boolFromText(cstr::value(l.connectionString, QStringLiteral("Create")),
+                                         BoolSpelling::Words | BoolSpelling::Untrimmed)
+                                .value_or(false);
         if (!QFileInfo::exists(file)) {
             if (!create) throw Error(QStringLiteral("Database file not found: %1").arg(file));
             if (!QDir().mkpath(dataDir))

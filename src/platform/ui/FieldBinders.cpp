@@ -94,6 +94,14 @@ bool FieldBinder::beginEdit() {
 }
 
 bool FieldBinder::writeValue(const QVariant &value) {
+    return write([&value](db::Field &f) { f.setValue(value); }, false);
+}
+
+bool FieldBinder::writeText(const QString &text, bool quiet) {
+    return write([&text](db::Field &f) { f.setAsString(text); }, quiet);
+}
+
+bool FieldBinder::write(const std::function<void(db::Field &)> &store, bool quiet) {
     if (!canEdit()) {
         refresh();
         return false;
@@ -107,9 +115,11 @@ bool FieldBinder::writeValue(const QVariant &value) {
     }
     m_writing = true;
     try {
-        field()->setValue(value);
+        store(*field());
     } catch (const std::exception &e) {
         m_writing = false;
+        // A quiet write leaves a value the field refuses as typed, to be written later.
+        if (quiet && dynamic_cast<const db::Error *>(&e)) return false;
         showError(e);
         refresh();
         return false;
@@ -118,35 +128,13 @@ bool FieldBinder::writeValue(const QVariant &value) {
     return true;
 }
 
-bool FieldBinder::writeText(const QString &text, bool quiet) {
-    if (!canEdit()) {
-        refresh();
+bool FieldBinder::dropsKey(QObject *watched, QEvent *event) {
+    if (watched != m_editor || event->type() != QEvent::KeyPress ||
+        !editsText(static_cast<QKeyEvent *>(event)))
         return false;
-    }
-    m_writing = true;
-    const bool editing = beginEdit();
-    m_writing = false;
-    if (!editing) {
-        refresh();
-        return false;
-    }
-    m_writing = true;
-    try {
-        field()->setAsString(text);
-    } catch (const db::Error &e) {
-        m_writing = false;
-        if (quiet) return false;
-        showError(e);
-        refresh();
-        return false;
-    } catch (const std::exception &e) {
-        m_writing = false;
-        showError(e);
-        refresh();
-        return false;
-    }
-    m_writing = false;
-    return true;
+    if (!field() || !canEdit()) return true; // read-only: the key is dropped
+    // Start the edit before the key lands, so that it lands on the row as read again.
+    return !m_ds->isEditing() && !beginEdit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,13 +166,7 @@ bool LineEditBinder::writePending() {
 }
 
 bool LineEditBinder::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_editor && event->type() == QEvent::KeyPress &&
-        editsText(static_cast<QKeyEvent *>(event))) {
-        if (!field() || !canEdit()) return true; // read-only: the key is dropped
-        // Start the edit before the key lands, so that it lands on the row as read again.
-        if (!m_ds->isEditing() && !beginEdit()) return true;
-    }
-    return FieldBinder::eventFilter(watched, event);
+    return dropsKey(watched, event) || FieldBinder::eventFilter(watched, event);
 }
 
 void LineEditBinder::showValue(const db::Field *f) {
@@ -216,12 +198,7 @@ QPlainTextEdit *MemoBinder::memo() const {
 }
 
 bool MemoBinder::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_editor && event->type() == QEvent::KeyPress &&
-        editsText(static_cast<QKeyEvent *>(event))) {
-        if (!field() || !canEdit()) return true; // read-only: the key is dropped
-        if (!m_ds->isEditing() && !beginEdit()) return true;
-    }
-    return FieldBinder::eventFilter(watched, event);
+    return dropsKey(watched, event) || FieldBinder::eventFilter(watched, event);
 }
 
 void MemoBinder::showValue(const db::Field *f) {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -55,7 +56,12 @@ protected:
     bool beginEdit();
     // beginEdit, then the value; false (after an error box, with the old value shown) when refused.
     bool writeValue(const QVariant &value);
+    // The same for typed text (Field::setAsString); a quiet write refuses text that does not
+    // convert without a box and leaves the editor as typed.
     bool writeText(const QString &text, bool quiet);
+    // For an editor's event filter: true when a key that edits the text must be dropped (the field
+    // is read-only, or the edit was refused); otherwise the edit is begun before the key lands.
+    bool dropsKey(QObject *watched, QEvent *event);
     bool isShowing() const { return m_showing; }
     bool canEdit() const;
     void showError(const std::exception &e);
@@ -65,6 +71,7 @@ protected:
     QString m_fieldName;
 
 private:
+    bool write(const std::function<void(db::Field &)> &store, bool quiet);
     void updateEnabled();
     bool m_showing = false;
     bool m_writing = false;

@@ -1,4 +1,5 @@
 #include "GridCellColors.h"
+#include "platform/db/BoolText.h"
 
 namespace ui {
 
@@ -7,11 +8,10 @@ bool gridFlag(const QVariant &v) {
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool();
-    case QMetaType::QString: {
-        const QString s = v.toString().trimmed().toUpper();
-        return s == QLatin1String("1") || s == QLatin1String("TRUE") || s == QLatin1String("T") ||
-               s == QLatin1String("Y");
-    }
+    case QMetaType::QString:
+        return db::boolFromText(v.toString(), db::BoolSpelling::Words | db::BoolSpelling::Letters |
+                                                  db::BoolSpelling::ZeroOne)
+            .value_or(false);
     default:
         return v.toDouble() != 0;
     }

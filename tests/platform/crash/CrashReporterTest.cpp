@@ -1,9 +1,9 @@
 #include "platform/crash/CrashReporter.h"
 #include "CrashTestSupport.h"
 #include "QtPrint.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/crash/Senders.h"
 #include "platform/crash/ZipWriter.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>

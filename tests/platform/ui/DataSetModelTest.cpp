@@ -1,10 +1,10 @@
 #include "platform/ui/DataSetModel.h"
 #include "QtPrint.h"
 #include "TestSite.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Schema.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>

@@ -1,11 +1,11 @@
 #include "platform/ui/FieldBinders.h"
 #include "QtPrint.h"
 #include "TestSite.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>

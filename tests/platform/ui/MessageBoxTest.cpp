@@ -1,8 +1,8 @@
 #include "platform/ui/MessageBox.h"
 #include "QtPrint.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/ui/DialogResponder.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/ui/ModalDriver.h"
+#include "harness/ModalDriver.h"
 #include "QtPrint.h"
 #include "platform/ui/DateTimeEdit.h"
 #include <QCheckBox>

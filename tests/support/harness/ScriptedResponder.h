@@ -7,8 +7,8 @@
 //   boxes.expect("Include checked out inmates?", ui::No);
 //   runRoster();
 //   EXPECT_EQ(boxes.shown().size(), 1);
-#include "MessageBox.h"
 #include "TestFailure.h"
+#include "platform/ui/MessageBox.h"
 #include <optional>
 
 namespace ui {

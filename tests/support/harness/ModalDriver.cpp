@@ -1,5 +1,5 @@
 #include "ModalDriver.h"
-#include "DateTimeEdit.h"
+#include "platform/ui/DateTimeEdit.h"
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,0 +1,36 @@
+#include "SiteFixture.h"
+#include "SiteBuilder.h"
+#include "foundation/config/PelorinIni.h"
+
+namespace tvxtest {
+
+void SiteFixture::SetUp() {
+    site = std::make_unique<TestSite>(GetParam());
+    TPelorinIni::SetExecutablePathForSearch(site->appDir() + QStringLiteral("/tarvex"));
+}
+
+void SiteFixture::TearDown() {
+    site.reset();
+    TPelorinIni::SetExecutablePathForSearch(QString());
+}
+
+void SiteFixture::addUser(const QString &name, bool fullRights) {
+    site::UserOptions u;
+    u.userName = name;
+    u.password = kPassword;
+    u.perNo = name == kUser ? kPerNo : QString();
+    u.fullName = QStringLiteral("John Quincy Doe");
+    u.fullRights = fullRights;
+    u.mustChange = false;
+    site::addUser(site->siteDir(), u);
+}
+
+ui::ModalDriver::Step signInStep(const QString &user, const QString &password) {
+    return [user, password](ui::ModalWindow &w) {
+        w.setText("edtUserName", user);
+        w.setText("edtPassword", password);
+        w.click("btnLogin");
+    };
+}
+
+} // namespace tvxtest
