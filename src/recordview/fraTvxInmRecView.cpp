@@ -363,14 +363,17 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     left->addWidget(gbBookingInfo);
 
     gbPersonType = named<QGroupBox>(pageWidget, "gbPersonType", QStringLiteral("Person Type"));
-    auto *pt = new QHBoxLayout(gbPersonType);
+    auto *pt = new QGridLayout(gbPersonType); // two rows: the captions stay whole beside the identifiers
     chkAdult = box(gbPersonType, "chkAdult", QStringLiteral("Adult"), booking, "ADULT");
     chkJuvenile = box(gbPersonType, "chkJuvenile", QStringLiteral("Juvenile"), booking, "JUVENILE");
     chkINS = box(gbPersonType, "chkINS", QStringLiteral("ICE"), booking, "INS");
     chkDOC = box(gbPersonType, "chkDOC", QStringLiteral("DOC"), booking, "DOC");
     chkFederal = box(gbPersonType, "chkFederal", QStringLiteral("Federal"), booking, "FEDERAL");
-    for (QCheckBox *b : {chkAdult, chkJuvenile, chkINS, chkDOC, chkFederal})
-        pt->addWidget(b);
+    int at = 0;
+    for (QCheckBox *b : {chkAdult, chkJuvenile, chkINS, chkDOC, chkFederal}) {
+        pt->addWidget(b, at / 3, at % 3);
+        ++at;
+    }
     left->addWidget(gbPersonType);
     left->addStretch();
     layout->addLayout(left, 3);

@@ -107,8 +107,13 @@ TEST_P(TabsTest, EachTabListsTheBookingsRowsOnEntry) {
             EXPECT_EQ(f->pgctrlInmateRecView->currentIndex(), e.tab);
             EXPECT_EQ(rowsOf(e.grid), e.rows) << e.grid->objectName().toStdString();
         }
-        // The Sentence tab has no page: it ends on Info.
-        rv->NavigateTabs(tabSentence);
+        // The Sentence tab has no page: the sentencing library's window, then Info.
+        {
+            ui::ModalDriver sentence;
+            sentence.then("frmSentence", [](ui::ModalWindow &s) { s.click("btnClose"); });
+            rv->NavigateTabs(tabSentence);
+            sentence.verify();
+        }
         EXPECT_EQ(f->pgctrlInmateRecView->currentIndex(), tabInfo);
         // Skills of the booking and the others.
         EXPECT_EQ(dtmTarvex->qryInmateSkills->recordCount(), 1);
