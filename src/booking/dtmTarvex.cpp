@@ -1,16 +1,16 @@
 #include "dtmTarvex.h"
 #include "BookingProcedures.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/config/dtmMastCfg.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/config/ModuleDataSets.h"
-#include "foundation/config/PelorinIni.h"
-#include "foundation/procedures/ServerFunctions.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/procedures/ServerFunctions.h"
 #include "foundation/signin/dtmAccess.h"
-#include "foundation/config/dtmMastCfg.h"
-#include "foundation/config/dtmSharedINI.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/Application.h"
@@ -141,6 +141,10 @@ void TdtmTarvex::SetClock(std::function<QDateTime()> c) {
     moduleClock() = std::move(c);
 }
 
+QString TdtmTarvex::BookingRowSql() {
+    return QStringLiteral("SELECT * FROM TARVEX WHERE BOOKNO = :BOOKNO AND UNIQUEKEY = :UNIQUEKEY");
+}
+
 QDateTime TdtmTarvex::Now() {
     return now();
 }
@@ -171,7 +175,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     };
 
     // The booking row.
-    tblTarvex = query("tblTarvex", "SELECT * FROM TARVEX WHERE BOOKNO = :BOOKNO AND UNIQUEKEY = :UNIQUEKEY");
+    tblTarvex = query("tblTarvex", BookingRowSql());
     qryTvxHisto =
         query("qryTvxHisto", "SELECT * FROM TVXHISTO WHERE BOOKNO = :BOOKNO AND UNIQUEKEY = :UNIQUEKEY",
               false); // a released row keeps the key of the booking it was copied from

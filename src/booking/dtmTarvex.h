@@ -137,6 +137,8 @@ public:
 
     // The record view that AddInmateRecord opens; start-up registers it (none: nothing opens).
     static void SetNewBookingRecordView(std::function<int()> viewInmateRecord);
+    // The statement of tblTarvex: one booking by :BOOKNO and :UNIQUEKEY.
+    static QString BookingRowSql();
 
     // --- logs ------------------------------------------------------------------------------
     TKvxMSQuery *qryOfficerLog = nullptr, *qryJL_TVX_XRef = nullptr;

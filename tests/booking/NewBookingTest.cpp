@@ -15,8 +15,8 @@
 #include "foundation/forms/frmJail_Progress.h"
 #include "foundation/procedures/NumberingProcedure.h"
 #include "platform/db/Formats.h"
-#include "platform/ui/ModalDriver.h"
-#include "platform/ui/ScriptedResponder.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "support/ChildWorkstation.h"
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A stand-in for the outside fingerprint capture-and-match library. It has no reader: each call
-// answers the next value of TVX_FP_STANDIN_ANSWERS ("1" captured and matched, "0" not captured;
-// comma-separated, the last value repeating; unset: "1"), so that a site or a test decides how
-// the capture goes.
+// answers the first value of TVX_FP_STANDIN_ANSWERS ("1" captured and matched, "0" not captured;
+// comma-separated; unset: "1") and drops it from the list while more follow, so that a site or a
+// test decides how the captures go (the program loads the library anew for each call).
 #include <QByteArray>
 #include <QList>
 
@@ -10,10 +10,13 @@
 FINGERPRINT_EXPORT int CaptureAndMatchAllPrints(const char16_t *personNo, const char16_t *bookNo,
                                                 const char16_t *officerNo, int minimumPrints,
                                                 int minimumPercentage, int flag) {
-    static int calls = 0;
     (void)personNo, (void)bookNo, (void)officerNo, (void)minimumPrints, (void)minimumPercentage, (void)flag;
-    const QList<QByteArray> answers = qgetenv("TVX_FP_STANDIN_ANSWERS").split(',');
-    const QByteArray answer = answers.value(qMin(calls++, int(answers.size()) - 1)).trimmed();
+    QList<QByteArray> answers = qgetenv("TVX_FP_STANDIN_ANSWERS").split(',');
+    const QByteArray answer = answers.first().trimmed();
+    if (answers.size() > 1) {
+        answers.removeFirst();
+        qputenv("TVX_FP_STANDIN_ANSWERS", answers.join(','));
+    }
     return answer.isEmpty() || answer == "1" ? 1 : 0;
 }
 
