@@ -185,9 +185,13 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     hooks.SetUserAbort = [] { SetStartupUserAbort(true); };
     hooks.Terminate = ui::terminateApplication;
     SetTarvexStartupHooks(std::move(hooks));
-    // The record view opens from the main window's list; the new-booking road is not in yet.
+    // The record view opens from the main window's list and for a new booking.
     TBookingWindows windows;
     windows.ViewInmateRecord = ViewInmateRecord;
+    windows.AddInmateRecord = [] {
+        if (dtmTarvex) dtmTarvex->AddInmateRecord();
+    };
+    TdtmTarvex::SetNewBookingRecordView(ViewInmateRecord);
     SetBookingWindows(std::move(windows));
     // The record view's housing actions come from the housing subsystem.
     SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView});

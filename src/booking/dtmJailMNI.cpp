@@ -1,11 +1,11 @@
 #include "dtmJailMNI.h"
 #include "dtmTarvex.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/config/PelorinIni.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
-#include "foundation/config/ModuleDataSets.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/config/PelorinIni.h"
 #include "platform/ui/MessageBox.h"
 
 TdtmJailMNI *dtmJailMNI = nullptr;
@@ -205,4 +205,14 @@ bool TdtmJailMNI::InmateIsInMNITable(const QString &sMNINO) {
         reportFailure(e, "InmateIsInMNITable");
         return false;
     }
+}
+
+bool TdtmJailMNI::InmateHasWarrants(const QString &sMNINO) {
+    qryMNI_ActiveWarrant->close();
+    qryMNI_ActiveWarrant->setParam(QStringLiteral("KORVID"), sMNINO);
+    qryMNI_ActiveWarrant->open();
+    const bool active = !qryMNI_ActiveWarrant->isEmpty() &&
+                        qryMNI_ActiveWarrant->fieldByName(QStringLiteral("WarAct"))->asBoolean();
+    qryMNI_ActiveWarrant->close();
+    return active;
 }

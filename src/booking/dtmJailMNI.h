@@ -54,6 +54,8 @@ public:
                              QString &sCity, QString &sState, QString &sZip);
     // I_UNIVPRE of the person; false when the person is not found. Database errors propagate.
     bool GetUniversalPrecautionsStatus(const QString &InmateId);
+    // The person's index row carries an active warrant (WarAct). Database errors propagate.
+    bool InmateHasWarrants(const QString &sMNINO);
     // The index holds the person; a failure is shown and answers false.
     bool InmateIsInMNITable(const QString &sMNINO);
 

@@ -99,3 +99,81 @@ void TdtmSentencingNew::UpdateInmateReleaseTime(const QString &BookNo) {
                              "TVXCASE C WHERE C.BOOKNO = :BookNo) WHERE BOOKNO = :BookNo"),
         p);
 }
+
+void TdtmSentencingNew::GetInmateCurrentTrustyTypeAndDescription(const QString &sBookNo, QString &sTrustyType,
+                                                                 QString &sTrustyTypeDescription) {
+    const QList<QVariantList> rows = dbJAIL->rows(
+        QStringLiteral(
+            "SELECT T.TRUSTYSTATUS AS TrustyStatus, C.TRUSTY_STATUS_DESC AS TrustyDescription FROM "
+            "TARVEX T (READUNCOMMITTED) LEFT JOIN CFGTRUSTYSTATUS C (READUNCOMMITTED) ON "
+            "C.TRUSTY_STATUS = T.TRUSTYSTATUS WHERE T.BOOKNO = :bookno"),
+        {{QStringLiteral("bookno"), sBookNo}});
+    sTrustyType = rows.isEmpty() ? QString() : rows[0].value(0).toString().trimmed();
+    sTrustyTypeDescription = rows.isEmpty() ? QString() : rows[0].value(1).toString().trimmed();
+}
+
+void TdtmSentencingNew::CheckInOut_CheckIn(const QString &BookNo, const QString &CheckInOutId,
+                                           const QDateTime &CheckInTime, int CheckInReasonCode,
+                                           const QString &CheckInOfficerName,
+                                           const QString &CheckInOfficerNumber, const QString &UniqueKey) {
+    dbJAIL->execute(
+        QStringLiteral("INSERT INTO CheckInOut (BookNo, CheckInOutId, CheckInTime, CheckInReasonCode, "
+                       "CheckInOfficerName, CheckInOfficerNumber, UniqueKey) VALUES (:BookNo, "
+                       ":CheckInOutId, :CheckInTime, :CheckInReasonCode, :CheckInOfficerName, "
+                       ":CheckInOfficerNumber, :UniqueKey)"),
+        {{QStringLiteral("BookNo"), BookNo},
+         {QStringLiteral("CheckInOutId"), CheckInOutId},
+         {QStringLiteral("CheckInTime"), CheckInTime},
+         {QStringLiteral("CheckInReasonCode"), CheckInReasonCode},
+         {QStringLiteral("CheckInOfficerName"), CheckInOfficerName.left(60)},
+         {QStringLiteral("CheckInOfficerNumber"), CheckInOfficerNumber},
+         {QStringLiteral("UniqueKey"), UniqueKey}});
+}
+
+int TdtmSentencingNew::CheckInOut_CheckOut(const QString &BookNo, const QDateTime &CheckOutTime,
+                                           int CheckOutReasonCode, const QString &CheckOutOfficerName,
+                                           const QString &CheckOutOfficerNumber) {
+    return dbJAIL->execute(
+        QStringLiteral(
+            "UPDATE CheckInOut SET CheckOutTime = :CheckOutTime, CheckOutReasonCode = "
+            ":CheckOutReasonCode, CheckOutOfficerName = :CheckOutOfficerName, CheckOutOfficerNumber = "
+            ":CheckOutOfficerNumber WHERE BookNo = :BookNo AND CheckOutTime IS NULL"),
+        {{QStringLiteral("CheckOutTime"), CheckOutTime},
+         {QStringLiteral("CheckOutReasonCode"), CheckOutReasonCode},
+         {QStringLiteral("CheckOutOfficerName"), CheckOutOfficerName.left(60)},
+         {QStringLiteral("CheckOutOfficerNumber"), CheckOutOfficerNumber},
+         {QStringLiteral("BookNo"), BookNo}});
+}
+
+void TdtmSentencingNew::CheckOutIn_CheckOut(const QString &BookNo, const QString &UniqueKey,
+                                            const QDateTime &CheckOutTime, int CheckOutReasonCode,
+                                            const QString &CheckOutOfficerName,
+                                            const QString &CheckOutOfficerNumber, bool ClockStopsFlag) {
+    dbJAIL->execute(
+        QStringLiteral("INSERT INTO CheckOutIn (BookNo, UniqueKey, CheckOutTime, CheckOutReasonCode, "
+                       "CheckOutOfficerName, CheckOutOfficerNumber, ClockStopsFlag) VALUES (:BookNo, "
+                       ":UniqueKey, :CheckOutTime, :CheckOutReasonCode, :CheckOutOfficerName, "
+                       ":CheckOutOfficerNumber, :ClockStopsFlag)"),
+        {{QStringLiteral("BookNo"), BookNo},
+         {QStringLiteral("UniqueKey"), UniqueKey},
+         {QStringLiteral("CheckOutTime"), CheckOutTime},
+         {QStringLiteral("CheckOutReasonCode"), CheckOutReasonCode},
+         {QStringLiteral("CheckOutOfficerName"), CheckOutOfficerName.left(60)},
+         {QStringLiteral("CheckOutOfficerNumber"), CheckOutOfficerNumber},
+         {QStringLiteral("ClockStopsFlag"), ClockStopsFlag}});
+}
+
+int TdtmSentencingNew::CheckOutIn_CheckIn(const QString &BookNo, const QDateTime &CheckInTime,
+                                          int CheckInReasonCode, const QString &CheckInOfficerName,
+                                          const QString &CheckInOfficerNumber) {
+    return dbJAIL->execute(
+        QStringLiteral(
+            "UPDATE CheckOutIn SET CheckInTime = :CheckInTime, CheckInReasonCode = :CheckInReasonCode, "
+            "CheckInOfficerName = :CheckInOfficerName, CheckInOfficerNumber = :CheckInOfficerNumber "
+            "WHERE BookNo = :BookNo AND CheckInTime IS NULL"),
+        {{QStringLiteral("CheckInTime"), CheckInTime},
+         {QStringLiteral("CheckInReasonCode"), CheckInReasonCode},
+         {QStringLiteral("CheckInOfficerName"), CheckInOfficerName.left(60)},
+         {QStringLiteral("CheckInOfficerNumber"), CheckInOfficerNumber},
+         {QStringLiteral("BookNo"), BookNo}});
+}

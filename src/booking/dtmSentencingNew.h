@@ -3,6 +3,7 @@
 // the booking's cases: the weekender flag (a part-time case running now) and the release time
 // (the latest case end, once every open case is sentenced). The sentence itself is computed by the
 // outside sentencing library (utImportSentencingDLLUnit).
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -35,6 +36,23 @@ public:
     // none. Expects qryTvxCase_SelectAll open on the booking (SelectAllCases).
     void UpdateInmateReleaseTime(const QString &BookNo);
     void SelectAllCases(const QString &BookNo);
+    // The booking's trusty status and its configured description (both empty when none).
+    void GetInmateCurrentTrustyTypeAndDescription(const QString &sBookNo, QString &sTrustyType,
+                                                  QString &sTrustyTypeDescription);
+
+    // The check-in and check-out statements. CheckInOut holds the booking's stays (a check-in
+    // opens a row, a check-out closes it); CheckOutIn its absences (the other way round). The
+    // closing statements touch the one open row of the booking and answer how many they changed.
+    void CheckInOut_CheckIn(const QString &BookNo, const QString &CheckInOutId, const QDateTime &CheckInTime,
+                            int CheckInReasonCode, const QString &CheckInOfficerName,
+                            const QString &CheckInOfficerNumber, const QString &UniqueKey);
+    int CheckInOut_CheckOut(const QString &BookNo, const QDateTime &CheckOutTime, int CheckOutReasonCode,
+                            const QString &CheckOutOfficerName, const QString &CheckOutOfficerNumber);
+    void CheckOutIn_CheckOut(const QString &BookNo, const QString &UniqueKey, const QDateTime &CheckOutTime,
+                             int CheckOutReasonCode, const QString &CheckOutOfficerName,
+                             const QString &CheckOutOfficerNumber, bool ClockStopsFlag);
+    int CheckOutIn_CheckIn(const QString &BookNo, const QDateTime &CheckInTime, int CheckInReasonCode,
+                           const QString &CheckInOfficerName, const QString &CheckInOfficerNumber);
 };
 
 extern TdtmSentencingNew *dtmSentencingNew;

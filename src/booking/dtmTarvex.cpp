@@ -1,16 +1,16 @@
 #include "dtmTarvex.h"
 #include "BookingProcedures.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/config/dtmMastCfg.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/config/ModuleDataSets.h"
-#include "foundation/config/PelorinIni.h"
-#include "foundation/procedures/ServerFunctions.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/procedures/ServerFunctions.h"
 #include "foundation/signin/dtmAccess.h"
-#include "foundation/config/dtmMastCfg.h"
-#include "foundation/config/dtmSharedINI.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/Application.h"
@@ -141,6 +141,14 @@ void TdtmTarvex::SetClock(std::function<QDateTime()> c) {
     moduleClock() = std::move(c);
 }
 
+QString TdtmTarvex::BookingRowSql() {
+    return QStringLiteral("SELECT * FROM TARVEX WHERE BOOKNO = :BOOKNO AND UNIQUEKEY = :UNIQUEKEY");
+}
+
+QDateTime TdtmTarvex::Now() {
+    return now();
+}
+
 void SetTarvexStartupHooks(TTarvexStartupHooks hooks) {
     startupHooks() = std::move(hooks);
 }
@@ -167,7 +175,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     };
 
     // The booking row.
-    tblTarvex = query("tblTarvex", "SELECT * FROM TARVEX WHERE BOOKNO = :BOOKNO AND UNIQUEKEY = :UNIQUEKEY");
+    tblTarvex = query("tblTarvex", BookingRowSql());
     qryTvxHisto =
         query("qryTvxHisto", "SELECT * FROM TVXHISTO WHERE BOOKNO = :BOOKNO AND UNIQUEKEY = :UNIQUEKEY",
               false); // a released row keeps the key of the booking it was copied from
@@ -201,6 +209,10 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
                 days->clear();
         };
     }
+    // Who changed the booking last (not LASTUPDFULLNAME).
+    for (db::DataSet *d : {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(qryTvxHisto),
+                           static_cast<db::DataSet *>(QryTarvex_SelectOne)})
+        db::chainEvent(d->beforePost, [this](db::DataSet &ds) { stampLastUpdate(ds); });
     qryTarvexInm = query("qryTarvexInm");
     dtsTarvex = source("dtsTarvex", tblTarvex);
     dtsJailHistory = source("dtsJailHistory", qryTvxHisto);
@@ -793,7 +805,7 @@ bool TdtmTarvex::SaveInmateRecord() {
             if (d->isEditing()) d->post();
         return true;
     } catch (const std::exception &e) {
-        ui::MessageBox::warning(messageOf(e));
+        ui::MessageBox::error(messageOf(e) + QStringLiteral(" / Procedure: TdtmTarvex.SaveInmateRecord"));
         return false;
     }
 }
@@ -829,13 +841,7 @@ bool TdtmTarvex::Synch_MUG_W_MNI(const QString &sMNINO, const QString &sImageTyp
             return false;
         }
         if (!tblTarvex->isEditing()) tblTarvex->edit();
-        db::Field *stored = tblTarvex->fieldByName(QStringLiteral("INMPICTURE"));
-        // Equal lengths count as the same picture.
-        if (stored->isNull() || stored->asBytes().size() != picture.size()) {
-            stored->setValue(picture);
-            tblTarvex->fieldByName(QStringLiteral("IMAGE_TYPE"))->setValue(sImageType);
-            tblTarvex->post();
-        }
+        if (setBookingPicture(picture, sImageType)) tblTarvex->post();
         return true;
     } catch (const std::exception &e) {
         ui::MessageBox::warning(messageOf(e) + QStringLiteral("/ Procedure : TdtmTarvex.Synch_MUG_W_MNI"));

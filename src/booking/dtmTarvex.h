@@ -106,6 +106,40 @@ public:
     // Marks the booking's first-appearance moves completed; false after a failure (shown).
     bool SetPendingInmMovesDone(const QString &sBookNo, const QString &sMNINo);
 
+    // --- new booking ----------------------------------------------------------------------
+    // Confirms, draws a booking number, appends the booking row to tblTarvex (facility, booking
+    // time and officer; no person yet) and opens the record view in insert mode. False only when
+    // no number could be drawn.
+    bool AddInmateRecord();
+    // Fills the appended row from the person's name-index row (arrival time and federal question
+    // asked as configured) and writes it with its first check-in row, the default visit
+    // restriction and the person's in-jail flags in one unit of work: all of it or nothing. False
+    // when the officer stopped or something failed (shown); the row then stays unposted.
+    bool AppendInmateFromMNI(const QString &sInmateMNINO);
+    // A current booking (any facility) holds the person. A failure is shown and answers false.
+    bool ExistOnInmatesList(const QString &sMNINo);
+    // The person born on that date is below the juvenile suspect age today.
+    bool CheckIfJuvenile(const QString &sDOB);
+    // Re-reads the person's index data into the booking in use; asks per differing index flag.
+    // True when the full re-sync ran (a current booking outside view mode).
+    bool UpdateInmateRecordWithMNIData(const QString &sMNINo, bool bInmateRecordIsRelease,
+                                       bool bRecordInViewMode);
+    // The newest picture whose type is not frontal, and its type, into tblTarvex.
+    void SetLatestMugShotImageType(const QString &sMNINo);
+    // The person has pictures, none of them frontal.
+    bool HasMugShotButNotFrontal(const QString &sMNINo);
+    void SetInmateCheckedINorOUTStatusFlag(bool bSetFlag, const QString &sMNINo, const QString &sBookNo);
+    void SetInmateCasePendingFlag(bool Value, const QString &sMNINo, const QString &sBookNo);
+
+    // The outcome of an arrival moment entered for a new booking.
+    enum class TArrivalCheck { Accept, Future, Empty, LongAgo };
+    static TArrivalCheck CheckArrivalTime(const QDateTime &entered, const QDateTime &now);
+
+    // The record view that AddInmateRecord opens; start-up registers it (none: nothing opens).
+    static void SetNewBookingRecordView(std::function<int()> viewInmateRecord);
+    // The statement of tblTarvex: one booking by :BOOKNO and :UNIQUEKEY.
+    static QString BookingRowSql();
+
     // --- logs ------------------------------------------------------------------------------
     TKvxMSQuery *qryOfficerLog = nullptr, *qryJL_TVX_XRef = nullptr;
     TKvxMSQuery *qryJailTransLog = nullptr; // "Select top 5" of JailTransLog: appends only
@@ -223,12 +257,22 @@ public:
 
     // The day the module takes for "today" and "now"; tests stand in their own (nullptr: now).
     static void SetClock(std::function<QDateTime()> clock);
+    static QDateTime Now();
 
 private:
     TKvxMSQuery *query(const char *name, const QString &sql = {}, bool newKeys = true);
     TKvxMSStoredProc *storedProc(const char *name, const char *procedure);
     void bindDisplayFormats();
     bool hasCurrentBooking(const QString &MNINo); // raises its failures
+    // Puts the picture and its type into tblTarvex unless the stored one has the same length;
+    // answers whether it changed the row (which must be editing).
+    bool setBookingPicture(const QByteArray &picture, const QString &imageType);
+    // The newest non-frontal picture of the person and its type; empty when none.
+    QByteArray latestOtherPicture(const QString &sMNINo, QString &imageType);
+    bool askArrivalTime(QDateTime &arrival);
+    void copyPersonIntoBooking(const QString &korvid, bool allowVisit, bool federal,
+                               const QDateTime &arrival);
+    void stampLastUpdate(db::DataSet &d);
     QVariant workReleaseColor(const QString &workRelType);
 
     QList<db::DataSet *> m_dataSets;

@@ -6,6 +6,11 @@ bool IsFull(const QString &level) {
     return level.trimmed().compare(QLatin1String("FA"), Qt::CaseInsensitive) == 0;
 }
 
+bool IsNone(const QString &level) {
+    const QString l = level.trimmed();
+    return l.isEmpty() || l.compare(QLatin1String("XX"), Qt::CaseInsensitive) == 0;
+}
+
 QList<TRightLookup> RightsOfGroup(TRightsGroup group, TdtmTarvex &t, TRecordViewWindowRights &w) {
     using R = TRightLookup;
     switch (group) {

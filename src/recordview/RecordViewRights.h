@@ -40,6 +40,8 @@ void LookUpRights(TRightsGroup group, TdtmTarvex &t, TRecordViewWindowRights &w)
 
 // "FA" whatever the case and blanks.
 bool IsFull(const QString &level);
+// "XX", or no level at all.
+bool IsNone(const QString &level);
 
 // The modes a booking is opened in.
 struct TRecordModes {

@@ -462,10 +462,13 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     static_cast<QHBoxLayout *>(layout())->addLayout(side);
     static_cast<QHBoxLayout *>(layout())->setMenuBar(bar);
 
-    // Actions of later parts of the program stay greyed.
+    // Actions of later parts of the program stay greyed; the person's actions follow the idle rule.
     for (QAction *a : {acAddInmate, acViewInmate, actChangeBookDate, actAssignCell, actUnAssignCell,
                        actPrintInmateRecord, actFingerPrintInterface, actFingerPrints})
         a->setEnabled(false);
+    connect(acAddInmate, &QAction::triggered, this, &TfrmTvxInmRecView::acAddInmateExecute);
+    connect(acViewInmate, &QAction::triggered, this, &TfrmTvxInmRecView::acViewInmateExecute);
+    connect(actFingerPrints, &QAction::triggered, this, &TfrmTvxInmRecView::actFingerPrintsExecute);
 
     // A housing action writes the booking row itself: pending edits are posted first, and the row
     // is read again afterwards, editing resumed where it was.
@@ -641,6 +644,14 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->gbIdentifiers->setEnabled(r.BookingGroupEnabled(addInmateOn));
         f->lblPublicRecord->setEnabled(r.PublicRecordEnabled(addInmateOn));
         f->gbPersonType->setEnabled(!fieldText(t->tblTarvex, "KORVID").trimmed().isEmpty());
+        acAddInmate->setEnabled(addInmateOn);
+        acViewInmate->setEnabled(!IsNone(t->xsTvxAccessLevel) && !inserting);
+        actFingerPrints->setEnabled(FCaptureFingerPrints && IsFull(t->xsBookInmateAccess) &&
+                                    IsFull(t->xsTvxAccessLevel) && !r.Modes.Released && !r.Modes.ViewOnly &&
+                                    !addInmateOn);
+        // The state submission library is not part of the program yet: the action stays off.
+        if (!xbFingerPrintInterfaceActive && actFingerPrintInterface->text() != QLatin1String("N/A"))
+            actFingerPrintInterface->setText(QStringLiteral("N/A"));
         const bool editing = (t->tblTarvex->isEditing() || t->qryTvxHisto->isEditing());
         const bool canSave = editing && IsFull(t->xsTvxAccessLevel) && !addInmateOn;
         actSaveInmateSoFar->setEnabled(canSave);

@@ -10,6 +10,7 @@
 
 class QAction;
 class QActionGroup;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -49,6 +50,10 @@ public:
     void actSaveInmateSoFarExecute();
     void actSaveAndExitExecute();
     void actInmateRecordCancelExecute();
+    // The person: added to a new booking from the name index, viewed and re-read, fingerprinted.
+    void acAddInmateExecute();
+    void acViewInmateExecute();
+    void actFingerPrintsExecute();
     void RefreshCicReplies();
 
     // --- components ---------------------------------------------------------------------------

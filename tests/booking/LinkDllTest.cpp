@@ -124,6 +124,12 @@ TEST_P(LinkDllTest, OfficerAddsANewPersonAndChoosesIt) {
         w.setText("edtNewFirstName", "Alfred");
         w.setText("edtNewDOB", "02/29/1988");
         w.selectItem("cbNewSex", "M");
+        w.selectItem("cbNewRace", "W");
+        w.setText("edtNewHouseNo", "12");
+        w.setText("edtNewStreet", "Elm St");
+        w.setText("edtNewCity", "Paris");
+        w.setText("edtNewState", "tx");
+        w.setText("edtNewZip", "75460");
         w.click("btnOK");
     });
     driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
@@ -145,6 +151,18 @@ TEST_P(LinkDllTest, OfficerAddsANewPersonAndChoosesIt) {
     EXPECT_EQ(row[0][3].toString(), "M");
     EXPECT_EQ(row[0][4].toString(), "JDOE");
     EXPECT_EQ(row[0][5].toString(), result);
+    EXPECT_EQ(mni->scalar("SELECT RACE FROM MNI WHERE KORVID = :K", {{"K", result}}).toString(), "W");
+    // The address becomes the person's current one, as the booking reads it.
+    const auto address = mni->rows("SELECT HouseNu, Street, City, State, Zip, CurrentAdd FROM MNI_Add WHERE "
+                                   "KORVID = :K",
+                                   {{"K", result}});
+    ASSERT_EQ(address.size(), 1);
+    EXPECT_EQ(address[0][0].toString(), "12");
+    EXPECT_EQ(address[0][1].toString(), "ELM ST");
+    EXPECT_EQ(address[0][2].toString(), "PARIS");
+    EXPECT_EQ(address[0][3].toString(), "TX");
+    EXPECT_EQ(address[0][4].toString(), "75460");
+    EXPECT_TRUE(address[0][5].toBool());
 }
 
 TEST_P(LinkDllTest, BusinessLookupKeepsToTheTypeAndAddsOfThatType) {

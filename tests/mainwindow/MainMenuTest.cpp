@@ -270,7 +270,7 @@ TEST_P(MainMenuTest, WithOneFacilityNoChoiceIsAskedAndTheWindowShowsTheOfficer) 
     EXPECT_EQ(w->stbTvxMainMenu[4]->text(), "Inmates In Jail [ 0 ]");
     EXPECT_FALSE(w->actChangeFacility->isEnabled()) << "one facility: nothing to change to";
     EXPECT_TRUE(w->actRefreshInfo->isEnabled());
-    EXPECT_FALSE(w->actNewBooking->isEnabled()) << "its window is not in the program yet";
+    EXPECT_TRUE(w->actNewBooking->isEnabled()) << "full rights on an unlocked station";
     EXPECT_TRUE(w->actNewBooking->isVisible());
     EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), 1);
     EXPECT_FALSE(w->miIDTagsArmBand->menuAction()->isVisible()) << "no label printer is configured";

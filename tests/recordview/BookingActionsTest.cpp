@@ -1,5 +1,5 @@
 // The main window's booking actions around the record view: View/Modify on an empty list, New
-// Booking greyed until its road is in the program, the station lock and the close question.
+// Booking greyed without its road, the station lock and the close question.
 #include "RecordViewFixture.h"
 #include "foundation/data/TransLog.h"
 #include "foundation/signin/dtmAccess.h"
@@ -20,11 +20,14 @@ protected:
 
 } // namespace
 
-TEST_P(BookingActionsTest, NewBookingWaitsForItsRoadAndViewNeedsARow) {
+TEST_P(BookingActionsTest, NewBookingFollowsItsRoadAndRightsAndViewNeedsARow) {
     ASSERT_NO_FATAL_FAILURE(start());
     frmTvxMainMenu->UpdateActions();
-    EXPECT_FALSE(frmTvxMainMenu->actNewBooking->isEnabled()) << "the new-booking road is not in the program";
+    EXPECT_TRUE(frmTvxMainMenu->actNewBooking->isEnabled()) << "start-up registers the new-booking road";
     EXPECT_TRUE(frmTvxMainMenu->actViewInmate->isEnabled());
+    SetBookingWindows({});
+    frmTvxMainMenu->UpdateActions();
+    EXPECT_FALSE(frmTvxMainMenu->actNewBooking->isEnabled()) << "without its road";
     // With its road registered it follows the rights; the audit row comes before the road runs.
     bool ran = false;
     TBookingWindows windows;

@@ -1,6 +1,6 @@
 #include "IndexLookup.h"
-#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "platform/libs/SharedLibrary.h"
 #include <QApplication>
@@ -64,6 +64,7 @@ struct NewField {
     bool date = false;
     QStringList choices = {};
     const char *searchBox = nullptr; // the search box whose text starts it
+    bool address = false;            // a part of the person's current address (MNI_Add)
 };
 
 struct IndexSpec {
@@ -110,7 +111,12 @@ const IndexSpec &personIndex() {
          {"edtNewDOB", "&Date of Birth", "DOB", 10, false, true, {}, "edtDOB"},
          {"cbNewSex", "&Sex", "SEX", 1, false, false, {"", "M", "F", "U"}},
          {"cbNewRace", "&Race", "RACE", 2, false, false, {"", "W", "B", "A", "I", "U"}},
-         {"edtNewSSN", "SS&N", "SSN", 11}}};
+         {"edtNewSSN", "SS&N", "SSN", 11},
+         {"edtNewHouseNo", "&House No", "HouseNu", 6, false, false, {}, nullptr, true},
+         {"edtNewStreet", "S&treet", "Street", 30, false, false, {}, nullptr, true},
+         {"edtNewCity", "&City", "City", 18, false, false, {}, nullptr, true},
+         {"edtNewState", "St&ate", "State", 2, false, false, {}, nullptr, true},
+         {"edtNewZip", "&Zip", "Zip", 5, false, false, {}, nullptr, true}}};
     return s;
 }
 
@@ -460,8 +466,42 @@ private:
         return m_spec.keyPrefix + QStringLiteral("%1").arg(last + 1, kKeyDigits, 10, QLatin1Char('0'));
     }
 
-    // Inserts the new row; answers its key.
-    QString insertRow(const QList<QPair<QString, QVariant>> &values) {
+    // Inserts the new row, and its current address when one was given; answers its key. The key
+    // drawn may collide with another workstation's (see insertMainRow), which a transaction on
+    // PostgreSQL would not survive: an address that cannot be written takes its person away again.
+    QString insertRow(const QList<QPair<QString, QVariant>> &values,
+                      const QList<QPair<QString, QVariant>> &address) {
+        const QString key = insertMainRow(values);
+        bool anyPart = false;
+        for (const auto &a : address)
+            anyPart = anyPart || !a.second.isNull();
+        if (!anyPart) return key;
+        QStringList cols{QStringLiteral("KORVID"), QStringLiteral("CurrentAdd"), QStringLiteral("Date"),
+                         QStringLiteral("UniqueKey")};
+        db::Params params{{QStringLiteral("KORVID"), key},
+                          {QStringLiteral("CurrentAdd"), true},
+                          {QStringLiteral("Date"), QDateTime::currentDateTime()},
+                          {QStringLiteral("UniqueKey"), NewUniqueKey()}};
+        for (const auto &a : address) {
+            cols << a.first;
+            params.set(a.first, a.second);
+        }
+        QStringList marks;
+        for (const QString &c : cols)
+            marks << ':' + c;
+        try {
+            m_db.execute(QStringLiteral("INSERT INTO MNI_Add (%1) VALUES (%2)")
+                             .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                         params);
+        } catch (...) {
+            m_db.execute(QStringLiteral("DELETE FROM MNI WHERE KORVID = :KORVID"),
+                         {{QStringLiteral("KORVID"), key}});
+            throw;
+        }
+        return key;
+    }
+
+    QString insertMainRow(const QList<QPair<QString, QVariant>> &values) {
         QStringList cols, marks;
         db::Params params;
         auto add = [&](const QString &col, const QVariant &v) {
@@ -533,7 +573,7 @@ private:
         QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
         QString added;
         QObject::connect(ok, &QPushButton::clicked, [&] {
-            QList<QPair<QString, QVariant>> values;
+            QList<QPair<QString, QVariant>> values, address;
             for (int i = 0; i < m_spec.newFields.size(); ++i) {
                 const NewField &f = m_spec.newFields[i];
                 QString text;
@@ -559,10 +599,10 @@ private:
                     }
                     v = QDateTime(d, QTime(0, 0));
                 }
-                values.append({QLatin1String(f.column), v});
+                (f.address ? address : values).append({QLatin1String(f.column), v});
             }
             try {
-                added = insertRow(values);
+                added = insertRow(values, address);
             } catch (const std::exception &e) {
                 error->setText(QString::fromUtf8(e.what()));
                 return;
