@@ -936,18 +936,9 @@ bool TdtmTarvex::SetPendingInmMovesDone(const QString &sBookNo, const QString &s
 void TdtmTarvex::WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
                                      const QString &Note2, const QString &Event_Table,
                                      TkvxTransEventType Event) {
-    TkvxTransEvent e;
-    e.sKEY1 = Key1;
-    e.sKEY2 = Key2;
-    e.sKEY3 = Key3;
-    e.sEVENT_TABLE = Event_Table;
-    e.sUSER_ID = xsTvxUserName;
-    e.sUSER_KEY = AccessGetLoginPERNO(xsTvxUserName);
-    e.sNOTE1 = GetLogModuleName();
-    e.sNOTE2 = Note2;
-    e.kvxEVENT = Event;
     // Opens the log dataset when closed (it stays open) and reports its own failure.
-    AppendTransLogRow(qryJailTransLog, e);
+    AppendTransLogRow(qryJailTransLog, UserTransEvent(xsTvxUserName, Key1, Key2, Key3, Event_Table,
+                                                      GetLogModuleName(), Note2, Event));
 }
 
 void TdtmTarvex::ErroLoggingEntry(const QString &sDescription, const QString &sModule,

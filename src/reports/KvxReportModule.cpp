@@ -57,17 +57,8 @@ TKvxReportModule::~TKvxReportModule() {
 void TKvxReportModule::WriteReportsTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
                                             const QString &Note2, const QString &EventTable,
                                             TkvxTransEventType Event) {
-    TkvxTransEvent ev;
-    ev.sKEY1 = Key1;
-    ev.sKEY2 = Key2;
-    ev.sKEY3 = Key3;
-    ev.sEVENT_TABLE = EventTable;
-    ev.sUSER_ID = xsTvxUserName;
-    ev.sUSER_KEY = dtmAccess ? AccessGetLoginPERNO(xsTvxUserName) : QString();
-    ev.sNOTE1 = QStringLiteral("Jail Reports Module");
-    ev.sNOTE2 = Note2;
-    ev.kvxEVENT = Event;
-    WriteTransLog(qryJailTransLog, ev);
+    WriteTransLog(qryJailTransLog, UserTransEvent(xsTvxUserName, Key1, Key2, Key3, EventTable,
+                                                  QStringLiteral("Jail Reports Module"), Note2, Event));
 }
 
 QDateTime TKvxReportModule::RangeMoment(const QString &DateText, const QString &TimeText, bool RangeEnd) {

@@ -1,6 +1,7 @@
 #include "foundation/data/TransLog.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/signin/dtmAccess.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/MessageBox.h"
 #include <QDateTime>
@@ -213,6 +214,22 @@ bool WriteTransLog(db::DataSet *dataset, const TkvxTransEvent &event) {
         showFailure();
         return false;
     }
+}
+
+TkvxTransEvent UserTransEvent(const QString &login, const QString &Key1, const QString &Key2,
+                              const QString &Key3, const QString &EventTable, const QString &Note1,
+                              const QString &Note2, TkvxTransEventType Event) {
+    TkvxTransEvent e;
+    e.sKEY1 = Key1;
+    e.sKEY2 = Key2;
+    e.sKEY3 = Key3;
+    e.sEVENT_TABLE = EventTable;
+    e.sUSER_ID = login;
+    e.sUSER_KEY = AccessGetLoginPERNO(login);
+    e.sNOTE1 = Note1;
+    e.sNOTE2 = Note2;
+    e.kvxEVENT = Event;
+    return e;
 }
 
 bool AppendTransLogRow(db::DataSet *dataset, const TkvxTransEvent &event) {

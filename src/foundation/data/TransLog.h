@@ -61,6 +61,11 @@ struct TkvxTransEvent {
     QString sNOTE1, sNOTE2, sNOTE3;
 };
 
+// An event of the user signed in as `login`, with the officer number that sign-in knows for it.
+TkvxTransEvent UserTransEvent(const QString &login, const QString &Key1, const QString &Key2,
+                              const QString &Key3, const QString &EventTable, const QString &Note1,
+                              const QString &Note2, TkvxTransEventType Event);
+
 // The box every failure to log shows.
 extern const char *const kTransLogErrorText; // "Error updating transaction log, please contact ..."
 
