@@ -20,20 +20,6 @@ QString what(const std::exception &e) {
     return QString::fromUtf8(e.what());
 }
 
-// Runs `work` in a transaction of `c`: its own, or a savepoint-free share of the caller's open one
-// (the caller then decides about commit and rollback).
-template <class F> void inTransaction(db::Connection &c, F &&work) {
-    const bool own = !c.inTransaction();
-    if (own) c.startTransaction();
-    try {
-        work();
-        if (own) c.commit();
-    } catch (...) {
-        if (own) c.rollback();
-        throw;
-    }
-}
-
 QDateTime today() {
     return QDateTime(QDate::currentDate(), QTime(0, 0));
 }
@@ -232,7 +218,7 @@ void TdtmCell::assign(db::Connection &c, const QString &bookNo, int cellKey, int
 bool TdtmCell::AssignInmateToCellWithFacility(const QString &bookNo, int cellKey, int bedKey,
                                               const QString &faciCode, const QString &faciDesc) {
     try {
-        inTransaction(*dbJail, [&] { assign(*dbJail, bookNo, cellKey, bedKey, faciCode, faciDesc); });
+        db::inTransaction(*dbJail, [&] { assign(*dbJail, bookNo, cellKey, bedKey, faciCode, faciDesc); });
         return true;
     } catch (const std::exception &e) {
         ui::MessageBox::warning(what(e) + QStringLiteral(" / Procedure : TdtmCell.AssignInmateToCell"));
@@ -246,7 +232,7 @@ bool TdtmCell::AssignInmateToCell(const QString &bookNo, int cellKey, int bedKey
 
 void TdtmCell::MoveInmateToCell(const QString &bookNo, int cellKey, int bedKey) {
     db::Connection &c = *dbJail;
-    inTransaction(c, [&] {
+    db::inTransaction(c, [&] {
         const BookingHousing old = readBooking(c, bookNo);
         if (!old.found) throw db::Error(QStringLiteral("Booking %1 was not found.").arg(bookNo));
         if (old.cellKey > 0)
@@ -270,7 +256,7 @@ void TdtmCell::MoveInmateToCell(const QString &bookNo, int cellKey, int bedKey) 
 bool TdtmCell::UnassignInmateFromCell(const QString &bookNo) {
     db::Connection &c = *dbJail;
     bool housed = false;
-    inTransaction(c, [&] {
+    db::inTransaction(c, [&] {
         const BookingHousing old = readBooking(c, bookNo);
         if (!old.found || old.cellKey == 0) return;
         housed = true;
@@ -351,7 +337,7 @@ QString TdtmCell::AddReserveCellMovementRecord(const QString &bookNo, const QStr
 
 void TdtmCell::ReserveCell(const QString &bookNo, int cellKey, int bedKey) {
     db::Connection &c = *dbJail;
-    inTransaction(c, [&] {
+    db::inTransaction(c, [&] {
         const BookingHousing b = readBooking(c, bookNo);
         if (!b.found) throw db::Error(QStringLiteral("Booking %1 was not found.").arg(bookNo));
         const QString moveKey =
@@ -392,13 +378,13 @@ void TdtmCell::endReservation(db::Connection &c, const QString &bookKey, bool co
 bool TdtmCell::UnreserveCell(const QString &bookKey, db::Connection *connection) {
     bool had = false;
     db::Connection &c = *conn(connection);
-    inTransaction(c, [&] { endReservation(c, bookKey, false, &had); });
+    db::inTransaction(c, [&] { endReservation(c, bookKey, false, &had); });
     return had;
 }
 
 bool TdtmCell::ReserveComplete(const QString &bookKey) {
     bool had = false;
-    inTransaction(*dbJail, [&] { endReservation(*dbJail, bookKey, true, &had); });
+    db::inTransaction(*dbJail, [&] { endReservation(*dbJail, bookKey, true, &had); });
     return had;
 }
 

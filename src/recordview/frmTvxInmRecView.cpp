@@ -1675,20 +1675,23 @@ void TfrmTvxInmRecView::moveSkills(bool add) {
             if (key) keys << list->valueAt(i.row(), key->index()).toLongLong();
         LoadInmateSkills();
         const QString inmate = fieldText(booking(), "UNIQUEKEY");
-        for (qint64 k : keys) {
-            if (add)
-                t->dbJAIL->execute(
-                    QStringLiteral("INSERT INTO [JAIL].[dbo].[InmateSkillsXRef] (UniqueKey, SkillFKey, "
-                                   "InmateFKey) VALUES (:UniqueKey, :SkillFKey, :InmateFKey)"),
-                    {{QStringLiteral("UniqueKey"), NewUniqueKey()},
-                     {QStringLiteral("SkillFKey"), k},
-                     {QStringLiteral("InmateFKey"), inmate}});
-            else
-                t->dbJAIL->execute(
-                    QStringLiteral("DELETE FROM JAIL.dbo.InmateSkillsXRef WHERE SkillFKey = :SkillFKey "
-                                   "AND InmateFKey = :InmateFKey"),
-                    {{QStringLiteral("SkillFKey"), k}, {QStringLiteral("InmateFKey"), inmate}});
-        }
+        // The marked skills move together or not at all.
+        db::inTransaction(*t->dbJAIL, [&] {
+            for (qint64 k : keys) {
+                if (add)
+                    t->dbJAIL->execute(
+                        QStringLiteral("INSERT INTO [JAIL].[dbo].[InmateSkillsXRef] (UniqueKey, SkillFKey, "
+                                       "InmateFKey) VALUES (:UniqueKey, :SkillFKey, :InmateFKey)"),
+                        {{QStringLiteral("UniqueKey"), NewUniqueKey()},
+                         {QStringLiteral("SkillFKey"), k},
+                         {QStringLiteral("InmateFKey"), inmate}});
+                else
+                    t->dbJAIL->execute(
+                        QStringLiteral("DELETE FROM JAIL.dbo.InmateSkillsXRef WHERE SkillFKey = :SkillFKey "
+                                       "AND InmateFKey = :InmateFKey"),
+                        {{QStringLiteral("SkillFKey"), k}, {QStringLiteral("InmateFKey"), inmate}});
+            }
+        });
         LoadInmateSkills();
         f->lstAvailableSkills->clearSelection();
         f->lstCurrentSkills->clearSelection();

@@ -145,15 +145,7 @@ void procLogin(db::Connection &c, db::Params &p) {
     }
     h.userName = storedName;
     // The hash is checked; only now the transaction opens (on SQLite it holds the site's write lock).
-    const bool own = !c.inTransaction();
-    if (own) c.startTransaction();
-    try {
-        loginLocked(c, p, h, storedName, hash, matches, refuse);
-        if (own) c.commit();
-    } catch (...) {
-        if (own && c.inTransaction()) c.rollback();
-        throw;
-    }
+    db::inTransaction(c, [&] { loginLocked(c, p, h, storedName, hash, matches, refuse); });
 }
 
 // The part of kvxsp_Login that reads and writes the user's lockout state, under the user's row lock.

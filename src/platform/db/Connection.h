@@ -108,4 +108,18 @@ private:
 // Ends every shared session of the process (program end, tests).
 void closeAllSessions();
 
+// Runs `work` in a transaction of `c`: its own, or a share of the caller's open one (the caller
+// then decides about commit and rollback).
+template <class F> void inTransaction(Connection &c, F &&work) {
+    const bool own = !c.inTransaction();
+    if (own) c.startTransaction();
+    try {
+        work();
+        if (own) c.commit();
+    } catch (...) {
+        if (own && c.inTransaction()) c.rollback();
+        throw;
+    }
+}
+
 } // namespace db
