@@ -3,6 +3,7 @@
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/ui/DateTimeEdit.h"
+#include <QThread>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -28,6 +29,9 @@ TEST(frmTimeStampEntry, FutureTimesAreRefusedOnlyWhenAsked) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // "Ahead" is counted in whole minutes: a case must not straddle the turn of a minute.
+        while (QTime::currentTime().second() >= 58)
+            QThread::msleep(200);
         const QDateTime wanted = thisMinute().addSecs(60 * c.minutesAhead);
         ui::ScriptedResponder boxes;
         if (c.refused) boxes.expect(ui::BoxIcon::None, "Entered Date/Time cannot be in the future");
