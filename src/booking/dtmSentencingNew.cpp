@@ -51,9 +51,7 @@ TdtmSentencingNew::~TdtmSentencingNew() {
 }
 
 void TdtmSentencingNew::UpdateInmateWeeknerFlagBaseOnPartTimeCases(const QString &sBookno) {
-    const bool own = !dbJAIL->inTransaction();
-    if (own) dbJAIL->startTransaction();
-    try {
+    db::inTransaction(*dbJAIL, [&] {
         const int partTime =
             dbJAIL
                 ->scalar(
@@ -68,11 +66,7 @@ void TdtmSentencingNew::UpdateInmateWeeknerFlagBaseOnPartTimeCases(const QString
             {{QStringLiteral("WeekenderStatus"), partTime >= 1}, {QStringLiteral("BookNo"), sBookno}});
         SelectAllCases(sBookno);
         UpdateInmateReleaseTime(sBookno);
-        if (own) dbJAIL->commit();
-    } catch (...) {
-        if (own) dbJAIL->rollback();
-        throw;
-    }
+    });
 }
 
 void TdtmSentencingNew::SelectAllCases(const QString &BookNo) {

@@ -893,17 +893,11 @@ void TdtmTarvex::OpenCloseOrCancelCase(int iWhatToDo) {
             break;
         }
         // The case and its moves change together.
-        const bool own = !dbJAIL->inTransaction();
-        if (own) dbJAIL->startTransaction();
         bool movesDone = false;
-        try {
+        db::inTransaction(*dbJAIL, [&] {
             qryCases->post();
             if (movesToo) movesDone = SetPendingInmMovesDone(xsTvxNO, xsTvxMNINO);
-            if (own) dbJAIL->commit();
-        } catch (...) {
-            if (own) dbJAIL->rollback();
-            throw;
-        }
+        });
         if (movesDone)
             ui::MessageBox::information(
                 QStringLiteral("Related First Appearance Pending Movements have been set as Completed"));

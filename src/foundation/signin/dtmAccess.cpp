@@ -666,9 +666,7 @@ void TdtmAccess::DeleteAccessLevel(const QString &suite, const QString &module, 
                          {QStringLiteral("MODULE"), module},
                          {QStringLiteral("SECTION"), section},
                          {QStringLiteral("LEVEL"), level}};
-    const bool own = !dbUserAccess->inTransaction();
-    if (own) dbUserAccess->startTransaction();
-    try {
+    db::inTransaction(*dbUserAccess, [&] {
         dbUserAccess->execute(
             QStringLiteral("DELETE FROM UAMODULES WHERE SUITE = :SUITE AND MODULE = :MODULE "
                            "AND SECTION = :SECTION AND LEVEL = :LEVEL"),
@@ -676,11 +674,7 @@ void TdtmAccess::DeleteAccessLevel(const QString &suite, const QString &module, 
         dbUserAccess->execute(QStringLiteral("DELETE FROM AccessV4 WHERE Suite = :SUITE AND Module = :MODULE "
                                              "AND Section = :SECTION AND Level = :LEVEL"),
                               key);
-        if (own) dbUserAccess->commit();
-    } catch (...) {
-        if (own && dbUserAccess->inTransaction()) dbUserAccess->rollback();
-        throw;
-    }
+    });
 }
 
 void TdtmAccess::AddUserAccess(const QString &suite, const QString &module, const QString &section,
