@@ -380,6 +380,18 @@ bool TdtmTarvex::CheckIfJuvenile(const QString &sDOB) {
     }
 }
 
+bool TdtmTarvex::IsICECountryCode(const QString &sCountryCode) {
+    const QString code = sCountryCode.trimmed();
+    if (code.isEmpty() || !dtmMastCfg) return false;
+    // The state list lives in the configuration database: asked on its own connection.
+    return dtmMastCfg->dbCFG
+               ->scalar(
+                   QStringLiteral("SELECT COUNT(*) FROM CFGSTATE C1 JOIN CFGSTATE C2 ON C1.CountryFKey = "
+                                  "C2.UNIQUEKEY WHERE C1.CODE = :Code AND C2.CODE <> 'US'"),
+                   {{QStringLiteral("Code"), code}})
+               .toInt() > 0;
+}
+
 // --- re-sync ------------------------------------------------------------------------------------
 
 bool TdtmTarvex::UpdateInmateRecordWithMNIData(const QString &sMNINo, bool bInmateRecordIsRelease,
