@@ -6,6 +6,8 @@
 #include "booking/dtmJailMNI.h"
 #include "foundation/data/TransLog.h"
 #include "platform/db/Formats.h"
+#include "recordview/fraTvxInmRecView.h"
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -264,6 +266,11 @@ TEST_P(NewBookingRoadTest, EveryRefusalLeavesAPersonlessBookingThatClosesWithout
             TfrmTvxInmRecView *v = recordView(w);
             bookNo = dtmTarvex->xsTvxNO;
             db::DataSet *row = dtmTarvex->tblTarvex;
+            // No person yet: none of the warning lights is on.
+            const TfraTvxInmRecView *f = v->fraTvxInmRecView1;
+            for (const QLabel *l : {f->lblSuicidalRisk, f->lblEscapeRisk, f->lblSexualOffender,
+                                    f->lblSexualPredator, f->lblViolent})
+                EXPECT_FALSE(l->isVisibleTo(v)) << l->objectName().toStdString();
             if (c.nameAlreadyOnRow)
                 row->fieldByName(QStringLiteral("FNAME"))->setValue(QStringLiteral("ANN"));
             v->UpdateActions();
@@ -366,6 +373,9 @@ TEST_P(NewBookingRoadTest, TheArrivalPromptAsksUntilATimeIsAcceptable) {
     ASSERT_FALSE(bookNo.isEmpty());
     const QByteArray b = bookNo.toLatin1();
     EXPECT_EQ(bookingValue(b, "BOOKTIMESTAMP").toDateTime(), arrival);
+    // The date and the time of day apart, the time on the zero date as every booking keeps it.
+    EXPECT_EQ(bookingValue(b, "BOOKDATE").toDateTime(), QDateTime(arrival.date(), QTime(0, 0)));
+    EXPECT_EQ(bookingValue(b, "BOOKTIME").toDateTime(), QDateTime(QDate(1899, 12, 30), arrival.time()));
     EXPECT_TRUE(bookingValue(b, "INS").toBool());
     EXPECT_EQ(jail->scalar(QStringLiteral("SELECT CheckInTime FROM CheckInOut WHERE BookNo = :B"),
                            {{QStringLiteral("B"), bookNo}})
