@@ -501,7 +501,8 @@ private:
             for (size_t g = level; g < n; ++g) {
                 Group &grp = *groups[g];
                 if (grp.resetPageNumber && i > 0) m_resetPageNumber = true;
-                if ((grp.newPage || m_resetPageNumber) && !atTop()) newPage();
+                // The first group goes on under the title; each later one starts a page.
+                if (((grp.newPage && i > 0) || m_resetPageNumber) && !atTop()) newPage();
                 if (m_resetPageNumber) {
                     // Already at the top of a page: it becomes page 1 of the next set.
                     m_resetPageNumber = false;
