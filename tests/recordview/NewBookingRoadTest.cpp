@@ -80,6 +80,16 @@ protected:
             keys << r.value(0).toString().trimmed();
         return keys;
     }
+    // The officer completes the booking's status and jurisdiction and saves.
+    static void completeAndSave(TfrmTvxInmRecView *v) {
+        db::DataSet *row = dtmTarvex->tblTarvex;
+        if (!row->isEditing()) row->edit();
+        row->fieldByName(QStringLiteral("JURISDICTION"))->setValue(QStringLiteral("HOME COUNTY"));
+        row->fieldByName(QStringLiteral("INMATESTATUS"))->setValue(QStringLiteral("SE"));
+        v->UpdateActions();
+        ASSERT_TRUE(v->actSaveAndExit->isEnabled());
+        v->actSaveAndExit->trigger();
+    }
     // The person search: found by the index number and chosen.
     static ui::ModalDriver::Step choose(const char *korvid) {
         return [korvid](ui::ModalWindow &w) {
@@ -112,13 +122,8 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
 
     ui::ScriptedResponder boxes;
     boxes.expect(QStringLiteral("Add a new Tarvex Record?"), ui::Yes);
-    boxes.expect(QStringLiteral("Do you want to capture the inmate's fingerprint?"), ui::Yes);
-    boxes.expect(
-        ui::BoxIcon::Question,
-        QStringLiteral("A fingerprint was not captured.  Do you want to try again?  \r\n\r\nClick Yes to "
-                       "try to capture a fingerprint again.\r\nClick No to skip fingerprint capture and "
-                       "continue booking.\r\nClick Cancel to stop booking the inmate."),
-        ui::Yes);
+    boxes.expect(QLatin1String(kFingerprintQuestion), ui::Yes);
+    boxes.expect(ui::BoxIcon::Question, QLatin1String(kCaptureAgain), ui::Yes);
     QString bookNo;
     ui::ModalDriver driver;
     driver.then("frmTvxInmRecView", [&](ui::ModalWindow &w) {
@@ -136,14 +141,7 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
         v->UpdateActions();
         EXPECT_FALSE(v->acAddInmate->isEnabled());
         EXPECT_TRUE(v->acViewInmate->isEnabled());
-        // The officer completes the booking's status and jurisdiction and saves.
-        db::DataSet *row = dtmTarvex->tblTarvex;
-        row->edit();
-        row->fieldByName(QStringLiteral("JURISDICTION"))->setValue(QStringLiteral("HOME COUNTY"));
-        row->fieldByName(QStringLiteral("INMATESTATUS"))->setValue(QStringLiteral("SE"));
-        v->UpdateActions();
-        ASSERT_TRUE(v->actSaveAndExit->isEnabled());
-        v->actSaveAndExit->trigger();
+        completeAndSave(v);
     });
     // The search finds no one: the officer enters the new person.
     driver.then("frmMNILookup", [](ui::ModalWindow &w) {
@@ -345,12 +343,7 @@ TEST_P(NewBookingRoadTest, TheArrivalPromptAsksUntilATimeIsAcceptable) {
         v->acAddInmate->trigger();
         ASSERT_FALSE(dtmTarvex->xbInsertMode);
         EXPECT_TRUE(row->fieldByName(QStringLiteral("INS"))->asBoolean());
-        row->edit();
-        row->fieldByName(QStringLiteral("JURISDICTION"))->setValue(QStringLiteral("HOME COUNTY"));
-        row->fieldByName(QStringLiteral("INMATESTATUS"))->setValue(QStringLiteral("SE"));
-        v->UpdateActions();
-        ASSERT_TRUE(v->actSaveAndExit->isEnabled());
-        v->actSaveAndExit->trigger();
+        completeAndSave(v);
     });
     driver.then("frmMNILookup", choose("MNIARRIVE00001"));
     auto enter = [](const QDateTime &t) {
