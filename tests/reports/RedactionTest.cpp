@@ -1,4 +1,5 @@
 #include "QtPrint.h"
+#include "ZipEntry.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
@@ -164,6 +165,12 @@ TEST(Redaction, TheLayoutCarriesTheRectanglesOnTheirPageOnly) {
         EXPECT_TRUE(text.contains("Page two public"));
         EXPECT_FALSE(text.contains("Page two secret"));
     }
+
+    ASSERT_TRUE(report::writeSpreadsheet(redacted, dir.filePath("r.xlsx")));
+    const QString cells =
+        QString::fromUtf8(tvxtest::zipEntry(dir.filePath("r.xlsx"), "xl/sharedStrings.xml"));
+    EXPECT_TRUE(cells.contains("Page two public"));
+    EXPECT_FALSE(cells.contains("Page two secret"));
 
     r.RemoveRedactionFromReport(rpt);
     EXPECT_TRUE(rpt.pageStyleBands().empty());
