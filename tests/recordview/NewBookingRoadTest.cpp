@@ -377,5 +377,76 @@ TEST_P(NewBookingRoadTest, TheArrivalPromptAsksUntilATimeIsAcceptable) {
     EXPECT_EQ(addLogKeys(bookNo), QStringList{QStringLiteral("MNIARRIVE00001")});
 }
 
+// The skills of the person's earlier bookings come along once each when the site says so; with
+// the fingerprint interface off its action reads "N/A" and stays off.
+TEST_P(NewBookingRoadTest, SkillsOfEarlierBookingsComeAlongOnce) {
+    person("MNISKILLED0001", "SKILLED");
+    person("MNISKILLED0002", "ALSOSKILLED");
+    struct Earlier {
+        const char *bookNo, *key, *person;
+        QList<int> skills;
+    };
+    const Earlier earlier[] = {{"HS1", "KHS1", "MNISKILLED0001", {5, 7}},
+                               {"HS2", "KHS2", "MNISKILLED0001", {5}},
+                               {"HS3", "KHS3", "MNISKILLED0002", {9}},
+                               {"HS4", "KHS4", "MNIOTHER000001", {11}}};
+    int n = 0;
+    for (const Earlier &e : earlier) {
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, "
+                           "FACICODE, NAMERELEAS, CHECKEDIN) VALUES (:B, :K, :P, 'X', 'Y', 'M', 1, "
+                           "'MAIN', 1, 0)"),
+            {{QStringLiteral("B"), QLatin1String(e.bookNo)},
+             {QStringLiteral("K"), QLatin1String(e.key)},
+             {QStringLiteral("P"), QLatin1String(e.person)}});
+        for (int skill : e.skills)
+            jail->execute(
+                QStringLiteral("INSERT INTO InmateSkillsXRef (UniqueKey, SkillFKey, InmateFKey) VALUES "
+                               "(:U, :S, :K)"),
+                {{QStringLiteral("U"), QStringLiteral("SKILL%1").arg(++n)},
+                 {QStringLiteral("S"), skill},
+                 {QStringLiteral("K"), QLatin1String(e.key)}});
+    }
+    setting("Booking", "AllowUserEntryOfBookTime", "FALSE");
+    setting("Tarvex", "CaptureFingerPrints", "FALSE");
+    setting("FingerPrintInterface", "FingerPrintEnabled", "FALSE");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char *what, *person, *setting;
+        QList<int> skills;
+    } cases[] = {{"skills brought forward", "MNISKILLED0001", "TRUE", {5, 7}},
+                 {"skills left behind", "MNISKILLED0002", "FALSE", {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setting("Booking", "BringInmateSkillsFowardOnFutureIncarceration", c.setting);
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Add a new Tarvex Record?"), ui::Yes);
+        QString bookNo;
+        ui::ModalDriver driver;
+        driver.then("frmTvxInmRecView", [&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *v = recordView(w);
+            bookNo = dtmTarvex->xsTvxNO;
+            v->UpdateActions();
+            EXPECT_EQ(v->actFingerPrintInterface->text(), QStringLiteral("N/A"));
+            EXPECT_FALSE(v->actFingerPrintInterface->isEnabled());
+            v->acAddInmate->trigger();
+            ASSERT_FALSE(dtmTarvex->xbInsertMode);
+            completeAndSave(v);
+        });
+        driver.then("frmMNILookup", choose(c.person));
+        frmTvxMainMenu->UpdateActions();
+        frmTvxMainMenu->actNewBooking->trigger();
+        driver.verify();
+        boxes.verify();
+        QList<int> skills;
+        for (const QVariantList &r : jail->rows(
+                 QStringLiteral("SELECT X.SkillFKey FROM InmateSkillsXRef X JOIN TARVEX T ON T.UNIQUEKEY = "
+                                "X.InmateFKey WHERE T.BOOKNO = :B ORDER BY X.SkillFKey"),
+                 {{QStringLiteral("B"), bookNo}}))
+            skills << r.value(0).toInt();
+        EXPECT_EQ(skills, c.skills);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, NewBookingRoadTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);
