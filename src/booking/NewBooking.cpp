@@ -35,6 +35,11 @@ QString dateText(const QDate &d) {
     return db::formatDateTime(db::displayFormats().shortDateFormat, QDateTime(d, QTime(0, 0)));
 }
 
+// A time of day as the booking keeps it: on the zero date, apart from its date column.
+QDateTime timeOfDay(const QDateTime &t) {
+    return QDateTime(QDate(1899, 12, 30), t.time());
+}
+
 QString dateTimeText(const QDateTime &t) {
     return db::dateTimeToString(t);
 }
@@ -182,7 +187,7 @@ bool TdtmTarvex::AddInmateRecord() {
     set("FACICODE", xsFacilityID);
     set("FACILITY", xsFacilityDesc);
     set("BOOKDATE", QDateTime(t.date(), QTime(0, 0)));
-    set("BOOKTIME", t);
+    set("BOOKTIME", timeOfDay(t));
     set("BOOKTIMESTAMP", t);
     set("CHECKEDIN", true);
     set("PublicRecord", sharedBool("Booking", "DefaultMakeRecordPublic", true));
@@ -255,7 +260,7 @@ void TdtmTarvex::copyPersonIntoBooking(const QString &korvid, bool allowVisit, b
     if (!top.isEmpty() || !bottom.isEmpty()) set("HENRY", top + QLatin1Char('/') + bottom);
     set("BOOKTIMESTAMP", arrival);
     set("BOOKDATE", QDateTime(arrival.date(), QTime(0, 0)));
-    set("BOOKTIME", arrival);
+    set("BOOKTIME", timeOfDay(arrival));
 
     const QStringList address = personAddress(korvid);
     for (int i = 0; i < 6; ++i)
@@ -378,6 +383,18 @@ bool TdtmTarvex::CheckIfJuvenile(const QString &sDOB) {
         ui::MessageBox::error(messageOf(e) + QStringLiteral(" / Procedure : TdtmTarvex.CheckIfJuvenile"));
         return false;
     }
+}
+
+bool TdtmTarvex::IsICECountryCode(const QString &sCountryCode) {
+    const QString code = sCountryCode.trimmed();
+    if (code.isEmpty() || !dtmMastCfg) return false;
+    // The state list lives in the configuration database: asked on its own connection.
+    return dtmMastCfg->dbCFG
+               ->scalar(
+                   QStringLiteral("SELECT COUNT(*) FROM CFGSTATE C1 JOIN CFGSTATE C2 ON C1.CountryFKey = "
+                                  "C2.UNIQUEKEY WHERE C1.CODE = :Code AND C2.CODE <> 'US'"),
+                   {{QStringLiteral("Code"), code}})
+               .toInt() > 0;
 }
 
 // --- re-sync ------------------------------------------------------------------------------------

@@ -120,6 +120,9 @@ public:
     bool ExistOnInmatesList(const QString &sMNINo);
     // The person born on that date is below the juvenile suspect age today.
     bool CheckIfJuvenile(const QString &sDOB);
+    // The code names a state of a country other than the US in the configuration's state list
+    // (the booking's ICE flag); a US state or an unknown code answers false.
+    bool IsICECountryCode(const QString &sCountryCode);
     // Re-reads the person's index data into the booking in use; asks per differing index flag.
     // True when the full re-sync ran (a current booking outside view mode).
     bool UpdateInmateRecordWithMNIData(const QString &sMNINo, bool bInmateRecordIsRelease,

@@ -138,6 +138,10 @@ void TfrmTvxInmRecView::acAddInmateExecute() {
         t->tblTarvex->setParam(QStringLiteral("UNIQUEKEY"), t->xsInmateRecordUniqueKey);
         t->tblTarvex->open();
         t->xsInmateFullName = rowText(row, "FullName");
+        const bool ice = t->IsICECountryCode(rowText(row, "INSCOUNTRYCODE"));
+        row->edit();
+        row->fieldByName(QStringLiteral("INS"))->setValue(ice);
+        row->post();
         if (BookingIniProvider::GetBringSkillsForward()) {
             // Each skill of the person's earlier bookings, once.
             t->dbJAIL->execute(

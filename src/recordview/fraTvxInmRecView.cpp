@@ -349,6 +349,11 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     auto *juris = new QHBoxLayout;
     edtJurisdiction = shown(gbBookingInfo, "edtJurisdiction", booking, "JURISDICTION");
     btnJurisdiction = button(gbBookingInfo, "btnJurisdiction", QStringLiteral("View"));
+    // The button as narrow as its captions, so that the jurisdiction's name shows whole.
+    const QFontMetrics fm = btnJurisdiction->fontMetrics();
+    btnJurisdiction->setFixedWidth(
+        std::max(fm.horizontalAdvance(QStringLiteral("View")), fm.horizontalAdvance(QStringLiteral("Pick"))) +
+        fm.averageCharWidth() * 4);
     juris->addWidget(edtJurisdiction, 1);
     juris->addWidget(btnJurisdiction);
     bi->addRow(QStringLiteral("Jurisdiction"), juris);

@@ -1421,8 +1421,10 @@ void TfrmTvxInmRecView::UpdateCheckBoxesAndWarnignLights() {
                  {f->chkSexOffender, f->lblSexualOffender},
                  {f->chkSexPredator, f->lblSexualPredator},
                  {f->chkViolent, f->lblViolent}};
+    // A flag not yet set (a new booking) shows as partly checked, which is no warning.
+    auto on = [](const QCheckBox *box) { return box->checkState() == Qt::Checked; };
     for (const auto &r : risks)
-        paintRiskBox(r.box, r.box->isChecked());
+        paintRiskBox(r.box, on(r.box));
     const bool labels =
         dtmJAILCFG->ReadJailConfigBoolean(QStringLiteral("GUI"), QStringLiteral("ShowWarningLabels"), true);
     if (!labels) {
@@ -1435,7 +1437,7 @@ void TfrmTvxInmRecView::UpdateCheckBoxesAndWarnignLights() {
         QFont font = r.label->font();
         font.setPointSize(10);
         r.label->setFont(font);
-        r.label->setVisible(r.box->isChecked());
+        r.label->setVisible(on(r.box));
     }
     const QString korvid = fieldText(booking(), "KORVID").trimmed();
     f->lblUnivPrecautions->setVisible(!korvid.isEmpty() && dtmJailMNI &&

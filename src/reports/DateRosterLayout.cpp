@@ -37,13 +37,20 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
         const char *name, *caption;
         double x, width;
     };
-    std::vector<Col> cols = {{"lblName", "Name", 0, 46},          {"lblBookNo", "Booking No", 46, 27},
-                             {"lblMNINo", "MNI No", 73, 24},       {"lblDesc", "Description", 97, 36},
-                             {"lblGender", "Gender", 133, 12},     {"lblRace", "Race", 145, 9},
-                             {"lblAge", "Age", 154, 8},            {"lblCell", "Cell Assigned", 162, 22},
-                             {"lblComments", "Comments", 184, 20}, {"lblClass", "Classification", 204, 24},
-                             {"lblBookTime", "Book Time", 228, 18}};
-    if (o.withDOB) cols.push_back({"lblDOB", "DOB", 246, 20.7});
+    // Booking and index numbers take 15 characters; each caption fits its column in the font
+    // that stands in for Arial here, which can be wider.
+    std::vector<Col> cols = {{"lblName", "Name", 0, 44},
+                             {"lblBookNo", "Booking No", 44, 28},
+                             {"lblMNINo", "MNI No", 72, 28},
+                             {"lblDesc", "Description", 100, 33},
+                             {"lblGender", "Gender", 133, 11.5},
+                             {"lblRace", "Race", 144.5, 9},
+                             {"lblAge", "Age", 153.5, 8},
+                             {"lblCell", "Cell Assigned", 161.5, 23.7},
+                             {"lblComments", "Comments", 185.2, 18},
+                             {"lblClass", "Classification", 203.2, 24},
+                             {"lblBookTime", "Book Time", 227.2, 17}};
+    if (o.withDOB) cols.push_back({"lblDOB", "DOB", 244.2, 22.5});
     for (const Col &c : cols) ReportLayout::Caption(dh, QLatin1String(c.name), c.x, 6, c.width, QLatin1String(c.caption));
     auto *line = dh.add(ElementKind::Line, QStringLiteral("linCaptions"), {0, 10.2, w, 0.6});
     line->penWidth = 0.3;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRubberBand>
+#include <cmath>
 
 namespace {
 constexpr double kPageDpi = 96.0;
@@ -229,23 +230,37 @@ bool TKvxRedactor::PrintRange(int AStartPage, int AEndPage) {
     return ok;
 }
 
-report::Document TKvxRedactor::AddRedactionToReport() const {
-    report::Document doc = FReport ? *FReport : report::Document();
+void TKvxRedactor::AddRedactionToReport(report::Report &layout) {
+    RemoveRedactionFromReport(layout);
     const double mmPerPx = 25.4 / kPageDpi;
-    for (int p = 0; p < int(doc.pages.size()) && size_t(p) < RedactionShapes.size(); ++p)
-        for (const auto &s : RedactionShapes[size_t(p)]) {
+    const int marginLeft = int(std::lround(layout.page.marginLeft / 25.4 * kPageDpi));
+    const int marginTop = int(std::lround(layout.page.marginTop / 25.4 * kPageDpi));
+    for (size_t p = 0; p < RedactionShapes.size(); ++p) {
+        report::Band *band = layout.addPageStyleBand(QStringLiteral("Redaction:%1").arg(p + 1), int(p) + 1);
+        PageStyleBands.push_back(band);
+        for (const auto &s : RedactionShapes[p]) {
             if (!s) continue;
-            const QRect r = s->geometry();
-            report::DrawItem item;
-            item.kind = report::DrawItem::Kind::Shape;
-            item.band = QStringLiteral("Redaction");
-            item.element = QStringLiteral("shpRedaction");
-            item.rect = QRectF(r.left() * mmPerPx, r.top() * mmPerPx, r.width() * mmPerPx, r.height() * mmPerPx);
-            item.background = s->BackgroundColor;
-            item.brushColor = s->ForegroundColor;
-            item.brushStyle = s->Pattern;
-            item.penWidth = 0.25;
-            doc.pages[size_t(p)].items.push_back(item);
+            // The band starts at the margins: what lies over them is cut off.
+            QRect r = s->geometry().translated(-marginLeft, -marginTop);
+            r.setLeft(std::max(0, r.left()));
+            r.setTop(std::max(0, r.top()));
+            if (r.isEmpty()) continue;
+            report::Element *e = band->add(
+                report::ElementKind::Shape, QStringLiteral("shpRedaction"),
+                QRectF(r.left() * mmPerPx, r.top() * mmPerPx, r.width() * mmPerPx, r.height() * mmPerPx));
+            // Opaque, so that the hatching hides what it covers on paper as well.
+            e->transparent = false;
+            e->background = s->BackgroundColor;
+            e->brushColor = s->ForegroundColor;
+            e->brushStyle = s->Pattern;
+            e->penWidth = 0.25;
+            e->redacts = true;
         }
-    return doc;
+    }
+}
+
+void TKvxRedactor::RemoveRedactionFromReport(report::Report &layout) {
+    for (report::Band *b : PageStyleBands)
+        layout.removePageStyleBand(b);
+    PageStyleBands.clear();
 }

@@ -3,6 +3,7 @@
 // per inch), the user draws rectangles over it with the mouse, and printing burns the rectangles
 // into the page images.
 #include "platform/report/Document.h"
+#include "platform/report/Report.h"
 #include <QColor>
 #include <QFrame>
 #include <QImage>
@@ -64,8 +65,12 @@ public:
     QImage RedactedPage(int page) const;
     // The rectangles of a page, in page-image pixels.
     std::vector<QRect> Rectangles(int page) const;
-    // The report with the rectangles as vector shapes, page by page.
-    report::Document AddRedactionToReport() const;
+    // Puts the rectangles into the layout the pages were generated from: one page band per page,
+    // drawing that page's rectangles as shapes over the content (page-image pixels less the
+    // margins), each leaving out the content it covers. Whatever is generated from the layout
+    // until RemoveRedactionFromReport carries them on every device.
+    void AddRedactionToReport(report::Report &layout);
+    void RemoveRedactionFromReport(report::Report &layout);
 
     std::function<void()> OnPageChange;
     std::function<bool(int position, int maximum)> OnPrintProgress;
@@ -86,6 +91,7 @@ private:
     int FCurrentPrintPage = 0;
     int FPrintPageCount = 0;
     std::vector<std::vector<QPointer<TKvxRedactionShape>>> RedactionShapes;
+    std::vector<report::Band *> PageStyleBands; // owned by the layout
     QLabel *imgPreview = nullptr;
     QRubberBand *shpSelection = nullptr;
     bool bButtonDown = false;

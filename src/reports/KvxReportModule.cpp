@@ -1,17 +1,18 @@
 #include "KvxReportModule.h"
-#include "foundation/signin/JailPermissionsReader.h"
-#include "foundation/data/KvxMSQuery.h"
-#include "foundation/data/KvxSQLDatabase.h"
+#include "faReportPreviewer.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
-#include "foundation/data/StringDateHelpers.h"
-#include "foundation/signin/dtmAccess.h"
 #include "foundation/config/dtmMastCfg.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/StringDateHelpers.h"
 #include "foundation/forms/frmDateTimeEntry.h"
-#include "faReportPreviewer.h"
+#include "foundation/signin/JailPermissionsReader.h"
+#include "foundation/signin/dtmAccess.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Money.h"
+#include "platform/report/Document.h"
 #include "platform/report/Engine.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
@@ -19,6 +20,8 @@
 #include "platform/ui/MessageBox.h"
 #include <QApplication>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 
 namespace {
 
@@ -230,6 +233,26 @@ report::Element *Caption(report::Band &band, const QString &name, double x, doub
     report::Element *e = band.addLabel(name, {x, y, width, 4}, caption);
     e->font = Font(true);
     return e;
+}
+
+void ShrinkToFit(report::Element &element, double smallest) {
+    auto get = std::move(element.onGetText);
+    const QFont full = element.font;
+    element.onGetText = [get, full, smallest](report::Element &e, QString &t) {
+        if (get) get(e, t);
+        // Measured as the engine measures, at its reference resolution.
+        static const QImage reference = [] {
+            QImage img(1, 1, QImage::Format_RGB32);
+            img.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
+            img.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
+            return img;
+        }();
+        QFont f = full;
+        const double width = e.rect.width() * report::kReferenceDpi / 25.4;
+        while (f.pointSizeF() - 0.25 >= smallest && QFontMetricsF(f, &reference).horizontalAdvance(t) > width)
+            f.setPointSizeF(f.pointSizeF() - 0.25);
+        e.font = f;
+    };
 }
 
 } // namespace ReportLayout

@@ -91,6 +91,8 @@ report::Element *Text(report::Band &band, const QString &name, double x, double 
                       std::function<QString()> getText, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 report::Element *Caption(report::Band &band, const QString &name, double x, double y, double width,
                          const QString &caption);
+// Makes the element's text smaller, down to `smallest` points, where it would not fit its width.
+void ShrinkToFit(report::Element &element, double smallest = 6);
 } // namespace ReportLayout
 
 // Texts that many layouts compute from the row they print (the pipeline's current row).

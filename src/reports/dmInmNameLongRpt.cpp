@@ -94,31 +94,33 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
         const char *name, *caption;
         double x, w;
     };
-    // Widths for 8 point text: booking numbers of 15 characters, captions in bold.
-    const std::vector<Col> cols = inactive ? std::vector<Col>{{"lblName", "Name", 0, 44},
-                                                              {"lblCell", "Cell Assigned", 44, 21},
-                                                              {"lblBookNo", "Booking No", 65, 27},
-                                                              {"lblMNINo", "MNI No", 92, 24},
-                                                              {"lblClass", "Classification Code/Description", 116, 50},
-                                                              {"lblGender", "Gender", 166, 12},
-                                                              {"lblRace", "Race", 178, 9},
-                                                              {"lblAge", "Age", 187, 8},
-                                                              {"lblDOB", "DOB", 195, 17},
-                                                              {"lblWorkRel", "Work Release", 212, 20},
-                                                              {"lblTrusty", "Trusty Status", 232, 20},
-                                                              {"lblJuris", "Jurisdiction", 252, 14.7}}
-                                           : std::vector<Col>{{"lblName", "Name", 0, 44},
-                                                              {"lblCell", "Cell Assigned", 44, 21},
-                                                              {"lblBookNo", "Booking No", 65, 27},
-                                                              {"lblClass", "Classification Code/Description", 92, 50},
-                                                              {"lblGender", "Gender", 142, 12},
-                                                              {"lblRace", "Race", 154, 9},
-                                                              {"lblAge", "Age", 163, 8},
-                                                              {"lblDOB", "DOB", 171, 17},
-                                                              {"lblWorkRel", "Work Release", 188, 20},
-                                                              {"lblTrusty", "Trusty Status", 208, 20},
-                                                              {"lblJuris", "Jurisdiction", 228, 18},
-                                                              {"lblCustody", "Custody Level", 246, 20.7}};
+    // Each column as wide as its bold caption or its widest usual value (15-character booking and
+    // index numbers) in the font that stands in for Arial on this system, which can be wider.
+    const std::vector<Col> cols =
+        inactive ? std::vector<Col>{{"lblName", "Name", 0, 34},
+                                    {"lblCell", "Cell Assigned", 34, 24.5},
+                                    {"lblBookNo", "Booking No", 58.5, 27.7},
+                                    {"lblMNINo", "MNI No", 86.2, 27.8},
+                                    {"lblClass", "Classification Code/Description", 114, 47.5},
+                                    {"lblGender", "Gender", 161.5, 11.3},
+                                    {"lblRace", "Race", 172.8, 7.8},
+                                    {"lblAge", "Age", 180.6, 8},
+                                    {"lblDOB", "DOB", 188.6, 16.5},
+                                    {"lblWorkRel", "Work Release", 205.1, 21},
+                                    {"lblTrusty", "Trusty Status", 226.1, 20.6},
+                                    {"lblJuris", "Jurisdiction", 246.7, 20}}
+                 : std::vector<Col>{{"lblName", "Name", 0, 37.5},
+                                    {"lblCell", "Cell Assigned", 37.5, 24.6},
+                                    {"lblBookNo", "Booking No", 62.1, 28},
+                                    {"lblClass", "Classification Code/Description", 90.1, 47.5},
+                                    {"lblGender", "Gender", 137.6, 11.5},
+                                    {"lblRace", "Race", 149.1, 9},
+                                    {"lblAge", "Age", 158.1, 8},
+                                    {"lblDOB", "DOB", 166.1, 16.5},
+                                    {"lblWorkRel", "Work Release", 182.6, 21},
+                                    {"lblTrusty", "Trusty Status", 203.6, 20.9},
+                                    {"lblJuris", "Jurisdiction", 224.5, 21},
+                                    {"lblCustody", "Custody Level", 245.5, 21.2}};
     // The captions follow the heading; released bookings repeat them alone from page 2 on.
     auto addCaptions = [&](report::Band &band, double cy) {
         for (const Col &c : cols) ReportLayout::Caption(band, QLatin1String(c.name), c.x, cy, c.w, QLatin1String(c.caption));
@@ -153,7 +155,9 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
         const auto [x, cw] = colX(col);
         return ReportLayout::Text(bh, name, x, 0.6, cw, getText);
     };
-    field("lblName", QStringLiteral("txtName"), [&pp] { return ReportTexts::InmateName(pp); })->font = bold;
+    auto *name = field("lblName", QStringLiteral("txtName"), [&pp] { return ReportTexts::InmateName(pp); });
+    name->font = bold;
+    ReportLayout::ShrinkToFit(*name); // long names whole, in smaller letters
     field("lblCell", QStringLiteral("txtCellNo"), [&pp] { return ReportTexts::Cell(pp); });
     field("lblBookNo", QStringLiteral("txtBookNo"), [&pp] { return pp.text(QStringLiteral("BOOKNO")); });
     if (inactive) field("lblMNINo", QStringLiteral("txtKorvid"), [&pp] { return pp.text(QStringLiteral("KORVID")); });
@@ -188,23 +192,29 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     // Case header: hidden for a booking without cases; covered by "Sealed Case" for a user
     // without the sealed right.
     report::Band &ch = kase->header;
-    ch.height = 13.6;
+    // Three lines, so that agency names and the bond and attorney texts show whole; the charge
+    // captions below them.
+    ch.height = 18.1;
     const double cx = 4;
     ReportLayout::Caption(ch, QStringLiteral("lblAgencyCode"), cx, 0.5, 21, QStringLiteral("Agency Code:"));
-    ReportLayout::Text(ch, QStringLiteral("txtAgency"), cx + 21, 0.5, 52, [&pp] {
+    ReportLayout::Text(ch, QStringLiteral("txtAgency"), cx + 21, 0.5, 70, [&pp] {
         return pp.text(QStringLiteral("AGENCYNAME")) + QStringLiteral(" (") + pp.text(QStringLiteral("AGENCY")) + ')';
     });
-    ReportLayout::Caption(ch, QStringLiteral("lblCourtCaseNo"), cx + 74, 0.5, 24, QStringLiteral("Court Case No:"));
-    ReportLayout::Text(ch, QStringLiteral("txtCourtCaseNum"), cx + 98, 0.5, 30, [&pp] { return pp.text(QStringLiteral("COURTCASENUM")); });
-    ReportLayout::Caption(ch, QStringLiteral("lblArrAgency"), cx + 129, 0.5, 28, QStringLiteral("Arresting Agency:"));
-    ReportLayout::Text(ch, QStringLiteral("txtArrAgency"), cx + 157, 0.5, 40, [&pp] { return pp.text(QStringLiteral("AGENCYNAME")); });
-    ReportLayout::Caption(ch, QStringLiteral("lblCaseStatus"), cx + 198, 0.5, 20, QStringLiteral("Case Status:"));
-    ReportLayout::Text(ch, QStringLiteral("txtCaseStatus"), cx + 218, 0.5, 30, [&pp] {
-        return (pp.text(QStringLiteral("STATUS")) + ' ' + pp.text(QStringLiteral("STATUSDESC"))).trimmed();
-    });
+    ReportLayout::Caption(ch, QStringLiteral("lblCourtCaseNo"), cx + 92, 0.5, 24,
+                          QStringLiteral("Court Case No:"));
+    ReportLayout::Text(ch, QStringLiteral("txtCourtCaseNum"), cx + 116, 0.5, 28,
+                       [&pp] { return pp.text(QStringLiteral("COURTCASENUM")); });
+    ReportLayout::Caption(ch, QStringLiteral("lblArrAgency"), cx + 145, 0.5, 28,
+                          QStringLiteral("Arresting Agency:"));
+    ReportLayout::Text(ch, QStringLiteral("txtArrAgency"), cx + 173, 0.5, 75,
+                       [&pp] { return pp.text(QStringLiteral("AGENCYNAME")); });
     ReportLayout::Caption(ch, QStringLiteral("lblActive"), cx + 249, 0.5, 10, QStringLiteral("Active"));
     auto *active = ch.add(ElementKind::CheckBox, QStringLiteral("chkActive"), {cx + 259, 0.7, 3.6, 3.6});
     active->field = QStringLiteral("ACTIVE");
+    ReportLayout::Caption(ch, QStringLiteral("lblCaseStatus"), cx, 5, 20, QStringLiteral("Case Status:"));
+    ReportLayout::Text(ch, QStringLiteral("txtCaseStatus"), cx + 20, 5, 50, [&pp] {
+        return (pp.text(QStringLiteral("STATUS")) + ' ' + pp.text(QStringLiteral("STATUSDESC"))).trimmed();
+    });
     auto check = [&](const QString &name, double x, const QString &caption, const char *f, double capW) {
         auto *c = ch.add(ElementKind::CheckBox, QStringLiteral("chk") + name, {x, 5.2, 3.6, 3.6});
         c->field = QLatin1String(f);
@@ -212,17 +222,23 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
         l->font = normal;
         return l;
     };
-    auto *bondByLeo = check(QStringLiteral("BondLeo"), cx, QString(), "BONDLEO", 28);
+    auto *bondByLeo = check(QStringLiteral("BondLeo"), cx + 72, QString(), "BONDLEO", 28);
     bondByLeo->onGetText = [this](report::Element &, QString &t) { t = QStringLiteral("Bond By ") + BondByLabel(); };
-    check(QStringLiteral("BondJud"), cx + 34, QStringLiteral("Bond By Judge"), "BONDJUD", 24);
-    check(QStringLiteral("BondNone"), cx + 64, QStringLiteral("No Bond"), "BONDNONE", 16);
-    ReportLayout::Caption(ch, QStringLiteral("lblBondBy"), cx + 86, 5, 15, QStringLiteral("Bond By:"));
-    ReportLayout::Text(ch, QStringLiteral("txtBondBy"), cx + 101, 5, 43, [&pp] { return ReportTexts::BondGivenBy(pp); });
-    ReportLayout::Caption(ch, QStringLiteral("lblBondAmount"), cx + 145, 5, 22, QStringLiteral("Bond Amount:"));
-    ReportLayout::Text(ch, QStringLiteral("txtBondAmount"), cx + 167, 5, 28, [&pp] { return ReportTexts::BondAmountText(pp); });
-    ReportLayout::Caption(ch, QStringLiteral("lblAttorney"), cx + 197, 5, 16, QStringLiteral("Attorney:"));
-    ReportLayout::Text(ch, QStringLiteral("txtAttorney"), cx + 213, 5, 49, [&pp] { return ReportTexts::Attorney(pp); });
-    ReportLayout::Text(ch, QStringLiteral("txtHold"), cx + 150, 0.5, 45, [&pp] { return ReportTexts::HoldForAgency(pp); })->visible = false;
+    check(QStringLiteral("BondJud"), cx + 106, QStringLiteral("Bond By Judge"), "BONDJUD", 24);
+    check(QStringLiteral("BondNone"), cx + 136, QStringLiteral("No Bond"), "BONDNONE", 16);
+    ReportLayout::Caption(ch, QStringLiteral("lblBondAmount"), cx + 158, 5, 22,
+                          QStringLiteral("Bond Amount:"));
+    ReportLayout::Text(ch, QStringLiteral("txtBondAmount"), cx + 180, 5, 30,
+                       [&pp] { return ReportTexts::BondAmountText(pp); });
+    ReportLayout::Text(ch, QStringLiteral("txtHold"), cx + 212, 5, 50, [&pp] {
+        return ReportTexts::HoldForAgency(pp);
+    })->visible = false;
+    ReportLayout::Caption(ch, QStringLiteral("lblBondBy"), cx, 9.5, 15, QStringLiteral("Bond By:"));
+    ReportLayout::Text(ch, QStringLiteral("txtBondBy"), cx + 15, 9.5, 75,
+                       [&pp] { return ReportTexts::BondGivenBy(pp); });
+    ReportLayout::Caption(ch, QStringLiteral("lblAttorney"), cx + 92, 9.5, 16, QStringLiteral("Attorney:"));
+    ReportLayout::Text(ch, QStringLiteral("txtAttorney"), cx + 108, 9.5, 80,
+                       [&pp] { return ReportTexts::Attorney(pp); });
     struct Cap {
         const char *name, *caption;
         double x, w;
@@ -232,7 +248,7 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
                            {"lblDisposition", "Disposition", 168, 30},     {"lblStatusDesc", "Status Description:", 198, 40},
                            {"lblChargeBond", "Bond Amount", 238, 28.7}};
     for (const Cap &c : charges) {
-        auto *l = ReportLayout::Caption(ch, QLatin1String(c.name), c.x, 9.5, c.w, QLatin1String(c.caption));
+        auto *l = ReportLayout::Caption(ch, QLatin1String(c.name), c.x, 14, c.w, QLatin1String(c.caption));
         l->font = QFont(QStringLiteral("Arial"), 7, QFont::Bold, true);
         if (qstrcmp(c.name, "lblChargeBond") == 0) l->alignment = Qt::AlignRight | Qt::AlignVCenter;
     }

@@ -431,6 +431,39 @@ TEST_P(NewBookingTest, NoNumberNoRow) {
     EXPECT_FALSE(module->tblTarvex->isEditing());
 }
 
+TEST_P(NewBookingTest, TheIceFlagFollowsTheCountryOfTheStateCode) {
+    createModules();
+    // Countries and states in the one list; a state names its country's row.
+    const struct {
+        const char *code, *key, *country;
+    } states[] = {{"US", "STATEUS", nullptr},   {"MX", "STATEMX", nullptr}, {"TX", "STATETX", "STATEUS"},
+                  {"SO", "STATESO", "STATEMX"}, {"ZZ", "STATEZZ", nullptr}, {"DD", "STATEDD", "NOSUCHROW"}};
+    for (const auto &st : states)
+        cfg->execute("INSERT INTO CFGSTATE (CODE, DESCRIPT, UNIQUEKEY, CountryFKey) VALUES (:C, :C, :K, :F)",
+                     {{"C", st.code},
+                      {"K", st.key},
+                      {"F", st.country ? QVariant(st.country) : QVariant(QMetaType::fromType<QString>())}});
+    const struct {
+        const char *what;
+        QString code;
+        bool ice;
+    } cases[] = {
+        {"a state of Mexico", "SO", true},
+        {"the same code as typed with blanks", " SO ", true},
+        {"a US state", "TX", false},
+        {"a code not in the list", "QQ", false},
+        {"empty", "", false},
+        {"a country row has no country of its own", "MX", false},
+        {"a state without a country", "ZZ", false},
+        {"a state whose country row is missing", "DD", false},
+        {"quotes travel as a value", "SO' OR '1'='1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(module->IsICECountryCode(c.code), c.ice);
+    }
+}
+
 TEST_P(NewBookingTest, ResyncCopiesDifferencesAndAsksPerFlag) {
     setting("Booking", "AllowUserEntryOfBookTime", "FALSE");
     insertFullPerson(*mniDb, "MNI000000000007", QDate(1990, 1, 1));

@@ -5,6 +5,9 @@
 #include "RecordViewFixture.h"
 #include "booking/dtmJailMNI.h"
 #include "foundation/data/TransLog.h"
+#include "platform/db/Formats.h"
+#include "recordview/fraTvxInmRecView.h"
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -43,15 +46,74 @@ protected:
              {QStringLiteral("U"), NewUniqueKey()}});
     }
 
+    void person(const char *korvid, const char *last, bool warrant = false) {
+        mni->execute(QStringLiteral("INSERT INTO MNI (MNINO, KORVID, LNAME, FNAME, DOB, WARACT, UNIQUEKEY) "
+                                    "VALUES (:K, :K, :L, 'PAT', :D, :W, :U)"),
+                     {{QStringLiteral("K"), QLatin1String(korvid)},
+                      {QStringLiteral("L"), QLatin1String(last)},
+                      {QStringLiteral("D"), QDateTime(QDate(1979, 3, 4), QTime(0, 0))},
+                      {QStringLiteral("W"), warrant},
+                      {QStringLiteral("U"), NewUniqueKey()}});
+    }
+    bool inJailFlag(const char *korvid) {
+        return mni
+            ->scalar(QStringLiteral("SELECT TARVEX FROM MNI WHERE KORVID = :K"),
+                     {{QStringLiteral("K"), QLatin1String(korvid)}})
+            .toBool();
+    }
+    int rowsOf(const char *table, const QString &bookNo) {
+        // Table names come from the tests' own fixed texts.
+        return jail
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BOOKNO = :B").arg(QLatin1String(table)),
+                     {{QStringLiteral("B"), bookNo}})
+            .toInt();
+    }
+    // The add's log rows of that booking, with the person key each names.
+    QStringList addLogKeys(const QString &bookNo) {
+        QStringList keys;
+        for (const QVariantList &r :
+             jail->rows(QStringLiteral("SELECT KEY2 FROM JailTransLog WHERE KEY1 = :B AND NOTE2 = :N AND "
+                                       "EVENT = :E"),
+                        {{QStringLiteral("B"), bookNo},
+                         {QStringLiteral("N"), QStringLiteral("Add Inmate From MNI")},
+                         {QStringLiteral("E"), int(etAdd)}}))
+            keys << r.value(0).toString().trimmed();
+        return keys;
+    }
+    // The officer completes the booking's status and jurisdiction and saves.
+    static void completeAndSave(TfrmTvxInmRecView *v) {
+        db::DataSet *row = dtmTarvex->tblTarvex;
+        if (!row->isEditing()) row->edit();
+        row->fieldByName(QStringLiteral("JURISDICTION"))->setValue(QStringLiteral("HOME COUNTY"));
+        row->fieldByName(QStringLiteral("INMATESTATUS"))->setValue(QStringLiteral("SE"));
+        v->UpdateActions();
+        ASSERT_TRUE(v->actSaveAndExit->isEnabled());
+        v->actSaveAndExit->trigger();
+    }
+    // The person search: found by the index number and chosen.
+    static ui::ModalDriver::Step choose(const char *korvid) {
+        return [korvid](ui::ModalWindow &w) {
+            w.setText(QStringLiteral("edtIdentifier"), QLatin1String(korvid));
+            w.click(QStringLiteral("btnSearch"));
+            ASSERT_EQ(w.find<QTableWidget>(QStringLiteral("grdResults"))->rowCount(), 1);
+            w.click(QStringLiteral("btnSelect"));
+        };
+    }
+
     std::unique_ptr<db::Connection> mni, cfg;
 };
+
+const char *const kFingerprintQuestion = "Do you want to capture the inmate's fingerprint?";
+const char *const kCaptureAgain =
+    "A fingerprint was not captured.  Do you want to try again?  \r\n\r\nClick Yes to try to capture a "
+    "fingerprint again.\r\nClick No to skip fingerprint capture and continue booking.\r\nClick Cancel to "
+    "stop booking the inmate.";
 
 } // namespace
 
 TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
     setting("Tarvex", "CaptureFingerPrints", "TRUE");
-    // The arrival prompt's rules are the booking module's tests; here the booking takes the moment of
-    // the add (a driver step after the lookup could meet the record view between the two windows).
+    // The arrival prompt has a road of its own below; here the booking takes the moment of the add.
     setting("Booking", "AllowUserEntryOfBookTime", "FALSE");
     qputenv("TVX_FP_STANDIN_ANSWERS", "0,1"); // the first capture fails, the second succeeds
     ASSERT_NO_FATAL_FAILURE(start());
@@ -60,13 +122,8 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
 
     ui::ScriptedResponder boxes;
     boxes.expect(QStringLiteral("Add a new Tarvex Record?"), ui::Yes);
-    boxes.expect(QStringLiteral("Do you want to capture the inmate's fingerprint?"), ui::Yes);
-    boxes.expect(
-        ui::BoxIcon::Question,
-        QStringLiteral("A fingerprint was not captured.  Do you want to try again?  \r\n\r\nClick Yes to "
-                       "try to capture a fingerprint again.\r\nClick No to skip fingerprint capture and "
-                       "continue booking.\r\nClick Cancel to stop booking the inmate."),
-        ui::Yes);
+    boxes.expect(QLatin1String(kFingerprintQuestion), ui::Yes);
+    boxes.expect(ui::BoxIcon::Question, QLatin1String(kCaptureAgain), ui::Yes);
     QString bookNo;
     ui::ModalDriver driver;
     driver.then("frmTvxInmRecView", [&](ui::ModalWindow &w) {
@@ -84,14 +141,7 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
         v->UpdateActions();
         EXPECT_FALSE(v->acAddInmate->isEnabled());
         EXPECT_TRUE(v->acViewInmate->isEnabled());
-        // The officer completes the booking's status and jurisdiction and saves.
-        db::DataSet *row = dtmTarvex->tblTarvex;
-        row->edit();
-        row->fieldByName(QStringLiteral("JURISDICTION"))->setValue(QStringLiteral("HOME COUNTY"));
-        row->fieldByName(QStringLiteral("INMATESTATUS"))->setValue(QStringLiteral("SE"));
-        v->UpdateActions();
-        ASSERT_TRUE(v->actSaveAndExit->isEnabled());
-        v->actSaveAndExit->trigger();
+        completeAndSave(v);
     });
     // The search finds no one: the officer enters the new person.
     driver.then("frmMNILookup", [](ui::ModalWindow &w) {
@@ -139,6 +189,263 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
     EXPECT_EQ(frmTvxMainMenu->pgctrlInmates->currentIndex(), 0);
     EXPECT_EQ(dtmTarvex->qryTarvex_MainGrid->fieldByName(QStringLiteral("BOOKNO"))->asString().trimmed(),
               bookNo);
+}
+
+// Each way the add stops short: the booking stays personless and in insert mode, so the add can be
+// run again, and closing the record view leaves nothing of the booking behind.
+TEST_P(NewBookingRoadTest, EveryRefusalLeavesAPersonlessBookingThatClosesWithoutTrace) {
+    person("MB1", "ADAMS");                   // B1's person, booked now
+    person("MNIWARRANT0001", "WARREN", true); // an active warrant
+    person("MNIPLAIN000001", "PLAIN");
+    setting("Booking", "AllowUserEntryOfBookTime", "TRUE");
+    ASSERT_NO_FATAL_FAILURE(start());
+    struct Box {
+        ui::BoxIcon icon;
+        QString text;
+        int answer;
+    };
+    struct Case {
+        const char *what;
+        bool nameAlreadyOnRow; // the row already names a person (an earlier add that half failed)
+        const char *chosen;    // the person chosen in the search; null: the search is cancelled
+        bool fingerprints;     // capture offered
+        QList<Box> boxes;      // after the search
+        bool arrivalCancelled; // the arrival prompt comes and is cancelled
+        bool logged;           // the add's log row is written, with no person key
+    };
+    const QList<Case> cases = {
+        {"a person already on the booking",
+         true,
+         nullptr,
+         false,
+         {{ui::BoxIcon::Warning, QStringLiteral("An inmate is already assigned to this Booking Record."),
+           ui::Ok}},
+         false,
+         true},
+        {"the search cancelled", false, nullptr, false, {}, false, true},
+        // Refused before the fingerprint question, which is on.
+        {"a person already in jail",
+         false,
+         "MB1",
+         true,
+         {{ui::BoxIcon::Warning, QStringLiteral("This person is already in jail."), ui::Ok}},
+         false,
+         true},
+        {"pending warrants answered No",
+         false,
+         "MNIWARRANT0001",
+         false,
+         {{ui::BoxIcon::Question,
+           QStringLiteral("This inmate has pending warrants. Do you want to continue?"), ui::No}},
+         false,
+         false},
+        {"the fingerprint capture cancelled",
+         false,
+         "MNIPLAIN000001",
+         true,
+         {{ui::BoxIcon::Question, QLatin1String(kFingerprintQuestion), ui::Yes},
+          {ui::BoxIcon::Question, QLatin1String(kCaptureAgain), ui::Cancel}},
+         false,
+         false},
+        {"the arrival time not given", false, "MNIPLAIN000001", false, {}, true, true},
+    };
+    const int bookingsBefore = jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX")).toInt();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setting("Tarvex", "CaptureFingerPrints", c.fingerprints ? "TRUE" : "FALSE");
+        qputenv("TVX_FP_STANDIN_ANSWERS", "0"); // no capture ever succeeds
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Add a new Tarvex Record?"), ui::Yes);
+        for (const Box &b : c.boxes)
+            boxes.expect(b.icon, b.text, b.answer);
+        QString bookNo;
+        ui::ModalDriver driver;
+        driver.then("frmTvxInmRecView", [&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *v = recordView(w);
+            bookNo = dtmTarvex->xsTvxNO;
+            db::DataSet *row = dtmTarvex->tblTarvex;
+            // No person yet: none of the warning lights is on.
+            const TfraTvxInmRecView *f = v->fraTvxInmRecView1;
+            for (const QLabel *l : {f->lblSuicidalRisk, f->lblEscapeRisk, f->lblSexualOffender,
+                                    f->lblSexualPredator, f->lblViolent})
+                EXPECT_FALSE(l->isVisibleTo(v)) << l->objectName().toStdString();
+            if (c.nameAlreadyOnRow)
+                row->fieldByName(QStringLiteral("FNAME"))->setValue(QStringLiteral("ANN"));
+            v->UpdateActions();
+            ASSERT_TRUE(v->acAddInmate->isEnabled());
+            v->acAddInmate->trigger();
+            EXPECT_TRUE(dtmTarvex->xbInsertMode);
+            EXPECT_TRUE(row->isEditing()) << "the row is still unposted";
+            EXPECT_TRUE(row->fieldByName(QStringLiteral("KORVID"))->asString().trimmed().isEmpty());
+            EXPECT_EQ(w.title(), QStringLiteral("Inmate Record [Book No # ") + bookNo + QStringLiteral(" ]"));
+            v->UpdateActions();
+            EXPECT_TRUE(v->acAddInmate->isEnabled()) << "the add can be run again";
+            v->actInmateRecordCancel->trigger();
+        });
+        if (!c.nameAlreadyOnRow) {
+            if (c.chosen)
+                driver.then("frmMNILookup", choose(c.chosen));
+            else
+                driver.then("frmMNILookup", [](ui::ModalWindow &w) { w.click(QStringLiteral("btnCancel")); });
+        }
+        if (c.arrivalCancelled)
+            driver.then("frmTimeStampEntry",
+                        [](ui::ModalWindow &w) { w.click(QStringLiteral("btnCancel")); });
+        frmTvxMainMenu->UpdateActions();
+        ASSERT_TRUE(frmTvxMainMenu->actNewBooking->isEnabled());
+        frmTvxMainMenu->actNewBooking->trigger();
+        driver.verify();
+        boxes.verify();
+
+        ASSERT_FALSE(bookNo.isEmpty());
+        EXPECT_EQ(rowsOf("TARVEX", bookNo), 0);
+        EXPECT_EQ(rowsOf("CheckInOut", bookNo), 0);
+        EXPECT_EQ(rowsOf("TvxVisitRestrictionLog", bookNo), 0);
+        EXPECT_EQ(addLogKeys(bookNo), c.logged ? QStringList{QString()} : QStringList{});
+        if (c.chosen) {
+            EXPECT_FALSE(inJailFlag(c.chosen));
+        }
+    }
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX")).toInt(), bookingsBefore);
+}
+
+// The arrival prompt on the road: a time in the future and one long ago are asked again, a recent
+// one is the booking's; and the ICE flag set from the country code the officer typed first.
+TEST_P(NewBookingRoadTest, TheArrivalPromptAsksUntilATimeIsAcceptable) {
+    person("MNIARRIVE00001", "ARRIVAL");
+    cfg->execute(QStringLiteral("INSERT INTO CFGSTATE (CODE, DESCRIPT, UNIQUEKEY, CountryFKey) VALUES "
+                                "('MX', 'Mexico', 'STATEMX', NULL), ('SO', 'Sonora', 'STATESO', 'STATEMX')"));
+    setting("Booking", "AllowUserEntryOfBookTime", "TRUE");
+    setting("Tarvex", "CaptureFingerPrints", "FALSE");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    const QDateTime future = minute.addDays(1), longAgo = minute.addDays(-3), arrival = minute.addSecs(-3600);
+
+    ui::ScriptedResponder boxes;
+    boxes.expect(QStringLiteral("Add a new Tarvex Record?"), ui::Yes);
+    boxes.expect(ui::BoxIcon::Warning,
+                 QStringLiteral("You entered ") + db::dateTimeToString(future) +
+                     QStringLiteral("\r\nThe booking Date and Time may not be set in the future."));
+    boxes.expect(
+        ui::BoxIcon::Warning,
+        QStringLiteral("You entered ") + db::dateTimeToString(longAgo) +
+            QStringLiteral(".  The date and time entered is more then 2 \r\ndays past.  Continue with "
+                           "this Date and Time?\r\n\r\nClick Yes to continue.\r\nClick No to re-enter."),
+        ui::No);
+    QString bookNo;
+    ui::ModalDriver driver;
+    driver.then("frmTvxInmRecView", [&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *v = recordView(w);
+        bookNo = dtmTarvex->xsTvxNO;
+        db::DataSet *row = dtmTarvex->tblTarvex;
+        row->fieldByName(QStringLiteral("INSCOUNTRYCODE"))->setValue(QStringLiteral("SO"));
+        v->acAddInmate->trigger();
+        ASSERT_FALSE(dtmTarvex->xbInsertMode);
+        EXPECT_TRUE(row->fieldByName(QStringLiteral("INS"))->asBoolean());
+        completeAndSave(v);
+    });
+    driver.then("frmMNILookup", choose("MNIARRIVE00001"));
+    auto enter = [](const QDateTime &t) {
+        return [t](ui::ModalWindow &w) {
+            EXPECT_EQ(w.title(), QStringLiteral("New Booking"));
+            EXPECT_EQ(w.text(QStringLiteral("lblInstructions")),
+                      QStringLiteral("Set Arrival Time of Inmate."));
+            w.setDateTime(QStringLiteral("dtpDateTime"), t);
+            w.click(QStringLiteral("btnOK"));
+        };
+    };
+    driver.then("frmTimeStampEntry", enter(future));
+    driver.then("frmTimeStampEntry", enter(longAgo));
+    driver.then("frmTimeStampEntry", enter(arrival));
+    frmTvxMainMenu->UpdateActions();
+    frmTvxMainMenu->actNewBooking->trigger();
+    driver.verify();
+    boxes.verify();
+
+    ASSERT_FALSE(bookNo.isEmpty());
+    const QByteArray b = bookNo.toLatin1();
+    EXPECT_EQ(bookingValue(b, "BOOKTIMESTAMP").toDateTime(), arrival);
+    // The date and the time of day apart, the time on the zero date as every booking keeps it.
+    EXPECT_EQ(bookingValue(b, "BOOKDATE").toDateTime(), QDateTime(arrival.date(), QTime(0, 0)));
+    EXPECT_EQ(bookingValue(b, "BOOKTIME").toDateTime(), QDateTime(QDate(1899, 12, 30), arrival.time()));
+    EXPECT_TRUE(bookingValue(b, "INS").toBool());
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT CheckInTime FROM CheckInOut WHERE BookNo = :B"),
+                           {{QStringLiteral("B"), bookNo}})
+                  .toDateTime(),
+              arrival);
+    EXPECT_EQ(addLogKeys(bookNo), QStringList{QStringLiteral("MNIARRIVE00001")});
+}
+
+// The skills of the person's earlier bookings come along once each when the site says so; with
+// the fingerprint interface off its action reads "N/A" and stays off.
+TEST_P(NewBookingRoadTest, SkillsOfEarlierBookingsComeAlongOnce) {
+    person("MNISKILLED0001", "SKILLED");
+    person("MNISKILLED0002", "ALSOSKILLED");
+    struct Earlier {
+        const char *bookNo, *key, *person;
+        QList<int> skills;
+    };
+    const Earlier earlier[] = {{"HS1", "KHS1", "MNISKILLED0001", {5, 7}},
+                               {"HS2", "KHS2", "MNISKILLED0001", {5}},
+                               {"HS3", "KHS3", "MNISKILLED0002", {9}},
+                               {"HS4", "KHS4", "MNIOTHER000001", {11}}};
+    int n = 0;
+    for (const Earlier &e : earlier) {
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, "
+                           "FACICODE, NAMERELEAS, CHECKEDIN) VALUES (:B, :K, :P, 'X', 'Y', 'M', 1, "
+                           "'MAIN', 1, 0)"),
+            {{QStringLiteral("B"), QLatin1String(e.bookNo)},
+             {QStringLiteral("K"), QLatin1String(e.key)},
+             {QStringLiteral("P"), QLatin1String(e.person)}});
+        for (int skill : e.skills)
+            jail->execute(
+                QStringLiteral("INSERT INTO InmateSkillsXRef (UniqueKey, SkillFKey, InmateFKey) VALUES "
+                               "(:U, :S, :K)"),
+                {{QStringLiteral("U"), QStringLiteral("SKILL%1").arg(++n)},
+                 {QStringLiteral("S"), skill},
+                 {QStringLiteral("K"), QLatin1String(e.key)}});
+    }
+    setting("Booking", "AllowUserEntryOfBookTime", "FALSE");
+    setting("Tarvex", "CaptureFingerPrints", "FALSE");
+    setting("FingerPrintInterface", "FingerPrintEnabled", "FALSE");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char *what, *person, *setting;
+        QList<int> skills;
+    } cases[] = {{"skills brought forward", "MNISKILLED0001", "TRUE", {5, 7}},
+                 {"skills left behind", "MNISKILLED0002", "FALSE", {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setting("Booking", "BringInmateSkillsFowardOnFutureIncarceration", c.setting);
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Add a new Tarvex Record?"), ui::Yes);
+        QString bookNo;
+        ui::ModalDriver driver;
+        driver.then("frmTvxInmRecView", [&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *v = recordView(w);
+            bookNo = dtmTarvex->xsTvxNO;
+            v->UpdateActions();
+            EXPECT_EQ(v->actFingerPrintInterface->text(), QStringLiteral("N/A"));
+            EXPECT_FALSE(v->actFingerPrintInterface->isEnabled());
+            v->acAddInmate->trigger();
+            ASSERT_FALSE(dtmTarvex->xbInsertMode);
+            completeAndSave(v);
+        });
+        driver.then("frmMNILookup", choose(c.person));
+        frmTvxMainMenu->UpdateActions();
+        frmTvxMainMenu->actNewBooking->trigger();
+        driver.verify();
+        boxes.verify();
+        QList<int> skills;
+        for (const QVariantList &r : jail->rows(
+                 QStringLiteral("SELECT X.SkillFKey FROM InmateSkillsXRef X JOIN TARVEX T ON T.UNIQUEKEY = "
+                                "X.InmateFKey WHERE T.BOOKNO = :B ORDER BY X.SkillFKey"),
+                 {{QStringLiteral("B"), bookNo}}))
+            skills << r.value(0).toInt();
+        EXPECT_EQ(skills, c.skills);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NewBookingRoadTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -224,6 +224,27 @@ TEST_P(EngineTest, NewPageRestartedNumbersKeepTogetherAndEvents) {
         EXPECT_EQ(texts(doc, "chkFlag")[1], "[ ]");
     }
     {
+        // Under a title the first group starts on page 1; the others on pages of their own.
+        report::Report r;
+        r.pipeline = &pp;
+        r.page.height = 200;
+        r.titleBand.height = 10;
+        r.titleBand.addLabel("lblTitle", {0, 0, 40, 5}, "Title");
+        auto *g = r.addGroup("Grp", &pp, "GRP");
+        g->newPage = true;
+        g->header.height = 5;
+        g->header.addField("txtGrp", {0, 0, 20, 5}, "GRP");
+        r.detail.height = 8;
+        r.detail.addField("txtName", {0, 0, 30, 5}, "NAME");
+        const report::Document doc = report::generate(r);
+        QStringList where;
+        for (const TextEntry &e : entries(doc, "lblTitle"))
+            where << QString("%1:%2").arg(e.text).arg(e.page);
+        for (const TextEntry &e : entries(doc, "txtGrp"))
+            where << QString("%1:%2").arg(e.text).arg(e.page);
+        EXPECT_EQ(where, (QStringList{"Title:1", "A:1", "B:2", "C:3"}));
+    }
+    {
         report::Report r;
         r.pipeline = &pp;
         r.page.height = 80; // body 67.3 mm: 8 rows of 8 mm

@@ -1,7 +1,10 @@
 #include "QtPrint.h"
-#include "platform/report/Devices.h"
-#include "platform/report/PreviewWindow.h"
+#include "ZipEntry.h"
 #include "harness/ScriptedResponder.h"
+#include "platform/report/Devices.h"
+#include "platform/report/Engine.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/Report.h"
 #include "reports/KvxRedactionLib.h"
 #include "reports/faReportPreviewer.h"
 #include <QAction>
@@ -78,10 +81,6 @@ TEST(Redaction, RectanglesBelongToTheirPageAndAreBurntIn) {
     const QRect hidden(120, 120, 150, 20); // blank on the page itself
     EXPECT_EQ(dark(p1, hidden), 0);
     EXPECT_GT(dark(p2, hidden), 150 * 20 / 10); // hatched
-    // The report with redactions carries them as shapes of page 2 only.
-    const report::Document withShapes = r.AddRedactionToReport();
-    EXPECT_EQ(withShapes.pages[1].items.size(), 3u);
-    EXPECT_EQ(withShapes.pages[0].items.size(), 1u);
     // A click on a rectangle removes it.
     r.SetCurrentViewPage(1);
     auto shapes = area.findChildren<TKvxRedactionShape *>();
@@ -93,6 +92,96 @@ TEST(Redaction, RectanglesBelongToTheirPageAndAreBurntIn) {
     // Loading again discards every rectangle.
     r.LoadPages();
     EXPECT_TRUE(r.Rectangles(1).empty());
+}
+
+// The rectangles go into the layout: what is generated from it carries them on their page, and
+// no device carries the text they cover.
+TEST(Redaction, TheLayoutCarriesTheRectanglesOnTheirPageOnly) {
+    report::Report rpt;
+    rpt.title = "Redaction";
+    rpt.titleBand.height = 150;
+    rpt.titleBand.addLabel("lblSecret1", {20, 20, 100, 8}, "Page one secret");
+    rpt.detail.height = 150; // does not fit below the title: page 2
+    rpt.detail.addLabel("lblSecret2", {20, 20, 100, 8}, "Page two secret");
+    rpt.detail.addLabel("lblPublic2", {20, 60, 100, 8}, "Page two public");
+    rpt.detail.add(report::ElementKind::Line, "linRule", {0, 24, 150, 0.5});
+    const report::Document doc = report::generate(rpt);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    QWidget area;
+    TKvxRedactor r(&doc, &area);
+    r.LoadPages();
+    auto *img = area.findChild<QLabel *>("imgPreview");
+    ASSERT_TRUE(img);
+    r.NextPage();
+    drag(img, {90, 90}, {300, 140}); // over "Page two secret" (26.35 mm from the corner: 100 px)
+    drag(img, {5, 5}, {40, 30});     // mostly over the margins (24 px at 96 per inch)
+    ASSERT_EQ(r.Rectangles(1).size(), 2u);
+
+    r.AddRedactionToReport(rpt);
+    r.AddRedactionToReport(rpt); // again: still one band per page
+    EXPECT_EQ(rpt.pageStyleBands().size(), 2u);
+    const report::Document redacted = report::generate(rpt);
+    ASSERT_EQ(redacted.pages.size(), 2u);
+    std::vector<report::TextEntry> shapes;
+    QStringList texts;
+    for (const report::TextEntry &e : report::textEntries(redacted)) {
+        if (e.element == "shpRedaction") shapes.push_back(e);
+        texts << QString("%1:%2").arg(e.page).arg(e.element);
+    }
+    ASSERT_EQ(shapes.size(), 2u);
+    const double mm = 25.4 / 96;
+    for (const report::TextEntry &e : shapes) {
+        EXPECT_EQ(e.page, 2);
+        EXPECT_EQ(e.band, "Redaction:2");
+    }
+    // At the drawn place; the second cut at the margins to what lies inside them.
+    EXPECT_NEAR(shapes[0].rect.left(), 90 * mm, 0.01);
+    EXPECT_NEAR(shapes[0].rect.top(), 90 * mm, 0.01);
+    EXPECT_NEAR(shapes[0].rect.width(), 210 * mm, 0.01);
+    EXPECT_NEAR(shapes[0].rect.height(), 50 * mm, 0.01);
+    EXPECT_NEAR(shapes[1].rect.left(), 24 * mm, 0.01);
+    EXPECT_NEAR(shapes[1].rect.top(), 24 * mm, 0.01);
+    EXPECT_NEAR(shapes[1].rect.width(), 16 * mm, 0.01);
+    EXPECT_NEAR(shapes[1].rect.height(), 6 * mm, 0.01);
+    // The covered text is gone from the page; the rest, and the layout's rule under it, stay.
+    EXPECT_TRUE(texts.contains("1:lblSecret1"));
+    EXPECT_FALSE(texts.contains("2:lblSecret2"));
+    EXPECT_TRUE(texts.contains("2:lblPublic2"));
+    EXPECT_TRUE(texts.contains("2:linRule"));
+    // Drawn opaque: the page image is dark where the secret was.
+    const QImage page2 = report::pageImage(redacted.pages[1], 96);
+    int dark = 0;
+    for (int y = 95; y < 135; ++y)
+        for (int x = 95; x < 295; ++x)
+            dark += qGray(page2.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 200 * 40 / 10);
+    QTemporaryDir dir;
+    ASSERT_TRUE(report::writePdf(redacted, dir.filePath("r.pdf")));
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QProcess p;
+        p.start("pdftotext", {dir.filePath("r.pdf"), "-"});
+        p.waitForFinished(20000);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(text.contains("Page two public"));
+        EXPECT_FALSE(text.contains("Page two secret"));
+    }
+
+    ASSERT_TRUE(report::writeSpreadsheet(redacted, dir.filePath("r.xlsx")));
+    const QString cells =
+        QString::fromUtf8(tvxtest::zipEntry(dir.filePath("r.xlsx"), "xl/sharedStrings.xml"));
+    EXPECT_TRUE(cells.contains("Page two public"));
+    EXPECT_FALSE(cells.contains("Page two secret"));
+
+    r.RemoveRedactionFromReport(rpt);
+    EXPECT_TRUE(rpt.pageStyleBands().empty());
+    const report::Document again = report::generate(rpt);
+    bool secretBack = false, anyShape = false;
+    for (const report::TextEntry &e : report::textEntries(again)) {
+        secretBack = secretBack || e.element == "lblSecret2";
+        anyShape = anyShape || e.element == "shpRedaction";
+    }
+    EXPECT_TRUE(secretBack);
+    EXPECT_FALSE(anyShape);
 }
 
 TEST(Redaction, PrintsARangeOfRedactedPagesWithProgress) {

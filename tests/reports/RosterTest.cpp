@@ -1,13 +1,15 @@
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "foundation/config/PelorinIni.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
-#include "harness/ScriptedResponder.h"
+#include <QFontMetricsF>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -194,6 +196,71 @@ TEST_P(RosterTest, LongRosterGroupsTotalsAndAudit) {
     m.PrintInmateLong(false, "AND ( FaciCode = :FaciCode1)", none, true);
     EXPECT_EQ(docs.size(), 4u);
     EXPECT_EQ(auditRows(), 4);
+}
+
+// Every text of the rosters shows whole in its box (captions, and values as long as their columns
+// allow), measured in the font that prints here.
+TEST_P(RosterTest, EveryTextFitsItsBox) {
+    const QDateTime t(QDate(2024, 1, 31), QTime(8, 15, 30));
+    // Numbers of full length: the helper's index number adds a letter, so the row is renumbered.
+    booking("TARVEX", "HCSO26TVN00013", "MONTGOMERY", "MAIN", 0, t);
+    booking("TVXHISTO", "HCSO25TVN00011", "WASHINGTON", "MAIN", 1, t, t.addDays(1));
+    jail->execute("UPDATE TVXHISTO SET FNAME = 'MICHAEL'"); // a long name prints smaller
+    for (const char *table : {"TARVEX", "TVXHISTO"})
+        jail->execute(QStringLiteral("UPDATE %1 SET BOOKNO = BOOKNO || '7', KORVID = 'HCSO26MNI000005', "
+                                     "CLASSCODE = 'MAX', WORKRELTYPE = 'DAY', TRUSTYSTATUS = 'A', "
+                                     "JURISDICTION = 'HOME COUNTY'")
+                          .arg(QLatin1String(table)));
+    for (const char *bookNo : {"HCSO26TVN000137", "HCSO25TVN000117"}) {
+        kase(bookNo, "CASE0001", true, false, "OPEN");
+        jail->execute("UPDATE TVXCASE SET AGENCY = 'HCSO', AGENCYNAME = 'HARLAN COUNTY SHERIFF''S OFFICE', "
+                      "COURTCASENUM = '2026-CRB-372192', BONDLEOAMOUNT = 1234567 WHERE BOOKNO = :B",
+                      {{"B", bookNo}});
+        charge(bookNo, "CASE0001", "CHRG0001", "1234567.00", "POSSESSION OF A CONTROLLED SUBSTANCE");
+    }
+    QImage reference(1, 1, QImage::Format_RGB32);
+    reference.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
+    reference.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
+    auto overflowing = [&reference](const report::Document &doc) {
+        QStringList out;
+        for (const report::Page &page : doc.pages)
+            for (const report::DrawItem &item : page.items) {
+                if (item.kind != report::DrawItem::Kind::Text || (item.flags & Qt::TextWordWrap)) continue;
+                const double needs = QFontMetricsF(item.font, &reference).horizontalAdvance(item.text) *
+                                     25.4 / report::kReferenceDpi;
+                if (needs > item.rect.width() + 0.05)
+                    out << QString("%1 \"%2\" needs %3 mm, has %4 mm (%5 pt)")
+                               .arg(item.element, item.text)
+                               .arg(needs, 0, 'f', 1)
+                               .arg(item.rect.width(), 0, 'f', 1)
+                               .arg(item.font.pointSizeF());
+            }
+        return out;
+    };
+    ui::ScriptedResponder boxes;
+    TdtmInmNameLongRpt names;
+    names.xsTvxUserName = "jdoe";
+    printLong(names, false);
+    Params p;
+    p.set("FaciCode1", "MAIN");
+    names.PrintInmateLong(true, "AND ( FaciCode = :FaciCode1)", p, true);
+    TdtmBookDateActOrInActLongRpt booked;
+    booked.xsFacilityID = "MAIN";
+    boxes.expect("Include checked out inmates?", ui::No);
+    booked.PrintRange(roBoth, "01/31/2024", "00:00", "01/31/2024", "23:59");
+    TdtmInmateReleaseDateLongRpt released;
+    released.xsFacilityID = "MAIN";
+    released.PrintRange(false, "02/01/2024", "00:00", "02/01/2024", "23:59");
+    boxes.verify();
+    ASSERT_EQ(docs.size(), 4u);
+    const char *what[] = {"roster by name", "released roster by name", "by booking date", "by release date"};
+    for (size_t i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(what[i]);
+        const QStringList numbers = texts("txtBookNo", int(i));
+        EXPECT_TRUE(numbers.contains("HCSO26TVN000137") || numbers.contains("HCSO25TVN000117"))
+            << numbers.join(' ').toStdString();
+        EXPECT_EQ(overflowing(docs[i]), QStringList{});
+    }
 }
 
 TEST_P(RosterTest, InactiveLongRoster) {

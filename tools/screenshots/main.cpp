@@ -217,9 +217,10 @@ public:
     ui::Answer respond(const ui::Box &box) override {
         std::fprintf(stderr, "box: %s\n", qPrintable(QString(box.text).replace(QLatin1String("\r\n"), " ")));
         ui::Answer a;
-        a.result = box.buttons.contains(ui::No) ? ui::No : ui::Ok;
+        a.result = yes.contains(box.text) ? ui::Yes : box.buttons.contains(ui::No) ? ui::No : ui::Ok;
         return a;
     }
+    QStringList yes; // questions answered Yes
 };
 
 // The record view of a booking with rows on most tabs, each tab as the officer sees it.
@@ -274,6 +275,62 @@ void shootRecordView(TfrmTvxMainMenu *w) {
     w->actViewInmate->trigger();
 }
 
+// A new booking from the main window: the empty record view, the person search with a new person
+// entered, the arrival time, the person added, and the saved booking in the list.
+void shootNewBooking(TfrmTvxMainMenu *w) {
+    ui::ModalDriver driver(
+        [](const QString &m) { std::fprintf(stderr, "new booking: %s\n", qPrintable(m)); });
+    driver.then(QStringLiteral("frmTvxInmRecView"), [](ui::ModalWindow &m) {
+        auto *rv = qobject_cast<TfrmTvxInmRecView *>(m.widget());
+        save(rv, QStringLiteral("70-NewBooking-RecordView"));
+        rv->UpdateActions();
+        rv->acAddInmate->trigger();
+        rv->UpdateActions();
+        save(rv, QStringLiteral("75-NewBooking-PersonAdded"));
+        db::DataSet *row = dtmTarvex->tblTarvex;
+        if (!row->isEditing()) row->edit();
+        row->fieldByName(QStringLiteral("JURISDICTION"))->setValue(QStringLiteral("HARLAN COUNTY"));
+        row->fieldByName(QStringLiteral("INMATESTATUS"))->setValue(QStringLiteral("SE"));
+        rv->UpdateActions();
+        save(rv, QStringLiteral("75b-NewBooking-ReadyToSave"));
+        rv->actSaveAndExit->trigger();
+    });
+    driver.then(QStringLiteral("frmMNILookup"), [](ui::ModalWindow &m) {
+        m.setText(QStringLiteral("edtLastName"), QStringLiteral("Newman"));
+        m.click(QStringLiteral("btnSearch"));
+        save(m.widget(), QStringLiteral("71-NewBooking-PersonSearch"));
+        m.click(QStringLiteral("btnAddNew"));
+    });
+    driver.then(QStringLiteral("frmMNIAddPerson"), [](ui::ModalWindow &m) {
+        m.setText(QStringLiteral("edtNewFirstName"), QStringLiteral("Alfred"));
+        m.setText(QStringLiteral("edtNewDOB"), QStringLiteral("02/29/1988"));
+        m.selectItem(QStringLiteral("cbNewSex"), QStringLiteral("M"));
+        m.selectItem(QStringLiteral("cbNewRace"), QStringLiteral("W"));
+        m.setText(QStringLiteral("edtNewHouseNo"), QStringLiteral("12"));
+        m.setText(QStringLiteral("edtNewStreet"), QStringLiteral("Elm St"));
+        m.setText(QStringLiteral("edtNewCity"), QStringLiteral("Harlan"));
+        m.setText(QStringLiteral("edtNewState"), QStringLiteral("KY"));
+        m.setText(QStringLiteral("edtNewZip"), QStringLiteral("40831"));
+        save(m.widget(), QStringLiteral("72-NewBooking-AddPerson"));
+        m.click(QStringLiteral("btnOK"));
+    });
+    driver.then(QStringLiteral("frmMNILookup"), [](ui::ModalWindow &m) {
+        save(m.widget(), QStringLiteral("73-NewBooking-PersonChosen"));
+        m.click(QStringLiteral("btnSelect"));
+    });
+    driver.then(QStringLiteral("frmTimeStampEntry"), [](ui::ModalWindow &m) {
+        const QDateTime t = QDateTime::currentDateTime().addSecs(-20 * 60);
+        m.setDateTime(QStringLiteral("dtpDateTime"),
+                      QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())));
+        save(m.widget(), QStringLiteral("74-NewBooking-ArrivalTime"));
+        m.click(QStringLiteral("btnOK"));
+    });
+    w->UpdateActions();
+    w->actNewBooking->trigger();
+    driver.verify();
+    save(w, QStringLiteral("76-NewBooking-Saved"));
+}
+
 // The main window on a generated demo site, signed in as its first user: each tab, a search and
 // the detail panels of a selected booking.
 void shootMainWindow() {
@@ -295,6 +352,7 @@ void shootMainWindow() {
     }
     TPelorinIni::SetExecutablePathForSearch(site::appDir(siteDir) + QStringLiteral("/tarvex"));
     PassingResponder boxes;
+    boxes.yes << QStringLiteral("Add a new Tarvex Record?");
     ui::Responder *previous = ui::setResponder(&boxes);
     ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "sign-in: %s\n", qPrintable(m)); });
     driver.then(QStringLiteral("frmLoginDialog"), [](ui::ModalWindow &w) {
@@ -353,6 +411,7 @@ void shootMainWindow() {
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();
         shootModal(QStringLiteral("65-CellAssignment"), [] { ViewCellAssignmentForAssign(); });
+        shootNewBooking(w);
     }
     driver.verify();
     startup.FreeAll();

@@ -8,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QTextDocument>
+#include <algorithm>
 #include <map>
 
 namespace report {
@@ -130,11 +131,38 @@ private:
     void finishPage() {
         if (m_doc.pages.empty()) return;
         Band &f = m_root.pageFooter;
-        if (!f.printOnFirstPage && m_doc.pages.size() == 1) return;
         const double keepY = m_y;
-        m_y = m_root.page.height - m_root.page.marginBottom - f.height;
-        printBandAt(f, 0, false);
+        if (f.printOnFirstPage || m_doc.pages.size() > 1) {
+            m_y = m_root.page.height - m_root.page.marginBottom - f.height;
+            printBandAt(f, 0, false);
+        }
+        const int index = int(m_doc.pages.size());
+        for (const auto &b : m_root.pageStyleBands()) {
+            if (b->onPage != 0 && b->onPage != index) continue;
+            const size_t content = page().items.size();
+            m_y = m_root.page.marginTop;
+            printBandAt(*b, 0, false);
+            if (m_first && b->visible) redactBeneath(*b, content);
+        }
         m_y = keepY;
+    }
+
+    // Leaves out the page's first `content` items that a redacting element of the band covers;
+    // the layout's lines and shapes stay.
+    void redactBeneath(const Band &b, size_t content) {
+        std::vector<QRectF> masks;
+        for (const auto &e : b.elements)
+            if (e->visible && e->redacts && !e->rect.isEmpty())
+                masks.push_back(e->rect.translated(m_root.page.marginLeft, m_root.page.marginTop));
+        if (masks.empty()) return;
+        std::vector<DrawItem> &items = page().items;
+        const auto covered = [&masks](const DrawItem &item) {
+            if (item.kind == DrawItem::Kind::Line || item.kind == DrawItem::Kind::Shape) return false;
+            return std::any_of(masks.begin(), masks.end(),
+                               [&item](const QRectF &m) { return m.intersects(item.rect); });
+        };
+        items.erase(std::remove_if(items.begin(), items.begin() + std::ptrdiff_t(content), covered),
+                    items.begin() + std::ptrdiff_t(content));
     }
 
     void newPage() {
@@ -473,7 +501,8 @@ private:
             for (size_t g = level; g < n; ++g) {
                 Group &grp = *groups[g];
                 if (grp.resetPageNumber && i > 0) m_resetPageNumber = true;
-                if ((grp.newPage || m_resetPageNumber) && !atTop()) newPage();
+                // The first group goes on under the title; each later one starts a page.
+                if (((grp.newPage && i > 0) || m_resetPageNumber) && !atTop()) newPage();
                 if (m_resetPageNumber) {
                     // Already at the top of a page: it becomes page 1 of the next set.
                     m_resetPageNumber = false;

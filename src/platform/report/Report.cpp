@@ -171,6 +171,16 @@ Variable *Report::addVariable(const QString &varName, Variable::Reset reset, Gro
     return m_variables.back().get();
 }
 
+Band *Report::addPageStyleBand(const QString &bandName, int onPage) {
+    m_pageStyles.push_back(std::make_unique<Band>(BandKind::PageStyle, bandName));
+    m_pageStyles.back()->onPage = onPage;
+    return m_pageStyles.back().get();
+}
+
+void Report::removePageStyleBand(Band *band) {
+    std::erase_if(m_pageStyles, [band](const std::unique_ptr<Band> &b) { return b.get() == band; });
+}
+
 Report *Report::addSubReport(Band &band, const QString &elementName, const QRectF &rect) {
     m_children.push_back(std::make_unique<Report>());
     Report *child = m_children.back().get();

@@ -112,12 +112,15 @@ struct Element {
     bool lookAhead = false; // a variable's value at the end of its reset scope (first pass)
     SystemValue system = SystemValue::PageNo;
     Report *subReport = nullptr;
+    // Covers what lies beneath: the page's content items under it are left out of the page, so
+    // that no device (page text, PDF text, spreadsheet) carries what it hides.
+    bool redacts = false;
 
     // Text event: the handler gets the text about to print and may change it.
     std::function<void(Element &, QString &)> onGetText;
 };
 
-enum class BandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+enum class BandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter, PageStyle };
 
 struct Band {
     explicit Band(BandKind k, const QString &bandName = {}) : kind(k), name(bandName) {}
@@ -126,6 +129,7 @@ struct Band {
     double height = 0;
     bool visible = true;
     bool printOnFirstPage = true; // page header / footer
+    int onPage = 0;               // page style: the page of the document it prints on (1-based), 0 every page
     std::vector<std::unique_ptr<Element>> elements;
     std::function<void(Band &)> beforePrint;
     std::function<void(Band &)> afterPrint;
@@ -201,8 +205,14 @@ public:
     // A child report printed in the flow of the band that holds `element`, at its left edge.
     Report *addSubReport(Band &band, const QString &elementName, const QRectF &rect);
     std::vector<Pipeline *> pipelines() const; // of this report and its children
+    // Bands drawn over a page once its content is laid out, from the page's printable top-left
+    // corner.
+    Band *addPageStyleBand(const QString &name, int onPage);
+    void removePageStyleBand(Band *band);
+    const std::vector<std::unique_ptr<Band>> &pageStyleBands() const { return m_pageStyles; }
 
 private:
+    std::vector<std::unique_ptr<Band>> m_pageStyles;
     std::vector<std::unique_ptr<Group>> m_groups;
     std::vector<std::unique_ptr<Variable>> m_variables;
     std::vector<std::unique_ptr<Report>> m_children;

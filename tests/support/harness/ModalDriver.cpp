@@ -257,6 +257,12 @@ void ModalDriver::tick() {
         m_current = m;
         m_idle.restart();
     }
+    // A window whose step is still running is between the windows that step opens: the next
+    // step is for one of those.
+    if (m_running.contains(m)) {
+        m_idle.restart();
+        return;
+    }
     if (!m_steps.isEmpty()) {
         const Pending p = m_steps.takeFirst();
         m_idle.restart();
@@ -290,6 +296,11 @@ void ModalDriver::runStep(QPointer<QWidget> window, const Pending &p) {
     m_handled << window->objectName();
     const QString name = window->objectName();
     ModalWindow w(window, m_onFailure);
+    m_running.append(window);
+    struct Done {
+        QList<QPointer<QWidget>> &running;
+        ~Done() { running.removeLast(); }
+    } done{m_running};
     try {
         p.step(w);
     } catch (const ModalStepError &) {

@@ -9,7 +9,8 @@
 //   QDate d = EnterDate("Caption", "Pick a date", QDate::currentDate());
 //
 // Each step runs once, on the modal window that is on top when it runs (a window that stays open
-// after a step receives the next step). A modal window that no step handles within the patience
+// after a step receives the next step; while its step runs, the next step waits for a window that
+// the step opens). A modal window that no step handles within the patience
 // time, a step that names a missing widget, and steps that never ran are test failures; the window
 // concerned is closed (rejected) so that the test goes on.
 #include "TestFailure.h"
@@ -116,6 +117,7 @@ private:
     QStringList m_handled;
     QTimer *m_timer = nullptr;
     QPointer<QWidget> m_current;
+    QList<QPointer<QWidget>> m_running; // windows whose step is running, outermost first
     QElapsedTimer m_idle;
     int m_patienceMs = 3000;
     bool m_dispatching = false;
