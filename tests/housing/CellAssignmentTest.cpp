@@ -11,14 +11,8 @@ const QString kKeepAway = QStringLiteral(
     "There are Inmates on this dorm/cell that are on this Inmate Keep Away From List.\r\n\r\n Continue ?");
 const QString kSamePlace =
     QStringLiteral("Inmate is already assigned to this cell. Please pick another one.");
-const QString kHold = QStringLiteral("This Cell is currently on Maintenance Hold and can't be assign.");
 const QString kDiscrepancy = QStringLiteral("There is a discrepancy between the Beds configuration and "
                                             "current population, Please contact you Supervisor");
-const QString kReservedOther = QStringLiteral(
-    "The cell is already reserved for another inmate.  Do you want to cancel the previous reservation?");
-const QString kNoRights = QStringLiteral("You do not have access rights to overwrite reserved cells.");
-const QString kCustodyHead =
-    QStringLiteral("This Inmate is classified as [Minimum]. This cell is classified as [Maximum Security].");
 
 class CellAssignmentTest : public HousingFixture {
 protected:

@@ -9,9 +9,21 @@
 #include "harness/ModalDriver.h"
 #include "housing/dtmCell.h"
 #include "platform/ui/Application.h"
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace housingtest {
+
+// Texts of the cell dialog's rules that assignment and reservation share.
+inline const QString kHold =
+    QStringLiteral("This Cell is currently on Maintenance Hold and can't be assign.");
+inline const QString kReservedOther = QStringLiteral(
+    "The cell is already reserved for another inmate.  Do you want to cancel the previous reservation?");
+inline const QString kNoRights = QStringLiteral("You do not have access rights to overwrite reserved cells.");
+inline const QString kCustodyHead =
+    QStringLiteral("This Inmate is classified as [Minimum]. This cell is classified as [Maximum Security].");
 
 class HousingFixture : public tvxtest::SiteFixture {
 protected:
@@ -117,6 +129,39 @@ protected:
                        .arg(r.value(1).toInt())
                        .arg(r.value(2).toInt());
         return out;
+    }
+
+    // Every later insert of a movement whose DEST starts with `dest` fails, until healed.
+    void failMovesStartingWith(const char *dest) {
+        QSqlQuery q(jail->sqlDatabase());
+        const QString pattern = QLatin1String(dest) + QLatin1Char('%');
+        if (site->backend() == db::Backend::SQLite) {
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE TRIGGER fail_move BEFORE INSERT ON TVXMOVE WHEN NEW.DEST "
+                                      "LIKE '%1' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
+                           .arg(pattern)))
+                << q.lastError().text().toStdString();
+        } else {
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE FUNCTION jail.fail_move() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "$$ BEGIN IF NEW.dest LIKE '%1' THEN RAISE EXCEPTION 'injected "
+                                      "failure'; END IF; RETURN NEW; END $$")
+                           .arg(pattern)))
+                << q.lastError().text().toStdString();
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE TRIGGER fail_move BEFORE INSERT ON jail.tvxmove FOR EACH ROW "
+                                      "EXECUTE FUNCTION jail.fail_move()")))
+                << q.lastError().text().toStdString();
+        }
+    }
+    void healMoves() {
+        QSqlQuery q(jail->sqlDatabase());
+        ASSERT_TRUE(q.exec(site->backend() == db::Backend::SQLite
+                               ? QStringLiteral("DROP TRIGGER fail_move")
+                               : QStringLiteral("DROP TRIGGER fail_move ON jail.tvxmove")));
+        if (site->backend() != db::Backend::SQLite) {
+            ASSERT_TRUE(q.exec(QStringLiteral("DROP FUNCTION jail.fail_move()")));
+        }
     }
 
     std::unique_ptr<db::Connection> jail;

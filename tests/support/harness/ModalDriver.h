@@ -116,6 +116,7 @@ private:
     QStringList m_handled;
     QTimer *m_timer = nullptr;
     QPointer<QWidget> m_current;
+    QPointer<QWidget> m_owner; // the modal window on top when the driver was made
     QElapsedTimer m_idle;
     int m_patienceMs = 3000;
     bool m_dispatching = false;
