@@ -26,6 +26,8 @@ protected:
             return field ? ds->valueAt(row, field->index()) : QVariant();
         });
         if (c.Brush.isValid()) {
+            // The colour tells the status: it stays on the chosen row too.
+            opt->state &= ~QStyle::State_Selected;
             opt->backgroundBrush = c.Brush;
             opt->palette.setColor(QPalette::Text, c.Font.isValid() ? c.Font : ui::readableOn(c.Brush));
         } else if (c.Font.isValid()) {
@@ -56,6 +58,11 @@ QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataS
     auto *model = new ui::DataSetModel(dataSet, grid);
     model->setColumns(columns);
     ui::linkView(grid, model);
+    // No title is cut: a column is at least as wide as its title.
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    for (int c = 0; c < columns.size(); ++c)
+        grid->setColumnWidth(c, qMax(grid->columnWidth(c), metrics.horizontalAdvance(columns[c].title) + 24));
+    grid->horizontalHeader()->setStretchLastSection(true);
     if (rule) grid->setItemDelegate(new THousingGridDelegate(model, std::move(rule), grid));
     return grid;
 }

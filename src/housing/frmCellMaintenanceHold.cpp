@@ -84,31 +84,32 @@ TfrmCellMaintenanceHold::TfrmCellMaintenanceHold(QWidget *owner) : TVtxThemeForm
         q->readOnly = true;
 
     auto *top = new QVBoxLayout(this);
-    auto *lists = new QHBoxLayout;
+    auto *lists = new QVBoxLayout;
     grdDorms = NewHousingGrid(this, "grdDorms", qryCfgDorms,
                               {{"DORMCODE", "Code", 60}, {"DORMDESC", "Description", 160}});
     grdCells = NewHousingGrid(this, "grdCells", QryCfgCell,
-                              {{"Status", "Status", 110},
+                              {{"Status", "Status", 150},
                                {"ALLOWMANY", "Allow Many ?", 80},
                                {"CELLNO", "Cell No", 70},
                                {"CELLTYPE", "Cell Type", 80},
-                               {"FLOOR", "Floor", 50},
-                               {"POD", "Pod", 50},
-                               {"MaintenanceHoldComment", "Comment", 160},
-                               {"MaintenanceHoldBy", "By Officer", 130},
+                               {"FLOOR", "Floor", 40},
+                               {"POD", "Pod", 40},
+                               {"MaintenanceHoldComment", "Comment", 260},
+                               {"MaintenanceHoldBy", "By Officer", 150},
                                {"MaintenanceHoldDateTime", "DateTime", 130}},
                               holdColors);
+    // The few dorms above, the cells of the chosen one across the window with their hold columns.
     auto column = [&](QLabel *&label, const char *name, QTableView *grid, int stretch) {
-        auto *box = new QVBoxLayout;
         label = new QLabel(this);
         label->setObjectName(QLatin1String(name));
-        box->addWidget(label);
-        box->addWidget(grid);
-        lists->addLayout(box, stretch);
+        lists->addWidget(label);
+        lists->addWidget(grid, stretch);
     };
-    column(lblDorms, "lblDorms", grdDorms, 1);
-    column(lblCells, "lblCells", grdCells, 4);
-    top->addLayout(lists);
+    grdDorms->setMaximumWidth(360);
+    grdDorms->setMaximumHeight(grdDorms->verticalHeader()->defaultSectionSize() * 6 + 4);
+    column(lblDorms, "lblDorms", grdDorms, 0);
+    column(lblCells, "lblCells", grdCells, 1);
+    top->addLayout(lists, 1);
 
     auto action = [this](const char *name, const QString &caption, const QKeySequence &key) {
         auto *a = new QAction(caption, this);

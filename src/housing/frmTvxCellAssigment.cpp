@@ -76,7 +76,7 @@ QString levelOfInmate(const QVariantList &b) {
 
 TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmTvxCellAssigment"));
-    resize(1300, 640);
+    resize(1024, 740);
     KvxConfigInfo = new TKvxConfigInfo(this);
     dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
     qryCfgDorms = NewModuleQuery(this, "qryCfgDorms", dbJail,
@@ -98,19 +98,21 @@ TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
         q->readOnly = true;
 
     auto *top = new QVBoxLayout(this);
-    auto *lists = new QHBoxLayout;
-    auto column = [&](QLabel *&label, const char *name, QTableView *grid) {
+    // Dorms and their cells side by side, the beds of the chosen cell below across the window.
+    auto *upper = new QHBoxLayout;
+    auto column = [&](QBoxLayout *into, QLabel *&label, const char *name, QTableView *grid, int stretch) {
         auto *box = new QVBoxLayout;
         label = new QLabel(this);
         label->setObjectName(QLatin1String(name));
         box->addWidget(label);
         box->addWidget(grid);
-        lists->addLayout(box);
+        into->addLayout(box, stretch);
     };
     grdDorms = NewHousingGrid(this, "grdDorms", qryCfgDorms,
-                              {{"DORMCODE", "Code", 60}, {"DORMDESC", "Description", 140}});
+                              {{"DORMCODE", "Code", 60}, {"DORMDESC", "Description", 180}});
+    grdDorms->setMaximumWidth(270);
     grdCells = NewHousingGrid(this, "grdCells", QryCfgCell,
-                              {{"Status", "Status", 110},
+                              {{"Status", "Status", 150},
                                {"LevelName", "Custody Level", 90},
                                {"ALLOWMANY", "Allow Many ?", 80},
                                {"CELLNO", "Cell No", 70},
@@ -126,11 +128,11 @@ TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
                               {"Available", "Status", 70},
                               {"BedNo", "Bed No", 50},
                               {"BedDesc", "Bed Description", 90},
-                              {"BOOKNO", "Book No", 70},
+                              {"BOOKNO", "Book No", 125},
                               {"LNAME", "Last Name", 90},
                               {"FNAME", "First Name", 90},
                               {"MNAME", "Middle Name", 80},
-                              {"ReservedBy", "Reserved By", 110},
+                              {"ReservedBy", "Reserved By", 150},
                               {"ReserveDateTime", "Reserved On", 110}},
                              bedColors);
     // A bed's Available flag reads as its state.
@@ -140,12 +142,10 @@ TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
                 return v.toBool() ? QStringLiteral("Available") : QStringLiteral("In Use");
             return ui::fieldText(f, v);
         });
-    column(lblDorms, "lblDorms", grdDorms);
-    column(lblCells, "lblCells", grdCells);
-    column(lblBeds, "lblBeds", grdBeds);
-    lists->setStretch(1, 3);
-    lists->setStretch(2, 2);
-    top->addLayout(lists);
+    column(upper, lblDorms, "lblDorms", grdDorms, 1);
+    column(upper, lblCells, "lblCells", grdCells, 3);
+    top->addLayout(upper, 1);
+    column(top, lblBeds, "lblBeds", grdBeds, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(NewCellFilterButton(this, [this](const QString &condition) {
         QryCfgCell->setSql(CellListSql(condition));

@@ -37,20 +37,19 @@
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
+#include "housing/dtmCell.h"
+#include "housing/frmCellMaintenanceHold.h"
+#include "housing/frmReservedCells.h"
 #include "housing/frmTvxCellAssigment.h"
+#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
-#include "platform/report/Devices.h"
-#include "platform/report/PreviewWindow.h"
-#include "reports/dmBookDateActOrInActLongRpt.h"
-#include "reports/dmInmateReleaseDateLongRpt.h"
-#include "reports/dmInmNameLongRpt.h"
-#include <QProcess>
-#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/frmJailLegend.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
@@ -58,6 +57,9 @@
 #include "platform/ui/MessageBox.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
+#include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmInmNameLongRpt.h"
+#include "reports/dmInmateReleaseDateLongRpt.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -65,6 +67,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -276,6 +279,62 @@ void shootRecordView(TfrmTvxMainMenu *w) {
 
 // The main window on a generated demo site, signed in as its first user: each tab, a search and
 // the detail panels of a selected booking.
+// Reservations (one of them next to an inmate kept away), cells on hold, and the housing windows
+// that show them.
+void shootHousing() {
+    db::Connection *jail = dtmCell->dbJail;
+    const auto housed = jail->rows(QStringLiteral("SELECT BOOKNO, KORVID, CELLKEY FROM TARVEX WHERE CELLKEY "
+                                                  "IS NOT NULL AND CELLKEY <> 0 ORDER BY BOOKNO"));
+    const auto freeBeds = jail->rows(QStringLiteral("SELECT B.CellKey, B.BedNo FROM CfgBed B JOIN CfgCell C "
+                                                    "ON C.CellKey = B.CellKey WHERE B.Available = 1 AND "
+                                                    "C.FacilityID = :F ORDER BY B.BedNo"),
+                                     {{QStringLiteral("F"), dtmTarvex->xsFacilityID.trimmed()}});
+    for (int i = 0; i < 6 && i < housed.size() && i < freeBeds.size(); ++i)
+        dtmCell->ReserveCell(housed[i].value(0).toString(),
+                             freeBeds[i * 3 % freeBeds.size()].value(0).toInt(),
+                             freeBeds[i * 3 % freeBeds.size()].value(1).toInt());
+    if (housed.size() > 8) {
+        // The seventh keeps the eighth away and is to move into the eighth's cell.
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_MNINO, UNIQUEKEY) VALUES (:B, :K, "
+                           ":E, :U)"),
+            {{QStringLiteral("B"), housed[6].value(0)},
+             {QStringLiteral("K"), housed[6].value(1)},
+             {QStringLiteral("E"), housed[7].value(1)},
+             {QStringLiteral("U"), NewUniqueKey()}});
+        const QVariant bed = jail->scalar(QStringLiteral("SELECT BedNo FROM CfgBed WHERE CellKey = :C AND "
+                                                         "(ReserveBookFKey IS NULL OR ReserveBookFKey = '')"),
+                                          {{QStringLiteral("C"), housed[7].value(2)}});
+        if (!bed.isNull())
+            dtmCell->ReserveCell(housed[6].value(0).toString(), housed[7].value(2).toInt(), bed.toInt());
+    }
+    jail->execute(QStringLiteral("UPDATE CfgCell SET MaintenanceHold = 1, MaintenanceHoldComment = 'Broken "
+                                 "window, glass ordered', "
+                                 "MaintenanceHoldBy = 'John Quincy Doe', MaintenanceHoldDateTime = :AT WHERE "
+                                 "CellKey IN (SELECT MIN(CellKey) "
+                                 "FROM CfgCell WHERE OnCell = 0 GROUP BY DormCode)"),
+                  {{QStringLiteral("AT"), QDateTime::currentDateTime()}});
+    shootModal(
+        QStringLiteral("66-CellReservation"),
+        [] { ViewCellAssignment(TfrmTvxCellAssigment::TCellViewMode::Reserve); },
+        [](QWidget *w) {
+            // A cell with a reserved bed, so that the bed list shows it.
+            auto *d = qobject_cast<TfrmTvxCellAssigment *>(w);
+            for (d->QryCfgCell->first(); !d->QryCfgCell->eof(); d->QryCfgCell->next())
+                if (d->qryCfgBed->locate(QStringLiteral("ReservedStatus"), QStringLiteral("Yes"))) break;
+        });
+    shootModal(QStringLiteral("67-ReservedCellListing"), [] { ViewReservedCells(); });
+    shootModal(
+        QStringLiteral("68-CellMaintenanceHold"), [] { ViewCellMaintenanceHold(); },
+        [](QWidget *w) {
+            // A dorm with a cell on hold.
+            auto *m = qobject_cast<TfrmCellMaintenanceHold *>(w);
+            for (m->qryCfgDorms->first(); !m->qryCfgDorms->eof(); m->qryCfgDorms->next())
+                if (m->QryCfgCell->locate(QStringLiteral("Status"), QStringLiteral("Maintenance Hold")))
+                    break;
+        });
+}
+
 void shootMainWindow() {
     QTemporaryDir dir;
     const QString siteDir = dir.path();
@@ -353,6 +412,7 @@ void shootMainWindow() {
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();
         shootModal(QStringLiteral("65-CellAssignment"), [] { ViewCellAssignmentForAssign(); });
+        shootHousing();
     }
     driver.verify();
     startup.FreeAll();
@@ -381,14 +441,15 @@ void shootRosters() {
     PassingResponder boxes;
     ui::Responder *previous = ui::setResponder(&boxes);
     QString name;
-    const report::PreviewHandler before = report::setPreviewHandler(
-        [&name](const report::Document &doc, const report::PreviewOptions &) {
+    const report::PreviewHandler before =
+        report::setPreviewHandler([&name](const report::Document &doc, const report::PreviewOptions &) {
             const QString pdf = g_out + '/' + name + QStringLiteral(".pdf");
             if (!report::writePdf(doc, pdf)) return;
             g_saved << pdf;
-            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-png"),
-                                                          QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                          QStringLiteral("2"), pdf, g_out + '/' + name});
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-png"),
+                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                               QStringLiteral("2"), pdf, g_out + '/' + name});
         });
     {
         TdtmInmNameLongRpt m;
@@ -402,21 +463,28 @@ void shootRosters() {
         m.PrintInmateLong(false, QStringLiteral("AND ( FaciCode = :FaciCode1)"), p, true);
         name = QStringLiteral("81-RosterByNameLongReleased");
         m.PrintInmateLong(true, QStringLiteral("AND ( FaciCode = :FaciCode1)"), p, true);
-        const QDateTime lastBooked = m.dbJail->scalar(QStringLiteral("SELECT MAX(BOOKDATE) FROM TARVEX")).toDateTime();
-        const QDateTime lastReleased = m.dbJail->scalar(QStringLiteral("SELECT MAX(RELDATE) FROM TVXHISTO")).toDateTime();
-        auto day = [](const QDateTime &d, int back) { return d.date().addDays(-back).toString(QStringLiteral("MM/dd/yyyy")); };
+        const QDateTime lastBooked =
+            m.dbJail->scalar(QStringLiteral("SELECT MAX(BOOKDATE) FROM TARVEX")).toDateTime();
+        const QDateTime lastReleased =
+            m.dbJail->scalar(QStringLiteral("SELECT MAX(RELDATE) FROM TVXHISTO")).toDateTime();
+        auto day = [](const QDateTime &d, int back) {
+            return d.date().addDays(-back).toString(QStringLiteral("MM/dd/yyyy"));
+        };
         TdtmBookDateActOrInActLongRpt b;
         b.xsTvxUserName = QStringLiteral("JDOE");
         b.xsFacilityID = faci;
         name = QStringLiteral("82-RosterByBookingDate");
-        b.PrintRange(roBoth, day(lastBooked, 10), QStringLiteral("00:00"), day(lastBooked, 0), QStringLiteral("23:59"));
+        b.PrintRange(roBoth, day(lastBooked, 10), QStringLiteral("00:00"), day(lastBooked, 0),
+                     QStringLiteral("23:59"));
         TdtmInmateReleaseDateLongRpt r;
         r.xsTvxUserName = QStringLiteral("JDOE");
         r.xsFacilityID = faci;
         name = QStringLiteral("83-RosterByReleaseDateLong");
-        r.PrintRange(false, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
+        r.PrintRange(false, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0),
+                     QStringLiteral("23:59"));
         name = QStringLiteral("84-RosterByReleaseDateShort");
-        r.PrintRange(true, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
+        r.PrintRange(true, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0),
+                     QStringLiteral("23:59"));
     }
     report::setPreviewHandler(before);
     ui::setResponder(previous);
