@@ -1,7 +1,9 @@
 #include "HousingGrid.h"
+#include "booking/dtmTarvex.h"
 #include "platform/db/DataSet.h"
 #include <QActionGroup>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -108,4 +110,50 @@ QPushButton *NewCellFilterButton(QWidget *parent, std::function<void(const QStri
 
 bool FullAccess(const QString &level) {
     return level.trimmed().compare(QLatin1String("FA"), Qt::CaseInsensitive) == 0;
+}
+
+QString DormCellsSql(const QString &status, bool withCustodyLevel, const QString &condition) {
+    return QStringLiteral(
+               "SELECT C.CELLKEY, C.FACILITYID, C.FACILITY, C.DORMCODE, C.ALLOWMANY, C.ALLOW, C.ONCELL, "
+               "C.PHASE, "
+               "C.TOWER, C.FLOOR, C.POD, C.CELLNO, C.CELLTYPE, C.AVAILABLE, C.UNIQUEKEY, C.MaintenanceHold, "
+               "C.MaintenanceHoldBy, C.MaintenanceHoldComment, C.MaintenanceHoldDateTime, %1%2 AS Status "
+               "FROM "
+               "CFGCELL C %3WHERE C.FACILITYID = :FACILITYID AND C.DORMCODE = :DORMCODE%4 ORDER BY C.CELLNO")
+        .arg(withCustodyLevel ? QStringLiteral("C.CfgCustodyLevelsFKey, L.LevelName, ") : QString(), status,
+             withCustodyLevel
+                 ? QStringLiteral("LEFT JOIN CfgCustodyLevels L ON L.UniqueKey = C.CfgCustodyLevelsFKey ")
+                 : QString(),
+             condition.isEmpty() ? QString() : QStringLiteral(" AND (") + condition + QLatin1Char(')'));
+}
+
+void OpenFacilityDorms(db::DataSet *dorms, QLabel *label) {
+    dorms->close();
+    dorms->setParam(QStringLiteral("FACILITYID"), dtmTarvex->xsFacilityID.trimmed());
+    dorms->open();
+    dorms->first();
+    label->setText(QStringLiteral("Dorms On Facility [ ") + dtmTarvex->xsFacilityDesc + QStringLiteral(" ]"));
+}
+
+void ReadDormCells(db::DataSet *dorms, db::DataSet *cells, QLabel *label) {
+    cells->close();
+    cells->setParam(QStringLiteral("FACILITYID"), dtmTarvex->xsFacilityID.trimmed());
+    cells->setParam(QStringLiteral("DORMCODE"),
+                    dorms->isEmpty() ? QVariant() : dorms->value(QStringLiteral("DORMCODE")));
+    cells->open();
+    cells->first();
+    if (dorms->isEmpty())
+        label->clear();
+    else
+        label->setText(QStringLiteral("Cells On Dorm [ ") +
+                       dorms->value(QStringLiteral("DORMCODE")).toString() + QStringLiteral(" - ") +
+                       dorms->value(QStringLiteral("DORMDESC")).toString() + QStringLiteral(" ]"));
+}
+
+TKeepFacility::TKeepFacility() : m_id(dtmTarvex->xsFacilityID), m_desc(dtmTarvex->xsFacilityDesc) {}
+
+TKeepFacility::~TKeepFacility() {
+    if (!dtmTarvex) return;
+    dtmTarvex->xsFacilityID = m_id;
+    dtmTarvex->xsFacilityDesc = m_desc;
 }

@@ -26,3 +26,26 @@ QPushButton *NewCellFilterButton(QWidget *parent, std::function<void(const QStri
 
 // A right's level grants when it is "FA" (blanks and letter case aside).
 bool FullAccess(const QString &level);
+
+class QLabel;
+
+// The cells of a dorm: the columns both cell lists show, `status` as their Status column, the
+// custody level's name when `withCustodyLevel`, narrowed by `condition` (the filter menu's SQL).
+QString DormCellsSql(const QString &status, bool withCustodyLevel, const QString &condition);
+// The dorms of the current facility into `dorms`, on the first; the label names the facility.
+void OpenFacilityDorms(db::DataSet *dorms, QLabel *label);
+// The cells of the chosen dorm into `cells`, on the first; the label names the dorm.
+void ReadDormCells(db::DataSet *dorms, db::DataSet *cells, QLabel *label);
+
+// Keeps the program's facility while a housing window works in another one, and puts it back
+// when it goes, whatever happened meanwhile.
+class TKeepFacility {
+public:
+    TKeepFacility();
+    ~TKeepFacility();
+    TKeepFacility(const TKeepFacility &) = delete;
+    TKeepFacility &operator=(const TKeepFacility &) = delete;
+
+private:
+    QString m_id, m_desc;
+};

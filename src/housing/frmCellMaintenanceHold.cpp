@@ -1,5 +1,6 @@
 #include "frmCellMaintenanceHold.h"
 #include "HousingGrid.h"
+#include "dtmCell.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
@@ -24,16 +25,10 @@
 namespace {
 
 QString cellSql(const QString &condition) {
-    return QStringLiteral(
-               "SELECT C.CELLKEY, C.FACILITYID, C.FACILITY, C.DORMCODE, C.ALLOWMANY, C.ALLOW, C.ONCELL, "
-               "C.PHASE, "
-               "C.TOWER, C.FLOOR, C.POD, C.CELLNO, C.CELLTYPE, C.AVAILABLE, C.UNIQUEKEY, C.MaintenanceHold, "
-               "C.MaintenanceHoldBy, C.MaintenanceHoldComment, C.MaintenanceHoldDateTime, CASE WHEN "
-               "C.MaintenanceHold = 1 THEN 'Maintenance Hold' WHEN C.ONCELL > 0 THEN 'In Use' ELSE "
-               "'Available' "
-               "END AS Status FROM CFGCELL C WHERE C.FACILITYID = :FACILITYID AND C.DORMCODE = :DORMCODE%1 "
-               "ORDER BY C.CELLNO")
-        .arg(condition.isEmpty() ? QString() : QStringLiteral(" AND (") + condition + QLatin1Char(')'));
+    return DormCellsSql(
+        QStringLiteral("CASE WHEN C.MaintenanceHold = 1 THEN 'Maintenance Hold' WHEN C.ONCELL > 0 "
+                       "THEN 'In Use' ELSE 'Available' END"),
+        false, condition);
 }
 
 // Status red on hold, lime while empty, else silver; always bold.
@@ -72,8 +67,9 @@ TfrmCellMaintenanceHold::TfrmCellMaintenanceHold(QWidget *owner) : TVtxThemeForm
     setObjectName(QStringLiteral("frmCellMaintenanceHold"));
     setWindowTitle(QStringLiteral("Cell Maintenance Hold"));
     resize(1024, 740);
-    KvxConfigInfo = new TKvxConfigInfo(this);
-    dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
+    // The jail connection of the cell module: finding a connection of its own would read the
+    // site's program list anew, a server round trip per opening.
+    dbJail = dtmCell->dbJail;
     qryCfgDorms =
         NewModuleQuery(this, "qryCfgDorms", dbJail,
                        QStringLiteral("SELECT DORMCODE, FACILITYID, DORMDESC, UNIQUEKEY FROM CFGDORMS "
@@ -163,45 +159,21 @@ TfrmCellMaintenanceHold::TfrmCellMaintenanceHold(QWidget *owner) : TVtxThemeForm
     connect(grdCells, &QTableView::doubleClicked, actEditMaintenanceHoldComment, &QAction::trigger);
     connect(btnClose, &QPushButton::clicked, this, &TfrmCellMaintenanceHold::reject);
     connect(qryCfgDorms, &db::DataSet::currentChanged, this, [this] { ReadCells(); });
-    connect(QryCfgCell, &db::DataSet::currentChanged, this, [this] {
-        SetCellsLabel();
-        UpdateActions();
-    });
+    connect(QryCfgCell, &db::DataSet::currentChanged, this, [this] { UpdateActions(); });
 }
 
 TfrmCellMaintenanceHold::~TfrmCellMaintenanceHold() = default;
 
 void TfrmCellMaintenanceHold::OpenDataSets() {
-    qryCfgDorms->close();
-    qryCfgDorms->setParam(QStringLiteral("FACILITYID"), dtmTarvex->xsFacilityID.trimmed());
-    qryCfgDorms->open();
-    qryCfgDorms->first();
-    lblDorms->setText(QStringLiteral("Dorms On Facility [ ") + dtmTarvex->xsFacilityDesc +
-                      QStringLiteral(" ]"));
+    OpenFacilityDorms(qryCfgDorms, lblDorms);
     ReadCells();
 }
 
 void TfrmCellMaintenanceHold::ReadCells() {
     QryCfgCell->close();
     QryCfgCell->setSql(cellSql(m_filter));
-    QryCfgCell->setParam(QStringLiteral("FACILITYID"), dtmTarvex->xsFacilityID.trimmed());
-    QryCfgCell->setParam(QStringLiteral("DORMCODE"), qryCfgDorms->isEmpty()
-                                                         ? QVariant()
-                                                         : qryCfgDorms->value(QStringLiteral("DORMCODE")));
-    QryCfgCell->open();
-    QryCfgCell->first();
-    SetCellsLabel();
+    ReadDormCells(qryCfgDorms, QryCfgCell, lblCells);
     UpdateActions();
-}
-
-void TfrmCellMaintenanceHold::SetCellsLabel() {
-    if (qryCfgDorms->isEmpty()) {
-        lblCells->clear();
-        return;
-    }
-    lblCells->setText(QStringLiteral("Cells On Dorm [ ") +
-                      qryCfgDorms->value(QStringLiteral("DORMCODE")).toString() + QStringLiteral(" - ") +
-                      qryCfgDorms->value(QStringLiteral("DORMDESC")).toString() + QStringLiteral(" ]"));
 }
 
 void TfrmCellMaintenanceHold::UpdateActions() {

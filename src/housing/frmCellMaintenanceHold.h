@@ -3,7 +3,6 @@
 // comment, the officer's name and the time; the hold is changed or removed here too.
 #include "foundation/forms/VtxThemeForm.h"
 
-class TKvxConfigInfo;
 class TKvxSQLDatabase;
 class TKvxMSQuery;
 class QAction;
@@ -17,8 +16,7 @@ public:
     explicit TfrmCellMaintenanceHold(QWidget *owner = nullptr);
     ~TfrmCellMaintenanceHold() override;
 
-    TKvxConfigInfo *KvxConfigInfo = nullptr;
-    TKvxSQLDatabase *dbJail = nullptr;
+    TKvxSQLDatabase *dbJail = nullptr; // program ID "JAIL"
     TKvxMSQuery *qryCfgDorms = nullptr, *QryCfgCell = nullptr;
     QTableView *grdDorms = nullptr, *grdCells = nullptr;
     QLabel *lblDorms = nullptr, *lblCells = nullptr;
@@ -38,7 +36,6 @@ protected:
 
 private:
     void ReadCells();
-    void SetCellsLabel();
     // Writes the chosen cell's hold under its record lock and reads the list again on that row.
     void WriteHold(bool hold, const QString &comment, bool commentOnly);
     QString m_filter;

@@ -434,16 +434,9 @@ void TfrmReservedCells::grdViolationsDblClick(int row) {
     const TReservedRow r = Violations[row];
     bool reserved = false;
     {
-        // The dialog works in the destination's facility; the listing's own comes back whatever
-        // happens, before the listing is read again.
-        struct Restore {
-            QString id = dtmTarvex->xsFacilityID, desc = dtmTarvex->xsFacilityDesc;
-            ~Restore() {
-                if (!dtmTarvex) return;
-                dtmTarvex->xsFacilityID = id;
-                dtmTarvex->xsFacilityDesc = desc;
-            }
-        } restore;
+        // The dialog works in the destination's facility; the listing's own is back before the
+        // listing is read again.
+        TKeepFacility keep;
         try {
             const auto found = t->dbJAIL->rows(
                 QStringLiteral(

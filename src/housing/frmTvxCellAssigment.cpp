@@ -23,15 +23,10 @@ namespace {
 
 // The cells of a dorm; `condition` (from the filter menu's fixed list) narrows them.
 QString CellListSql(const QString &condition = {}) {
-    return QStringLiteral(
-               "SELECT C.CELLKEY, C.FACILITYID, C.FACILITY, C.DORMCODE, C.ALLOWMANY, C.ALLOW, C.ONCELL, "
-               "C.PHASE, C.TOWER, C.FLOOR, C.POD, C.CELLNO, C.CELLTYPE, C.AVAILABLE, C.UNIQUEKEY, "
-               "C.MaintenanceHold, C.MaintenanceHoldBy, C.MaintenanceHoldComment, C.MaintenanceHoldDateTime, "
-               "C.CfgCustodyLevelsFKey, L.LevelName, CASE WHEN C.MaintenanceHold = 1 THEN 'Maintenance "
-               "Hold' WHEN C.ONCELL >= C.ALLOW AND C.ALLOWMANY = 0 THEN 'Full' ELSE 'Available' END AS "
-               "Status FROM CFGCELL C LEFT JOIN CfgCustodyLevels L ON L.UniqueKey = C.CfgCustodyLevelsFKey "
-               "WHERE C.FACILITYID = :FACILITYID AND C.DORMCODE = :DORMCODE%1 ORDER BY C.CELLNO")
-        .arg(condition.isEmpty() ? QString() : QStringLiteral(" AND (") + condition + QLatin1Char(')'));
+    return DormCellsSql(
+        QStringLiteral("CASE WHEN C.MaintenanceHold = 1 THEN 'Maintenance Hold' WHEN C.ONCELL >= "
+                       "C.ALLOW AND C.ALLOWMANY = 0 THEN 'Full' ELSE 'Available' END"),
+        true, condition);
 }
 
 const QString kNoRights = QStringLiteral("You do not have access rights to overwrite reserved cells.");
@@ -77,8 +72,9 @@ QString levelOfInmate(const QVariantList &b) {
 TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmTvxCellAssigment"));
     resize(1024, 740);
-    KvxConfigInfo = new TKvxConfigInfo(this);
-    dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
+    // The jail connection of the cell module: finding a connection of its own would read the
+    // site's program list anew, a server round trip per opening.
+    dbJail = dtmCell->dbJail;
     qryCfgDorms = NewModuleQuery(this, "qryCfgDorms", dbJail,
                                  QStringLiteral("SELECT DORMCODE, DORMDESC FROM CFGDORMS WHERE FACILITYID = "
                                                 ":FACILITYID ORDER BY DORMCODE"));
@@ -177,27 +173,12 @@ TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
 TfrmTvxCellAssigment::~TfrmTvxCellAssigment() = default;
 
 void TfrmTvxCellAssigment::OpenDataSets() {
-    qryCfgDorms->close();
-    qryCfgDorms->setParam(QStringLiteral("FACILITYID"), dtmTarvex->xsFacilityID.trimmed());
-    qryCfgDorms->open();
-    qryCfgDorms->first();
-    lblDorms->setText(QStringLiteral("Dorms On Facility [ ") + dtmTarvex->xsFacilityDesc +
-                      QStringLiteral(" ]"));
+    OpenFacilityDorms(qryCfgDorms, lblDorms);
     ReadCells();
 }
 
 void TfrmTvxCellAssigment::ReadCells() {
-    QryCfgCell->close();
-    QryCfgCell->setParam(QStringLiteral("FACILITYID"), dtmTarvex->xsFacilityID.trimmed());
-    QryCfgCell->setParam(QStringLiteral("DORMCODE"), qryCfgDorms->isEmpty()
-                                                         ? QVariant()
-                                                         : qryCfgDorms->value(QStringLiteral("DORMCODE")));
-    QryCfgCell->open();
-    QryCfgCell->first();
-    if (!qryCfgDorms->isEmpty())
-        lblCells->setText(QStringLiteral("Cells On Dorm [ ") +
-                          qryCfgDorms->value(QStringLiteral("DORMCODE")).toString() + QStringLiteral(" - ") +
-                          qryCfgDorms->value(QStringLiteral("DORMDESC")).toString() + QStringLiteral(" ]"));
+    ReadDormCells(qryCfgDorms, QryCfgCell, lblCells);
     ReadBeds();
 }
 
@@ -609,16 +590,8 @@ bool UnreserveCellFromRecordView() {
 }
 
 bool ReserveCellAtFacilityFromRecordView() {
-    // The dialog, its rules and the movement work on the chosen facility; the program's own comes
-    // back whatever happens.
-    struct Restore {
-        QString id = dtmTarvex->xsFacilityID, desc = dtmTarvex->xsFacilityDesc;
-        ~Restore() {
-            if (!dtmTarvex) return;
-            dtmTarvex->xsFacilityID = id;
-            dtmTarvex->xsFacilityDesc = desc;
-        }
-    } restore;
+    // The dialog, its rules and the movement work on the chosen facility.
+    TKeepFacility keep;
     ui::LookupDialog *dlg = dtmJAILCFG->dlstSelectFaci();
     dtmJAILCFG->tblCFGFACI->refresh();
     if (dlg->exec() != QDialog::Accepted) return false;

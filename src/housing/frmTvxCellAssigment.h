@@ -7,7 +7,6 @@
 #include <QList>
 #include <QVariant>
 
-class TKvxConfigInfo;
 class TKvxSQLDatabase;
 class TKvxMSQuery;
 class QLabel;
@@ -24,8 +23,7 @@ public:
     ~TfrmTvxCellAssigment() override;
 
     TCellViewMode FCellViewMode = TCellViewMode::Assign;
-    TKvxConfigInfo *KvxConfigInfo = nullptr;
-    TKvxSQLDatabase *dbJail = nullptr;
+    TKvxSQLDatabase *dbJail = nullptr; // program ID "JAIL"
     TKvxMSQuery *qryCfgDorms = nullptr, *QryCfgCell = nullptr, *qryCfgBed = nullptr;
     QTableView *grdDorms = nullptr, *grdCells = nullptr, *grdBeds = nullptr;
     QLabel *lblDorms = nullptr, *lblCells = nullptr, *lblBeds = nullptr;

@@ -25,12 +25,7 @@ class CellReservationTest : public HousingFixture {
 protected:
     void SetUp() override {
         HousingFixture::SetUp();
-        jail->execute(
-            QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) VALUES ('MAIN', "
-                           "'D1', 'East Wing', 'DORM1')"));
-        jail->execute(
-            QStringLiteral("INSERT INTO CfgCustodyLevels (LevelName, HIGHOBSERVATION, UniqueKey) VALUES "
-                           "('Maximum Security', 1, '1')"));
+        addDormAndCustodyLevel();
         c101 = addCell("D1", "101", 2, false, 2);
         c102 = addCell("D1", "102", 2, false, 1);
         c103 = addCell("D1", "103", 1, false, 1);
@@ -43,10 +38,7 @@ protected:
         jail->execute(QStringLiteral("UPDATE CfgCell SET CfgCustodyLevelsFKey = '1' WHERE CellKey = :K"),
                       {{QStringLiteral("K"), c105}});
         jail->execute(QStringLiteral("UPDATE TARVEX SET LOWOBSERVATION = 1 WHERE BOOKNO = 'B2'"));
-        // B2 keeps B1 away.
-        jail->execute(
-            QStringLiteral("INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_MNINO, UNIQUEKEY) VALUES ('B2', "
-                           "'MB2', 'MB1', 'KPF1')"));
+        b2KeepsB1Away();
     }
     // B1 in 101*1 with 106*1 reserved; B3 in 103*1 with 101*2 reserved.
     void scene() {
@@ -65,30 +57,8 @@ protected:
                 {{QStringLiteral("A"), QLatin1String(action)}, {QStringLiteral("B"), QLatin1String(bookNo)}})
             .toInt();
     }
-    struct Run {
-        bool ok = false, closedByItself = false;
-    };
-    // The reservation dialog for the booking: picks the cell and bed (bed 0: none), presses Reserve,
-    // closes the dialog when the rules left it open.
-    Run reserve(const char *bookNo, const char *cellNo, int bedDesc) {
-        dtmTarvex->xsTvxNO = QLatin1String(bookNo);
-        Run run;
-        ui::ModalDriver driver;
-        driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
-            auto *d = qobject_cast<TfrmTvxCellAssigment *>(w.widget());
-            ASSERT_NE(d, nullptr);
-            EXPECT_EQ(w.text("btnAssign"), QStringLiteral("&Reserve"));
-            ASSERT_TRUE(d->QryCfgCell->locate(QStringLiteral("CELLNO"), QLatin1String(cellNo)));
-            if (bedDesc > 0) {
-                ASSERT_TRUE(d->qryCfgBed->locate(QStringLiteral("BedDesc"), QString::number(bedDesc)));
-            }
-            w.click("btnAssign");
-            run.closedByItself = !d->isVisible();
-            if (d->isVisible()) w.click("btnClose");
-        });
-        run.ok = ViewCellAssignmentForReserve();
-        driver.verify();
-        return run;
+    DialogRun reserve(const char *bookNo, const char *cellNo, int bedDesc) {
+        return runCellDialog(true, bookNo, cellNo, bedDesc);
     }
     int c101 = 0, c102 = 0, c103 = 0, c104 = 0, c105 = 0, c106 = 0, c107 = 0;
 };
@@ -98,10 +68,6 @@ protected:
 TEST_P(CellReservationTest, TheRulesRefuseWithTheirTexts) {
     ASSERT_NO_FATAL_FAILURE(start());
     scene();
-    struct Box {
-        QString text;
-        int answer;
-    };
     struct Case {
         const char *name, *book, *cell;
         int bed;
@@ -178,12 +144,8 @@ TEST_P(CellReservationTest, TheRulesRefuseWithTheirTexts) {
         dtmTarvex->xsOverwriteReservedCellAccess = QLatin1String(c.overwrite);
         dtmTarvex->xsOverrideCellCustodyAssignmentsAccess = QLatin1String(c.overrideCustody);
         ui::ScriptedResponder boxes;
-        for (const Box &b : c.boxes)
-            if (b.text.isEmpty())
-                boxes.expectContaining(QStringLiteral("Link: "), b.answer);
-            else
-                boxes.expect(b.text, b.answer);
-        const Run run = reserve(c.book, c.cell, c.bed);
+        script(boxes, c.boxes);
+        const DialogRun run = reserve(c.book, c.cell, c.bed);
         boxes.verify();
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(run.closedByItself, c.closes);
@@ -254,7 +216,7 @@ TEST_P(CellReservationTest, AFailedReservationLeavesTheOldOnes) {
         boxes.expect(ownReserved("D1-P-101*2"), ui::Yes);
         boxes.expectContaining(QStringLiteral("Link: "), 3);
         boxes.expectContaining(QStringLiteral(" / procedure: TfrmTvxCellAssigment.ReserveCell"));
-        const Run run = reserve("B3", "106", 1);
+        const DialogRun run = reserve("B3", "106", 1);
         boxes.verify();
         EXPECT_FALSE(run.ok);
         EXPECT_TRUE(run.closedByItself);

@@ -5,9 +5,12 @@
 #include "SiteFixture.h"
 #include "app/Startup.h"
 #include "booking/dtmTarvex.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
 #include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "housing/dtmCell.h"
+#include "housing/frmTvxCellAssigment.h"
 #include "platform/ui/Application.h"
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -24,6 +27,20 @@ inline const QString kReservedOther = QStringLiteral(
 inline const QString kNoRights = QStringLiteral("You do not have access rights to overwrite reserved cells.");
 inline const QString kCustodyHead =
     QStringLiteral("This Inmate is classified as [Minimum]. This cell is classified as [Maximum Security].");
+
+// A box a rule shows and the answer it gets; an empty text stands for the confirmation, which
+// names the bed ("Link: ...").
+struct Box {
+    QString text;
+    int answer;
+};
+inline void script(ui::ScriptedResponder &boxes, const QList<Box> &list) {
+    for (const Box &b : list)
+        if (b.text.isEmpty())
+            boxes.expectContaining(QStringLiteral("Link: "), b.answer);
+        else
+            boxes.expect(b.text, b.answer);
+}
 
 class HousingFixture : public tvxtest::SiteFixture {
 protected:
@@ -68,6 +85,21 @@ protected:
         dtmTarvex->xsFacilityDesc = QStringLiteral("Main Jail");
     }
 
+    // Dorm D1 "East Wing" and the custody level '1' "Maximum Security" of high observation.
+    void addDormAndCustodyLevel() {
+        jail->execute(
+            QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) VALUES ('MAIN', "
+                           "'D1', 'East Wing', 'DORM1')"));
+        jail->execute(
+            QStringLiteral("INSERT INTO CfgCustodyLevels (LevelName, HIGHOBSERVATION, UniqueKey) VALUES "
+                           "('Maximum Security', 1, '1')"));
+    }
+    // B2's keep-away list holds B1.
+    void b2KeepsB1Away() {
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_MNINO, UNIQUEKEY) VALUES ('B2', "
+                           "'MB2', 'MB1', 'KPF1')"));
+    }
     // A cell of dorm `dorm` with `beds` beds named 1, 2, ...; answers its key.
     int addCell(const char *dorm, const char *cellNo, int allow, bool allowMany, int beds) {
         jail->execute(
@@ -129,6 +161,33 @@ protected:
                        .arg(r.value(1).toInt())
                        .arg(r.value(2).toInt());
         return out;
+    }
+
+    struct DialogRun {
+        bool ok = false, closedByItself = false;
+    };
+    // The cell dialog for the booking, assigning or reserving: picks the cell and bed (bed 0:
+    // none), presses the button, closes the dialog when the rules left it open.
+    DialogRun runCellDialog(bool reserving, const char *bookNo, const char *cellNo, int bedDesc) {
+        dtmTarvex->xsTvxNO = QLatin1String(bookNo);
+        DialogRun run;
+        ui::ModalDriver driver;
+        driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
+            auto *d = qobject_cast<TfrmTvxCellAssigment *>(w.widget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(w.text("btnAssign"),
+                      reserving ? QStringLiteral("&Reserve") : QStringLiteral("&Assign"));
+            ASSERT_TRUE(d->QryCfgCell->locate(QStringLiteral("CELLNO"), QLatin1String(cellNo)));
+            if (bedDesc > 0) {
+                ASSERT_TRUE(d->qryCfgBed->locate(QStringLiteral("BedDesc"), QString::number(bedDesc)));
+            }
+            w.click("btnAssign");
+            run.closedByItself = !d->isVisible();
+            if (d->isVisible()) w.click("btnClose");
+        });
+        run.ok = reserving ? ViewCellAssignmentForReserve() : ViewCellAssignmentForAssign();
+        driver.verify();
+        return run;
     }
 
     // Every later insert of a movement whose DEST starts with `dest` fails, until healed.

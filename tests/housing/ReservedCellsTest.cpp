@@ -22,17 +22,12 @@ class ReservedCellsTest : public HousingFixture {
 protected:
     void SetUp() override {
         HousingFixture::SetUp();
-        jail->execute(
-            QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) VALUES ('MAIN', "
-                           "'D1', 'East Wing', 'DORM1')"));
+        addDormAndCustodyLevel();
         c101 = addCell("D1", "101", 2, false, 2);
         c103 = addCell("D1", "103", 1, false, 1);
         c104 = addCell("D1", "104", 2, false, 1);
         c107 = addCell("D1", "107", 1, false, 1);
-        // B2 keeps B1 away.
-        jail->execute(
-            QStringLiteral("INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_MNINO, UNIQUEKEY) VALUES ('B2', "
-                           "'MB2', 'MB1', 'KPF1')"));
+        b2KeepsB1Away();
     }
     // B1 (in 101*1) and B3 (in 103*1) are to swap beds; B2 is to move in with B1, whom he is kept
     // away from.
