@@ -427,7 +427,6 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     mmOptions = bar->addMenu(QStringLiteral("Options"));
     mmOptions->setObjectName(QStringLiteral("mmOptions"));
     mmOptions->addAction(actAssignCell);
-    mmOptions->addAction(actUnAssignCell);
     mmOptions->addAction(actChangeBookDate);
     mmReports = bar->addMenu(QStringLiteral("Reports"));
     mmReports->setObjectName(QStringLiteral("mmReports"));
