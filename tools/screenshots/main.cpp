@@ -41,15 +41,19 @@
 #include "housing/frmCellMaintenanceHold.h"
 #include "housing/frmReservedCells.h"
 #include "housing/frmTvxCellAssigment.h"
-#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
+#include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmInmateReleaseDateLongRpt.h"
+#include "reports/dmInmNameLongRpt.h"
+#include <QProcess>
+#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/frmJailLegend.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
-#include "platform/report/Devices.h"
-#include "platform/report/PreviewWindow.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
@@ -57,9 +61,6 @@
 #include "platform/ui/MessageBox.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
-#include "reports/dmBookDateActOrInActLongRpt.h"
-#include "reports/dmInmNameLongRpt.h"
-#include "reports/dmInmateReleaseDateLongRpt.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -67,7 +68,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -441,15 +441,14 @@ void shootRosters() {
     PassingResponder boxes;
     ui::Responder *previous = ui::setResponder(&boxes);
     QString name;
-    const report::PreviewHandler before =
-        report::setPreviewHandler([&name](const report::Document &doc, const report::PreviewOptions &) {
+    const report::PreviewHandler before = report::setPreviewHandler(
+        [&name](const report::Document &doc, const report::PreviewOptions &) {
             const QString pdf = g_out + '/' + name + QStringLiteral(".pdf");
             if (!report::writePdf(doc, pdf)) return;
             g_saved << pdf;
-            QProcess::execute(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-png"),
-                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                               QStringLiteral("2"), pdf, g_out + '/' + name});
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-png"),
+                                                          QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                          QStringLiteral("2"), pdf, g_out + '/' + name});
         });
     {
         TdtmInmNameLongRpt m;
@@ -463,28 +462,21 @@ void shootRosters() {
         m.PrintInmateLong(false, QStringLiteral("AND ( FaciCode = :FaciCode1)"), p, true);
         name = QStringLiteral("81-RosterByNameLongReleased");
         m.PrintInmateLong(true, QStringLiteral("AND ( FaciCode = :FaciCode1)"), p, true);
-        const QDateTime lastBooked =
-            m.dbJail->scalar(QStringLiteral("SELECT MAX(BOOKDATE) FROM TARVEX")).toDateTime();
-        const QDateTime lastReleased =
-            m.dbJail->scalar(QStringLiteral("SELECT MAX(RELDATE) FROM TVXHISTO")).toDateTime();
-        auto day = [](const QDateTime &d, int back) {
-            return d.date().addDays(-back).toString(QStringLiteral("MM/dd/yyyy"));
-        };
+        const QDateTime lastBooked = m.dbJail->scalar(QStringLiteral("SELECT MAX(BOOKDATE) FROM TARVEX")).toDateTime();
+        const QDateTime lastReleased = m.dbJail->scalar(QStringLiteral("SELECT MAX(RELDATE) FROM TVXHISTO")).toDateTime();
+        auto day = [](const QDateTime &d, int back) { return d.date().addDays(-back).toString(QStringLiteral("MM/dd/yyyy")); };
         TdtmBookDateActOrInActLongRpt b;
         b.xsTvxUserName = QStringLiteral("JDOE");
         b.xsFacilityID = faci;
         name = QStringLiteral("82-RosterByBookingDate");
-        b.PrintRange(roBoth, day(lastBooked, 10), QStringLiteral("00:00"), day(lastBooked, 0),
-                     QStringLiteral("23:59"));
+        b.PrintRange(roBoth, day(lastBooked, 10), QStringLiteral("00:00"), day(lastBooked, 0), QStringLiteral("23:59"));
         TdtmInmateReleaseDateLongRpt r;
         r.xsTvxUserName = QStringLiteral("JDOE");
         r.xsFacilityID = faci;
         name = QStringLiteral("83-RosterByReleaseDateLong");
-        r.PrintRange(false, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0),
-                     QStringLiteral("23:59"));
+        r.PrintRange(false, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
         name = QStringLiteral("84-RosterByReleaseDateShort");
-        r.PrintRange(true, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0),
-                     QStringLiteral("23:59"));
+        r.PrintRange(true, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
     }
     report::setPreviewHandler(before);
     ui::setResponder(previous);
