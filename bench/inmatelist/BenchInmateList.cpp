@@ -23,6 +23,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "harness/ModalDriver.h"
+#include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/fraTvxSearch.h"
 #include "mainwindow/InmateListQuery.h"
 #include "mainwindow/frmTvxMainMenu.h"
@@ -36,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -565,6 +567,142 @@ void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report)
     }
 }
 
+// ---- housing --------------------------------------------------------------------------------
+
+const int kBenchDorms = 8, kBenchCellsPerDorm = 50, kBenchBedsPerCell = 5;
+
+// The facility's housing laid out as the cell dialog's measure wants it: its current bookings in
+// 400 cells of five beds (eight dorms of 50), a tenth of the beds reserved. Done once per site.
+void ensureHousing(db::Connection &jail, const QString &faci) {
+    const int cells =
+        jail.scalar(
+                QStringLiteral("SELECT COUNT(*) FROM CfgCell WHERE FacilityID = :F AND DormCode LIKE 'HB%'"),
+                {{QStringLiteral("F"), faci}})
+            .toInt();
+    if (cells == kBenchDorms * kBenchCellsPerDorm) return;
+    out() << "Laying out " << kBenchDorms * kBenchCellsPerDorm << " cells for the facility's inmates\n";
+    out().flush();
+    const db::Params f{{QStringLiteral("F"), faci}};
+    db::inTransaction(jail, [&] {
+        jail.execute(QStringLiteral("DELETE FROM CfgBed WHERE CellKey IN (SELECT CellKey FROM CfgCell WHERE "
+                                    "FacilityID = :F)"),
+                     f);
+        jail.execute(QStringLiteral("DELETE FROM CfgCell WHERE FacilityID = :F"), f);
+        jail.execute(QStringLiteral("DELETE FROM CFGDORMS WHERE FACILITYID = :F"), f);
+        const QString desc =
+            jail.scalar(QStringLiteral("SELECT FACILITYDESC FROM CFGFACI WHERE FACILITYID = :F"), f)
+                .toString();
+        for (int d = 1; d <= kBenchDorms; ++d) {
+            const QString dorm = QStringLiteral("HB%1").arg(d);
+            jail.execute(
+                QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) VALUES "
+                               "(:F, :D, :DESC, :K)"),
+                {{QStringLiteral("F"), faci},
+                 {QStringLiteral("D"), dorm},
+                 {QStringLiteral("DESC"), QStringLiteral("Housing Block %1").arg(d)},
+                 {QStringLiteral("K"), QStringLiteral("BENCHDORM%1").arg(d)}});
+            for (int c = 1; c <= kBenchCellsPerDorm; ++c)
+                jail.execute(
+                    QStringLiteral("INSERT INTO CfgCell (FacilityID, Facility, DormCode, Pod, CellNo, "
+                                   "CellType, Allow, AllowMany, OnCell, Available, UNIQUEKEY) VALUES (:F, "
+                                   ":FD, :D, :P, :C, 'Cell', :A, 0, 0, 1, :K)"),
+                    {{QStringLiteral("F"), faci},
+                     {QStringLiteral("FD"), desc},
+                     {QStringLiteral("D"), dorm},
+                     {QStringLiteral("P"), QStringLiteral("P%1").arg(1 + c / 25)},
+                     {QStringLiteral("C"), QStringLiteral("%1-%2").arg(d).arg(c, 3, 10, QLatin1Char('0'))},
+                     {QStringLiteral("A"), kBenchBedsPerCell},
+                     {QStringLiteral("K"), QStringLiteral("BENCHCELL%1-%2").arg(d).arg(c)}});
+        }
+        jail.execute(
+            QStringLiteral("INSERT INTO CfgBed (CellKey, CellNo, BedDesc, Available, UniqueKey) SELECT "
+                           "C.CellKey, C.CellNo, :B, 1, C.UNIQUEKEY || :B FROM CfgCell C WHERE "
+                           "C.FacilityID = :F"),
+            {{QStringLiteral("F"), faci}, {QStringLiteral("B"), QStringLiteral("A")}});
+        for (const char *b : {"B", "C", "D", "E"})
+            jail.execute(
+                QStringLiteral("INSERT INTO CfgBed (CellKey, CellNo, BedDesc, Available, UniqueKey) SELECT "
+                               "C.CellKey, C.CellNo, :B, 1, C.UNIQUEKEY || :B FROM CfgCell C WHERE "
+                               "C.FacilityID = :F"),
+                {{QStringLiteral("F"), faci}, {QStringLiteral("B"), QLatin1String(b)}});
+        const auto beds =
+            jail.rows(QStringLiteral("SELECT B.BedNo, B.CellKey, C.DormCode, C.CellNo, B.BedDesc, "
+                                     "B.UniqueKey FROM CfgBed B JOIN CfgCell C ON C.CellKey = "
+                                     "B.CellKey WHERE C.FacilityID = :F ORDER BY C.CellNo, B.BedDesc"),
+                      f);
+        const auto bookings = jail.rows(
+            QStringLiteral("SELECT BOOKNO, UNIQUEKEY FROM TARVEX WHERE FACICODE = :F ORDER BY BOOKNO"), f);
+        for (int i = 0; i < bookings.size() && i < beds.size(); ++i) {
+            const QVariantList &b = beds[i];
+            const QString text = b.value(2).toString() + QLatin1Char('-') + b.value(3).toString() +
+                                 QLatin1Char('*') + b.value(4).toString();
+            jail.execute(
+                QStringLiteral("UPDATE TARVEX SET CELLKEY = :C, BED = :B, CELLNO = :T, CELLLOCATION = :T "
+                               "WHERE BOOKNO = :N"),
+                {{QStringLiteral("C"), b.value(1)},
+                 {QStringLiteral("B"), b.value(0).toString()},
+                 {QStringLiteral("T"), text},
+                 {QStringLiteral("N"), bookings[i].value(0)}});
+            jail.execute(QStringLiteral("UPDATE CfgBed SET Available = 0 WHERE BedNo = :B"),
+                         {{QStringLiteral("B"), b.value(0)}});
+            // Every tenth inmate has another bed reserved.
+            if (i % 10 == 0 && i + 7 < beds.size())
+                jail.execute(
+                    QStringLiteral("UPDATE CfgBed SET ReserveBookFKey = :K, ReserveDateTime = :AT WHERE "
+                                   "BedNo = :B"),
+                    {{QStringLiteral("K"), bookings[i].value(1)},
+                     {QStringLiteral("AT"), QDateTime::currentDateTime()},
+                     {QStringLiteral("B"), beds[i + 7].value(0)}});
+        }
+        jail.execute(
+            QStringLiteral("UPDATE CfgCell SET OnCell = (SELECT COUNT(*) FROM TARVEX T WHERE T.CELLKEY = "
+                           "CfgCell.CellKey) WHERE FacilityID = :F"),
+            f);
+    });
+}
+
+// The cell dialog opened for an inmate of the list, shown and closed, and the plain SQL of the
+// three lists it reads on opening.
+void benchCellDialog(db::Connection &jail, int runs, Report &report) {
+    const QVariant bookNo = jail.scalar(
+        QStringLiteral("SELECT MIN(BOOKNO) FROM TARVEX WHERE FACICODE = :F AND CELLKEY IS NOT NULL"),
+        {{QStringLiteral("F"), dtmTarvex->xsFacilityID.trimmed()}});
+    if (bookNo.isNull()) return;
+    dtmTarvex->xsTvxNO = bookNo.toString();
+    Row r;
+    r.name = QStringLiteral("housing: cell dialog open");
+    r.budget = 250;
+    r.measured = measure(runs, [] {
+        QTimer::singleShot(0, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+        });
+        ViewCellAssignmentForAssign();
+        return 0;
+    });
+    TfrmTvxCellAssigment dlg;
+    dlg.OpenDataSets();
+    r.measured.rows =
+        dlg.qryCfgDorms->recordCount() + dlg.QryCfgCell->recordCount() + dlg.qryCfgBed->recordCount();
+    const Statement lists[] = {statementOfDataSet(*dlg.qryCfgDorms), statementOfDataSet(*dlg.QryCfgCell),
+                               statementOfDataSet(*dlg.qryCfgBed)};
+    r.plain = measure(runs, [&] {
+        int rows = 0;
+        for (const Statement &st : lists)
+            rows += plainRun(jail, st);
+        return rows;
+    });
+    r.plan =
+        QStringLiteral("(%1 cells in the facility, %2 inmates housed)")
+            .arg(jail.scalar(QStringLiteral("SELECT COUNT(*) FROM CfgCell WHERE FacilityID = :F"),
+                             {{QStringLiteral("F"), dtmTarvex->xsFacilityID.trimmed()}})
+                     .toInt())
+            .arg(jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX WHERE FACICODE = :F AND CELLKEY IS "
+                                            "NOT NULL"),
+                             {{QStringLiteral("F"), dtmTarvex->xsFacilityID.trimmed()}})
+                     .toInt());
+    report.add(r);
+}
+
 // The main window as the officer drives it: start-up, tabs, searches, refresh.
 void benchWindow(db::Connection &jail, int runs, Report &report) {
     QuietResponder boxes;
@@ -681,6 +819,7 @@ void benchWindow(db::Connection &jail, int runs, Report &report) {
     });
     report.add(texts);
     benchRecordView(w, jail, runs, report);
+    benchCellDialog(jail, runs, report);
     startup.FreeAll();
 }
 
@@ -702,6 +841,7 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
                       .arg(pg.isEmpty() ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"), folder)
                       .arg(jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX")).toInt())
                       .arg(jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TVXHISTO")).toInt()));
+    ensureHousing(jail, faci);
     benchList(jail, faci, agency, runs, report);
     benchWindow(jail, runs, report);
     TPelorinIni::SetExecutablePathForSearch(QString());

@@ -21,7 +21,10 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
 #include "housing/dtmCell.h"
+#include "housing/frmCellMaintenanceHold.h"
+#include "housing/frmReservedCells.h"
 #include "housing/frmTvxCellAssigment.h"
+#include "mainwindow/HousingWindows.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
@@ -194,7 +197,9 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     TdtmTarvex::SetNewBookingRecordView(ViewInmateRecord);
     SetBookingWindows(std::move(windows));
     // The record view's housing actions come from the housing subsystem.
-    SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView});
+    SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView, ReserveCellFromRecordView,
+                       UnreserveCellFromRecordView, ReserveCellAtFacilityFromRecordView});
+    SetHousingWindows({[] { ViewCellMaintenanceHold(); }, ViewReservedCells});
     RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();

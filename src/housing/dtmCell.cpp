@@ -230,9 +230,11 @@ bool TdtmCell::AssignInmateToCell(const QString &bookNo, int cellKey, int bedKey
     return AssignInmateToCellWithFacility(bookNo, cellKey, bedKey, facilityId(), facilityDesc());
 }
 
-void TdtmCell::MoveInmateToCell(const QString &bookNo, int cellKey, int bedKey) {
+void TdtmCell::MoveInmateToCell(const QString &bookNo, int cellKey, int bedKey,
+                                const QStringList &cancelKeys) {
     db::Connection &c = *dbJail;
     db::inTransaction(c, [&] {
+        cancelReservations(c, cancelKeys);
         const BookingHousing old = readBooking(c, bookNo);
         if (!old.found) throw db::Error(QStringLiteral("Booking %1 was not found.").arg(bookNo));
         if (old.cellKey > 0)
@@ -253,6 +255,41 @@ void TdtmCell::MoveInmateToCell(const QString &bookNo, int cellKey, int bedKey) 
     if (dtmTarvex) dtmTarvex->xiGetCellKey = cellKey;
 }
 
+namespace {
+// The booking leaves its cell and bed: counter, bed flag and the row's housing columns.
+void vacate(db::Connection &c, const QString &bookNo, const BookingHousing &old) {
+    if (old.cellKey != 0) countOut(c, old.cellKey);
+    if (old.cellKey != 0 && old.bedKey != 0) setBedFree(c, old.cellKey, old.bedKey, true);
+    c.execute(
+        QStringLiteral("UPDATE TARVEX SET CELLKEY = NULL, CELLLOCATION = NULL, PHASE = NULL, FLOOR = NULL, "
+                       "BED = NULL, TOWER = NULL, POD = NULL, CELLNO = NULL WHERE BOOKNO = :BOOKNO"),
+        {{QStringLiteral("BOOKNO"), bookNo}});
+}
+} // namespace
+
+void TdtmCell::MoveReservedInmates(const QList<TReservedMove> &moves) {
+    db::Connection &c = *dbJail;
+    db::inTransaction(c, [&] {
+        // Everybody out first: a bed another inmate of the batch leaves is free for the taking.
+        for (const TReservedMove &m : moves) {
+            const BookingHousing old = readBooking(c, m.bookNo);
+            if (!old.found) throw db::Error(QStringLiteral("Booking %1 was not found.").arg(m.bookNo));
+            AddCellMovementToMoveTable(m.bookNo, QStringLiteral("Remove From Cell"), old.cellNo, old.cellKey,
+                                       &c);
+            vacate(c, m.bookNo, old);
+        }
+        for (const TReservedMove &m : moves) {
+            assign(c, m.bookNo, m.cellKey, m.bedKey, m.faciCode, m.faciDesc);
+            const BedTexts texts = bedTexts(c, m.bedKey);
+            UpdateKeepFromListInmateCell(m.personNo, m.faciDesc, texts.shortText, &c);
+            bool had = false;
+            endReservation(c, m.bookKey, true, &had);
+            AddCellMovementToMoveTable(m.bookNo, QStringLiteral("Move To Cell"), texts.shortText, m.cellKey,
+                                       &c);
+        }
+    });
+}
+
 bool TdtmCell::UnassignInmateFromCell(const QString &bookNo) {
     db::Connection &c = *dbJail;
     bool housed = false;
@@ -261,12 +298,7 @@ bool TdtmCell::UnassignInmateFromCell(const QString &bookNo) {
         if (!old.found || old.cellKey == 0) return;
         housed = true;
         AddCellMovementToMoveTable(bookNo, QStringLiteral("Remove From Cell"), old.cellNo, old.cellKey, &c);
-        countOut(c, old.cellKey);
-        if (old.bedKey != 0) setBedFree(c, old.cellKey, old.bedKey, true);
-        c.execute(QStringLiteral(
-                      "UPDATE TARVEX SET CELLKEY = NULL, CELLLOCATION = NULL, PHASE = NULL, FLOOR = NULL, "
-                      "BED = NULL, TOWER = NULL, POD = NULL, CELLNO = NULL WHERE BOOKNO = :BOOKNO"),
-                  {{QStringLiteral("BOOKNO"), bookNo}});
+        vacate(c, bookNo, old);
         UpdateKeepFromListInmateCell(old.korvid, QString(), QString(), &c);
         if (dtmTarvex) dtmTarvex->xiGetCellKey = old.cellKey;
     });
@@ -335,14 +367,16 @@ QString TdtmCell::AddReserveCellMovementRecord(const QString &bookNo, const QStr
 
 // --- reservations -----------------------------------------------------------------------------
 
-void TdtmCell::ReserveCell(const QString &bookNo, int cellKey, int bedKey) {
+QString TdtmCell::ReserveCell(const QString &bookNo, int cellKey, int bedKey, const QStringList &cancelKeys) {
     db::Connection &c = *dbJail;
+    QString text;
     db::inTransaction(c, [&] {
+        cancelReservations(c, cancelKeys);
         const BookingHousing b = readBooking(c, bookNo);
         if (!b.found) throw db::Error(QStringLiteral("Booking %1 was not found.").arg(bookNo));
+        text = bedTexts(c, bedKey).shortText;
         const QString moveKey =
-            appendMove(c, bookNo, QStringLiteral("Reserve Cell - ") + bedTexts(c, bedKey).shortText, cellKey,
-                       false, createdByKey());
+            appendMove(c, bookNo, QStringLiteral("Reserve Cell - ") + text, cellKey, false, createdByKey());
         if (c.execute(QStringLiteral(
                           "UPDATE CfgBed SET ReserveBookFKey = :BOOK, ReserveMoveFKey = :MOVE, "
                           "ReservedByFKey = :BY, ReserveDateTime = :AT WHERE BedNo = :BEDNO AND CellKey = "
@@ -355,6 +389,14 @@ void TdtmCell::ReserveCell(const QString &bookNo, int cellKey, int bedKey) {
                        {QStringLiteral("CELLKEY"), cellKey}}) != 1)
             throw ECellTaken("The cell is already reserved for another inmate.");
     });
+    return text;
+}
+
+void TdtmCell::cancelReservations(db::Connection &c, const QStringList &bookKeys) {
+    for (const QString &key : bookKeys) {
+        bool had = false;
+        endReservation(c, key, false, &had);
+    }
 }
 
 void TdtmCell::endReservation(db::Connection &c, const QString &bookKey, bool completion, bool *had) {

@@ -12,8 +12,10 @@
 // counted only while it still has room, in the same transaction as the booking row. Of two
 // workstations going for the last bed, one gets it and the other is refused with the capacity or
 // bed text of the assignment rules.
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 class TKvxConfigInfo;
@@ -59,7 +61,19 @@ public:
     // that bed, the "Move To Cell" movement and the keep-away copy. Throws ECellTaken when the bed
     // or the room went to another workstation meanwhile, and any other error as it came; nothing
     // is written then.
-    void MoveInmateToCell(const QString &bookNo, int cellKey, int bedKey);
+    // `cancelKeys`: bookings whose reservations the user agreed to cancel; they end in the same
+    // transaction.
+    void MoveInmateToCell(const QString &bookNo, int cellKey, int bedKey, const QStringList &cancelKeys = {});
+    // The reserved-cell listing's bulk move: every booking leaves its cell first and then takes
+    // its reserved bed, so that inmates may swap beds; each gets its "Remove From Cell" and "Move
+    // To Cell" movements, its reservation completed and the keep-away copy. One transaction for
+    // the batch: ECellTaken or any other error leaves every booking where it was.
+    struct TReservedMove {
+        QString bookNo, personNo, bookKey;
+        int cellKey = 0, bedKey = 0;
+        QString faciCode, faciDesc;
+    };
+    void MoveReservedInmates(const QList<TReservedMove> &moves);
     // Unassigning: the "Remove From Cell" movement, the cell counted down, the bed freed, the
     // booking row's housing columns cleared and the keep-away copy cleared, in one transaction.
     // False when the booking has no cell (nothing written).
@@ -71,9 +85,10 @@ public:
     QString AddReserveCellMovementRecord(const QString &bookNo, const QString &cellText, int cellKey);
 
     // --- reservations ------------------------------------------------------------------------
-    // Reserves the bed for the booking (its UNIQUEKEY) with an open reservation movement, in one
-    // transaction; throws ECellTaken when the bed holds another reservation by then.
-    void ReserveCell(const QString &bookNo, int cellKey, int bedKey);
+    // Reserves the bed for the booking (its UNIQUEKEY) with an open reservation movement, after
+    // cancelling the reservations of `cancelKeys`, in one transaction; throws ECellTaken when the
+    // bed holds another reservation by then. Answers the bed's short text.
+    QString ReserveCell(const QString &bookNo, int cellKey, int bedKey, const QStringList &cancelKeys = {});
     bool UnreserveCell(const QString &bookKey, db::Connection *connection = nullptr);
     bool ReserveComplete(const QString &bookKey);
     QString GetReservedCellAndBedShortDescription(const QString &bookKey);
@@ -109,6 +124,7 @@ private:
     void assign(db::Connection &c, const QString &bookNo, int cellKey, int bedKey, const QString &faciCode,
                 const QString &faciDesc);
     void endReservation(db::Connection &c, const QString &bookKey, bool completion, bool *had);
+    void cancelReservations(db::Connection &c, const QStringList &bookKeys);
     QString createdByKey();
 };
 

@@ -1,12 +1,16 @@
 #include "frmTvxCellAssigment.h"
+#include "HousingGrid.h"
 #include "booking/dtmTarvex.h"
 #include "dtmCell.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/config/dtmJAILCFG.h"
+#include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,27 +21,43 @@
 
 namespace {
 
+// The cells of a dorm; `condition` (from the filter menu's fixed list) narrows them.
+QString CellListSql(const QString &condition = {}) {
+    return DormCellsSql(
+        QStringLiteral("CASE WHEN C.MaintenanceHold = 1 THEN 'Maintenance Hold' WHEN C.ONCELL >= "
+                       "C.ALLOW AND C.ALLOWMANY = 0 THEN 'Full' ELSE 'Available' END"),
+        true, condition);
+}
+
 const QString kNoRights = QStringLiteral("You do not have access rights to overwrite reserved cells.");
 const QString kDiscrepancy =
     QStringLiteral("There is a discrepancy between the Beds configuration and current "
                    "population, Please contact you Supervisor");
 
-bool full(const QString &access) {
-    return access == QLatin1String("FA");
+// Status red on hold, silver when full, else lime; "Allow Many ?" yellow for cells that allow many.
+ui::GridCellColors cellColors(const QString &field, const ui::GridRowValue &row) {
+    if (ui::sameField(field, "Status")) {
+        if (ui::gridFlag(row(QStringLiteral("MaintenanceHold"))))
+            return HousingStatusColors(ui::gridcolor::Red);
+        const bool full = row(QStringLiteral("ONCELL")).toInt() >= row(QStringLiteral("ALLOW")).toInt() &&
+                          !ui::gridFlag(row(QStringLiteral("ALLOWMANY")));
+        return HousingStatusColors(full ? ui::gridcolor::Silver : ui::gridcolor::Lime);
+    }
+    ui::GridCellColors c;
+    if (ui::sameField(field, "ALLOWMANY") && ui::gridFlag(row(QStringLiteral("ALLOWMANY"))))
+        c.Brush = ui::gridcolor::Yellow;
+    return c;
 }
 
-QTableView *newGrid(QWidget *parent, const char *name, TKvxMSQuery *ds,
-                    const QList<ui::DataSetModel::Column> &cols) {
-    auto *grid = new QTableView(parent);
-    grid->setObjectName(QLatin1String(name));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    auto *model = new ui::DataSetModel(ds, grid);
-    model->setColumns(cols);
-    ui::linkView(grid, model);
-    return grid;
+// Status lime for a free bed, silver for a used one; Reserved red when the bed is reserved.
+ui::GridCellColors bedColors(const QString &field, const ui::GridRowValue &row) {
+    if (ui::sameField(field, "Available"))
+        return HousingStatusColors(ui::gridFlag(row(QStringLiteral("Available"))) ? ui::gridcolor::Lime
+                                                                                  : ui::gridcolor::Silver);
+    if (ui::sameField(field, "ReservedStatus") &&
+        !row(QStringLiteral("ReserveBookFKey")).toString().trimmed().isEmpty())
+        return HousingStatusColors(ui::gridcolor::Red);
+    return {};
 }
 
 QString levelOfInmate(const QVariantList &b) {
@@ -51,66 +71,66 @@ QString levelOfInmate(const QVariantList &b) {
 
 TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmTvxCellAssigment"));
-    resize(1300, 640);
-    KvxConfigInfo = new TKvxConfigInfo(this);
-    dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
+    resize(1024, 740);
+    // The jail connection of the cell module: finding a connection of its own would read the
+    // site's program list anew, a server round trip per opening.
+    dbJail = dtmCell->dbJail;
     qryCfgDorms = NewModuleQuery(this, "qryCfgDorms", dbJail,
                                  QStringLiteral("SELECT DORMCODE, DORMDESC FROM CFGDORMS WHERE FACILITYID = "
                                                 ":FACILITYID ORDER BY DORMCODE"));
-    QryCfgCell = NewModuleQuery(
-        this, "QryCfgCell", dbJail,
-        QStringLiteral(
-            "SELECT C.CELLKEY, C.FACILITYID, C.FACILITY, C.DORMCODE, C.ALLOWMANY, C.ALLOW, C.ONCELL, "
-            "C.PHASE, C.TOWER, C.FLOOR, C.POD, C.CELLNO, C.CELLTYPE, C.AVAILABLE, C.UNIQUEKEY, "
-            "C.MaintenanceHold, C.MaintenanceHoldBy, C.MaintenanceHoldComment, C.MaintenanceHoldDateTime, "
-            "C.CfgCustodyLevelsFKey, L.LevelName, CASE WHEN C.MaintenanceHold = 1 THEN 'Maintenance "
-            "Hold' WHEN C.ONCELL >= C.ALLOW AND C.ALLOWMANY = 0 THEN 'Full' ELSE 'Available' END AS "
-            "Status FROM CFGCELL C LEFT JOIN CfgCustodyLevels L ON L.UniqueKey = C.CfgCustodyLevelsFKey "
-            "WHERE C.FACILITYID = :FACILITYID AND C.DORMCODE = :DORMCODE ORDER BY C.CELLNO"));
+    QryCfgCell = NewModuleQuery(this, "QryCfgCell", dbJail, CellListSql());
     qryCfgBed = NewModuleQuery(
         this, "qryCfgBed", dbJail,
         QStringLiteral(
             "SELECT B.CellKey, B.CellNo, B.BedNo, B.BedDesc, B.Available, B.UniqueKey, B.ReserveBookFKey, "
             "B.ReserveMoveFKey, B.ReservedByFKey, B.ReserveDateTime, T.BOOKNO, T.FNAME, T.MNAME, T.LNAME, "
+            "CASE WHEN E.UniqueKey IS NULL THEN '' ELSE COALESCE(TRIM(E.LNAME), '') || ' ' || "
+            "COALESCE(TRIM(E.FNAME), '') || ' ' || COALESCE(TRIM(E.MNAME), '') END AS ReservedBy, "
             "CASE WHEN B.ReserveBookFKey IS NULL OR B.ReserveBookFKey = '' THEN 'No' ELSE 'Yes' END AS "
-            "ReservedStatus FROM CfgBed B LEFT JOIN TARVEX T ON T.UNIQUEKEY = B.ReserveBookFKey WHERE "
+            "ReservedStatus FROM CfgBed B LEFT JOIN TARVEX T ON T.UNIQUEKEY = B.ReserveBookFKey LEFT JOIN "
+            "EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) ON E.UniqueKey = B.ReservedByFKey WHERE "
             "B.CellKey = :CELLKEY ORDER BY B.BedDesc"));
     for (TKvxMSQuery *q : {qryCfgDorms, QryCfgCell, qryCfgBed})
         q->readOnly = true;
 
     auto *top = new QVBoxLayout(this);
-    auto *lists = new QHBoxLayout;
-    auto column = [&](QLabel *&label, const char *name, QTableView *grid) {
+    // Dorms and their cells side by side, the beds of the chosen cell below across the window.
+    auto *upper = new QHBoxLayout;
+    auto column = [&](QBoxLayout *into, QLabel *&label, const char *name, QTableView *grid, int stretch) {
         auto *box = new QVBoxLayout;
         label = new QLabel(this);
         label->setObjectName(QLatin1String(name));
         box->addWidget(label);
         box->addWidget(grid);
-        lists->addLayout(box);
+        into->addLayout(box, stretch);
     };
-    grdDorms =
-        newGrid(this, "grdDorms", qryCfgDorms, {{"DORMCODE", "Code", 60}, {"DORMDESC", "Description", 140}});
-    grdCells = newGrid(this, "grdCells", QryCfgCell,
-                       {{"Status", "Status", 110},
-                        {"LevelName", "Custody Level", 90},
-                        {"ALLOWMANY", "Allow Many ?", 80},
-                        {"CELLNO", "Cell No", 70},
-                        {"CELLTYPE", "Cell Type", 70},
-                        {"FLOOR", "Floor", 50},
-                        {"POD", "Pod", 50},
-                        {"MaintenanceHoldComment", "Comment", 100},
-                        {"MaintenanceHoldBy", "By Officer", 90},
-                        {"MaintenanceHoldDateTime", "DateTime", 110}});
-    grdBeds = newGrid(this, "grdBeds", qryCfgBed,
-                      {{"ReservedStatus", "Reserved", 60},
-                       {"Available", "Status", 70},
-                       {"BedNo", "Bed No", 50},
-                       {"BedDesc", "Bed Description", 90},
-                       {"BOOKNO", "Book No", 70},
-                       {"LNAME", "Last Name", 90},
-                       {"FNAME", "First Name", 90},
-                       {"MNAME", "Middle Name", 80},
-                       {"ReserveDateTime", "Reserved On", 110}});
+    grdDorms = NewHousingGrid(this, "grdDorms", qryCfgDorms,
+                              {{"DORMCODE", "Code", 60}, {"DORMDESC", "Description", 180}});
+    grdDorms->setMaximumWidth(270);
+    grdCells = NewHousingGrid(this, "grdCells", QryCfgCell,
+                              {{"Status", "Status", 150},
+                               {"LevelName", "Custody Level", 90},
+                               {"ALLOWMANY", "Allow Many ?", 80},
+                               {"CELLNO", "Cell No", 70},
+                               {"CELLTYPE", "Cell Type", 70},
+                               {"FLOOR", "Floor", 50},
+                               {"POD", "Pod", 50},
+                               {"MaintenanceHoldComment", "Comment", 100},
+                               {"MaintenanceHoldBy", "By Officer", 90},
+                               {"MaintenanceHoldDateTime", "DateTime", 110}},
+                              cellColors);
+    grdBeds = NewHousingGrid(this, "grdBeds", qryCfgBed,
+                             {{"ReservedStatus", "Reserved", 60},
+                              {"Available", "Status", 70},
+                              {"BedNo", "Bed No", 50},
+                              {"BedDesc", "Bed Description", 90},
+                              {"BOOKNO", "Book No", 125},
+                              {"LNAME", "Last Name", 90},
+                              {"FNAME", "First Name", 90},
+                              {"MNAME", "Middle Name", 80},
+                              {"ReservedBy", "Reserved By", 150},
+                              {"ReserveDateTime", "Reserved On", 110}},
+                             bedColors);
     // A bed's Available flag reads as its state.
     static_cast<ui::DataSetModel *>(grdBeds->model())
         ->setTextHook([](int, const db::Field &f, const QVariant &v) {
@@ -118,13 +138,15 @@ TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
                 return v.toBool() ? QStringLiteral("Available") : QStringLiteral("In Use");
             return ui::fieldText(f, v);
         });
-    column(lblDorms, "lblDorms", grdDorms);
-    column(lblCells, "lblCells", grdCells);
-    column(lblBeds, "lblBeds", grdBeds);
-    lists->setStretch(1, 3);
-    lists->setStretch(2, 2);
-    top->addLayout(lists);
+    column(upper, lblDorms, "lblDorms", grdDorms, 1);
+    column(upper, lblCells, "lblCells", grdCells, 3);
+    top->addLayout(upper, 1);
+    column(top, lblBeds, "lblBeds", grdBeds, 1);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewCellFilterButton(this, [this](const QString &condition) {
+        QryCfgCell->setSql(CellListSql(condition));
+        ReadCells();
+    }));
     auto *legend = new QLabel(
         QStringLiteral("<span style='background:lime'>&nbsp;Available Bed Or Cell&nbsp;</span> "
                        "<span style='background:silver'>&nbsp;In Use Bed Or Full Cell&nbsp;</span> "
@@ -151,27 +173,12 @@ TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
 TfrmTvxCellAssigment::~TfrmTvxCellAssigment() = default;
 
 void TfrmTvxCellAssigment::OpenDataSets() {
-    qryCfgDorms->close();
-    qryCfgDorms->setParam(QStringLiteral("FACILITYID"), dtmTarvex->xsFacilityID.trimmed());
-    qryCfgDorms->open();
-    qryCfgDorms->first();
-    lblDorms->setText(QStringLiteral("Dorms On Facility [ ") + dtmTarvex->xsFacilityDesc +
-                      QStringLiteral(" ]"));
+    OpenFacilityDorms(qryCfgDorms, lblDorms);
     ReadCells();
 }
 
 void TfrmTvxCellAssigment::ReadCells() {
-    QryCfgCell->close();
-    QryCfgCell->setParam(QStringLiteral("FACILITYID"), dtmTarvex->xsFacilityID.trimmed());
-    QryCfgCell->setParam(QStringLiteral("DORMCODE"), qryCfgDorms->isEmpty()
-                                                         ? QVariant()
-                                                         : qryCfgDorms->value(QStringLiteral("DORMCODE")));
-    QryCfgCell->open();
-    QryCfgCell->first();
-    if (!qryCfgDorms->isEmpty())
-        lblCells->setText(QStringLiteral("Cells On Dorm [ ") +
-                          qryCfgDorms->value(QStringLiteral("DORMCODE")).toString() + QStringLiteral(" - ") +
-                          qryCfgDorms->value(QStringLiteral("DORMDESC")).toString() + QStringLiteral(" ]"));
+    ReadDormCells(qryCfgDorms, QryCfgCell, lblCells);
     ReadBeds();
 }
 
@@ -197,7 +204,11 @@ void TfrmTvxCellAssigment::btnAssignClick() {
             QStringLiteral("This Cell is currently on Maintenance Hold and can't be assign."));
         return;
     }
-    if (FCellViewMode == TCellViewMode::Reserve) return; // reservations are not built yet
+    if (FCellViewMode == TCellViewMode::Reserve) {
+        const TAssignOutcome outcome = ReserveCell();
+        if (outcome != TAssignOutcome::Resume) done(outcome == TAssignOutcome::Ok ? Accepted : Rejected);
+        return;
+    }
     const TAssignOutcome outcome = AssignCell();
     if (outcome == TAssignOutcome::Resume) return;
     const bool ok = outcome == TAssignOutcome::Ok;
@@ -217,20 +228,34 @@ void TfrmTvxCellAssigment::btnAssignClick() {
     done(ok ? QDialog::Accepted : QDialog::Rejected);
 }
 
+namespace {
+// The booking in use as the rules read it.
+enum BookingColumn { bcCellKey, bcBed, bcKey, bcPerson, bcLast, bcFirst, bcMiddle, bcHigh, bcClose, bcLow };
+
+QVariantList readBookingInUse(db::Connection &c) {
+    const auto rows = c.rows(QStringLiteral("SELECT CELLKEY, BED, UNIQUEKEY, KORVID, LNAME, FNAME, MNAME, "
+                                            "HIGHOBSERVATION, CLOSEOBSERVATION, LOWOBSERVATION FROM TARVEX "
+                                            "WHERE BOOKNO = :B"),
+                             {{QStringLiteral("B"), dtmTarvex->xsTvxNO}});
+    return rows.isEmpty() ? QVariantList{} : rows.first();
+}
+
+QString nameOf(const QVariantList &b) {
+    return b.value(bcLast).toString().trimmed() + QStringLiteral(", ") +
+           b.value(bcFirst).toString().trimmed() + QStringLiteral(", ") +
+           b.value(bcMiddle).toString().trimmed();
+}
+} // namespace
+
 // The rules in their order; each refusal shows its text and leaves the dialog open (Resume).
 TfrmTvxCellAssigment::TAssignOutcome TfrmTvxCellAssigment::AssignCell() {
     const QString bookNo = dtmTarvex->xsTvxNO;
-    const auto rows =
-        dbJail->rows(QStringLiteral("SELECT CELLKEY, BED, UNIQUEKEY, KORVID, LNAME, FNAME, MNAME, "
-                                    "HIGHOBSERVATION, CLOSEOBSERVATION, LOWOBSERVATION FROM TARVEX WHERE "
-                                    "BOOKNO = :B"),
-                     {{QStringLiteral("B"), bookNo}});
-    if (rows.isEmpty()) return TAssignOutcome::Error;
-    const QVariantList &b = rows.first();
-    const int oldCell = b.value(0).toInt();
-    const QString oldBed = b.value(1).toString().trimmed();
-    const QString bookKey = b.value(2).toString().trimmed();
-    const QString mniNo = b.value(3).toString().trimmed();
+    const QVariantList b = readBookingInUse(*dbJail);
+    if (b.isEmpty()) return TAssignOutcome::Error;
+    const int oldCell = b.value(bcCellKey).toInt();
+    const QString oldBed = b.value(bcBed).toString().trimmed();
+    const QString bookKey = b.value(bcKey).toString().trimmed();
+    const QString mniNo = b.value(bcPerson).toString().trimmed();
     const int cell = QryCfgCell->value(QStringLiteral("CELLKEY")).toInt();
     const int bed = qryCfgBed->isEmpty() ? 0 : qryCfgBed->value(QStringLiteral("BedNo")).toInt();
 
@@ -286,36 +311,12 @@ TfrmTvxCellAssigment::TAssignOutcome TfrmTvxCellAssigment::AssignCell() {
         return TAssignOutcome::Resume;
     }
     // 5. Reservations.
-    if (!ReservationsLetGo(bookKey)) return TAssignOutcome::Resume;
+    QList<TCancelledReservation> cancel;
+    if (!ReservationsLetGo(bookKey, cancel)) return TAssignOutcome::Resume;
     // 6. Custody level.
-    const QString cellLevel = QryCfgCell->value(QStringLiteral("CfgCustodyLevelsFKey")).toString().trimmed();
-    const QVariantList flags{b.value(7), b.value(8), b.value(9)};
-    const QString inmateLevel = levelOfInmate(flags);
-    const QString matching = b.value(7).toBool()   ? QStringLiteral("1")
-                             : b.value(8).toBool() ? QStringLiteral("2")
-                             : b.value(9).toBool() ? QStringLiteral("3")
-                                                   : QString();
-    if (!cellLevel.isEmpty() && !matching.isEmpty() && cellLevel != matching) {
-        QString cellLevelText = QryCfgCell->value(QStringLiteral("LevelName")).toString().trimmed();
-        if (cellLevelText.isEmpty()) cellLevelText = QStringLiteral("Unknown");
-        const QString head = QStringLiteral("This Inmate is classified as [") + inmateLevel +
-                             QStringLiteral("]. This cell is classified as [") + cellLevelText +
-                             QStringLiteral("].");
-        if (full(dtmTarvex->xsOverrideCellCustodyAssignmentsAccess)) {
-            if (!ui::MessageBox::confirm(
-                    head + QStringLiteral(" Do you still want to assign the Inmate to this cell?")))
-                return TAssignOutcome::Resume;
-        } else {
-            ui::MessageBox::information(
-                head +
-                QStringLiteral("  You do not have permission to override and complete this assignment."));
-            return TAssignOutcome::Resume;
-        }
-    }
+    if (!CustodyAllows(b)) return TAssignOutcome::Resume;
     // 7. Confirmation.
-    const QString name = b.value(4).toString().trimmed() + QStringLiteral(", ") +
-                         b.value(5).toString().trimmed() + QStringLiteral(", ") +
-                         b.value(6).toString().trimmed();
+    const QString name = nameOf(b);
     const int answer = ButtonDialog(QStringLiteral("Tarvex Cell Assigment"),
                                     QStringLiteral("Link: ") + dtmCell->GetCellAndBedLongDescription(bed) +
                                         QStringLiteral(" to: ") + name + QStringLiteral("?"),
@@ -325,9 +326,12 @@ TfrmTvxCellAssigment::TAssignOutcome TfrmTvxCellAssigment::AssignCell() {
     if (answer == 1) return TAssignOutcome::Cancel;
     if (answer == 2) return TAssignOutcome::Resume;
     if (answer != 3) return TAssignOutcome::Error;
-    // 8. The writes, all or nothing.
+    // 8. The writes, all or nothing, the agreed cancellations with them.
+    QStringList cancelKeys;
+    for (const TCancelledReservation &r : cancel)
+        cancelKeys << r.bookKey;
     try {
-        dtmCell->MoveInmateToCell(bookNo, cell, bed);
+        dtmCell->MoveInmateToCell(bookNo, cell, bed, cancelKeys);
     } catch (const ECellTaken &e) {
         // Taken by another workstation since the lists were read: nothing was written.
         ui::MessageBox::warning(e.text());
@@ -338,38 +342,139 @@ TfrmTvxCellAssigment::TAssignOutcome TfrmTvxCellAssigment::AssignCell() {
                               QStringLiteral(" Location: TfrmTvxCellAssigment.AssignCell"));
         return TAssignOutcome::Error;
     }
+    LogCancelled(cancel);
     return TAssignOutcome::Ok;
 }
 
-bool TfrmTvxCellAssigment::ReservationsLetGo(const QString &bookKey) {
+// Reservation mode: the rules in their order. Resume keeps the dialog open, Cancel closes it.
+TfrmTvxCellAssigment::TAssignOutcome TfrmTvxCellAssigment::ReserveCell() {
+    const QString bookNo = dtmTarvex->xsTvxNO;
+    try {
+        const QVariantList b = readBookingInUse(*dbJail);
+        if (b.isEmpty()) return TAssignOutcome::Cancel;
+        const QString bookKey = b.value(bcKey).toString().trimmed();
+        const QString mniNo = b.value(bcPerson).toString().trimmed();
+        const int cell = QryCfgCell->value(QStringLiteral("CELLKEY")).toInt();
+        if (qryCfgBed->isEmpty()) {
+            ui::MessageBox::information(QStringLiteral("The cell does not have any beds configured."));
+            return TAssignOutcome::Resume;
+        }
+        const int bed = qryCfgBed->value(QStringLiteral("BedNo")).toInt();
+        if (dtmCell->InmateEnemyReserveOnDormCell(cell, mniNo)) {
+            ui::MessageBox::warning(
+                QStringLiteral("There are Inmates with reserved cells on this dorm/cell that "
+                               "are on this Inmate Keep Away From List."));
+            return TAssignOutcome::Resume;
+        }
+        if (!bookKey.isEmpty() &&
+            qryCfgBed->value(QStringLiteral("ReserveBookFKey")).toString().trimmed() == bookKey) {
+            ui::MessageBox::information(QStringLiteral("The inmate is already reserved for this cell."));
+            return TAssignOutcome::Resume;
+        }
+        if (b.value(bcBed).toString().trimmed() == QString::number(bed)) {
+            ui::MessageBox::information(QStringLiteral("The inmate is already assinged to this cell."));
+            return TAssignOutcome::Resume;
+        }
+        if (dtmCell->InmateEnemyHouseOnDormCell(cell, mniNo, bookNo) &&
+            ui::MessageBox::ask(ui::BoxIcon::Warning,
+                                QStringLiteral("There are Inmates on this dorm/cell that are on this Inmate "
+                                               "Keep Away From List. Continue ?"),
+                                {ui::Yes, ui::No}) != ui::Yes)
+            return TAssignOutcome::Cancel;
+        QList<TCancelledReservation> cancel;
+        if (!ReservationsLetGo(bookKey, cancel)) return TAssignOutcome::Cancel;
+        if (!CustodyAllows(b)) return TAssignOutcome::Cancel;
+        const QString name = nameOf(b);
+        const int answer =
+            ButtonDialog(QStringLiteral("Tarvex Cell Reservation"),
+                         QStringLiteral("Link: ") + dtmCell->GetCellAndBedLongDescription(bed) +
+                             QStringLiteral(" to: ") + name + QStringLiteral("?"),
+                         {QStringLiteral(" Cancel Reservation && E&xit Cell Reservation"),
+                          QStringLiteral(" &Cancel Reservation && Resume"),
+                          QStringLiteral(" &Reserve Cell for Inmate ") + name});
+        if (answer == 1) return TAssignOutcome::Cancel;
+        if (answer != 3) return TAssignOutcome::Resume;
+        QStringList cancelKeys;
+        for (const TCancelledReservation &r : cancel)
+            cancelKeys << r.bookKey;
+        // The bed row is edited under its record lock, as any edit of it.
+        const QString bedKey = qryCfgBed->value(QStringLiteral("UniqueKey")).toString().trimmed();
+        LockByUniqueKey(dbJail, QStringLiteral("CfgBed"), bedKey);
+        QString text;
+        try {
+            text = dtmCell->ReserveCell(bookNo, cell, bed, cancelKeys);
+        } catch (const ECellTaken &e) {
+            UnlockByUniqueKey(dbJail, QStringLiteral("CfgBed"), bedKey);
+            ui::MessageBox::warning(e.text());
+            ReadBeds();
+            return TAssignOutcome::Resume;
+        } catch (...) {
+            UnlockByUniqueKey(dbJail, QStringLiteral("CfgBed"), bedKey);
+            throw;
+        }
+        UnlockByUniqueKey(dbJail, QStringLiteral("CfgBed"), bedKey);
+        LogCancelled(cancel);
+        dtmTarvex->WriteTarvexTransLog(bookNo, mniNo, text, QStringLiteral("Reserve (Cell Assignment)"),
+                                       QStringLiteral("Tarvex/TvxHisto"), etView);
+        return TAssignOutcome::Ok;
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
+                                QStringLiteral(" / procedure: TfrmTvxCellAssigment.ReserveCell"));
+        return TAssignOutcome::Cancel;
+    }
+}
+
+bool TfrmTvxCellAssigment::CustodyAllows(const QVariantList &b) {
+    const QString cellLevel = QryCfgCell->value(QStringLiteral("CfgCustodyLevelsFKey")).toString().trimmed();
+    const QVariantList flags{b.value(bcHigh), b.value(bcClose), b.value(bcLow)};
+    const QString matching = flags.value(0).toBool()   ? QStringLiteral("1")
+                             : flags.value(1).toBool() ? QStringLiteral("2")
+                             : flags.value(2).toBool() ? QStringLiteral("3")
+                                                       : QString();
+    if (cellLevel.isEmpty() || matching.isEmpty() || cellLevel == matching) return true;
+    QString cellLevelText = QryCfgCell->value(QStringLiteral("LevelName")).toString().trimmed();
+    if (cellLevelText.isEmpty()) cellLevelText = QStringLiteral("Unknown");
+    const QString head = QStringLiteral("This Inmate is classified as [") + levelOfInmate(flags) +
+                         QStringLiteral("]. This cell is classified as [") + cellLevelText +
+                         QStringLiteral("].");
+    if (FullAccess(dtmTarvex->xsOverrideCellCustodyAssignmentsAccess))
+        return ui::MessageBox::confirm(
+            head + QStringLiteral(" Do you still want to assign the Inmate to this cell?"));
+    ui::MessageBox::information(
+        head + QStringLiteral("  You do not have permission to override and complete this assignment."));
+    return false;
+}
+
+// Step 5 of the rules: which reservations may go. They are only collected here: the write that
+// follows the confirmation ends them, so that stopping later leaves them all in place.
+bool TfrmTvxCellAssigment::ReservationsLetGo(const QString &bookKey, QList<TCancelledReservation> &cancel) {
     const QString reservedFor =
         qryCfgBed->isEmpty() ? QString()
                              : qryCfgBed->value(QStringLiteral("ReserveBookFKey")).toString().trimmed();
     if (!reservedFor.isEmpty() && reservedFor == bookKey) return true;
-    const bool mayOverwrite = full(dtmTarvex->xsOverwriteReservedCellAccess);
-    auto cancel = [&](const QString &key, const QString &text) {
+    const bool mayOverwrite = FullAccess(dtmTarvex->xsOverwriteReservedCellAccess);
+    auto collect = [&](const QString &key, const QString &text) {
         const auto other = dbJail->rows(
             QStringLiteral("SELECT BOOKNO, KORVID FROM TARVEX WHERE UNIQUEKEY = :K UNION SELECT BOOKNO, "
                            "KORVID FROM TVXHISTO WHERE UNIQUEKEY = :K"),
             {{QStringLiteral("K"), key}});
-        if (dtmCell->UnreserveCell(key) && !other.isEmpty())
-            dtmTarvex->WriteTarvexTransLog(other.first().value(0).toString(),
-                                           other.first().value(1).toString(), text,
-                                           QStringLiteral("Cancel Reservation (Cell Assignment)"),
-                                           QStringLiteral("Tarvex/TvxHisto"), etCancel);
+        const QVariantList r = other.isEmpty() ? QVariantList{} : other.first();
+        cancel << TCancelledReservation{key, r.value(0).toString(), r.value(1).toString(), text};
     };
+    bool goOn = true;
     if (!reservedFor.isEmpty()) {
         if (ui::MessageBox::ask(
                 ui::BoxIcon::Information,
                 QStringLiteral("The cell is already reserved for another inmate.  Do you want to "
                                "cancel the previous reservation?"),
-                {ui::Yes, ui::No}) != ui::Yes)
-            return false;
-        if (!mayOverwrite) {
+                {ui::Yes, ui::No}) != ui::Yes) {
+            goOn = false;
+        } else if (!mayOverwrite) {
             ui::MessageBox::information(kNoRights);
-            return false;
+            goOn = false;
+        } else {
+            collect(reservedFor, dtmCell->GetReservedCellAndBedShortDescription(reservedFor));
         }
-        cancel(reservedFor, dtmCell->GetReservedCellAndBedShortDescription(reservedFor));
     }
     const QString own = dtmCell->GetReservedCellAndBedShortDescription(bookKey);
     if (!own.isEmpty()) {
@@ -383,9 +488,17 @@ bool TfrmTvxCellAssigment::ReservationsLetGo(const QString &bookKey) {
             ui::MessageBox::information(kNoRights);
             return false;
         }
-        cancel(bookKey, own);
+        collect(bookKey, own);
     }
-    return true;
+    return goOn;
+}
+
+void TfrmTvxCellAssigment::LogCancelled(const QList<TCancelledReservation> &cancel) {
+    for (const TCancelledReservation &r : cancel)
+        if (!r.bookNo.isEmpty())
+            dtmTarvex->WriteTarvexTransLog(r.bookNo, r.personNo, r.text,
+                                           QStringLiteral("Cancel Reservation (Cell Assignment)"),
+                                           QStringLiteral("Tarvex/TvxHisto"), etCancel);
 }
 
 bool ViewCellAssignment(TfrmTvxCellAssigment::TCellViewMode mode) {
@@ -406,14 +519,33 @@ bool ViewCellAssignmentForAssign() {
     return ViewCellAssignment(TfrmTvxCellAssigment::TCellViewMode::Assign);
 }
 
+bool ViewCellAssignmentForReserve() {
+    return ViewCellAssignment(TfrmTvxCellAssigment::TCellViewMode::Reserve);
+}
+
+bool FacilityConfigured(const QString &facilityId) {
+    return dtmCell->dbJail
+               ->scalar(QStringLiteral("SELECT COUNT(*) FROM CFGFACI WHERE FACILITYID = :F"),
+                        {{QStringLiteral("F"), facilityId.trimmed()}})
+               .toInt() > 0;
+}
+
+namespace {
+const QString kFacilityNotFound =
+    QStringLiteral("Facility was not found on the facility configuration. Please contact your Supervisor.");
+
+QString bookingKeyInUse() {
+    return dtmCell->dbJail
+        ->scalar(QStringLiteral("SELECT UNIQUEKEY FROM TARVEX WHERE BOOKNO = :B"),
+                 {{QStringLiteral("B"), dtmTarvex->xsTvxNO}})
+        .toString()
+        .trimmed();
+}
+} // namespace
+
 bool AssignCellFromRecordView() {
-    const int known = dtmCell->dbJail
-                          ->scalar(QStringLiteral("SELECT COUNT(*) FROM CFGFACI WHERE FACILITYID = :F"),
-                                   {{QStringLiteral("F"), dtmTarvex->xsFacilityID.trimmed()}})
-                          .toInt();
-    if (known == 0) {
-        ui::MessageBox::message(QStringLiteral(
-            "Facility was not found on the facility configuration. Please contact your Supervisor."));
+    if (!FacilityConfigured(dtmTarvex->xsFacilityID)) {
+        ui::MessageBox::message(kFacilityNotFound);
         return false;
     }
     return ViewCellAssignmentForAssign();
@@ -426,4 +558,45 @@ bool UnAssignCellFromRecordView() {
         return false;
     }
     return true;
+}
+
+bool ReserveCellFromRecordView() {
+    if (!FacilityConfigured(dtmTarvex->xsFacilityID)) {
+        ui::MessageBox::message(kFacilityNotFound);
+        return false;
+    }
+    return ViewCellAssignmentForReserve();
+}
+
+bool UnreserveCellFromRecordView() {
+    const QString bookKey = bookingKeyInUse();
+    const QString text = dtmCell->GetReservedCellAndBedShortDescription(bookKey);
+    if (text.isEmpty()) {
+        ui::MessageBox::information(
+            QStringLiteral("Unable to unreserve.  No cell has been reserved to this inmate."));
+        return false;
+    }
+    if (!ui::MessageBox::confirm(QStringLiteral("Are you sure you want to unreserve the cell?")))
+        return false;
+    if (!dtmCell->UnreserveCell(bookKey)) return false;
+    const QString personNo = dtmCell->dbJail
+                                 ->scalar(QStringLiteral("SELECT KORVID FROM TARVEX WHERE BOOKNO = :B"),
+                                          {{QStringLiteral("B"), dtmTarvex->xsTvxNO}})
+                                 .toString();
+    dtmTarvex->WriteTarvexTransLog(dtmTarvex->xsTvxNO, personNo, text,
+                                   QStringLiteral("Cancel Reservation (Cell Assignment)"),
+                                   QStringLiteral("Tarvex/TvxHisto"), etCancel);
+    return true;
+}
+
+bool ReserveCellAtFacilityFromRecordView() {
+    // The dialog, its rules and the movement work on the chosen facility.
+    TKeepFacility keep;
+    ui::LookupDialog *dlg = dtmJAILCFG->dlstSelectFaci();
+    dtmJAILCFG->tblCFGFACI->refresh();
+    if (dlg->exec() != QDialog::Accepted) return false;
+    const db::DataSet *faci = dtmJAILCFG->tblCFGFACI;
+    dtmTarvex->xsFacilityID = faci->fieldByName(QStringLiteral("FACILITYID"))->asString().trimmed();
+    dtmTarvex->xsFacilityDesc = faci->fieldByName(QStringLiteral("FACILITYDESC"))->asString().trimmed();
+    return ViewCellAssignmentForReserve();
 }

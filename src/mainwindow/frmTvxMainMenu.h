@@ -163,6 +163,11 @@ private:
     void buildLayout();
     void placeGrid(int tab);
     void buildLabelPrinterMenu();
+    // The housing entries (MainMenuHousing.cpp): their handlers and enabling rules.
+    void connectHousingWindows();
+    void updateHousingActions();
+    void actCellMaintenanceHoldExecute();
+    void miReservedCellListingClick();
     void setPanelVisible(bool &flag, bool v, QAction *item, const QString &hide, const QString &show,
                          QSplitter *splitter, int index);
     bool selectedIsJuvenile() const;

@@ -192,6 +192,7 @@ void TfrmTvxMainMenu::buildMenus() {
                           << miArchiveInmates << miUnArchiveInmates;
     for (QAction *a : LaterSubsystemActions)
         a->setEnabled(false);
+    connectHousingWindows();
 
     for (QAction *a : {actRefreshInfo, actLockStation, actFind, miChangeSortOrder})
         addAction(a);

@@ -674,9 +674,7 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     btnQuestionnaires = button(pageWidget, "btnQuestionnaires", QStringLiteral("Questionnaires"));
     pmCellTransferOptions = new QMenu(btnCellTransferOptions);
     pmCellTransferOptions->setObjectName(QStringLiteral("pmCellTransferOptions"));
-    for (const char *item : {"Assign Cell  (Ctrl+C)", "Unassign Cell", "Reserve Cell", "Unreserve Cell",
-                             "Cell History", "Transfer To Facility", "Reserve Cell at Facility"})
-        pmCellTransferOptions->addAction(QLatin1String(item))->setEnabled(false);
+    // The record view puts its housing actions in (they are the window's).
     btnCellTransferOptions->setMenu(pmCellTransferOptions);
     pmQuestionnaires = new QMenu(btnQuestionnaires);
     pmQuestionnaires->setObjectName(QStringLiteral("pmQuestionnaires"));

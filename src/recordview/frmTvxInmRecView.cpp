@@ -358,6 +358,9 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     actAssignCell =
         action("actAssignCell", QStringLiteral("Assign Cell  (Ctrl+C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
     actUnAssignCell = action("actUnAssignCell", QStringLiteral("Unassign Cell"));
+    actReserveCell = action("actReserveCell", QStringLiteral("Reserve Cell"));
+    actUnreserveCell = action("actUnreserveCell", QStringLiteral("Unreserve Cell"));
+    actReserveCellAtFacility = action("actReserveCellAtFacility", QStringLiteral("Reserve Cell at Facility"));
     actPrintInmateRecord = action("actPrintInmateRecord", QStringLiteral("&Print Inmate Record"));
     actFingerPrintInterface = action("actFingerPrintInterface", QStringLiteral("Fingerprint &Interface"));
     actFingerPrints = action("actFingerPrints", QStringLiteral("&Fingerprints"));
@@ -424,7 +427,6 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     mmOptions = bar->addMenu(QStringLiteral("Options"));
     mmOptions->setObjectName(QStringLiteral("mmOptions"));
     mmOptions->addAction(actAssignCell);
-    mmOptions->addAction(actUnAssignCell);
     mmOptions->addAction(actChangeBookDate);
     mmReports = bar->addMenu(QStringLiteral("Reports"));
     mmReports->setObjectName(QStringLiteral("mmReports"));
@@ -464,7 +466,8 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
 
     // Actions of later parts of the program stay greyed; the person's actions follow the idle rule.
     for (QAction *a : {acAddInmate, acViewInmate, actChangeBookDate, actAssignCell, actUnAssignCell,
-                       actPrintInmateRecord, actFingerPrintInterface, actFingerPrints})
+                       actReserveCell, actUnreserveCell, actReserveCellAtFacility, actPrintInmateRecord,
+                       actFingerPrintInterface, actFingerPrints})
         a->setEnabled(false);
     connect(acAddInmate, &QAction::triggered, this, &TfrmTvxInmRecView::acAddInmateExecute);
     connect(acViewInmate, &QAction::triggered, this, &TfrmTvxInmRecView::acViewInmateExecute);
@@ -488,6 +491,33 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     connect(actAssignCell, &QAction::triggered, this, [housing] { housing(&THousingActions::AssignCell); });
     connect(actUnAssignCell, &QAction::triggered, this,
             [housing] { housing(&THousingActions::UnAssignCell); });
+    // A reservation lives on the bed: only the reserved-location text changes.
+    auto reservation = [this](std::function<bool()> THousingActions::*which, const char *handler) {
+        try {
+            const std::function<bool()> &run = HousingActions().*which;
+            if (run && run()) ShowReservedLocation();
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.") +
+                                    QLatin1String(handler));
+        }
+    };
+    connect(actReserveCell, &QAction::triggered, this,
+            [reservation] { reservation(&THousingActions::ReserveCell, "actReserveCellExecute"); });
+    connect(actUnreserveCell, &QAction::triggered, this,
+            [reservation] { reservation(&THousingActions::UnreserveCell, "actUnreserveCellExecute"); });
+    connect(actReserveCellAtFacility, &QAction::triggered, this, [reservation] {
+        reservation(&THousingActions::ReserveCellAtFacility, "actReserveCellAtFacilityExecute");
+    });
+    // The Classification tab's "Cell/Transfer Options" button drops these actions down.
+    QMenu *cellMenu = fraTvxInmRecView1->pmCellTransferOptions;
+    cellMenu->clear();
+    cellMenu->addAction(actAssignCell);
+    cellMenu->addAction(actUnAssignCell);
+    cellMenu->addAction(actReserveCell);
+    cellMenu->addAction(actUnreserveCell);
+    for (const char *later : {"Cell History", "Transfer To Facility"})
+        cellMenu->addAction(QLatin1String(later))->setEnabled(false);
+    cellMenu->addAction(actReserveCellAtFacility);
     connect(actSaveInmateSoFar, &QAction::triggered, this, [this] {
         try {
             actSaveInmateSoFarExecute();
@@ -694,6 +724,13 @@ void TfrmTvxInmRecView::UpdateActions() {
                              IsFull(t->xsCellAssignmentsAccess) && IsFull(t->xsTvxAccessLevel);
         actAssignCell->setEnabled(housing);
         actUnAssignCell->setEnabled(housing);
+        const bool reservations = HousingActions().ReserveCell && !r.Modes.ViewOnly && !r.Modes.Released &&
+                                  IsFull(t->xsTvxAccessLevel);
+        actReserveCell->setEnabled(reservations && IsFull(t->xsReserveCellAccess));
+        actUnreserveCell->setEnabled(reservations && IsFull(t->xsUnReserveCellAccess));
+        actReserveCellAtFacility->setEnabled(reservations && IsFull(t->xsTransferInmateAccess) &&
+                                             dtmJAILCFG->tblCFGFACI->isActive() &&
+                                             dtmJAILCFG->tblCFGFACI->recordCount() >= 2);
     } catch (const std::exception &e) {
         LogError(t->xsTvxUserName,
                  what(e) + QStringLiteral(" / Procedure : TfrmTvxInmRecView.actFormUpdate"));

@@ -60,6 +60,7 @@ public:
     QAction *actSaveInmateSoFar = nullptr, *actSaveAndExit = nullptr, *actInmateRecordCancel = nullptr,
             *actHelp = nullptr, *actAbout = nullptr, *acAddInmate = nullptr, *acViewInmate = nullptr,
             *actChangeBookDate = nullptr, *actAssignCell = nullptr, *actUnAssignCell = nullptr,
+            *actReserveCell = nullptr, *actUnreserveCell = nullptr, *actReserveCellAtFacility = nullptr,
             *actPrintInmateRecord = nullptr, *actFingerPrintInterface = nullptr, *actFingerPrints = nullptr,
             *miTabsTabs = nullptr, *miTabsButtons = nullptr, *miTabsFlat = nullptr;
     QList<QAction *> NavigationItems; // "Info" F2 ... "Incidents" Shift+F2

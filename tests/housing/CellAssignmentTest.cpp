@@ -11,25 +11,14 @@ const QString kKeepAway = QStringLiteral(
     "There are Inmates on this dorm/cell that are on this Inmate Keep Away From List.\r\n\r\n Continue ?");
 const QString kSamePlace =
     QStringLiteral("Inmate is already assigned to this cell. Please pick another one.");
-const QString kHold = QStringLiteral("This Cell is currently on Maintenance Hold and can't be assign.");
 const QString kDiscrepancy = QStringLiteral("There is a discrepancy between the Beds configuration and "
                                             "current population, Please contact you Supervisor");
-const QString kReservedOther = QStringLiteral(
-    "The cell is already reserved for another inmate.  Do you want to cancel the previous reservation?");
-const QString kNoRights = QStringLiteral("You do not have access rights to overwrite reserved cells.");
-const QString kCustodyHead =
-    QStringLiteral("This Inmate is classified as [Minimum]. This cell is classified as [Maximum Security].");
 
 class CellAssignmentTest : public HousingFixture {
 protected:
     void SetUp() override {
         HousingFixture::SetUp();
-        jail->execute(
-            QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) VALUES ('MAIN', "
-                           "'D1', 'East Wing', 'DORM1')"));
-        jail->execute(
-            QStringLiteral("INSERT INTO CfgCustodyLevels (LevelName, HIGHOBSERVATION, UniqueKey) VALUES "
-                           "('Maximum Security', 1, '1')"));
+        addDormAndCustodyLevel();
         c101 = addCell("D1", "101", 2, false, 2);
         c102 = addCell("D1", "102", 2, false, 1);
         c103 = addCell("D1", "103", 1, false, 1);
@@ -44,32 +33,15 @@ protected:
         jail->execute(QStringLiteral("UPDATE CfgBed SET Available = 0 WHERE BedNo = :B"),
                       {{QStringLiteral("B"), bed(c104, 1)}});
         jail->execute(QStringLiteral("UPDATE TARVEX SET LOWOBSERVATION = 1 WHERE BOOKNO = 'B2'"));
-        // B2 keeps B1 away.
-        jail->execute(QStringLiteral(
-            "INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_MNINO, UNIQUEKEY) VALUES ('B2', 'MB2', "
-            "'MB1', 'KPF1')"));
+        b2KeepsB1Away();
     }
     void housePeople() {
         dtmCell->MoveInmateToCell(QStringLiteral("B1"), c101, bed(c101, 1));
         dtmCell->MoveInmateToCell(QStringLiteral("B3"), c103, bed(c103, 1));
         dtmCell->ReserveCell(QStringLiteral("B3"), c104, bed(c104, 2));
     }
-    // Opens the dialog for the booking, picks the cell and bed, presses Assign; closes the dialog
-    // when the rules left it open. Answers whether it closed with OK.
     bool assign(const char *bookNo, const char *cellNo, int bedDesc) {
-        dtmTarvex->xsTvxNO = QLatin1String(bookNo);
-        ui::ModalDriver driver;
-        driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
-            auto *d = qobject_cast<TfrmTvxCellAssigment *>(w.widget());
-            ASSERT_NE(d, nullptr);
-            ASSERT_TRUE(d->QryCfgCell->locate(QStringLiteral("CELLNO"), QLatin1String(cellNo)));
-            ASSERT_TRUE(d->qryCfgBed->locate(QStringLiteral("BedDesc"), QString::number(bedDesc)));
-            w.click("btnAssign");
-            if (d->isVisible()) w.click("btnClose");
-        });
-        const bool ok = ViewCellAssignmentForAssign();
-        driver.verify();
-        return ok;
+        return runCellDialog(false, bookNo, cellNo, bedDesc).ok;
     }
     int c101 = 0, c102 = 0, c103 = 0, c104 = 0, c105 = 0;
 };
@@ -78,10 +50,6 @@ protected:
 TEST_P(CellAssignmentTest, TheRulesRefuseWithTheirTexts) {
     ASSERT_NO_FATAL_FAILURE(start());
     housePeople();
-    struct Box {
-        QString text;
-        int answer;
-    };
     struct Case {
         const char *name, *book, *cell;
         int bed;
@@ -134,11 +102,7 @@ TEST_P(CellAssignmentTest, TheRulesRefuseWithTheirTexts) {
         dtmTarvex->xsOverwriteReservedCellAccess = QLatin1String(c.overwrite);
         dtmTarvex->xsOverrideCellCustodyAssignmentsAccess = QLatin1String(c.overrideCustody);
         ui::ScriptedResponder boxes;
-        for (const Box &b : c.boxes)
-            if (b.text.isEmpty())
-                boxes.expectContaining(QStringLiteral("Link: "), b.answer);
-            else
-                boxes.expect(b.text, b.answer);
+        script(boxes, c.boxes);
         EXPECT_EQ(assign(c.book, c.cell, c.bed), c.ok);
         boxes.verify();
         EXPECT_EQ(onCell(c101), 1);

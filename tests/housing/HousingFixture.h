@@ -5,13 +5,42 @@
 #include "SiteFixture.h"
 #include "app/Startup.h"
 #include "booking/dtmTarvex.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
 #include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "housing/dtmCell.h"
+#include "housing/frmTvxCellAssigment.h"
 #include "platform/ui/Application.h"
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace housingtest {
+
+// Texts of the cell dialog's rules that assignment and reservation share.
+inline const QString kHold =
+    QStringLiteral("This Cell is currently on Maintenance Hold and can't be assign.");
+inline const QString kReservedOther = QStringLiteral(
+    "The cell is already reserved for another inmate.  Do you want to cancel the previous reservation?");
+inline const QString kNoRights = QStringLiteral("You do not have access rights to overwrite reserved cells.");
+inline const QString kCustodyHead =
+    QStringLiteral("This Inmate is classified as [Minimum]. This cell is classified as [Maximum Security].");
+
+// A box a rule shows and the answer it gets; an empty text stands for the confirmation, which
+// names the bed ("Link: ...").
+struct Box {
+    QString text;
+    int answer;
+};
+inline void script(ui::ScriptedResponder &boxes, const QList<Box> &list) {
+    for (const Box &b : list)
+        if (b.text.isEmpty())
+            boxes.expectContaining(QStringLiteral("Link: "), b.answer);
+        else
+            boxes.expect(b.text, b.answer);
+}
 
 class HousingFixture : public tvxtest::SiteFixture {
 protected:
@@ -56,6 +85,21 @@ protected:
         dtmTarvex->xsFacilityDesc = QStringLiteral("Main Jail");
     }
 
+    // Dorm D1 "East Wing" and the custody level '1' "Maximum Security" of high observation.
+    void addDormAndCustodyLevel() {
+        jail->execute(
+            QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) VALUES ('MAIN', "
+                           "'D1', 'East Wing', 'DORM1')"));
+        jail->execute(
+            QStringLiteral("INSERT INTO CfgCustodyLevels (LevelName, HIGHOBSERVATION, UniqueKey) VALUES "
+                           "('Maximum Security', 1, '1')"));
+    }
+    // B2's keep-away list holds B1.
+    void b2KeepsB1Away() {
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_MNINO, UNIQUEKEY) VALUES ('B2', "
+                           "'MB2', 'MB1', 'KPF1')"));
+    }
     // A cell of dorm `dorm` with `beds` beds named 1, 2, ...; answers its key.
     int addCell(const char *dorm, const char *cellNo, int allow, bool allowMany, int beds) {
         jail->execute(
@@ -117,6 +161,66 @@ protected:
                        .arg(r.value(1).toInt())
                        .arg(r.value(2).toInt());
         return out;
+    }
+
+    struct DialogRun {
+        bool ok = false, closedByItself = false;
+    };
+    // The cell dialog for the booking, assigning or reserving: picks the cell and bed (bed 0:
+    // none), presses the button, closes the dialog when the rules left it open.
+    DialogRun runCellDialog(bool reserving, const char *bookNo, const char *cellNo, int bedDesc) {
+        dtmTarvex->xsTvxNO = QLatin1String(bookNo);
+        DialogRun run;
+        ui::ModalDriver driver;
+        driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
+            auto *d = qobject_cast<TfrmTvxCellAssigment *>(w.widget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(w.text("btnAssign"),
+                      reserving ? QStringLiteral("&Reserve") : QStringLiteral("&Assign"));
+            ASSERT_TRUE(d->QryCfgCell->locate(QStringLiteral("CELLNO"), QLatin1String(cellNo)));
+            if (bedDesc > 0) {
+                ASSERT_TRUE(d->qryCfgBed->locate(QStringLiteral("BedDesc"), QString::number(bedDesc)));
+            }
+            w.click("btnAssign");
+            run.closedByItself = !d->isVisible();
+            if (d->isVisible()) w.click("btnClose");
+        });
+        run.ok = reserving ? ViewCellAssignmentForReserve() : ViewCellAssignmentForAssign();
+        driver.verify();
+        return run;
+    }
+
+    // Every later insert of a movement whose DEST starts with `dest` fails, until healed.
+    void failMovesStartingWith(const char *dest) {
+        QSqlQuery q(jail->sqlDatabase());
+        const QString pattern = QLatin1String(dest) + QLatin1Char('%');
+        if (site->backend() == db::Backend::SQLite) {
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE TRIGGER fail_move BEFORE INSERT ON TVXMOVE WHEN NEW.DEST "
+                                      "LIKE '%1' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
+                           .arg(pattern)))
+                << q.lastError().text().toStdString();
+        } else {
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE FUNCTION jail.fail_move() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "$$ BEGIN IF NEW.dest LIKE '%1' THEN RAISE EXCEPTION 'injected "
+                                      "failure'; END IF; RETURN NEW; END $$")
+                           .arg(pattern)))
+                << q.lastError().text().toStdString();
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE TRIGGER fail_move BEFORE INSERT ON jail.tvxmove FOR EACH ROW "
+                                      "EXECUTE FUNCTION jail.fail_move()")))
+                << q.lastError().text().toStdString();
+        }
+    }
+    void healMoves() {
+        QSqlQuery q(jail->sqlDatabase());
+        ASSERT_TRUE(q.exec(site->backend() == db::Backend::SQLite
+                               ? QStringLiteral("DROP TRIGGER fail_move")
+                               : QStringLiteral("DROP TRIGGER fail_move ON jail.tvxmove")));
+        if (site->backend() != db::Backend::SQLite) {
+            ASSERT_TRUE(q.exec(QStringLiteral("DROP FUNCTION jail.fail_move()")));
+        }
     }
 
     std::unique_ptr<db::Connection> jail;

@@ -3,9 +3,6 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "harness/ScriptedResponder.h"
 #include "support/ChildWorkstation.h"
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 #include <iostream>
 
@@ -96,23 +93,7 @@ TEST_P(CellModuleTest, TheBookingRowAndKeepAwayRowsCarryTheNewPlace) {
 TEST_P(CellModuleTest, AFailedMoveLeavesCountersBedsAndRowsAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(start());
     dtmCell->MoveInmateToCell(QStringLiteral("B1"), cellA, bed(cellA, 1));
-    QSqlQuery q(jail->sqlDatabase());
-    if (site->backend() == db::Backend::SQLite) {
-        ASSERT_TRUE(q.exec(
-            QStringLiteral("CREATE TRIGGER fail_move BEFORE INSERT ON TVXMOVE WHEN NEW.DEST LIKE 'Move "
-                           "To Cell%' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")))
-            << q.lastError().text().toStdString();
-    } else {
-        ASSERT_TRUE(
-            q.exec(QStringLiteral("CREATE FUNCTION jail.fail_move() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                  "BEGIN IF NEW.dest LIKE 'Move To Cell%' THEN RAISE EXCEPTION 'injected "
-                                  "failure'; END IF; RETURN NEW; END $$")))
-            << q.lastError().text().toStdString();
-        ASSERT_TRUE(q.exec(
-            QStringLiteral("CREATE TRIGGER fail_move BEFORE INSERT ON jail.tvxmove FOR EACH ROW EXECUTE "
-                           "FUNCTION jail.fail_move()")))
-            << q.lastError().text().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(failMovesStartingWith("Move To Cell"));
     EXPECT_ANY_THROW(dtmCell->MoveInmateToCell(QStringLiteral("B1"), cellB, bed(cellB, 1)));
     EXPECT_EQ(onCell(cellA), 1);
     EXPECT_EQ(onCell(cellB), 0);
@@ -120,9 +101,7 @@ TEST_P(CellModuleTest, AFailedMoveLeavesCountersBedsAndRowsAsTheyWere) {
     EXPECT_TRUE(bedFree(bed(cellB, 1)));
     EXPECT_EQ(booking("B1", "CELLKEY").toInt(), cellA);
     EXPECT_EQ(moves("B1"), QStringList{"Move To Cell - D1-P-101*1|1|0"});
-    ASSERT_TRUE(q.exec(site->backend() == db::Backend::SQLite
-                           ? QStringLiteral("DROP TRIGGER fail_move")
-                           : QStringLiteral("DROP TRIGGER fail_move ON jail.tvxmove")));
+    ASSERT_NO_FATAL_FAILURE(healMoves());
     // The plain assignment reports its failure (here a cell filled meanwhile) and keeps nothing either.
     ui::ScriptedResponder boxes;
     boxes.expectContaining(QStringLiteral(" / Procedure : TdtmCell.AssignInmateToCell"));

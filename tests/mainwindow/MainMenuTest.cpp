@@ -342,7 +342,7 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
     for (QAction *a : frmTvxMainMenu->JailRepports1->actions())
         entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
     EXPECT_EQ(entries, (QStringList{"Inmate Rosters", "Checked Out Report (greyed)", "Cell History (greyed)",
-                                    "Reserved Cell Listing (greyed)", "Visitation Waiting List (greyed)",
+                                    "Reserved Cell Listing", "Visitation Waiting List (greyed)",
                                     "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
     const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
     ASSERT_NE(list, nullptr);

@@ -37,6 +37,9 @@
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
+#include "housing/dtmCell.h"
+#include "housing/frmCellMaintenanceHold.h"
+#include "housing/frmReservedCells.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
@@ -333,6 +336,62 @@ void shootNewBooking(TfrmTvxMainMenu *w) {
 
 // The main window on a generated demo site, signed in as its first user: each tab, a search and
 // the detail panels of a selected booking.
+// Reservations (one of them next to an inmate kept away), cells on hold, and the housing windows
+// that show them.
+void shootHousing() {
+    db::Connection *jail = dtmCell->dbJail;
+    const auto housed = jail->rows(QStringLiteral("SELECT BOOKNO, KORVID, CELLKEY FROM TARVEX WHERE CELLKEY "
+                                                  "IS NOT NULL AND CELLKEY <> 0 ORDER BY BOOKNO"));
+    const auto freeBeds = jail->rows(QStringLiteral("SELECT B.CellKey, B.BedNo FROM CfgBed B JOIN CfgCell C "
+                                                    "ON C.CellKey = B.CellKey WHERE B.Available = 1 AND "
+                                                    "C.FacilityID = :F ORDER BY B.BedNo"),
+                                     {{QStringLiteral("F"), dtmTarvex->xsFacilityID.trimmed()}});
+    for (int i = 0; i < 6 && i < housed.size() && i < freeBeds.size(); ++i)
+        dtmCell->ReserveCell(housed[i].value(0).toString(),
+                             freeBeds[i * 3 % freeBeds.size()].value(0).toInt(),
+                             freeBeds[i * 3 % freeBeds.size()].value(1).toInt());
+    if (housed.size() > 8) {
+        // The seventh keeps the eighth away and is to move into the eighth's cell.
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_MNINO, UNIQUEKEY) VALUES (:B, :K, "
+                           ":E, :U)"),
+            {{QStringLiteral("B"), housed[6].value(0)},
+             {QStringLiteral("K"), housed[6].value(1)},
+             {QStringLiteral("E"), housed[7].value(1)},
+             {QStringLiteral("U"), NewUniqueKey()}});
+        const QVariant bed = jail->scalar(QStringLiteral("SELECT BedNo FROM CfgBed WHERE CellKey = :C AND "
+                                                         "(ReserveBookFKey IS NULL OR ReserveBookFKey = '')"),
+                                          {{QStringLiteral("C"), housed[7].value(2)}});
+        if (!bed.isNull())
+            dtmCell->ReserveCell(housed[6].value(0).toString(), housed[7].value(2).toInt(), bed.toInt());
+    }
+    jail->execute(QStringLiteral("UPDATE CfgCell SET MaintenanceHold = 1, MaintenanceHoldComment = 'Broken "
+                                 "window, glass ordered', "
+                                 "MaintenanceHoldBy = 'John Quincy Doe', MaintenanceHoldDateTime = :AT WHERE "
+                                 "CellKey IN (SELECT MIN(CellKey) "
+                                 "FROM CfgCell WHERE OnCell = 0 GROUP BY DormCode)"),
+                  {{QStringLiteral("AT"), QDateTime::currentDateTime()}});
+    shootModal(
+        QStringLiteral("66-CellReservation"),
+        [] { ViewCellAssignment(TfrmTvxCellAssigment::TCellViewMode::Reserve); },
+        [](QWidget *w) {
+            // A cell with a reserved bed, so that the bed list shows it.
+            auto *d = qobject_cast<TfrmTvxCellAssigment *>(w);
+            for (d->QryCfgCell->first(); !d->QryCfgCell->eof(); d->QryCfgCell->next())
+                if (d->qryCfgBed->locate(QStringLiteral("ReservedStatus"), QStringLiteral("Yes"))) break;
+        });
+    shootModal(QStringLiteral("67-ReservedCellListing"), [] { ViewReservedCells(); });
+    shootModal(
+        QStringLiteral("68-CellMaintenanceHold"), [] { ViewCellMaintenanceHold(); },
+        [](QWidget *w) {
+            // A dorm with a cell on hold.
+            auto *m = qobject_cast<TfrmCellMaintenanceHold *>(w);
+            for (m->qryCfgDorms->first(); !m->qryCfgDorms->eof(); m->qryCfgDorms->next())
+                if (m->QryCfgCell->locate(QStringLiteral("Status"), QStringLiteral("Maintenance Hold")))
+                    break;
+        });
+}
+
 void shootMainWindow() {
     QTemporaryDir dir;
     const QString siteDir = dir.path();
@@ -411,6 +470,7 @@ void shootMainWindow() {
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();
         shootModal(QStringLiteral("65-CellAssignment"), [] { ViewCellAssignmentForAssign(); });
+        shootHousing();
         shootNewBooking(w);
     }
     driver.verify();

@@ -201,6 +201,9 @@ void ModalWindow::reject() {
 
 ModalDriver::ModalDriver(FailureHandler onFailure, QObject *parent)
     : QObject(parent), m_onFailure(std::move(onFailure)) {
+    // A driver made inside a step drives what that step opens, never the window the step runs on:
+    // between two windows it opens one after the other, that window is on top for a moment.
+    m_owner = QApplication::activeModalWidget();
     m_timer = new QTimer(this);
     m_timer->setInterval(5);
     connect(m_timer, &QTimer::timeout, this, &ModalDriver::tick);
@@ -248,7 +251,7 @@ void ModalDriver::closeWindow(QWidget *w) {
 void ModalDriver::tick() {
     if (m_dispatching) return;
     QWidget *m = QApplication::activeModalWidget();
-    if (!m || !m->isVisible()) {
+    if (!m || !m->isVisible() || (m_owner && m == m_owner)) {
         m_current = nullptr;
         m_idle.restart();
         return;

@@ -118,6 +118,7 @@ private:
     QTimer *m_timer = nullptr;
     QPointer<QWidget> m_current;
     QList<QPointer<QWidget>> m_running; // windows whose step is running, outermost first
+    QPointer<QWidget> m_owner; // the modal window on top when the driver was made
     QElapsedTimer m_idle;
     int m_patienceMs = 3000;
     bool m_dispatching = false;
