@@ -4,6 +4,7 @@
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
+#include "details/fraTrasportation.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
@@ -195,6 +196,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetBookingWindows(std::move(windows));
     // The record view's housing actions come from the housing subsystem.
     SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView});
+    // The detail host's editors of the booking detail records.
+    RegisterTransportationFrame();
     RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();

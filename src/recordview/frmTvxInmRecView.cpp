@@ -29,6 +29,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/LookupCombo.h"
+#include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TabStyle.h"
 #include <QActionGroup>
@@ -358,6 +359,7 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     actAssignCell =
         action("actAssignCell", QStringLiteral("Assign Cell  (Ctrl+C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
     actUnAssignCell = action("actUnAssignCell", QStringLiteral("Unassign Cell"));
+    actCellHistory = action("actCellHistory", QStringLiteral("Cell History"));
     actPrintInmateRecord = action("actPrintInmateRecord", QStringLiteral("&Print Inmate Record"));
     actFingerPrintInterface = action("actFingerPrintInterface", QStringLiteral("Fingerprint &Interface"));
     actFingerPrints = action("actFingerPrints", QStringLiteral("&Fingerprints"));
@@ -425,6 +427,7 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     mmOptions->setObjectName(QStringLiteral("mmOptions"));
     mmOptions->addAction(actAssignCell);
     mmOptions->addAction(actUnAssignCell);
+    mmOptions->addAction(actCellHistory);
     mmOptions->addAction(actChangeBookDate);
     mmReports = bar->addMenu(QStringLiteral("Reports"));
     mmReports->setObjectName(QStringLiteral("mmReports"));
@@ -488,6 +491,20 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     connect(actAssignCell, &QAction::triggered, this, [housing] { housing(&THousingActions::AssignCell); });
     connect(actUnAssignCell, &QAction::triggered, this,
             [housing] { housing(&THousingActions::UnAssignCell); });
+    connect(actCellHistory, &QAction::triggered, this, [this] {
+        try {
+            actCellHistoryExecute();
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(what(e));
+        }
+    });
+    // The Classification tab's menu offers the same cell history.
+    for (QAction *item : fraTvxInmRecView1->pmCellTransferOptions->actions())
+        if (item->text() == actCellHistory->text()) {
+            item->setObjectName(QStringLiteral("miCellHistory"));
+            item->setEnabled(true);
+            connect(item, &QAction::triggered, actCellHistory, &QAction::trigger);
+        }
     connect(actSaveInmateSoFar, &QAction::triggered, this, [this] {
         try {
             actSaveInmateSoFarExecute();
@@ -679,6 +696,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnViewMove->setEnabled(DetailFrameRegistered(tabTransportation) && rows(t->qryTvxMove));
         f->btnAddMove->setEnabled(DetailFrameRegistered(tabTransportation) && editable &&
                                   IsFull(t->xsTvxTRANSAccessLevel));
+        f->btnDeleteMove->setEnabled(editable && IsFull(t->xsTvxTRANSAccessLevel));
         f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
                                      IsFull(t->xsViewVictimAccessLevel));
         // First Appearance Done on the current case.
@@ -1120,6 +1138,87 @@ void TfrmTvxInmRecView::moveFilterClick(bool cellMovesOnly) {
     }
 }
 
+// --- movements and cell history ---------------------------------------------------------------
+
+namespace {
+
+// The audit row of a movement action: the booking in use and the current movement's number.
+void writeMoveLog(db::DataSet *booking, const QString &moveNo, const char *action, TkvxTransEventType event) {
+    dtmTarvex->WriteTarvexTransLog(fieldText(booking, "BOOKNO"), fieldText(booking, "KORVID"), moveNo,
+                                   QLatin1String(action), QStringLiteral("TVXMOVE"), event);
+}
+
+QString currentMoveNo() {
+    db::DataSet *moves = dtmTarvex->qryTvxMove;
+    return moves->isActive() && !moves->isEmpty() ? fieldText(moves, "MOVENO") : QString();
+}
+
+} // namespace
+
+void TfrmTvxInmRecView::actViewMoveExecute() {
+    try {
+        ViewDetails(tabTransportation, false);
+        writeMoveLog(booking(), currentMoveNo(), "View Move Record", etView);
+    } catch (const std::exception &) {
+        // Viewing reports nothing of its own.
+    }
+    UpdateActions();
+}
+
+void TfrmTvxInmRecView::actAddMoveExecute() {
+    try {
+        writeMoveLog(booking(), currentMoveNo(), "Add Move Record", etAdd);
+        ViewDetails(tabTransportation, true);
+    } catch (const std::exception &e) {
+        warn(e, "actAddMoveExecute");
+    }
+    UpdateActions();
+}
+
+void TfrmTvxInmRecView::actDeleteMoveExecute() {
+    try {
+        writeMoveLog(booking(), currentMoveNo(), "Delete Move Record", etDelete);
+        dtmTarvex->DeleteTransportationRec();
+    } catch (const std::exception &e) {
+        warn(e, "actDeleteMoveExecute");
+    }
+    UpdateActions();
+}
+
+void TfrmTvxInmRecView::actCellHistoryExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    TKvxMSQuery *q = t->qryCellHistory;
+    const QString caption = windowTitle();
+    try {
+        ReopenWithParam(q, QStringLiteral("BookNo;KORVID"), QVariantList{t->xsTvxNO, t->xsTvxMNINO});
+        if (q->isEmpty()) {
+            ui::MessageBox::information(QStringLiteral("There is no history available."));
+        } else {
+            setWindowTitle(QStringLiteral("Cell Movements History"));
+            ui::LookupDialog dlstCellHistory(
+                q, QStringLiteral("Cell Movements History"),
+                {{QStringLiteral("DATE"), QStringLiteral("Date"), 10},
+                 {QStringLiteral("TIME"), QStringLiteral("Time"), 8},
+                 {QStringLiteral("DEST"), QStringLiteral("Destination"), 40},
+                 {QStringLiteral("COMPLETE"), QStringLiteral("Complete"), 8},
+                 {QStringLiteral("CANCELED"), QStringLiteral("Canceled"), 8},
+                 {QStringLiteral("CreatedBy"), QStringLiteral("Created By"), 24}},
+                false, this);
+            dlstCellHistory.setObjectName(QStringLiteral("dlstCellHistory"));
+            dlstCellHistory.resize(std::max(dlstCellHistory.width(), 900), 420);
+            dlstCellHistory.exec();
+        }
+        q->close();
+        setWindowTitle(QStringLiteral("Inmate Record [Book No # ") + t->xsTvxNO + QStringLiteral(" ]"));
+    } catch (const std::exception &e) {
+        q->close();
+        setWindowTitle(caption);
+        throw std::runtime_error(
+            (what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.actCellHistoryExecute"))
+                .toStdString());
+    }
+}
+
 void TfrmTvxInmRecView::createGridSorters() {
     TfraTvxInmRecView *f = fraTvxInmRecView1;
     // Each: the grid, its two-part titles (both columns sort by one definition), the definitions,
@@ -1337,8 +1436,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
                 {f->btnViewMedical, tabMedical, false},   {f->btnAddMedical, tabMedical, true},
                 {f->btnViewVisitor, tabVisitors, false},  {f->btnViewCase, tabCases, false},
                 {f->btnAddCase, tabCases, true},          {f->btnViewEvent, tabEvents, false},
-                {f->btnAddEvent, tabEvents, true},        {f->btnViewMove, tabTransportation, false},
-                {f->btnAddMove, tabTransportation, true}, {f->btnViewVictim, tabAllVictims, false}};
+                {f->btnAddEvent, tabEvents, true},        {f->btnViewVictim, tabAllVictims, false}};
     for (const auto &h : host) {
         const int kind = h.kind;
         const bool add = h.add;
@@ -1347,6 +1445,9 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
             if (kind == tabCases) casesFooter();
         });
     }
+    connect(f->btnViewMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actViewMoveExecute);
+    connect(f->btnAddMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actAddMoveExecute);
+    connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);
     connect(f->btnPrintSelected, &QPushButton::clicked, this, &TfrmTvxInmRecView::printSelectedIncidents);
     connect(f->miShowCellMovements, &QAction::triggered, this, [this] { moveFilterClick(true); });

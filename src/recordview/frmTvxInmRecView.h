@@ -55,13 +55,19 @@ public:
     void acViewInmateExecute();
     void actFingerPrintsExecute();
     void RefreshCicReplies();
+    // Housing and movements: the booking's cell history, and the Transportation tab's records.
+    void actCellHistoryExecute();
+    void actViewMoveExecute();
+    void actAddMoveExecute();
+    void actDeleteMoveExecute();
 
     // --- components ---------------------------------------------------------------------------
     QAction *actSaveInmateSoFar = nullptr, *actSaveAndExit = nullptr, *actInmateRecordCancel = nullptr,
             *actHelp = nullptr, *actAbout = nullptr, *acAddInmate = nullptr, *acViewInmate = nullptr,
             *actChangeBookDate = nullptr, *actAssignCell = nullptr, *actUnAssignCell = nullptr,
-            *actPrintInmateRecord = nullptr, *actFingerPrintInterface = nullptr, *actFingerPrints = nullptr,
-            *miTabsTabs = nullptr, *miTabsButtons = nullptr, *miTabsFlat = nullptr;
+            *actCellHistory = nullptr, *actPrintInmateRecord = nullptr, *actFingerPrintInterface = nullptr,
+            *actFingerPrints = nullptr, *miTabsTabs = nullptr, *miTabsButtons = nullptr,
+            *miTabsFlat = nullptr;
     QList<QAction *> NavigationItems; // "Info" F2 ... "Incidents" Shift+F2
     QMenu *mmFile = nullptr, *mmView = nullptr, *mmOptions = nullptr, *mmReports = nullptr, *mmHelp = nullptr,
           *miArmBand = nullptr, *miForms = nullptr, *miIdentifications = nullptr;
