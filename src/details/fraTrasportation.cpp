@@ -297,6 +297,7 @@ TfraTrasportation::TfraTrasportation(QWidget *owner) : QFrame(owner) {
     fraJailButton1 = new TfraJailButton(this);
     fraJailButton1->AppSetsModalResults = true;
     fraJailButton1->SetModalResult(0); // the frame closes the host itself, after cancel or post
+    fraJailButton1->setFixedHeight(64);
     side->addWidget(fraJailButton1);
     outer->addLayout(side);
 
@@ -391,6 +392,9 @@ bool TfraTrasportation::AddTransportationRecord(const QString &bookNo, const QSt
         set("FIRSTAPPEAR", false);
         set("MOVEUPDATE", false);
         set("CANCELED", false);
+        // The other flags start unticked too, not undecided.
+        set("COMPLETE", false);
+        set("TRANSREQ", false);
         set("FACICODE", faciCode);
         set("FACILITY", facility);
         if (dtmJailEmpMast)

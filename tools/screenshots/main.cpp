@@ -38,19 +38,15 @@
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
 #include "housing/frmTvxCellAssigment.h"
+#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
-#include "platform/report/Devices.h"
-#include "platform/report/PreviewWindow.h"
-#include "reports/dmBookDateActOrInActLongRpt.h"
-#include "reports/dmInmateReleaseDateLongRpt.h"
-#include "reports/dmInmNameLongRpt.h"
-#include <QProcess>
-#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/frmJailLegend.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
@@ -58,13 +54,18 @@
 #include "platform/ui/MessageBox.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
+#include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmInmNameLongRpt.h"
+#include "reports/dmInmateReleaseDateLongRpt.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -222,6 +223,16 @@ public:
     }
 };
 
+// Answers Yes to a question, OK to anything else.
+class YesResponder : public ui::Responder {
+public:
+    ui::Answer respond(const ui::Box &box) override {
+        ui::Answer a;
+        a.result = box.buttons.contains(ui::Yes) ? ui::Yes : ui::Ok;
+        return a;
+    }
+};
+
 // The record view of a booking with rows on most tabs, each tab as the officer sees it.
 void shootRecordView(TfrmTvxMainMenu *w) {
     db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
@@ -257,6 +268,19 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             if (!names[tab]) continue;
             rv->NavigateTabs(tab);
             save(rv, QLatin1String(names[tab]));
+        }
+        {
+            // A new transport record being filled in (the add question answered Yes).
+            YesResponder yes;
+            ui::Responder *passing = ui::setResponder(&yes);
+            rv->NavigateTabs(tabTransportation);
+            shootModal(
+                QStringLiteral("58a-TransportRecord"), [rv] { rv->fraTvxInmRecView1->btnAddMove->click(); },
+                [](QWidget *host) {
+                    host->findChild<QPushButton *>(QStringLiteral("btnEditTransportation"))->click();
+                    host->findChild<QComboBox *>(QStringLiteral("cbDestination"))->setCurrentIndex(0);
+                });
+            ui::setResponder(passing);
         }
         rv->NavigateTabs(tabClassification);
         QTabWidget *inner = rv->fraTvxInmRecView1->pgClassification;
