@@ -127,14 +127,23 @@ TfraTrasportation::TfraTrasportation(QWidget *owner) : QFrame(owner) {
     pgMove->setObjectName(QStringLiteral("pgMove"));
     outer->addWidget(pgMove, 1);
 
+    // A page with its group, which stays disabled until editing begins.
+    auto page = [this](const char *name, const char *caption, const char *groupName, const char *groupCaption,
+                       QVBoxLayout *&layout) {
+        auto *p = new QWidget;
+        p->setObjectName(QLatin1String(name));
+        pgMove->addTab(p, QLatin1String(caption));
+        layout = new QVBoxLayout(p);
+        auto *g = new QGroupBox(QLatin1String(groupCaption), p);
+        g->setObjectName(QLatin1String(groupName));
+        g->setEnabled(false);
+        return g;
+    };
+
     // Page "Record".
-    auto *record = new QWidget;
-    record->setObjectName(QStringLiteral("tsRecord"));
-    pgMove->addTab(record, QStringLiteral("Record"));
-    auto *recordLayout = new QVBoxLayout(record);
-    gbInfo = new QGroupBox(QStringLiteral("Info"), record);
-    gbInfo->setObjectName(QStringLiteral("gbInfo"));
-    gbInfo->setEnabled(false);
+    QVBoxLayout *recordLayout = nullptr;
+    gbInfo = page("tsRecord", "Record", "gbInfo", "Info", recordLayout);
+    QWidget *record = pgMove->widget(0);
     auto *infoRow = new QHBoxLayout(gbInfo);
     auto *left = new QFormLayout;
     auto *right = new QFormLayout;
@@ -266,13 +275,8 @@ TfraTrasportation::TfraTrasportation(QWidget *owner) : QFrame(owner) {
     recordLayout->addWidget(memKeepFromComments);
 
     // Page "Comments".
-    auto *comments = new QWidget;
-    comments->setObjectName(QStringLiteral("tsComments"));
-    pgMove->addTab(comments, QStringLiteral("Comments"));
-    auto *commentsLayout = new QVBoxLayout(comments);
-    gbComments = new QGroupBox(QStringLiteral("Comments"), comments);
-    gbComments->setObjectName(QStringLiteral("gbComments"));
-    gbComments->setEnabled(false);
+    QVBoxLayout *commentsLayout = nullptr;
+    gbComments = page("tsComments", "Comments", "gbComments", "Comments", commentsLayout);
     auto *gl = new QVBoxLayout(gbComments);
     memComments = new QPlainTextEdit(gbComments);
     memComments->setObjectName(QStringLiteral("memComments"));
@@ -357,14 +361,19 @@ void TfraTrasportation::openLookups(const QString &bookNo, const QString &person
          {static_cast<db::DataSet *>(cfg->tblCFGJUDGE), static_cast<db::DataSet *>(cfg->tblCFGVEH),
           static_cast<db::DataSet *>(cfg->tblCFGCOURT)})
         if (!d->isActive()) d->open();
+    showWarningFlags();
+    UpdateActions();
 }
 
 void TfraTrasportation::warningFlagsFromInmate() {
     qryInmate->refresh();
+    showWarningFlags();
+}
+
+void TfraTrasportation::showWarningFlags() {
     SetWarningFlags(flag(qryInmate, "EscapeRisk"), flag(qryInmate, "Medication"),
                     flag(qryInmate, "SUICIDERISK"));
 }
-
 bool TfraTrasportation::AddTransportationRecord(const QString &bookNo, const QString &personNo,
                                                 const QString &faciCode, const QString &facility,
                                                 QString &moveNo, QString &uniqueKey) {
@@ -375,7 +384,6 @@ bool TfraTrasportation::AddTransportationRecord(const QString &bookNo, const QSt
         uniqueKey = NewUniqueKey();
         int moveInt = 0;
         moveNo = dtmJailGetNextNumber->TvxGetNextMoveNo(bookNo, moveInt);
-        ReopenWithParam(qryInmate, QStringLiteral("BookNo"), bookNo);
         ReopenWithParam(m, QStringLiteral("UniqueKey"), uniqueKey);
         m->append();
         auto set = [m](const char *field, const QVariant &v) {
@@ -401,9 +409,6 @@ bool TfraTrasportation::AddTransportationRecord(const QString &bookNo, const QSt
             set("CreatedByFKey",
                 dtmJailEmpMast->GetEmployeeUniqueKey(AccessGetLoginPERNO(dtmTarvex->xsTvxUserName)));
         openLookups(bookNo, personNo);
-        SetWarningFlags(flag(qryInmate, "EscapeRisk"), flag(qryInmate, "Medication"),
-                        flag(qryInmate, "SUICIDERISK"));
-        UpdateActions();
         return true;
     } catch (const std::exception &e) {
         if (m->isEditing()) m->cancel();
@@ -419,9 +424,6 @@ bool TfraTrasportation::InitializeMoveRecordForViewing(const QString &uniqueKey,
     try {
         ReopenWithParam(qrySelectedInmateMoveRecord, QStringLiteral("UniqueKey"), uniqueKey);
         openLookups(bookNo, personNo);
-        SetWarningFlags(flag(qryInmate, "EscapeRisk"), flag(qryInmate, "Medication"),
-                        flag(qryInmate, "SUICIDERISK"));
-        UpdateActions();
         return true;
     } catch (const std::exception &e) {
         fail(e, "InitializeMoveRecordForViewing");

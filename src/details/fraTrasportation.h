@@ -63,6 +63,7 @@ public:
 private:
     void openLookups(const QString &bookNo, const QString &personNo);
     void warningFlagsFromInmate();
+    void showWarningFlags();
     void editTransportation();
     void exclusiveBox(QCheckBox *clicked, QCheckBox *other, const char *otherField);
     void courtChosen();
