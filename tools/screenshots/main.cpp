@@ -56,6 +56,7 @@
 #include "recordview/frmTvxInmRecView.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmInmNameLongRpt.h"
+#include "reports/frmCellHistoryRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -377,6 +378,8 @@ void shootMainWindow() {
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();
         shootModal(QStringLiteral("65-CellAssignment"), [] { ViewCellAssignmentForAssign(); });
+        shootModal(QStringLiteral("66-CellHistoryOptions"),
+                   [] { SetupCellHistoryReport(dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID); });
     }
     driver.verify();
     startup.FreeAll();
