@@ -1,8 +1,11 @@
 #include "ReportLaunches.h"
+#include "booking/dtmTarvex.h"
 #include "foundation/config/KvxReportList.h"
+#include "foundation/data/TransLog.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
+#include "reports/frmCellHistoryRpt.h"
 #include <QCoreApplication>
 #include <utility>
 
@@ -46,4 +49,11 @@ void RegisterReportLaunches() {
         QStringLiteral("LongRptClick"),
         moduleLaunch(dtmInmateReleaseDateLongRpt,
                      [](TdtmInmateReleaseDateLongRpt &m, int) { m.ActiveOrInactiveLong(false); }));
+    // The cell history: its window asks what to print; a print is audited.
+    RegisterKvxReportLaunch(QStringLiteral("miCellHistoryRptClick"), [](const TKvxReportLaunchContext &c) {
+        if (SetupCellHistoryReport(c.UserName, c.FacilityID) && dtmTarvex)
+            dtmTarvex->WriteTarvexTransLog(QString(), QString(), QString(),
+                                           QStringLiteral("Cell History Report"), QStringLiteral("TvxMove"),
+                                           etPrint);
+    });
 }

@@ -4,6 +4,7 @@
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
+#include "details/fraTrasportation.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
@@ -200,6 +201,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView, ReserveCellFromRecordView,
                        UnreserveCellFromRecordView, ReserveCellAtFacilityFromRecordView});
     SetHousingWindows({[] { ViewCellMaintenanceHold(); }, ViewReservedCells});
+    // The detail host's editors of the booking detail records.
+    RegisterTransportationFrame();
     RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();

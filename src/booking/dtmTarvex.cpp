@@ -328,9 +328,13 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     // Housing and movement. The M alias stays: callers replace the WHERE line with M.-conditions.
     qryTvxMove =
         query("qryTvxMove", "SELECT M.* FROM TVXMOVE M\nWHERE\nM.BOOKNO = :BOOKNO\nORDER BY M.MOVEINT");
-    qryCellHistory =
-        query("qryCellHistory", "SELECT * FROM TVXMOVE WHERE MOVETYPE = 'C' AND BOOKNO = :BookNo AND "
-                                "KORVID = :KORVID ORDER BY DATE DESC, TIME DESC");
+    qryCellHistory = query(
+        "qryCellHistory",
+        "SELECT M.DATE, M.TIME, M.DEST, M.COMPLETE, M.CANCELED, COALESCE(TRIM(E.FNAME), '') || ' ' || "
+        "COALESCE(TRIM(E.MNAME), '') || ' ' || COALESCE(TRIM(E.LNAME), '') AS CreatedBy "
+        "FROM TVXMOVE M (READUNCOMMITTED) LEFT OUTER JOIN Empmast.dbo.Empmast E (READUNCOMMITTED) ON "
+        "E.UniqueKey = M.CreatedByFKey WHERE M.MOVETYPE = 'C' AND M.BOOKNO = :BookNo AND M.KORVID = :KORVID "
+        "ORDER BY M.DATE DESC, M.TIME DESC, M.MOVEINT DESC");
     qryBedStatus = query("qryBedStatus");
     qryReservedCells = query("qryReservedCells");
     qryDeleteDispo_Movement_Link =
@@ -926,6 +930,24 @@ bool TdtmTarvex::SetPendingInmMovesDone(const QString &sBookNo, const QString &s
 }
 
 // --- logs ---------------------------------------------------------------------------------------
+
+bool TdtmTarvex::DeleteTransportationRec() {
+    try {
+        if (!qryTvxMove->isActive() || qryTvxMove->isEmpty()) {
+            ui::MessageBox::message(QStringLiteral("There are no records available to delete."));
+            return false;
+        }
+        if (!ui::MessageBox::confirm(
+                QStringLiteral("Are you sure you want to delete the selected Movement \r\nRecord?")))
+            return false;
+        qryTvxMove->remove();
+        return true;
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
+                                QStringLiteral(" / Procedure : TdtmTarvex.DeleteTransportationRec"));
+        return false;
+    }
+}
 
 void TdtmTarvex::WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
                                      const QString &Note2, const QString &Event_Table,

@@ -252,6 +252,9 @@ public:
     // goes to the error-log hook only.
     void qryKpFromCalcFields(db::DataSet &dataSet);
 
+    // Deletes the current movement of qryTvxMove after asking; false when nothing was deleted.
+    bool DeleteTransportationRec();
+
     // --- logs ------------------------------------------------------------------------------
     void WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
                              const QString &Note2, const QString &Event_Table, TkvxTransEventType Event);

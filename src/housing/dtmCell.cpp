@@ -171,8 +171,8 @@ void TdtmCell::UpdateBedOccupancy(int cellKey, int bedKey, const QString &action
 
 // The counters change only through guarded statements that raise, so that a failure rolls the
 // whole move back instead of being shown and passed over.
-void TdtmCell::assign(db::Connection &c, const QString &bookNo, int cellKey, int bedKey,
-                      const QString &faciCode, const QString &faciDesc) {
+void TdtmCell::AssignOnConnection(db::Connection &c, const QString &bookNo, int cellKey, int bedKey,
+                                  const QString &faciCode, const QString &faciDesc) {
     const BookingHousing old = readBooking(c, bookNo);
     if (!old.found) throw db::Error(QStringLiteral("Booking %1 was not found.").arg(bookNo));
     const bool cellChanged = old.cellKey != cellKey;
@@ -218,7 +218,8 @@ void TdtmCell::assign(db::Connection &c, const QString &bookNo, int cellKey, int
 bool TdtmCell::AssignInmateToCellWithFacility(const QString &bookNo, int cellKey, int bedKey,
                                               const QString &faciCode, const QString &faciDesc) {
     try {
-        db::inTransaction(*dbJail, [&] { assign(*dbJail, bookNo, cellKey, bedKey, faciCode, faciDesc); });
+        db::inTransaction(*dbJail,
+                          [&] { AssignOnConnection(*dbJail, bookNo, cellKey, bedKey, faciCode, faciDesc); });
         return true;
     } catch (const std::exception &e) {
         ui::MessageBox::warning(what(e) + QStringLiteral(" / Procedure : TdtmCell.AssignInmateToCell"));
@@ -240,7 +241,7 @@ void TdtmCell::MoveInmateToCell(const QString &bookNo, int cellKey, int bedKey,
         if (old.cellKey > 0)
             AddCellMovementToMoveTable(bookNo, QStringLiteral("Remove From Cell"), old.cellNo, old.cellKey,
                                        &c);
-        assign(c, bookNo, cellKey, bedKey, facilityId(), facilityDesc());
+        AssignOnConnection(c, bookNo, cellKey, bedKey, facilityId(), facilityDesc());
         const auto reservedFor =
             c.scalar(QStringLiteral("SELECT ReserveBookFKey FROM CfgBed WHERE BedNo = :BEDNO"),
                      {{QStringLiteral("BEDNO"), bedKey}});

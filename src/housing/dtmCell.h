@@ -55,6 +55,11 @@ public:
     bool AssignInmateToCellWithFacility(const QString &bookNo, int cellKey, int bedKey,
                                         const QString &faciCode, const QString &faciDesc);
     bool AssignInmateToCell(const QString &bookNo, int cellKey, int bedKey);
+    // The writes of an assignment on the caller's connection, inside the caller's transaction:
+    // the old cell and bed freed, the new ones taken (guarded; ECellTaken when gone), the booking
+    // row's housing columns written. The demo generator houses its bookings through it too.
+    static void AssignOnConnection(db::Connection &c, const QString &bookNo, int cellKey, int bedKey,
+                                   const QString &faciCode, const QString &faciDesc);
 
     // The whole housing change of the cell dialog in one transaction: the "Remove From Cell"
     // movement of the old cell, the assignment, the completion of this booking's reservation of
@@ -121,8 +126,6 @@ public:
 
 private:
     db::Connection *conn(db::Connection *given) const;
-    void assign(db::Connection &c, const QString &bookNo, int cellKey, int bedKey, const QString &faciCode,
-                const QString &faciDesc);
     void endReservation(db::Connection &c, const QString &bookKey, bool completion, bool *had);
     void cancelReservations(db::Connection &c, const QStringList &bookKeys);
     QString createdByKey();

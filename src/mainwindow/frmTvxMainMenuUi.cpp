@@ -165,7 +165,14 @@ void TfrmTvxMainMenu::buildMenus() {
                                         std::pair{"miVisitationWaitingList", "Visitation Waiting List"}}) {
         QAction *a = makeAction(this, name, QString::fromLatin1(caption));
         JailRepports1->addAction(a);
-        LaterSubsystemActions << a;
+        if (qstrcmp(name, "miCellHistoryRpt") == 0) {
+            // Greyed until start-up has registered the report.
+            a->setEnabled(KvxReportLaunchRegistered(QStringLiteral("miCellHistoryRptClick")));
+            connect(a, &QAction::triggered, this,
+                    [this] { launchReport("miCellHistoryRptClick", 0, false); });
+        } else {
+            LaterSubsystemActions << a;
+        }
     }
 
     IDs1 = bar->addMenu(QStringLiteral("&IDs"));

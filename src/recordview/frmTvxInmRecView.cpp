@@ -29,6 +29,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/LookupCombo.h"
+#include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TabStyle.h"
 #include <QActionGroup>
@@ -361,6 +362,7 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     actReserveCell = action("actReserveCell", QStringLiteral("Reserve Cell"));
     actUnreserveCell = action("actUnreserveCell", QStringLiteral("Unreserve Cell"));
     actReserveCellAtFacility = action("actReserveCellAtFacility", QStringLiteral("Reserve Cell at Facility"));
+    actCellHistory = action("actCellHistory", QStringLiteral("Cell History"));
     actPrintInmateRecord = action("actPrintInmateRecord", QStringLiteral("&Print Inmate Record"));
     actFingerPrintInterface = action("actFingerPrintInterface", QStringLiteral("Fingerprint &Interface"));
     actFingerPrints = action("actFingerPrints", QStringLiteral("&Fingerprints"));
@@ -427,6 +429,7 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     mmOptions = bar->addMenu(QStringLiteral("Options"));
     mmOptions->setObjectName(QStringLiteral("mmOptions"));
     mmOptions->addAction(actAssignCell);
+    mmOptions->addAction(actCellHistory);
     mmOptions->addAction(actChangeBookDate);
     mmReports = bar->addMenu(QStringLiteral("Reports"));
     mmReports->setObjectName(QStringLiteral("mmReports"));
@@ -515,9 +518,16 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     cellMenu->addAction(actUnAssignCell);
     cellMenu->addAction(actReserveCell);
     cellMenu->addAction(actUnreserveCell);
-    for (const char *later : {"Cell History", "Transfer To Facility"})
-        cellMenu->addAction(QLatin1String(later))->setEnabled(false);
+    cellMenu->addAction(actCellHistory);
+    cellMenu->addAction(QStringLiteral("Transfer To Facility"))->setEnabled(false);
     cellMenu->addAction(actReserveCellAtFacility);
+    connect(actCellHistory, &QAction::triggered, this, [this] {
+        try {
+            actCellHistoryExecute();
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(what(e));
+        }
+    });
     connect(actSaveInmateSoFar, &QAction::triggered, this, [this] {
         try {
             actSaveInmateSoFarExecute();
@@ -709,6 +719,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnViewMove->setEnabled(DetailFrameRegistered(tabTransportation) && rows(t->qryTvxMove));
         f->btnAddMove->setEnabled(DetailFrameRegistered(tabTransportation) && editable &&
                                   IsFull(t->xsTvxTRANSAccessLevel));
+        f->btnDeleteMove->setEnabled(editable && IsFull(t->xsTvxTRANSAccessLevel));
         f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
                                      IsFull(t->xsViewVictimAccessLevel));
         // First Appearance Done on the current case.
@@ -1157,6 +1168,87 @@ void TfrmTvxInmRecView::moveFilterClick(bool cellMovesOnly) {
     }
 }
 
+// --- movements and cell history ---------------------------------------------------------------
+
+namespace {
+
+// The audit row of a movement action: the booking in use and the current movement's number.
+void writeMoveLog(db::DataSet *booking, const QString &moveNo, const char *action, TkvxTransEventType event) {
+    dtmTarvex->WriteTarvexTransLog(fieldText(booking, "BOOKNO"), fieldText(booking, "KORVID"), moveNo,
+                                   QLatin1String(action), QStringLiteral("TVXMOVE"), event);
+}
+
+QString currentMoveNo() {
+    db::DataSet *moves = dtmTarvex->qryTvxMove;
+    return moves->isActive() && !moves->isEmpty() ? fieldText(moves, "MOVENO") : QString();
+}
+
+} // namespace
+
+void TfrmTvxInmRecView::actViewMoveExecute() {
+    try {
+        ViewDetails(tabTransportation, false);
+        writeMoveLog(booking(), currentMoveNo(), "View Move Record", etView);
+    } catch (const std::exception &) {
+        // Viewing reports nothing of its own.
+    }
+    UpdateActions();
+}
+
+void TfrmTvxInmRecView::actAddMoveExecute() {
+    try {
+        writeMoveLog(booking(), currentMoveNo(), "Add Move Record", etAdd);
+        ViewDetails(tabTransportation, true);
+    } catch (const std::exception &e) {
+        warn(e, "actAddMoveExecute");
+    }
+    UpdateActions();
+}
+
+void TfrmTvxInmRecView::actDeleteMoveExecute() {
+    try {
+        writeMoveLog(booking(), currentMoveNo(), "Delete Move Record", etDelete);
+        dtmTarvex->DeleteTransportationRec();
+    } catch (const std::exception &e) {
+        warn(e, "actDeleteMoveExecute");
+    }
+    UpdateActions();
+}
+
+void TfrmTvxInmRecView::actCellHistoryExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    TKvxMSQuery *q = t->qryCellHistory;
+    const QString caption = windowTitle();
+    try {
+        ReopenWithParam(q, QStringLiteral("BookNo;KORVID"), QVariantList{t->xsTvxNO, t->xsTvxMNINO});
+        if (q->isEmpty()) {
+            ui::MessageBox::information(QStringLiteral("There is no history available."));
+        } else {
+            setWindowTitle(QStringLiteral("Cell Movements History"));
+            ui::LookupDialog dlstCellHistory(
+                q, QStringLiteral("Cell Movements History"),
+                {{QStringLiteral("DATE"), QStringLiteral("Date"), 10},
+                 {QStringLiteral("TIME"), QStringLiteral("Time"), 8},
+                 {QStringLiteral("DEST"), QStringLiteral("Destination"), 40},
+                 {QStringLiteral("COMPLETE"), QStringLiteral("Complete"), 8},
+                 {QStringLiteral("CANCELED"), QStringLiteral("Canceled"), 8},
+                 {QStringLiteral("CreatedBy"), QStringLiteral("Created By"), 24}},
+                false, this);
+            dlstCellHistory.setObjectName(QStringLiteral("dlstCellHistory"));
+            dlstCellHistory.resize(std::max(dlstCellHistory.width(), 900), 420);
+            dlstCellHistory.exec();
+        }
+        q->close();
+        setWindowTitle(QStringLiteral("Inmate Record [Book No # ") + t->xsTvxNO + QStringLiteral(" ]"));
+    } catch (const std::exception &e) {
+        q->close();
+        setWindowTitle(caption);
+        throw std::runtime_error(
+            (what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.actCellHistoryExecute"))
+                .toStdString());
+    }
+}
+
 void TfrmTvxInmRecView::createGridSorters() {
     TfraTvxInmRecView *f = fraTvxInmRecView1;
     // Each: the grid, its two-part titles (both columns sort by one definition), the definitions,
@@ -1374,8 +1466,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
                 {f->btnViewMedical, tabMedical, false},   {f->btnAddMedical, tabMedical, true},
                 {f->btnViewVisitor, tabVisitors, false},  {f->btnViewCase, tabCases, false},
                 {f->btnAddCase, tabCases, true},          {f->btnViewEvent, tabEvents, false},
-                {f->btnAddEvent, tabEvents, true},        {f->btnViewMove, tabTransportation, false},
-                {f->btnAddMove, tabTransportation, true}, {f->btnViewVictim, tabAllVictims, false}};
+                {f->btnAddEvent, tabEvents, true},        {f->btnViewVictim, tabAllVictims, false}};
     for (const auto &h : host) {
         const int kind = h.kind;
         const bool add = h.add;
@@ -1384,6 +1475,9 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
             if (kind == tabCases) casesFooter();
         });
     }
+    connect(f->btnViewMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actViewMoveExecute);
+    connect(f->btnAddMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actAddMoveExecute);
+    connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);
     connect(f->btnPrintSelected, &QPushButton::clicked, this, &TfrmTvxInmRecView::printSelectedIncidents);
     connect(f->miShowCellMovements, &QAction::triggered, this, [this] { moveFilterClick(true); });

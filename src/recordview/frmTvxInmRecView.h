@@ -55,12 +55,18 @@ public:
     void acViewInmateExecute();
     void actFingerPrintsExecute();
     void RefreshCicReplies();
+    // Housing and movements: the booking's cell history, and the Transportation tab's records.
+    void actCellHistoryExecute();
+    void actViewMoveExecute();
+    void actAddMoveExecute();
+    void actDeleteMoveExecute();
 
     // --- components ---------------------------------------------------------------------------
     QAction *actSaveInmateSoFar = nullptr, *actSaveAndExit = nullptr, *actInmateRecordCancel = nullptr,
             *actHelp = nullptr, *actAbout = nullptr, *acAddInmate = nullptr, *acViewInmate = nullptr,
             *actChangeBookDate = nullptr, *actAssignCell = nullptr, *actUnAssignCell = nullptr,
             *actReserveCell = nullptr, *actUnreserveCell = nullptr, *actReserveCellAtFacility = nullptr,
+            *actCellHistory = nullptr,
             *actPrintInmateRecord = nullptr, *actFingerPrintInterface = nullptr, *actFingerPrints = nullptr,
             *miTabsTabs = nullptr, *miTabsButtons = nullptr, *miTabsFlat = nullptr;
     QList<QAction *> NavigationItems; // "Info" F2 ... "Incidents" Shift+F2

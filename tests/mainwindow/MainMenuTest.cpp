@@ -10,11 +10,10 @@
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/TransLog.h"
 #include "foundation/signin/dtmAccess.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
-#include "mainwindow/fraSavedSearches.h"
-#include "mainwindow/fraTvxSearch.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
@@ -25,9 +24,6 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataSetModel.h"
-#include "foundation/config/KvxReportList.h"
-#include "harness/ModalDriver.h"
-#include "harness/ScriptedResponder.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -341,7 +337,7 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
     QStringList entries;
     for (QAction *a : frmTvxMainMenu->JailRepports1->actions())
         entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
-    EXPECT_EQ(entries, (QStringList{"Inmate Rosters", "Checked Out Report (greyed)", "Cell History (greyed)",
+    EXPECT_EQ(entries, (QStringList{"Inmate Rosters", "Checked Out Report (greyed)", "Cell History",
                                     "Reserved Cell Listing", "Visitation Waiting List (greyed)",
                                     "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
     const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
@@ -459,6 +455,50 @@ TEST_P(MainMenuTest, TheRosterEntriesPrintForTheWindowsUserAndFacility) {
 }
 
 // One arm-band item per configured label printer, by description; printing comes later.
+// The cell history of the Reports menu prints for the window's facility and writes its audit row
+// only when it printed.
+TEST_P(MainMenuTest, TheCellHistoryIsAuditedWhenPrinted) {
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    jail->execute(
+        "INSERT INTO CfgCell (FacilityID, Facility, DormCode, CellNo, Allow, UNIQUEKEY) VALUES ('MAIN', "
+        "'Main Jail', 'D1', '101', 2, 'CELL101')");
+    jail->execute(
+        "INSERT INTO TVXMOVE (BOOKNO, MOVEINT, MOVETYPE, DEST, CELLKEY, DATE, TIME, COMPLETE, UNIQUEKEY) "
+        "SELECT 'B1', 1, 'C', 'Move To Cell - D1-101', CellKey, :D, :T, 1, 'MV1' FROM CfgCell",
+        {{"D", QDateTime(QDate::currentDate(), QTime(0, 0))},
+         {"T", QDateTime(QDate(1899, 12, 30), QTime(8, 0))}});
+    std::vector<report::Document> docs;
+    const report::PreviewHandler previous = report::setPreviewHandler(
+        [&docs](const report::Document &d, const report::PreviewOptions &) { docs.push_back(d); });
+    auto *item = frmTvxMainMenu->findChild<QAction *>(QStringLiteral("miCellHistoryRpt"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    const auto audited = [this] {
+        return jail
+            ->scalar(
+                "SELECT COUNT(*) FROM JAILTRANSLOG WHERE NOTE2 = 'Cell History Report' AND EVENT_TABLE = "
+                "'TvxMove' AND EVENT = :E",
+                {{"E", int(etPrint)}})
+            .toInt();
+    };
+    for (const bool print : {false, true}) {
+        ui::ModalDriver driver;
+        driver.then("frmCellHistoryRpt", [print](ui::ModalWindow &m) {
+            m.click("btnSelectAll");
+            m.click(print ? "btnPrint" : "btnCancel");
+        });
+        item->trigger();
+        driver.verify();
+        EXPECT_EQ(audited(), print ? 1 : 0);
+    }
+    report::setPreviewHandler(previous);
+    ASSERT_EQ(docs.size(), 1u);
+    QStringList bookNos;
+    for (const report::TextEntry &e : report::textEntries(docs.back()))
+        if (e.element == QLatin1String("txtBookNo")) bookNos << e.text;
+    EXPECT_EQ(bookNos, QStringList{"B1"});
+}
+
 TEST_P(MainMenuTest, TheArmBandMenuListsTheLabelPrinters) {
     addFacility("MAIN", "Main Jail");
     for (const char *p : {"Zebra booking desk", "Arm bands, intake"})

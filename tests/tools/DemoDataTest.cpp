@@ -165,6 +165,12 @@ TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
     EXPECT_EQ(count(*jail, "SELECT COUNT(DISTINCT BED) FROM TARVEX"), c.current);
     EXPECT_EQ(count(*jail, "SELECT SUM(OnCell) FROM CfgCell WHERE FacilityID = :F", f), c.current);
     EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CfgBed WHERE Available = 0"), c.current);
+    // ... housed as the cell dialog houses: the booking shows its cell and bed as the program writes them.
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TARVEX T JOIN CfgBed B ON CAST(B.BedNo AS VARCHAR(15)) = T.BED "
+                    "WHERE T.CELLNO = Jail.DBO.fnkvx_GetCellDescription(T.CELLKEY) || '*' || B.BedDesc "
+                    "AND T.CELLLOCATION LIKE '%Bed ' || B.BedDesc"),
+              c.current);
 
     // The list's time windows all hold rows: bookings by booking moment, releases by release moment.
     for (int days : {1, 2, 7, 14}) {

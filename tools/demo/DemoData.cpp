@@ -1,6 +1,8 @@
 #include "DemoData.h"
-#include "foundation/procedures/NumberingProcedure.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/procedures/NumberingProcedure.h"
+#include "foundation/procedures/ServerFunctions.h"
+#include "housing/dtmCell.h"
 #include "platform/db/BatchInsert.h"
 #include "platform/db/Connection.h"
 #include <QElapsedTimer>
@@ -377,6 +379,7 @@ DemoOptions optionsForTotal(int totalBookings, quint64 seed) {
 }
 
 DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &options, QTextStream *log) {
+    RegisterServerFunctions(); // the housing writes name the cell texts of the jail database
     const int total = options.currentBookings + options.releasedBookings;
     if (options.currentBookings < 0 || options.releasedBookings < 0 || total < kMinBookings ||
         total > kMaxBookings)
@@ -978,10 +981,12 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                                                 : 0; // 0 min, 1 med, 2 max
             static const char *const classCodes[] = {"MIN", "MED", "MAX"};
             static const char *const classDescs[] = {"MINIMUM CUSTODY", "MEDIUM CUSTODY", "MAXIMUM CUSTODY"};
+            // A housed current booking is written unhoused and then housed by the cell data module
+            // (below); a released one keeps the cell it had.
             const Cell *cell = b.cell >= 0
-                                   ? &cells[b.cell]
+                                   ? (b.bed >= 0 ? nullptr : &cells[b.cell])
                                    : (cells.isEmpty() ? nullptr : &cells[r.range(0, int(cells.size()) - 1)]);
-            const Bed *bed = cell && b.bed >= 0 ? &cell->beds[b.bed] : nullptr;
+            const Bed *bed = nullptr;
             const bool released = !current, out = current && b.checkedOut;
             const auto &relOfficer = kOfficers[(b.officer + 5) % kOfficers.size()];
             const QDateTime stamp = current ? b.booked : b.released;
@@ -1129,16 +1134,12 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
         checkInWriter.finish();
         screeningWriter.finish();
 
-        // Occupancy of the cells and beds taken.
-        for (const Cell &c : cells) {
-            if (c.occupants == 0) continue;
-            jail.execute(QStringLiteral("UPDATE CfgCell SET OnCell = OnCell + :N WHERE CellKey = :K"),
-                         {{QStringLiteral("N"), c.occupants}, {QStringLiteral("K"), c.cellKey}});
-        }
+        // The current bookings housed as the program houses them: counters, beds and the booking
+        // rows' housing columns by the cell data module's own writes.
         for (const Booking &b : bookings)
             if (b.bed >= 0)
-                jail.execute(QStringLiteral("UPDATE CfgBed SET Available = 0 WHERE BedNo = :B"),
-                             {{QStringLiteral("B"), cells[b.cell].beds[b.bed].bedNo}});
+                TdtmCell::AssignOnConnection(jail, b.bookNo, int(cells[b.cell].cellKey),
+                                             int(cells[b.cell].beds[b.bed].bedNo), faciCode, faciDesc);
 
         // The counters continue after the generated numbers.
         writeSequence(jail, tvn, lastThisYear, today.year(), r);

@@ -41,19 +41,15 @@
 #include "housing/frmCellMaintenanceHold.h"
 #include "housing/frmReservedCells.h"
 #include "housing/frmTvxCellAssigment.h"
+#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
-#include "platform/report/Devices.h"
-#include "platform/report/PreviewWindow.h"
-#include "reports/dmBookDateActOrInActLongRpt.h"
-#include "reports/dmInmateReleaseDateLongRpt.h"
-#include "reports/dmInmNameLongRpt.h"
-#include <QProcess>
-#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/frmJailLegend.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
@@ -61,13 +57,19 @@
 #include "platform/ui/MessageBox.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
+#include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmInmNameLongRpt.h"
+#include "reports/frmCellHistoryRpt.h"
+#include "reports/dmInmateReleaseDateLongRpt.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -226,6 +228,16 @@ public:
     QStringList yes; // questions answered Yes
 };
 
+// Answers Yes to a question, OK to anything else.
+class YesResponder : public ui::Responder {
+public:
+    ui::Answer respond(const ui::Box &box) override {
+        ui::Answer a;
+        a.result = box.buttons.contains(ui::Yes) ? ui::Yes : ui::Ok;
+        return a;
+    }
+};
+
 // The record view of a booking with rows on most tabs, each tab as the officer sees it.
 void shootRecordView(TfrmTvxMainMenu *w) {
     db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
@@ -261,6 +273,19 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             if (!names[tab]) continue;
             rv->NavigateTabs(tab);
             save(rv, QLatin1String(names[tab]));
+        }
+        {
+            // A new transport record being filled in (the add question answered Yes).
+            YesResponder yes;
+            ui::Responder *passing = ui::setResponder(&yes);
+            rv->NavigateTabs(tabTransportation);
+            shootModal(
+                QStringLiteral("58a-TransportRecord"), [rv] { rv->fraTvxInmRecView1->btnAddMove->click(); },
+                [](QWidget *host) {
+                    host->findChild<QPushButton *>(QStringLiteral("btnEditTransportation"))->click();
+                    host->findChild<QComboBox *>(QStringLiteral("cbDestination"))->setCurrentIndex(0);
+                });
+            ui::setResponder(passing);
         }
         rv->NavigateTabs(tabClassification);
         QTabWidget *inner = rv->fraTvxInmRecView1->pgClassification;
@@ -470,6 +495,8 @@ void shootMainWindow() {
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();
         shootModal(QStringLiteral("65-CellAssignment"), [] { ViewCellAssignmentForAssign(); });
+        shootModal(QStringLiteral("66-CellHistoryOptions"),
+                   [] { SetupCellHistoryReport(dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID); });
         shootHousing();
         shootNewBooking(w);
     }
