@@ -5,8 +5,10 @@
 #include "RecordViewFixture.h"
 #include "booking/dtmJailMNI.h"
 #include "foundation/data/TransLog.h"
+#include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace rvtest;
 
@@ -54,6 +56,13 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
     // the add (a driver step after the lookup could meet the record view between the two windows).
     setting("Booking", "AllowUserEntryOfBookTime", "FALSE");
     qputenv("TVX_FP_STANDIN_ANSWERS", "0,1"); // the first capture fails, the second succeeds
+    // A commissary vendor synchronising through the stand-in library.
+    QTemporaryDir vendorFolder;
+    ASSERT_TRUE(vendorFolder.isValid());
+    jail->execute(
+        QStringLiteral("INSERT INTO CFGVENDOR (VENDORNO, ACTIVE, INTERFACETYPE, INTERFACE_DLL, FILEPATH, "
+                       "UNIQUEKEY) VALUES ('V1', 1, 'Synch', 'KvxCommissaryVendor.dll', :P, 'V1')"),
+        {{QStringLiteral("P"), vendorFolder.path()}});
     ASSERT_NO_FATAL_FAILURE(start());
     frmTvxMainMenu->UpdateActions();
     ASSERT_TRUE(frmTvxMainMenu->actNewBooking->isEnabled());
@@ -135,6 +144,14 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
                   .toInt(),
               1);
     EXPECT_EQ(auditRows(QStringLiteral("Add Inmate From MNI"), etAdd), 1);
+    // The vendor was handed the new inmate once, not as a check-out.
+    QFile vendorFile(vendorFolder.filePath(QStringLiteral("VendorInmates.txt")));
+    ASSERT_TRUE(vendorFile.open(QIODevice::ReadOnly));
+    const QStringList sent = QString::fromUtf8(vendorFile.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].startsWith(korvid + '\t' + korvid + QStringLiteral("\tNEWMAN\tALFRED")))
+        << sent[0].toStdString();
+    EXPECT_TRUE(sent[0].endsWith(QStringLiteral("\t0")));
     // Back in the main window: the new booking is selected on the first tab.
     EXPECT_EQ(frmTvxMainMenu->pgctrlInmates->currentIndex(), 0);
     EXPECT_EQ(dtmTarvex->qryTarvex_MainGrid->fieldByName(QStringLiteral("BOOKNO"))->asString().trimmed(),
