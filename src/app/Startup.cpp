@@ -1,5 +1,6 @@
 #include "Startup.h"
 #include "ReportLaunches.h"
+#include "booking/CheckInOutInterfaces.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
@@ -20,6 +21,7 @@
 #include "foundation/forms/frmSplash.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
+#include "housing/dmCheckInOut.h"
 #include "housing/dtmCell.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/frmTvxMainMenu.h"
@@ -195,6 +197,10 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetBookingWindows(std::move(windows));
     // The record view's housing actions come from the housing subsystem.
     SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView});
+    // The main window's check-in and check-out are the housing subsystem's work.
+    SetCheckInOutLink({NewCheckInOutModule, [](const QString &bookNo) {
+                           return !dtmCell || dtmCell->InmatePropertyReleased(bookNo);
+                       }});
     RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();

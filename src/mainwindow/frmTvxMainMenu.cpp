@@ -424,6 +424,7 @@ void TfrmTvxMainMenu::UpdateActions() {
     actChangeFacility->setEnabled(!xbStationLock && m_facilityCount != 1);
     actFind->setEnabled(!xbStationLock);
     miHelpMenu->setEnabled(!xbStationLock);
+    UpdateCheckInOutActions();
 }
 
 // --- the list ---------------------------------------------------------------------------------

@@ -37,6 +37,7 @@
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
+#include "housing/dmCheckInOut.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
@@ -353,6 +354,17 @@ void shootMainWindow() {
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();
         shootModal(QStringLiteral("65-CellAssignment"), [] { ViewCellAssignmentForAssign(); });
+        // The check-out's reason and time prompts.
+        shootModal(QStringLiteral("66-CheckOutReason"), [w] {
+            TdmCheckInOut checkInOut;
+            TReasonInfo reason;
+            checkInOut.TryGetCheckOutReason(reason, w);
+        });
+        shootModal(QStringLiteral("67-CheckOutTime"), [] {
+            QDateTime at;
+            EnterTimeStampEx(QStringLiteral("Check Out"), QStringLiteral("Set time for Check Out."), at,
+                             QDateTime::currentDateTime(), false);
+        });
     }
     driver.verify();
     startup.FreeAll();
