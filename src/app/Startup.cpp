@@ -23,6 +23,7 @@
 #include "foundation/signin/dtmAccess.h"
 #include "housing/dmCheckInOut.h"
 #include "housing/dtmCell.h"
+#include "housing/frmGroupCheckOut.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
@@ -198,9 +199,9 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     // The record view's housing actions come from the housing subsystem.
     SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView});
     // The main window's check-in and check-out are the housing subsystem's work.
-    SetCheckInOutLink({NewCheckInOutModule, [](const QString &bookNo) {
-                           return !dtmCell || dtmCell->InmatePropertyReleased(bookNo);
-                       }});
+    SetCheckInOutLink({NewCheckInOutModule,
+                       [](const QString &bookNo) { return !dtmCell || dtmCell->InmatePropertyReleased(bookNo); },
+                       ViewGroupCheckOut});
     RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();

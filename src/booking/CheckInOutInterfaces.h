@@ -46,6 +46,8 @@ struct TCheckInOutLink {
     std::function<std::unique_ptr<ICheckInOut>()> NewModule;
     // Every property record of the booking is released (the cell module's question).
     std::function<bool(const QString &bookNo)> InmatePropertyReleased;
+    // The group check-out window.
+    std::function<void()> ViewGroupCheckOut;
 };
 
 void SetCheckInOutLink(TCheckInOutLink link);

@@ -167,55 +167,67 @@ TCheckInResult TdmCheckInOut::CanCheckOutInmate(const QString &BookNo, const QDa
 
 // --- the operations ---------------------------------------------------------------------------
 
+// Told once the transaction is gone, so that no lock waits on the officer.
+void TdmCheckInOut::tellAnotherUserFirst(const QString &inOrOut) {
+    const db::DataSet *row = FInmateSource;
+    ui::MessageBox::error(
+        AnotherUserText(inOrOut, FormatPersonName(sourceText(row, "FNAME"), sourceText(row, "MNAME"),
+                                                  sourceText(row, "LNAME"), QString())));
+}
+
 void TdmCheckInOut::lookUpOfficer() {
     FUserLongName = AccessGetUserLongName(dtmTarvex->xsTvxUserName);
     FUserPerNo = AccessGetLoginPERNO(dtmTarvex->xsTvxUserName);
 }
 
-bool TdmCheckInOut::CheckInInmate(db::DataSet *InmateSource, const TReasonInfo &CheckInReason,
-                                  const QDateTime &CheckInTime) {
+// The operation's writes in one transaction on the jail session, for the booking xsTvxNO; false
+// (rolled back and told) when another workstation changed the booking row first.
+bool TdmCheckInOut::runGuarded(db::DataSet *InmateSource, const QString &inOrOut,
+                               const std::function<void(db::Connection &, const QString &)> &work) {
     FInmateSource = InmateSource;
     lookUpOfficer();
-    TdtmTarvex *t = dtmTarvex;
-    db::Connection &c = *t->dbJAIL;
-    const QString bookNo = t->xsTvxNO;
+    db::Connection &c = *dtmTarvex->dbJAIL;
     try {
-        db::inTransaction(c, [&] {
-            const int cellKey = sourceCellKey(InmateSource);
-            if (cellKey != 0)
-                dtmCell->AddCellMovementToMoveTable(bookNo, QStringLiteral("Checked In Cell"),
-                                                    sourceText(InmateSource, "CELLNO"), cellKey, &c);
-            if (c.execute(
-                    QStringLiteral("UPDATE TARVEX SET NAMERELEAS = 0, CHECKEDIN = 1 WHERE FACICODE = "
-                                   ":FACICODE AND BOOKNO = :BOOKNO AND CheckedIn = 0"),
-                    {{QStringLiteral("FACICODE"), t->xsFacilityID}, {QStringLiteral("BOOKNO"), bookNo}}) != 1)
-                throw AnotherUserFirst{};
-            dtmSentencingNew->CheckInOut_CheckIn(bookNo, NewUniqueKey(), CheckInTime,
-                                                 CheckInReason.ReasonCode, FUserLongName, FUserPerNo,
-                                                 NewUniqueKey());
-            dtmSentencingNew->CheckOutIn_CheckIn(bookNo, CheckInTime, CheckInReason.ReasonCode, FUserLongName,
-                                                 FUserPerNo);
-        });
+        db::inTransaction(c, [&] { work(c, dtmTarvex->xsTvxNO); });
         return true;
     } catch (const AnotherUserFirst &) {
-        // Told once the transaction is gone, so that no lock waits on the officer.
-        ui::MessageBox::error(AnotherUserText(
-            QStringLiteral("in"),
-            FormatPersonName(sourceText(InmateSource, "FNAME"), sourceText(InmateSource, "MNAME"),
-                             sourceText(InmateSource, "LNAME"), QString())));
+        tellAnotherUserFirst(inOrOut);
         return false;
     }
 }
 
+namespace {
+// The booking row changes only while it is still in the state the operation expects.
+void guardedBookingUpdate(db::Connection &c, const QString &sql, const QString &bookNo) {
+    if (c.execute(sql, {{QStringLiteral("FACICODE"), dtmTarvex->xsFacilityID},
+                        {QStringLiteral("BOOKNO"), bookNo}}) != 1)
+        throw AnotherUserFirst{};
+}
+} // namespace
+
+bool TdmCheckInOut::CheckInInmate(db::DataSet *InmateSource, const TReasonInfo &CheckInReason,
+                                  const QDateTime &CheckInTime) {
+    return runGuarded(InmateSource, QStringLiteral("in"), [&](db::Connection &c, const QString &bookNo) {
+        const int cellKey = sourceCellKey(InmateSource);
+        if (cellKey != 0)
+            dtmCell->AddCellMovementToMoveTable(bookNo, QStringLiteral("Checked In Cell"),
+                                                sourceText(InmateSource, "CELLNO"), cellKey, &c);
+        guardedBookingUpdate(
+            c,
+            QStringLiteral("UPDATE TARVEX SET NAMERELEAS = 0, CHECKEDIN = 1 WHERE FACICODE = "
+                           ":FACICODE AND BOOKNO = :BOOKNO AND CheckedIn = 0"),
+            bookNo);
+        dtmSentencingNew->CheckInOut_CheckIn(bookNo, NewUniqueKey(), CheckInTime, CheckInReason.ReasonCode,
+                                             FUserLongName, FUserPerNo, NewUniqueKey());
+        dtmSentencingNew->CheckOutIn_CheckIn(bookNo, CheckInTime, CheckInReason.ReasonCode, FUserLongName,
+                                             FUserPerNo);
+    });
+}
+
 bool TdmCheckInOut::CheckOutInmate(db::DataSet *InmateSource, const TReasonInfo &CheckOutReason,
                                    const QDateTime &CheckOutTime, bool ReleaseProperty) {
-    FInmateSource = InmateSource;
-    lookUpOfficer();
-    TdtmTarvex *t = dtmTarvex;
-    db::Connection &c = *t->dbJAIL;
-    const QString bookNo = t->xsTvxNO;
     try {
-        db::inTransaction(c, [&] {
+        return runGuarded(InmateSource, QStringLiteral("out"), [&](db::Connection &c, const QString &bookNo) {
             const int cellKey = sourceCellKey(InmateSource);
             const QString cellNo = sourceText(InmateSource, "CELLNO");
             if (CheckOutReason.KeepCell) {
@@ -236,23 +248,22 @@ bool TdmCheckInOut::CheckOutInmate(db::DataSet *InmateSource, const TReasonInfo 
                                                       QString(), &c);
             }
             // Fixed texts only: the place columns are emptied when the inmate gives up the cell.
-            const QString sql =
+            guardedBookingUpdate(
+                c,
                 QStringLiteral("UPDATE TARVEX SET NAMERELEAS = 1, CHECKEDIN = 0") +
-                (CheckOutReason.KeepCell
-                     ? QString()
-                     : QStringLiteral(", CellKey = Null, CellLocation = Null, Phase = Null, Floor "
-                                      "= Null, Bed = Null, Tower = Null, Pod = Null, CellNo = "
-                                      "Null")) +
-                QStringLiteral(" WHERE FACICODE = :FACICODE AND BOOKNO = :BOOKNO AND CheckedIn = 1");
-            if (c.execute(sql, {{QStringLiteral("FACICODE"), t->xsFacilityID},
-                                {QStringLiteral("BOOKNO"), bookNo}}) != 1)
-                throw AnotherUserFirst{};
+                    (CheckOutReason.KeepCell
+                         ? QString()
+                         : QStringLiteral(", CellKey = Null, CellLocation = Null, Phase = Null, "
+                                          "Floor = Null, Bed = Null, Tower = Null, Pod = Null, "
+                                          "CellNo = Null")) +
+                    QStringLiteral(" WHERE FACICODE = :FACICODE AND BOOKNO = :BOOKNO AND CheckedIn = 1"),
+                bookNo);
             if (ReleaseProperty) {
                 const QString toName = sourceText(InmateSource, "LNAME") + QStringLiteral(", ") +
                                        sourceText(InmateSource, "FNAME") + QStringLiteral(" ") +
                                        sourceText(InmateSource, "MNAME");
-                if (!dtmCell->ReleasePropertyOnInmateRelease(bookNo, t->xsTvxMNINO, FUserLongName, FUserPerNo,
-                                                             toName, &c))
+                if (!dtmCell->ReleasePropertyOnInmateRelease(bookNo, dtmTarvex->xsTvxMNINO, FUserLongName,
+                                                             FUserPerNo, toName, &c))
                     throw PropertyRefused{};
             }
             dtmSentencingNew->CheckInOut_CheckOut(bookNo, CheckOutTime, CheckOutReason.ReasonCode,
@@ -261,13 +272,6 @@ bool TdmCheckInOut::CheckOutInmate(db::DataSet *InmateSource, const TReasonInfo 
                                                   CheckOutReason.ReasonCode, FUserLongName, FUserPerNo,
                                                   CheckOutReason.StopClock);
         });
-        return true;
-    } catch (const AnotherUserFirst &) {
-        ui::MessageBox::error(AnotherUserText(
-            QStringLiteral("out"),
-            FormatPersonName(sourceText(InmateSource, "FNAME"), sourceText(InmateSource, "MNAME"),
-                             sourceText(InmateSource, "LNAME"), QString())));
-        return false;
     } catch (const PropertyRefused &) {
         ui::MessageBox::warning(
             QStringLiteral("The property records for this inmate are being edited by another user. Check out "

@@ -12,8 +12,12 @@
 // "Another user has checked ..." with nothing of its own stored.
 #include "booking/CheckInOutInterfaces.h"
 #include <QObject>
+#include <functional>
 
 class TKvxMSQuery;
+namespace db {
+class Connection;
+}
 
 class TdmCheckInOut : public QObject, public ICheckInOut {
     Q_OBJECT
@@ -41,6 +45,9 @@ public:
 private:
     bool tryGetReason(TReasonInfo &reason, QWidget *parent, bool checkIn);
     void lookUpOfficer();
+    void tellAnotherUserFirst(const QString &inOrOut);
+    bool runGuarded(db::DataSet *InmateSource, const QString &inOrOut,
+                    const std::function<void(db::Connection &, const QString &)> &work);
 
     QString FUserLongName, FUserPerNo;
     db::DataSet *FInmateSource = nullptr;

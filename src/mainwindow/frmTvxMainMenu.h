@@ -98,6 +98,7 @@ public:
     // Check-in and check-out of the selected inmate (frmTvxMainMenuCheckInOut.cpp).
     void actInmateCheckInExecute();
     void actInmateCheckOutExecute();
+    void actGroupCheckOutExecute();
     // Their enabling rules and captions named after the selected inmate.
     void UpdateCheckInOutActions();
     // Whether a check-out synchronises the commissary vendor files, by the setting

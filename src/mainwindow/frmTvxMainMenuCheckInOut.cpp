@@ -58,6 +58,20 @@ bool askCheckTime(bool checkIn, QDateTime &time) {
                             QDateTime::currentDateTime(), false) != 2;
 }
 
+// The reason, the time and the rules' answer for it; false when the action ends there (a refusal
+// of the rules shown).
+bool reasonTimeAndRules(ICheckInOut &m, QWidget *parent, bool checkIn, const QString &bookNo,
+                        TReasonInfo &reason, QDateTime &time) {
+    if (!(checkIn ? m.TryGetCheckInReason(reason, parent) : m.TryGetCheckOutReason(reason, parent)))
+        return false;
+    if (!askCheckTime(checkIn, time)) return false;
+    const TCheckInResult result =
+        checkIn ? m.CanCheckInInmate(bookNo, time) : m.CanCheckOutInmate(bookNo, time);
+    if (result == cirOk) return true;
+    ui::MessageBox::error(refusalText(result, checkIn));
+    return false;
+}
+
 } // namespace
 
 bool TfrmTvxMainMenu::SynchVendorsOnCheckOut(int whenX, bool propertyReleased) {
@@ -91,6 +105,12 @@ void TfrmTvxMainMenu::UpdateCheckInOutActions() {
         warn(e, "actInmateCheckOutUpdate");
     }
     try {
+        actGroupCheckOut->setEnabled(bool(CheckInOutLink().ViewGroupCheckOut) && !xbStationLock &&
+                                     xsAccessToCheckOutInmate.trimmed().toUpper() == QLatin1String("FA"));
+    } catch (const std::exception &e) {
+        warn(e, "actGroupCheckOutUpdate");
+    }
+    try {
         actInmateCheckIn->setEnabled(registered && !xbStationLock && levelNotXX(xsAccessToCheckInInmate) &&
                                      !checkedIn && tabAllows);
         actInmateCheckIn->setText(QStringLiteral("Check [ ") + name + QStringLiteral(" ] In"));
@@ -122,14 +142,8 @@ void TfrmTvxMainMenu::actInmateCheckInExecute() {
         }
         t->xsTvxMNINO = listText(list, "KORVID");
         t->xsTvxNO = listText(list, "BOOKNO");
-        if (!module->TryGetCheckInReason(reason, this)) return;
         QDateTime time;
-        if (!askCheckTime(true, time)) return;
-        const TCheckInResult result = module->CanCheckInInmate(t->xsTvxNO, time);
-        if (result != cirOk) {
-            ui::MessageBox::error(refusalText(result, true));
-            return;
-        }
+        if (!reasonTimeAndRules(*module, this, true, t->xsTvxNO, reason, time)) return;
         ui::WaitCursor wait;
         module->CheckInInmate(list, reason, time);
         t->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
@@ -137,6 +151,24 @@ void TfrmTvxMainMenu::actInmateCheckInExecute() {
         MainMenuFilter();
     } catch (const std::exception &e) {
         warn(e, "actInmateCheckInExecute");
+    }
+}
+
+void TfrmTvxMainMenu::actGroupCheckOutExecute() {
+    const TCheckInOutLink &link = CheckInOutLink();
+    if (!link.ViewGroupCheckOut) return;
+    try {
+        link.ViewGroupCheckOut();
+    } catch (const std::exception &e) {
+        warn(e, "actGroupCheckOutExecute");
+    }
+    // Also after a failure: the inmates checked out before it are out.
+    try {
+        dtmTarvex->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
+        ReopenKeepPosition(dtmTarvex->qryTarvex_MainGrid);
+        MainMenuFilter();
+    } catch (const std::exception &e) {
+        warn(e, "actGroupCheckOutExecute");
     }
 }
 
@@ -183,14 +215,8 @@ void TfrmTvxMainMenu::actInmateCheckOutExecute() {
                     "%1 has property that has not been released. Do you want to release property to "
                     "inmate? If you select Yes, property will automatically be released to the inmate.")
                     .arg(fullName));
-        if (!module->TryGetCheckOutReason(reason, this)) return;
         QDateTime time;
-        if (!askCheckTime(false, time)) return;
-        const TCheckInResult result = module->CanCheckOutInmate(t->xsTvxNO, time);
-        if (result != cirOk) {
-            ui::MessageBox::error(refusalText(result, false));
-            return;
-        }
+        if (!reasonTimeAndRules(*module, this, false, t->xsTvxNO, reason, time)) return;
         bool checkedOut = false;
         {
             ui::WaitCursor wait;

@@ -186,7 +186,7 @@ void TfrmTvxMainMenu::buildMenus() {
 
     // Their windows (record view, housing, reports, identification printing) belong to parts of
     // the program that are not in it yet: they stay visible and disabled.
-    LaterSubsystemActions << actHeadCountDiscrepancy << actGroupCheckIn << actGroupCheckOut << actCellMaintenanceHold
+    LaterSubsystemActions << actHeadCountDiscrepancy << actGroupCheckIn << actCellMaintenanceHold
                           << actGroupScheudleVisitaiton << actDOC << actCheckInOutPrintLogsEnableOrDisable
                           << miArchiveInmates << miUnArchiveInmates;
     for (QAction *a : LaterSubsystemActions)
@@ -203,6 +203,7 @@ void TfrmTvxMainMenu::buildMenus() {
     connect(actFind, &QAction::triggered, this, &TfrmTvxMainMenu::actFindExecute);
     connect(actInmateCheckIn, &QAction::triggered, this, &TfrmTvxMainMenu::actInmateCheckInExecute);
     connect(actInmateCheckOut, &QAction::triggered, this, &TfrmTvxMainMenu::actInmateCheckOutExecute);
+    connect(actGroupCheckOut, &QAction::triggered, this, &TfrmTvxMainMenu::actGroupCheckOutExecute);
     connect(miChangeSortOrder, &QAction::triggered, this, &TfrmTvxMainMenu::miChangeSortOrderClick);
     connect(miHelp, &QAction::triggered, this, &TfrmTvxMainMenu::miHelpClick);
     connect(miAbout, &QAction::triggered, this, &TfrmTvxMainMenu::miAboutClick);

@@ -510,6 +510,75 @@ TEST_P(CheckInOutTest, CommissaryRuleAfterCheckOut) {
     }
 }
 
+// A group check-out checks each inmate out in a transaction of its own: a failure at the third
+// inmate (its bed is not a whole number) ends the run there with the window's message, the two
+// before it out of their cells and the third untouched.
+TEST_P(CheckInOutTest, GroupCheckOutStopsAtAFailingInmate) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const int other = addCell("D1", "202", 2, false, 2);
+    dtmCell->MoveInmateToCell(QStringLiteral("B1"), cell, bed(cell, 1));
+    dtmCell->MoveInmateToCell(QStringLiteral("B2"), cell, bed(cell, 2));
+    dtmCell->MoveInmateToCell(QStringLiteral("B3"), other, bed(other, 1));
+    jail->execute(QStringLiteral("UPDATE TARVEX SET BED = 'X' WHERE BOOKNO = 'B3'"));
+    const QStringList thirdMoves = moves("B3");
+    frmTvxMainMenu->UpdateActions();
+    ASSERT_TRUE(frmTvxMainMenu->actGroupCheckOut->isEnabled());
+    ui::ScriptedResponder boxes;
+    boxes.expect(
+        ui::BoxIcon::Warning,
+        QStringLiteral("'X' is not a valid integer value / procedure: TfrmGroupCheckInOut.CheckOut"));
+    ui::ModalDriver driver;
+    driver.then("frmGroupCheckOut", [](ui::ModalWindow &w) {
+        w.click("btnSelectAll");
+        w.click("btnCheckOut");
+    });
+    driver.then("dlgCheckInOutReason", reasonStep("LEAVE"));
+    driver.then("frmTimeStampEntry", timeStep(base.addSecs(-600), "Check Out"));
+    frmTvxMainMenu->actGroupCheckOut->trigger();
+    driver.verify();
+    boxes.verify();
+    for (const char *b : {"B1", "B2"}) {
+        EXPECT_EQ(booking(b, "CHECKEDIN").toInt(), 0) << b;
+        EXPECT_TRUE(booking(b, "CELLKEY").isNull()) << b;
+        EXPECT_EQ(history("CheckOutIn", b).size(), 1) << b;
+    }
+    EXPECT_EQ(onCell(cell), 0);
+    EXPECT_TRUE(bedFree(bed(cell, 1)));
+    EXPECT_TRUE(bedFree(bed(cell, 2)));
+    EXPECT_EQ(booking("B3", "CHECKEDIN").toInt(), 1);
+    EXPECT_EQ(booking("B3", "CELLKEY").toInt(), other);
+    EXPECT_EQ(onCell(other), 1);
+    EXPECT_FALSE(bedFree(bed(other, 1)));
+    EXPECT_EQ(moves("B3"), thirdMoves);
+    EXPECT_TRUE(history("CheckOutIn", "B3").isEmpty());
+}
+
+// Every selected inmate's time is tested first: one refused checks out nobody, names that inmate
+// and keeps the window open.
+TEST_P(CheckInOutTest, GroupCheckOutRefusedForOneChecksOutNobody) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    jail->execute(QStringLiteral("UPDATE CheckInOut SET CheckInTime = :T WHERE BookNo = 'B2'"),
+                  {{QStringLiteral("T"), base.addSecs(-300)}});
+    ui::ScriptedResponder boxes;
+    boxes.expect(
+        QStringLiteral("The check out time must be after the latest check in time. Could not check out "
+                       "the following inmates: \r\n\r\nB2 DOE, B2 Q\r\n"));
+    ui::ModalDriver driver;
+    driver.then("frmGroupCheckOut", [](ui::ModalWindow &w) {
+        w.click("btnSelectAll");
+        w.click("btnCheckOut");
+        w.click("btnClose");
+    });
+    driver.then("dlgCheckInOutReason", reasonStep("COURT"));
+    driver.then("frmTimeStampEntry", timeStep(base.addSecs(-600), "Check Out"));
+    frmTvxMainMenu->actGroupCheckOut->trigger();
+    driver.verify();
+    boxes.verify();
+    for (const char *b : {"B1", "B2", "B3"})
+        EXPECT_EQ(booking(b, "CHECKEDIN").toInt(), 1) << b;
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CheckOutIn")).toInt(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CheckInOutTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);
 

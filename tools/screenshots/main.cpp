@@ -38,6 +38,7 @@
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
 #include "housing/dmCheckInOut.h"
+#include "housing/frmGroupCheckOut.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
@@ -360,6 +361,8 @@ void shootMainWindow() {
             TReasonInfo reason;
             checkInOut.TryGetCheckOutReason(reason, w);
         });
+        shootModal(QStringLiteral("68-GroupCheckOut"), [] { ViewGroupCheckOut(); },
+                   [](QWidget *w) { qobject_cast<TfrmGroupCheckOut *>(w)->dgrInmates->selectRow(1); });
         shootModal(QStringLiteral("67-CheckOutTime"), [] {
             QDateTime at;
             EnterTimeStampEx(QStringLiteral("Check Out"), QStringLiteral("Set time for Check Out."), at,

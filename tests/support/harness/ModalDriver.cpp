@@ -258,6 +258,11 @@ void ModalDriver::tick() {
         m_idle.restart();
     }
     if (!m_steps.isEmpty()) {
+        // A window whose step is still running is on top again between the modal windows that its
+        // step opens (the next one is about to show): the next step waits for it.
+        if (m_running.contains(m) && !m_steps.first().windowName.isEmpty() &&
+            m->objectName() != m_steps.first().windowName)
+            return;
         const Pending p = m_steps.takeFirst();
         m_idle.restart();
         if (!p.windowName.isEmpty() && m->objectName() != p.windowName) {
@@ -290,6 +295,11 @@ void ModalDriver::runStep(QPointer<QWidget> window, const Pending &p) {
     m_handled << window->objectName();
     const QString name = window->objectName();
     ModalWindow w(window, m_onFailure);
+    m_running.append(window.data());
+    struct Running {
+        QList<QWidget *> &list;
+        ~Running() { list.removeLast(); }
+    } running{m_running};
     try {
         p.step(w);
     } catch (const ModalStepError &) {

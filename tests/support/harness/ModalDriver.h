@@ -116,6 +116,7 @@ private:
     QStringList m_handled;
     QTimer *m_timer = nullptr;
     QPointer<QWidget> m_current;
+    QList<QWidget *> m_running; // windows whose step is running, innermost last
     QElapsedTimer m_idle;
     int m_patienceMs = 3000;
     bool m_dispatching = false;
