@@ -1,5 +1,6 @@
 #include "Startup.h"
 #include "ReportLaunches.h"
+#include "booking/CheckInOutInterfaces.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
@@ -21,9 +22,11 @@
 #include "foundation/forms/frmSplash.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
+#include "housing/dmCheckInOut.h"
 #include "housing/dtmCell.h"
 #include "housing/frmCellMaintenanceHold.h"
 #include "housing/frmReservedCells.h"
+#include "housing/frmGroupCheckOut.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/HousingWindows.h"
 #include "mainwindow/frmTvxMainMenu.h"
@@ -203,6 +206,10 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetHousingWindows({[] { ViewCellMaintenanceHold(); }, ViewReservedCells});
     // The detail host's editors of the booking detail records.
     RegisterTransportationFrame();
+    // The main window's check-in and check-out are the housing subsystem's work.
+    SetCheckInOutLink({NewCheckInOutModule,
+                       [](const QString &bookNo) { return !dtmCell || dtmCell->InmatePropertyReleased(bookNo); },
+                       ViewGroupCheckOut});
     RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();

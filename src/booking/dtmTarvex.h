@@ -134,6 +134,19 @@ public:
     void SetInmateCheckedINorOUTStatusFlag(bool bSetFlag, const QString &sMNINo, const QString &sBookNo);
     void SetInmateCasePendingFlag(bool Value, const QString &sMNINo, const QString &sBookNo);
 
+    // --- commissary vendors and release checks ----------------------------------------------
+    // Hands the booking's current data to the library of every active synchronising vendor
+    // (CFGVENDOR), which writes its vendor's file. A library that cannot be loaded is told and the
+    // next vendor served; any other failure is told and ends the walk. Never raises.
+    void SynchInmateInfoForCommissaryVendor(const QString &sBookno, const QString &sMNINo,
+                                            bool bTriggerByInmateCheckout);
+    // The booking xsTvxNO has an active, not cancelled case; also stored as its CASESPEND flag.
+    // A failure is shown and answers false.
+    bool CheckIfCasesPending();
+    // True when NO victim of the booking asks to be told of a release (so false means warn); a
+    // failure is shown and answers false.
+    bool InmateVictimsNeedToBeNotify(const QString &sBookNo);
+
     // The outcome of an arrival moment entered for a new booking.
     enum class TArrivalCheck { Accept, Future, Empty, LongAgo };
     static TArrivalCheck CheckArrivalTime(const QDateTime &entered, const QDateTime &now);

@@ -36,13 +36,6 @@ const char16_t *utf16(const QString &s) {
     return reinterpret_cast<const char16_t *>(s.utf16());
 }
 
-// Day count from 1899-12-30, the libraries' date-time.
-double dayCount(const QDateTime &t) {
-    if (!t.isValid()) return 0;
-    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return double(zero.msecsTo(QDateTime(t.date(), t.time()))) / 86400000.0;
-}
-
 SentencingLibrary &loaded() {
     SentencingLibrary &l = library();
     if (!l.lib || !l.lib->isLoaded())
@@ -95,7 +88,7 @@ void UnloadSentencingDLL() {
 void SentencingShowSentenceForm(const QString &BookNo, const QString &PersonNo, const QString &FullName,
                                 const QDateTime &BookTimeStamp, const QString &UserName, bool ViewOnly,
                                 bool Released) {
-    loaded().showSentenceForm(utf16(BookNo), utf16(PersonNo), utf16(FullName), dayCount(BookTimeStamp),
+    loaded().showSentenceForm(utf16(BookNo), utf16(PersonNo), utf16(FullName), libs::dayCount(BookTimeStamp),
                               utf16(UserName), ViewOnly, Released);
 }
 

@@ -280,7 +280,7 @@ void TdtmCell::MoveReservedInmates(const QList<TReservedMove> &moves) {
             vacate(c, m.bookNo, old);
         }
         for (const TReservedMove &m : moves) {
-            assign(c, m.bookNo, m.cellKey, m.bedKey, m.faciCode, m.faciDesc);
+            AssignOnConnection(c, m.bookNo, m.cellKey, m.bedKey, m.faciCode, m.faciDesc);
             const BedTexts texts = bedTexts(c, m.bedKey);
             UpdateKeepFromListInmateCell(m.personNo, m.faciDesc, texts.shortText, &c);
             bool had = false;

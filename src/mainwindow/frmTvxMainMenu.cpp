@@ -425,6 +425,7 @@ void TfrmTvxMainMenu::UpdateActions() {
     actFind->setEnabled(!xbStationLock);
     miHelpMenu->setEnabled(!xbStationLock);
     updateHousingActions();
+    UpdateCheckInOutActions();
 }
 
 // --- the list ---------------------------------------------------------------------------------

@@ -95,6 +95,16 @@ public:
     void LongwithCasesChargesClick(QAction *item); // the Active, Inactive or Both item
     void ShortRptClick();
     void LongRptClick();
+    // Check-in and check-out of the selected inmate (frmTvxMainMenuCheckInOut.cpp).
+    void actInmateCheckInExecute();
+    void actInmateCheckOutExecute();
+    void actGroupCheckOutExecute();
+    // Their enabling rules and captions named after the selected inmate.
+    void UpdateCheckInOutActions();
+    // Whether a check-out synchronises the commissary vendor files, by the setting
+    // Commissary/SynchInterfaceInmateCheckOutWhenX: 0 when property was released with it, 1 when
+    // not, 2 always, anything else never.
+    static bool SynchVendorsOnCheckOut(int whenX, bool propertyReleased);
     // The text of the warning for an exception no handler caught.
     static QString ApplicationExceptionText(const QString &message, bool databaseError);
     void ApplicationEvents1Exception(const std::exception &e);

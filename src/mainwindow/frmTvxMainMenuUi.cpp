@@ -79,8 +79,8 @@ void TfrmTvxMainMenu::buildMenus() {
                                 QKeySequence(Qt::ALT | Qt::Key_L));
     actExit = makeAction(this, "actExit", QStringLiteral("E&xit"));
     actHeadCountDiscrepancy = makeAction(this, "actHeadCountDiscrepancy", QStringLiteral("Head &Count"));
-    actInmateCheckIn = makeAction(this, "actInmateCheckIn", QStringLiteral("Check Inmate In"));
-    actInmateCheckOut = makeAction(this, "actInmateCheckOut", QStringLiteral("Check Inmate Out"));
+    actInmateCheckIn = makeAction(this, "actInmateCheckIn", QStringLiteral("Check [XX] In"));
+    actInmateCheckOut = makeAction(this, "actInmateCheckOut", QStringLiteral("Check [XX] Out"));
     actGroupCheckIn = makeAction(this, "actGroupCheckIn", QStringLiteral("Group Check In"));
     actGroupCheckOut = makeAction(this, "actGroupCheckOut", QStringLiteral("Group Check Out"));
     actCellMaintenanceHold =
@@ -193,8 +193,7 @@ void TfrmTvxMainMenu::buildMenus() {
 
     // Their windows (record view, housing, reports, identification printing) belong to parts of
     // the program that are not in it yet: they stay visible and disabled.
-    LaterSubsystemActions << actHeadCountDiscrepancy << actInmateCheckIn << actInmateCheckOut
-                          << actGroupCheckIn << actGroupCheckOut << actCellMaintenanceHold
+    LaterSubsystemActions << actHeadCountDiscrepancy << actGroupCheckIn << actCellMaintenanceHold
                           << actGroupScheudleVisitaiton << actDOC << actCheckInOutPrintLogsEnableOrDisable
                           << miArchiveInmates << miUnArchiveInmates;
     for (QAction *a : LaterSubsystemActions)
@@ -210,6 +209,9 @@ void TfrmTvxMainMenu::buildMenus() {
     connect(actLockStation, &QAction::triggered, this, &TfrmTvxMainMenu::actLockStationExecute);
     connect(actExit, &QAction::triggered, this, [this] { close(); });
     connect(actFind, &QAction::triggered, this, &TfrmTvxMainMenu::actFindExecute);
+    connect(actInmateCheckIn, &QAction::triggered, this, &TfrmTvxMainMenu::actInmateCheckInExecute);
+    connect(actInmateCheckOut, &QAction::triggered, this, &TfrmTvxMainMenu::actInmateCheckOutExecute);
+    connect(actGroupCheckOut, &QAction::triggered, this, &TfrmTvxMainMenu::actGroupCheckOutExecute);
     connect(miChangeSortOrder, &QAction::triggered, this, &TfrmTvxMainMenu::miChangeSortOrderClick);
     connect(miHelp, &QAction::triggered, this, &TfrmTvxMainMenu::miHelpClick);
     connect(miAbout, &QAction::triggered, this, &TfrmTvxMainMenu::miAboutClick);

@@ -154,6 +154,7 @@ void TfrmTvxInmRecView::acAddInmateExecute() {
                  {QStringLiteral("korvId"), t->xsTvxMNINO}});
             LoadInmateSkills();
         }
+        t->SynchInmateInfoForCommissaryVendor(t->xsTvxNO, t->xsTvxMNINO, false);
         freeProgress();
         showProgress();
         if (t->HasMugShotButNotFrontal(t->xsTvxMNINO)) t->SetLatestMugShotImageType(t->xsTvxMNINO);

@@ -7,9 +7,11 @@
 #include "foundation/data/TransLog.h"
 #include "platform/db/Formats.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace rvtest;
 
@@ -116,6 +118,13 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
     // The arrival prompt has a road of its own below; here the booking takes the moment of the add.
     setting("Booking", "AllowUserEntryOfBookTime", "FALSE");
     qputenv("TVX_FP_STANDIN_ANSWERS", "0,1"); // the first capture fails, the second succeeds
+    // A commissary vendor synchronising through the stand-in library.
+    QTemporaryDir vendorFolder;
+    ASSERT_TRUE(vendorFolder.isValid());
+    jail->execute(
+        QStringLiteral("INSERT INTO CFGVENDOR (VENDORNO, ACTIVE, INTERFACETYPE, INTERFACE_DLL, FILEPATH, "
+                       "UNIQUEKEY) VALUES ('V1', 1, 'Synch', 'KvxCommissaryVendor.dll', :P, 'V1')"),
+        {{QStringLiteral("P"), vendorFolder.path()}});
     ASSERT_NO_FATAL_FAILURE(start());
     frmTvxMainMenu->UpdateActions();
     ASSERT_TRUE(frmTvxMainMenu->actNewBooking->isEnabled());
@@ -185,6 +194,14 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
                   .toInt(),
               1);
     EXPECT_EQ(auditRows(QStringLiteral("Add Inmate From MNI"), etAdd), 1);
+    // The vendor was handed the new inmate once, not as a check-out.
+    QFile vendorFile(vendorFolder.filePath(QStringLiteral("VendorInmates.txt")));
+    ASSERT_TRUE(vendorFile.open(QIODevice::ReadOnly));
+    const QStringList sent = QString::fromUtf8(vendorFile.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].startsWith(korvid + '\t' + korvid + QStringLiteral("\tNEWMAN\tALFRED")))
+        << sent[0].toStdString();
+    EXPECT_TRUE(sent[0].endsWith(QStringLiteral("\t0")));
     // Back in the main window: the new booking is selected on the first tab.
     EXPECT_EQ(frmTvxMainMenu->pgctrlInmates->currentIndex(), 0);
     EXPECT_EQ(dtmTarvex->qryTarvex_MainGrid->fieldByName(QStringLiteral("BOOKNO"))->asString().trimmed(),

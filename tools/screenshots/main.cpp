@@ -37,8 +37,10 @@
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
+#include "housing/dmCheckInOut.h"
 #include "housing/dtmCell.h"
 #include "housing/frmCellMaintenanceHold.h"
+#include "housing/frmGroupCheckOut.h"
 #include "housing/frmReservedCells.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "mainwindow/fraInmGrid.h"
@@ -499,6 +501,19 @@ void shootMainWindow() {
                    [] { SetupCellHistoryReport(dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID); });
         shootHousing();
         shootNewBooking(w);
+        // The check-out's reason and time prompts.
+        shootModal(QStringLiteral("80-CheckOutReason"), [w] {
+            TdmCheckInOut checkInOut;
+            TReasonInfo reason;
+            checkInOut.TryGetCheckOutReason(reason, w);
+        });
+        shootModal(QStringLiteral("82-GroupCheckOut"), [] { ViewGroupCheckOut(); },
+                   [](QWidget *w) { qobject_cast<TfrmGroupCheckOut *>(w)->dgrInmates->selectRow(1); });
+        shootModal(QStringLiteral("81-CheckOutTime"), [] {
+            QDateTime at;
+            EnterTimeStampEx(QStringLiteral("Check Out"), QStringLiteral("Set time for Check Out."), at,
+                             QDateTime::currentDateTime(), false);
+        });
     }
     driver.verify();
     startup.FreeAll();

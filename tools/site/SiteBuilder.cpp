@@ -443,12 +443,13 @@ bool sameFileContents(const QString &a, const QString &b) {
     return fa.readAll() == fb.readAll();
 }
 
-// Copies the index libraries and the sentencing and fingerprint stand-ins into the site's library folder. A library that
+// Copies the index libraries and the sentencing, fingerprint and commissary stand-ins into the site's library folder. A library that
 // changed is written beside the old one and renamed over it, so that a running program keeps the file it
 // mapped.
 void installIndexLibraries(const QString &site, QTextStream *log) {
     const QString libDir = configDir(site) + QStringLiteral("/Lib");
-    for (const char *name : {"MNILib.dll", "MBILib.dll", "SentencingVersion2.dll", "KvxFpCrossMatch.dll"}) {
+    for (const char *name : {"MNILib.dll", "MBILib.dll", "SentencingVersion2.dll", "KvxFpCrossMatch.dll",
+                             "KvxCommissaryVendor.dll"}) {
         const QString file = libs::platformFileName(QLatin1String(name));
         const QString source = indexLibrarySource(file);
         const QString target = libDir + '/' + file;

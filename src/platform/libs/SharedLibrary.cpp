@@ -1,4 +1,5 @@
 #include "SharedLibrary.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -24,6 +25,12 @@ QString platformFileName(const QString &configuredName) {
 bool isBareFileName(const QString &name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
     return !name.contains('/') && !name.contains('\\') && !name.contains(':');
+}
+
+double dayCount(const QDateTime &t) {
+    if (!t.isValid()) return 0;
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    return double(zero.msecsTo(QDateTime(t.date(), t.time()))) / 86400000.0;
 }
 
 QString fileContaining(const void *address) {

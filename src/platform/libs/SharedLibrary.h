@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class QDateTime;
 class QLibrary;
 
 namespace libs {
@@ -18,6 +19,10 @@ QString platformFileName(const QString &configuredName);
 
 // True for a plain file name: no folder part, no drive, not "." or "..".
 bool isBareFileName(const QString &name);
+
+// A date-time as the outside libraries take it: a 64-bit floating-point day count from 1899-12-30
+// whose fraction is the time of day; an invalid date-time is 0.
+double dayCount(const QDateTime &t);
 
 // The library file that holds `address` (a function or object of the caller); empty when the
 // platform cannot tell.

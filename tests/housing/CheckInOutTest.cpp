@@ -1,0 +1,585 @@
+// Single check-in and check-out of the selected inmate through the main window, on each backend:
+// the enabling rules and captions, the questions, the reason and time prompts, the refusals with
+// their texts, what a check-out and a check-in write (cell kept or given up), another
+// workstation's check-out first, and the commissary rule after a check-out.
+#include "HousingFixture.h"
+#include "booking/CheckInOutInterfaces.h"
+#include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "harness/ScriptedResponder.h"
+#include "housing/dmCheckInOut.h"
+#include "mainwindow/InmateListQuery.h"
+#include "mainwindow/frmTvxMainMenu.h"
+#include "platform/ui/LookupDialog.h"
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace housingtest;
+
+namespace {
+
+const QString kAnotherUserOut =
+    QStringLiteral("Another user has checked out inmate [DOE, B1 Q]. The inmate will be updated.");
+
+QDateTime currentMinute() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+}
+
+class CheckInOutTest : public HousingFixture {
+protected:
+    void SetUp() override {
+        HousingFixture::SetUp();
+        base = currentMinute();
+        struct R {
+            int code;
+            const char *text;
+            int forIn, stops, keeps;
+        } reasons[] = {{-1, "Booked", 1, 0, 0},
+                       {1, "COURT", 0, 0, 1},
+                       {2, "LEAVE", 0, 1, 0},
+                       {3, "BACK", 1, 0, 0},
+                       {-2, "Released", 0, 0, 0}};
+        for (const R &r : reasons)
+            jail->execute(
+                QStringLiteral("INSERT INTO CfgCheckInOutReasons (CheckInOutReasonCode, "
+                               "CheckInOutReasonString, ReasonIsForCheckIn, ClockStopsOnCheckOutFlag, "
+                               "KeepCell, UniqueKey) VALUES (:C, :T, :I, :S, :K, :U)"),
+                {{QStringLiteral("C"), r.code},
+                 {QStringLiteral("T"), QLatin1String(r.text)},
+                 {QStringLiteral("I"), r.forIn},
+                 {QStringLiteral("S"), r.stops},
+                 {QStringLiteral("K"), r.keeps},
+                 {QStringLiteral("U"), NewUniqueKey()}});
+        // Weekenders, booked an hour ago, checked in at the booking three hours back in the stays.
+        jail->execute(QStringLiteral("UPDATE TARVEX SET WEEKENER = 1, MNAME = 'Q'"));
+        for (const char *b : {"B1", "B2", "B3"})
+            addStay(b, base.addSecs(-3 * 3600));
+        cell = addCell("D1", "201", 2, false, 2);
+    }
+
+    void addStay(const char *bookNo, const QDateTime &in) {
+        jail->execute(
+            QStringLiteral("INSERT INTO CheckInOut (BookNo, CheckInOutId, CheckInTime, CheckInReasonCode, "
+                           "UniqueKey) VALUES (:B, :I, :T, -1, :K)"),
+            {{QStringLiteral("B"), QLatin1String(bookNo)},
+             {QStringLiteral("I"), NewUniqueKey()},
+             {QStringLiteral("T"), in},
+             {QStringLiteral("K"), NewUniqueKey()}});
+    }
+
+    // Started with B1 housed in bed 1 of cell 201, on the weekenders tab with B1 selected.
+    void startHoused() {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NE(frmTvxMainMenu, nullptr);
+        dtmCell->MoveInmateToCell(QStringLiteral("B1"), cell, bed(cell, 1));
+        ASSERT_NO_FATAL_FAILURE(select(itWeekenders, "B1"));
+    }
+    static void select(int tab, const char *bookNo) {
+        frmTvxMainMenu->pgctrlInmates->setCurrentIndex(tab);
+        frmTvxMainMenu->MainMenuFilter();
+        ASSERT_TRUE(dtmTarvex->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), QLatin1String(bookNo)));
+        frmTvxMainMenu->UpdateActions();
+    }
+
+    // The reason dialog's step: chooses the reason (nullptr: Cancel) and keeps what it showed.
+    ui::ModalDriver::Step reasonStep(const char *reason) {
+        return [this, reason](ui::ModalWindow &w) {
+            auto *d = qobject_cast<ui::LookupDialog *>(w.widget());
+            ASSERT_NE(d, nullptr);
+            shownReasons.clear();
+            for (int r = 0; r < d->grid()->model()->rowCount(); ++r)
+                shownReasons << d->grid()->model()->index(r, 0).data().toString().trimmed();
+            reasonTitle = w.title();
+            reasonHeaders.clear();
+            for (int c = 0; c < d->grid()->model()->columnCount(); ++c)
+                reasonHeaders << d->grid()->model()->headerData(c, Qt::Horizontal).toString();
+            if (!reason) {
+                w.click("btnCancel");
+                return;
+            }
+            ASSERT_TRUE(
+                d->dataSet()->locate(QStringLiteral("CheckInOutReasonString"), QLatin1String(reason)));
+            w.click("btnOK");
+        };
+    }
+    static ui::ModalDriver::Step timeStep(const QDateTime &at, const QString &caption) {
+        return [at, caption](ui::ModalWindow &w) {
+            EXPECT_EQ(w.title(), caption);
+            w.setDateTime("dtpDateTime", at);
+            w.click("btnOK");
+        };
+    }
+    // Runs the action with the reason and time given (no reason: the dialog is not expected).
+    void run(QAction *action, const char *reason, const QDateTime &at, bool checkIn,
+             bool expectDialogs = true) {
+        ui::ModalDriver driver;
+        if (expectDialogs) {
+            driver.then("dlgCheckInOutReason", reasonStep(reason));
+            if (reason) driver.then("frmTimeStampEntry", timeStep(at, checkIn ? "Check In" : "Check Out"));
+        }
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        driver.verify();
+    }
+    void checkOut(const char *reason, const QDateTime &at, bool expectDialogs = true) {
+        run(frmTvxMainMenu->actInmateCheckOut, reason, at, false, expectDialogs);
+    }
+    void checkIn(const char *reason, const QDateTime &at, bool expectDialogs = true) {
+        run(frmTvxMainMenu->actInmateCheckIn, reason, at, true, expectDialogs);
+    }
+
+    // The booking's stays and absences as "in|reason|out|reason" and "out|reason|stops|in|reason".
+    QStringList history(const char *table, const char *bookNo) {
+        const bool stays = QLatin1String(table) == QLatin1String("CheckInOut");
+        const QString sql =
+            stays
+                ? QStringLiteral(
+                      "SELECT CheckInTime, CheckInReasonCode, CheckOutTime, CheckOutReasonCode, "
+                      "CheckInOfficerNumber, CheckOutOfficerNumber FROM CheckInOut WHERE BookNo = :B "
+                      "ORDER BY CheckInTime")
+                : QStringLiteral("SELECT CheckOutTime, CheckOutReasonCode, ClockStopsFlag, CheckInTime, "
+                                 "CheckInReasonCode FROM CheckOutIn WHERE BookNo = :B ORDER BY CheckOutTime");
+        // The two times of each row: the first column and the third (stays) or fourth (absences).
+        const int otherTime = stays ? 2 : 3;
+        QStringList out;
+        for (const QVariantList &r : jail->rows(sql, {{QStringLiteral("B"), QLatin1String(bookNo)}})) {
+            QStringList f;
+            for (int i = 0; i < r.size(); ++i)
+                f << (r[i].isNull()                      ? QStringLiteral("-")
+                      : i == 0 || i == otherTime         ? hm(r[i].toDateTime())
+                      : r[i].typeId() == QMetaType::Bool ? QString::number(r[i].toInt())
+                                                         : r[i].toString().trimmed());
+            out << f.join('|');
+        }
+        return out;
+    }
+    static QString hm(const QDateTime &t) { return t.toString(QStringLiteral("hh:mm")); }
+
+    QDateTime base; // the minute the test began: every time it enters is whole minutes before it
+    int cell = 0;
+    QStringList shownReasons, reasonHeaders;
+    QString reasonTitle;
+};
+
+// Who may check in or out on which tab, and the captions named after the selected inmate.
+TEST_P(CheckInOutTest, EnablingRulesAndCaptions) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 0, NAMERELEAS = 1 WHERE BOOKNO = 'B2'"));
+    jail->execute(QStringLiteral("UPDATE TARVEX SET WEEKENER = 0 WHERE BOOKNO = 'B3'"));
+    struct Case {
+        int tab;
+        const char *bookNo;
+        bool allowOthers;
+        const char *outLevel, *inLevel;
+        bool outOn, inOn;
+    } cases[] = {
+        {itWeekenders, "B1", false, "LA", "LA", true, false},
+        {itWeekenders, "B2", false, "LA", "LA", false, true},
+        {itWeekenders, "B1", false, "XX", "FA", false, false},
+        {itWeekenders, "B2", false, "FA", "XX", false, false},
+        {itAllInmates, "B3", false, "FA", "FA", false, false},
+        {itAllInmates, "B3", true, "FA", "FA", true, false},
+        {itAllInmates, "B2", true, "FA", "FA", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << " " << c.bookNo << " others " << c.allowOthers
+                                        << " out " << c.outLevel << " in " << c.inLevel);
+        ASSERT_NO_FATAL_FAILURE(select(c.tab, c.bookNo));
+        dtmTarvex->xbAllowNonWeekenersInmatesCkeckInOut = c.allowOthers;
+        frmTvxMainMenu->xsAccessToCheckOutInmate = QLatin1String(c.outLevel);
+        frmTvxMainMenu->xsAccessToCheckInInmate = QLatin1String(c.inLevel);
+        frmTvxMainMenu->UpdateActions();
+        EXPECT_EQ(frmTvxMainMenu->actInmateCheckOut->isEnabled(), c.outOn);
+        EXPECT_EQ(frmTvxMainMenu->actInmateCheckIn->isEnabled(), c.inOn);
+        EXPECT_EQ(frmTvxMainMenu->actInmateCheckOut->text(),
+                  QStringLiteral("Check [ DOE, %1 Q ] Out").arg(QLatin1String(c.bookNo)));
+        EXPECT_EQ(frmTvxMainMenu->actInmateCheckIn->text(),
+                  QStringLiteral("Check [ DOE, %1 Q ] In").arg(QLatin1String(c.bookNo)));
+    }
+    // Never on the released tab, whatever the setting.
+    {
+        ui::ScriptedResponder boxes; // no released booking: looking further back is declined
+        boxes.expectContaining(QStringLiteral("Match not found for the search criteria."), ui::No);
+        frmTvxMainMenu->pgctrlInmates->setCurrentIndex(itReleased);
+        boxes.verify();
+    }
+    dtmTarvex->xbAllowNonWeekenersInmatesCkeckInOut = true;
+    frmTvxMainMenu->UpdateActions();
+    EXPECT_FALSE(frmTvxMainMenu->actInmateCheckOut->isEnabled());
+    EXPECT_FALSE(frmTvxMainMenu->actInmateCheckIn->isEnabled());
+}
+
+// A keep-cell check-out leaves cell, bed and count alone and records the absence; the check-in
+// back closes it, writes "Checked In Cell" and opens a new stay.
+TEST_P(CheckInOutTest, KeepCellCheckOutAndCheckInBack) {
+    ASSERT_NO_FATAL_FAILURE(startHoused());
+    const QString cellNo = booking("B1", "CELLNO").toString().trimmed();
+    const int movesBefore = int(moves("B1").size());
+    const QDateTime out = base.addSecs(-3600), back = base.addSecs(-1800);
+    {
+        ui::ScriptedResponder boxes;
+        ASSERT_NO_FATAL_FAILURE(checkOut("COURT", out));
+        boxes.verify();
+    }
+    EXPECT_EQ(reasonTitle, "Reason for Check Out");
+    EXPECT_EQ(reasonHeaders, QStringList({"Reason", "Sentencing Clock Stops?", "Inmate Keeps Cell?"}));
+    EXPECT_EQ(shownReasons, QStringList({"COURT", "LEAVE"})) << "check-out reasons of code 1 and up, by text";
+    EXPECT_EQ(booking("B1", "CHECKEDIN").toInt(), 0);
+    EXPECT_EQ(booking("B1", "NAMERELEAS").toInt(), 1);
+    EXPECT_EQ(booking("B1", "CELLKEY").toInt(), cell);
+    EXPECT_EQ(booking("B1", "CELLNO").toString().trimmed(), cellNo);
+    EXPECT_EQ(onCell(cell), 1);
+    EXPECT_FALSE(bedFree(bed(cell, 1)));
+    QStringList m = moves("B1");
+    ASSERT_EQ(m.size(), movesBefore + 1);
+    EXPECT_EQ(m.last(), QStringLiteral("Checked Out Of Cell - %1|1|0").arg(cellNo));
+    const QString stayIn = hm(base.addSecs(-3 * 3600));
+    EXPECT_EQ(history("CheckInOut", "B1"),
+              QStringList({QStringLiteral("%1|-1|%2|1|-|0100").arg(stayIn, hm(out))}));
+    EXPECT_EQ(history("CheckOutIn", "B1"), QStringList({QStringLiteral("%1|1|0|-|-").arg(hm(out))}));
+    // The list follows at once: B1 is out now.
+    EXPECT_FALSE(dtmTarvex->qryTarvex_MainGrid->fieldByName(QStringLiteral("CHECKEDIN"))->asBoolean());
+    EXPECT_TRUE(frmTvxMainMenu->actInmateCheckIn->isEnabled());
+
+    {
+        ui::ScriptedResponder boxes;
+        ASSERT_NO_FATAL_FAILURE(checkIn("BACK", back));
+        boxes.verify();
+    }
+    EXPECT_EQ(reasonTitle, "Reason for Check In");
+    EXPECT_EQ(reasonHeaders, QStringList({"Reason"}));
+    EXPECT_EQ(shownReasons, QStringList({"BACK"}));
+    EXPECT_EQ(booking("B1", "CHECKEDIN").toInt(), 1);
+    EXPECT_EQ(booking("B1", "NAMERELEAS").toInt(), 0);
+    m = moves("B1");
+    ASSERT_EQ(m.size(), movesBefore + 2);
+    EXPECT_EQ(m.last(), QStringLiteral("Checked In Cell - %1|1|0").arg(cellNo));
+    EXPECT_EQ(history("CheckInOut", "B1"),
+              QStringList({QStringLiteral("%1|-1|%2|1|-|0100").arg(stayIn, hm(out)),
+                           QStringLiteral("%1|3|-|-|0100|-").arg(hm(back))}));
+    EXPECT_EQ(history("CheckOutIn", "B1"),
+              QStringList({QStringLiteral("%1|1|0|%2|3").arg(hm(out), hm(back))}));
+    EXPECT_EQ(onCell(cell), 1);
+}
+
+// A check-out whose reason gives up the cell: "Remove From Cell", the count and the bed freed,
+// the eight place columns emptied, the keep-away copy cleared; the check-in back writes no movement.
+TEST_P(CheckInOutTest, CheckOutGivingUpTheCell) {
+    ASSERT_NO_FATAL_FAILURE(startHoused());
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_MNINO, FACILITY, CELLNO, UNIQUEKEY) "
+                       "VALUES ('B2', 'MB2', 'MB1', 'Main Jail', 'X', 'KPF1')"));
+    const QString cellNo = booking("B1", "CELLNO").toString().trimmed();
+    const int movesBefore = int(moves("B1").size());
+    const QDateTime out = base.addSecs(-3600);
+    {
+        ui::ScriptedResponder boxes;
+        ASSERT_NO_FATAL_FAILURE(checkOut("LEAVE", out));
+        boxes.verify();
+    }
+    EXPECT_EQ(booking("B1", "CHECKEDIN").toInt(), 0);
+    for (const char *column : {"CELLKEY", "CELLLOCATION", "PHASE", "FLOOR", "BED", "TOWER", "POD", "CELLNO"})
+        EXPECT_TRUE(booking("B1", column).isNull()) << column;
+    EXPECT_EQ(onCell(cell), 0);
+    EXPECT_TRUE(bedFree(bed(cell, 1)));
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral("SELECT CELLNO FROM TVXKPFROM WHERE UNIQUEKEY = 'KPF1'")).toString(), "");
+    QStringList m = moves("B1");
+    ASSERT_EQ(m.size(), movesBefore + 1);
+    EXPECT_EQ(m.last(), QStringLiteral("Remove From Cell - %1|1|0").arg(cellNo));
+    EXPECT_EQ(history("CheckOutIn", "B1"), QStringList({QStringLiteral("%1|2|1|-|-").arg(hm(out))}))
+        << "the reason stops the clock";
+
+    ASSERT_NO_FATAL_FAILURE(checkIn("BACK", base.addSecs(-60)));
+    EXPECT_EQ(booking("B1", "CHECKEDIN").toInt(), 1);
+    EXPECT_TRUE(booking("B1", "CELLKEY").isNull()) << "back without a cell";
+    EXPECT_EQ(moves("B1").size(), movesBefore + 1);
+}
+
+// The questions before a check-out, each with the inmate's full name: No ends it without a change;
+// No to the property question still checks out, without releasing the property.
+TEST_P(CheckInOutTest, QuestionsBeforeTheCheckOut) {
+    auto mni = site->open(QStringLiteral("MNI"));
+    mni->execute(QStringLiteral("INSERT INTO MNI (KORVID, WARACT, UNIQUEKEY) VALUES ('MB1', 1, 'MNI1')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, ACTIVE, CANCEL, UNIQUEKEY) VALUES ('B2', "
+                       "'C1', 1, 0, 'CASE1')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXVICTIM (BOOKNO, NOTIFYOFREL, UNIQUEKEY) VALUES ('B3', 1, 'VIC1')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPRELEASE, UNIQUEKEY) VALUES ('B3', "
+                       "'PROP0001', 0, 'PROP1')"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString warrants =
+        QStringLiteral("DOE B1 Q has pending warrants. Do you still want to Check [OUT]?");
+    const QString cases = QStringLiteral("DOE B2 Q has cases pending. Do you still want to Check [OUT]?");
+    const QString victims =
+        QStringLiteral("DOE B3 Q has victims that need to be notified.  Do you still want to Check [OUT]?");
+    const QString property = QStringLiteral(
+        "DOE B3 Q has property that has not been released. Do you want to release property to inmate? If you "
+        "select Yes, property will automatically be released to the inmate.");
+    struct Case {
+        const char *bookNo;
+        QList<std::pair<QString, int>> boxes;
+        bool dialogs, checkedOut;
+    } table[] = {
+        {"B1", {{warrants, ui::No}}, false, false},
+        {"B2", {{cases, ui::No}}, false, false},
+        {"B3", {{victims, ui::No}}, false, false},
+        {"B3", {{victims, ui::Yes}, {property, ui::No}}, true, true},
+    };
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.bookNo);
+        ASSERT_NO_FATAL_FAILURE(select(itWeekenders, c.bookNo));
+        ui::ScriptedResponder boxes;
+        for (const auto &[text, answer] : c.boxes)
+            boxes.expect(ui::BoxIcon::Question, text, answer);
+        ASSERT_NO_FATAL_FAILURE(checkOut("COURT", base.addSecs(-600), c.dialogs));
+        boxes.verify();
+        EXPECT_EQ(booking(c.bookNo, "CHECKEDIN").toInt(), c.checkedOut ? 0 : 1);
+        EXPECT_EQ(history("CheckOutIn", c.bookNo).size(), c.checkedOut ? 1 : 0);
+    }
+    EXPECT_EQ(booking("B2", "CASESPEND").toInt(), 1) << "the question keeps the booking's flag";
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral("SELECT PROPRELEASE FROM TVXIPROP WHERE UNIQUEKEY = 'PROP1'")).toInt(),
+        0);
+}
+
+// The refusals of the rules, each an error box that changes nothing; a cancelled reason or time
+// ends without a message.
+TEST_P(CheckInOutTest, RefusalsAndCancels) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QDateTime stayIn = base.addSecs(-3 * 3600);
+    jail->execute(QStringLiteral("DELETE FROM CheckInOut WHERE BookNo = 'B3'"));
+    // B2 is out since two hours; B1's stays say out while the booking row says in.
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 0, NAMERELEAS = 1 WHERE BOOKNO = 'B2'"));
+    jail->execute(
+        QStringLiteral("UPDATE CheckInOut SET CheckOutTime = :T, CheckOutReasonCode = 1 WHERE BookNo = 'B2'"),
+        {{QStringLiteral("T"), base.addSecs(-2 * 3600)}});
+    struct Case {
+        const char *what, *bookNo;
+        bool checkIn;
+        QDateTime at;
+        QString text;
+    } cases[] = {
+        {"no stay at all", "B3", false, base.addSecs(-60), "This inmate's check in history is incorrect."},
+        {"out at the stay's check-in", "B1", false, stayIn,
+         "Check out time must be after last check in time."},
+        {"in at the check-out time", "B2", true, base.addSecs(-2 * 3600),
+         "Check in time must be after last check out time."},
+        {"in without a stay", "B3", true, base.addSecs(-60), "This inmate's check in history is incorrect."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = :IN WHERE BOOKNO = 'B3'"),
+                      {{QStringLiteral("IN"), c.checkIn ? 0 : 1}});
+        ASSERT_NO_FATAL_FAILURE(select(itWeekenders, c.bookNo));
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Error, c.text);
+        ASSERT_NO_FATAL_FAILURE(c.checkIn ? checkIn("BACK", c.at) : checkOut("COURT", c.at));
+        boxes.verify();
+        EXPECT_EQ(booking(c.bookNo, "CHECKEDIN").toInt(), c.checkIn ? 0 : 1);
+    }
+    // The stays say B1 is out already.
+    jail->execute(QStringLiteral("UPDATE CheckInOut SET CheckOutTime = :T WHERE BookNo = 'B1'"),
+                  {{QStringLiteral("T"), base.addSecs(-2 * 3600)}});
+    ASSERT_NO_FATAL_FAILURE(select(itWeekenders, "B1"));
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Error, "This inmate is already checked out.");
+        ASSERT_NO_FATAL_FAILURE(checkOut("COURT", base.addSecs(-60)));
+        boxes.verify();
+    }
+    // Cancelling the reason, or the time, changes nothing and says nothing.
+    jail->execute(QStringLiteral("UPDATE CheckInOut SET CheckOutTime = NULL WHERE BookNo = 'B1'"));
+    {
+        ui::ScriptedResponder boxes;
+        ASSERT_NO_FATAL_FAILURE(checkOut(nullptr, {}));
+        ui::ModalDriver driver;
+        driver.then("dlgCheckInOutReason", reasonStep("COURT"));
+        driver.then("frmTimeStampEntry", [](ui::ModalWindow &w) { w.click("btnCancel"); });
+        frmTvxMainMenu->actInmateCheckOut->trigger();
+        driver.verify();
+        boxes.verify();
+    }
+    EXPECT_EQ(booking("B1", "CHECKEDIN").toInt(), 1);
+    EXPECT_TRUE(history("CheckOutIn", "B1").isEmpty());
+}
+
+// Another workstation checks B1 out between this one's checks and its write: the guarded update
+// finds the row changed, the officer is told, and nothing of this check-out is stored. Afterwards
+// the main window answers that the inmate is out already.
+TEST_P(CheckInOutTest, AnotherWorkstationCheckedOutFirst) {
+    ASSERT_NO_FATAL_FAILURE(startHoused());
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPRELEASE, UNIQUEKEY) VALUES ('B1', "
+                       "'PROP0001', 0, 'PROP1')"));
+    const QStringList movesBefore = moves("B1");
+    TdmCheckInOut module;
+    dtmTarvex->xsTvxNO = QStringLiteral("B1");
+    dtmTarvex->xsTvxMNINO = QStringLiteral("MB1");
+    const QDateTime at = base.addSecs(-600);
+    ASSERT_EQ(module.CanCheckOutInmate(QStringLiteral("B1"), at), cirOk);
+    // The other workstation's check-out, committed.
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 0, NAMERELEAS = 1 WHERE BOOKNO = 'B1'"));
+    TReasonInfo leave;
+    leave.ReasonCode = 2;
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Error, kAnotherUserOut);
+        EXPECT_FALSE(module.CheckOutInmate(dtmTarvex->qryTarvex_MainGrid, leave, at, true));
+        boxes.verify();
+    }
+    EXPECT_EQ(moves("B1"), movesBefore);
+    EXPECT_EQ(onCell(cell), 1);
+    EXPECT_FALSE(bedFree(bed(cell, 1)));
+    EXPECT_EQ(booking("B1", "CELLKEY").toInt(), cell);
+    EXPECT_TRUE(history("CheckOutIn", "B1").isEmpty());
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CheckInOut WHERE BookNo = 'B1' AND CheckOutTime "
+                                    "IS NULL"))
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral("SELECT PROPRELEASE FROM TVXIPROP WHERE UNIQUEKEY = 'PROP1'")).toInt(),
+        0);
+    // The main window reads the row again and answers.
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Information, "Inmate is already Checked Out.");
+    frmTvxMainMenu->actInmateCheckOut->trigger();
+    boxes.verify();
+}
+
+// The commissary rule after a single check-out: only with SynchInterfaceDataWhenInmateCheckOut,
+// and then by SynchInterfaceInmateCheckOutWhenX and whether the property was released with it.
+TEST_P(CheckInOutTest, CommissaryRuleAfterCheckOut) {
+    QTemporaryDir vendorDir;
+    ASSERT_TRUE(vendorDir.isValid());
+    jail->execute(
+        QStringLiteral("INSERT INTO CFGVENDOR (VENDORNO, ACTIVE, INTERFACETYPE, INTERFACE_DLL, FILEPATH, "
+                       "UNIQUEKEY) VALUES ('V1', 1, 'Synch', 'KvxCommissaryVendor.dll', :P, 'V1')"),
+        {{QStringLiteral("P"), vendorDir.path()}});
+    ASSERT_NO_FATAL_FAILURE(startHoused());
+    const QString file = vendorDir.filePath(QStringLiteral("VendorInmates.txt"));
+    struct Case {
+        bool synch;
+        int whenX;
+        bool releaseProperty, sent;
+    } cases[] = {{false, 2, true, false}, {true, 2, false, true}, {true, 0, true, true},
+                 {true, 0, false, false}, {true, 1, false, true}, {true, 1, true, false},
+                 {true, 3, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "synch " << c.synch << " when " << c.whenX << " release " << c.releaseProperty);
+        QFile::remove(file);
+        // B1 in again, with unreleased property.
+        jail->execute(QStringLiteral("DELETE FROM CheckInOut WHERE BookNo = 'B1'"));
+        jail->execute(QStringLiteral("DELETE FROM CheckOutIn WHERE BookNo = 'B1'"));
+        jail->execute(QStringLiteral("DELETE FROM TVXIPROP WHERE BookNo = 'B1'"));
+        jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 1, NAMERELEAS = 0 WHERE BOOKNO = 'B1'"));
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPRELEASE, UNIQUEKEY) VALUES "
+                           "('B1', 'PROP0001', 0, 'PROP1')"));
+        addStay("B1", base.addSecs(-3 * 3600));
+        dtmSharedINI->WriteBooleanValue(QStringLiteral("Commissary"),
+                                        QStringLiteral("SynchInterfaceDataWhenInmateCheckOut"), c.synch);
+        dtmSharedINI->WriteIntegerValue(QStringLiteral("Commissary"),
+                                        QStringLiteral("SynchInterfaceInmateCheckOutWhenX"), c.whenX);
+        ASSERT_NO_FATAL_FAILURE(select(itWeekenders, "B1"));
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining(QStringLiteral("has property that has not been released"),
+                               c.releaseProperty ? ui::Yes : ui::No);
+        ASSERT_NO_FATAL_FAILURE(checkOut("COURT", base.addSecs(-600)));
+        boxes.verify();
+        EXPECT_EQ(booking("B1", "CHECKEDIN").toInt(), 0);
+        EXPECT_EQ(jail->scalar(QStringLiteral("SELECT PROPRELEASE FROM TVXIPROP WHERE UNIQUEKEY = 'PROP1'"))
+                      .toInt(),
+                  c.releaseProperty ? 1 : 0);
+        QFile f(file);
+        EXPECT_EQ(f.exists(), c.sent);
+        if (c.sent && f.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\t1"))) << "triggered by the check-out";
+        }
+    }
+}
+
+// A group check-out checks each inmate out in a transaction of its own: a failure at the third
+// inmate (its bed is not a whole number) ends the run there with the window's message, the two
+// before it out of their cells and the third untouched.
+TEST_P(CheckInOutTest, GroupCheckOutStopsAtAFailingInmate) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const int other = addCell("D1", "202", 2, false, 2);
+    dtmCell->MoveInmateToCell(QStringLiteral("B1"), cell, bed(cell, 1));
+    dtmCell->MoveInmateToCell(QStringLiteral("B2"), cell, bed(cell, 2));
+    dtmCell->MoveInmateToCell(QStringLiteral("B3"), other, bed(other, 1));
+    jail->execute(QStringLiteral("UPDATE TARVEX SET BED = 'X' WHERE BOOKNO = 'B3'"));
+    const QStringList thirdMoves = moves("B3");
+    frmTvxMainMenu->UpdateActions();
+    ASSERT_TRUE(frmTvxMainMenu->actGroupCheckOut->isEnabled());
+    ui::ScriptedResponder boxes;
+    boxes.expect(
+        ui::BoxIcon::Warning,
+        QStringLiteral("'X' is not a valid integer value / procedure: TfrmGroupCheckInOut.CheckOut"));
+    ui::ModalDriver driver;
+    driver.then("frmGroupCheckOut", [](ui::ModalWindow &w) {
+        w.click("btnSelectAll");
+        w.click("btnCheckOut");
+    });
+    driver.then("dlgCheckInOutReason", reasonStep("LEAVE"));
+    driver.then("frmTimeStampEntry", timeStep(base.addSecs(-600), "Check Out"));
+    frmTvxMainMenu->actGroupCheckOut->trigger();
+    driver.verify();
+    boxes.verify();
+    for (const char *b : {"B1", "B2"}) {
+        EXPECT_EQ(booking(b, "CHECKEDIN").toInt(), 0) << b;
+        EXPECT_TRUE(booking(b, "CELLKEY").isNull()) << b;
+        EXPECT_EQ(history("CheckOutIn", b).size(), 1) << b;
+    }
+    EXPECT_EQ(onCell(cell), 0);
+    EXPECT_TRUE(bedFree(bed(cell, 1)));
+    EXPECT_TRUE(bedFree(bed(cell, 2)));
+    EXPECT_EQ(booking("B3", "CHECKEDIN").toInt(), 1);
+    EXPECT_EQ(booking("B3", "CELLKEY").toInt(), other);
+    EXPECT_EQ(onCell(other), 1);
+    EXPECT_FALSE(bedFree(bed(other, 1)));
+    EXPECT_EQ(moves("B3"), thirdMoves);
+    EXPECT_TRUE(history("CheckOutIn", "B3").isEmpty());
+}
+
+// Every selected inmate's time is tested first: one refused checks out nobody, names that inmate
+// and keeps the window open.
+TEST_P(CheckInOutTest, GroupCheckOutRefusedForOneChecksOutNobody) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    jail->execute(QStringLiteral("UPDATE CheckInOut SET CheckInTime = :T WHERE BookNo = 'B2'"),
+                  {{QStringLiteral("T"), base.addSecs(-300)}});
+    ui::ScriptedResponder boxes;
+    boxes.expect(
+        QStringLiteral("The check out time must be after the latest check in time. Could not check out "
+                       "the following inmates: \r\n\r\nB2 DOE, B2 Q\r\n"));
+    ui::ModalDriver driver;
+    driver.then("frmGroupCheckOut", [](ui::ModalWindow &w) {
+        w.click("btnSelectAll");
+        w.click("btnCheckOut");
+        w.click("btnClose");
+    });
+    driver.then("dlgCheckInOutReason", reasonStep("COURT"));
+    driver.then("frmTimeStampEntry", timeStep(base.addSecs(-600), "Check Out"));
+    frmTvxMainMenu->actGroupCheckOut->trigger();
+    driver.verify();
+    boxes.verify();
+    for (const char *b : {"B1", "B2", "B3"})
+        EXPECT_EQ(booking(b, "CHECKEDIN").toInt(), 1) << b;
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CheckOutIn")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CheckInOutTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
+
+} // namespace
