@@ -21,7 +21,9 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
 #include "housing/dtmCell.h"
+#include "housing/frmHeadCountDiscrep.h"
 #include "housing/frmTvxCellAssigment.h"
+#include "housing/frmWorkLog.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
@@ -194,7 +196,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     TdtmTarvex::SetNewBookingRecordView(ViewInmateRecord);
     SetBookingWindows(std::move(windows));
     // The record view's housing actions come from the housing subsystem.
-    SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView});
+    SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView, ShowWorkLog});
+    SetHeadCountWindow(ViewHeadCountDiscrep);
     RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();

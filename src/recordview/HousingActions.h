@@ -6,6 +6,7 @@
 struct THousingActions {
     std::function<bool()> AssignCell;   // true when the booking was housed
     std::function<bool()> UnAssignCell; // true when a cell was given up
+    std::function<void()> ShowWorkLog;  // the work log of the booking in use
 };
 
 void SetHousingActions(THousingActions actions);

@@ -1,0 +1,17 @@
+#pragma once
+// The printouts of the housing windows come from the report modules above this library; start-up
+// registers them. A print button whose printout is not registered stays greyed.
+#include <functional>
+
+namespace db {
+class DataSet;
+}
+
+struct THousingReports {
+    // Previews the layout over the rows of the dataset, from its first row.
+    std::function<void(db::DataSet &)> HeadCountDiscrep; // booking rows of the head count check
+    std::function<void(db::DataSet &)> LocationHistory;  // rows of qryTrackingHist
+};
+
+void SetHousingReports(THousingReports reports);
+const THousingReports &HousingReports();
