@@ -1,6 +1,7 @@
 #pragma once
 // The printouts of the housing windows come from the report modules above this library; start-up
 // registers them. A print button whose printout is not registered stays greyed.
+#include <QString>
 #include <functional>
 
 namespace db {
@@ -15,3 +16,8 @@ struct THousingReports {
 
 void SetHousingReports(THousingReports reports);
 const THousingReports &HousingReports();
+
+// A print button of the housing windows: the empty-list message, or the audit row (table and
+// action) and the printout from the first row.
+void PrintHousingRows(const std::function<void(db::DataSet &)> &print, db::DataSet &rows,
+                      const QString &emptyText, const QString &table, const QString &action);

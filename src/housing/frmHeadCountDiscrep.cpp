@@ -51,7 +51,8 @@ QLineEdit *scanCounter(QWidget *parent, const char *name) {
 TfrmHeadCountDiscrep::TfrmHeadCountDiscrep(QWidget *owner) : TVtxThemeForm(owner) {
     setObjectName(QStringLiteral("frmHeadCountDiscrep"));
     setWindowTitle(QStringLiteral("Head Count Discrepancy Check"));
-    resize(800, 600);
+    // Wide enough for the eleven columns of the result without scrolling.
+    resize(1024, 640);
     TdtmTarvex *t = dtmTarvex;
 
     auto *top = new QVBoxLayout(this);
@@ -114,18 +115,19 @@ TfrmHeadCountDiscrep::TfrmHeadCountDiscrep(QWidget *owner) : TVtxThemeForm(owner
         this);
     lblResults->setObjectName(QStringLiteral("lblResults"));
     top->addWidget(lblResults);
-    dbgHeadCountResults = NewHousingGrid(this, "dbgHeadCountResults", t->qryGeneric4,
-                                         {{"BOOKNO", "Booking No", 15},
-                                          {"LNAME", "Last Name", 15},
-                                          {"FNAME", "First Name", 15},
-                                          {"MNAME", "Middle Name", 15},
-                                          {"CELLNO", "Cell No", 45},
-                                          {"AGE", "Age", 4},
-                                          {"SEX", "Gender", 1},
-                                          {"RACE", "Race", 2},
-                                          {"HEIGHT", "Height", 5},
-                                          {"WEIGHT", "Weight", 5},
-                                          {"HAIR", "Hair", 3}});
+    dbgHeadCountResults =
+        NewHousingGrid(this, "dbgHeadCountResults", t->qryGeneric4,
+                       {{"BOOKNO", "Booking No", 20}, // numbers in capitals: wider than 15 average characters
+                        {"LNAME", "Last Name", 15},
+                        {"FNAME", "First Name", 15},
+                        {"MNAME", "Middle Name", 15},
+                        {"CELLNO", "Cell No", 14},
+                        {"AGE", "Age", 4},
+                        {"SEX", "Gender", 1},
+                        {"RACE", "Race", 2},
+                        {"HEIGHT", "Height", 5},
+                        {"WEIGHT", "Weight", 5},
+                        {"HAIR", "Hair", 3}});
     dbgHeadCountResults->setToolTip(
         QStringLiteral("Double Click Selected Record To Vie Inmate Tracking History"));
     top->addWidget(dbgHeadCountResults, 3);
@@ -322,19 +324,10 @@ void TfrmHeadCountDiscrep::dbgHeadCountResultsDblClick() {
 }
 
 void TfrmHeadCountDiscrep::bbPrintResultsClick() {
-    TdtmTarvex *t = dtmTarvex;
     try {
-        db::DataSet *result = t->qryGeneric4;
-        if (!result->isActive() || result->isEmpty()) {
-            ui::MessageBox::message(QStringLiteral("There are no results to print."));
-            return;
-        }
-        const auto &print = HousingReports().HeadCountDiscrep;
-        if (!print) return;
-        result->first();
-        t->WriteTarvexTransLog({}, {}, {}, QStringLiteral("Print Head Count Discrepancy report"),
-                               QStringLiteral("TARVEX"), etPrint);
-        print(*result);
+        PrintHousingRows(HousingReports().HeadCountDiscrep, *dtmTarvex->qryGeneric4,
+                         QStringLiteral("There are no results to print."), QStringLiteral("TARVEX"),
+                         QStringLiteral("Print Head Count Discrepancy report"));
     } catch (const std::exception &e) {
         ShowHandlerFault(e, headCountProcedure("bbPrintResultsClick"));
     }

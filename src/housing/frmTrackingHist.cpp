@@ -29,8 +29,8 @@ TfrmTrackingHist::TfrmTrackingHist(QWidget *owner) : TVtxThemeForm(owner) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     auto *top = new QVBoxLayout(this);
     dbgTrackHist = NewHousingGrid(this, "dbgTrackHist", dtmTarvex->qryTrackingHist,
-                                  {{"MNINo", "MNI No.", 17},
-                                   {"BookNo", "Book No.", 17},
+                                  {{"MNINo", "MNI No.", 21}, // numbers in capitals
+                                   {"BookNo", "Book No.", 21},
                                    {"CheckInDate", "Check In Date", 10},
                                    {"CheckInTime", "Check In Time", 10},
                                    {"CheckOutDate", "Check Out Date", 10},
@@ -83,19 +83,11 @@ void TfrmTrackingHist::done(int r) {
 }
 
 void TfrmTrackingHist::bbPrintLocationHistClick() {
-    TdtmTarvex *t = dtmTarvex;
     try {
-        db::DataSet *h = t->qryTrackingHist;
-        if (!h->isActive() || h->isEmpty()) {
-            ui::MessageBox::message(QStringLiteral("There is no location history to print."));
-            return;
-        }
-        const auto &print = HousingReports().LocationHistory;
-        if (!print) return;
-        h->first();
-        t->WriteTarvexTransLog({}, {}, {}, QStringLiteral("Print Inmate Tracking History Report"),
-                               QStringLiteral("INMATETRACKING"), etPrint);
-        print(*h);
+        PrintHousingRows(HousingReports().LocationHistory, *dtmTarvex->qryTrackingHist,
+                         QStringLiteral("There is no location history to print."),
+                         QStringLiteral("INMATETRACKING"),
+                         QStringLiteral("Print Inmate Tracking History Report"));
     } catch (const std::exception &e) {
         ShowHandlerFault(e, trackingProcedure("bbPrintLocationHistClick"));
     }

@@ -65,7 +65,7 @@ TfrmWorkLog::TfrmWorkLog(QWidget *owner) : TVtxThemeForm(owner) {
     setObjectName(QStringLiteral("frmWorkLog"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setMinimumSize(438, 480);
-    resize(520, 560);
+    resize(560, 560);
     // FormCreate: the data module and the right.
     dtmWorkLog = new TdtmWorkLog(this);
     TdtmTarvex *t = dtmTarvex;
@@ -77,7 +77,7 @@ TfrmWorkLog::TfrmWorkLog(QWidget *owner) : TVtxThemeForm(owner) {
     dbgWorkLog = NewHousingGrid(this, "dbgWorkLog", dtmWorkLog->qryWorkLog_Select,
                                 {{"WorkLogDate", "Days of Work Credit", 15},
                                  {"TrustyType", "Trusty Status", 5},
-                                 {"TrustyTypeDescription", "Trusty Description", 50}});
+                                 {"TrustyTypeDescription", "Trusty Description", 30}});
     dbgWorkLog->setSelectionMode(QAbstractItemView::SingleSelection);
     top->addWidget(dbgWorkLog, 1);
     auto button = [this](const char *name, const char *caption) {
@@ -229,6 +229,15 @@ void TfrmWorkLog::AddDay(const QDate &day, const QString &status, const QString 
     }
 }
 
+void TfrmWorkLog::InOneTransaction(const std::function<void()> &work) {
+    try {
+        db::inTransaction(*dtmWorkLog->dbJAIL, work);
+    } catch (...) {
+        Reread(); // rows rolled back leave the list
+        throw;
+    }
+}
+
 void TfrmWorkLog::Reread() {
     dtmWorkLog->qryWorkLog_Select->refresh();
     actFormCaptionUpdate();
@@ -277,19 +286,14 @@ void TfrmWorkLog::bbInsertRangeClick() {
                 {ui::Yes, ui::Cancel}) != ui::Yes)
             return;
         // The days of a range are added together or not at all.
-        try {
-            db::inTransaction(*dtmWorkLog->dbJAIL, [&] {
-                for (QDate day = start; day <= end; day = day.addDays(1)) {
-                    AddDay(day, status, description);
-                    dtmTarvex->WriteTarvexTransLog(BookNo(), workDayText(day), {},
-                                                   QStringLiteral("Insert Date Range (Work Log)"),
-                                                   QStringLiteral("TVXWORKLOG"), etAdd);
-                }
-            });
-        } catch (...) {
-            Reread(); // the rows rolled back leave the list
-            throw;
-        }
+        InOneTransaction([&] {
+            for (QDate day = start; day <= end; day = day.addDays(1)) {
+                AddDay(day, status, description);
+                dtmTarvex->WriteTarvexTransLog(BookNo(), workDayText(day), {},
+                                               QStringLiteral("Insert Date Range (Work Log)"),
+                                               QStringLiteral("TVXWORKLOG"), etAdd);
+            }
+        });
         Reread();
         dtmJAILCFG->qryCFGTRUSTYSTATUS->first();
     } catch (const std::exception &e) {
@@ -326,23 +330,17 @@ void TfrmWorkLog::bbDeleteAllClick() {
             return;
         if (!list->isActive() || list->isEmpty()) return;
         // Every day goes, or none.
-        try {
-            db::inTransaction(*dtmWorkLog->dbJAIL, [&] {
-                list->first();
-                while (!list->isEmpty()) {
-                    const QString bookNo = list->fieldByName(QStringLiteral("BookNo"))->asString();
-                    const QString day =
-                        workDayText(list->fieldByName(QStringLiteral("WorkLogDate"))->asDate());
-                    list->remove();
-                    dtmTarvex->WriteTarvexTransLog(bookNo, day, {},
-                                                   QStringLiteral("Delete Date Range (Work Log)"),
-                                                   QStringLiteral("TVXWORKLOG"), etDelete);
-                }
-            });
-        } catch (...) {
-            Reread();
-            throw;
-        }
+        InOneTransaction([&] {
+            list->first();
+            while (!list->isEmpty()) {
+                const QString bookNo = list->fieldByName(QStringLiteral("BookNo"))->asString();
+                const QString day = workDayText(list->fieldByName(QStringLiteral("WorkLogDate"))->asDate());
+                list->remove();
+                dtmTarvex->WriteTarvexTransLog(bookNo, day, {},
+                                               QStringLiteral("Delete Date Range (Work Log)"),
+                                               QStringLiteral("TVXWORKLOG"), etDelete);
+            }
+        });
         Reread();
     } catch (const std::exception &e) {
         ShowHandlerFault(e, workLogProcedure("bbDeleteAllClick"));

@@ -4,6 +4,7 @@
 // one at a time or all together.
 #include "foundation/forms/VtxThemeForm.h"
 #include <QDate>
+#include <functional>
 
 class QPushButton;
 class QTableView;
@@ -37,6 +38,8 @@ private:
     // Appends and posts one day.
     void AddDay(const QDate &day, const QString &status, const QString &description);
     void Reread();
+    // Runs the writes in one transaction; after a failure the list is read again.
+    void InOneTransaction(const std::function<void()> &work);
     QString BookNo() const;
 };
 

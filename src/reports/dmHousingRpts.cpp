@@ -51,15 +51,15 @@ std::unique_ptr<report::Report> TdtmHousingRpts::BuildHeadCountDiscrep(report::P
     const double h = AddHeading(*rpt, rpt->pageHeader, rpt->title, &pp);
     housingColumns(
         *rpt, pp, h + 1,
-        {{"Name", "Name", 0, 62, [](const report::Pipeline &p) { return ReportTexts::InmateName(p); }},
-         {"Cell", "Cell Assigned", 62, 40,
+        {{"Name", "Name", 0, 58, [](const report::Pipeline &p) { return ReportTexts::InmateName(p); }},
+         {"Cell", "Cell Assigned", 58, 30,
           [](const report::Pipeline &p) { return housingText(p, "CELLNO"); }},
-         {"MNINo", "MNI No", 102, 26, [](const report::Pipeline &p) { return housingText(p, "KORVID"); }},
-         {"BookNo", "Booking No", 128, 27,
+         {"MNINo", "MNI No", 88, 36, [](const report::Pipeline &p) { return housingText(p, "KORVID"); }},
+         {"BookNo", "Booking No", 124, 36,
           [](const report::Pipeline &p) { return housingText(p, "BOOKNO"); }},
-         {"DOB", "DOB", 155, 18,
+         {"DOB", "DOB", 160, 21,
           [](const report::Pipeline &p) { return ReportTexts::ShortDate(p.value(QStringLiteral("DOB"))); }},
-         {"BookDate", "Bookdate", 173, 30.2, [](const report::Pipeline &p) {
+         {"BookDate", "Bookdate", 181, 22.2, [](const report::Pipeline &p) {
               return ReportTexts::ShortDate(p.value(QStringLiteral("BOOKDATE")));
           }}});
     return rpt;
@@ -72,8 +72,7 @@ std::unique_ptr<report::Report> TdtmHousingRpts::BuildLocationHistory(report::Pi
     rpt->pipeline = &pp;
     SetLandscapeLetter(*rpt);
     AddStandardFooter(*rpt);
-    AddHeading(*rpt, rpt->titleBand, rpt->title, nullptr);
-    rpt->titleBand.height = 18;
+    const double h = AddHeading(*rpt, rpt->pageHeader, rpt->title, nullptr);
     // The booking: its name, book and MNI numbers.
     report::Group *booking = rpt->addGroup(QStringLiteral("BookNo"), &pp, QStringLiteral("BookNo"));
     report::Band &bh = booking->header;
@@ -92,25 +91,25 @@ std::unique_ptr<report::Report> TdtmHousingRpts::BuildLocationHistory(report::Pi
         };
     };
     housingColumns(
-        *rpt, pp, 0,
+        *rpt, pp, h + 1,
         {{"CheckOut", "Check Out", 0, 28, moment("CheckOutDate", "CheckOutTime")},
          {"CheckIn", "Check In", 28, 28, moment("CheckInDate", "CheckInTime")},
          {"Location", "Location", 56, 40,
           [](const report::Pipeline &p) { return housingText(p, "Location"); }},
          {"NextLocation", "Next Location", 96, 40,
           [](const report::Pipeline &p) { return housingText(p, "NextLocation"); }},
-         {"Status", "Status", 136, 12, [](const report::Pipeline &p) { return housingText(p, "Status"); }},
-         {"Active", "Active", 148, 10,
+         {"Status", "Status", 136, 13, [](const report::Pipeline &p) { return housingText(p, "Status"); }},
+         {"Active", "Active", 149, 13,
           [](const report::Pipeline &p) {
               return ReportTexts::IsTrue(p, QStringLiteral("Active")) ? QStringLiteral("Yes")
                                                                       : QStringLiteral("No");
           }},
-         {"InOfficer", "Check In Officer", 158, 54,
+         {"InOfficer", "Check In Officer", 162, 52,
           [](const report::Pipeline &p) {
               return (housingText(p, "CheckInOfficerNo") + ' ' + housingText(p, "CheckInOfficerName"))
                   .trimmed();
           }},
-         {"OutOfficer", "Check Out Officer", 212, 54.7, [](const report::Pipeline &p) {
+         {"OutOfficer", "Check Out Officer", 214, 52.7, [](const report::Pipeline &p) {
               return (housingText(p, "CheckOutOfficerNo") + ' ' + housingText(p, "CheckOutOfficerName"))
                   .trimmed();
           }}});
