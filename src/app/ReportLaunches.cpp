@@ -2,7 +2,9 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/data/TransLog.h"
+#include "housing/HousingReports.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmHousingRpts.h"
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
 #include "reports/frmCellHistoryRpt.h"
@@ -27,9 +29,19 @@ template <class M, class Run> TKvxReportLaunch moduleLaunch(M *&global, Run run)
     };
 }
 
+// The housing windows' printouts: the module lives for one print, like a report entry's.
+template <class Print> std::function<void(db::DataSet &)> housingPrint(Print print) {
+    return [print](db::DataSet &rows) {
+        moduleLaunch(dtmHousingRpts, [&rows, print](TdtmHousingRpts &m, int) { (m.*print)(rows); })(
+            {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0});
+    };
+}
+
 } // namespace
 
 void RegisterReportLaunches() {
+    SetHousingReports({housingPrint(&TdtmHousingRpts::PrintHeadCountDiscrep),
+                       housingPrint(&TdtmHousingRpts::PrintLocationHistory)});
     RegisterKvxReportLaunch(
         QStringLiteral("InactiveLongReport1Click"),
         moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongInactiveRpt(); }));

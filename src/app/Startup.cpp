@@ -25,9 +25,11 @@
 #include "housing/dmCheckInOut.h"
 #include "housing/dtmCell.h"
 #include "housing/frmCellMaintenanceHold.h"
-#include "housing/frmReservedCells.h"
 #include "housing/frmGroupCheckOut.h"
+#include "housing/frmHeadCountDiscrep.h"
+#include "housing/frmReservedCells.h"
 #include "housing/frmTvxCellAssigment.h"
+#include "housing/frmWorkLog.h"
 #include "mainwindow/HousingWindows.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
@@ -202,7 +204,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetBookingWindows(std::move(windows));
     // The record view's housing actions come from the housing subsystem.
     SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView, ReserveCellFromRecordView,
-                       UnreserveCellFromRecordView, ReserveCellAtFacilityFromRecordView});
+                       UnreserveCellFromRecordView, ReserveCellAtFacilityFromRecordView, ShowWorkLog});
     SetHousingWindows({[] { ViewCellMaintenanceHold(); }, ViewReservedCells});
     // The detail host's editors of the booking detail records.
     RegisterTransportationFrame();
@@ -210,6 +212,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetCheckInOutLink({NewCheckInOutModule,
                        [](const QString &bookNo) { return !dtmCell || dtmCell->InmatePropertyReleased(bookNo); },
                        ViewGroupCheckOut});
+    SetHeadCountWindow(ViewHeadCountDiscrep);
     RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();

@@ -341,9 +341,19 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
         query("qryDeleteDispo_Movement_Link", "DELETE FROM TVXMOVE WHERE MOVELINK = :MOVELINK", false);
     qryInmateTracking = query("qryInmateTracking");
     qryInmateTracking_Select = query("qryInmateTracking_Select");
-    qryTrackingHist = query("qryTrackingHist");
+    qryTrackingHist = query(
+        "qryTrackingHist",
+        "SELECT i.MNINo,i.BookNo,i.CheckInDate, i.CheckInTime,i.CheckOutDate,i.CheckOutTime,i.Location,"
+        "i.NextLocation, i.Status,i.CheckInOfficerNo,i.CheckInOfficerName,i.CheckOutOfficerNo, "
+        "i.CheckOutOfficerName,i.Active,j.LNAME,j.FNAME,j.MNAME,j.TITLE,j.FACILITY FROM InmateTracking i "
+        "LEFT OUTER JOIN TARVEX j ON j.BOOKNO = i.BOOKNO WHERE i.BOOKNO = :BOOKNO "
+        "ORDER BY i.CheckInDate, i.CheckInTime",
+        false);
+    qryTrackingHist->readOnly = true;
     qryHeadCount = query("qryHeadCount");
-    qryHeadCountDescrepancy = query("qryHeadCountDescrepancy");
+    qryHeadCountDescrepancy =
+        query("qryHeadCountDescrepancy",
+              "SELECT BOOKNO, LOCATION, UNIQUEKEY FROM HeadCountDiscrepancy ORDER BY BOOKNO");
     qryCheckInOut =
         query("qryCheckInOut", "SELECT * FROM CheckInOut WHERE BookNo = :BookNo ORDER BY CheckInTime");
     qryCheckInOutLog = query("qryCheckInOutLog");
@@ -649,6 +659,14 @@ void TdtmTarvex::bindDisplayFormats() {
     onText(tblTarvex, "InmateTimeWorked", duration); // an unreadable value reads as 0 here
     onText(qryTvxHisto, "InmateTimeServed", duration);
     onText(qryPrevBookings, "InmateTimeServed", durationOrEmpty);
+    // The tracking system's moments: its dates as short dates, its times as times.
+    for (const char *f : {"CheckInDate", "CheckOutDate"})
+        onText(qryTrackingHist, f, [](const db::Field &f) {
+            return f.isNull() ? QString()
+                              : db::formatDateTime(db::displayFormats().shortDateFormat, f.asDateTime());
+        });
+    for (const char *f : {"CheckInTime", "CheckOutTime"})
+        onText(qryTrackingHist, f, timeText);
     for (const char *f : {"CaseLength", "CaseCreditForTimeServed", "CaseTimePerWeek", "CaseTimeServed",
                           "CaseTimeWorked", "CaseTimeCredited", "CaseTimeRemaining"})
         onText(qryCases, f, durationOrEmpty);

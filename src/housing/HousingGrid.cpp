@@ -2,6 +2,7 @@
 #include "booking/dtmTarvex.h"
 #include "platform/db/DataSet.h"
 #include <QActionGroup>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -67,6 +68,15 @@ QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataS
     grid->horizontalHeader()->setStretchLastSection(true);
     if (rule) grid->setItemDelegate(new THousingGridDelegate(model, std::move(rule), grid));
     return grid;
+}
+
+QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataSet,
+                           const QList<THousingColumn> &columns) {
+    const QFontMetrics fm(parent ? parent->font() : QFont());
+    QList<ui::DataSetModel::Column> cols;
+    for (const THousingColumn &c : columns)
+        cols.append({QString::fromLatin1(c.field), QString::fromLatin1(c.title), c.chars * fm.averageCharWidth() + 12});
+    return NewHousingGrid(parent, name, dataSet, cols);
 }
 
 ui::GridCellColors HousingStatusColors(const QColor &brush) {

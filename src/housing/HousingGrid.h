@@ -14,6 +14,15 @@ using THousingCellRule = std::function<ui::GridCellColors(const QString &field, 
 QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataSet,
                            const QList<ui::DataSetModel::Column> &columns, THousingCellRule rule = {});
 
+// A plain list whose columns are sized in characters of the grid's font.
+struct THousingColumn {
+    const char *field;
+    const char *title;
+    int chars;
+};
+QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataSet,
+                           const QList<THousingColumn> &columns);
+
 // A status cell as the housing lists paint it: the colour as brush, always bold.
 ui::GridCellColors HousingStatusColors(const QColor &brush);
 

@@ -57,6 +57,11 @@ TBookingWindows &bookingWindows() {
     return w;
 }
 
+std::function<int()> &headCountWindow() {
+    static std::function<int()> w;
+    return w;
+}
+
 const char *const kAccessDenied = "Access is denied. User is not authorized to run Tarvex.";
 const char *const kSignInCaption = "Jail Management";
 
@@ -422,6 +427,8 @@ void TfrmTvxMainMenu::UpdateActions() {
     actViewInmate->setEnabled(bookingWindows().ViewInmateRecord && !xbStationLock && list->isActive() &&
                               !list->isEmpty());
     actChangeFacility->setEnabled(!xbStationLock && m_facilityCount != 1);
+    actHeadCountDiscrepancy->setEnabled(headCountWindow() && levelFull(dtmTarvex->xsHeadCountDiscrepAccess) &&
+                                        !xbStationLock);
     actFind->setEnabled(!xbStationLock);
     miHelpMenu->setEnabled(!xbStationLock);
     updateHousingActions();
@@ -753,8 +760,24 @@ void TfrmTvxMainMenu::actLockStationExecute() {
     }
 }
 
+void TfrmTvxMainMenu::actHeadCountDiscrepancyExecute() {
+    if (!headCountWindow()) return;
+    try {
+        TarvexRefresh->stop();
+        headCountWindow()();
+        TarvexRefresh->start();
+        ui::setScreenCursor(Qt::ArrowCursor);
+    } catch (const std::exception &e) {
+        warn(e, "actHeadCountDiscrepancyExecute"); // resets the cursor
+    }
+}
+
 void SetBookingWindows(TBookingWindows windows) {
     bookingWindows() = std::move(windows);
+}
+
+void SetHeadCountWindow(std::function<int()> view) {
+    headCountWindow() = std::move(view);
 }
 
 namespace {

@@ -84,6 +84,7 @@ public:
     void actRefreshInfoExecute();
     void actChangeFacilityExecute();
     void actLockStationExecute();
+    void actHeadCountDiscrepancyExecute();
     void actFindExecute();
     void miChangeSortOrderClick();
     void miHelpClick();
@@ -151,7 +152,7 @@ public:
     QTableView *dgrInmatesCharges = nullptr, *dgrPreviousBookingInfo = nullptr;
     QLabel *lblStationLock = nullptr;
     QPushButton *bbTvxAdd = nullptr, *bbTvxView = nullptr, *bbRefreshMainMenuInfo = nullptr,
-                *btnLockGUI = nullptr, *bbSort = nullptr, *bbEXIT = nullptr;
+                *btnLockGUI = nullptr, *bbSort = nullptr, *bbEXIT = nullptr, *bbHeadCount = nullptr;
     QList<QLabel *> stbTvxMainMenu; // the five status panels
 
     int TimeWindowItem() const;
@@ -204,6 +205,8 @@ struct TBookingWindows {
     std::function<void()> AddInmateRecord;
 };
 void SetBookingWindows(TBookingWindows windows);
+// The head count window of the housing library (answers its modal result); registered at start-up.
+void SetHeadCountWindow(std::function<int()> view);
 
 // Start-up's step 20: creates the main window into frmTvxMainMenu with the program's arguments
 // (without the program name) and runs its creation; nullptr (and the window freed) when start-up

@@ -193,7 +193,7 @@ void TfrmTvxMainMenu::buildMenus() {
 
     // Their windows (record view, housing, reports, identification printing) belong to parts of
     // the program that are not in it yet: they stay visible and disabled.
-    LaterSubsystemActions << actHeadCountDiscrepancy << actGroupCheckIn << actCellMaintenanceHold
+    LaterSubsystemActions << actGroupCheckIn << actCellMaintenanceHold
                           << actGroupScheudleVisitaiton << actDOC << actCheckInOutPrintLogsEnableOrDisable
                           << miArchiveInmates << miUnArchiveInmates;
     for (QAction *a : LaterSubsystemActions)
@@ -202,6 +202,9 @@ void TfrmTvxMainMenu::buildMenus() {
 
     for (QAction *a : {actRefreshInfo, actLockStation, actFind, miChangeSortOrder})
         addAction(a);
+    actHeadCountDiscrepancy->setEnabled(false); // until the idle rule runs
+    connect(actHeadCountDiscrepancy, &QAction::triggered, this,
+            &TfrmTvxMainMenu::actHeadCountDiscrepancyExecute);
     connect(actNewBooking, &QAction::triggered, this, &TfrmTvxMainMenu::actNewBookingExecute);
     connect(actViewInmate, &QAction::triggered, this, &TfrmTvxMainMenu::actViewInmateExecute);
     connect(actRefreshInfo, &QAction::triggered, this, &TfrmTvxMainMenu::actRefreshInfoExecute);
@@ -437,6 +440,7 @@ void TfrmTvxMainMenu::buildLayout() {
     bbTvxView = button("bbTvxView", actViewInmate->text(), actViewInmate);
     bbRefreshMainMenuInfo = button("bbRefreshMainMenuInfo", actRefreshInfo->text(), actRefreshInfo);
     btnLockGUI = button("btnLockGUI", actLockStation->text(), actLockStation);
+    bbHeadCount = button("bbHeadCount", actHeadCountDiscrepancy->text(), actHeadCountDiscrepancy);
     bbSort = button("bbSort", QStringLiteral("&Sort"), nullptr);
     bbSort->setToolTip(QStringLiteral("Sort Options (Tip: Click Column Headings For Quicker Sorting)"));
     bbSort->setMenu(fraInmGrid->pmSort);

@@ -10,6 +10,7 @@ struct THousingActions {
     std::function<bool()> ReserveCell;
     std::function<bool()> UnreserveCell;
     std::function<bool()> ReserveCellAtFacility;
+    std::function<void()> ShowWorkLog;  // the work log of the booking in use
 };
 
 void SetHousingActions(THousingActions actions);

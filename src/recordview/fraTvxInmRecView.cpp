@@ -692,7 +692,6 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     for (const char *item : {"Custody Assessment", "Suicide Test"})
         pmQuestionnaires->addAction(QLatin1String(item))->setEnabled(false);
     btnQuestionnaires->setMenu(pmQuestionnaires);
-    LaterButtons << btnWorkLog;
     layout->addLayout(buttonRow({btnWorkLog, btnCellTransferOptions, btnQuestionnaires}));
 }
 

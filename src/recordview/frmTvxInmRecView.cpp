@@ -733,6 +733,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         // Housing, once the housing actions are part of the program.
         const bool housing = HousingActions().AssignCell && !r.Modes.ViewOnly && !r.Modes.Released &&
                              IsFull(t->xsCellAssignmentsAccess) && IsFull(t->xsTvxAccessLevel);
+        f->btnWorkLog->setEnabled(bool(HousingActions().ShowWorkLog));
         actAssignCell->setEnabled(housing);
         actUnAssignCell->setEnabled(housing);
         const bool reservations = HousingActions().ReserveCell && !r.Modes.ViewOnly && !r.Modes.Released &&
@@ -1417,6 +1418,14 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
             &TfrmTvxInmRecView::mugTypeCloseUp);
     f->cbMugType->installEventFilter(this);
     connect(f->btnEmbassy, &QPushButton::clicked, this, &TfrmTvxInmRecView::embassyClick);
+    connect(f->btnWorkLog, &QPushButton::clicked, this, [] {
+        try {
+            if (HousingActions().ShowWorkLog) HousingActions().ShowWorkLog();
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(what(e) +
+                                    QStringLiteral(" / procedure: TfrmTvxInmRecView.btnWorkLogClick"));
+        }
+    });
     connect(f->btnAddSkill, &QPushButton::clicked, this, [this] { moveSkills(true); });
     connect(f->btnRemoveSkill, &QPushButton::clicked, this, [this] { moveSkills(false); });
     connect(f->btnSpellCheckKeepFrom, &QPushButton::clicked, this, [f] {

@@ -41,8 +41,11 @@
 #include "housing/dtmCell.h"
 #include "housing/frmCellMaintenanceHold.h"
 #include "housing/frmGroupCheckOut.h"
+#include "housing/frmHeadCountDiscrep.h"
 #include "housing/frmReservedCells.h"
+#include "housing/frmTrackingHist.h"
 #include "housing/frmTvxCellAssigment.h"
+#include "housing/frmWorkLog.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
@@ -68,6 +71,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -139,6 +143,75 @@ void shootModal(const QString &name, const std::function<void()> &open,
             w->close();
     });
     open();
+}
+
+// The head count with part of the list scanned and checked, an inmate's location history and the
+// work log of the booking selected.
+void shootHeadCountAndWorkLog(db::DataSet *list) {
+    const QString bookNo = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
+    const QString mni = list->fieldByName(QStringLiteral("KORVID"))->asString();
+    // The two printouts as PDF and their first page as PNG.
+    static int printed = 0;
+    const report::PreviewHandler before =
+        report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
+            const QString name = g_out + (printed++ ? QStringLiteral("/86-LocationHistoryReport")
+                                                    : QStringLiteral("/85-HeadCountDiscrepReport"));
+            if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-png"),
+                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                               QStringLiteral("1"), name + QStringLiteral(".pdf"), name});
+        });
+    db::Connection *jail = dtmTarvex->dbJAIL;
+    const char *places[] = {"Housing Unit A", "Medical", "Court Holding", "Recreation Yard",
+                            "Housing Unit A"};
+    for (int i = 0; i < 5; ++i)
+        jail->execute(
+            QStringLiteral(
+                "INSERT INTO InmateTracking (MNINo, BookNo, CheckInDate, CheckInTime, CheckOutDate, "
+                "CheckOutTime, Location, NextLocation, Status, CheckInOfficerNo, "
+                "CheckInOfficerName, CheckOutOfficerNo, CheckOutOfficerName, Active, UniqueKey) "
+                "VALUES (:M, :B, :D, :T, :D, :T2, :L, :N, 1, '0104', 'GARCIA, MARIA', '0107', "
+                "'WASHINGTON, TERRENCE', :A, :K)"),
+            {{QStringLiteral("M"), mni},
+             {QStringLiteral("B"), bookNo},
+             {QStringLiteral("D"), QDateTime(QDate(2024, 3, 10 + i), QTime(0, 0))},
+             {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), QTime(8, 15))},
+             {QStringLiteral("T2"), QDateTime(QDate(1899, 12, 30), QTime(11, 40))},
+             {QStringLiteral("L"), QLatin1String(places[i])},
+             {QStringLiteral("N"), QLatin1String(places[(i + 1) % 5])},
+             {QStringLiteral("A"), i == 4},
+             {QStringLiteral("K"), QStringLiteral("TRACK%1").arg(i)}});
+    for (int i = 0; i < 6; ++i)
+        jail->execute(
+            QStringLiteral(
+                "INSERT INTO WorkLog (BookNo, WorkLogDate, WorkLogId, TrustyType, "
+                "TrustyTypeDescription, UniqueKey) VALUES (:B, :D, :K, 'KIT', 'Kitchen Trusty', :K)"),
+            {{QStringLiteral("B"), bookNo},
+             {QStringLiteral("D"), QDateTime(QDate(2024, 3, 4 + i), QTime(0, 0))},
+             {QStringLiteral("K"), QStringLiteral("WORK%1").arg(i)}});
+    shootModal(
+        QStringLiteral("66-HeadCount"), [] { ViewHeadCountDiscrep(); },
+        [list, bookNo](QWidget *w) {
+            auto *f = static_cast<TfrmHeadCountDiscrep *>(w);
+            int n = 0;
+            for (list->first(); !list->eof() && n < 6; list->next(), ++n) {
+                const QString b = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
+                if (b == bookNo) continue;
+                f->edBookNo->setText(b);
+                f->GoAddScanned();
+            }
+            f->actHeadCountCheck->trigger();
+            f->bbPrintResults->click();
+        });
+    OpenTrackingHist(bookNo);
+    shootModal(
+        QStringLiteral("67-LocationHistory"), [] { ViewTrackHist(); },
+        [](QWidget *w) { static_cast<TfrmTrackingHist *>(w)->bbPrintLocationHist->click(); });
+    list->locate(QStringLiteral("BOOKNO"), bookNo);
+    dtmTarvex->xsJailTableInUse = list;
+    shootModal(QStringLiteral("68-WorkLog"), [] { ShowWorkLog(); });
+    report::setPreviewHandler(before);
 }
 
 void fillSite(const site::SiteOptions &options) {
@@ -514,6 +587,7 @@ void shootMainWindow() {
             EnterTimeStampEx(QStringLiteral("Check Out"), QStringLiteral("Set time for Check Out."), at,
                              QDateTime::currentDateTime(), false);
         });
+        shootHeadCountAndWorkLog(list);
     }
     driver.verify();
     startup.FreeAll();

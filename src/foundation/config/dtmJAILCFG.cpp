@@ -198,6 +198,10 @@ TdtmJAILCFG::TdtmJAILCFG(QObject *owner) : QObject(owner) {
             consulateNotificationLogCodeChange();
     });
     tblCFGWORKREL = table("tblCFGWORKREL", dbJail, "CFGWORKREL", "WORKRELTYPE");
+    qryCFGTRUSTYSTATUS = query("qryCFGTRUSTYSTATUS", dbJail,
+                               QStringLiteral("SELECT TRUSTY_STATUS, TRUSTY_STATUS_DESC, UniqueKey FROM "
+                                              "CFGTRUSTYSTATUS (READUNCOMMITTED) ORDER BY TRUSTY_STATUS"));
+    qryCFGTRUSTYSTATUS->readOnly = true;
     tblCFGVEH = table("tblCFGVEH", dbJail, "CFGVEH", "VEHICLE");
 
     // medical

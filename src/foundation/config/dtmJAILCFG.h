@@ -72,6 +72,7 @@ public:
     TKvxMSTable *tblImateStatus = nullptr;
     TKvxMSTable *tblCFGLOGCODE = nullptr;
     TKvxMSTable *tblCFGWORKREL = nullptr;
+    TKvxMSQuery *qryCFGTRUSTYSTATUS = nullptr; // inmate worker statuses
     TKvxMSTable *tblCFGVEH = nullptr;
     // medical
     TKvxMSTable *tblCFGMEDSVC = nullptr;
