@@ -70,12 +70,13 @@ QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataS
     return grid;
 }
 
-QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataSet,
-                           const QList<THousingColumn> &columns) {
+QTableView *NewHousingGridInChars(QWidget *parent, const char *name, db::DataSet *dataSet,
+                                  const QList<THousingColumn> &columns) {
     const QFontMetrics fm(parent ? parent->font() : QFont());
     QList<ui::DataSetModel::Column> cols;
     for (const THousingColumn &c : columns)
-        cols.append({QString::fromLatin1(c.field), QString::fromLatin1(c.title), c.chars * fm.averageCharWidth() + 12});
+        cols.append({QString::fromLatin1(c.field), QString::fromLatin1(c.title),
+                     c.chars * fm.averageCharWidth() + 12});
     return NewHousingGrid(parent, name, dataSet, cols);
 }
 

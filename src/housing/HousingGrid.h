@@ -20,8 +20,8 @@ struct THousingColumn {
     const char *title;
     int chars;
 };
-QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataSet,
-                           const QList<THousingColumn> &columns);
+QTableView *NewHousingGridInChars(QWidget *parent, const char *name, db::DataSet *dataSet,
+                                  const QList<THousingColumn> &columns);
 
 // A status cell as the housing lists paint it: the colour as brush, always bold.
 ui::GridCellColors HousingStatusColors(const QColor &brush);

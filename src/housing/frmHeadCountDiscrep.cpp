@@ -71,7 +71,7 @@ TfrmHeadCountDiscrep::TfrmHeadCountDiscrep(QWidget *owner) : TVtxThemeForm(owner
     entry->addWidget(lblBookNo);
     entry->addWidget(edBookNo, 1);
     sl->addLayout(entry);
-    dbgScanned = NewHousingGrid(scanned, "dbgScanned", t->qryHeadCountDescrepancy,
+    dbgScanned = NewHousingGridInChars(scanned, "dbgScanned", t->qryHeadCountDescrepancy,
                                 {{"BOOKNO", "BookNo", 20}, {"LOCATION", "Location", 27}});
     sl->addWidget(dbgScanned, 1);
     upper->addWidget(scanned, 1);
@@ -116,7 +116,7 @@ TfrmHeadCountDiscrep::TfrmHeadCountDiscrep(QWidget *owner) : TVtxThemeForm(owner
     lblResults->setObjectName(QStringLiteral("lblResults"));
     top->addWidget(lblResults);
     dbgHeadCountResults =
-        NewHousingGrid(this, "dbgHeadCountResults", t->qryGeneric4,
+        NewHousingGridInChars(this, "dbgHeadCountResults", t->qryGeneric4,
                        {{"BOOKNO", "Booking No", 20}, // numbers in capitals: wider than 15 average characters
                         {"LNAME", "Last Name", 15},
                         {"FNAME", "First Name", 15},

@@ -28,7 +28,7 @@ TfrmTrackingHist::TfrmTrackingHist(QWidget *owner) : TVtxThemeForm(owner) {
     resize(1016, 680);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     auto *top = new QVBoxLayout(this);
-    dbgTrackHist = NewHousingGrid(this, "dbgTrackHist", dtmTarvex->qryTrackingHist,
+    dbgTrackHist = NewHousingGridInChars(this, "dbgTrackHist", dtmTarvex->qryTrackingHist,
                                   {{"MNINo", "MNI No.", 21}, // numbers in capitals
                                    {"BookNo", "Book No.", 21},
                                    {"CheckInDate", "Check In Date", 10},

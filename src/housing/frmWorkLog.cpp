@@ -74,7 +74,7 @@ TfrmWorkLog::TfrmWorkLog(QWidget *owner) : TVtxThemeForm(owner) {
                                   QStringLiteral("EditWorkRecords"));
 
     auto *top = new QVBoxLayout(this);
-    dbgWorkLog = NewHousingGrid(this, "dbgWorkLog", dtmWorkLog->qryWorkLog_Select,
+    dbgWorkLog = NewHousingGridInChars(this, "dbgWorkLog", dtmWorkLog->qryWorkLog_Select,
                                 {{"WorkLogDate", "Days of Work Credit", 15},
                                  {"TrustyType", "Trusty Status", 5},
                                  {"TrustyTypeDescription", "Trusty Description", 30}});

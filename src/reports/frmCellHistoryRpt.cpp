@@ -1,6 +1,7 @@
 #include "frmCellHistoryRpt.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
