@@ -184,10 +184,10 @@ void TKvxReportModule::Preview(report::Report &rpt, bool zoomToWidth) {
 }
 
 bool TKvxReportModule::AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd,
-                                        QString &TimeEnd) {
+                                        QString &TimeEnd, const QString &Caption) {
     ui::setScreenCursor(Qt::WaitCursor);
     TfrmDateTimeEntry prompt(QApplication::activeWindow());
-    prompt.setWindowTitle(QStringLiteral("Select a Date/Time Range"));
+    prompt.setWindowTitle(Caption.isEmpty() ? QStringLiteral("Select a Date/Time Range") : Caption);
     ui::setScreenCursor(Qt::ArrowCursor);
     if (prompt.exec() != QDialog::Accepted) return false;
     DateStart = prompt.xsDateStart;
@@ -353,6 +353,11 @@ QString ShortTime(const QVariant &v) {
     if (v.isNull()) return {};
     const QDateTime dt = v.toDateTime();
     return dt.isValid() ? db::formatDateTime(db::displayFormats().shortTimeFormat, dt) : QString();
+}
+
+QString ShortDateTime(const QVariant &v) {
+    if (v.isNull()) return {};
+    return ShortDate(v) + QLatin1Char(' ') + ShortTime(v);
 }
 
 } // namespace ReportTexts

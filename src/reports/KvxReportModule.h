@@ -69,9 +69,10 @@ public:
     report::Pipeline *ppCFGLOGO();
 
 protected:
-    // The range prompt "Select a Date/Time Range"; false when it was not confirmed. The texts are
-    // the prompt's fixed formats.
-    static bool AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd, QString &TimeEnd);
+    // The range prompt (caption "Select a Date/Time Range" unless given); false when it was not
+    // confirmed. The texts are the prompt's fixed formats.
+    static bool AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd, QString &TimeEnd,
+                                 const QString &Caption = {});
     // Classic entry operations: a failure shows its message in a warning box; the datasets close
     // and the cursor is restored in every case.
     void RunEntry(const std::function<void()> &body, std::initializer_list<db::DataSet *> dataSets);
@@ -113,6 +114,7 @@ QString Attorney(const report::Pipeline &p);
 QString HoldForAgency(const report::Pipeline &p);    // "*** Hold For Another Agency ***" or empty
 QString ShortDate(const QVariant &v);
 QString ShortTime(const QVariant &v);
+QString ShortDateTime(const QVariant &v); // date and time in the site's formats, one blank between
 } // namespace ReportTexts
 
 // Whether the signed-in user may see sealed cases (tests stand in their own answer).

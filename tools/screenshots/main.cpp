@@ -38,19 +38,15 @@
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
 #include "housing/frmTvxCellAssigment.h"
+#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
-#include "platform/report/Devices.h"
-#include "platform/report/PreviewWindow.h"
-#include "reports/dmBookDateActOrInActLongRpt.h"
-#include "reports/dmInmateReleaseDateLongRpt.h"
-#include "reports/dmInmNameLongRpt.h"
-#include <QProcess>
-#include "mainwindow/fraInmGrid.h"
 #include "mainwindow/frmJailLegend.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
@@ -58,6 +54,12 @@
 #include "platform/ui/MessageBox.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
+#include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmCheckInOutReport.h"
+#include "reports/dmInmCheckInOutLog.h"
+#include "reports/dmInmNameLongRpt.h"
+#include "reports/dmInmateReleaseDateLongRpt.h"
+#include "reports/dmWeekenderAbsenceRpt.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -65,6 +67,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -476,6 +479,28 @@ void shootRosters() {
         r.PrintRange(false, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
         name = QStringLiteral("84-RosterByReleaseDateShort");
         r.PrintRange(true, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
+        TdtmCheckInOutReport c;
+        c.xsTvxUserName = QStringLiteral("JDOE");
+        c.xsFacilityID = faci;
+        name = QStringLiteral("85-CheckInOutReport");
+        c.PrintRange(cirAllRows);
+        TdtmWeekenderAbsenceRpt w;
+        w.xsTvxUserName = QStringLiteral("JDOE");
+        w.xsFacilityID = faci;
+        name = QStringLiteral("86-AbsenceReportAll");
+        w.WeekenderPrint(3);
+        name = QStringLiteral("87-WeekenderRosterBoth");
+        w.PrintWeekenderRoster(wrBoth, day(lastBooked, 3000), QStringLiteral("00:00"), day(lastBooked, 0),
+                               QStringLiteral("23:59"));
+        TdtmInmCheckInOutLog l;
+        l.xsTvxUserName = QStringLiteral("JDOE");
+        name = QStringLiteral("88-InmateCheckInOutLog");
+        l.PrintLog(
+            clAll, false,
+            m.dbJail
+                ->scalar(QStringLiteral("SELECT TOP 1 C.BookNo FROM CheckInOut C INNER JOIN TARVEX T ON "
+                                        "T.BookNo = C.BookNo WHERE C.CheckOutTime IS NOT NULL"))
+                .toString());
     }
     report::setPreviewHandler(before);
     ui::setResponder(previous);
