@@ -197,6 +197,16 @@ bool TKvxReportModule::AskDateTimeRange(QString &DateStart, QString &TimeStart, 
     return true;
 }
 
+void TKvxReportModule::BindPartRanges(db::DataSet &q, const QString &faciCode, const QDateTime &start,
+                                      const QDateTime &end) {
+    for (const QString &n : {QStringLiteral("1"), QStringLiteral("2")}) {
+        if (!q.params().contains(QStringLiteral("FaciCode") + n)) continue;
+        q.setParam(QStringLiteral("FaciCode") + n, faciCode.trimmed());
+        q.setParam(QStringLiteral("RangeStart") + n, start.isValid() ? QVariant(start) : QVariant());
+        q.setParam(QStringLiteral("RangeEnd") + n, end.isValid() ? QVariant(end) : QVariant());
+    }
+}
+
 void TKvxReportModule::RunEntry(const std::function<void()> &body, std::initializer_list<db::DataSet *> dataSets) {
     try {
         body();

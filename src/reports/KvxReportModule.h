@@ -73,6 +73,11 @@ protected:
     // confirmed. The texts are the prompt's fixed formats.
     static bool AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd, QString &TimeEnd,
                                  const QString &Caption = {});
+    // Binds the facility and the range of a statement whose parts number their own parameters
+    // (FaciCode1, RangeStart1, RangeEnd1; FaciCode2 ...): the parts it holds. An invalid moment
+    // binds nothing, so that the statement fails.
+    static void BindPartRanges(db::DataSet &q, const QString &faciCode, const QDateTime &start,
+                               const QDateTime &end);
     // Classic entry operations: a failure shows its message in a warning box; the datasets close
     // and the cursor is restored in every case.
     void RunEntry(const std::function<void()> &body, std::initializer_list<db::DataSet *> dataSets);

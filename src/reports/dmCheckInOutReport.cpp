@@ -101,8 +101,8 @@ void AddCheckInOutLines(report::Band &captions, double captionTop, report::Band 
         const char *name, *caption;
         double x, width;
     };
-    const Col cols[] = {{"Time", "Time", 22, 32},
-                        {"OfficerName", "Officer Name", 54, 60},
+    const Col cols[] = {{"Time", "Time", 26, 30},
+                        {"OfficerName", "Officer Name", 58, 56},
                         {"OfficerNumber", "Officer Number", 114, 27},
                         {"Reason", "Reason", 141, width - 141}};
     for (const Col &c : cols)

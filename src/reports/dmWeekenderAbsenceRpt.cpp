@@ -23,7 +23,7 @@ QString rosterPart(bool current, const QString &suffix) {
     return QStringLiteral(
                "SELECT TITLE, LNAME, FNAME, MNAME, BOOKNO, KORVID, CELLNO, HOLD, RELDEMANDAGNCYDESC, DOB, "
                "CLASSCODE, BOOKDATE, CHECKEDIN, FACILITY FROM %1 (READUNCOMMITTED) WHERE WEEKENER = 1 AND "
-               "FACICODE = :FACICODE%2 AND dbo.fnkvx_DateTime(BOOKDATE, BOOKTIME) BETWEEN :RangeStart%2 AND "
+               "FACICODE = :FaciCode%2 AND dbo.fnkvx_DateTime(BOOKDATE, BOOKTIME) BETWEEN :RangeStart%2 AND "
                ":RangeEnd%2")
         .arg(current ? QStringLiteral("TARVEX") : QStringLiteral("TVXHISTO"), suffix);
 }
@@ -101,11 +101,11 @@ void TdtmWeekenderAbsenceRpt::WeekenderPrint(int Choice) {
     const double w = rpt.page.printableWidth();
     d.add(report::ElementKind::Line, QStringLiteral("linInmate"), {0, 0.5, w, 0.4})->penWidth = 0.2;
     ReportLayout::Caption(d, QStringLiteral("lblBookNo"), 0, 1.5, 20, QStringLiteral("Booking No"));
-    field(d, QStringLiteral("txtBookNo"), 20, 1.5, 35, pp, "BookNo");
+    field(d, QStringLiteral("txtBookNo"), 22, 1.5, 35, pp, "BookNo");
     ReportLayout::Caption(d, QStringLiteral("lblCell"), 0, 5.7, 20, QStringLiteral("Cell"));
-    ReportLayout::Text(d, QStringLiteral("txtCell"), 20, 5.7, 60, [&pp] { return ReportTexts::Cell(pp); });
+    ReportLayout::Text(d, QStringLiteral("txtCell"), 22, 5.7, 60, [&pp] { return ReportTexts::Cell(pp); });
     ReportLayout::Caption(d, QStringLiteral("lblName"), 0, 9.9, 20, QStringLiteral("Name"));
-    ReportLayout::Text(d, QStringLiteral("txtName"), 20, 9.9, 80,
+    ReportLayout::Text(d, QStringLiteral("txtName"), 22, 9.9, 80,
                        [&pp] { return ReportTexts::InmateName(pp); });
     const double x = 105;
     ReportLayout::Caption(d, QStringLiteral("lblCheckOut"), x, 1.5, 30, QStringLiteral("Check-Out"));
@@ -116,14 +116,14 @@ void TdtmWeekenderAbsenceRpt::WeekenderPrint(int Choice) {
         {"Reason", "Reason:", "CheckInOutReasonString"}};
     double y = 5.7;
     for (const auto &[name, caption, column] : lines) {
-        ReportLayout::Caption(d, QStringLiteral("lbl%1").arg(QLatin1String(name)), x + 4, y, 22,
+        ReportLayout::Caption(d, QStringLiteral("lbl%1").arg(QLatin1String(name)), x + 4, y, 24,
                               QLatin1String(caption));
         if (qstrcmp(column, "LatestTime") == 0)
             ReportLayout::Text(
-                d, QStringLiteral("txt%1").arg(QLatin1String(name)), x + 26, y, w - x - 26,
+                d, QStringLiteral("txt%1").arg(QLatin1String(name)), x + 30, y, w - x - 30,
                 [&pp] { return ReportTexts::ShortDateTime(pp.value(QStringLiteral("LatestTime"))); });
         else
-            field(d, QStringLiteral("txt%1").arg(QLatin1String(name)), x + 26, y, w - x - 26, pp, column);
+            field(d, QStringLiteral("txt%1").arg(QLatin1String(name)), x + 30, y, w - x - 30, pp, column);
         y += 4.2;
     }
     d.height = y + 1;
@@ -165,12 +165,7 @@ void TdtmWeekenderAbsenceRpt::PrintWeekenderRoster(TWeekenderRosterKind Kind, co
         if (Kind != wrActive) parts << rosterPart(false, QStringLiteral("2"));
         qryWeekenders->setSql(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ")) +
                               QStringLiteral(") U ORDER BY LNAME, FNAME, MNAME"));
-        for (const QString &n : {QStringLiteral("1"), QStringLiteral("2")}) {
-            if (!qryWeekenders->params().contains(QStringLiteral("FACICODE") + n)) continue;
-            qryWeekenders->setParam(QStringLiteral("FACICODE") + n, xsFacilityID.trimmed());
-            qryWeekenders->setParam(QStringLiteral("RangeStart") + n, start);
-            qryWeekenders->setParam(QStringLiteral("RangeEnd") + n, end);
-        }
+        BindPartRanges(*qryWeekenders, xsFacilityID, start, end);
         qryWeekenders->open();
         if (qryWeekenders->isEmpty()) {
             ui::setScreenCursor(Qt::ArrowCursor);
@@ -205,22 +200,29 @@ void TdtmWeekenderAbsenceRpt::PrintWeekenderRoster(TWeekenderRosterKind Kind, co
                 const char *name, *caption;
                 double x, width;
             };
-            const Col cols[] = {{"Name", "Name", 0, 52},
-                                {"Cell", "Cell Assigned", 52, 26},
-                                {"MNINo", "MNI No", 78, 28},
-                                {"DOB", "DOB", 106, 18},
-                                {"ClassCode", "Class Code", 124, 18},
-                                {"BookNo", "Booking No", 142, 28},
-                                {"Hold", "HOLD", 170, 10},
-                                {"Agency", "Demanding Agency", 180, 45},
-                                {"BookDate", "Booking Date", 225, 20},
-                                {"CheckedIn", "Checked In", 245, w - 245}};
-            for (const Col &c : cols)
-                ReportLayout::Caption(rpt.pageHeader, QStringLiteral("lbl%1").arg(QLatin1String(c.name)), c.x,
-                                      0.5, c.width, QLatin1String(c.caption));
-            rpt.pageHeader.add(report::ElementKind::Line, QStringLiteral("linCaptions"), {0, 4.8, w, 0.4})
-                ->penWidth = 0.3;
+            const Col cols[] = {{"Name", "Name", 0, 50},
+                                {"Cell", "Cell Assigned", 50, 24},
+                                {"MNINo", "MNI No", 74, 30},
+                                {"DOB", "DOB", 104, 19},
+                                {"ClassCode", "Class Code", 123, 19},
+                                {"BookNo", "Booking No", 142, 30},
+                                {"Hold", "HOLD", 172, 11},
+                                {"Agency", "Demanding Agency", 183, 40},
+                                {"BookDate", "Booking Date", 223, 24},
+                                {"CheckedIn", "Checked In", 247, w - 247}};
+            // The captions under the title on page 1, at the top of the later pages.
+            const auto captions = [&cols, w](report::Band &band, double top) {
+                for (const Col &c : cols)
+                    ReportLayout::Caption(band, QStringLiteral("lbl%1").arg(QLatin1String(c.name)), c.x, top,
+                                          c.width, QLatin1String(c.caption));
+                band.add(report::ElementKind::Line, QStringLiteral("linCaptions"), {0, top + 4.3, w, 0.4})
+                    ->penWidth = 0.3;
+            };
+            captions(t, t.height);
+            t.height += 5.5;
+            captions(rpt.pageHeader, 0.5);
             rpt.pageHeader.height = 5.5;
+            rpt.pageHeader.printOnFirstPage = false;
             AddStandardFooter(rpt);
             report::Band &d = rpt.detail;
             d.height = 4.6;
