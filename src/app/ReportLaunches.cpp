@@ -1,12 +1,17 @@
 #include "ReportLaunches.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/KvxReportList.h"
+#include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/TransLog.h"
 #include "housing/HousingReports.h"
+#include "reports/CheckedOutReasonReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmCheckInOutReport.h"
 #include "reports/dmHousingRpts.h"
+#include "reports/dmInmCheckInOutLog.h"
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
+#include "reports/dmWeekenderAbsenceRpt.h"
 #include "reports/frmCellHistoryRpt.h"
 #include <QCoreApplication>
 #include <utility>
@@ -67,5 +72,44 @@ void RegisterReportLaunches() {
             dtmTarvex->WriteTarvexTransLog(QString(), QString(), QString(),
                                            QStringLiteral("Cell History Report"), QStringLiteral("TvxMove"),
                                            etPrint);
+    });
+
+    // Check In / Out Logs › All Inmates › Print: the routines create and free their module.
+    for (const auto &[handler, print] :
+         {std::pair{"All1Click", &PrintCheckInOutReportAll},
+          std::pair{"PrintAllInmatesLog1Click", &PrintCheckInOutReportByCheckInTime},
+          std::pair{"SpecificDateRangeofCheckOutClick", &PrintCheckInOutReportByCheckOutTime}})
+        RegisterKvxReportLaunch(QLatin1String(handler), [print](const TKvxReportLaunchContext &c) {
+            print(c.UserName, c.FacilityID);
+        });
+    // Check In / Out Logs › the selected inmate › Print: the key is the booking number, the option
+    // 1 when it is a released booking.
+    for (const auto &[handler, range] : {std::pair{"AllXXPrintClick", clAll},
+                                         std::pair{"SpecificXXDateTimeRangeofCheckinClick", clByCheckIn},
+                                         std::pair{"SpecificXXDateTimeRangeofCheckOutClick", clByCheckOut}})
+        RegisterKvxReportLaunch(QLatin1String(handler), [range](const TKvxReportLaunchContext &c) {
+            moduleLaunch(dtmInmCheckInOutLog, [range, &c](TdtmInmCheckInOutLog &m, int released) {
+                m.Run(range, released == 1, c.Key);
+            })(c);
+        });
+    // Reports › Absence Reports: the option is the choice (1 weekenders, 2 straight timers, 3 all).
+    for (const char *handler : {"Weekenders1Click", "StraightTimers1Click", "All2Click"})
+        RegisterKvxReportLaunch(
+            QLatin1String(handler),
+            moduleLaunch(dtmWeekenderAbsenceRpt,
+                         [](TdtmWeekenderAbsenceRpt &m, int choice) { m.WeekenderPrint(choice); }));
+    // Reports › Weekenders.
+    for (const auto &[handler, print] :
+         {std::pair{"ActiveWeekendersClick", &TdtmWeekenderAbsenceRpt::PrintActiveWeekenderReport},
+          std::pair{"InactiveWeekendersClick", &TdtmWeekenderAbsenceRpt::PrintInactiveWeekenderReport},
+          std::pair{"ActiveInactiveWeekendersClick",
+                    &TdtmWeekenderAbsenceRpt::PrintInactiveActiveWeekenderReport}})
+        RegisterKvxReportLaunch(
+            QLatin1String(handler),
+            moduleLaunch(dtmWeekenderAbsenceRpt, [print](TdtmWeekenderAbsenceRpt &m, int) { (m.*print)(); }));
+    // Reports › Checked Out Report: the option window over the booking module's connection and
+    // facility, headed by the agency of the configuration.
+    RegisterKvxReportLaunch(QStringLiteral("miCheckedOutReportClick"), [](const TKvxReportLaunchContext &) {
+        SetupCheckedOutReport(dtmTarvex, dtmTarvex, dtmMastCfg);
     });
 }

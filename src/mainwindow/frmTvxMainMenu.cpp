@@ -300,7 +300,7 @@ void TfrmTvxMainMenu::launchReport(const char *handler, int option, bool hourgla
     try {
         if (hourglass) ui::setScreenCursor(Qt::WaitCursor);
         RunKvxReportLaunch(QLatin1String(handler),
-                           {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, option});
+                           {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, option, {}});
         ui::setScreenCursor(Qt::ArrowCursor);
     } catch (const std::exception &e) {
         warn(e, handler);
@@ -327,6 +327,22 @@ void TfrmTvxMainMenu::ShortRptClick() {
 
 void TfrmTvxMainMenu::LongRptClick() {
     launchReport("LongRptClick");
+}
+
+void TfrmTvxMainMenu::printInmateCheckInOutLog(const char *handler) {
+    try {
+        const db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+        const QString bookNo = list->isActive() && !list->isEmpty()
+                                   ? list->value(QStringLiteral("BOOKNO")).toString()
+                                   : QString();
+        RunKvxReportLaunch(QLatin1String(handler),
+                           {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID,
+                            pgctrlInmates->currentIndex() == itReleased ? 1 : 0, bookNo});
+    } catch (const std::exception &e) {
+        dtmTarvex->ErroLoggingEntry(QStringLiteral("Error Printing Check-In/Out Log"),
+                                    QStringLiteral("Tarvex"), QStringLiteral("Check-In/Check-Out"));
+        warn(e, handler);
+    }
 }
 
 // --- showing, closing -------------------------------------------------------------------------
@@ -419,6 +435,7 @@ void TfrmTvxMainMenu::UpdateActions() {
     actOptions->setEnabled(!xbStationLock && !juvenileBlocked);
     actIdentification->setEnabled(!xbStationLock && !juvenileBlocked);
     actJailReports->setEnabled(!xbStationLock && !noJuvenileRight);
+    actCheckInOutPrintLogsEnableOrDisable->setEnabled(levelFull(dtmTarvex->xsTvxRELAccessLevel));
     actRefreshInfo->setEnabled(!xbStationLock);
     actNewBooking->setEnabled(bookingWindows().AddInmateRecord && !xbStationLock &&
                               levelFull(dtmTarvex->xsTvxAccessLevel) &&

@@ -135,6 +135,7 @@ public:
     QAction *InactiveLongReport1 = nullptr, *LongReport1 = nullptr, *LongwithCasesCharges_Active = nullptr,
             *LongwithCasesCharges_Inactive = nullptr, *LongwithCasesCharges_Both = nullptr, *ShortRpt = nullptr,
             *LongRpt = nullptr;
+    QMenu *WeekenderLog1 = nullptr, *ViewXXLog = nullptr; // Check In / Out Logs and its per-inmate submenu
     QList<QAction *> LaterSubsystemActions; // present, disabled until their windows exist
     QStringList FDynamicMenus;              // label printers: UniqueKey per "ArmBandPrinter<n>" item
 
@@ -168,9 +169,14 @@ private:
     // The widgets, menus and actions (frmTvxMainMenuUi.cpp); the rest is behaviour.
     void buildMenus();
     void buildRosterMenu();
+    // Check In / Out Logs › Print entries and Reports › Absence Reports / Weekenders.
+    void buildCheckInOutReportMenus();
     // Launch pattern of the report entries: the registered report gets the user and facility;
     // a failure shows its message and the handler's name.
     void launchReport(const char *handler, int option = 0, bool hourglass = true);
+    // The check-in/out log of the selected inmate (option 1 when the released tab shows); a failure
+    // is logged as an error row first.
+    void printInmateCheckInOutLog(const char *handler);
     void buildLayout();
     void placeGrid(int tab);
     void buildLabelPrinterMenu();

@@ -38,6 +38,22 @@ QAction *makeAction(QObject *owner, const char *name, const QString &caption, co
     return a;
 }
 
+QMenu *submenu(QMenu *parent, const char *name, const QString &caption) {
+    QMenu *m = parent->addMenu(caption);
+    m->setObjectName(QLatin1String(name));
+    return m;
+}
+
+// An entry that prints the report registered for `handler`: greyed until start-up has registered
+// one.
+QAction *reportEntry(QObject *owner, QMenu *parent, const char *name, const QString &caption,
+                     const char *handler) {
+    QAction *a = makeAction(owner, name, caption);
+    parent->addAction(a);
+    a->setEnabled(KvxReportLaunchRegistered(QLatin1String(handler)));
+    return a;
+}
+
 } // namespace
 
 TfrmTvxMainMenu::TfrmTvxMainMenu(QWidget *owner) : TVtxMainThemeForm(owner) {
@@ -159,8 +175,8 @@ void TfrmTvxMainMenu::buildMenus() {
     actJailReports = JailRepports1->menuAction();
     actJailReports->setObjectName(QStringLiteral("actJailReports"));
     buildRosterMenu();
-    for (const auto &[name, caption] : {std::pair{"miCheckedOutReport", "Checked Out Report"},
-                                        std::pair{"miCellHistoryRpt", "Cell History"},
+    buildCheckInOutReportMenus();
+    for (const auto &[name, caption] : {std::pair{"miCellHistoryRpt", "Cell History"},
                                         std::pair{"miReservedCellListing", "Reserved Cell Listing"},
                                         std::pair{"miVisitationWaitingList", "Visitation Waiting List"}}) {
         QAction *a = makeAction(this, name, QString::fromLatin1(caption));
@@ -469,17 +485,8 @@ void TfrmTvxMainMenu::placeGrid(int tab) {
 }
 
 void TfrmTvxMainMenu::buildRosterMenu() {
-    const auto submenu = [](QMenu *parent, const char *name, const QString &caption) {
-        QMenu *m = parent->addMenu(caption);
-        m->setObjectName(QLatin1String(name));
-        return m;
-    };
     const auto entry = [this](QMenu *parent, const char *name, const QString &caption, const char *handler) {
-        QAction *a = makeAction(this, name, caption);
-        parent->addAction(a);
-        // Greyed until start-up has registered what the entry prints.
-        a->setEnabled(KvxReportLaunchRegistered(QLatin1String(handler)));
-        return a;
+        return reportEntry(this, parent, name, caption, handler);
     };
     const QString longCaption = QStringLiteral("Long (with Cases/Charges)");
     InmateRosters1 = submenu(JailRepports1, "InmateRosters1", QStringLiteral("Inmate Rosters"));
@@ -507,4 +514,52 @@ void TfrmTvxMainMenu::buildRosterMenu() {
         connect(a, &QAction::triggered, this, [this, a] { LongwithCasesChargesClick(a); });
     connect(ShortRpt, &QAction::triggered, this, &TfrmTvxMainMenu::ShortRptClick);
     connect(LongRpt, &QAction::triggered, this, &TfrmTvxMainMenu::LongRptClick);
+}
+
+void TfrmTvxMainMenu::buildCheckInOutReportMenus() {
+    // Each entry launches the report registered under its click handler's name.
+    struct Entry {
+        const char *name, *caption, *handler;
+        int option;
+        bool hourglass;
+    };
+    const auto add = [this](QMenu *parent, std::initializer_list<Entry> entries,
+                            bool selectedInmate = false) {
+        for (const Entry &e : entries) {
+            QAction *a = reportEntry(this, parent, e.name, QLatin1String(e.caption), e.handler);
+            if (selectedInmate)
+                connect(a, &QAction::triggered, this, [this, e] { printInmateCheckInOutLog(e.handler); });
+            else
+                connect(a, &QAction::triggered, this,
+                        [this, e] { launchReport(e.handler, e.option, e.hourglass); });
+        }
+    };
+    WeekenderLog1 = new QMenu(this);
+    WeekenderLog1->setObjectName(QStringLiteral("WeekenderLog1"));
+    actCheckInOutPrintLogsEnableOrDisable->setMenu(WeekenderLog1);
+    ViewXXLog = submenu(WeekenderLog1, "ViewXXLog", QStringLiteral("[XX]"));
+    add(submenu(ViewXXLog, "PrintXXLog", QStringLiteral("Print")),
+        {{"AllXXPrint", "All", "AllXXPrintClick", 0, false},
+         {"SpecificXXDateTimeRangeofCheckin", "Specific Date/Time Range of Check-In",
+          "SpecificXXDateTimeRangeofCheckinClick", 0, false},
+         {"SpecificXXDateTimeRangeofCheckOut", "Specific Date/Time Range of Check-Out",
+          "SpecificXXDateTimeRangeofCheckOutClick", 0, false}},
+        true);
+    QMenu *allInmates = submenu(WeekenderLog1, "AllInmatesLog1", QStringLiteral("All Inmates"));
+    add(submenu(allInmates, "PrintAllInmates1", QStringLiteral("Print")),
+        {{"All1", "All", "All1Click", 0, false},
+         {"PrintAllInmatesLog1", "Specific Date/Time Range of Check-In", "PrintAllInmatesLog1Click", 0,
+          false},
+         {"SpecificDateRangeofCheckOut", "Specific Date/Time Range of Check-Out",
+          "SpecificDateRangeofCheckOutClick", 0, false}});
+
+    add(submenu(JailRepports1, "AbsenceReports1", QStringLiteral("Absence Reports")),
+        {{"Weekenders1", "Weekenders", "Weekenders1Click", 1, true},
+         {"StraightTimers1", "Straight Timers", "StraightTimers1Click", 2, true},
+         {"All2", "All", "All2Click", 3, true}});
+    add(submenu(JailRepports1, "Weekenders2", QStringLiteral("Weekenders")),
+        {{"ActiveWeekenders", "Active", "ActiveWeekendersClick", 0, false},
+         {"InactiveWeekenders", "Inactive", "InactiveWeekendersClick", 0, false},
+         {"ActiveInactiveWeekenders", "Active/Inactive", "ActiveInactiveWeekendersClick", 0, false}});
+    add(JailRepports1, {{"miCheckedOutReport", "Checked Out Report", "miCheckedOutReportClick", 0, false}});
 }

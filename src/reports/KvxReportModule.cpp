@@ -184,10 +184,10 @@ void TKvxReportModule::Preview(report::Report &rpt, bool zoomToWidth) {
 }
 
 bool TKvxReportModule::AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd,
-                                        QString &TimeEnd) {
+                                        QString &TimeEnd, const QString &Caption) {
     ui::setScreenCursor(Qt::WaitCursor);
     TfrmDateTimeEntry prompt(QApplication::activeWindow());
-    prompt.setWindowTitle(QStringLiteral("Select a Date/Time Range"));
+    prompt.setWindowTitle(Caption.isEmpty() ? QStringLiteral("Select a Date/Time Range") : Caption);
     ui::setScreenCursor(Qt::ArrowCursor);
     if (prompt.exec() != QDialog::Accepted) return false;
     DateStart = prompt.xsDateStart;
@@ -195,6 +195,16 @@ bool TKvxReportModule::AskDateTimeRange(QString &DateStart, QString &TimeStart, 
     DateEnd = prompt.xsDateEnd;
     TimeEnd = prompt.xsTimeEnd;
     return true;
+}
+
+void TKvxReportModule::BindPartRanges(db::DataSet &q, const QString &faciCode, const QDateTime &start,
+                                      const QDateTime &end) {
+    for (const QString &n : {QStringLiteral("1"), QStringLiteral("2")}) {
+        if (!q.params().contains(QStringLiteral("FaciCode") + n)) continue;
+        q.setParam(QStringLiteral("FaciCode") + n, faciCode.trimmed());
+        q.setParam(QStringLiteral("RangeStart") + n, start.isValid() ? QVariant(start) : QVariant());
+        q.setParam(QStringLiteral("RangeEnd") + n, end.isValid() ? QVariant(end) : QVariant());
+    }
 }
 
 void TKvxReportModule::RunEntry(const std::function<void()> &body, std::initializer_list<db::DataSet *> dataSets) {
@@ -353,6 +363,11 @@ QString ShortTime(const QVariant &v) {
     if (v.isNull()) return {};
     const QDateTime dt = v.toDateTime();
     return dt.isValid() ? db::formatDateTime(db::displayFormats().shortTimeFormat, dt) : QString();
+}
+
+QString ShortDateTime(const QVariant &v) {
+    if (v.isNull()) return {};
+    return ShortDate(v) + QLatin1Char(' ') + ShortTime(v);
 }
 
 } // namespace ReportTexts

@@ -69,9 +69,15 @@ public:
     report::Pipeline *ppCFGLOGO();
 
 protected:
-    // The range prompt "Select a Date/Time Range"; false when it was not confirmed. The texts are
-    // the prompt's fixed formats.
-    static bool AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd, QString &TimeEnd);
+    // The range prompt (caption "Select a Date/Time Range" unless given); false when it was not
+    // confirmed. The texts are the prompt's fixed formats.
+    static bool AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd, QString &TimeEnd,
+                                 const QString &Caption = {});
+    // Binds the facility and the range of a statement whose parts number their own parameters
+    // (FaciCode1, RangeStart1, RangeEnd1; FaciCode2 ...): the parts it holds. An invalid moment
+    // binds nothing, so that the statement fails.
+    static void BindPartRanges(db::DataSet &q, const QString &faciCode, const QDateTime &start,
+                               const QDateTime &end);
     // Classic entry operations: a failure shows its message in a warning box; the datasets close
     // and the cursor is restored in every case.
     void RunEntry(const std::function<void()> &body, std::initializer_list<db::DataSet *> dataSets);
@@ -113,6 +119,7 @@ QString Attorney(const report::Pipeline &p);
 QString HoldForAgency(const report::Pipeline &p);    // "*** Hold For Another Agency ***" or empty
 QString ShortDate(const QVariant &v);
 QString ShortTime(const QVariant &v);
+QString ShortDateTime(const QVariant &v); // date and time in the site's formats, one blank between
 } // namespace ReportTexts
 
 // Whether the signed-in user may see sealed cases (tests stand in their own answer).

@@ -65,13 +65,7 @@ void TdtmBookDateActOrInActLongRpt::PrintRange(TInmateRosterReportOption Option,
             if (Option == roInactive || Option == roBoth) parts << bookDatePart(false, false, QStringLiteral("2"));
             qryBookDate->setSql(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ")) +
                                 QStringLiteral(") U ORDER BY BOOKDATE, LNAME, FNAME, BOOKNO, KORVID, CASENO, CHARGENO"));
-            for (const QString &n : {QStringLiteral("1"), QStringLiteral("2")}) {
-                if (!qryBookDate->params().contains(QStringLiteral("FaciCode") + n)) continue;
-                qryBookDate->setParam(QStringLiteral("FaciCode") + n, xsFacilityID.trimmed());
-                // A range that could not be read binds nothing: the statement then fails.
-                qryBookDate->setParam(QStringLiteral("RangeStart") + n, start.isValid() ? QVariant(start) : QVariant());
-                qryBookDate->setParam(QStringLiteral("RangeEnd") + n, end.isValid() ? QVariant(end) : QVariant());
-            }
+            BindPartRanges(*qryBookDate, xsFacilityID, start, end);
             qryBookDate->open();
             if (qryBookDate->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);

@@ -337,8 +337,8 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
     QStringList entries;
     for (QAction *a : frmTvxMainMenu->JailRepports1->actions())
         entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
-    EXPECT_EQ(entries, (QStringList{"Inmate Rosters", "Checked Out Report (greyed)", "Cell History",
-                                    "Reserved Cell Listing", "Visitation Waiting List (greyed)",
+    EXPECT_EQ(entries, (QStringList{"Inmate Rosters", "Absence Reports", "Weekenders", "Checked Out Report",
+                                    "Cell History", "Reserved Cell Listing", "Visitation Waiting List (greyed)",
                                     "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
     const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
     ASSERT_NE(list, nullptr);
@@ -454,7 +454,6 @@ TEST_P(MainMenuTest, TheRosterEntriesPrintForTheWindowsUserAndFacility) {
     report::setPreviewHandler(previous);
 }
 
-// One arm-band item per configured label printer, by description; printing comes later.
 // The cell history of the Reports menu prints for the window's facility and writes its audit row
 // only when it printed.
 TEST_P(MainMenuTest, TheCellHistoryIsAuditedWhenPrinted) {
@@ -499,6 +498,94 @@ TEST_P(MainMenuTest, TheCellHistoryIsAuditedWhenPrinted) {
     EXPECT_EQ(bookNos, QStringList{"B1"});
 }
 
+// The check-in/out printouts: the selected inmate's log (from the released bookings on the
+// released tab), the log of all inmates and the absence report, each through its menu entry.
+TEST_P(MainMenuTest, TheCheckInOutEntriesPrintForTheSelectedInmateAndFacility) {
+    jail->execute(
+        "INSERT INTO CFGCHECKINOUTREASONS (CheckInOutReasonCode, CheckInOutReasonString, UniqueKey) "
+        "VALUES (77, 'Test Leave', 'R77')");
+    const QDateTime out = QDateTime::currentDateTime().addSecs(-1800);
+    for (const char *bookNo : {"B2", "H1"})
+        jail->execute(
+            "INSERT INTO CheckInOut (BookNo, CheckInOutId, CheckOutTime, CheckOutReasonCode, UniqueKey) "
+            "VALUES (:B, :B, :O, 77, :B)",
+            {{"B", QLatin1String(bookNo)}, {"O", out}});
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    std::vector<report::Document> docs;
+    const report::PreviewHandler previous = report::setPreviewHandler(
+        [&docs](const report::Document &d, const report::PreviewOptions &) { docs.push_back(d); });
+    const auto texts = [&docs](const char *element) {
+        QStringList out;
+        for (const report::TextEntry &e : report::textEntries(docs.back()))
+            if (e.element == QLatin1String(element)) out << e.text;
+        return out;
+    };
+    const auto item = [w](const char *name) {
+        QAction *a = w->findChild<QAction *>(QLatin1String(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    };
+    QStringList tree;
+    const std::function<void(QMenu *, QString)> walk = [&](QMenu *m, const QString &path) {
+        for (QAction *a : m->actions()) {
+            if (a->menu())
+                walk(a->menu(), path + '/' + a->text());
+            else
+                tree << path + '/' + a->text() + ' ' + a->objectName();
+        }
+    };
+    ASSERT_NE(w->actCheckInOutPrintLogsEnableOrDisable->menu(), nullptr);
+    EXPECT_TRUE(w->actCheckInOutPrintLogsEnableOrDisable->isEnabled()); // the user may release
+    walk(w->actCheckInOutPrintLogsEnableOrDisable->menu(), "Logs");
+    walk(w->JailRepports1->findChild<QMenu *>("AbsenceReports1"), "Absence Reports");
+    walk(w->JailRepports1->findChild<QMenu *>("Weekenders2"), "Weekenders");
+    EXPECT_EQ(tree,
+              (QStringList{
+                  "Logs/[XX]/Print/All AllXXPrint",
+                  "Logs/[XX]/Print/Specific Date/Time Range of Check-In SpecificXXDateTimeRangeofCheckin",
+                  "Logs/[XX]/Print/Specific Date/Time Range of Check-Out SpecificXXDateTimeRangeofCheckOut",
+                  "Logs/All Inmates/Print/All All1",
+                  "Logs/All Inmates/Print/Specific Date/Time Range of Check-In PrintAllInmatesLog1",
+                  "Logs/All Inmates/Print/Specific Date/Time Range of Check-Out SpecificDateRangeofCheckOut",
+                  "Absence Reports/Weekenders Weekenders1", "Absence Reports/Straight Timers StraightTimers1",
+                  "Absence Reports/All All2", "Weekenders/Active ActiveWeekenders",
+                  "Weekenders/Inactive InactiveWeekenders",
+                  "Weekenders/Active/Inactive ActiveInactiveWeekenders"}));
+
+    ui::ScriptedResponder boxes;
+    clickRow("B2");
+    item("AllXXPrint")->trigger();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(texts("txtBookNo"), QStringList{"B2"});
+    EXPECT_EQ(texts("txtCheckOutReason"), QStringList{"Test Leave"});
+    // A booking without rows: the box, no print.
+    clickRow("B1");
+    boxes.expect(ui::BoxIcon::Question, "This inmate has no check-in/out information.");
+    item("AllXXPrint")->trigger();
+    EXPECT_EQ(docs.size(), 1u);
+    item("All1")->trigger(); // current bookings of MAIN only
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(texts("lblTitle"), QStringList{"Check In/Out Report - All Inmates"});
+    EXPECT_EQ(texts("txtBookNo"), QStringList{"B2"});
+    EXPECT_EQ(texts("txtUserName").first(), kUser);
+    item("Weekenders1")->trigger();
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_EQ(texts("lblTitle"), QStringList{"Weekender Absence Report"});
+    EXPECT_EQ(texts("txtBookNo"), QStringList{"B2"});
+    boxes.expect(ui::BoxIcon::Warning, "There are no absent inmates");
+    item("StraightTimers1")->trigger();
+    // On the released tab the log reads the released booking.
+    ASSERT_NO_FATAL_FAILURE(showTab(4));
+    clickRow("H1");
+    item("AllXXPrint")->trigger();
+    ASSERT_EQ(docs.size(), 4u);
+    EXPECT_EQ(texts("txtName").value(0).section(',', 0, 0), "FOX");
+    boxes.verify();
+    report::setPreviewHandler(previous);
+}
+
+// One arm-band item per configured label printer, by description; printing comes later.
 TEST_P(MainMenuTest, TheArmBandMenuListsTheLabelPrinters) {
     addFacility("MAIN", "Main Jail");
     for (const char *p : {"Zebra booking desk", "Arm bands, intake"})

@@ -63,9 +63,12 @@
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmCheckInOutReport.h"
+#include "reports/dmInmCheckInOutLog.h"
 #include "reports/dmInmNameLongRpt.h"
-#include "reports/frmCellHistoryRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
+#include "reports/dmWeekenderAbsenceRpt.h"
+#include "reports/frmCellHistoryRpt.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -652,6 +655,28 @@ void shootRosters() {
         r.PrintRange(false, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
         name = QStringLiteral("84-RosterByReleaseDateShort");
         r.PrintRange(true, day(lastReleased, 10), QStringLiteral("00:00"), day(lastReleased, 0), QStringLiteral("23:59"));
+        TdtmCheckInOutReport c;
+        c.xsTvxUserName = QStringLiteral("JDOE");
+        c.xsFacilityID = faci;
+        name = QStringLiteral("85-CheckInOutReport");
+        c.PrintRange(cirAllRows);
+        TdtmWeekenderAbsenceRpt w;
+        w.xsTvxUserName = QStringLiteral("JDOE");
+        w.xsFacilityID = faci;
+        name = QStringLiteral("86-AbsenceReportAll");
+        w.WeekenderPrint(3);
+        name = QStringLiteral("87-WeekenderRosterBoth");
+        w.PrintWeekenderRoster(wrBoth, day(lastBooked, 3000), QStringLiteral("00:00"), day(lastBooked, 0),
+                               QStringLiteral("23:59"));
+        TdtmInmCheckInOutLog l;
+        l.xsTvxUserName = QStringLiteral("JDOE");
+        name = QStringLiteral("88-InmateCheckInOutLog");
+        l.PrintLog(
+            clAll, false,
+            m.dbJail
+                ->scalar(QStringLiteral("SELECT TOP 1 C.BookNo FROM CheckInOut C INNER JOIN TARVEX T ON "
+                                        "T.BookNo = C.BookNo WHERE C.CheckOutTime IS NOT NULL"))
+                .toString());
     }
     report::setPreviewHandler(before);
     ui::setResponder(previous);

@@ -56,6 +56,7 @@ struct TKvxReportLaunchContext {
     QString UserName;
     QString FacilityID;
     int Option = 0;
+    QString Key; // the record an entry prints when it prints one (a booking number)
 };
 using TKvxReportLaunch = std::function<void(const TKvxReportLaunchContext &AContext)>;
 void RegisterKvxReportLaunch(const QString &AHandler, TKvxReportLaunch ALaunch); // empty: removed
