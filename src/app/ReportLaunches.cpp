@@ -38,7 +38,7 @@ template <class M, class Run> TKvxReportLaunch moduleLaunch(M *&global, Run run)
 template <class Print> std::function<void(db::DataSet &)> housingPrint(Print print) {
     return [print](db::DataSet &rows) {
         moduleLaunch(dtmHousingRpts, [&rows, print](TdtmHousingRpts &m, int) { (m.*print)(rows); })(
-            {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0});
+            {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QString()});
     };
 }
 
