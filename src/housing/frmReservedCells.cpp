@@ -409,6 +409,7 @@ void TfrmReservedCells::AssignSelected(const QList<int> &rows) {
         for (int i : moved ? rows : QList<int>{}) {
             const TReservedRow &r = Reservations[i];
             frmJail_Progress->StepIt();
+            t->SynchInmateInfoForCommissaryVendor(r.BookNo, r.PersonNo, false);
             t->WriteTarvexTransLog(r.BookNo, r.PersonNo, r.ReservedCell,
                                    QStringLiteral("Assign (Cell Assignment)"),
                                    QStringLiteral("Tarvex/TvxHisto"), etView);

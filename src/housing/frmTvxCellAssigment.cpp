@@ -212,6 +212,8 @@ void TfrmTvxCellAssigment::btnAssignClick() {
     const TAssignOutcome outcome = AssignCell();
     if (outcome == TAssignOutcome::Resume) return;
     const bool ok = outcome == TAssignOutcome::Ok;
+    // The vendors learn the new cell; their failures are shown by the synchronisation itself.
+    if (ok) dtmTarvex->SynchInmateInfoForCommissaryVendor(dtmTarvex->xsTvxNO, dtmTarvex->xsTvxMNINO, false);
     try {
         const auto b =
             dbJail->rows(QStringLiteral("SELECT BOOKNO, KORVID, CELLNO FROM TARVEX WHERE BOOKNO = :B"),
@@ -557,6 +559,7 @@ bool UnAssignCellFromRecordView() {
             QStringLiteral("Unable to unassign.  No cell has been assigned to this inmate."));
         return false;
     }
+    dtmTarvex->SynchInmateInfoForCommissaryVendor(dtmTarvex->xsTvxNO, dtmTarvex->xsTvxMNINO, false);
     return true;
 }
 

@@ -374,6 +374,18 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     chkINS = box(gbPersonType, "chkINS", QStringLiteral("ICE"), booking, "INS");
     chkDOC = box(gbPersonType, "chkDOC", QStringLiteral("DOC"), booking, "DOC");
     chkFederal = box(gbPersonType, "chkFederal", QStringLiteral("Federal"), booking, "FEDERAL");
+    // A federal inmate is a vendor matter: the change is saved and sent at once (a booking still
+    // being added waits for its save).
+    connect(chkFederal, &QCheckBox::clicked, this, [booking] {
+        if (booking->state() != db::DataSetState::Edit) return;
+        try {
+            booking->post();
+            dtmTarvex->SynchInmateInfoForCommissaryVendor(dtmTarvex->xsTvxNO, dtmTarvex->xsTvxMNINO, false);
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(QString::fromUtf8(e.what()) +
+                                    QStringLiteral(" / procedure: TfraTvxInmRecView.chkFederalClick"));
+        }
+    });
     int at = 0;
     for (QCheckBox *b : {chkAdult, chkJuvenile, chkINS, chkDOC, chkFederal}) {
         pt->addWidget(b, at / 3, at % 3);

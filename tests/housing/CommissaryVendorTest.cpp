@@ -4,6 +4,7 @@
 #include "HousingFixture.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "harness/ScriptedResponder.h"
+#include "housing/frmTvxCellAssigment.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -125,6 +126,24 @@ TEST_P(CommissaryVendorTest, KeySettingAndBookingsNoLongerCurrent) {
     EXPECT_EQ(lines[1].last(), "0");
     boxes.verify();
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// Giving up a cell tells the vendors where the inmate is now; a booking without a cell changes
+// nothing and sends nothing.
+TEST_P(CommissaryVendorTest, UnassigningACellTellsTheVendors) {
+    addVendor("V1", true, "Synch", QStringLiteral("KvxCommissaryVendor.dll"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    dtmTarvex->xsTvxNO = QStringLiteral("B1");
+    dtmTarvex->xsTvxMNINO = QStringLiteral("MB1");
+    ui::ScriptedResponder boxes;
+    ASSERT_TRUE(UnAssignCellFromRecordView());
+    ASSERT_EQ(written("V1").size(), 1);
+    EXPECT_EQ(written("V1").first().value(1), QStringLiteral("MB1"));
+    EXPECT_EQ(written("V1").first().value(6), QString()) << "no bed any more";
+    boxes.expect(QStringLiteral("Unable to unassign.  No cell has been assigned to this inmate."));
+    EXPECT_FALSE(UnAssignCellFromRecordView());
+    EXPECT_EQ(written("V1").size(), 1);
+    boxes.verify();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CommissaryVendorTest, ::testing::ValuesIn(tvxtest::backends()),

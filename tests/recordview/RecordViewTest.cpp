@@ -8,10 +8,13 @@
 #include "recordview/fraTvxInmRecView.h"
 #include "support/ChildWorkstation.h"
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <iostream>
 
@@ -331,6 +334,28 @@ TEST_P(RecordViewTest, BookingFlagsFollowTheirRules) {
     EXPECT_EQ(bookingValue("B1", "LOWOBSERVATION").toInt(), 0);
     EXPECT_EQ(bookingValue("B1", "SUICIDEW").toInt(), 1);
     EXPECT_EQ(bookingValue("B1", "PublicRecord").toInt(), 1);
+}
+
+// Ticking Federal saves the booking at once and sends it to the commissary vendors.
+TEST_P(RecordViewTest, TheFederalBoxIsSavedAndSentToTheVendors) {
+    QTemporaryDir vendorFolder;
+    ASSERT_TRUE(vendorFolder.isValid());
+    jail->execute(
+        QStringLiteral("INSERT INTO CFGVENDOR (VENDORNO, ACTIVE, INTERFACETYPE, INTERFACE_DLL, FILEPATH, "
+                       "UNIQUEKEY) VALUES ('V1', 1, 'Synch', 'KvxCommissaryVendor.dll', :P, 'V1')"),
+        {{QStringLiteral("P"), vendorFolder.path()}});
+    jail->execute(QStringLiteral("UPDATE TARVEX SET FEDERAL = 0 WHERE BOOKNO = 'B1'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        w.click("chkFederal");
+        EXPECT_FALSE(dtmTarvex->tblTarvex->isEditing()) << "posted at once";
+        EXPECT_EQ(bookingValue("B1", "FEDERAL").toInt(), 1);
+        w.click("btnCloseCancel");
+    });
+    QFile sent(QDir(vendorFolder.path()).filePath(QStringLiteral("VendorInmates.txt")));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(sent.readAll()).count('\n'), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordViewTest, ::testing::ValuesIn(tvxtest::backends()),
