@@ -109,14 +109,6 @@ void TfrmTvxMainMenu::buildMenus() {
     mmFile->addAction(actNewBooking);
     mmFile->addAction(actViewInmate);
     mmFile->addSeparator();
-    mmFile->addAction(actInmateCheckIn);
-    mmFile->addAction(actInmateCheckOut);
-    mmFile->addAction(actGroupCheckIn);
-    mmFile->addAction(actGroupCheckOut);
-    mmFile->addAction(actHeadCountDiscrepancy);
-    mmFile->addAction(actCellMaintenanceHold);
-    mmFile->addAction(actGroupScheudleVisitaiton);
-    mmFile->addSeparator();
     miForms = mmFile->addMenu(QStringLiteral("Forms"));
     miForms->setObjectName(QStringLiteral("miForms"));
     miForms->setEnabled(false); // the printable jail forms come with the reports
@@ -155,7 +147,6 @@ void TfrmTvxMainMenu::buildMenus() {
         miTabStyle->addAction(a);
     }
     miTabsTabs->setChecked(true);
-    mmView->addAction(actCheckInOutPrintLogsEnableOrDisable);
 
     mhOptions = bar->addMenu(QStringLiteral("&Options"));
     mhOptions->setObjectName(QStringLiteral("mhOptions"));
@@ -169,6 +160,12 @@ void TfrmTvxMainMenu::buildMenus() {
     mhOptions->addAction(miArchiveInmates);
     mhOptions->addAction(miUnArchiveInmates);
     mhOptions->addAction(actDOC);
+    // Check-in/out and the housing tools.
+    mhOptions->addSeparator();
+    for (QAction *a : {actInmateCheckIn, actInmateCheckOut, actGroupCheckIn, actGroupCheckOut,
+                       actCheckInOutPrintLogsEnableOrDisable, actHeadCountDiscrepancy, actCellMaintenanceHold,
+                       actGroupScheudleVisitaiton})
+        mhOptions->addAction(a);
 
     JailRepports1 = bar->addMenu(QStringLiteral("&Reports"));
     JailRepports1->setObjectName(QStringLiteral("JailRepports1"));
@@ -209,9 +206,8 @@ void TfrmTvxMainMenu::buildMenus() {
 
     // Their windows (record view, housing, reports, identification printing) belong to parts of
     // the program that are not in it yet: they stay visible and disabled.
-    LaterSubsystemActions << actGroupCheckIn << actCellMaintenanceHold
-                          << actGroupScheudleVisitaiton << actDOC << actCheckInOutPrintLogsEnableOrDisable
-                          << miArchiveInmates << miUnArchiveInmates;
+    LaterSubsystemActions << actGroupCheckIn << actCellMaintenanceHold << actGroupScheudleVisitaiton << actDOC
+                          << actCheckInOutPrintLogsEnableOrDisable << miArchiveInmates << miUnArchiveInmates;
     for (QAction *a : LaterSubsystemActions)
         a->setEnabled(false);
     connectHousingWindows();
