@@ -69,11 +69,17 @@ public:
         openLockConnection(m_db, m_name);
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        // Two workstations creating the store at once would collide in the catalogue ("IF NOT
+        // EXISTS" is not safe against a concurrent create): one creates while the other waits.
+        checkLockQuery(q, q.exec(QStringLiteral("BEGIN")));
+        checkLockQuery(q,
+                       q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('kvx_record_locks'))")));
         checkLockQuery(
             q, q.exec(QStringLiteral(
                    "CREATE TABLE IF NOT EXISTS public.kvx_record_locks (lockname text PRIMARY KEY, "
                    "databasename text, tablename text, uniquekey text, computername text, username text, "
                    "programname text, timelocked timestamp(3), holderpid integer)")));
+        checkLockQuery(q, q.exec(QStringLiteral("COMMIT")));
     }
 
     ~PostgresLockStore() override {
