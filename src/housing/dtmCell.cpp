@@ -143,6 +143,8 @@ void TdtmCell::SubtracInmateFromCell(int cellKey, db::Connection *connection) {
     try {
         countOut(*conn(connection), cellKey);
     } catch (const std::exception &e) {
+        // Inside the caller's transaction the caller reports it, and nothing of its work stays.
+        if (conn(connection)->inTransaction()) throw;
         ui::MessageBox::warning(what(e) + QStringLiteral(" On: SubtracInmateFromCell"));
     }
 }
@@ -163,6 +165,7 @@ void TdtmCell::UpdateBedOccupancy(int cellKey, int bedKey, const QString &action
     try {
         setBedFree(*conn(connection), cellKey, bedKey, action != QLatin1String("ADD"));
     } catch (const std::exception &e) {
+        if (conn(connection)->inTransaction()) throw;
         ui::MessageBox::error(what(e) + QStringLiteral(" Location : UpdateBedOccupancy"));
     }
 }

@@ -301,6 +301,40 @@ TEST_P(CheckInOutTest, CheckOutGivingUpTheCell) {
     EXPECT_EQ(moves("B1").size(), movesBefore + 1);
 }
 
+// A cell counter that cannot be written leaves the whole check-out undone: the inmate is still in,
+// in the same bed, with no movement written.
+TEST_P(CheckInOutTest, AFailingCellCounterUndoesTheCheckOut) {
+    ASSERT_NO_FATAL_FAILURE(startHoused());
+    const int movesBefore = int(moves("B1").size());
+    QSqlQuery q(jail->sqlDatabase());
+    if (site->backend() == db::Backend::SQLite) {
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE TRIGGER fail_count BEFORE UPDATE OF OnCell ON CfgCell BEGIN "
+                                  "SELECT RAISE(ABORT, 'injected failure'); END")))
+            << q.lastError().text().toStdString();
+    } else {
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE FUNCTION jail.fail_count() RETURNS trigger LANGUAGE plpgsql "
+                                  "AS $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$")))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER fail_count BEFORE UPDATE OF oncell ON jail.cfgcell "
+                                          "FOR EACH ROW EXECUTE FUNCTION jail.fail_count()")))
+            << q.lastError().text().toStdString();
+    }
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining(QStringLiteral("injected failure"));
+        ASSERT_NO_FATAL_FAILURE(checkOut("LEAVE", base.addSecs(-3600)));
+        boxes.verify();
+    }
+    EXPECT_EQ(booking("B1", "CHECKEDIN").toInt(), 1);
+    EXPECT_EQ(booking("B1", "CELLKEY").toInt(), cell);
+    EXPECT_EQ(onCell(cell), 1);
+    EXPECT_FALSE(bedFree(bed(cell, 1)));
+    EXPECT_EQ(moves("B1").size(), movesBefore);
+    EXPECT_TRUE(history("CheckOutIn", "B1").isEmpty());
+}
+
 // The questions before a check-out, each with the inmate's full name: No ends it without a change;
 // No to the property question still checks out, without releasing the property.
 TEST_P(CheckInOutTest, QuestionsBeforeTheCheckOut) {
