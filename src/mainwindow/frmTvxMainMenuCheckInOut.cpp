@@ -13,6 +13,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include <QAction>
+#include <QMenu>
 #include <QTabWidget>
 
 namespace {
@@ -114,6 +115,7 @@ void TfrmTvxMainMenu::UpdateCheckInOutActions() {
         actInmateCheckIn->setEnabled(registered && !xbStationLock && levelNotXX(xsAccessToCheckInInmate) &&
                                      !checkedIn && tabAllows);
         actInmateCheckIn->setText(QStringLiteral("Check [ ") + name + QStringLiteral(" ] In"));
+        if (ViewXXLog) ViewXXLog->setTitle(QStringLiteral("[ ") + name + QStringLiteral(" ]"));
     } catch (const std::exception &e) {
         warn(e, "actInmateCheckInUpdate");
     }

@@ -12,6 +12,7 @@
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/ui/LookupDialog.h"
 #include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QTabWidget>
@@ -200,6 +201,8 @@ TEST_P(CheckInOutTest, EnablingRulesAndCaptions) {
                   QStringLiteral("Check [ DOE, %1 Q ] Out").arg(QLatin1String(c.bookNo)));
         EXPECT_EQ(frmTvxMainMenu->actInmateCheckIn->text(),
                   QStringLiteral("Check [ DOE, %1 Q ] In").arg(QLatin1String(c.bookNo)));
+        EXPECT_EQ(frmTvxMainMenu->ViewXXLog->title(),
+                  QStringLiteral("[ DOE, %1 Q ]").arg(QLatin1String(c.bookNo)));
     }
     // Never on the released tab, whatever the setting.
     {

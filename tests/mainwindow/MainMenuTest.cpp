@@ -324,28 +324,37 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
         {"R6", "Zulu Visit Log", "JAIL", "JAILVISIT", "BookNo", 1, 1},
     };
     for (const auto &r : reports) {
-        cfg->execute("INSERT INTO CfgReports (UniqueKey, Title, FileName, SingleRecordRpt, ReportNumParamName) "
-                     "VALUES (:K, :T, :F, :S, :P)",
-                     {{"K", r.key}, {"T", r.title}, {"F", QStringLiteral("%1.rpt").arg(r.key)}, {"S", r.single},
-                      {"P", r.param}});
+        cfg->execute(
+            "INSERT INTO CfgReports (UniqueKey, Title, FileName, SingleRecordRpt, ReportNumParamName) "
+            "VALUES (:K, :T, :F, :S, :P)",
+            {{"K", r.key},
+             {"T", r.title},
+             {"F", QStringLiteral("%1.rpt").arg(r.key)},
+             {"S", r.single},
+             {"P", r.param}});
         cfg->execute("INSERT INTO CfgReportApplicability (UniqueKey, ProgramGroup, ReportType, FK_Report, "
                      "DefaultReport) VALUES (:U, :G, :T, :K, :D)",
-                     {{"U", QStringLiteral("A%1").arg(r.key)}, {"G", r.group}, {"T", r.type}, {"K", r.key},
+                     {{"U", QStringLiteral("A%1").arg(r.key)},
+                      {"G", r.group},
+                      {"T", r.type},
+                      {"K", r.key},
                       {"D", r.isDefault}});
     }
     ASSERT_NO_FATAL_FAILURE(startOnEmptyJail());
     QStringList entries;
     for (QAction *a : frmTvxMainMenu->JailRepports1->actions())
         entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
-    EXPECT_EQ(entries, (QStringList{"Inmate Rosters", "Absence Reports", "Weekenders", "Checked Out Report",
-                                    "Cell History", "Reserved Cell Listing", "Visitation Waiting List (greyed)",
-                                    "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
+    EXPECT_EQ(entries,
+              (QStringList{"Inmate Rosters", "Absence Reports", "Weekenders", "Checked Out Report",
+                           "Cell History", "Reserved Cell Listing", "Visitation Waiting List (greyed)",
+                           "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
     const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->DefaultReport(), nullptr);
     EXPECT_EQ(list->DefaultReport()->Title, "Visitor Log") << "the first default in title order";
     EXPECT_EQ(list->DefaultReport()->ParamValues.toString(), "MAIN");
-    EXPECT_EQ(list->Reports()[0]->ParamValues.toString(), "") << "a UniqueKey parameter takes the record's key";
+    EXPECT_EQ(list->Reports()[0]->ParamValues.toString(), "")
+        << "a UniqueKey parameter takes the record's key";
     EXPECT_TRUE(list->Reports()[0]->FullFileName().endsWith("/R2.rpt"));
 }
 
@@ -542,9 +551,11 @@ TEST_P(MainMenuTest, TheCheckInOutEntriesPrintForTheSelectedInmateAndFacility) {
     walk(w->JailRepports1->findChild<QMenu *>("Weekenders2"), "Weekenders");
     EXPECT_EQ(tree,
               (QStringList{
-                  "Logs/[XX]/Print/All AllXXPrint",
-                  "Logs/[XX]/Print/Specific Date/Time Range of Check-In SpecificXXDateTimeRangeofCheckin",
-                  "Logs/[XX]/Print/Specific Date/Time Range of Check-Out SpecificXXDateTimeRangeofCheckOut",
+                  "Logs/[ BAKER, BOB  ]/Print/All AllXXPrint",
+                  "Logs/[ BAKER, BOB  ]/Print/Specific Date/Time Range of Check-In "
+                  "SpecificXXDateTimeRangeofCheckin",
+                  "Logs/[ BAKER, BOB  ]/Print/Specific Date/Time Range of Check-Out "
+                  "SpecificXXDateTimeRangeofCheckOut",
                   "Logs/All Inmates/Print/All All1",
                   "Logs/All Inmates/Print/Specific Date/Time Range of Check-In PrintAllInmatesLog1",
                   "Logs/All Inmates/Print/Specific Date/Time Range of Check-Out SpecificDateRangeofCheckOut",
