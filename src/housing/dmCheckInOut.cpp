@@ -3,6 +3,7 @@
 #include "booking/dtmTarvex.h"
 #include "dtmCell.h"
 #include "foundation/config/ModuleDataSets.h"
+#include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
@@ -22,8 +23,7 @@ struct AnotherUserFirst {};
 struct PropertyRefused {};
 
 QString sourceText(const db::DataSet *row, const char *field) {
-    const db::Field *f = row ? row->findField(QLatin1String(field)) : nullptr;
-    return f ? f->asString().trimmed() : QString();
+    return CurrentRowText(row, field).trimmed();
 }
 
 bool sourceNull(const db::DataSet *row, const char *field) {

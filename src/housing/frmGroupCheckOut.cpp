@@ -3,6 +3,7 @@
 #include "booking/dtmTarvex.h"
 #include "dmCheckInOut.h"
 #include "dtmCell.h"
+#include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/forms/frmTimeStampEntry.h"
 #include "platform/db/DataSet.h"
@@ -25,8 +26,7 @@ const char *const kGroupListSql = "SELECT UniqueKey, CheckedIn, KORVID, BookNo, 
                                   "AND CHECKEDIN = :CHECKEDIN &UserFilter ORDER BY LName, FName, MName";
 
 QString groupText(const db::DataSet *list, const char *field) {
-    const db::Field *f = list->findField(QLatin1String(field));
-    return f ? f->asString().trimmed() : QString();
+    return CurrentRowText(list, field).trimmed();
 }
 
 // "B1 DOE, JOHN Q": a line of the run's messages for the list's current row.

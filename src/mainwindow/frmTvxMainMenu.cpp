@@ -6,6 +6,7 @@
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSelectFacility.h"
 #include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/FieldText.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
@@ -810,11 +811,6 @@ void showProgress(QWidget *owner, const QString &text, int max, int step) {
     frmJail_Progress->show();
 }
 
-QString rowText(const db::DataSet *d, const char *field) {
-    const db::Field *f = d->isActive() && !d->isEmpty() ? d->findField(QLatin1String(field)) : nullptr;
-    return f ? f->asString() : QString();
-}
-
 } // namespace
 
 void TfrmTvxMainMenu::actViewInmateExecute() {
@@ -853,9 +849,9 @@ void TfrmTvxMainMenu::actViewInmateExecute() {
         }
         if (tab == itWeekenders)
             showProgress(this, QStringLiteral("Please wait while loading Inmate Record..."), 100, 10);
-        t->xsTvxNO = rowText(list, "BOOKNO").trimmed();
+        t->xsTvxNO = CurrentRowText(list, "BOOKNO").trimmed();
         progressStep();
-        t->xsInmateRecordUniqueKey = rowText(list, "UNIQUEKEY");
+        t->xsInmateRecordUniqueKey = CurrentRowText(list, "UNIQUEKEY");
         const bool history = tab == itReleased;
         TKvxMSQuery *row = history ? t->qryTvxHisto : t->tblTarvex;
         row->close();
@@ -881,7 +877,7 @@ void TfrmTvxMainMenu::actViewInmateExecute() {
             }
         }
         progressStep();
-        t->WriteTarvexTransLog(rowText(row, "BOOKNO"), rowText(row, "KORVID"), QString(),
+        t->WriteTarvexTransLog(CurrentRowText(row, "BOOKNO"), CurrentRowText(row, "KORVID"), QString(),
                                QStringLiteral("View Booking Record"), QStringLiteral("TARVEX"), etView);
         bookingWindows().ViewInmateRecord();
 
@@ -942,8 +938,9 @@ void TfrmTvxMainMenu::actNewBookingExecute() {
         SetTableTobeUse(tab, QStringLiteral("IN"));
         t->RefreshDetailTablesInUse();
         // Written before the confirmation: a refused one still leaves it.
-        t->WriteTarvexTransLog(rowText(t->tblTarvex, "BOOKNO"), rowText(t->tblTarvex, "KORVID"), QString(),
-                               QStringLiteral("Add Booking Record"), QStringLiteral("TARVEX"), etAdd);
+        t->WriteTarvexTransLog(CurrentRowText(t->tblTarvex, "BOOKNO"), CurrentRowText(t->tblTarvex, "KORVID"),
+                               QString(), QStringLiteral("Add Booking Record"), QStringLiteral("TARVEX"),
+                               etAdd);
         bookingWindows().AddInmateRecord();
         t->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), t->xsTvxNO);
         showProgress(this, QStringLiteral("Please wait. Interrupting this process may cause errors."), 5, 1);

@@ -6,6 +6,7 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/forms/frmTimeStampEntry.h"
 #include "frmTvxMainMenu.h"
@@ -20,10 +21,6 @@ namespace {
 
 const db::Field *listField(const db::DataSet *list, const char *name) {
     return list->isActive() && !list->isEmpty() ? list->findField(QLatin1String(name)) : nullptr;
-}
-QString listText(const db::DataSet *list, const char *name) {
-    const db::Field *f = listField(list, name);
-    return f ? f->asString() : QString();
 }
 // CHECKEDIN of the selected row; false without a row.
 bool listCheckedIn(const db::DataSet *list) {
@@ -95,9 +92,9 @@ void TfrmTvxMainMenu::UpdateCheckInOutActions() {
     const bool tabAllows =
         tab == itWeekenders || (tab != itReleased && dtmTarvex->xbAllowNonWeekenersInmatesCkeckInOut);
     const bool checkedIn = listCheckedIn(list);
-    const QString name = listText(list, "LNAME").trimmed() + QStringLiteral(", ") +
-                         listText(list, "FNAME").trimmed() + QStringLiteral(" ") +
-                         listText(list, "MNAME").trimmed();
+    const QString name = CurrentRowText(list, "LNAME").trimmed() + QStringLiteral(", ") +
+                         CurrentRowText(list, "FNAME").trimmed() + QStringLiteral(" ") +
+                         CurrentRowText(list, "MNAME").trimmed();
     try {
         actInmateCheckOut->setEnabled(registered && !xbStationLock && levelNotXX(xsAccessToCheckOutInmate) &&
                                       checkedIn && tabAllows);
@@ -142,8 +139,8 @@ void TfrmTvxMainMenu::actInmateCheckInExecute() {
             ui::MessageBox::information(QStringLiteral("Inmate is already Checked In."));
             return;
         }
-        t->xsTvxMNINO = listText(list, "KORVID");
-        t->xsTvxNO = listText(list, "BOOKNO");
+        t->xsTvxMNINO = CurrentRowText(list, "KORVID");
+        t->xsTvxNO = CurrentRowText(list, "BOOKNO");
         QDateTime time;
         if (!reasonTimeAndRules(*module, this, true, t->xsTvxNO, reason, time)) return;
         ui::WaitCursor wait;
@@ -194,10 +191,10 @@ void TfrmTvxMainMenu::actInmateCheckOutExecute() {
             ui::MessageBox::information(QStringLiteral("Inmate is already Checked Out."));
             return;
         }
-        t->xsTvxMNINO = listText(list, "KORVID");
-        t->xsTvxNO = listText(list, "BOOKNO");
+        t->xsTvxMNINO = CurrentRowText(list, "KORVID");
+        t->xsTvxNO = CurrentRowText(list, "BOOKNO");
         t->xiGetCellKey = int(listField(list, "CELLKEY")->asInteger());
-        const QString fullName = listText(list, "FullName");
+        const QString fullName = CurrentRowText(list, "FullName");
         const auto stillCheckOut = [&fullName](const char *question) {
             return ui::MessageBox::confirm(QString::fromLatin1(question).arg(fullName));
         };

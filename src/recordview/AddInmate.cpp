@@ -7,6 +7,7 @@
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/FieldText.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
@@ -36,8 +37,7 @@ void freeProgress() {
 }
 
 QString rowText(db::DataSet *d, const char *name) {
-    return d->isActive() && !d->isEmpty() ? d->fieldByName(QLatin1String(name))->asString().trimmed()
-                                          : QString();
+    return CurrentRowText(d, name).trimmed();
 }
 
 QString tarvexSetting(const char *key, const QString &defaultValue) {
