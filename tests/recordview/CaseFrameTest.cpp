@@ -1,0 +1,325 @@
+// The case record in the detail host: set-up, the case level rule at every exit, saving, sealing,
+// court transmission, dispositions with their court move, charges on a closed case, and a sealed
+// case kept from a user without the sealed right.
+#include "RecordViewFixture.h"
+#include "details/fraCases.h"
+#include "foundation/config/BookingIniProvider.h"
+#include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "recordview/frmDetails.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace rvtest;
+
+namespace {
+
+const char *const kLevelText =
+    "If you have added charges, Case Level is required. Please enter info under CASE RECORD tab.";
+
+class CaseFrameTest : public RecordViewFixture {
+protected:
+    void SetUp() override {
+        RecordViewFixture::SetUp();
+        jail->execute(
+            "INSERT INTO CFGCASST (CASE_STATUS_CODE, DESCRIPT, UNIQUEKEY) VALUES ('F1', 'FELONY 1', "
+            "'CL1')");
+        jail->execute(
+            "INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, CANCEL, TransmitStatusKey, "
+            "UNIQUEKEY) VALUES ('B1', 'CASE0001', 1, 'MB1', 1, 0, 1, 'CK1')");
+    }
+    void addCharge() {
+        jail->execute("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, FSN, UNIQUEKEY) "
+                      "VALUES ('B1', 'CASE0001', 'CHRG0001', 1, 'MB1', '812.014', 'CH1')");
+    }
+    // B1 held as the record view holds it, with full rights cached, its cases open.
+    void hold() {
+        ASSERT_NO_FATAL_FAILURE(start());
+        RegisterCaseFrame();
+        TdtmTarvex *t = dtmTarvex;
+        t->xsTvxNO = "B1";
+        t->xsTvxMNINO = "MB1";
+        t->xsInmateFullName = "ADAMS ANN";
+        TKvxMSQuery *b = t->tblTarvex;
+        b->close();
+        b->setParam("BOOKNO", "B1");
+        b->setParam("UNIQUEKEY", "KB1");
+        b->open();
+        t->xsJailTableInUse = b;
+        t->xbViewMode = t->xbIsRelease = false;
+        for (QString *level : {&t->xsTvxAccessLevel, &t->xsAdd_EditCasesAccess, &t->xsAdd_EditChargesAccess,
+                               &t->xsDeleteChargesAccess})
+            *level = "FA";
+        ReopenWithParam(t->qryCases, "BookNo", "B1");
+    }
+    QVariant caseValue(const char *column) {
+        return jail->scalar(QStringLiteral("SELECT %1 FROM TVXCASE WHERE UNIQUEKEY = 'CK1'").arg(column));
+    }
+    int run(ui::ModalDriver &driver) {
+        const int r = ViewDetails(5, false);
+        driver.verify();
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_P(CaseFrameTest, SetUpShowsTheCaseAndItsChildren) {
+    addCharge();
+    jail->execute("UPDATE TVXCASE SET STATUS = 'F1' WHERE UNIQUEKEY = 'CK1'");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ui::ScriptedResponder boxes;
+    boxes.expect(
+        "This case has not been transmitted to the court. Are you ready to transmit to court?, click "
+        "[Yes] otherwise answer [No]",
+        ui::No);
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        EXPECT_EQ(w.title(), "Case Record # [CASE0001] / Inmate: [ADAMS ANN] Book No # [B1 ]");
+        auto *tabs = w.find<QTabWidget>("pgCases");
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i)
+            captions << tabs->tabText(i);
+        EXPECT_EQ(captions, (QStringList{"Case Record", "Bond Options", "First Appearance", "Disposition",
+                                         "Victims List", "Comments"}));
+        EXPECT_EQ(dtmTarvex->qryCharges->recordCount(), 1);
+        EXPECT_TRUE(dtmTarvex->qryTvxDispo->isActive());
+        EXPECT_EQ(w.text("edtTransmitStatus"), "Unsent");
+        EXPECT_FALSE(w.find<QPushButton>("btnSealCase")->isVisible()) << "sealing is off by default";
+        EXPECT_FALSE(w.find<QWidget>("gbGeneral")->isEnabled());
+        w.click("btnEditCase");
+        EXPECT_TRUE(w.find<QWidget>("gbGeneral")->isEnabled());
+        w.click("bbButton");
+    });
+    run(driver);
+    EXPECT_EQ(dtmTarvex->xsTvxCASENO, "CASE0001");
+    EXPECT_FALSE(dtmTarvex->qryTvxDispo->isActive()) << "closed after hiding";
+}
+
+// With a charge and no level no exit works (Cancel included) until a level is chosen; without a
+// charge the case closes without one, and an empty court case number is stored as "000-0000".
+TEST_P(CaseFrameTest, CaseLevelRuleAndSaving) {
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        w.click("btnEditCase");
+        w.setText("edtArrestNo", "a-77");
+        w.click("btnSaveSoFar");
+        w.click("bbButton");
+    });
+    run(driver);
+    boxes.verify();
+    EXPECT_EQ(caseValue("COURTCASENUM").toString(), "000-0000");
+    EXPECT_EQ(caseValue("ARRESTNO").toString(), "A-77");
+
+    addCharge();
+    ReopenWithParam(dtmTarvex->qryCases, "BookNo", "B1");
+    bool stayedOnTab = false, stayedOpen = false;
+    boxes
+        .expect(ui::BoxIcon::Information, kLevelText) // tab change
+        .expect(ui::BoxIcon::Information, kLevelText) // save so far
+        .expect(ui::BoxIcon::Information, kLevelText) // cancel
+        .expect(ui::BoxIcon::Information, kLevelText) // close, which cancels while editing
+        .expect("This case has not been transmitted to the court. Are you ready to transmit to court?, click "
+                "[Yes] otherwise answer [No]",
+                ui::No);
+    driver.then("frmDetails", [&](ui::ModalWindow &w) {
+        w.click("btnEditCase");
+        w.setText("edtOffenseNo", "o-1");
+        auto *tabs = w.find<QTabWidget>("pgCases");
+        tabs->setCurrentIndex(TfraCases::tsComments);
+        stayedOnTab = tabs->currentIndex() == TfraCases::tsCaseRecord;
+        w.click("btnSaveSoFar");
+        w.reject();
+        w.click("bbButton");
+        stayedOpen = w.widget()->isVisible();
+        w.selectItem("cbCaseLevel", "FELONY 1");
+        w.click("bbButton");
+    });
+    run(driver);
+    boxes.verify();
+    EXPECT_TRUE(stayedOnTab);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(caseValue("STATUS").toString(), "F1");
+    EXPECT_EQ(caseValue("STATUSDESC").toString(), "FELONY 1");
+}
+
+// Each transmission state gives its own question or message; only Yes sends (state 2).
+TEST_P(CaseFrameTest, TransmitToCourtByState) {
+    addCharge();
+    jail->execute("UPDATE TVXCASE SET STATUS = 'F1', OBTS = 'OB1' WHERE UNIQUEKEY = 'CK1'");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    const QString first =
+        "Are you sure you have added all the charges for this case?\r\n Click [Yes] to transmit "
+        "the case to the Court, or click [No] to add additional charges.";
+    const QString again =
+        "This Case had already been transmitted to the Court; do you really want to retransmit?";
+    const QString busy =
+        "This Case is in the process of being transmitted to the Court and can not be retransmitted.";
+    const struct {
+        QVariant status;
+        QString text;
+        int answer;
+        int after;
+    } cases[] = {{0, first, ui::No, 0}, {1, first, ui::Yes, 2}, {2, again, ui::Yes, 2}, {3, busy, ui::Ok, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status.toInt());
+        jail->execute("UPDATE TVXCASE SET TransmitStatusKey = :S WHERE UNIQUEKEY = 'CK1'", {{"S", c.status}});
+        ReopenWithParam(dtmTarvex->qryCases, "BookNo", "B1");
+        ui::ScriptedResponder boxes;
+        boxes.expect(c.text, c.answer);
+        // Still unsent: closing asks once more.
+        if (c.after < 2)
+            boxes.expect(
+                "This case has not been transmitted to the court. Are you ready to transmit to court?, "
+                "click [Yes] otherwise answer [No]",
+                ui::No);
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [](ui::ModalWindow &w) {
+            w.click("btnTransmit");
+            w.click("bbButton");
+        });
+        run(driver);
+        boxes.verify();
+        EXPECT_EQ(caseValue("TransmitStatusKey").toInt(), c.after);
+    }
+    // No OBTS number: told, nothing sent.
+    jail->execute("UPDATE TVXCASE SET TransmitStatusKey = 1, OBTS = NULL WHERE UNIQUEKEY = 'CK1'");
+    ReopenWithParam(dtmTarvex->qryCases, "BookNo", "B1");
+    ui::ScriptedResponder boxes;
+    boxes.expect("OBTS number must be provided before transmitting the case to the court.");
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        w.click("btnTransmit");
+        w.click("bbButton");
+    });
+    // Closing asks the court question for an unsent case with charges; No closes.
+    boxes.expect(
+        "This case has not been transmitted to the court. Are you ready to transmit to court?, click "
+        "[Yes] otherwise answer [No]",
+        ui::No);
+    run(driver);
+    boxes.verify();
+    EXPECT_EQ(caseValue("TransmitStatusKey").toInt(), 1);
+}
+
+// Sealing needs the setting to show the button and the seal right to press it.
+TEST_P(CaseFrameTest, SealingFollowsTheSettingAndTheRight) {
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ASSERT_TRUE(BookingIniProvider::SetAllowSealCase(true));
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right);
+        setRight("TARVEX", "SEAL", right ? "FA" : "XX");
+        ReopenWithParam(dtmTarvex->qryCases, "BookNo", "B1");
+        bool enabled = false, labelShown = false;
+        QString caption;
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &w) {
+            auto *seal = w.find<QPushButton>("btnSealCase");
+            EXPECT_TRUE(seal->isVisible());
+            enabled = seal->isEnabled();
+            if (enabled) {
+                w.click("btnSealCase");
+                caption = seal->text();
+                labelShown = w.find<QLabel>("lblSealed")->isVisible();
+                w.click("btnSaveSoFar");
+            }
+            w.click("bbButton");
+        });
+        run(driver);
+        EXPECT_EQ(enabled, right);
+        EXPECT_EQ(caseValue("SEAL").toInt(), right ? 1 : 0);
+        if (right) {
+            EXPECT_EQ(caption, "Unseal Case");
+            EXPECT_TRUE(labelShown);
+        }
+    }
+}
+
+// A sealed case does not open for a user without the sealed right.
+TEST_P(CaseFrameTest, SealedCaseStaysClosedWithoutTheRight) {
+    jail->execute("UPDATE TVXCASE SET SEAL = 1 WHERE UNIQUEKEY = 'CK1'");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    setRight("TARVEX", "VIEW_SEALED", "XX");
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Information, "This case is sealed.");
+    EXPECT_EQ(ViewDetails(5, false), ui::Cancel);
+    boxes.verify();
+}
+
+// A disposition needs its officer; its first save makes one court move, the next updates it;
+// Cancel Disposition drops a new one.
+TEST_P(CaseFrameTest, DispositionsSaveWithTheirCourtMove) {
+    site->open("EMPMAST")->execute(
+        "INSERT INTO EmpMast (PERNO, NAME, LNAME, FNAME, CALLNO, HIDE, ISAPPARATUS, "
+        "UNIQUEKEY) VALUES ('0455', 'SMITH, PAT', 'SMITH', 'PAT', '455', 0, 0, 'EMP455')");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    const QString officer =
+        "Officer Name is Needed for a disposition, please enter info under Disposition tab.";
+    const QString created =
+        "A movement record has been created for this disposition.\r\n\r\nNOTE: You can see it "
+        "on the Inmate Record - Move / Transportation tab.";
+    ui::ScriptedResponder boxes;
+    boxes.expect("Are You Sure You Want To Add A Disposition?", ui::Yes)
+        .expect("Are You Sure You Want To Add A Disposition?", ui::Yes)
+        .expect(ui::BoxIcon::Information, officer)
+        .expect(ui::BoxIcon::Information, created);
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [&](ui::ModalWindow &w) {
+        w.find<QTabWidget>("pgCases")->setCurrentIndex(TfraCases::tsDisposition);
+        w.click("bbAddDispo");
+        w.setText("edtDispoDesc", "hearing");
+        w.click("bbCancelDispo");
+        EXPECT_EQ(dtmTarvex->qryTvxDispo->recordCount(), 0);
+        w.click("bbAddDispo");
+        w.setText("edtDispoDesc", "hearing");
+        w.click("bbSaveDispo");
+        EXPECT_TRUE(dtmTarvex->qryTvxDispo->isEditing());
+        w.selectItem("cbDispoOfficer", "SMITH, PAT");
+        EXPECT_EQ(w.text("edtDispoOfficerNo"), "0455");
+        w.click("bbSaveDispo");
+        w.setText("memDispoComments", "courtroom 2");
+        w.click("bbSaveDispo");
+        w.click("bbButton");
+    });
+    run(driver);
+    boxes.verify();
+    const auto rows =
+        jail->rows("SELECT D.DISPODESC, D.ENTRYBYOFF, M.DEST, M.MOVETYPE, M.COMMENTS FROM TVXDISPO D "
+                   "JOIN TVXMOVE M ON M.FK_DISPO = D.UNIQUEKEY");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), "HEARING");
+    EXPECT_EQ(rows[0][1].toString(), "SMITH, PAT");
+    EXPECT_EQ(rows[0][2].toString(), "Disposition Move");
+    EXPECT_EQ(rows[0][3].toString(), "D");
+    EXPECT_EQ(rows[0][4].toString(), "courtroom 2");
+}
+
+// Charges are refused on a closed case with the module's text; Cancel drops the case's edits.
+TEST_P(CaseFrameTest, ClosedCaseRefusesChargesAndCancelDiscards) {
+    jail->execute("UPDATE TVXCASE SET ACTIVE = 0 WHERE UNIQUEKEY = 'CK1'");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Warning,
+                 "A change can't be made to a canceled, closed or dismissed case. To do so, "
+                 "contact \r\nyour Supervisor.");
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        w.click("btnAddCharge");
+        w.click("btnEditCase");
+        w.setText("edtCourtCaseNum", "2024-CF-1");
+        EXPECT_EQ(w.find<QToolButton>("bbButton")->text(), "&Cancel");
+        w.click("bbButton");
+    });
+    EXPECT_EQ(run(driver), ui::Cancel);
+    boxes.verify();
+    EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM TVXCHARGE").toInt(), 0);
+    EXPECT_TRUE(caseValue("COURTCASENUM").isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CaseFrameTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
