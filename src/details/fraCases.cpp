@@ -13,6 +13,7 @@
 #include "foundation/forms/fraJailButton.h"
 #include "foundation/signin/JailPermissionsReader.h"
 #include "foundation/signin/dtmAccess.h"
+#include "frmTvxCharges.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
@@ -1107,6 +1108,7 @@ void TfraCases::spellCheck() {
 // --- the detail host's road for kind 5 ----------------------------------------------------------------
 
 void RegisterCaseFrame() {
+    RegisterChargeViewer(ViewCharges);
     TDetailFrameEntry e;
     e.Prepare = [](TfrmDetails &, bool) {
         // A sealed case is not read into the frame for a user without the sealed right.

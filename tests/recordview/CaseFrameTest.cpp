@@ -6,6 +6,7 @@
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "platform/ui/LookupDialog.h"
 #include "recordview/frmDetails.h"
 #include <QCheckBox>
 #include <QLabel>
@@ -319,6 +320,70 @@ TEST_P(CaseFrameTest, ClosedCaseRefusesChargesAndCancelDiscards) {
     boxes.verify();
     EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM TVXCHARGE").toInt(), 0);
     EXPECT_TRUE(caseValue("COURTCASENUM").isNull());
+}
+
+// A charge from the statute catalogue: the statute's columns copied, counts required before the
+// save, and with duplicates disallowed the case's own statute refused.
+TEST_P(CaseFrameTest, ChargeFromTheStatuteCatalogue) {
+    jail->execute("UPDATE TVXCASE SET STATUS = 'F1', TransmitStatusKey = 2 WHERE UNIQUEKEY = 'CK1'");
+    site->open("CFG")->execute(
+        "INSERT INTO FSS_AFIS (ChargeNum, FSN, AON, ACL, ACD, FCICCODEV, FSDESC, INACTIVE, "
+        "UNIQUEKEY) VALUES (77, '812.014', 'THEF', 'F', '3', 'THEFT', 'GRAND THEFT', 0, 'S1'), "
+        "(78, '999.1', 'OLD', 'M', '1', 'OLD', 'REPEALED', 1, 'S2')");
+    site->open("CFG")->execute(
+        "INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) VALUES "
+        "('Booking', 'AllowDuplicateChargesOnCase', 'FALSE', 'SI1')");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    auto pick = [](ui::ModalWindow &l) {
+        auto *lookup = qobject_cast<ui::LookupDialog *>(l.widget());
+        ASSERT_NE(lookup, nullptr);
+        EXPECT_EQ(lookup->dataSet()->recordCount(), 1) << "inactive statutes are not offered";
+        ASSERT_TRUE(lookup->dataSet()->locate("FSN", "812.014"));
+        l.accept();
+    };
+    ui::ScriptedResponder boxes;
+    boxes.expect("Add new CHARGE record?", ui::Yes)
+        .expect(ui::BoxIcon::Warning, "Charge counts are mandatory.")
+        .expect("Add new CHARGE record?", ui::Yes)
+        .expect(ui::BoxIcon::Warning,
+                "This Charge has already been added to this Case.\r\nPlease choose another Charge.");
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        w.click("btnAddCharge");
+        w.click("btnAddCharge");
+        w.click("bbButton");
+    });
+    driver.then("frmTvxCharges", [](ui::ModalWindow &c) {
+        EXPECT_EQ(c.title(), "Charge # [CHRG0001] / Inmate: [ADAMS ANN] Book No # [B1 ]");
+        c.click("btnEditCharge");
+        c.click("btnSelectCharge");
+        EXPECT_EQ(c.text("edtFSDesc"), "GRAND THEFT");
+        c.click("btnSaveAndExit");
+        EXPECT_TRUE(c.widget()->isVisible()) << "kept open without counts";
+        c.setText("edtCounts", "2");
+        c.click("btnSaveAndExit");
+    });
+    driver.then("dlstSelectCharge", pick);
+    driver.then("frmTvxCharges", [](ui::ModalWindow &c) {
+        c.click("btnEditCharge");
+        c.click("btnSelectCharge");
+        EXPECT_EQ(c.text("edtFSN"), "") << "the refused statute is not put in";
+        c.click("btnCancel");
+    });
+    driver.then("dlstSelectCharge", pick);
+    run(driver);
+    boxes.verify();
+    const auto rows =
+        jail->rows("SELECT CHARGENO, FSN, FSDESC, FCICCODEV, CHARGECATNUM, ACL, AON, COUNTS FROM TVXCHARGE");
+    ASSERT_EQ(rows.size(), 1) << "the cancelled second charge is not stored";
+    EXPECT_EQ(rows[0][0].toString(), "CHRG0001");
+    EXPECT_EQ(rows[0][1].toString(), "812.014");
+    EXPECT_EQ(rows[0][2].toString(), "GRAND THEFT");
+    EXPECT_EQ(rows[0][3].toString(), "THEFT");
+    EXPECT_EQ(rows[0][4].toInt(), 77);
+    EXPECT_EQ(rows[0][5].toString(), "F");
+    EXPECT_EQ(rows[0][6].toString(), "THEF");
+    EXPECT_EQ(rows[0][7].toInt(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CaseFrameTest, ::testing::ValuesIn(tvxtest::backends()),
