@@ -18,7 +18,8 @@ std::optional<QVariant> firstRow(TKvxMSQuery *q, const QString &sql, const db::P
     try {
         q->open();
         std::optional<QVariant> answer;
-        if (!q->isEmpty()) answer = field ? q->fieldByName(QLatin1String(field))->value() : q->field(0)->value();
+        if (!q->isEmpty())
+            answer = field ? q->fieldByName(QLatin1String(field))->value() : q->field(0)->value();
         q->close();
         return answer;
     } catch (...) {
@@ -43,10 +44,11 @@ QString failureText(const std::exception &e) {
 bool TdtmTarvex::CheckIfCasesPending() {
     try {
         const bool pending =
-            countOf(qryGeneric,
-                    QStringLiteral("SELECT COUNT(BOOKNO) AS Expr FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = "
-                                   ":BOOKNO AND ACTIVE = 1 AND CANCEL = 0"),
-                    {{QStringLiteral("BOOKNO"), xsTvxNO.trimmed()}}, "Expr") != 0;
+            countOf(
+                qryGeneric,
+                QStringLiteral("SELECT COUNT(BOOKNO) AS Expr FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = "
+                               ":BOOKNO AND ACTIVE = 1 AND CANCEL = 0"),
+                {{QStringLiteral("BOOKNO"), xsTvxNO.trimmed()}}, "Expr") != 0;
         // The booking row's flag follows the cases each time the question is asked.
         SetInmateCasePendingFlag(pending, xsTvxMNINO, xsTvxNO);
         return pending;
@@ -63,7 +65,8 @@ bool TdtmTarvex::InmateVictimsNeedToBeNotify(const QString &sBookNo) {
                                       ":BOOKNO AND NOTIFYOFREL = :NOTIFYOFREL"),
                        {{QStringLiteral("BOOKNO"), sBookNo}, {QStringLiteral("NOTIFYOFREL"), true}});
     } catch (const std::exception &e) {
-        ui::MessageBox::error(failureText(e) + QStringLiteral(" Error On TdtmTarvex.InmateVictimsNeedToBeNotify"));
+        ui::MessageBox::error(failureText(e) +
+                              QStringLiteral(" Error On TdtmTarvex.InmateVictimsNeedToBeNotify"));
         return false;
     }
 }
@@ -94,7 +97,8 @@ bool TdtmTarvex::InmateHasWarrants(const QString &sMNINo) {
     try {
         return dtmJailMNI && dtmJailMNI->InmateHasWarrants(sMNINo);
     } catch (const std::exception &e) {
-        ui::MessageBox::warning(failureText(e) + QStringLiteral(" / Procedure : TdtmTarvex.InmateHasWarrants"));
+        ui::MessageBox::warning(failureText(e) +
+                                QStringLiteral(" / Procedure : TdtmTarvex.InmateHasWarrants"));
         return false;
     }
 }

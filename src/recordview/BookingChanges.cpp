@@ -23,7 +23,8 @@ QString messageOf(const std::exception &e) {
 }
 
 [[noreturn]] void raiseFromHandler(const std::exception &e, const char *procedure) {
-    throw db::Error(messageOf(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.") + QLatin1String(procedure));
+    throw db::Error(messageOf(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.") +
+                    QLatin1String(procedure));
 }
 } // namespace
 
@@ -49,24 +50,31 @@ void ApplyBookingDate(const QDateTime &value) {
             if (!b->isEditing()) b->edit();
             b->fieldByName(QStringLiteral("BOOKTIMESTAMP"))->setValue(value);
             b->fieldByName(QStringLiteral("BOOKDATE"))->setValue(QDateTime(value.date(), QTime(0, 0)));
-            b->fieldByName(QStringLiteral("BOOKTIME"))->setValue(QDateTime(QDate(1899, 12, 30), value.time()));
+            b->fieldByName(QStringLiteral("BOOKTIME"))
+                ->setValue(QDateTime(QDate(1899, 12, 30), value.time()));
             b->post();
             q->close();
-            const db::Params p{{QStringLiteral("newCheckInTime"), value}, {QStringLiteral("bookingNumber"), bookNo}};
-            int n = t->dbJAIL->execute(QStringLiteral("Update [CHECKINOUT]\nSet [CheckInTime] = :newCheckInTime\n"
-                                                      "Where [BookNo] = :bookingNumber\nAnd [CheckInReasonCode] = -1"),
-                                       p);
+            const db::Params p{{QStringLiteral("newCheckInTime"), value},
+                               {QStringLiteral("bookingNumber"), bookNo}};
+            int n = t->dbJAIL->execute(
+                QStringLiteral("Update [CHECKINOUT]\nSet [CheckInTime] = :newCheckInTime\n"
+                               "Where [BookNo] = :bookingNumber\nAnd [CheckInReasonCode] = -1"),
+                p);
             if (n != 1)
                 throw db::Error(
-                    QStringLiteral("Failed to update check in date for the booking record. [RowsAffected = %1]").arg(n));
+                    QStringLiteral(
+                        "Failed to update check in date for the booking record. [RowsAffected = %1]")
+                        .arg(n));
             n = t->dbJAIL->execute(
-                QStringLiteral("Update [JurisdictionHistory]\nSet [StartDate] = dbo.JustTheDate(:newCheckInTime),\n"
-                               "[StartTime] = dbo.JustTheTime(:newCheckInTime)\nWhere [BookNo] = :bookingNumber\n"
-                               "and dbo.fnkvx_DateTime(StartDate, StartTime) < :newCheckInTime"),
+                QStringLiteral(
+                    "Update [JurisdictionHistory]\nSet [StartDate] = dbo.JustTheDate(:newCheckInTime),\n"
+                    "[StartTime] = dbo.JustTheTime(:newCheckInTime)\nWhere [BookNo] = :bookingNumber\n"
+                    "and dbo.fnkvx_DateTime(StartDate, StartTime) < :newCheckInTime"),
                 p);
             if (n > 1)
                 throw db::Error(
-                    QStringLiteral("Failed to update jurisdiction date for the booking record. [RowsAffected = %1]")
+                    QStringLiteral(
+                        "Failed to update jurisdiction date for the booking record. [RowsAffected = %1]")
                         .arg(n));
             t->WriteTarvexTransLog(bookNo, t->xsTvxMNINO, QString(), QStringLiteral("Change Booking Number"),
                                    QStringLiteral("TARVEX"), etUpdate);
@@ -90,40 +98,44 @@ void TfrmTvxInmRecView::ChangeBookDate() {
     TdtmTarvex *t = dtmTarvex;
     if (!IsFull(t->xsCanEditBookDate)) return;
     try {
-        const QList<QVariantList> checks = t->dbJAIL->rows(
-            QStringLiteral("SELECT CheckOutTime FROM CheckInOut WHERE BookNo = :BookNo"),
-            {{QStringLiteral("BookNo"), t->xsTvxNO}});
+        const QList<QVariantList> checks =
+            t->dbJAIL->rows(QStringLiteral("SELECT CheckOutTime FROM CheckInOut WHERE BookNo = :BookNo"),
+                            {{QStringLiteral("BookNo"), t->xsTvxNO}});
         if (checks.size() > 1 || (checks.size() == 1 && !checks.first().value(0).isNull())) {
-            ui::MessageBox::warning(QStringLiteral("System can't change the booking date for inmates with check outs."));
+            ui::MessageBox::warning(
+                QStringLiteral("System can't change the booking date for inmates with check outs."));
             return;
         }
-        if (ui::MessageBox::ask(ui::BoxIcon::Information,
-                                QStringLiteral("Changing the Book Date/Time may affect sentencing information.\r\n\r\n"
-                                               "Are you sure you want to continue?"),
-                                {ui::Yes, ui::No}) != ui::Yes)
+        if (ui::MessageBox::ask(
+                ui::BoxIcon::Information,
+                QStringLiteral("Changing the Book Date/Time may affect sentencing information.\r\n\r\n"
+                               "Are you sure you want to continue?"),
+                {ui::Yes, ui::No}) != ui::Yes)
             return;
         QDateTime value;
-        if (EnterTimeStamp(QStringLiteral("New Booking"), QStringLiteral("Change Book Date/Time"), value) != ui::Ok)
+        if (EnterTimeStamp(QStringLiteral("New Booking"), QStringLiteral("Change Book Date/Time"), value) !=
+            ui::Ok)
             return;
         if (value.isValid() && value > TdtmTarvex::Now()) {
-            ui::MessageBox::warning(QStringLiteral("You entered ") +
-                                    db::formatDateTime(db::displayFormats().shortDateFormat + QLatin1Char(' ') +
-                                                           db::displayFormats().longTimeFormat,
-                                                       value) +
-                                    QStringLiteral("\r\nThe Booking date and time may not be set in the future."));
+            ui::MessageBox::warning(
+                QStringLiteral("You entered ") +
+                db::formatDateTime(db::displayFormats().shortDateFormat + QLatin1Char(' ') +
+                                       db::displayFormats().longTimeFormat,
+                                   value) +
+                QStringLiteral("\r\nThe Booking date and time may not be set in the future."));
             return;
         }
         if (!value.isValid()) {
-            ui::MessageBox::warning(
-                QStringLiteral("Date and time entered is invalid.\r\nThe Book date and time was not changed."));
+            ui::MessageBox::warning(QStringLiteral(
+                "Date and time entered is invalid.\r\nThe Book date and time was not changed."));
             return;
         }
         if (t->dbJAIL
                 ->scalar(QStringLiteral("SELECT COUNT(*) FROM JurisdictionHistory WHERE BookNo = :BookNo"),
                          {{QStringLiteral("BookNo"), t->xsTvxNO}})
                 .toInt() > 1) {
-            ui::MessageBox::warning(
-                QStringLiteral("System can't change the booking date for inmates with multiple Jurisdiction records."));
+            ui::MessageBox::warning(QStringLiteral(
+                "System can't change the booking date for inmates with multiple Jurisdiction records."));
             return;
         }
         ApplyBookingDate(value);
@@ -136,8 +148,9 @@ void TfrmTvxInmRecView::actTransferToFacilityExecute() {
     TdtmTarvex *t = dtmTarvex;
     const TFacilityTransferLink &link = FacilityTransferLink();
     if (ConfiguredFacilityCount() <= 1) {
-        ui::MessageBox::information(QStringLiteral("This is the only Facility in the System. \r\n\r\nA transfer to "
-                                                   "another Facility can't be done."));
+        ui::MessageBox::information(
+            QStringLiteral("This is the only Facility in the System. \r\n\r\nA transfer to "
+                           "another Facility can't be done."));
         return;
     }
     const QString person = t->xsTvxMNINO;
@@ -148,11 +161,11 @@ void TfrmTvxInmRecView::actTransferToFacilityExecute() {
     try {
         LockRecordsWhere(t->dbJAIL, QStringLiteral("TVXKPFROM"), keepFrom, nullptr, personParam);
         locked = true;
-        ui::MessageBox::information(
-            QStringLiteral("Be aware that when the process of transferring an inmate to another facility is complete, "
-                           "this inmate's record will be closed and the main Booking window will appear.\r\n\r\n* This "
-                           "record will not be listed on the main window until you access the correct facility "
-                           "because it no longer belongs to the facility you are viewing."));
+        ui::MessageBox::information(QStringLiteral(
+            "Be aware that when the process of transferring an inmate to another facility is complete, "
+            "this inmate's record will be closed and the main Booking window will appear.\r\n\r\n* This "
+            "record will not be listed on the main window until you access the correct facility "
+            "because it no longer belongs to the facility you are viewing."));
         db::DataSet *facilities = dtmJAILCFG->tblCFGFACI;
         if (!facilities->isActive()) facilities->open();
         ui::LookupDialog chooser(facilities, QStringLiteral("Select Your Facility"),
@@ -172,7 +185,8 @@ void TfrmTvxInmRecView::actTransferToFacilityExecute() {
             db::DataSet *b = booking();
             b->refreshRecord();
             if (link.UpdateKeepFromListInmateCell)
-                link.UpdateKeepFromListInmateCell(person, b->fieldByName(QStringLiteral("FACILITY"))->asString(),
+                link.UpdateKeepFromListInmateCell(person,
+                                                  b->fieldByName(QStringLiteral("FACILITY"))->asString(),
                                                   b->fieldByName(QStringLiteral("CELLNO"))->asString());
         }
         UnlockRecordsWhere(t->dbJAIL, QStringLiteral("TVXKPFROM"), keepFrom, personParam);

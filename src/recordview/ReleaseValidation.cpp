@@ -5,8 +5,8 @@
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/forms/ValidationTools.h"
-#include "frmReleaseValidation.h"
 #include "fraTvxInmRecView.h"
+#include "frmReleaseValidation.h"
 #include "frmTvxInmRecView.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Money.h"
@@ -36,9 +36,9 @@ QWidget *markableControl(QWidget *below, const char *name) {
 
 // The eleven reasons of a release: Escape, Time Served, Other, ROR/PTR/OTHER, Court Order,
 // Transferred, Demanding Agency, Extradited To, Care Center, Bond Out Payment, Furlough Person.
-constexpr const char *kReleaseReasons[] = {"RELESCAPE", "RELTIMESERVED",   "RELOTH", "RELROR",
-                                           "RELCOURTORDER", "RELTXR",      "RELDEMANDAGENCY",
-                                           "RELEXT",    "RELCARECENTER", "BONDOUT", "RELFUR"};
+constexpr const char *kReleaseReasons[] = {"RELESCAPE",     "RELTIMESERVED", "RELOTH",          "RELROR",
+                                           "RELCOURTORDER", "RELTXR",        "RELDEMANDAGENCY", "RELEXT",
+                                           "RELCARECENTER", "BONDOUT",       "RELFUR"};
 
 // The whole days of the date field plus the time of day of the time field.
 QDateTime dayAndTime(db::DataSet &b, const char *dateField, const char *timeField) {
@@ -56,7 +56,7 @@ db::Money moneyOf(db::DataSet &b, const char *field) {
 using Check = std::function<bool(db::DataSet &)>; // true: the rule fails
 
 void addRule(TValidationList &list, db::DataSet &booking, const QString &caption, const QString &message,
-         QObject *mark, Check fails) {
+             QObject *mark, Check fails) {
     db::DataSet *b = &booking;
     list.Add(new TValidationRule(caption, message, mark, [b, fails](TValidationRule &r) {
         r.Status = vsPassed;
@@ -74,125 +74,140 @@ QStringList failedCaptions(TValidationList &list) {
 } // namespace
 
 void AddReleaseErrorRules(TValidationList &list, db::DataSet &booking, QWidget *rc) {
-    addRule(list, booking, QStringLiteral("Jurisdiction Not Set"), QStringLiteral("Inmate Jurisdiction is required."),
-        nullptr, [](db::DataSet &b) {
-            return BookingIniProvider::GetJurisdictionIsRequired() && fieldTextOf(b, "JURISDICTION").isEmpty();
-        });
-    addRule(list, booking, QStringLiteral("Inmate Status Not Set"), QStringLiteral("Inmate Status is required."),
-        nullptr, [](db::DataSet &b) {
-            return BookingIniProvider::GetInmateStatusIsRequired() && fieldTextOf(b, "INMATESTATUS").isEmpty();
-        });
+    addRule(list, booking, QStringLiteral("Jurisdiction Not Set"),
+            QStringLiteral("Inmate Jurisdiction is required."), nullptr, [](db::DataSet &b) {
+                return BookingIniProvider::GetJurisdictionIsRequired() &&
+                       fieldTextOf(b, "JURISDICTION").isEmpty();
+            });
+    addRule(list, booking, QStringLiteral("Inmate Status Not Set"),
+            QStringLiteral("Inmate Status is required."), nullptr, [](db::DataSet &b) {
+                return BookingIniProvider::GetInmateStatusIsRequired() &&
+                       fieldTextOf(b, "INMATESTATUS").isEmpty();
+            });
     addRule(list, booking, QStringLiteral("Release Reason Not Set"),
-        QStringLiteral("You must select a reason for release!"), nullptr, [](db::DataSet &b) {
-            for (const char *reason : kReleaseReasons)
-                if (isChecked(b, reason)) return false;
-            return true;
-        });
+            QStringLiteral("You must select a reason for release!"), nullptr, [](db::DataSet &b) {
+                for (const char *reason : kReleaseReasons)
+                    if (isChecked(b, reason)) return false;
+                return true;
+            });
     addRule(list, booking, QStringLiteral("Do Not Release Set"),
-        QStringLiteral("This inmate record is marked \"Do Not Release\"."), nullptr,
-        [](db::DataSet &b) { return isChecked(b, "DONOTREL"); });
-    addRule(list, booking, QStringLiteral("Release Date Not Set"), QStringLiteral("A release date is needed."),
-        markableControl(rc, "edtReleaseDate"), [](db::DataSet &b) { return fieldTextOf(b, "RELDATE").isEmpty(); });
-    addRule(list, booking, QStringLiteral("Release Time Not Set"), QStringLiteral("A release time is needed."),
-        markableControl(rc, "edtReleaseTime"), [](db::DataSet &b) { return fieldTextOf(b, "RELTIME").isEmpty(); });
+            QStringLiteral("This inmate record is marked \"Do Not Release\"."), nullptr,
+            [](db::DataSet &b) { return isChecked(b, "DONOTREL"); });
+    addRule(list, booking, QStringLiteral("Release Date Not Set"),
+            QStringLiteral("A release date is needed."), markableControl(rc, "edtReleaseDate"),
+            [](db::DataSet &b) { return fieldTextOf(b, "RELDATE").isEmpty(); });
+    addRule(list, booking, QStringLiteral("Release Time Not Set"),
+            QStringLiteral("A release time is needed."), markableControl(rc, "edtReleaseTime"),
+            [](db::DataSet &b) { return fieldTextOf(b, "RELTIME").isEmpty(); });
     addRule(list, booking, QStringLiteral("Release Before Booking"),
-        QStringLiteral("The release date/time cannot be before the booking date/time."),
-        markableControl(rc, "edtReleaseDate"), [](db::DataSet &b) {
-            const QDateTime released = dayAndTime(b, "RELDATE", "RELTIME");
-            const QDateTime booked = dayAndTime(b, "BOOKDATE", "BOOKTIME");
-            return released.isValid() && booked.isValid() && released < booked;
-        });
+            QStringLiteral("The release date/time cannot be before the booking date/time."),
+            markableControl(rc, "edtReleaseDate"), [](db::DataSet &b) {
+                const QDateTime released = dayAndTime(b, "RELDATE", "RELTIME");
+                const QDateTime booked = dayAndTime(b, "BOOKDATE", "BOOKTIME");
+                return released.isValid() && booked.isValid() && released < booked;
+            });
     addRule(list, booking, QStringLiteral("Supervisor Not Set"),
-        QStringLiteral("The supervisors name has not been entered."), markableControl(rc, "dlkpReleaseSupervisor"),
-        [](db::DataSet &b) { return fieldTextOf(b, "RELSUPNAME").isEmpty(); });
+            QStringLiteral("The supervisors name has not been entered."),
+            markableControl(rc, "dlkpReleaseSupervisor"),
+            [](db::DataSet &b) { return fieldTextOf(b, "RELSUPNAME").isEmpty(); });
     addRule(list, booking, QStringLiteral("Releasing Officer Name Not Set"),
-        QStringLiteral("The officers name has not been entered."), markableControl(rc, "dlkpReleaseOfficer"),
-        [](db::DataSet &b) { return fieldTextOf(b, "RELOFFNAME").isEmpty(); });
+            QStringLiteral("The officers name has not been entered."),
+            markableControl(rc, "dlkpReleaseOfficer"),
+            [](db::DataSet &b) { return fieldTextOf(b, "RELOFFNAME").isEmpty(); });
     addRule(list, booking, QStringLiteral("Hold on Inmate"),
-        QStringLiteral("This inmate is checked to be kept on hold. Uncheck to release."), nullptr,
-        [](db::DataSet &b) { return isChecked(b, "HOLD"); });
+            QStringLiteral("This inmate is checked to be kept on hold. Uncheck to release."), nullptr,
+            [](db::DataSet &b) { return isChecked(b, "HOLD"); });
     addRule(list, booking, QStringLiteral("No Bond Cases"),
-        QStringLiteral("This inmate has no bond cases and can't be released."), nullptr,
-        [](db::DataSet &) { return dtmTarvex->AnyCaseNoBond(); });
+            QStringLiteral("This inmate has no bond cases and can't be released."), nullptr,
+            [](db::DataSet &) { return dtmTarvex->AnyCaseNoBond(); });
     addRule(list, booking, QStringLiteral("Empty Bond Amount"),
-        QStringLiteral("Inmate Check For Bond Out but amount or Power No. had not been entered"),
-        markableControl(rc, "edtBondOutAmount"),
-        [](db::DataSet &b) { return isChecked(b, "BONDOUT") && fieldTextOf(b, "BONDOUTAMOUNT").isEmpty(); });
+            QStringLiteral("Inmate Check For Bond Out but amount or Power No. had not been entered"),
+            markableControl(rc, "edtBondOutAmount"), [](db::DataSet &b) {
+                return isChecked(b, "BONDOUT") && fieldTextOf(b, "BONDOUTAMOUNT").isEmpty();
+            });
     addRule(list, booking, QStringLiteral("Insufficient Bond Amount"),
-        QStringLiteral("Bond Out Amount entered will not cover bond.  Inmate cannot be released."),
-        markableControl(rc, "edtBondOutAmount"), [](db::DataSet &b) {
-            if (!isChecked(b, "BONDOUT") || fieldTextOf(b, "BONDOUTAMOUNT").isEmpty()) return false;
-            const db::Money total =
-                db::Money::fromDouble(RecordViewBondTotal(fieldTextOf(b, "BOOKNO"), fieldTextOf(b, "KORVID")));
-            return total.units() > moneyOf(b, "BONDOUTAMOUNT").units();
-        });
+            QStringLiteral("Bond Out Amount entered will not cover bond.  Inmate cannot be released."),
+            markableControl(rc, "edtBondOutAmount"), [](db::DataSet &b) {
+                if (!isChecked(b, "BONDOUT") || fieldTextOf(b, "BONDOUTAMOUNT").isEmpty()) return false;
+                const db::Money total = db::Money::fromDouble(
+                    RecordViewBondTotal(fieldTextOf(b, "BOOKNO"), fieldTextOf(b, "KORVID")));
+                return total.units() > moneyOf(b, "BONDOUTAMOUNT").units();
+            });
     addRule(list, booking, QStringLiteral("No Destination for Extradition"),
-        QStringLiteral("This inmate is checked to be extradited, but information regarding the place of "
-                       "extradition has not been entered."),
-        markableControl(rc, "edtExtraditedTo"),
-        [](db::DataSet &b) { return isChecked(b, "RELEXT") && fieldTextOf(b, "RELEXTTO").isEmpty(); });
+            QStringLiteral("This inmate is checked to be extradited, but information regarding the place of "
+                           "extradition has not been entered."),
+            markableControl(rc, "edtExtraditedTo"),
+            [](db::DataSet &b) { return isChecked(b, "RELEXT") && fieldTextOf(b, "RELEXTTO").isEmpty(); });
     addRule(list, booking, QStringLiteral("No Demanding Agency"),
-        QStringLiteral("A demanding agency is indicated, but no demanding agency is defined."),
-        markableControl(rc, "edtDemandingAgency"), [](db::DataSet &b) {
-            return isChecked(b, "RELDEMANDAGENCY") && fieldTextOf(b, "RELDEMANDAGNCYDESC").isEmpty();
-        });
+            QStringLiteral("A demanding agency is indicated, but no demanding agency is defined."),
+            markableControl(rc, "edtDemandingAgency"), [](db::DataSet &b) {
+                return isChecked(b, "RELDEMANDAGENCY") && fieldTextOf(b, "RELDEMANDAGNCYDESC").isEmpty();
+            });
     addRule(list, booking, QStringLiteral("No Destination for Extradition Hold"),
-        QStringLiteral("This inmate is checked to be held for extradition, but information regarding the "
-                       "place of extradition has not been entered."),
-        markableControl(rc, "edtExtraditedTo"), [](db::DataSet &b) {
-            return isChecked(b, "HOLDEXT") && fieldTextOf(b, "RELEXTTO").isEmpty() &&
-                   fieldTextOf(b, "RELDEMANDAGNCYDESC").isEmpty();
-        });
+            QStringLiteral("This inmate is checked to be held for extradition, but information regarding the "
+                           "place of extradition has not been entered."),
+            markableControl(rc, "edtExtraditedTo"), [](db::DataSet &b) {
+                return isChecked(b, "HOLDEXT") && fieldTextOf(b, "RELEXTTO").isEmpty() &&
+                       fieldTextOf(b, "RELDEMANDAGNCYDESC").isEmpty();
+            });
 }
 
 void AddReleaseWarningRules(TValidationList &list, db::DataSet &booking) {
     if (BookingIniProvider::GetVerifyObts()) {
-        const QString label =
-            dtmSharedINI ? dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"),
-                                                        QStringLiteral("FingerPrintLabel"), QStringLiteral("OBTS"))
-                         : QStringLiteral("OBTS");
+        const QString label = dtmSharedINI ? dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"),
+                                                                          QStringLiteral("FingerPrintLabel"),
+                                                                          QStringLiteral("OBTS"))
+                                           : QStringLiteral("OBTS");
         addRule(list, booking, label,
-            QStringLiteral("There are cases without the ") + label +
-                QStringLiteral(" number entered. Do you wish to continue with the ") +
-                QStringLiteral("Release Process?"),
-            nullptr, [](db::DataSet &b) {
-                TKvxMSQuery *q = dtmTarvex->qryGeneric;
-                q->close();
-                q->setSql(QStringLiteral("SELECT COUNT(*) AS Counted FROM TvxCase (NOLOCK) WHERE BookNo = "
-                                         ":BOOKNO AND COALESCE(OBTS, '') = ''"));
-                q->setParam(QStringLiteral("BOOKNO"), fieldTextOf(b, "BOOKNO"));
-                try {
-                    q->open();
-                    const qint64 n = q->fieldByName(QStringLiteral("Counted"))->asInteger();
+                QStringLiteral("There are cases without the ") + label +
+                    QStringLiteral(" number entered. Do you wish to continue with the ") +
+                    QStringLiteral("Release Process?"),
+                nullptr, [](db::DataSet &b) {
+                    TKvxMSQuery *q = dtmTarvex->qryGeneric;
                     q->close();
-                    return n > 0;
-                } catch (...) {
-                    q->close();
-                    throw;
-                }
-            });
+                    q->setSql(
+                        QStringLiteral("SELECT COUNT(*) AS Counted FROM TvxCase (NOLOCK) WHERE BookNo = "
+                                       ":BOOKNO AND COALESCE(OBTS, '') = ''"));
+                    q->setParam(QStringLiteral("BOOKNO"), fieldTextOf(b, "BOOKNO"));
+                    try {
+                        q->open();
+                        const qint64 n = q->fieldByName(QStringLiteral("Counted"))->asInteger();
+                        q->close();
+                        return n > 0;
+                    } catch (...) {
+                        q->close();
+                        throw;
+                    }
+                });
     }
     addRule(list, booking, QStringLiteral("Pending Warrants"),
-        QStringLiteral("This inmate has pending warrants. Do you still want to release?"), nullptr,
-        [](db::DataSet &b) { return dtmTarvex->InmateHasWarrants(fieldTextOf(b, "KORVID")); });
-    addRule(list, booking, QStringLiteral("Notify Victims"),
+            QStringLiteral("This inmate has pending warrants. Do you still want to release?"), nullptr,
+            [](db::DataSet &b) { return dtmTarvex->InmateHasWarrants(fieldTextOf(b, "KORVID")); });
+    addRule(
+        list, booking, QStringLiteral("Notify Victims"),
         QStringLiteral("This inmate has victims that need to be notified.  Do you still want to release?"),
-        nullptr, [](db::DataSet &b) { return !dtmTarvex->InmateVictimsNeedToBeNotify(fieldTextOf(b, "BOOKNO")); });
+        nullptr,
+        [](db::DataSet &b) { return !dtmTarvex->InmateVictimsNeedToBeNotify(fieldTextOf(b, "BOOKNO")); });
     addRule(list, booking, QStringLiteral("Current Visitors"),
-        QStringLiteral("This inmate has visitors currently visiting.  The visitors will be updated to checked "
-                       "out if the release is continued.  Do you still want to release?"),
-        nullptr, [](db::DataSet &b) { return dtmTarvex->InmateVisitorsAreCurrentlyVisiting(fieldTextOf(b, "BOOKNO")); });
+            QStringLiteral(
+                "This inmate has visitors currently visiting.  The visitors will be updated to checked "
+                "out if the release is continued.  Do you still want to release?"),
+            nullptr, [](db::DataSet &b) {
+                return dtmTarvex->InmateVisitorsAreCurrentlyVisiting(fieldTextOf(b, "BOOKNO"));
+            });
     addRule(list, booking, QStringLiteral("Cases Pending"),
-        QStringLiteral("This inmate has cases pending. Do you still want to release?"), nullptr,
-        [](db::DataSet &) { return dtmTarvex->CheckIfCasesPending(); });
-    addRule(list, booking, QStringLiteral("Inmate Property"),
+            QStringLiteral("This inmate has cases pending. Do you still want to release?"), nullptr,
+            [](db::DataSet &) { return dtmTarvex->CheckIfCasesPending(); });
+    addRule(
+        list, booking, QStringLiteral("Inmate Property"),
         QStringLiteral("Inmate property has not been released. Do you still want to release? If you release "
                        "this inmate, property will automatically be released to the inmate."),
         nullptr, [](db::DataSet &b) {
             const auto &released = CheckInOutLink().InmatePropertyReleased;
             return released && !released(fieldTextOf(b, "BOOKNO"));
         });
-    addRule(list, booking, QStringLiteral("Issued Property"),
+    addRule(
+        list, booking, QStringLiteral("Issued Property"),
         QStringLiteral("Issued property has not been returned. Do you still want to release? If you release "
                        "this inmate, property will automatically be set as returned."),
         nullptr, [](db::DataSet &b) { return !dtmTarvex->IssuedPropertyReturned(fieldTextOf(b, "BOOKNO")); });
@@ -273,7 +288,8 @@ bool RunReleaseChecks(db::DataSet &booking, QWidget *releaseControls, const QStr
         }
         return true;
     } catch (const std::exception &e) {
-        throw db::Error(QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmTvxInmRecView.InmateCanBeReleased"));
+        throw db::Error(QString::fromUtf8(e.what()) +
+                        QStringLiteral(" / procedure: TfrmTvxInmRecView.InmateCanBeReleased"));
     }
 }
 

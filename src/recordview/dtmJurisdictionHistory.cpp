@@ -29,9 +29,12 @@ TdtmJurisdictionHistory::TdtmJurisdictionHistory(QObject *owner) : QObject(owner
     db::chainEvent(qryJurisdictionHistory_Select->afterOpen, [](db::DataSet &d) {
         const struct {
             const char *field, *label;
-        } labels[] = {{"JurisdictionCode", "Jurisdiction Code"}, {"StartDate", "Start Date"},
-                      {"StartTime", "Start Time"},               {"EndDate", "End Date"},
-                      {"EndTime", "End Time"},                   {"Comments", "Comments (double-click to view)"}};
+        } labels[] = {{"JurisdictionCode", "Jurisdiction Code"},
+                      {"StartDate", "Start Date"},
+                      {"StartTime", "Start Time"},
+                      {"EndDate", "End Date"},
+                      {"EndTime", "End Time"},
+                      {"Comments", "Comments (double-click to view)"}};
         for (const auto &l : labels)
             if (db::Field *f = d.findField(QLatin1String(l.field))) f->displayLabel = QLatin1String(l.label);
         const db::DisplayFormats &formats = db::displayFormats();
@@ -58,27 +61,29 @@ int TdtmJurisdictionHistory::CloseOpenPeriod(const QString &bookNo, const QDateT
                                 {QStringLiteral("BookingNumber"), bookNo}});
     if (n > 1)
         throw db::Error(
-            QStringLiteral("Failed to close the open jurisdiction billing period. [RowsAffected = %1]").arg(n));
+            QStringLiteral("Failed to close the open jurisdiction billing period. [RowsAffected = %1]")
+                .arg(n));
     return n;
 }
 
-void TdtmJurisdictionHistory::InsertPeriod(const QString &bookNo, const QString &mniNo, const QDateTime &start,
-                                           const QString &code, const QString &name, const QString &comments,
-                                           db::Connection *connection) {
+void TdtmJurisdictionHistory::InsertPeriod(const QString &bookNo, const QString &mniNo,
+                                           const QDateTime &start, const QString &code, const QString &name,
+                                           const QString &comments, db::Connection *connection) {
     const int n =
         on(connection, dbJAIL)
-            .execute(QStringLiteral("INSERT INTO JurisdictionHistory (BookNo, MNINo, StartDate, StartTime, "
-                                    "JurisdictionCode, Jurisdiction, Comments, UniqueKey) VALUES (:BookingNumber, "
-                                    ":MNINumber, :StartDate, :StartTime, :JurisdictionCode, :Jurisdiction, "
-                                    ":Comments, :UniqueKey)"),
-                     {{QStringLiteral("BookingNumber"), bookNo},
-                      {QStringLiteral("MNINumber"), mniNo},
-                      {QStringLiteral("StartDate"), QDateTime(start.date(), QTime(0, 0))},
-                      {QStringLiteral("StartTime"), QDateTime(QDate(1899, 12, 30), start.time())},
-                      {QStringLiteral("JurisdictionCode"), code},
-                      {QStringLiteral("Jurisdiction"), name},
-                      {QStringLiteral("Comments"), comments},
-                      {QStringLiteral("UniqueKey"), NewUniqueKey()}});
+            .execute(
+                QStringLiteral("INSERT INTO JurisdictionHistory (BookNo, MNINo, StartDate, StartTime, "
+                               "JurisdictionCode, Jurisdiction, Comments, UniqueKey) VALUES (:BookingNumber, "
+                               ":MNINumber, :StartDate, :StartTime, :JurisdictionCode, :Jurisdiction, "
+                               ":Comments, :UniqueKey)"),
+                {{QStringLiteral("BookingNumber"), bookNo},
+                 {QStringLiteral("MNINumber"), mniNo},
+                 {QStringLiteral("StartDate"), QDateTime(start.date(), QTime(0, 0))},
+                 {QStringLiteral("StartTime"), QDateTime(QDate(1899, 12, 30), start.time())},
+                 {QStringLiteral("JurisdictionCode"), code},
+                 {QStringLiteral("Jurisdiction"), name},
+                 {QStringLiteral("Comments"), comments},
+                 {QStringLiteral("UniqueKey"), NewUniqueKey()}});
     if (n != 1)
         throw db::Error(
             QStringLiteral("Failed to add the jurisdiction billing period. [RowsAffected = %1]").arg(n));
@@ -90,7 +95,8 @@ QDateTime BillingEndMoment() {
         const db::Field *relDate = b->findField(QStringLiteral("RELDATE"));
         const db::Field *relTime = b->findField(QStringLiteral("RELTIME"));
         if (relDate && !relDate->isNull())
-            return QDateTime(relDate->asDate(), relTime && !relTime->isNull() ? relTime->asTime() : QTime(0, 0));
+            return QDateTime(relDate->asDate(),
+                             relTime && !relTime->isNull() ? relTime->asTime() : QTime(0, 0));
     }
     return TdtmTarvex::Now();
 }

@@ -29,8 +29,9 @@ public:
     // caller's transaction rolls back). Answers the rows changed (0 or 1).
     int CloseOpenPeriod(const QString &bookNo, const QDateTime &end, db::Connection *connection = nullptr);
     // A new open period; exactly one row must be written.
-    void InsertPeriod(const QString &bookNo, const QString &mniNo, const QDateTime &start, const QString &code,
-                      const QString &name, const QString &comments, db::Connection *connection = nullptr);
+    void InsertPeriod(const QString &bookNo, const QString &mniNo, const QDateTime &start,
+                      const QString &code, const QString &name, const QString &comments,
+                      db::Connection *connection = nullptr);
 };
 
 extern TdtmJurisdictionHistory *dtmJurisdictionHistory;

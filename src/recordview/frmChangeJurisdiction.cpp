@@ -80,9 +80,8 @@ TfrmChangeJurisdiction::TfrmChangeJurisdiction(QWidget *owner) : QDialog(owner) 
     setObjectName(QStringLiteral("frmChangeJurisdiction"));
     setWindowTitle(QStringLiteral("Change Inmate Jurisdiction"));
     TdtmTarvex *t = dtmTarvex;
-    xsEditJurisdictionHistoryAccess = t->xsEditJurisdictionHistoryAccess =
-        dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("JAIL"), QStringLiteral("TARVEX"),
-                                  QStringLiteral("EditJurRecords"));
+    xsEditJurisdictionHistoryAccess = t->xsEditJurisdictionHistoryAccess = dtmAccess->GetAccessLevel(
+        t->xsTvxUserName, QStringLiteral("JAIL"), QStringLiteral("TARVEX"), QStringLiteral("EditJurRecords"));
     Module = new TdtmJurisdictionHistory(this);
     dtmJurisdictionHistory = Module;
 
@@ -102,8 +101,9 @@ TfrmChangeJurisdiction::TfrmChangeJurisdiction(QWidget *owner) : QDialog(owner) 
     };
     actSave = action("actSave", QStringLiteral("&Save"));
     actCancel = action("actCancel", QStringLiteral("&Cancel"));
-    actClearJurisdictionAndTerminateBilling = action("actClearJurisdictionAndTerminateBilling",
-                                                     QStringLiteral("Clear &Jurisdiction and Terminate Billing"));
+    actClearJurisdictionAndTerminateBilling =
+        action("actClearJurisdictionAndTerminateBilling",
+               QStringLiteral("Clear &Jurisdiction and Terminate Billing"));
     actEditJurisdiction = action("actEditJurisdiction", QStringLiteral("&Edit Record"));
     actJurisdictionPostChanges = action("actJurisdictionPostChanges", QStringLiteral("S&ave Changes"));
     actJurisdictionDelete = action("actJurisdictionDelete", QStringLiteral("&Delete Record"));
@@ -139,7 +139,8 @@ TfrmChangeJurisdiction::TfrmChangeJurisdiction(QWidget *owner) : QDialog(owner) 
     row->addWidget(button(current, actSpellCheck));
     row->addStretch();
     row->addWidget(button(current, actClearJurisdictionAndTerminateBilling));
-    row->addWidget(button(current, actSave));
+    QPushButton *btnSave = button(current, actSave);
+    row->addWidget(btnSave);
     row->addWidget(button(current, actCancel));
     form->addRow(row);
     outer->addWidget(current);
@@ -205,10 +206,13 @@ TfrmChangeJurisdiction::TfrmChangeJurisdiction(QWidget *owner) : QDialog(owner) 
     resize(760, 600);
 
     connect(actSave, &QAction::triggered, this, &TfrmChangeJurisdiction::actSaveExecute);
+    // The button closes the dialog with OK whatever the save did.
+    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
     connect(actCancel, &QAction::triggered, this, &TfrmChangeJurisdiction::actCancelExecute);
     connect(actClearJurisdictionAndTerminateBilling, &QAction::triggered, this,
             &TfrmChangeJurisdiction::actClearJurisdictionAndTerminateBillingExecute);
-    connect(actEditJurisdiction, &QAction::triggered, this, &TfrmChangeJurisdiction::actEditJurisdictionExecute);
+    connect(actEditJurisdiction, &QAction::triggered, this,
+            &TfrmChangeJurisdiction::actEditJurisdictionExecute);
     connect(actJurisdictionPostChanges, &QAction::triggered, this,
             &TfrmChangeJurisdiction::actJurisdictionPostChangesExecute);
     connect(actJurisdictionDelete, &QAction::triggered, this,
@@ -247,7 +251,8 @@ db::DataSet *TfrmChangeJurisdiction::history() const {
 
 bool TfrmChangeJurisdiction::EditRights() const {
     const TdtmTarvex *t = dtmTarvex;
-    if (t->xbViewMode || !IsFull(xsEditJurisdictionHistoryAccess) || !IsFull(t->xsTvxAccessLevel)) return false;
+    if (t->xbViewMode || !IsFull(xsEditJurisdictionHistoryAccess) || !IsFull(t->xsTvxAccessLevel))
+        return false;
     return !t->xbIsRelease || IsFull(t->xsEditReleasedInmate);
 }
 
@@ -313,8 +318,8 @@ void TfrmChangeJurisdiction::UpdateActions() {
 }
 
 void TfrmChangeJurisdiction::fail(const std::exception &e, const char *method, bool errorBox) {
-    const QString message = QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmChangeJurisdiction.") +
-                            QLatin1String(method);
+    const QString message = QString::fromUtf8(e.what()) +
+                            QStringLiteral(" / procedure: TfrmChangeJurisdiction.") + QLatin1String(method);
     if (errorBox)
         ui::MessageBox::error(message);
     else
@@ -334,12 +339,12 @@ void TfrmChangeJurisdiction::actSaveExecute() {
             ui::MessageBox::information(refusal);
             return;
         }
-        const QString name =
-            dtmJailCfg2 ? dtmJailCfg2->qryCfgAgncy_Select->lookup(QStringLiteral("Org_Abbrev"), code,
-                                                                  QStringLiteral("Org"))
-                              .toString()
-                              .trimmed()
-                        : QString();
+        const QString name = dtmJailCfg2
+                                 ? dtmJailCfg2->qryCfgAgncy_Select
+                                       ->lookup(QStringLiteral("Org_Abbrev"), code, QStringLiteral("Org"))
+                                       .toString()
+                                       .trimmed()
+                                 : QString();
         const QString bookNo = t->xsTvxNO;
         ui::WaitCursor busy;
         // The booking row, the end of the open period and the new one: all of it or nothing.
@@ -349,14 +354,13 @@ void TfrmChangeJurisdiction::actSaveExecute() {
                 Module->CloseOpenPeriod(bookNo, effective, t->dbJAIL);
                 Module->InsertPeriod(bookNo, t->xsTvxMNINO, effective, code, name, memComments->toPlainText(),
                                      t->dbJAIL);
-                t->WriteTarvexTransLog(bookNo, code, name, QStringLiteral("Save (Change Jurisdiction)"), kJurisdictionLogTable,
-                                       etUpdate);
+                t->WriteTarvexTransLog(bookNo, code, name, QStringLiteral("Save (Change Jurisdiction)"),
+                                       kJurisdictionLogTable, etUpdate);
             });
         } catch (...) {
             rereadBooking(*b);
             throw;
         }
-        accept();
     } catch (const std::exception &e) {
         fail(e, "actSaveExecute");
     }
@@ -368,7 +372,8 @@ void TfrmChangeJurisdiction::actCancelExecute() {
         if (booking()->isEditing()) booking()->cancel();
         memComments->clear();
         t->WriteTarvexTransLog(t->xsTvxNO, t->xsTvxMNINO, jurisdictionText(booking(), "JURISDICTION"),
-                               QStringLiteral("Cancel (Change Jurisdiction)"), kJurisdictionLogTable, etCancel);
+                               QStringLiteral("Cancel (Change Jurisdiction)"), kJurisdictionLogTable,
+                               etCancel);
     } catch (const std::exception &e) {
         fail(e, "actCancelExecute");
     }
@@ -401,8 +406,9 @@ void TfrmChangeJurisdiction::actClearJurisdictionAndTerminateBillingExecute() {
 void TfrmChangeJurisdiction::actEditJurisdictionExecute() {
     try {
         setGridReadOnly(false);
-        dtmTarvex->WriteTarvexTransLog(jurisdictionText(history(), "JurisdictionCode"), jurisdictionText(history(), "Jurisdiction"),
-                                       QString(), QStringLiteral("Edit Jurisdiction Record"), kJurisdictionLogTable, etUpdate);
+        dtmTarvex->WriteTarvexTransLog(
+            jurisdictionText(history(), "JurisdictionCode"), jurisdictionText(history(), "Jurisdiction"),
+            QString(), QStringLiteral("Edit Jurisdiction Record"), kJurisdictionLogTable, etUpdate);
     } catch (const std::exception &e) {
         fail(e, "actEditJurisdictionExecute");
     }
@@ -418,13 +424,14 @@ void TfrmChangeJurisdiction::historyBeforePost(db::DataSet &d) {
         d.cancel();
         throw db::Abort();
     }
-    if (!ui::MessageBox::confirm(QStringLiteral("You are about to make a change to an existing\r\n Jurisdiction "
-                                                "Billing record.  Continue with change?")))
+    if (!ui::MessageBox::confirm(
+            QStringLiteral("You are about to make a change to an existing\r\n Jurisdiction "
+                           "Billing record.  Continue with change?")))
         throw db::Abort();
     const QString code = d.fieldByName(QStringLiteral("JurisdictionCode"))->asString().trimmed();
-    const QVariant org =
-        dtmJailCfg2 ? dtmJailCfg2->qryCfgAgncy_Select->lookup(QStringLiteral("Org_Abbrev"), code, QStringLiteral("Org"))
-                    : QVariant();
+    const QVariant org = dtmJailCfg2 ? dtmJailCfg2->qryCfgAgncy_Select->lookup(QStringLiteral("Org_Abbrev"),
+                                                                               code, QStringLiteral("Org"))
+                                     : QVariant();
     d.fieldByName(QStringLiteral("Jurisdiction"))->setValue(org);
 }
 
@@ -449,11 +456,12 @@ void TfrmChangeJurisdiction::actJurisdictionPostChangesExecute() {
                 const db::Field *et = h->fieldByName(QStringLiteral("EndTime"));
                 const QDateTime now = TdtmTarvex::Now();
                 const bool open = ed->isNull() && et->isNull();
-                const bool containsNow =
-                    !sd->isNull() && !ed->isNull() && QDateTime(sd->asDate(), st->asTime()) <= now &&
-                    now <= QDateTime(ed->asDate(), et->asTime());
+                const bool containsNow = !sd->isNull() && !ed->isNull() &&
+                                         QDateTime(sd->asDate(), st->asTime()) <= now &&
+                                         now <= QDateTime(ed->asDate(), et->asTime());
                 if (open || containsNow)
-                    setBookingJurisdiction(*b, jurisdictionText(h, "JurisdictionCode"), jurisdictionText(h, "Jurisdiction"), true);
+                    setBookingJurisdiction(*b, jurisdictionText(h, "JurisdictionCode"),
+                                           jurisdictionText(h, "Jurisdiction"), true);
                 posted = true;
             });
         } catch (const db::Abort &) {
@@ -466,8 +474,10 @@ void TfrmChangeJurisdiction::actJurisdictionPostChangesExecute() {
             throw;
         }
         if (posted)
-            t->WriteTarvexTransLog(jurisdictionText(h, "MNINO"), jurisdictionText(h, "JURISDICTIONCODE"), jurisdictionText(h, "JURISDICTION"),
-                                   QStringLiteral("Update Jurisdiction Record"), kJurisdictionLogTable, etUpdate);
+            t->WriteTarvexTransLog(jurisdictionText(h, "MNINO"), jurisdictionText(h, "JURISDICTIONCODE"),
+                                   jurisdictionText(h, "JURISDICTION"),
+                                   QStringLiteral("Update Jurisdiction Record"), kJurisdictionLogTable,
+                                   etUpdate);
     } catch (const std::exception &e) {
         setGridReadOnly(true);
         fail(e, "actJurisdictionPostChangesExecute", true);
@@ -483,18 +493,21 @@ void TfrmChangeJurisdiction::actJurisdictionDeleteExecute() {
         if (last) {
             if (ui::MessageBox::ask(
                     ui::BoxIcon::Question,
-                    QStringLiteral("You are about to delete the last Jurisdiction record for this \r\nInmate. If "
-                                   "you continue, the system will automatically clear the \r\nJurisdiction and "
-                                   "Terminate billing. Do you want to continue?"),
+                    QStringLiteral(
+                        "You are about to delete the last Jurisdiction record for this \r\nInmate. If "
+                        "you continue, the system will automatically clear the \r\nJurisdiction and "
+                        "Terminate billing. Do you want to continue?"),
                     {ui::Yes, ui::No}) != ui::Yes)
                 return;
-        } else if (ui::MessageBox::ask(ui::BoxIcon::Question,
-                                       QStringLiteral("You are about to delete an existing Jurisdiction Billing "
-                                                      "record.  \r\nContinue with Delete?"),
-                                       {ui::Yes, ui::Cancel}) != ui::Yes) {
+        } else if (ui::MessageBox::ask(
+                       ui::BoxIcon::Question,
+                       QStringLiteral("You are about to delete an existing Jurisdiction Billing "
+                                      "record.  \r\nContinue with Delete?"),
+                       {ui::Yes, ui::Cancel}) != ui::Yes) {
             return;
         }
-        const QString code = jurisdictionText(h, "JurisdictionCode"), name = jurisdictionText(h, "Jurisdiction");
+        const QString code = jurisdictionText(h, "JurisdictionCode"),
+                      name = jurisdictionText(h, "Jurisdiction");
         try {
             db::inTransaction(*t->dbJAIL, [&] {
                 h->remove();
@@ -503,8 +516,8 @@ void TfrmChangeJurisdiction::actJurisdictionDeleteExecute() {
                     b->fieldByName(QStringLiteral("JURISDICTION"))->clear();
                     b->post();
                 }
-                t->WriteTarvexTransLog(code, name, QString(), QStringLiteral("Delete Jurisdiction Record"), kJurisdictionLogTable,
-                                       etDelete);
+                t->WriteTarvexTransLog(code, name, QString(), QStringLiteral("Delete Jurisdiction Record"),
+                                       kJurisdictionLogTable, etDelete);
             });
         } catch (...) {
             rereadBooking(*b);
@@ -532,7 +545,8 @@ void ShowChangeJurisdiction(QWidget *owner) {
         TfrmChangeJurisdiction w(owner);
         w.exec();
     } catch (const std::exception &e) {
-        LogError(dtmTarvex->xsTvxUserName, QString::fromUtf8(e.what()) +
-                                               QStringLiteral(" / procedure: TfrmTvxInmRecView.actChangeJurisdictionExecute"));
+        LogError(dtmTarvex->xsTvxUserName,
+                 QString::fromUtf8(e.what()) +
+                     QStringLiteral(" / procedure: TfrmTvxInmRecView.actChangeJurisdictionExecute"));
     }
 }

@@ -168,8 +168,9 @@ void TfrmReleaseValidationErrors::SetValidationCaption() {
 }
 
 void TfrmReleaseValidationErrors::ShowFailureCount() {
-    lblFailureCount->setText(FTotalFailures == 1 ? QStringLiteral("1 Error Releasing Inmate")
-                                                 : QStringLiteral("%1 Errors Releasing Inmate").arg(FTotalFailures));
+    lblFailureCount->setText(FTotalFailures == 1
+                                 ? QStringLiteral("1 Error Releasing Inmate")
+                                 : QStringLiteral("%1 Errors Releasing Inmate").arg(FTotalFailures));
 }
 
 QColor TfrmReleaseValidationErrors::CaptionColor() const {

@@ -1,7 +1,7 @@
 // The questions asked of a booking before a release, each against the few rows that decide it.
+#include "SiteFixture.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmTarvex.h"
-#include "SiteFixture.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/UniqueKey.h"
 #include "harness/ScriptedResponder.h"
@@ -17,7 +17,8 @@ protected:
         SiteFixture::SetUp();
         jail = site->open("JAIL");
         mni = site->open("MNI");
-        jail->execute("INSERT INTO TARVEX (BOOKNO, KORVID, UNIQUEKEY, CASESPEND) VALUES ('B1', 'P1', 'KB1', 0)");
+        jail->execute(
+            "INSERT INTO TARVEX (BOOKNO, KORVID, UNIQUEKEY, CASESPEND) VALUES ('B1', 'P1', 'KB1', 0)");
         settings = std::make_unique<TdtmSharedINI>();
         dtmSharedINI = settings.get();
         index = std::make_unique<TdtmJailMNI>();
@@ -53,15 +54,30 @@ struct Case {
     bool expected;
 };
 
-bool sealed(TdtmTarvex &t) { return t.InmateHasSealedCases("B1"); }
-bool noBond(TdtmTarvex &t) { return t.AnyCaseNoBond(); }
-bool pending(TdtmTarvex &t) { return t.CheckIfCasesPending(); }
-bool visiting(TdtmTarvex &t) { return t.InmateVisitorsAreCurrentlyVisiting("B1"); }
-bool logged(TdtmTarvex &t) { return t.InmateVisitorsHadVisitationLogs("B1", "V1"); }
-bool victimsQuiet(TdtmTarvex &t) { return t.InmateVictimsNeedToBeNotify("B1"); }
-bool propertyBack(TdtmTarvex &t) { return t.IssuedPropertyReturned("B1"); }
+bool sealed(TdtmTarvex &t) {
+    return t.InmateHasSealedCases("B1");
+}
+bool noBond(TdtmTarvex &t) {
+    return t.AnyCaseNoBond();
+}
+bool pending(TdtmTarvex &t) {
+    return t.CheckIfCasesPending();
+}
+bool visiting(TdtmTarvex &t) {
+    return t.InmateVisitorsAreCurrentlyVisiting("B1");
+}
+bool logged(TdtmTarvex &t) {
+    return t.InmateVisitorsHadVisitationLogs("B1", "V1");
+}
+bool victimsQuiet(TdtmTarvex &t) {
+    return t.InmateVictimsNeedToBeNotify("B1");
+}
+bool propertyBack(TdtmTarvex &t) {
+    return t.IssuedPropertyReturned("B1");
+}
 
-const QString kCase = "INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, UNIQUEKEY, ACTIVE, CANCEL, SEAL, BONDNONE) VALUES ";
+const QString kCase =
+    "INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, UNIQUEKEY, ACTIVE, CANCEL, SEAL, BONDNONE) VALUES ";
 
 } // namespace
 
@@ -76,24 +92,40 @@ TEST_P(ReleaseChecksTest, AnswersByTheRowsOfTheBooking) {
         {"an active case is pending", {kCase + "('B1', 'CASE0001', 1, :K, 1, 0, 0, 0)"}, pending, true},
         {"a cancelled case is not", {kCase + "('B1', 'CASE0001', 1, :K, 1, 1, 0, 0)"}, pending, false},
         {"a closed case is not", {kCase + "('B1', 'CASE0001', 1, :K, 0, 0, 0, 0)"}, pending, false},
-        {"an active visitor", {"INSERT INTO TVXVISIT (INM_BOOKNO, UNIQUEKEY, ACTIVE) VALUES ('B1', :K, 1)"},
-         visiting, true},
+        {"an active visitor",
+         {"INSERT INTO TVXVISIT (INM_BOOKNO, UNIQUEKEY, ACTIVE) VALUES ('B1', :K, 1)"},
+         visiting,
+         true},
         {"a visitor not visiting",
-         {"INSERT INTO TVXVISIT (INM_BOOKNO, UNIQUEKEY, ACTIVE) VALUES ('B1', :K, 0)"}, visiting, false},
+         {"INSERT INTO TVXVISIT (INM_BOOKNO, UNIQUEKEY, ACTIVE) VALUES ('B1', :K, 0)"},
+         visiting,
+         false},
         {"a log of that visitor",
-         {"INSERT INTO TVXVSTLOG (BOOKNO, VKORVID, UNIQUEKEY) VALUES ('B1', 'V1', :K)"}, logged, true},
+         {"INSERT INTO TVXVSTLOG (BOOKNO, VKORVID, UNIQUEKEY) VALUES ('B1', 'V1', :K)"},
+         logged,
+         true},
         {"a log of another visitor",
-         {"INSERT INTO TVXVSTLOG (BOOKNO, VKORVID, UNIQUEKEY) VALUES ('B1', 'V2', :K)"}, logged, false},
+         {"INSERT INTO TVXVSTLOG (BOOKNO, VKORVID, UNIQUEKEY) VALUES ('B1', 'V2', :K)"},
+         logged,
+         false},
         {"no victims", {}, victimsQuiet, true},
         {"a victim not to be told",
-         {"INSERT INTO TVXVICTIM (BOOKNO, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', 0, :K)"}, victimsQuiet, true},
+         {"INSERT INTO TVXVICTIM (BOOKNO, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', 0, :K)"},
+         victimsQuiet,
+         true},
         {"a victim to be told",
-         {"INSERT INTO TVXVICTIM (BOOKNO, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', 1, :K)"}, victimsQuiet, false},
+         {"INSERT INTO TVXVICTIM (BOOKNO, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', 1, :K)"},
+         victimsQuiet,
+         false},
         {"no issued property", {}, propertyBack, true},
         {"issued property returned",
-         {"INSERT INTO TvxIssuedProp (BookNo, Returned, UNIQUEKEY) VALUES ('B1', 1, :K)"}, propertyBack, true},
+         {"INSERT INTO TvxIssuedProp (BookNo, Returned, UNIQUEKEY) VALUES ('B1', 1, :K)"},
+         propertyBack,
+         true},
         {"issued property still out",
-         {"INSERT INTO TvxIssuedProp (BookNo, Returned, UNIQUEKEY) VALUES ('B1', 0, :K)"}, propertyBack, false},
+         {"INSERT INTO TvxIssuedProp (BookNo, Returned, UNIQUEKEY) VALUES ('B1', 0, :K)"},
+         propertyBack,
+         false},
     };
     ui::ScriptedResponder boxes{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
     for (const Case &c : cases) {

@@ -1,10 +1,10 @@
 // The release checks on B1's record view: the error rules and the warning rules as tables of
 // cases, and the windows that list what failed.
+#include "recordview/ReleaseValidation.h"
 #include "RecordViewFixture.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/UniqueKey.h"
-#include "recordview/ReleaseValidation.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -55,18 +55,20 @@ public:
     }
     // A case of B1 with its OBTS number, an officer bond of 500.25 and the given flags.
     void bondCase(int active, int cancel, int noBond) {
-        jail->execute(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, KORVID, CASEINT, UNIQUEKEY, ACTIVE, CANCEL, "
-                                     "BONDNONE, OBTS, BONDLEO, BONDLEOAMOUNT) VALUES ('B1', 'MB1', :N, :K, :A, "
-                                     ":C, :B, 'OB1', 1, 500.25)"),
-                      {{QStringLiteral("N"), ++caseNo},
-                       {QStringLiteral("K"), NewUniqueKey()},
-                       {QStringLiteral("A"), active},
-                       {QStringLiteral("C"), cancel},
-                       {QStringLiteral("B"), noBond}});
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXCASE (BOOKNO, KORVID, CASEINT, UNIQUEKEY, ACTIVE, CANCEL, "
+                           "BONDNONE, OBTS, BONDLEO, BONDLEOAMOUNT) VALUES ('B1', 'MB1', :N, :K, :A, "
+                           ":C, :B, 'OB1', 1, 500.25)"),
+            {{QStringLiteral("N"), ++caseNo},
+             {QStringLiteral("K"), NewUniqueKey()},
+             {QStringLiteral("A"), active},
+             {QStringLiteral("C"), cancel},
+             {QStringLiteral("B"), noBond}});
     }
     void warrant() {
         site->open(QStringLiteral("MNI"))
-            ->execute(QStringLiteral("INSERT INTO MNI (KORVID, WARACT, UNIQUEKEY) VALUES ('MB1', 1, 'KMB1')"));
+            ->execute(
+                QStringLiteral("INSERT INTO MNI (KORVID, WARACT, UNIQUEKEY) VALUES ('MB1', 1, 'KMB1')"));
     }
     int caseNo = 0;
 };
@@ -195,54 +197,61 @@ TEST_P(ReleaseValidationTest, WarningRules) {
         {"nothing outstanding", [](T &) {}, {}},
         {"a cancelled case without OBTS",
          [](T &t) {
-             t.row(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASEINT, UNIQUEKEY, ACTIVE, CANCEL) VALUES ('B1', "
-                                  "1, :K, 0, 1)"));
+             t.row(QStringLiteral(
+                 "INSERT INTO TVXCASE (BOOKNO, CASEINT, UNIQUEKEY, ACTIVE, CANCEL) VALUES ('B1', "
+                 "1, :K, 0, 1)"));
          },
          {"OBTS"}},
         {"the same with verification off",
          [](T &t) {
              BookingIniProvider::SetVerifyObts(false);
-             t.row(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASEINT, UNIQUEKEY, ACTIVE, CANCEL) VALUES ('B1', "
-                                  "1, :K, 0, 1)"));
+             t.row(QStringLiteral(
+                 "INSERT INTO TVXCASE (BOOKNO, CASEINT, UNIQUEKEY, ACTIVE, CANCEL) VALUES ('B1', "
+                 "1, :K, 0, 1)"));
          },
          {}},
         {"the site's label",
          [](T &t) {
              dtmSharedINI->WriteStringValue(QStringLiteral("UserStrings"), QStringLiteral("FingerPrintLabel"),
                                             QStringLiteral("SID"));
-             t.row(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASEINT, UNIQUEKEY, ACTIVE, CANCEL) VALUES ('B1', "
-                                  "1, :K, 0, 0)"));
+             t.row(QStringLiteral(
+                 "INSERT INTO TVXCASE (BOOKNO, CASEINT, UNIQUEKEY, ACTIVE, CANCEL) VALUES ('B1', "
+                 "1, :K, 0, 0)"));
          },
          {"SID"}},
-        {"a warrant",
-         [](T &t) { t.warrant(); },
-         {"Pending Warrants"}},
+        {"a warrant", [](T &t) { t.warrant(); }, {"Pending Warrants"}},
         {"a victim to tell",
          [](T &t) {
-             t.row(QStringLiteral("INSERT INTO TVXVICTIM (BOOKNO, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', 1, :K)"));
+             t.row(QStringLiteral(
+                 "INSERT INTO TVXVICTIM (BOOKNO, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', 1, :K)"));
          },
          {"Notify Victims"}},
         {"a visitor in the room",
          [](T &t) {
-             t.row(QStringLiteral("INSERT INTO TVXVISIT (INM_BOOKNO, ACTIVE, UNIQUEKEY) VALUES ('B1', 1, :K)"));
+             t.row(
+                 QStringLiteral("INSERT INTO TVXVISIT (INM_BOOKNO, ACTIVE, UNIQUEKEY) VALUES ('B1', 1, :K)"));
          },
          {"Current Visitors"}},
         {"an active case", [](T &t) { t.bondCase(1, 0, 0); }, {"Cases Pending"}},
         {"property not released",
          [](T &t) {
-             t.row(QStringLiteral("INSERT INTO TVXIPROP (BOOKNO, PROPRELEASE, UNIQUEKEY) VALUES ('B1', 0, :K)"));
+             t.row(QStringLiteral(
+                 "INSERT INTO TVXIPROP (BOOKNO, PROPRELEASE, UNIQUEKEY) VALUES ('B1', 0, :K)"));
          },
          {"Inmate Property"}},
         {"issued property out",
          [](T &t) {
-             t.row(QStringLiteral("INSERT INTO TvxIssuedProp (BookNo, Returned, UNIQUEKEY) VALUES ('B1', 0, :K)"));
+             t.row(QStringLiteral(
+                 "INSERT INTO TvxIssuedProp (BookNo, Returned, UNIQUEKEY) VALUES ('B1', 0, :K)"));
          },
          {"Issued Property"}},
         {"all at once, in rule order",
          [](T &t) {
              t.bondCase(1, 0, 0);
-             t.row(QStringLiteral("INSERT INTO TvxIssuedProp (BookNo, Returned, UNIQUEKEY) VALUES ('B1', 0, :K)"));
-             t.row(QStringLiteral("INSERT INTO TVXVICTIM (BOOKNO, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', 1, :K)"));
+             t.row(QStringLiteral(
+                 "INSERT INTO TvxIssuedProp (BookNo, Returned, UNIQUEKEY) VALUES ('B1', 0, :K)"));
+             t.row(QStringLiteral(
+                 "INSERT INTO TVXVICTIM (BOOKNO, NOTIFYOFREL, UNIQUEKEY) VALUES ('B1', 1, :K)"));
          },
          {"Notify Victims", "Cases Pending", "Issued Property"}},
     };
@@ -314,7 +323,8 @@ TEST_P(ReleaseValidationTest, WarningWindowLetsTheOfficerChoose) {
             const char *button;
             int answer; // to the last question; -1: not asked
             bool released;
-        } choices[] = {{"btnCancelRelease", -1, false}, {"btnReleaseInmate", ui::No, false},
+        } choices[] = {{"btnCancelRelease", -1, false},
+                       {"btnReleaseInmate", ui::No, false},
                        {"btnReleaseInmate", ui::Yes, true}};
         for (const auto &c : choices) {
             ui::ScriptedResponder boxes;
