@@ -36,6 +36,7 @@
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
+#include "recordview/BookingChanges.h"
 #include "recordview/HousingActions.h"
 #include "recordview/frmTvxInmRecView.h"
 #include <QApplication>
@@ -207,6 +208,10 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView, ReserveCellFromRecordView,
                        UnreserveCellFromRecordView, ReserveCellAtFacilityFromRecordView, ShowWorkLog});
     SetHousingWindows({[] { ViewCellMaintenanceHold(); }, ViewReservedCells});
+    SetFacilityTransferLink({ViewCellAssignmentForAssign,
+                             [](const QString &personNo, const QString &facility, const QString &cellText) {
+                                 if (dtmCell) dtmCell->UpdateKeepFromListInmateCell(personNo, facility, cellText);
+                             }});
     // The detail host's editors of the booking detail records.
     RegisterTransportationFrame();
     RegisterCaseFrame();

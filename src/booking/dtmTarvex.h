@@ -180,6 +180,18 @@ public:
     // True when NO victim of the booking asks to be told of a release (so false means warn); a
     // failure is shown and answers false.
     bool InmateVictimsNeedToBeNotify(const QString &sBookNo);
+    // The remaining questions before a release. Each answers false after a failure it showed, except
+    // InmateHasSealedCases, which raises its failures.
+    bool InmateHasSealedCases(const QString &bookingNumber); // sealed cases, cancelled or not
+    bool InmateHasWarrants(const QString &sMNINo);           // the person's WarAct in the name index
+    bool AnyCaseNoBond();                                     // a not-cancelled no-bond case of xsTvxNO
+    bool InmateVisitorsAreCurrentlyVisiting(const QString &sBookNo);
+    bool InmateVisitorsHadVisitationLogs(const QString &sBookNo, const QString &sVisitorMnino);
+    // True when NO issued property of the booking is still out (so false means warn).
+    bool IssuedPropertyReturned(const QString &sBookNo);
+    // Runs the caller's statement (parameter :MNINO) on qryGetTimesInJail, left open; the first
+    // column of the first row (0 without rows).
+    int GetTimesInJail(const QString &sSQLStatement, const QString &sMNINo);
 
     // The outcome of an arrival moment entered for a new booking.
     enum class TArrivalCheck { Accept, Future, Empty, LongAgo };

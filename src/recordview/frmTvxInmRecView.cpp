@@ -1,6 +1,8 @@
 #include "frmTvxInmRecView.h"
 #include "HousingActions.h"
+#include "BookingChanges.h"
 #include "RecordViewDataSets.h"
+#include "ReleaseValidation.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
@@ -154,6 +156,10 @@ BondTotals bondTotals(const QString &bookNo, const QString &korvid) {
 }
 
 } // namespace
+
+double RecordViewBondTotal(const QString &bookNo, const QString &korvid) {
+    return bondTotals(bookNo, korvid).Total;
+}
 
 QString RecordViewSavedKeepFromComments() {
     return savedKeepFromComments();
@@ -356,6 +362,9 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     acViewInmate = action("acViewInmate", QStringLiteral("View Inmate MNI"),
                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     actChangeBookDate = action("actChangeBookDate", QStringLiteral("Change Booking Date"));
+    actChangeJurisdiction = action("actChangeJurisdiction", QStringLiteral("Select"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_J));
+    actTransferToFacility = action("actTransferToFacility", QStringLiteral("Transfer To Facility"));
     actAssignCell =
         action("actAssignCell", QStringLiteral("Assign Cell  (Ctrl+C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
     actUnAssignCell = action("actUnAssignCell", QStringLiteral("Unassign Cell"));
@@ -519,8 +528,24 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     cellMenu->addAction(actReserveCell);
     cellMenu->addAction(actUnreserveCell);
     cellMenu->addAction(actCellHistory);
-    cellMenu->addAction(QStringLiteral("Transfer To Facility"))->setEnabled(false);
+    cellMenu->addAction(actTransferToFacility);
     cellMenu->addAction(actReserveCellAtFacility);
+    connect(actChangeJurisdiction, &QAction::triggered, this, &TfrmTvxInmRecView::actChangeJurisdictionExecute);
+    connect(fraTvxInmRecView1->btnJurisdiction, &QPushButton::clicked, actChangeJurisdiction, &QAction::trigger);
+    connect(actChangeBookDate, &QAction::triggered, this, [this] {
+        try {
+            ChangeBookDate();
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(what(e));
+        }
+    });
+    connect(actTransferToFacility, &QAction::triggered, this, [this] {
+        try {
+            actTransferToFacilityExecute();
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(what(e));
+        }
+    });
     connect(actCellHistory, &QAction::triggered, this, [this] {
         try {
             actCellHistoryExecute();
@@ -648,6 +673,7 @@ void TfrmTvxInmRecView::ShowReservedLocation() {
 // --- record security and idle rules -----------------------------------------------------------
 
 void TfrmTvxInmRecView::SetInitialRecordSecurity() {
+    TdtmTarvex *t = dtmTarvex;
     TfraTvxInmRecView *f = fraTvxInmRecView1;
     const TRecordEditRules r = EditRules();
     const bool identity = r.IdentityEditable();
@@ -661,12 +687,16 @@ void TfrmTvxInmRecView::SetInitialRecordSecurity() {
         w->setEnabled(identity);
     const bool juris = r.JurisdictionEditable();
     f->btnJurisdiction->setText(juris ? QStringLiteral("Pick") : QStringLiteral("View"));
-    // Choosing a jurisdiction comes with the jurisdiction window.
-    f->btnJurisdiction->setEnabled(false);
+    actChangeJurisdiction->setEnabled(!IsNone(t->xsChangeJurisdictionAccess));
+    f->btnJurisdiction->setEnabled(actChangeJurisdiction->isEnabled());
     for (QWidget *w : {f->edtJurisdiction, f->edtINSNumber, f->edtSID})
         w->setEnabled(juris);
-    actChangeBookDate->setEnabled(
-        false); // the booking-date window comes later; r.ChangeBookDate() decides then
+    actChangeBookDate->setEnabled(r.ChangeBookDate());
+    t->xsTransferInmateAccess = dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("JAIL"),
+                                                          QStringLiteral("TARVEX"), QStringLiteral("TRANSFER_INMATE"));
+    actTransferToFacility->setEnabled(IsFull(t->xsTransferInmateAccess) && IsFull(t->xsTvxAccessLevel) &&
+                                      !r.Modes.Released && !r.Modes.ViewOnly && FacilityTransferLink().AssignCellForTransfer &&
+                                      ConfiguredFacilityCount() >= 2);
 }
 
 void TfrmTvxInmRecView::UpdateActions() {

@@ -60,13 +60,20 @@ public:
     void actViewMoveExecute();
     void actAddMoveExecute();
     void actDeleteMoveExecute();
+    // The release checks of the booking in use (error rules, then warning rules with the officer's
+    // choice); true when the release may go on. The release action calls it first.
+    bool InmateCanBeReleased();
+    // Jurisdiction, booking date and facility transfer.
+    void actChangeJurisdictionExecute();
+    void ChangeBookDate();
+    void actTransferToFacilityExecute();
 
     // --- components ---------------------------------------------------------------------------
     QAction *actSaveInmateSoFar = nullptr, *actSaveAndExit = nullptr, *actInmateRecordCancel = nullptr,
             *actHelp = nullptr, *actAbout = nullptr, *acAddInmate = nullptr, *acViewInmate = nullptr,
             *actChangeBookDate = nullptr, *actAssignCell = nullptr, *actUnAssignCell = nullptr,
             *actReserveCell = nullptr, *actUnreserveCell = nullptr, *actReserveCellAtFacility = nullptr,
-            *actCellHistory = nullptr,
+            *actCellHistory = nullptr, *actChangeJurisdiction = nullptr, *actTransferToFacility = nullptr,
             *actPrintInmateRecord = nullptr, *actFingerPrintInterface = nullptr, *actFingerPrints = nullptr,
             *miTabsTabs = nullptr, *miTabsButtons = nullptr, *miTabsFlat = nullptr;
     QList<QAction *> NavigationItems; // "Info" F2 ... "Incidents" Shift+F2

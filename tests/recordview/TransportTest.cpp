@@ -7,6 +7,7 @@
 #include "platform/ui/LookupDialog.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QComboBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>

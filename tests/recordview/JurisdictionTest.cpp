@@ -1,0 +1,345 @@
+// The jurisdiction window, the booking-date change and their all-or-nothing writes, on B1's record
+// view.
+#include "RecordViewFixture.h"
+#include "foundation/data/UniqueKey.h"
+#include "platform/db/Formats.h"
+#include "recordview/fraTvxInmRecView.h"
+#include <QAction>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+
+using namespace rvtest;
+
+namespace {
+
+class JurisdictionTest : public RecordViewFixture {
+protected:
+    void SetUp() override {
+        RecordViewFixture::SetUp();
+        cfg = site->open(QStringLiteral("CFG"));
+        cfg->execute(
+            QStringLiteral("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, UNIQUEKEY) VALUES ('OC', 'Other County', "
+                           "'AGY1'), ('FED', 'Federal Agency', 'AGY2')"));
+        bookDay = bookingValue("B1", "BOOKDATE").toDateTime().date();
+    }
+    void TearDown() override {
+        cfg.reset();
+        RecordViewFixture::TearDown();
+    }
+    void period(const QDate &start, const char *code, const QDate &end = {}) {
+        jail->execute(
+            QStringLiteral("INSERT INTO JurisdictionHistory (BookNo, MNINo, StartDate, StartTime, EndDate, "
+                           "EndTime, JurisdictionCode, Jurisdiction, UniqueKey) VALUES ('B1', 'MB1', :SD, "
+                           ":ST, :ED, :ET, :C, :C, :K)"),
+            {{QStringLiteral("SD"), QDateTime(start, QTime(0, 0))},
+             {QStringLiteral("ST"), QDateTime(QDate(1899, 12, 30), QTime(6, 0))},
+             {QStringLiteral("ED"), end.isValid() ? QVariant(QDateTime(end, QTime(0, 0))) : QVariant()},
+             {QStringLiteral("ET"),
+              end.isValid() ? QVariant(QDateTime(QDate(1899, 12, 30), QTime(7, 0))) : QVariant()},
+             {QStringLiteral("C"), QLatin1String(code)},
+             {QStringLiteral("K"), NewUniqueKey()}});
+    }
+    QList<QVariantList> periods() {
+        return jail->rows(
+            QStringLiteral("SELECT JurisdictionCode, StartDate, EndDate FROM JurisdictionHistory WHERE "
+                           "BookNo = 'B1' ORDER BY StartDate, StartTime"));
+    }
+    // A write that the database silently skips: the statement succeeds and changes no row.
+    void skipWrites(const char *table, const char *event) {
+        QSqlQuery q(jail->sqlDatabase());
+        if (site->backend() == db::Backend::SQLite) {
+            ASSERT_TRUE(q.exec(
+                QStringLiteral("CREATE TRIGGER skip_write BEFORE %1 ON %2 BEGIN SELECT RAISE(IGNORE); END")
+                    .arg(QLatin1String(event), QLatin1String(table))))
+                << q.lastError().text().toStdString();
+        } else {
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE FUNCTION jail.skip_write() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "$$ BEGIN RETURN NULL; END $$")))
+                << q.lastError().text().toStdString();
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE TRIGGER skip_write BEFORE %1 ON jail.%2 FOR EACH ROW EXECUTE "
+                                      "FUNCTION jail.skip_write()")
+                           .arg(QLatin1String(event), QString::fromLatin1(table).toLower())))
+                << q.lastError().text().toStdString();
+        }
+    }
+    // B1's record view; `step` runs with the jurisdiction window open, which it must close.
+    void inJurisdictionWindow(const ui::ModalDriver::Step &step, const std::function<void()> &after = {}) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            EXPECT_TRUE(rv->actChangeJurisdiction->isEnabled());
+            openJurisdictionWindow(w, step);
+            if (after) after();
+            if (dtmTarvex->tblTarvex->isEditing()) dtmTarvex->tblTarvex->cancel();
+            w.click("btnCloseCancel");
+        });
+    }
+    // The pending booking row is saved first, after the question.
+    static void openJurisdictionWindow(ui::ModalWindow &w, const ui::ModalDriver::Step &step) {
+        ui::ScriptedResponder boxes;
+        if (dtmTarvex->tblTarvex->isEditing())
+            boxes.expect(
+                QStringLiteral("Entering the Jurisdiction Billing form will Save all changes.\r\nSave "
+                               "Changes and continue?"),
+                ui::Yes);
+        {
+            ui::ModalDriver driver;
+            driver.then("frmChangeJurisdiction", step);
+            w.click("btnJurisdiction");
+            driver.verify();
+        }
+        boxes.verify();
+    }
+
+    std::unique_ptr<db::Connection> cfg;
+    QDate bookDay;
+};
+
+} // namespace
+
+// A new jurisdiction ends the open period at the effective moment and opens its own; the booking
+// row names it.
+TEST_P(JurisdictionTest, NewJurisdictionEndsTheOpenPeriod) {
+    period(bookDay, "OLD");
+    inJurisdictionWindow([&](ui::ModalWindow &d) {
+        EXPECT_EQ(d.title(), QStringLiteral("Change Inmate Jurisdiction"));
+        EXPECT_FALSE(d.find<QWidget>(QStringLiteral("dtpEffectiveDate"))->isVisible());
+        d.selectItem("lkpAgency", "Other County");
+        EXPECT_TRUE(d.find<QWidget>(QStringLiteral("dtpEffectiveDate"))->isVisible());
+        d.setDate("dtpEffectiveDate", bookDay);
+        d.setTime("dtpEffectiveTime", QTime(23, 0));
+        d.setText("memComments", QStringLiteral("Held for OC"));
+        d.click("btnSave");
+    });
+    EXPECT_EQ(bookingValue("B1", "JURISDICTIONCODE").toString(), QStringLiteral("OC"));
+    EXPECT_EQ(bookingValue("B1", "JURISDICTION").toString(), QStringLiteral("Other County"));
+    EXPECT_EQ(bookingValue("B1", "OTHERCOUNTY").toInt(), 1);
+    const QList<QVariantList> p = periods();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(p[0][0].toString(), QStringLiteral("OLD"));
+    EXPECT_EQ(p[0][2].toDateTime().date(), bookDay);
+    EXPECT_EQ(p[1][0].toString(), QStringLiteral("OC"));
+    EXPECT_TRUE(p[1][2].isNull());
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral("SELECT Comments FROM JurisdictionHistory WHERE JurisdictionCode = 'OC'"))
+            .toString(),
+        QStringLiteral("Held for OC"));
+    EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)"), etUpdate), 1);
+}
+
+// An effective date before the booking date is refused; the agency already in force changes
+// nothing and writes no log row.
+TEST_P(JurisdictionTest, RefusedAndUnchangedSaves) {
+    period(bookDay, "OC");
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JURISDICTIONCODE = 'OC' WHERE BOOKNO = 'B1'"));
+    const QString refusal =
+        QStringLiteral("The effective date must be same or later than the booking date of ") +
+        db::formatDateTime(db::displayFormats().shortDateFormat, QDateTime(bookDay, QTime())) +
+        QStringLiteral(".");
+    inJurisdictionWindow([&](ui::ModalWindow &d) {
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Information, refusal);
+        d.selectItem("lkpAgency", "Federal Agency");
+        d.setDate("dtpEffectiveDate", bookDay.addDays(-1));
+        d.click("btnSave");
+        boxes.verify();
+    });
+    EXPECT_EQ(periods().size(), 1);
+    EXPECT_EQ(bookingValue("B1", "JURISDICTIONCODE").toString(), QStringLiteral("OC"));
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        openJurisdictionWindow(w, [](ui::ModalWindow &d) {
+            d.selectItem("lkpAgency", "Other County");
+            d.click("btnSave");
+        });
+        w.click("btnCloseCancel");
+    });
+    EXPECT_EQ(periods().size(), 1);
+    EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)")), 0);
+}
+
+// A new period that the database does not write undoes the whole save: the booking row keeps its
+// jurisdiction and the open period stays open.
+TEST_P(JurisdictionTest, SaveIsAllOrNothing) {
+    period(bookDay, "OLD");
+    ASSERT_NO_FATAL_FAILURE(skipWrites("JurisdictionHistory", "INSERT"));
+    inJurisdictionWindow(
+        [&](ui::ModalWindow &d) {
+            ui::ScriptedResponder boxes;
+            boxes.expectContaining(
+                QStringLiteral("[RowsAffected = 0] / procedure: TfrmChangeJurisdiction.actSaveExecute"));
+            d.selectItem("lkpAgency", "Other County");
+            d.setDate("dtpEffectiveDate", bookDay);
+            d.click("btnSave");
+            boxes.verify();
+        },
+        [] {
+            EXPECT_EQ(dtmTarvex->tblTarvex->value(QStringLiteral("JURISDICTION")).toString(),
+                      QStringLiteral("HOME COUNTY"));
+        });
+    EXPECT_TRUE(bookingValue("B1", "JURISDICTIONCODE").isNull());
+    EXPECT_EQ(bookingValue("B1", "JURISDICTION").toString(), QStringLiteral("HOME COUNTY"));
+    EXPECT_EQ(bookingValue("B1", "OTHERCOUNTY").toInt(), 0);
+    const QList<QVariantList> p = periods();
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_TRUE(p[0][2].isNull());
+    EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)")), 0);
+}
+
+// Clearing ends the open period now and empties the booking's jurisdiction; deleting one of two
+// periods leaves the booking alone, deleting the last one empties its jurisdiction name.
+TEST_P(JurisdictionTest, ClearAndDelete) {
+    // The record view closes without a jurisdiction.
+    cfg->execute(
+        QStringLiteral("INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) VALUES "
+                       "('Booking', 'InmateJurisdictionMandatory', 'FALSE', 'SHJUR')"));
+    period(bookDay, "OC");
+    jail->execute(
+        QStringLiteral("UPDATE TARVEX SET JURISDICTIONCODE = 'OC', OTHERCOUNTY = 1 WHERE BOOKNO = 'B1'"));
+    inJurisdictionWindow([&](ui::ModalWindow &d) {
+        ui::ScriptedResponder boxes;
+        d.click("btnClearJurisdictionAndTerminateBilling");
+        EXPECT_TRUE(boxes.shown().isEmpty());
+    });
+    EXPECT_EQ(bookingValue("B1", "OTHERCOUNTY").toInt(), 0);
+    EXPECT_TRUE(bookingValue("B1", "JURISDICTIONCODE").isNull());
+    EXPECT_TRUE(bookingValue("B1", "JURISDICTION").isNull());
+    ASSERT_EQ(periods().size(), 1);
+    EXPECT_EQ(periods()[0][2].toDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(auditRows(QStringLiteral("Clear Jurisdiction and Terminate Billing"), etUpdate), 1);
+
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JURISDICTION = 'Other County' WHERE BOOKNO = 'B1'"));
+    period(bookDay.addDays(-1), "FED", bookDay);
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        openJurisdictionWindow(w, [this](ui::ModalWindow &d) {
+            {
+                ui::ScriptedResponder boxes;
+                boxes.expect(
+                    QStringLiteral("You are about to delete an existing Jurisdiction Billing record.  "
+                                   "\r\nContinue with Delete?"),
+                    ui::Yes);
+                d.click("btnJurisdictionDelete");
+                boxes.verify();
+            }
+            EXPECT_EQ(bookingValue("B1", "JURISDICTION").toString(), QStringLiteral("Other County"));
+            ui::ScriptedResponder boxes;
+            boxes.expectContaining(QStringLiteral("delete the last Jurisdiction record"), ui::Yes);
+            d.click("btnJurisdictionDelete");
+            boxes.verify();
+            d.click("btnCancel");
+        });
+        w.click("btnCloseCancel");
+    });
+    EXPECT_TRUE(periods().isEmpty());
+    EXPECT_TRUE(bookingValue("B1", "JURISDICTION").isNull());
+    EXPECT_EQ(auditRows(QStringLiteral("Delete Jurisdiction Record"), etDelete), 2);
+}
+
+namespace {
+struct BookDateCase {
+    const char *what;
+    bool checkIn, checkedOut;
+    int periods;
+    int daysBack; // the new booking moment: that many days before now, at 05:30
+    QString box;  // the box that ends it (contains); empty: it succeeds
+};
+} // namespace
+
+// The booking-date change: refused with a check-out, a second period, a future value; without the
+// first check-in the whole change is rolled back; otherwise the booking, its check-in and the
+// period that started before the new moment move together.
+TEST_P(JurisdictionTest, BookingDateChange) {
+    const QList<BookDateCase> cases{
+        {"moves", true, false, 1, 1, {}},
+        {"no first check-in", false, false, 0, 1,
+         QStringLiteral(
+             "Failed to update check in date for the booking record. [RowsAffected = 0] / procedure: "
+             "TfrmTvxInmRecView.ChangeBookDate")},
+        {"checked out", true, true, 0, 1,
+         QStringLiteral("System can't change the booking date for inmates with check outs.")},
+        {"two periods", true, false, 2, 1,
+         QStringLiteral(
+             "System can't change the booking date for inmates with multiple Jurisdiction records.")},
+        {"future", true, false, 0, -2,
+         QStringLiteral("The Booking date and time may not be set in the future.")},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QVariant oldStamp = bookingValue("B1", "BOOKTIMESTAMP"), oldDate = bookingValue("B1", "BOOKDATE"),
+                   oldTime = bookingValue("B1", "BOOKTIME");
+    for (const BookDateCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        jail->execute(QStringLiteral("DELETE FROM CheckInOut"));
+        jail->execute(QStringLiteral("DELETE FROM JurisdictionHistory"));
+        jail->execute(
+            QStringLiteral("UPDATE TARVEX SET BOOKTIMESTAMP = :T, BOOKDATE = :D, BOOKTIME = :H WHERE "
+                           "BOOKNO = 'B1'"),
+            {{QStringLiteral("T"), oldStamp},
+             {QStringLiteral("D"), oldDate},
+             {QStringLiteral("H"), oldTime}});
+        frmTvxMainMenu->actRefreshInfo->trigger();
+        if (c.checkIn)
+            jail->execute(
+                QStringLiteral(
+                    "INSERT INTO CheckInOut (BookNo, CheckInTime, CheckInReasonCode, CheckOutTime, "
+                    "UniqueKey) VALUES ('B1', :T, -1, :O, :K)"),
+                {{QStringLiteral("T"), oldStamp},
+                 {QStringLiteral("O"), c.checkedOut ? QVariant(QDateTime::currentDateTime()) : QVariant()},
+                 {QStringLiteral("K"), NewUniqueKey()}});
+        for (int i = 0; i < c.periods; ++i)
+            period(bookDay.addDays(-3 - i), i ? "FED" : "OC", i ? bookDay.addDays(-3) : QDate());
+        const QDateTime value(QDate::currentDate().addDays(-c.daysBack), QTime(5, 30));
+        const bool asked = !c.checkedOut;
+        ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            ASSERT_TRUE(rv->actChangeBookDate->isEnabled());
+            ui::ScriptedResponder boxes;
+            ui::ModalDriver driver;
+            if (asked) {
+                boxes.expect(ui::BoxIcon::Information,
+                             QStringLiteral(
+                                 "Changing the Book Date/Time may affect sentencing information.\r\n\r\nAre "
+                                 "you sure you want to continue?"),
+                             ui::Yes);
+                driver.then("frmTimeStampEntry", [&](ui::ModalWindow &e) {
+                    EXPECT_EQ(e.title(), QStringLiteral("New Booking"));
+                    e.setDateTime("dtpDateTime", value);
+                    e.click("btnOK");
+                });
+            }
+            if (!c.box.isEmpty()) boxes.expectContaining(c.box);
+            rv->actChangeBookDate->trigger();
+            if (asked) driver.verify();
+            boxes.verify();
+            if (c.box.isEmpty()) {
+                EXPECT_EQ(dtmTarvex->tblTarvex->value(QStringLiteral("BOOKTIMESTAMP")).toDateTime(), value);
+            } else {
+                EXPECT_EQ(dtmTarvex->tblTarvex->value(QStringLiteral("BOOKTIMESTAMP")).toDateTime(),
+                          oldStamp.toDateTime());
+            }
+            w.click("btnCloseCancel");
+        });
+        if (c.box.isEmpty()) {
+            EXPECT_EQ(bookingValue("B1", "BOOKTIMESTAMP").toDateTime(), value);
+            EXPECT_EQ(bookingValue("B1", "BOOKDATE").toDateTime(), QDateTime(value.date(), QTime(0, 0)));
+            EXPECT_EQ(bookingValue("B1", "BOOKTIME").toDateTime().time(), QTime(5, 30));
+            EXPECT_EQ(jail->scalar(QStringLiteral("SELECT CheckInTime FROM CheckInOut WHERE BookNo = 'B1'"))
+                          .toDateTime(),
+                      value);
+            const QList<QVariantList> p = periods();
+            ASSERT_EQ(p.size(), 1);
+            EXPECT_EQ(p[0][1].toDateTime().date(), value.date());
+            EXPECT_EQ(auditRows(QStringLiteral("Change Booking Number"), etUpdate), 1);
+        } else {
+            EXPECT_EQ(bookingValue("B1", "BOOKTIMESTAMP").toDateTime(), oldStamp.toDateTime());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, JurisdictionTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
