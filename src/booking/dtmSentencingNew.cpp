@@ -22,6 +22,24 @@ TdtmSentencingNew::TdtmSentencingNew(QObject *owner) : QObject(owner) {
             "CaseTimeRemaining, UNIQUEKEY FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = :BookNo "
             "ORDER BY CaseGroup, CaseOrder"));
     qryTvxCase_SelectAll->readOnly = true;
+    // Both ends count: an absence contains the moments of its check-out and of its check-in.
+    const QString absences = QStringLiteral(
+        "SELECT O.CheckOutTime, O.CheckInTime, COALESCE(R.CheckInOutReasonString, 'Unknown') AS Reason "
+        "FROM CheckOutIn O (READUNCOMMITTED) LEFT JOIN CfgCheckInOutReasons R (READUNCOMMITTED) ON "
+        "R.CheckInOutReasonCode = O.CheckOutReasonCode WHERE O.BookNo = :BookNo AND ");
+    const QString contains =
+        QStringLiteral("(O.CheckOutTime <= :CheckOutDateTime AND O.CheckInTime >= :CheckOutDateTime)");
+    const QString order = QStringLiteral(" ORDER BY O.CheckOutTime");
+    qryCheckCheckOutTime = NewModuleQuery(this, "qryCheckCheckOutTime", dbJAIL, absences + contains + order);
+    qryCheckCheckInTime = NewModuleQuery(
+        this, "qryCheckCheckInTime", dbJAIL,
+        absences +
+            QStringLiteral("((O.CheckInTime < :CheckOutDateTime AND O.CheckInTime > (SELECT "
+                           "MAX(P.CheckOutTime) FROM CheckOutIn P (READUNCOMMITTED) WHERE P.BookNo = "
+                           ":BookNo AND P.CheckInTime IS NULL)) OR ") +
+            contains + QStringLiteral(")") + order);
+    for (TKvxMSQuery *q : {qryCheckCheckOutTime, qryCheckCheckInTime})
+        q->readOnly = true;
     GuardBuiltWithDBConnected(
         qryTvxCase_SelectAll, &xbBuiltWithDBConnected,
         QStringLiteral("dmSentencingNew:  You built the Application with the DB connected, please close \r\n"

@@ -21,6 +21,13 @@ public:
     TKvxSQLDatabase *dbJAIL = nullptr; // program ID "JAIL"
     // All cases of :BookNo with their sentence columns, in sentence order.
     TKvxMSQuery *qryTvxCase_SelectAll = nullptr;
+    // The date checks of check-in and check-out, on :BookNo and :CheckOutDateTime, each absence
+    // (CheckOutIn) with CheckOutTime, CheckInTime and the reason's text ("Unknown" without one).
+    // qryCheckCheckOutTime: the closed absences that contain the moment. qryCheckCheckInTime, for a
+    // check-in at the moment: those too, and the closed absences that ended before it but after the
+    // booking's open absence began.
+    TKvxMSQuery *qryCheckCheckOutTime = nullptr;
+    TKvxMSQuery *qryCheckCheckInTime = nullptr;
 
     // Group Sentencing of the shared settings, read at creation.
     bool xbUseDefaultCTSFromBookingTime = false;
