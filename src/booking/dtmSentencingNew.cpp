@@ -145,7 +145,15 @@ void TdtmSentencingNew::CheckInOut_CheckIn(const QString &BookNo, const QString 
 int TdtmSentencingNew::CheckInOut_CheckOut(const QString &BookNo, const QDateTime &CheckOutTime,
                                            int CheckOutReasonCode, const QString &CheckOutOfficerName,
                                            const QString &CheckOutOfficerNumber) {
-    return dbJAIL->execute(
+    return CheckInOut_CheckOutOn(*dbJAIL, BookNo, CheckOutTime, CheckOutReasonCode, CheckOutOfficerName,
+                                 CheckOutOfficerNumber);
+}
+
+int TdtmSentencingNew::CheckInOut_CheckOutOn(db::Connection &c, const QString &BookNo,
+                                             const QDateTime &CheckOutTime, int CheckOutReasonCode,
+                                             const QString &CheckOutOfficerName,
+                                             const QString &CheckOutOfficerNumber) {
+    return c.execute(
         QStringLiteral(
             "UPDATE CheckInOut SET CheckOutTime = :CheckOutTime, CheckOutReasonCode = "
             ":CheckOutReasonCode, CheckOutOfficerName = :CheckOutOfficerName, CheckOutOfficerNumber = "
@@ -161,18 +169,25 @@ void TdtmSentencingNew::CheckOutIn_CheckOut(const QString &BookNo, const QString
                                             const QDateTime &CheckOutTime, int CheckOutReasonCode,
                                             const QString &CheckOutOfficerName,
                                             const QString &CheckOutOfficerNumber, bool ClockStopsFlag) {
-    dbJAIL->execute(
-        QStringLiteral("INSERT INTO CheckOutIn (BookNo, UniqueKey, CheckOutTime, CheckOutReasonCode, "
-                       "CheckOutOfficerName, CheckOutOfficerNumber, ClockStopsFlag) VALUES (:BookNo, "
-                       ":UniqueKey, :CheckOutTime, :CheckOutReasonCode, :CheckOutOfficerName, "
-                       ":CheckOutOfficerNumber, :ClockStopsFlag)"),
-        {{QStringLiteral("BookNo"), BookNo},
-         {QStringLiteral("UniqueKey"), UniqueKey},
-         {QStringLiteral("CheckOutTime"), CheckOutTime},
-         {QStringLiteral("CheckOutReasonCode"), CheckOutReasonCode},
-         {QStringLiteral("CheckOutOfficerName"), CheckOutOfficerName.left(60)},
-         {QStringLiteral("CheckOutOfficerNumber"), CheckOutOfficerNumber},
-         {QStringLiteral("ClockStopsFlag"), ClockStopsFlag}});
+    CheckOutIn_CheckOutOn(*dbJAIL, BookNo, UniqueKey, CheckOutTime, CheckOutReasonCode, CheckOutOfficerName,
+                          CheckOutOfficerNumber, ClockStopsFlag);
+}
+
+void TdtmSentencingNew::CheckOutIn_CheckOutOn(db::Connection &c, const QString &BookNo,
+                                              const QString &UniqueKey, const QDateTime &CheckOutTime,
+                                              int CheckOutReasonCode, const QString &CheckOutOfficerName,
+                                              const QString &CheckOutOfficerNumber, bool ClockStopsFlag) {
+    c.execute(QStringLiteral("INSERT INTO CheckOutIn (BookNo, UniqueKey, CheckOutTime, CheckOutReasonCode, "
+                             "CheckOutOfficerName, CheckOutOfficerNumber, ClockStopsFlag) VALUES (:BookNo, "
+                             ":UniqueKey, :CheckOutTime, :CheckOutReasonCode, :CheckOutOfficerName, "
+                             ":CheckOutOfficerNumber, :ClockStopsFlag)"),
+              {{QStringLiteral("BookNo"), BookNo},
+               {QStringLiteral("UniqueKey"), UniqueKey},
+               {QStringLiteral("CheckOutTime"), CheckOutTime},
+               {QStringLiteral("CheckOutReasonCode"), CheckOutReasonCode},
+               {QStringLiteral("CheckOutOfficerName"), CheckOutOfficerName.left(60)},
+               {QStringLiteral("CheckOutOfficerNumber"), CheckOutOfficerNumber},
+               {QStringLiteral("ClockStopsFlag"), ClockStopsFlag}});
 }
 
 int TdtmSentencingNew::CheckOutIn_CheckIn(const QString &BookNo, const QDateTime &CheckInTime,

@@ -10,6 +10,9 @@
 class TKvxConfigInfo;
 class TKvxSQLDatabase;
 class TKvxMSQuery;
+namespace db {
+class Connection;
+}
 
 class TdtmSentencingNew : public QObject {
     Q_OBJECT
@@ -58,6 +61,14 @@ public:
     void CheckOutIn_CheckOut(const QString &BookNo, const QString &UniqueKey, const QDateTime &CheckOutTime,
                              int CheckOutReasonCode, const QString &CheckOutOfficerName,
                              const QString &CheckOutOfficerNumber, bool ClockStopsFlag);
+    // The two check-out statements on a connection of the caller's (its transaction).
+    static int CheckInOut_CheckOutOn(db::Connection &c, const QString &BookNo, const QDateTime &CheckOutTime,
+                                     int CheckOutReasonCode, const QString &CheckOutOfficerName,
+                                     const QString &CheckOutOfficerNumber);
+    static void CheckOutIn_CheckOutOn(db::Connection &c, const QString &BookNo, const QString &UniqueKey,
+                                      const QDateTime &CheckOutTime, int CheckOutReasonCode,
+                                      const QString &CheckOutOfficerName,
+                                      const QString &CheckOutOfficerNumber, bool ClockStopsFlag);
     int CheckOutIn_CheckIn(const QString &BookNo, const QDateTime &CheckInTime, int CheckInReasonCode,
                            const QString &CheckInOfficerName, const QString &CheckInOfficerNumber);
 };
