@@ -26,6 +26,8 @@
 #include "housing/dmCheckInOut.h"
 #include "housing/dtmCell.h"
 #include "housing/frmCellMaintenanceHold.h"
+#include "housing/frmCheckInGroup.h"
+#include "housing/frmCheckInOut.h"
 #include "housing/frmGroupCheckOut.h"
 #include "housing/frmHeadCountDiscrep.h"
 #include "housing/frmReservedCells.h"
@@ -216,9 +218,11 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterTransportationFrame();
     RegisterCaseFrame();
     // The main window's check-in and check-out are the housing subsystem's work.
-    SetCheckInOutLink({NewCheckInOutModule,
-                       [](const QString &bookNo) { return !dtmCell || dtmCell->InmatePropertyReleased(bookNo); },
-                       ViewGroupCheckOut});
+    SetCheckInOutLink(
+        {NewCheckInOutModule,
+         [](const QString &bookNo) { return !dtmCell || dtmCell->InmatePropertyReleased(bookNo); },
+         ViewGroupCheckOut, ViewGroupCheckIn, TfrmCheckInOut::ViewCheckInOut,
+         TfrmCheckInOut::ViewCheckInOutAllInmates});
     SetHeadCountWindow(ViewHeadCountDiscrep);
     RegisterReportLaunches();
     try {

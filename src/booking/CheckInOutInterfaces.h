@@ -48,6 +48,12 @@ struct TCheckInOutLink {
     std::function<bool(const QString &bookNo)> InmatePropertyReleased;
     // The group check-out window.
     std::function<void()> ViewGroupCheckOut;
+    // The group check-in window.
+    std::function<void()> ViewGroupCheckIn;
+    // The check-in/out log of one booking (deleting offered when `canDelete` and not released),
+    // and of every current booking.
+    std::function<void(const QString &bookNo, bool inmateReleased, bool canDelete)> ViewCheckInOut;
+    std::function<void()> ViewCheckInOutAllInmates;
 };
 
 void SetCheckInOutLink(TCheckInOutLink link);

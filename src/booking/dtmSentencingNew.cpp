@@ -22,6 +22,24 @@ TdtmSentencingNew::TdtmSentencingNew(QObject *owner) : QObject(owner) {
             "CaseTimeRemaining, UNIQUEKEY FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = :BookNo "
             "ORDER BY CaseGroup, CaseOrder"));
     qryTvxCase_SelectAll->readOnly = true;
+    // Both ends count: an absence contains the moments of its check-out and of its check-in.
+    const QString absences = QStringLiteral(
+        "SELECT O.CheckOutTime, O.CheckInTime, COALESCE(R.CheckInOutReasonString, 'Unknown') AS Reason "
+        "FROM CheckOutIn O (READUNCOMMITTED) LEFT JOIN CfgCheckInOutReasons R (READUNCOMMITTED) ON "
+        "R.CheckInOutReasonCode = O.CheckOutReasonCode WHERE O.BookNo = :BookNo AND ");
+    const QString contains =
+        QStringLiteral("(O.CheckOutTime <= :CheckOutDateTime AND O.CheckInTime >= :CheckOutDateTime)");
+    const QString order = QStringLiteral(" ORDER BY O.CheckOutTime");
+    qryCheckCheckOutTime = NewModuleQuery(this, "qryCheckCheckOutTime", dbJAIL, absences + contains + order);
+    qryCheckCheckInTime = NewModuleQuery(
+        this, "qryCheckCheckInTime", dbJAIL,
+        absences +
+            QStringLiteral("((O.CheckInTime < :CheckOutDateTime AND O.CheckInTime > (SELECT "
+                           "MAX(P.CheckOutTime) FROM CheckOutIn P (READUNCOMMITTED) WHERE P.BookNo = "
+                           ":BookNo AND P.CheckInTime IS NULL)) OR ") +
+            contains + QStringLiteral(")") + order);
+    for (TKvxMSQuery *q : {qryCheckCheckOutTime, qryCheckCheckInTime})
+        q->readOnly = true;
     GuardBuiltWithDBConnected(
         qryTvxCase_SelectAll, &xbBuiltWithDBConnected,
         QStringLiteral("dmSentencingNew:  You built the Application with the DB connected, please close \r\n"
@@ -127,7 +145,15 @@ void TdtmSentencingNew::CheckInOut_CheckIn(const QString &BookNo, const QString 
 int TdtmSentencingNew::CheckInOut_CheckOut(const QString &BookNo, const QDateTime &CheckOutTime,
                                            int CheckOutReasonCode, const QString &CheckOutOfficerName,
                                            const QString &CheckOutOfficerNumber) {
-    return dbJAIL->execute(
+    return CheckInOut_CheckOutOn(*dbJAIL, BookNo, CheckOutTime, CheckOutReasonCode, CheckOutOfficerName,
+                                 CheckOutOfficerNumber);
+}
+
+int TdtmSentencingNew::CheckInOut_CheckOutOn(db::Connection &c, const QString &BookNo,
+                                             const QDateTime &CheckOutTime, int CheckOutReasonCode,
+                                             const QString &CheckOutOfficerName,
+                                             const QString &CheckOutOfficerNumber) {
+    return c.execute(
         QStringLiteral(
             "UPDATE CheckInOut SET CheckOutTime = :CheckOutTime, CheckOutReasonCode = "
             ":CheckOutReasonCode, CheckOutOfficerName = :CheckOutOfficerName, CheckOutOfficerNumber = "
@@ -143,18 +169,25 @@ void TdtmSentencingNew::CheckOutIn_CheckOut(const QString &BookNo, const QString
                                             const QDateTime &CheckOutTime, int CheckOutReasonCode,
                                             const QString &CheckOutOfficerName,
                                             const QString &CheckOutOfficerNumber, bool ClockStopsFlag) {
-    dbJAIL->execute(
-        QStringLiteral("INSERT INTO CheckOutIn (BookNo, UniqueKey, CheckOutTime, CheckOutReasonCode, "
-                       "CheckOutOfficerName, CheckOutOfficerNumber, ClockStopsFlag) VALUES (:BookNo, "
-                       ":UniqueKey, :CheckOutTime, :CheckOutReasonCode, :CheckOutOfficerName, "
-                       ":CheckOutOfficerNumber, :ClockStopsFlag)"),
-        {{QStringLiteral("BookNo"), BookNo},
-         {QStringLiteral("UniqueKey"), UniqueKey},
-         {QStringLiteral("CheckOutTime"), CheckOutTime},
-         {QStringLiteral("CheckOutReasonCode"), CheckOutReasonCode},
-         {QStringLiteral("CheckOutOfficerName"), CheckOutOfficerName.left(60)},
-         {QStringLiteral("CheckOutOfficerNumber"), CheckOutOfficerNumber},
-         {QStringLiteral("ClockStopsFlag"), ClockStopsFlag}});
+    CheckOutIn_CheckOutOn(*dbJAIL, BookNo, UniqueKey, CheckOutTime, CheckOutReasonCode, CheckOutOfficerName,
+                          CheckOutOfficerNumber, ClockStopsFlag);
+}
+
+void TdtmSentencingNew::CheckOutIn_CheckOutOn(db::Connection &c, const QString &BookNo,
+                                              const QString &UniqueKey, const QDateTime &CheckOutTime,
+                                              int CheckOutReasonCode, const QString &CheckOutOfficerName,
+                                              const QString &CheckOutOfficerNumber, bool ClockStopsFlag) {
+    c.execute(QStringLiteral("INSERT INTO CheckOutIn (BookNo, UniqueKey, CheckOutTime, CheckOutReasonCode, "
+                             "CheckOutOfficerName, CheckOutOfficerNumber, ClockStopsFlag) VALUES (:BookNo, "
+                             ":UniqueKey, :CheckOutTime, :CheckOutReasonCode, :CheckOutOfficerName, "
+                             ":CheckOutOfficerNumber, :ClockStopsFlag)"),
+              {{QStringLiteral("BookNo"), BookNo},
+               {QStringLiteral("UniqueKey"), UniqueKey},
+               {QStringLiteral("CheckOutTime"), CheckOutTime},
+               {QStringLiteral("CheckOutReasonCode"), CheckOutReasonCode},
+               {QStringLiteral("CheckOutOfficerName"), CheckOutOfficerName.left(60)},
+               {QStringLiteral("CheckOutOfficerNumber"), CheckOutOfficerNumber},
+               {QStringLiteral("ClockStopsFlag"), ClockStopsFlag}});
 }
 
 int TdtmSentencingNew::CheckOutIn_CheckIn(const QString &BookNo, const QDateTime &CheckInTime,

@@ -10,6 +10,9 @@
 class TKvxConfigInfo;
 class TKvxSQLDatabase;
 class TKvxMSQuery;
+namespace db {
+class Connection;
+}
 
 class TdtmSentencingNew : public QObject {
     Q_OBJECT
@@ -21,6 +24,13 @@ public:
     TKvxSQLDatabase *dbJAIL = nullptr; // program ID "JAIL"
     // All cases of :BookNo with their sentence columns, in sentence order.
     TKvxMSQuery *qryTvxCase_SelectAll = nullptr;
+    // The date checks of check-in and check-out, on :BookNo and :CheckOutDateTime, each absence
+    // (CheckOutIn) with CheckOutTime, CheckInTime and the reason's text ("Unknown" without one).
+    // qryCheckCheckOutTime: the closed absences that contain the moment. qryCheckCheckInTime, for a
+    // check-in at the moment: those too, and the closed absences that ended before it but after the
+    // booking's open absence began.
+    TKvxMSQuery *qryCheckCheckOutTime = nullptr;
+    TKvxMSQuery *qryCheckCheckInTime = nullptr;
 
     // Group Sentencing of the shared settings, read at creation.
     bool xbUseDefaultCTSFromBookingTime = false;
@@ -51,6 +61,14 @@ public:
     void CheckOutIn_CheckOut(const QString &BookNo, const QString &UniqueKey, const QDateTime &CheckOutTime,
                              int CheckOutReasonCode, const QString &CheckOutOfficerName,
                              const QString &CheckOutOfficerNumber, bool ClockStopsFlag);
+    // The two check-out statements on a connection of the caller's (its transaction).
+    static int CheckInOut_CheckOutOn(db::Connection &c, const QString &BookNo, const QDateTime &CheckOutTime,
+                                     int CheckOutReasonCode, const QString &CheckOutOfficerName,
+                                     const QString &CheckOutOfficerNumber);
+    static void CheckOutIn_CheckOutOn(db::Connection &c, const QString &BookNo, const QString &UniqueKey,
+                                      const QDateTime &CheckOutTime, int CheckOutReasonCode,
+                                      const QString &CheckOutOfficerName,
+                                      const QString &CheckOutOfficerNumber, bool ClockStopsFlag);
     int CheckOutIn_CheckIn(const QString &BookNo, const QDateTime &CheckInTime, int CheckInReasonCode,
                            const QString &CheckInOfficerName, const QString &CheckInOfficerNumber);
 };

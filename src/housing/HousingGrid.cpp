@@ -50,7 +50,8 @@ private:
 } // namespace
 
 QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataSet,
-                           const QList<ui::DataSetModel::Column> &columns, THousingCellRule rule) {
+                           const QList<ui::DataSetModel::Column> &columns, THousingCellRule rule,
+                           bool followCurrentRow) {
     auto *grid = new QTableView(parent);
     grid->setObjectName(QLatin1String(name));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -60,7 +61,10 @@ QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataS
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     auto *model = new ui::DataSetModel(dataSet, grid);
     model->setColumns(columns);
-    ui::linkView(grid, model);
+    if (followCurrentRow)
+        ui::linkView(grid, model);
+    else
+        grid->setModel(model);
     // No title is cut: a column is at least as wide as its title.
     const QFontMetrics metrics(grid->horizontalHeader()->font());
     for (int c = 0; c < columns.size(); ++c)

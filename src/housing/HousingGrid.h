@@ -11,8 +11,10 @@ class QWidget;
 // The colours of one cell from its field name and the values of its row.
 using THousingCellRule = std::function<ui::GridCellColors(const QString &field, const ui::GridRowValue &row)>;
 
+// `followCurrentRow` false: the grid's selection is its own (marks), apart from the current row.
 QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataSet,
-                           const QList<ui::DataSetModel::Column> &columns, THousingCellRule rule = {});
+                           const QList<ui::DataSetModel::Column> &columns, THousingCellRule rule = {},
+                           bool followCurrentRow = true);
 
 // A plain list whose columns are sized in characters of the grid's font.
 struct THousingColumn {

@@ -198,9 +198,9 @@ bool TdmCheckInOut::runGuarded(db::DataSet *InmateSource, const QString &inOrOut
 
 namespace {
 // The booking row changes only while it is still in the state the operation expects.
-void guardedBookingUpdate(db::Connection &c, const QString &sql, const QString &bookNo) {
-    if (c.execute(sql, {{QStringLiteral("FACICODE"), dtmTarvex->xsFacilityID},
-                        {QStringLiteral("BOOKNO"), bookNo}}) != 1)
+void guardedBookingUpdate(db::Connection &c, const QString &sql, const QString &facility,
+                          const QString &bookNo) {
+    if (c.execute(sql, {{QStringLiteral("FACICODE"), facility}, {QStringLiteral("BOOKNO"), bookNo}}) != 1)
         throw AnotherUserFirst{};
 }
 } // namespace
@@ -216,7 +216,7 @@ bool TdmCheckInOut::CheckInInmate(db::DataSet *InmateSource, const TReasonInfo &
             c,
             QStringLiteral("UPDATE TARVEX SET NAMERELEAS = 0, CHECKEDIN = 1 WHERE FACICODE = "
                            ":FACICODE AND BOOKNO = :BOOKNO AND CheckedIn = 0"),
-            bookNo);
+            dtmTarvex->xsFacilityID, bookNo);
         dtmSentencingNew->CheckInOut_CheckIn(bookNo, NewUniqueKey(), CheckInTime, CheckInReason.ReasonCode,
                                              FUserLongName, FUserPerNo, NewUniqueKey());
         dtmSentencingNew->CheckOutIn_CheckIn(bookNo, CheckInTime, CheckInReason.ReasonCode, FUserLongName,
@@ -224,53 +224,45 @@ bool TdmCheckInOut::CheckInInmate(db::DataSet *InmateSource, const TReasonInfo &
     });
 }
 
+void TdmCheckInOut::CheckOutOnConnection(db::Connection &c, db::DataSet *InmateSource, const QString &bookNo,
+                                         const QString &facility, const QString &mniNo,
+                                         const TReasonInfo &CheckOutReason, const QDateTime &CheckOutTime,
+                                         bool ReleaseProperty, const QString &officerName,
+                                         const QString &officerNo) {
+    TdtmCell::CheckOutOfCellOnConnection(c, bookNo, sourceCellKey(InmateSource),
+                                         !sourceNull(InmateSource, "CELLKEY"),
+                                         sourceText(InmateSource, "CELLNO"), sourceText(InmateSource, "BED"),
+                                         sourceText(InmateSource, "KORVID"), CheckOutReason.KeepCell);
+    // Fixed texts only: the place columns are emptied when the inmate gives up the cell.
+    guardedBookingUpdate(
+        c,
+        QStringLiteral("UPDATE TARVEX SET NAMERELEAS = 1, CHECKEDIN = 0") +
+            (CheckOutReason.KeepCell ? QString()
+                                     : QStringLiteral(", CellKey = Null, CellLocation = Null, Phase = Null, "
+                                                      "Floor = Null, Bed = Null, Tower = Null, Pod = Null, "
+                                                      "CellNo = Null")) +
+            QStringLiteral(" WHERE FACICODE = :FACICODE AND BOOKNO = :BOOKNO AND CheckedIn = 1"),
+        facility, bookNo);
+    if (ReleaseProperty) {
+        const QString toName = sourceText(InmateSource, "LNAME") + QStringLiteral(", ") +
+                               sourceText(InmateSource, "FNAME") + QStringLiteral(" ") +
+                               sourceText(InmateSource, "MNAME");
+        if (!dtmCell->ReleasePropertyOnInmateRelease(bookNo, mniNo, officerName, officerNo, toName, &c))
+            throw PropertyRefused{};
+    }
+    TdtmSentencingNew::CheckInOut_CheckOutOn(c, bookNo, CheckOutTime, CheckOutReason.ReasonCode, officerName,
+                                             officerNo);
+    TdtmSentencingNew::CheckOutIn_CheckOutOn(c, bookNo, NewUniqueKey(), CheckOutTime,
+                                             CheckOutReason.ReasonCode, officerName, officerNo,
+                                             CheckOutReason.StopClock);
+}
+
 bool TdmCheckInOut::CheckOutInmate(db::DataSet *InmateSource, const TReasonInfo &CheckOutReason,
                                    const QDateTime &CheckOutTime, bool ReleaseProperty) {
     try {
         return runGuarded(InmateSource, QStringLiteral("out"), [&](db::Connection &c, const QString &bookNo) {
-            const int cellKey = sourceCellKey(InmateSource);
-            const QString cellNo = sourceText(InmateSource, "CELLNO");
-            if (CheckOutReason.KeepCell) {
-                dtmCell->AddCellMovementToMoveTable(bookNo, QStringLiteral("Checked Out Of Cell"), cellNo,
-                                                    cellKey, &c);
-            } else {
-                dtmCell->AddCellMovementToMoveTable(bookNo, QStringLiteral("Remove From Cell"), cellNo,
-                                                    cellKey, &c);
-                dtmCell->SubtracInmateFromCell(cellKey, &c);
-                const QString bed = sourceText(InmateSource, "BED");
-                if (!sourceNull(InmateSource, "CELLKEY") && !bed.isEmpty()) {
-                    bool whole = false;
-                    const int bedKey = bed.toInt(&whole);
-                    if (!whole) throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(bed));
-                    dtmCell->UpdateBedOccupancy(cellKey, bedKey, QString(), &c);
-                }
-                dtmCell->UpdateKeepFromListInmateCell(sourceText(InmateSource, "KORVID"), QString(),
-                                                      QString(), &c);
-            }
-            // Fixed texts only: the place columns are emptied when the inmate gives up the cell.
-            guardedBookingUpdate(
-                c,
-                QStringLiteral("UPDATE TARVEX SET NAMERELEAS = 1, CHECKEDIN = 0") +
-                    (CheckOutReason.KeepCell
-                         ? QString()
-                         : QStringLiteral(", CellKey = Null, CellLocation = Null, Phase = Null, "
-                                          "Floor = Null, Bed = Null, Tower = Null, Pod = Null, "
-                                          "CellNo = Null")) +
-                    QStringLiteral(" WHERE FACICODE = :FACICODE AND BOOKNO = :BOOKNO AND CheckedIn = 1"),
-                bookNo);
-            if (ReleaseProperty) {
-                const QString toName = sourceText(InmateSource, "LNAME") + QStringLiteral(", ") +
-                                       sourceText(InmateSource, "FNAME") + QStringLiteral(" ") +
-                                       sourceText(InmateSource, "MNAME");
-                if (!dtmCell->ReleasePropertyOnInmateRelease(bookNo, dtmTarvex->xsTvxMNINO, FUserLongName,
-                                                             FUserPerNo, toName, &c))
-                    throw PropertyRefused{};
-            }
-            dtmSentencingNew->CheckInOut_CheckOut(bookNo, CheckOutTime, CheckOutReason.ReasonCode,
-                                                  FUserLongName, FUserPerNo);
-            dtmSentencingNew->CheckOutIn_CheckOut(bookNo, NewUniqueKey(), CheckOutTime,
-                                                  CheckOutReason.ReasonCode, FUserLongName, FUserPerNo,
-                                                  CheckOutReason.StopClock);
+            CheckOutOnConnection(c, InmateSource, bookNo, dtmTarvex->xsFacilityID, dtmTarvex->xsTvxMNINO,
+                                 CheckOutReason, CheckOutTime, ReleaseProperty, FUserLongName, FUserPerNo);
         });
     } catch (const PropertyRefused &) {
         ui::MessageBox::warning(

@@ -39,6 +39,15 @@ public:
     bool CheckOutInmate(db::DataSet *InmateSource, const TReasonInfo &CheckOutReason,
                         const QDateTime &CheckOutTime, bool ReleaseProperty) override;
 
+    // The writes of one check-out on `c`, inside the caller's transaction, for booking `bookNo`
+    // (the row source on that inmate) in `facility`, by the officer named. Raises when the booking row is
+    // no longer checked in there, when the property cannot be released, and on any failure.
+    static void CheckOutOnConnection(db::Connection &c, db::DataSet *InmateSource, const QString &bookNo,
+                                     const QString &facility, const QString &mniNo,
+                                     const TReasonInfo &CheckOutReason, const QDateTime &CheckOutTime,
+                                     bool ReleaseProperty, const QString &officerName,
+                                     const QString &officerNo);
+
     // The text shown when another workstation changed the booking first ("in" or "out").
     static QString AnotherUserText(const QString &inOrOut, const QString &name);
 

@@ -479,14 +479,37 @@ bool TdtmCell::InmateEnemyReserveOnDormCell(int cellKey, const QString &personNo
     }
 }
 
+namespace {
+void keepFromPlace(db::Connection &c, const QString &personNo, const QString &facility, const QString &cellText) {
+    c.execute(QStringLiteral("UPDATE TVXKPFROM SET FACILITY = :FACILITY, CELLNO = :CELLNO WHERE KPF_MNINO = :MNINO"),
+              {{QStringLiteral("FACILITY"), facility},
+               {QStringLiteral("CELLNO"), cellText},
+               {QStringLiteral("MNINO"), personNo}});
+}
+} // namespace
+
 void TdtmCell::UpdateKeepFromListInmateCell(const QString &personNo, const QString &facility,
                                             const QString &cellText, db::Connection *connection) {
-    conn(connection)
-        ->execute(QStringLiteral(
-                      "UPDATE TVXKPFROM SET FACILITY = :FACILITY, CELLNO = :CELLNO WHERE KPF_MNINO = :MNINO"),
-                  {{QStringLiteral("FACILITY"), facility},
-                   {QStringLiteral("CELLNO"), cellText},
-                   {QStringLiteral("MNINO"), personNo}});
+    keepFromPlace(*conn(connection), personNo, facility, cellText);
+}
+
+void TdtmCell::CheckOutOfCellOnConnection(db::Connection &c, const QString &bookNo, int cellKey, bool hasCellKey,
+                                          const QString &cellText, const QString &bed, const QString &personNo,
+                                          bool keepCell) {
+    const QString by = dtmCell ? dtmCell->createdByKey() : QString();
+    if (keepCell) {
+        appendMove(c, bookNo, QStringLiteral("Checked Out Of Cell - ") + cellText, cellKey, true, by);
+        return;
+    }
+    appendMove(c, bookNo, QStringLiteral("Remove From Cell - ") + cellText, cellKey, true, by);
+    if (cellKey != 0) countOut(c, cellKey);
+    if (hasCellKey && !bed.isEmpty()) {
+        bool whole = false;
+        const int bedKey = bed.toInt(&whole);
+        if (!whole) throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(bed));
+        if (cellKey != 0 && bedKey != 0) setBedFree(c, cellKey, bedKey, true);
+    }
+    keepFromPlace(c, personNo, QString(), QString());
 }
 
 // --- property ---------------------------------------------------------------------------------

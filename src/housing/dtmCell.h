@@ -101,6 +101,14 @@ public:
     // --- keep-away ---------------------------------------------------------------------------
     bool InmateEnemyHouseOnDormCell(int cellKey, const QString &personNo, const QString &bookNo);
     bool InmateEnemyReserveOnDormCell(int cellKey, const QString &personNo);
+    // The cell steps of a check-out on `c`, inside the caller's transaction: the movement "Checked
+    // Out Of Cell" when the inmate keeps cell and bed; otherwise "Remove From Cell", the count, the
+    // bed (`bed` a bed key, only when the booking has a cell key) and the place shown on other
+    // inmates' keep-away rows naming the person. Raises on any failure (a bed that is no whole number
+    // too), so that the caller's transaction leaves nothing.
+    static void CheckOutOfCellOnConnection(db::Connection &c, const QString &bookNo, int cellKey, bool hasCellKey,
+                                           const QString &cellText, const QString &bed, const QString &personNo,
+                                           bool keepCell);
     void UpdateKeepFromListInmateCell(const QString &personNo, const QString &facility,
                                       const QString &cellText, db::Connection *connection = nullptr);
 

@@ -1,19 +1,23 @@
 #include "frmGroupCheckOut.h"
+#include "HousingGrid.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmTarvex.h"
 #include "dmCheckInOut.h"
 #include "dtmCell.h"
+#include "foundation/config/ModuleDataSets.h"
 #include "foundation/data/FieldText.h"
+#include "foundation/data/KvxGridSortLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/StringDateHelpers.h"
 #include "foundation/forms/frmTimeStampEntry.h"
+#include "frmProgressBar.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/DataSetModel.h"
 #include "platform/ui/MessageBox.h"
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QPushButton>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -25,121 +29,210 @@ const char *const kGroupListSql = "SELECT UniqueKey, CheckedIn, KORVID, BookNo, 
                                   "(READUNCOMMITTED) WHERE FACICODE = :FACICODE "
                                   "AND CHECKEDIN = :CHECKEDIN &UserFilter ORDER BY LName, FName, MName";
 
-QString groupText(const db::DataSet *list, const char *field) {
-    return CurrentRowText(list, field).trimmed();
+// "Inmate B1 DOE, JOHN Q added." of a row of the list.
+QString selectionAction(const db::DataSet *list, int row, const char *what) {
+    return QStringLiteral("Inmate %1 %2 %3.")
+        .arg(TGroupCheckInOutForm::ValueAt(list, row, "BookNo").toString().trimmed(),
+             FormatPersonName(TGroupCheckInOutForm::ValueAt(list, row, "FName").toString().trimmed(),
+                              TGroupCheckInOutForm::ValueAt(list, row, "MName").toString().trimmed(),
+                              TGroupCheckInOutForm::ValueAt(list, row, "LName").toString().trimmed(),
+                              QString()),
+             QLatin1String(what));
 }
 
-// "B1 DOE, JOHN Q": a line of the run's messages for the list's current row.
-QString inmateLine(const db::DataSet *list) {
-    return groupText(list, "BookNo") + QStringLiteral(" ") + groupText(list, "LName") + QStringLiteral(", ") +
-           groupText(list, "FName") + QStringLiteral(" ") + groupText(list, "MName");
-}
+// The lower grid: Delete or a double click takes the inmate off the selection.
+class TSelectedKeys : public QObject {
+public:
+    TSelectedKeys(TfrmGroupCheckOut *form, QTableView *grid) : QObject(grid), m_form(form), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Delete) {
+            removeCurrent();
+            return true;
+        }
+        return false;
+    }
+
+public:
+    void removeCurrent() {
+        const db::DataSet *s = m_form->vrtSelectedInmates;
+        const QModelIndex i = m_grid->currentIndex();
+        if (!s->isActive() || !i.isValid()) return;
+        m_form->RemoveSelected(TGroupCheckInOutForm::ValueAt(s, i.row(), "BookNo").toString().trimmed());
+    }
+
+private:
+    TfrmGroupCheckOut *m_form;
+    QTableView *m_grid;
+};
 
 } // namespace
 
-TfrmGroupCheckOut::TfrmGroupCheckOut(QWidget *owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("frmGroupCheckOut"));
-    setWindowTitle(QStringLiteral("Group Check Out"));
-    resize(1024, 740);
-    auto *layout = new QVBoxLayout(this);
-    dgrInmates = new QTableView(this);
-    dgrInmates->setObjectName(QStringLiteral("dgrInmates"));
-    m_model = new ui::DataSetModel(dtmTarvex->qryGroupCheckInOut, dgrInmates);
-    const int w = fontMetrics().averageCharWidth();
-    const QList<ui::DataSetModel::Column> columns{
-        {QStringLiteral("BookNo"), QStringLiteral("Booking No"), 22 * w},
-        {QStringLiteral("LName"), QStringLiteral("Last Name"), 20 * w},
-        {QStringLiteral("FName"), QStringLiteral("First Name"), 20 * w},
-        {QStringLiteral("MName"), QStringLiteral("Middle Name"), 20 * w},
-        {QStringLiteral("CellNo"), QStringLiteral("Cell"), 35 * w},
-        {QStringLiteral("Weekener"), QStringLiteral("Weekender"), 10 * w}};
-    m_model->setColumns(columns);
-    dgrInmates->setModel(m_model);
-    for (int c = 0; c < columns.size(); ++c)
-        dgrInmates->setColumnWidth(c, columns[c].width);
-    dgrInmates->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    dgrInmates->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgrInmates->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dgrInmates->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgrInmates->verticalHeader()->hide();
-    dgrInmates->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(dgrInmates, 1);
-    auto *buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    btnSelectAll = button("btnSelectAll", QStringLiteral("&Select All"));
-    btnClearSelected = button("btnClearSelected", QStringLiteral("C&lear Selected"));
-    buttons->addStretch();
-    btnCheckOut = button("btnCheckOut", QStringLiteral("C&heck Out"));
-    btnClose = button("btnClose", QStringLiteral("&Close"));
-    layout->addLayout(buttons);
-    connect(btnSelectAll, &QPushButton::clicked, dgrInmates, &QTableView::selectAll);
-    connect(btnClearSelected, &QPushButton::clicked, dgrInmates, &QTableView::clearSelection);
-    connect(btnCheckOut, &QPushButton::clicked, this, &TfrmGroupCheckOut::btnCheckOutClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+TfrmGroupCheckOut::TfrmGroupCheckOut(QWidget *owner)
+    : TGroupCheckInOutForm(owner, "frmGroupCheckOut", QStringLiteral("Group Check Out"),
+                           dtmTarvex->qryGroupCheckInOut, "btnCheckOut", QStringLiteral("C&heck Out"),
+                           false) {
+    lblAction = new QLabel(this);
+    lblAction->setObjectName(QStringLiteral("lblAction"));
+    m_body->addWidget(lblAction);
+    vrtSelectedInmates = NewModuleQuery(this, "vrtSelectedInmates", dtmTarvex->dbJAIL);
+    vrtSelectedInmates->readOnly = true;
+    const QFontMetrics fm(font());
+    const auto chars = [&fm](int n) { return n * fm.averageCharWidth() + 12; };
+    dgrSelectedInmates = NewHousingGrid(this, "dgrSelectedInmates", vrtSelectedInmates,
+                                        {{QStringLiteral("BookNo"), QStringLiteral("Booking No"), chars(18)},
+                                         {QStringLiteral("LName"), QStringLiteral("Last Name"), chars(20)},
+                                         {QStringLiteral("FName"), QStringLiteral("First Name"), chars(20)},
+                                         {QStringLiteral("MName"), QStringLiteral("Middle Name"), chars(20)},
+                                         {QStringLiteral("CellNo"), QStringLiteral("Cell"), chars(35)},
+                                         {QStringLiteral("Weekener"), QStringLiteral("Weekender"), chars(5)}},
+                                        GroupWeekenderColors, false);
+    dgrSelectedInmates->setToolTip(
+        QStringLiteral("Delete or a double click takes the inmate off the selection."));
+    auto *keys = new TSelectedKeys(this, dgrSelectedInmates);
+    dgrSelectedInmates->installEventFilter(keys);
+    connect(dgrSelectedInmates, &QTableView::doubleClicked, keys, [keys] { keys->removeCurrent(); });
+    m_body->addWidget(dgrSelectedInmates, 1);
+    connect(dgrInmates->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfrmGroupCheckOut::marksChanged);
+    readSelected();
+    lblCount->setText(QStringLiteral("0 Selected"));
 }
 
-QStringList TfrmGroupCheckOut::SelectedBookNos() const {
-    QStringList out;
-    const db::DataSet *list = dtmTarvex->qryGroupCheckInOut;
-    const db::Field *f = list->isActive() ? list->findField(QStringLiteral("BookNo")) : nullptr;
-    if (!f) return out;
-    for (const QModelIndex &i : dgrInmates->selectionModel()->selectedRows()) {
-        const QString b = list->valueAt(i.row(), f->index()).toString().trimmed();
-        if (!b.isEmpty() && !out.contains(b)) out << b;
-    }
-    out.sort();
-    return out;
+void TfrmGroupCheckOut::showCount() {
+    const int n = int(m_selected.size());
+    lblCount->setText(n == 1 ? QStringLiteral("1 Inmate Selected")
+                             : QStringLiteral("%1 Inmates Selected").arg(n));
 }
 
-void TfrmGroupCheckOut::btnCheckOutClick() {
-    db::DataSet *list = dtmTarvex->qryGroupCheckInOut;
-    if (!list->isActive() || list->isEmpty()) {
-        ui::MessageBox::information(QStringLiteral("There are no inmates available."));
-        return;
+// The selected bookings, each number a parameter of its own.
+void TfrmGroupCheckOut::readSelected() {
+    TKvxMSQuery *s = vrtSelectedInmates;
+    s->close();
+    QStringList names;
+    const QStringList books = m_selected.keys();
+    for (int i = 0; i < books.size(); ++i)
+        names << QStringLiteral(":S%1").arg(i);
+    s->setSql(QStringLiteral(
+                  "SELECT UniqueKey, BookNo, FName, LName, MName, CellNo, Weekener, KORVID, CellKey, Bed "
+                  "FROM TARVEX (READUNCOMMITTED) WHERE BookNo IN (") +
+              (names.isEmpty() ? QStringLiteral("NULL") : names.join(QStringLiteral(", "))) +
+              QStringLiteral(") ORDER BY BookNo"));
+    for (int i = 0; i < books.size(); ++i)
+        s->setParam(QStringLiteral("S%1").arg(i), books[i]);
+    s->open();
+}
+
+void TfrmGroupCheckOut::marksChanged(const QItemSelection &selected, const QItemSelection &deselected) {
+    if (m_quiet) return;
+    db::DataSet *list = List();
+    if (!list->isActive()) return;
+    QString action;
+    for (const QModelIndex &i : deselected.indexes()) {
+        if (i.column() != 0) continue;
+        const QString book = ValueAt(list, i.row(), "BookNo").toString().trimmed();
+        if (m_selected.remove(book)) action = selectionAction(list, i.row(), "removed");
     }
-    if (SelectedBookNos().isEmpty()) {
-        ui::MessageBox::information(QStringLiteral("Please select an inmate."));
-        return;
+    QItemSelection refused;
+    for (const QModelIndex &i : selected.indexes()) {
+        if (i.column() != 0) continue;
+        const QString book = ValueAt(list, i.row(), "BookNo").toString().trimmed();
+        if (book.isEmpty()) { // a row without a booking number cannot be selected
+            refused.select(i, i.siblingAtColumn(m_model->columnCount() - 1));
+            continue;
+        }
+        if (m_selected.contains(book)) continue;
+        m_selected.insert(book, ValueAt(list, i.row(), "UniqueKey").toString().trimmed());
+        action = selectionAction(list, i.row(), "added");
     }
+    if (!refused.isEmpty()) {
+        m_quiet = true;
+        dgrInmates->selectionModel()->select(refused, QItemSelectionModel::Deselect);
+        m_quiet = false;
+    }
+    if (!action.isEmpty()) lblAction->setText(action);
+    readSelected();
+    showCount();
+}
+
+void TfrmGroupCheckOut::RemoveSelected(const QString &bookNo) {
+    if (!m_selected.contains(bookNo)) return;
+    const db::DataSet *s = vrtSelectedInmates;
+    for (int r = 0; r < s->recordCount(); ++r)
+        if (ValueAt(s, r, "BookNo").toString().trimmed() == bookNo)
+            lblAction->setText(selectionAction(s, r, "removed"));
+    m_selected.remove(bookNo);
+    // The list row keeps its mark until the list is read again.
+    readSelected();
+    showCount();
+}
+
+void TfrmGroupCheckOut::SelectAll() {
+    const int before = int(m_selected.size());
+    m_quiet = true;
+    dgrInmates->selectAll();
+    m_quiet = false;
+    db::DataSet *list = List();
+    for (int r = 0; list->isActive() && r < list->recordCount(); ++r) {
+        const QString book = ValueAt(list, r, "BookNo").toString().trimmed();
+        if (!book.isEmpty() && !m_selected.contains(book))
+            m_selected.insert(book, ValueAt(list, r, "UniqueKey").toString().trimmed());
+    }
+    lblAction->setText(QStringLiteral("%1 inmates added.").arg(m_selected.size() - before));
+    readSelected();
+    showCount();
+}
+
+void TfrmGroupCheckOut::ClearSelected() {
+    lblAction->setText(QStringLiteral("%1 inmates removed.").arg(m_selected.size()));
+    m_quiet = true;
+    dgrInmates->clearSelection();
+    m_quiet = false;
+    m_selected.clear();
+    readSelected();
+    showCount();
+}
+
+QSet<QString> TfrmGroupCheckOut::KeysToKeep() const {
+    const QList<QString> keys = m_selected.values();
+    return QSet<QString>(keys.begin(), keys.end());
+}
+
+void TfrmGroupCheckOut::AfterRequery(const QSet<QString> &) {
+    // The selection is the window's own: every listed inmate of it is marked again.
+    m_quiet = true;
+    MarkKeys(KeysToKeep());
+    m_quiet = false;
+}
+
+bool TfrmGroupCheckOut::Run() {
+    if (!CanRun(!m_selected.isEmpty())) return false;
     bool done = false;
-    {
-        ui::WaitCursor wait;
-        dgrInmates->setEnabled(false);
-        done = GroupCheckOut();
-        dgrInmates->setEnabled(true);
-    }
-    if (done) {
-        accept();
-        return;
-    }
-    const QString key = groupText(list, "UniqueKey");
-    list->close();
-    list->open();
-    if (!key.isEmpty()) list->locate(QStringLiteral("UniqueKey"), key);
+    Busy([&] { done = GroupCheckOut(); });
+    if (!done) Requery(RowText(List(), "UniqueKey"));
+    return done;
 }
 
 bool TfrmGroupCheckOut::GroupCheckOut() {
     TdtmTarvex *t = dtmTarvex;
-    db::DataSet *list = t->qryGroupCheckInOut;
-    const QStringList books = SelectedBookNos();
+    readSelected();
+    TKvxMSQuery *inmates = vrtSelectedInmates;
     TdmCheckInOut module;
     dmCheckInOut = &module;
+    struct Clear {
+        ~Clear() { dmCheckInOut = nullptr; }
+    } clear;
     bool answer = false;
+    bool progress = false;
     try {
-        const QString back = groupText(list, "UniqueKey");
         // The warnings: each names the inmates it concerns and may end the run.
         const struct {
             const char *heading;
             std::function<bool()> applies;
         } warnings[] = {
             {"The following inmate(s) have pending warrants: \r\n\r\n",
-             [&] { return dtmJailMNI && dtmJailMNI->InmateHasWarrants(groupText(list, "KORVID")); }},
+             [&] { return dtmJailMNI && dtmJailMNI->InmateHasWarrants(RowText(inmates, "KORVID")); }},
             {"The following inmate(s) have pending cases : \r\n\r\n",
              [&] { return t->CheckIfCasesPending(); }},
             {"The following inmate(s) have victims that need to be notified: \r\n\r\n",
@@ -147,11 +240,10 @@ bool TfrmGroupCheckOut::GroupCheckOut() {
         };
         for (const auto &w : warnings) {
             QStringList lines;
-            for (const QString &b : books) {
-                if (!list->locate(QStringLiteral("BookNo"), b)) continue;
-                t->xsTvxMNINO = groupText(list, "KORVID");
-                t->xsTvxNO = b;
-                if (w.applies()) lines << inmateLine(list);
+            for (inmates->first(); !inmates->eof(); inmates->next()) {
+                t->xsTvxMNINO = RowText(inmates, "KORVID");
+                t->xsTvxNO = RowText(inmates, "BookNo");
+                if (w.applies()) lines << InmateLine(inmates);
             }
             if (!lines.isEmpty() &&
                 ui::MessageBox::ask(ui::BoxIcon::Warning,
@@ -160,7 +252,6 @@ bool TfrmGroupCheckOut::GroupCheckOut() {
                                     {ui::Yes, ui::No}) != ui::Yes)
                 return false;
         }
-        if (!back.isEmpty()) list->locate(QStringLiteral("UniqueKey"), back);
         TReasonInfo reason;
         if (!module.TryGetCheckOutReason(reason, this)) return false;
         QDateTime time;
@@ -169,9 +260,9 @@ bool TfrmGroupCheckOut::GroupCheckOut() {
             return false;
         // Every inmate's time first: nobody is checked out when one is refused.
         QString refused;
-        for (const QString &b : books)
-            if (list->locate(QStringLiteral("BookNo"), b) && module.CanCheckOutInmate(b, time) != cirOk)
-                refused += inmateLine(list) + QStringLiteral("\r\n");
+        for (inmates->first(); !inmates->eof(); inmates->next())
+            if (module.CanCheckOutInmate(RowText(inmates, "BookNo"), time) != cirOk)
+                refused += InmateLine(inmates) + QStringLiteral("\r\n");
         if (!refused.isEmpty()) {
             ui::MessageBox::message(
                 QStringLiteral("The check out time must be after the latest check in time. "
@@ -179,18 +270,26 @@ bool TfrmGroupCheckOut::GroupCheckOut() {
                 refused);
             return false;
         }
+        const int count = inmates->recordCount();
+        const auto progressText = [count](int position) {
+            return QStringLiteral("%1 of %2 inmates checked out.").arg(position).arg(count);
+        };
+        progress = count >= 11;
+        if (progress) TfrmProgressBar::_Execute(progressText(0), true, false, 0);
         bool askProperty = true, releaseProperty = false;
-        for (const QString &b : books) {
-            if (!list->locate(QStringLiteral("BookNo"), b)) continue;
-            t->xsTvxMNINO = groupText(list, "KORVID");
-            t->xsTvxNO = b;
-            if (askProperty && dtmCell && !dtmCell->InmatePropertyReleased(b)) {
-                const QString name = groupText(list, "LName") + QStringLiteral(", ") +
-                                     groupText(list, "FName") + QStringLiteral(" ") +
-                                     groupText(list, "MName");
+        int position = 0;
+        for (inmates->first(); !inmates->eof(); inmates->next()) {
+            ++position;
+            if (progress)
+                TfrmProgressBar::_Execute(progressText(position), false, false,
+                                          ProgressPercent(position, count));
+            const QString book = RowText(inmates, "BookNo");
+            t->xsTvxMNINO = RowText(inmates, "KORVID");
+            t->xsTvxNO = book;
+            if (askProperty && dtmCell && !dtmCell->InmatePropertyReleased(book)) {
                 const int a = ui::MessageBox::ask(
                     ui::BoxIcon::Question,
-                    QStringLiteral("Inmate's [") + name +
+                    QStringLiteral("Inmate's [") + InmateName(inmates) +
                         QStringLiteral(
                             "] property has not been released. Do you want to release property to "
                             "inmate? If you select Yes, property will automatically be released to "
@@ -200,14 +299,18 @@ bool TfrmGroupCheckOut::GroupCheckOut() {
                 releaseProperty = a == ui::Yes || a == ui::YesToAll;
                 askProperty = a != ui::NoToAll && a != ui::YesToAll;
             }
-            module.CheckOutInmate(list, reason, time, releaseProperty);
+            module.CheckOutInmate(inmates, reason, time, releaseProperty);
             answer = true;
         }
+        if (progress) TfrmProgressBar::_Execute(progressText(position), false, false, 100);
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
+        if (progress) TfrmProgressBar::_Execute(QString(), false, true, 0);
+        progress = false;
         ui::MessageBox::warning(QString::fromUtf8(e.what()) +
                                 QStringLiteral(" / procedure: TfrmGroupCheckInOut.CheckOut"));
     }
+    if (progress) TfrmProgressBar::_Execute(QString(), false, true, 0);
     return answer;
 }
 
@@ -224,5 +327,6 @@ void ViewGroupCheckOut() {
         db::DataSet *list;
         ~Close() { list->close(); }
     } closeList{list};
+    window.GridSorter->SetSortOrder(QStringLiteral("Name"), false);
     window.exec();
 }

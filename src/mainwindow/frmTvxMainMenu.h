@@ -100,6 +100,10 @@ public:
     void actInmateCheckInExecute();
     void actInmateCheckOutExecute();
     void actGroupCheckOutExecute();
+    void actGroupCheckInExecute();
+    // Check In / Out Logs › [inmate] › View and › All Inmates › View.
+    void actViewCheckInOutInmateLogExecute();
+    void actViewAllInmatesCheckInAndOutExecute();
     // Their enabling rules and captions named after the selected inmate.
     void UpdateCheckInOutActions();
     // Whether a check-out synchronises the commissary vendor files, by the setting
@@ -131,6 +135,7 @@ public:
             *miShowHideSavedSearches = nullptr, *miShowHideAdditionalDetails = nullptr,
             *miShowHidePreviousBookings = nullptr, *miHelp = nullptr, *miAbout = nullptr, *miLegend = nullptr,
             *miTabsTabs = nullptr, *miTabsFlat = nullptr, *miTabsButtons = nullptr;
+    QAction *actViewCheckInOutInmateLog = nullptr, *actViewAllInmatesCheckInAndOut = nullptr;
     QMenu *InmateRosters1 = nullptr;
     QAction *InactiveLongReport1 = nullptr, *LongReport1 = nullptr, *LongwithCasesCharges_Active = nullptr,
             *LongwithCasesCharges_Inactive = nullptr, *LongwithCasesCharges_Both = nullptr, *ShortRpt = nullptr,
@@ -182,6 +187,8 @@ private:
     void buildLabelPrinterMenu();
     // The housing entries (MainMenuHousing.cpp): their handlers and enabling rules.
     void connectHousingWindows();
+    // The group check-in and the check-in/out log entries (frmTvxMainMenuCheckInOut.cpp).
+    void connectCheckInOutWindows();
     void updateHousingActions();
     void actCellMaintenanceHoldExecute();
     void miReservedCellListingClick();

@@ -109,6 +109,12 @@ void TfrmTvxMainMenu::UpdateCheckInOutActions() {
         warn(e, "actGroupCheckOutUpdate");
     }
     try {
+        actGroupCheckIn->setEnabled(bool(CheckInOutLink().ViewGroupCheckIn) && !xbStationLock &&
+                                    xsAccessToCheckInInmate.trimmed().toUpper() == QLatin1String("FA"));
+    } catch (const std::exception &e) {
+        warn(e, "actGroupCheckInUpdate");
+    }
+    try {
         actInmateCheckIn->setEnabled(registered && !xbStationLock && levelNotXX(xsAccessToCheckInInmate) &&
                                      !checkedIn && tabAllows);
         actInmateCheckIn->setText(QStringLiteral("Check [ ") + name + QStringLiteral(" ] In"));
@@ -153,22 +159,73 @@ void TfrmTvxMainMenu::actInmateCheckInExecute() {
     }
 }
 
+void TfrmTvxMainMenu::connectCheckInOutWindows() {
+    LaterSubsystemActions.removeAll(actGroupCheckIn);
+    connect(actGroupCheckIn, &QAction::triggered, this, &TfrmTvxMainMenu::actGroupCheckInExecute);
+    // "View" heads the selected inmate's log entries and those of all inmates.
+    const auto view = [this](const char *name, const char *menu) {
+        auto *a = new QAction(QStringLiteral("View"), this);
+        a->setObjectName(QLatin1String(name));
+        if (auto *m = findChild<QMenu *>(QLatin1String(menu))) m->insertAction(m->actions().value(0), a);
+        return a;
+    };
+    actViewCheckInOutInmateLog = view("actViewCheckInOutInmateLog", "ViewXXLog");
+    actViewAllInmatesCheckInAndOut = view("actViewAllInmatesCheckInAndOut", "AllInmatesLog1");
+    connect(actViewCheckInOutInmateLog, &QAction::triggered, this,
+            &TfrmTvxMainMenu::actViewCheckInOutInmateLogExecute);
+    connect(actViewAllInmatesCheckInAndOut, &QAction::triggered, this,
+            &TfrmTvxMainMenu::actViewAllInmatesCheckInAndOutExecute);
+}
+
+namespace {
+// After a group window, also when it failed: the inmates done before a failure are done.
+template <typename Warn> void afterGroupWindow(TfrmTvxMainMenu *w, const Warn &warn) {
+    try {
+        dtmTarvex->UpdateTabsInmatesCountCaption(w->pgctrlInmates->currentIndex());
+        ReopenKeepPosition(dtmTarvex->qryTarvex_MainGrid);
+        w->MainMenuFilter();
+    } catch (const std::exception &e) {
+        warn(e);
+    }
+}
+} // namespace
+
 void TfrmTvxMainMenu::actGroupCheckOutExecute() {
     const TCheckInOutLink &link = CheckInOutLink();
     if (!link.ViewGroupCheckOut) return;
+    const auto fault = [this](const std::exception &e) { warn(e, "actGroupCheckOutExecute"); };
     try {
         link.ViewGroupCheckOut();
     } catch (const std::exception &e) {
-        warn(e, "actGroupCheckOutExecute");
+        fault(e);
     }
-    // Also after a failure: the inmates checked out before it are out.
+    afterGroupWindow(this, fault);
+}
+
+void TfrmTvxMainMenu::actGroupCheckInExecute() {
+    const TCheckInOutLink &link = CheckInOutLink();
+    if (!link.ViewGroupCheckIn) return;
+    const auto fault = [this](const std::exception &e) { warn(e, "actGroupCheckInExecute"); };
     try {
-        dtmTarvex->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
-        ReopenKeepPosition(dtmTarvex->qryTarvex_MainGrid);
-        MainMenuFilter();
+        link.ViewGroupCheckIn();
     } catch (const std::exception &e) {
-        warn(e, "actGroupCheckOutExecute");
+        fault(e);
     }
+    afterGroupWindow(this, fault);
+}
+
+void TfrmTvxMainMenu::actViewCheckInOutInmateLogExecute() {
+    const TCheckInOutLink &link = CheckInOutLink();
+    const db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    if (!link.ViewCheckInOut || !list->isActive() || list->isEmpty()) return;
+    // A booking of the released tab is released whatever the window's flag says.
+    link.ViewCheckInOut(CurrentRowText(list, "BOOKNO"),
+                        InmateReleased() || pgctrlInmates->currentIndex() == itReleased,
+                        xsAccessToDeleteCheckInOutRecords.trimmed().toUpper() == QLatin1String("FA"));
+}
+
+void TfrmTvxMainMenu::actViewAllInmatesCheckInAndOutExecute() {
+    if (CheckInOutLink().ViewCheckInOutAllInmates) CheckInOutLink().ViewCheckInOutAllInmates();
 }
 
 void TfrmTvxMainMenu::actInmateCheckOutExecute() {

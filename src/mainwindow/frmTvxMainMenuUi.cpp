@@ -211,6 +211,7 @@ void TfrmTvxMainMenu::buildMenus() {
     for (QAction *a : LaterSubsystemActions)
         a->setEnabled(false);
     connectHousingWindows();
+    connectCheckInOutWindows();
 
     for (QAction *a : {actRefreshInfo, actLockStation, actFind, miChangeSortOrder})
         addAction(a);

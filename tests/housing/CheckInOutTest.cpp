@@ -4,17 +4,28 @@
 // workstation's check-out first, and the commissary rule after a check-out.
 #include "HousingFixture.h"
 #include "booking/CheckInOutInterfaces.h"
+#include "booking/dtmSentencingNew.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "harness/ScriptedResponder.h"
 #include "housing/dmCheckInOut.h"
+#include "housing/frmCheckInGroup.h"
+#include "housing/frmCheckInOut.h"
+#include "housing/frmGroupCheckOut.h"
+#include "housing/frmProgressBar.h"
 #include "mainwindow/InmateListQuery.h"
 #include "mainwindow/frmTvxMainMenu.h"
+#include "platform/ui/LookupCombo.h"
 #include "platform/ui/LookupDialog.h"
 #include <QAction>
-#include <QMenu>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -161,6 +172,101 @@ protected:
     }
     static QString hm(const QDateTime &t) { return t.toString(QStringLiteral("hh:mm")); }
 
+    // More weekenders B4.. of the same facility, each checked in with a stay like the others.
+    void addBookings(int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            const QString b = QStringLiteral("B%1").arg(i);
+            jail->execute(
+                QStringLiteral(
+                    "INSERT INTO TARVEX (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, MNAME, FACICODE, "
+                    "FACILITY, NAMERELEAS, CHECKEDIN, WEEKENER) VALUES (:B, :K, :M, 'DOE', :B, 'Q', "
+                    "'MAIN', 'Main Jail', 0, 1, 1)"),
+                {{QStringLiteral("B"), b},
+                 {QStringLiteral("K"), QStringLiteral("K") + b},
+                 {QStringLiteral("M"), QStringLiteral("M") + b}});
+            addStay(b.toLatin1().constData(), base.addSecs(-3 * 3600));
+        }
+    }
+    // The booking checked out at `out` for COURT (the stay closed, the absence open), as a
+    // check-out leaves it.
+    void checkedOut(const QString &bookNo, const QDateTime &out) {
+        const db::Params p{{QStringLiteral("B"), bookNo}, {QStringLiteral("T"), out}};
+        jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 0, NAMERELEAS = 1 WHERE BOOKNO = :B"), p);
+        jail->execute(QStringLiteral("UPDATE CheckInOut SET CheckOutTime = :T, CheckOutReasonCode = 1 WHERE "
+                                     "BookNo = :B AND CheckOutTime IS NULL"),
+                      p);
+        jail->execute(
+            QStringLiteral("INSERT INTO CheckOutIn (BookNo, UniqueKey, CheckOutTime, CheckOutReasonCode, "
+                           "ClockStopsFlag) VALUES (:B, :K, :T, 1, 0)"),
+            {{QStringLiteral("B"), bookNo},
+             {QStringLiteral("T"), out},
+             {QStringLiteral("K"), NewUniqueKey()}});
+    }
+    // A closed absence of the booking, from `out` to `in`.
+    void pastAbsence(const char *bookNo, const QDateTime &out, const QDateTime &in) {
+        jail->execute(
+            QStringLiteral("INSERT INTO CheckOutIn (BookNo, UniqueKey, CheckOutTime, CheckOutReasonCode, "
+                           "ClockStopsFlag, CheckInTime, CheckInReasonCode) VALUES (:B, :K, :O, 2, 1, "
+                           ":I, 3)"),
+            {{QStringLiteral("B"), QLatin1String(bookNo)},
+             {QStringLiteral("K"), NewUniqueKey()},
+             {QStringLiteral("O"), out},
+             {QStringLiteral("I"), in}});
+    }
+    // Everything the history and the booking row hold of the booking, to compare before and after.
+    QStringList state(const char *bookNo) {
+        QStringList out = history("CheckInOut", bookNo) + history("CheckOutIn", bookNo) + moves(bookNo);
+        for (const char *c : {"CHECKEDIN", "NAMERELEAS", "CELLKEY", "CELLNO"})
+            out << booking(bookNo, c).toString();
+        return out;
+    }
+    // The group check-in window from the main window: marks every row (or those `mark` names), runs
+    // it with BACK at `at`, and closes the window when the run leaves it open.
+    void groupCheckIn(const QDateTime &at, const std::function<void(TfrmCheckInGroup &)> &beforeRun = {},
+                      bool expectDialogs = true) {
+        frmTvxMainMenu->UpdateActions();
+        ASSERT_TRUE(frmTvxMainMenu->actGroupCheckIn->isEnabled());
+        ui::ModalDriver driver;
+        driver.then("frmCheckInGroup", [&](ui::ModalWindow &w) {
+            auto *f = qobject_cast<TfrmCheckInGroup *>(w.widget());
+            ASSERT_NE(f, nullptr);
+            w.click("btnSelectAll");
+            if (beforeRun) beforeRun(*f);
+            w.click("btnCheckIn");
+            groupWindowClosedItself = !f->isVisible();
+            if (f->isVisible()) w.click("btnClose");
+        });
+        if (expectDialogs) {
+            driver.then("dlgCheckInOutReason", reasonStep("BACK"));
+            driver.then("frmTimeStampEntry", timeStep(at, "Check In"));
+        }
+        frmTvxMainMenu->actGroupCheckIn->trigger();
+        driver.verify();
+    }
+    // Every UPDATE of the booking's absences fails, inside whatever transaction runs it.
+    void failAbsenceUpdatesOf(const char *bookNo) {
+        QSqlQuery q(jail->sqlDatabase());
+        if (site->backend() == db::Backend::SQLite) {
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE TRIGGER fail_absence BEFORE UPDATE ON CheckOutIn WHEN "
+                                      "OLD.BookNo = '%1' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
+                           .arg(QLatin1String(bookNo))))
+                << q.lastError().text().toStdString();
+        } else {
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE FUNCTION jail.fail_absence() RETURNS trigger LANGUAGE plpgsql "
+                                      "AS $$ BEGIN IF OLD.bookno = '%1' THEN RAISE EXCEPTION 'injected "
+                                      "failure'; END IF; RETURN NEW; END $$")
+                           .arg(QLatin1String(bookNo))))
+                << q.lastError().text().toStdString();
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE TRIGGER fail_absence BEFORE UPDATE ON jail.checkoutin FOR EACH "
+                                      "ROW EXECUTE FUNCTION jail.fail_absence()")))
+                << q.lastError().text().toStdString();
+        }
+    }
+
+    bool groupWindowClosedItself = false;
     QDateTime base; // the minute the test began: every time it enters is whole minutes before it
     int cell = 0;
     QStringList shownReasons, reasonHeaders;
@@ -614,6 +720,343 @@ TEST_P(CheckInOutTest, GroupCheckOutRefusedForOneChecksOutNobody) {
     for (const char *b : {"B1", "B2", "B3"})
         EXPECT_EQ(booking(b, "CHECKEDIN").toInt(), 1) << b;
     EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CheckOutIn")).toInt(), 0);
+}
+
+// A group check-in writes each inmate in a transaction of its own: a failure inside the third
+// inmate's check-in (its absence cannot be closed) leaves that inmate exactly as before, including
+// the cell movement written earlier in the same transaction; the two before it are in, and the run
+// ends there with the window's message and the window left open.
+TEST_P(CheckInOutTest, GroupCheckInFailingThirdInmateIsLeftAsBefore) {
+    addBookings(4, 4);
+    ASSERT_NO_FATAL_FAILURE(start());
+    dtmCell->MoveInmateToCell(QStringLiteral("B3"), cell, bed(cell, 1)); // kept while out
+    for (const char *b : {"B1", "B2", "B3", "B4"})
+        checkedOut(QLatin1String(b), base.addSecs(-2 * 3600));
+    ASSERT_NO_FATAL_FAILURE(failAbsenceUpdatesOf("B3"));
+    const QStringList third = state("B3"), fourth = state("B4");
+    const QDateTime at = base.addSecs(-60);
+    ui::ScriptedResponder boxes;
+    boxes.expectContaining(QStringLiteral(" / procedure: TCheckInGroupForm.CheckIn"));
+    ASSERT_NO_FATAL_FAILURE(groupCheckIn(at));
+    boxes.verify();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].box.icon, ui::BoxIcon::Warning);
+    EXPECT_TRUE(boxes.shown()[0].box.text.contains(QStringLiteral("injected failure")));
+    EXPECT_FALSE(groupWindowClosedItself);
+    const QString out = hm(base.addSecs(-2 * 3600)), stayIn = hm(base.addSecs(-3 * 3600));
+    for (const char *b : {"B1", "B2"}) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(booking(b, "CHECKEDIN").toInt(), 1);
+        EXPECT_EQ(booking(b, "NAMERELEAS").toInt(), 0);
+        EXPECT_EQ(history("CheckOutIn", b), QStringList({QStringLiteral("%1|1|0|%2|3").arg(out, hm(at))}));
+        EXPECT_EQ(history("CheckInOut", b), QStringList({QStringLiteral("%1|-1|%2|1|-|-").arg(stayIn, out),
+                                                         QStringLiteral("%1|3|-|-|0100|-").arg(hm(at))}));
+    }
+    EXPECT_EQ(state("B3"), third);
+    EXPECT_EQ(state("B4"), fourth) << "the run ends at the failing inmate";
+}
+
+// Another workstation checks the third inmate in while the window is open: that inmate gets the
+// module's message and keeps the other workstation's state, the run goes on with the fourth, and the
+// report counts only the inmates this run checked in.
+TEST_P(CheckInOutTest, GroupCheckInGoesOnAfterAnotherWorkstationsCheckIn) {
+    addBookings(4, 4);
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const char *b : {"B1", "B2", "B3", "B4"})
+        checkedOut(QLatin1String(b), base.addSecs(-2 * 3600));
+    QStringList third;
+    ui::ScriptedResponder boxes;
+    boxes.expect(
+        ui::BoxIcon::Error,
+        QStringLiteral("Another user has checked in inmate [DOE, B3 Q]. The inmate will be updated."));
+    boxes.expect(ui::BoxIcon::Information, QStringLiteral("Successfully checked in 3 inmate(s)."));
+    ASSERT_NO_FATAL_FAILURE(groupCheckIn(base.addSecs(-60), [&](TfrmCheckInGroup &) {
+        jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 1, NAMERELEAS = 0 WHERE BOOKNO = 'B3'"));
+        third = state("B3");
+    }));
+    boxes.verify();
+    EXPECT_TRUE(groupWindowClosedItself);
+    EXPECT_EQ(state("B3"), third);
+    for (const char *b : {"B1", "B2", "B4"}) {
+        EXPECT_EQ(booking(b, "CHECKEDIN").toInt(), 1) << b;
+        EXPECT_EQ(history("CheckInOut", b).size(), 2) << b;
+    }
+}
+
+// The date checks: a check-in time inside a closed absence, or after a closed absence that ended
+// after the open one began, stops the whole run and names those inmates; an absence that ended
+// before the open one began does not count. The check-out check finds the absences that contain
+// the moment, both ends included.
+TEST_P(CheckInOutTest, GroupCheckInOverlappingAbsencesStopTheRun) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const char *b : {"B1", "B2", "B3"})
+        checkedOut(QLatin1String(b), base.addSecs(-2 * 3600));
+    pastAbsence("B1", base.addSecs(-20 * 60), base.addSecs(-5 * 60));    // contains the time
+    pastAbsence("B2", base.addSecs(-90 * 60), base.addSecs(-30 * 60));   // after the open check-out
+    pastAbsence("B3", base.addSecs(-6 * 3600), base.addSecs(-5 * 3600)); // before it
+    QStringList before;
+    for (const char *b : {"B1", "B2", "B3"})
+        before << state(b);
+    ui::ScriptedResponder boxes;
+    boxes.expect(
+        ui::BoxIcon::Warning,
+        QStringLiteral("The following inmate(s) were Checked Out during the selected time period: "
+                       "\r\n\r\nB1 DOE, B1 Q\r\nB2 DOE, B2 Q\r\n\r\nPlease select a new date and time "
+                       "or remove the inmates from the selection."));
+    ASSERT_NO_FATAL_FAILURE(groupCheckIn(base.addSecs(-10 * 60)));
+    boxes.verify();
+    EXPECT_FALSE(groupWindowClosedItself);
+    QStringList after;
+    for (const char *b : {"B1", "B2", "B3"})
+        after << state(b);
+    EXPECT_EQ(after, before) << "nobody is checked in";
+
+    TKvxMSQuery *q = dtmSentencingNew->qryCheckCheckOutTime;
+    jail->execute(QStringLiteral("DELETE FROM CfgCheckInOutReasons WHERE CheckInOutReasonCode = 2"));
+    const struct {
+        int minutesBefore;
+        bool found;
+    } moments[] = {{21, false}, {20, true}, {12, true}, {5, true}, {4, false}};
+    for (const auto &m : moments) {
+        SCOPED_TRACE(m.minutesBefore);
+        q->close();
+        q->setParam(QStringLiteral("BookNo"), QStringLiteral("B1"));
+        q->setParam(QStringLiteral("CheckOutDateTime"), base.addSecs(-60 * m.minutesBefore));
+        q->open();
+        ASSERT_EQ(q->recordCount(), m.found ? 1 : 0) << "the open absence contains no moment";
+        if (m.found) {
+            EXPECT_EQ(q->fieldByName(QStringLiteral("Reason"))->asString(), "Unknown");
+        }
+        q->close();
+    }
+}
+
+// A check-in time before one inmate's check-out: the others are checked in, the report names the
+// refused inmate, and the window stays open.
+TEST_P(CheckInOutTest, GroupCheckInBeforeOneCheckOutChecksInTheOthers) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    checkedOut(QStringLiteral("B1"), base.addSecs(-30 * 60));
+    checkedOut(QStringLiteral("B2"), base.addSecs(-2 * 3600));
+    checkedOut(QStringLiteral("B3"), base.addSecs(-2 * 3600));
+    ui::ScriptedResponder boxes;
+    boxes.expect(
+        ui::BoxIcon::Information,
+        QStringLiteral("Successfully checked in 2 inmate(s).\r\n\r\nCould not check in the following 1 "
+                       "inmate(s) because the check in time is before their check out time.\r\nDOE, B1 Q"));
+    ASSERT_NO_FATAL_FAILURE(groupCheckIn(base.addSecs(-3600), [](TfrmCheckInGroup &f) {
+        f.edtLastName->setText(QStringLiteral("DOE"));
+        f.actSearch->trigger();
+        EXPECT_EQ(f.MarkedCount(), 3) << "the marks outlive a search that lists their rows";
+    }));
+    boxes.verify();
+    EXPECT_FALSE(groupWindowClosedItself);
+    EXPECT_EQ(booking("B1", "CHECKEDIN").toInt(), 0);
+    EXPECT_EQ(history("CheckOutIn", "B1"),
+              QStringList({QStringLiteral("%1|1|0|-|-").arg(hm(base.addSecs(-1800)))}));
+    EXPECT_EQ(booking("B2", "CHECKEDIN").toInt(), 1);
+    EXPECT_EQ(booking("B3", "CHECKEDIN").toInt(), 1);
+}
+
+// Ten inmates run without the progress window; eleven show it from 0 to 100 and close it.
+TEST_P(CheckInOutTest, GroupCheckInProgressFromElevenInmates) {
+    addBookings(4, 11);
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (int i = 1; i <= 10; ++i)
+        checkedOut(QStringLiteral("B%1").arg(i), base.addSecs(-2 * 3600));
+    const qsizetype shownBefore = TfrmProgressBar::Shown().size();
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Information, QStringLiteral("Successfully checked in 10 inmate(s)."));
+        ASSERT_NO_FATAL_FAILURE(groupCheckIn(base.addSecs(-3600)));
+        boxes.verify();
+    }
+    EXPECT_EQ(TfrmProgressBar::Shown().size(), shownBefore);
+    for (int i = 1; i <= 11; ++i)
+        checkedOut(QStringLiteral("B%1").arg(i), base.addSecs(-30 * 60));
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Information, QStringLiteral("Successfully checked in 11 inmate(s)."));
+        ASSERT_NO_FATAL_FAILURE(groupCheckIn(base.addSecs(-60)));
+        boxes.verify();
+    }
+    const QStringList shown = TfrmProgressBar::Shown().mid(shownBefore);
+    ASSERT_EQ(shown.size(), 13);
+    EXPECT_EQ(shown.first(), "0 of 11 inmates checked in.|0");
+    EXPECT_EQ(shown[1], "1 of 11 inmates checked in.|9");
+    EXPECT_EQ(shown[6], "6 of 11 inmates checked in.|55");
+    EXPECT_EQ(shown.last(), "11 of 11 inmates checked in.|100");
+    EXPECT_EQ(TfrmProgressBar::Current(), nullptr);
+}
+
+// The group check-out's search: names typed (a quote is only a character), the dorm, the weekender
+// box; the selection survives searches and sorts, an inmate is selected once however often marked,
+// and the lower grid's Delete takes an inmate off.
+TEST_P(CheckInOutTest, GroupCheckOutSearchKeepsTheSelection) {
+    addDormAndCustodyLevel();
+    ASSERT_NO_FATAL_FAILURE(start());
+    dtmCell->MoveInmateToCell(QStringLiteral("B1"), cell, bed(cell, 1));
+    jail->execute(QStringLiteral("UPDATE TARVEX SET WEEKENER = 0 WHERE BOOKNO = 'B3'"));
+    ui::ModalDriver driver;
+    driver.then("frmGroupCheckOut", [&](ui::ModalWindow &w) {
+        auto *f = qobject_cast<TfrmGroupCheckOut *>(w.widget());
+        ASSERT_NE(f, nullptr);
+        db::DataSet *list = f->List();
+        const auto listed = [list] {
+            QStringList out;
+            for (int r = 0; r < list->recordCount(); ++r)
+                out << TGroupCheckInOutForm::ValueAt(list, r, "BookNo").toString().trimmed();
+            return out;
+        };
+        const auto search = [&](const QString &last, const QString &first, const QString &dorm,
+                                bool weekenders) {
+            f->ClearSearch();
+            f->edtLastName->setText(last);
+            f->edtFirstName->setText(first);
+            if (!dorm.isEmpty()) f->cmbDormCode->setKeyValue(dorm);
+            f->chkWeekender->setChecked(weekenders);
+            f->actSearch->trigger();
+        };
+        EXPECT_EQ(w.text("lblCount"), "0 Selected");
+        search(QStringLiteral("O'BRIEN"), {}, {}, false);
+        EXPECT_EQ(listed(), QStringList());
+        search(QStringLiteral("doe"), QStringLiteral("B1"), {}, false);
+        ASSERT_EQ(listed(), QStringList({"B1"}));
+        f->dgrInmates->selectRow(0);
+        EXPECT_EQ(w.text("lblAction"), "Inmate B1 DOE, B1 Q added.");
+        EXPECT_EQ(w.text("lblCount"), "1 Inmate Selected");
+        search({}, {}, {}, false);
+        ASSERT_EQ(listed(), QStringList({"B1", "B2", "B3"}));
+        EXPECT_EQ(f->MarkedKeys(), QSet<QString>({"KB1"})) << "marked again after the search";
+        f->dgrInmates->selectionModel()->select(f->dgrInmates->model()->index(1, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        f->dgrInmates->selectionModel()->select(f->dgrInmates->model()->index(0, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        EXPECT_EQ(f->SelectedBookNos(), QStringList({"B1", "B2"}));
+        EXPECT_EQ(w.text("lblCount"), "2 Inmates Selected");
+        search({}, {}, QStringLiteral("D1"), false);
+        EXPECT_EQ(listed(), QStringList({"B1"})) << "the dorm of B1's cell";
+        search({}, {}, {}, true);
+        EXPECT_EQ(listed(), QStringList({"B1", "B2"})) << "weekenders only";
+        for (int click = 0; click < 2; ++click) // by booking number, then the other way round
+            emit f->dgrInmates->horizontalHeader()->sectionClicked(0);
+        EXPECT_EQ(listed(), QStringList({"B2", "B1"}));
+        EXPECT_EQ(f->MarkedKeys(), QSet<QString>({"KB1", "KB2"})) << "marked again after the sort";
+        EXPECT_EQ(f->SelectedBookNos(), QStringList({"B1", "B2"}));
+        f->RemoveSelected(QStringLiteral("B1"));
+        EXPECT_EQ(w.text("lblAction"), "Inmate B1 DOE, B1 Q removed.");
+        EXPECT_EQ(f->vrtSelectedInmates->recordCount(), 1);
+        w.click("btnClearSelected");
+        EXPECT_EQ(w.text("lblAction"), "1 inmates removed.");
+        EXPECT_EQ(w.text("lblCount"), "0 Inmates Selected");
+        w.click("btnSelectAll");
+        EXPECT_EQ(w.text("lblAction"), "2 inmates added.");
+        w.click("btnClose");
+    });
+    frmTvxMainMenu->UpdateActions();
+    frmTvxMainMenu->actGroupCheckOut->trigger();
+    driver.verify();
+    for (const char *b : {"B1", "B2", "B3"})
+        EXPECT_EQ(booking(b, "CHECKEDIN").toInt(), 1) << b;
+}
+
+// The log of the selected inmate: newest stay first with its reasons and days out; Delete only on
+// stays other than the booking's first check-in and the release's check-out, and only with the
+// right; the log of all inmates by name, without Delete.
+TEST_P(CheckInOutTest, CheckInOutLogWindow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QDateTime day = QDateTime(base.date().addDays(-3), QTime(8, 0));
+    jail->execute(
+        QStringLiteral("UPDATE CheckInOut SET CheckInTime = :I, CheckOutTime = :O, CheckOutReasonCode = 1 "
+                       "WHERE BookNo = 'B1'"),
+        {{QStringLiteral("I"), day}, {QStringLiteral("O"), day.addSecs(3600)}});
+    const auto stay = [&](const char *key, const QDateTime &in, const QVariant &out, int outReason) {
+        jail->execute(
+            QStringLiteral("INSERT INTO CheckInOut (BookNo, CheckInOutId, CheckInTime, CheckInReasonCode, "
+                           "CheckOutTime, CheckOutReasonCode, CheckInOfficerName, UniqueKey) VALUES "
+                           "('B1', :K, :I, 3, :O, :R, 'SMITH', :K)"),
+            {{QStringLiteral("K"), QLatin1String(key)},
+             {QStringLiteral("I"), in},
+             {QStringLiteral("O"), out},
+             {QStringLiteral("R"), outReason}});
+    };
+    stay("STAY2", day.addDays(1), day.addDays(2).addSecs(3600), 2);
+    stay("STAY3", day.addDays(2).addSecs(7200), day.addDays(3), -2);
+    ASSERT_NO_FATAL_FAILURE(select(itWeekenders, "B1"));
+    const auto runLog = [&](const char *level, const std::function<void(TfrmCheckInOut &)> &check) {
+        frmTvxMainMenu->xsAccessToDeleteCheckInOutRecords = QLatin1String(level);
+        ui::ModalDriver driver;
+        driver.then("frmCheckInOut", [&](ui::ModalWindow &w) {
+            auto *f = qobject_cast<TfrmCheckInOut *>(w.widget());
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(w.title(), "Check In/Out");
+            check(*f);
+            w.click("btnClose");
+        });
+        frmTvxMainMenu->actViewCheckInOutInmateLog->trigger();
+        driver.verify();
+    };
+    runLog("FA", [&](TfrmCheckInOut &f) {
+        db::DataSet *log = dtmTarvex->qryCheckInOutLog;
+        QAbstractItemModel *m = f.dgrCheckInOut->model();
+        QStringList titles;
+        for (int c = 0; c < m->columnCount(); ++c)
+            titles << m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(titles,
+                  QStringList({"Check In Time", "Reason", "Officer Name", "Officer Number", "Check Out Time",
+                               "Reason", "Officer Name", "Officer Number", "Total Days"}));
+        ASSERT_EQ(m->rowCount(), 3);
+        QStringList rows;
+        for (int r = 0; r < 3; ++r)
+            rows << m->index(r, 1).data().toString() + "|" + m->index(r, 5).data().toString() + "|" +
+                        m->index(r, 8).data().toString();
+        EXPECT_EQ(rows, QStringList({"BACK|Released|1", "BACK|LEAVE|1", "Booked|COURT|0"}));
+        EXPECT_EQ(m->index(2, 0).data().toString(),
+                  day.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" 08:00"));
+        const bool deletable[] = {false, true, false}; // the release's check-out, a stay, the first check-in
+        for (int r = 0; r < 3; ++r) {
+            log->setRecNo(r);
+            EXPECT_EQ(f.btnDelete->isEnabled(), deletable[r]) << r;
+        }
+        log->setRecNo(1);
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Are you sure you want to delete the selected check in/out record?"),
+                     ui::Yes);
+        f.btnDelete->click();
+        boxes.verify();
+        EXPECT_EQ(m->rowCount(), 2);
+    });
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CheckInOut WHERE UniqueKey = 'STAY2'")).toInt(), 0);
+    stay("STAY2", day.addDays(1), day.addDays(2).addSecs(3600), 2);
+    runLog("LA", [](TfrmCheckInOut &f) {
+        dtmTarvex->qryCheckInOutLog->setRecNo(1);
+        EXPECT_FALSE(f.btnDelete->isEnabled()) << "no delete right";
+    });
+
+    ui::ModalDriver driver;
+    driver.then("frmCheckInOut", [&](ui::ModalWindow &w) {
+        auto *f = qobject_cast<TfrmCheckInOut *>(w.widget());
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(f->btnDelete->isVisible());
+        QAbstractItemModel *m = f->dgrCheckInOut->model();
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Last");
+        QStringList firsts;
+        for (int r = 0; r < m->rowCount(); ++r)
+            firsts << m->index(r, 1).data().toString();
+        EXPECT_EQ(firsts, QStringList({"B1", "B1", "B1", "B2", "B3"}));
+        w.click("btnClose");
+    });
+    frmTvxMainMenu->actViewAllInmatesCheckInAndOut->trigger();
+    driver.verify();
+
+    jail->execute(QStringLiteral("DELETE FROM CheckInOut"));
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Information, QStringLiteral("This inmate has no check in/out information."));
+    boxes.expect(ui::BoxIcon::Information,
+                 QStringLiteral("There are no inmates that have check in/out information."));
+    frmTvxMainMenu->actViewCheckInOutInmateLog->trigger();
+    frmTvxMainMenu->actViewAllInmatesCheckInAndOut->trigger();
+    boxes.verify();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CheckInOutTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -551,12 +551,13 @@ TEST_P(MainMenuTest, TheCheckInOutEntriesPrintForTheSelectedInmateAndFacility) {
     walk(w->JailRepports1->findChild<QMenu *>("Weekenders2"), "Weekenders");
     EXPECT_EQ(tree,
               (QStringList{
+                  "Logs/[ BAKER, BOB  ]/View actViewCheckInOutInmateLog",
                   "Logs/[ BAKER, BOB  ]/Print/All AllXXPrint",
                   "Logs/[ BAKER, BOB  ]/Print/Specific Date/Time Range of Check-In "
                   "SpecificXXDateTimeRangeofCheckin",
                   "Logs/[ BAKER, BOB  ]/Print/Specific Date/Time Range of Check-Out "
                   "SpecificXXDateTimeRangeofCheckOut",
-                  "Logs/All Inmates/Print/All All1",
+                  "Logs/All Inmates/View actViewAllInmatesCheckInAndOut", "Logs/All Inmates/Print/All All1",
                   "Logs/All Inmates/Print/Specific Date/Time Range of Check-In PrintAllInmatesLog1",
                   "Logs/All Inmates/Print/Specific Date/Time Range of Check-Out SpecificDateRangeofCheckOut",
                   "Absence Reports/Weekenders Weekenders1", "Absence Reports/Straight Timers StraightTimers1",

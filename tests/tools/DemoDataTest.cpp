@@ -94,6 +94,21 @@ TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
     // Checked-in current bookings are the ones not released.
     EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE CHECKEDIN = 1 AND NAMERELEAS = 0"),
               c.current - c.checkedOut);
+    // The checked-out ones left through the program's check-out: each has its stay closed and one
+    // open absence; a weekender on weekend leave gave up the cell with a movement, the others kept it.
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CheckOutIn O JOIN TARVEX T ON T.BOOKNO = O.BookNo WHERE "
+                           "O.CheckInTime IS NULL AND T.CHECKEDIN = 0"),
+              c.checkedOut);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CheckInOut S JOIN TARVEX T ON T.BOOKNO = S.BookNo WHERE "
+                           "S.CheckOutTime IS NULL AND T.CHECKEDIN = 0"),
+              0);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE CHECKEDIN = 0 AND WEEKENER = 1 AND CELLKEY IS "
+                           "NOT NULL"),
+              0);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TVXMOVE M JOIN TARVEX T ON T.BOOKNO = M.BOOKNO WHERE T.CHECKEDIN "
+                    "= 0 AND (M.DEST LIKE 'Remove From Cell%' OR M.DEST LIKE 'Checked Out Of Cell%')"),
+              c.checkedOut);
 
     // Every booking has a case, every case a charge, and the booking's bond is its cases' total.
     EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TVXCASE"), c.cases);
@@ -155,22 +170,25 @@ TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
     // The bookings' facility is configured, so that the main window offers it.
     EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CFGFACI WHERE FACILITYID = :F", f), 1);
 
-    // Housing: each housed booking holds a taken bed of its own cell, and the cells count them.
-    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE CELLKEY IS NULL OR BED IS NULL"), 0);
+    // Housing: each booking holds a taken bed of its own cell, and the cells count them; only the
+    // weekenders checked out on weekend leave gave theirs up.
+    const int onLeave = count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE CELLKEY IS NULL OR BED IS NULL");
+    EXPECT_EQ(onLeave, count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE CHECKEDIN = 0 AND WEEKENER = 1"));
+    const int housed = c.current - onLeave;
     EXPECT_EQ(
         count(*jail,
-              "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM CfgBed B WHERE B.CellKey = "
-              "T.CELLKEY AND CAST(B.BedNo AS VARCHAR(15)) = T.BED AND B.Available = 0)"),
+              "SELECT COUNT(*) FROM TARVEX T WHERE T.CELLKEY IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CfgBed B "
+              "WHERE B.CellKey = T.CELLKEY AND CAST(B.BedNo AS VARCHAR(15)) = T.BED AND B.Available = 0)"),
         0);
-    EXPECT_EQ(count(*jail, "SELECT COUNT(DISTINCT BED) FROM TARVEX"), c.current);
-    EXPECT_EQ(count(*jail, "SELECT SUM(OnCell) FROM CfgCell WHERE FacilityID = :F", f), c.current);
-    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CfgBed WHERE Available = 0"), c.current);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(DISTINCT BED) FROM TARVEX"), housed);
+    EXPECT_EQ(count(*jail, "SELECT SUM(OnCell) FROM CfgCell WHERE FacilityID = :F", f), housed);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CfgBed WHERE Available = 0"), housed);
     // ... housed as the cell dialog houses: the booking shows its cell and bed as the program writes them.
     EXPECT_EQ(count(*jail,
                     "SELECT COUNT(*) FROM TARVEX T JOIN CfgBed B ON CAST(B.BedNo AS VARCHAR(15)) = T.BED "
                     "WHERE T.CELLNO = Jail.DBO.fnkvx_GetCellDescription(T.CELLKEY) || '*' || B.BedDesc "
                     "AND T.CELLLOCATION LIKE '%Bed ' || B.BedDesc"),
-              c.current);
+              housed);
 
     // The list's time windows all hold rows: bookings by booking moment, releases by release moment.
     for (int days : {1, 2, 7, 14}) {

@@ -2,9 +2,11 @@
 #include "foundation/data/UniqueKey.h"
 #include "foundation/procedures/NumberingProcedure.h"
 #include "foundation/procedures/ServerFunctions.h"
+#include "housing/dmCheckInOut.h"
 #include "housing/dtmCell.h"
 #include "platform/db/BatchInsert.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -364,6 +366,46 @@ void say(QTextStream *log, const QString &line) {
     if (!log) return;
     *log << line << '\n';
     log->flush();
+}
+
+// A current booking to check out once it is housed: when, why (weekend leave or court) and by whom.
+struct CheckOut {
+    QString bookNo;
+    QDateTime at;
+    bool weekender = false;
+    QString officerName, officerNo;
+};
+
+// The checked-out inmates leave as the program checks them out, inside the caller's transaction:
+// the cell steps, the booking row, the stay closed and the absence opened. Weekenders go on weekend
+// leave (code 5), the others to court (code 1), with the flags the site's reason list gives them.
+void checkOutDemoInmates(db::Connection &jail, const QList<CheckOut> &checkOuts, const QString &faciCode) {
+    if (checkOuts.isEmpty()) return;
+    const auto reasonOf = [&jail](int code) {
+        TReasonInfo reason;
+        reason.ReasonCode = code;
+        const auto rows =
+            jail.rows(QStringLiteral("SELECT CheckInOutReasonString, KeepCell, ClockStopsOnCheckOutFlag "
+                                     "FROM CfgCheckInOutReasons WHERE CheckInOutReasonCode = :C"),
+                      {{QStringLiteral("C"), code}});
+        reason.Reason = rows.isEmpty() ? QString() : rows[0].value(0).toString();
+        reason.KeepCell = rows.isEmpty() ? code == 1 : rows[0].value(1).toBool();
+        reason.StopClock = !rows.isEmpty() && rows[0].value(2).toBool();
+        return reason;
+    };
+    const TReasonInfo leave = reasonOf(5), court = reasonOf(1);
+    db::DataSet row(&jail);
+    row.setSql(QStringLiteral("SELECT BOOKNO, KORVID, LNAME, FNAME, MNAME, CELLKEY, CELLNO, BED FROM TARVEX "
+                              "WHERE BOOKNO = :BOOKNO"));
+    for (const CheckOut &o : checkOuts) {
+        row.close();
+        row.setParam(QStringLiteral("BOOKNO"), o.bookNo);
+        row.open();
+        TdmCheckInOut::CheckOutOnConnection(
+            jail, &row, o.bookNo, faciCode, row.fieldByName(QStringLiteral("KORVID"))->asString(),
+            o.weekender ? leave : court, o.at, false, o.officerName, o.officerNo);
+    }
+    row.close();
 }
 
 } // namespace
@@ -740,6 +782,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     for (int i = 0; i < bookings.size(); ++i)
         if (!bookings[i].released.isValid() && (newest < 0 || bookings[i].booked > bookings[newest].booked))
             newest = i;
+    QList<CheckOut> checkOuts;
     db::BatchInsert checkInWriter(jail, QStringLiteral("CheckInOut"),
                                   {"BookNo", "CheckInOutId", "CheckInTime", "CheckInReasonCode",
                                    "CheckInOfficerName", "CheckInOfficerNumber", "CheckOutTime",
@@ -1047,7 +1090,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 cell ? QVariant(cell->floor) : nullText(),
                 cell ? QVariant(cell->pod) : nullText(),
                 bed ? QVariant(QString::number(bed->bedNo)) : nullText(),
-                current && !out,
+                current,
                 r.chance(0.02),
                 current && r.chance(0.02),
                 current && r.chance(0.04),
@@ -1084,7 +1127,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 judgeTotal + leoTotal,
                 judgeTotal,
                 leoTotal,
-                released || out,
+                released,
                 released ? dateOnly(b.released) : nullDate(),
                 released ? timeOnly(b.released) : nullDate(),
                 released ? QVariant(r.pick(kReleaseStatus)) : nullText(),
@@ -1107,10 +1150,10 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                     out ? back(now, inMinutes > 2 ? r.range(1, int(qMin<qint64>(inMinutes - 1, 5 * day))) : 0)
                         : QDateTime();
                 const auto &outOfficer = kOfficers[(b.officer + 1) % kOfficers.size()];
-                checkInWriter.add({b.bookNo, r.key(), b.booked, -1, officer.first, officer.second,
-                                   out ? QVariant(outAt) : nullDate(), out ? QVariant(1) : nullInt(),
-                                   out ? QVariant(outOfficer.first) : nullText(),
-                                   out ? QVariant(outOfficer.second) : nullText(), r.key()});
+                // A checked-out inmate leaves through the program's own check-out, once housed.
+                checkInWriter.add({b.bookNo, r.key(), b.booked, -1, officer.first, officer.second, nullDate(),
+                                   nullInt(), nullText(), nullText(), r.key()});
+                if (out) checkOuts.append({b.bookNo, outAt, weekender, outOfficer.first, outOfficer.second});
                 // The intake medical screening, within two hours of booking: the newest bookings
                 // and a few overlooked ones are still due, so the list's red marks an exception.
                 const QDateTime screened = b.booked.addSecs(60LL * screening.range(15, 120));
@@ -1140,6 +1183,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
             if (b.bed >= 0)
                 TdtmCell::AssignOnConnection(jail, b.bookNo, int(cells[b.cell].cellKey),
                                              int(cells[b.cell].beds[b.bed].bedNo), faciCode, faciDesc);
+
+        checkOutDemoInmates(jail, checkOuts, faciCode);
 
         // The counters continue after the generated numbers.
         writeSequence(jail, tvn, lastThisYear, today.year(), r);
