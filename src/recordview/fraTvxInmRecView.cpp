@@ -1076,9 +1076,9 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         auto *l = listPage(tabAllVictims);
         QWidget *p = pgctrlInmateRecView->widget(tabAllVictims);
         fraVictims = new TfraTvxGenericGrid(p, "fraVictims", t->qryVictims,
-                                            Columns{{"LNAME", "Last Name", 14 * ch},
-                                                    {"FNAME", "First Name", 12 * ch},
-                                                    {"MNAME", "Middle Name", 10 * ch},
+                                            Columns{{"VICLNAME", "Last Name", 14 * ch},
+                                                    {"VICFNAME", "First Name", 12 * ch},
+                                                    {"VICMNAME", "Middle Name", 10 * ch},
                                                     {"RELATIONSHIP", "Relationship", 12 * ch},
                                                     {"AGE", "Age", 4 * ch},
                                                     {"ADDRESS", "Address", 20 * ch},

@@ -721,7 +721,8 @@ void TfrmTvxInmRecView::UpdateActions() {
                                   IsFull(t->xsTvxTRANSAccessLevel));
         f->btnDeleteMove->setEnabled(editable && IsFull(t->xsTvxTRANSAccessLevel));
         f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
-                                     IsFull(t->xsViewVictimAccessLevel));
+                                     t->xsViewVictimAccessLevel.trimmed().toUpper() != QLatin1String("XX") &&
+                                     !VictimMasked(*t, *t->qryVictims));
         // First Appearance Done on the current case.
         db::DataSet *cases = t->qryCases;
         const bool haveCases = rows(cases);
@@ -1498,14 +1499,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     });
     // Juvenile victims are masked for a user without the juvenile right.
     f->fraVictims->Model()->setTextHook([](int row, const db::Field &field, const QVariant &v) -> QString {
-        db::DataSet *d = field.dataSet();
-        const db::Field *juvenile = d->findField(QStringLiteral("IsJuvenile"));
-        if (juvenile && d->valueAt(row, juvenile->index()).toBool() &&
-            dtmTarvex->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX")) {
-            const QString n = field.name().toUpper();
-            return n == QLatin1String("AGE") || n == QLatin1String("STATE") ? QString()
-                                                                            : QStringLiteral("[JUVENILE]");
-        }
+        if (VictimMasked(*dtmTarvex, *field.dataSet(), row)) return JuvenileVictimText(field.name());
         return ui::fieldText(field, v);
     });
 }
