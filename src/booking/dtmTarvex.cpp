@@ -312,6 +312,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     qrySentenceAdjCaseList = query("qrySentenceAdjCaseList");
     qrySentenceAdjustments = query("qrySentenceAdjustments");
     qryHighestCase = query("qryHighestCase");
+    bindCaseHandlers();
 
     // Events.
     qryEvent = query("qryEvent", "SELECT * FROM TVXEVENT WHERE BOOKNO = :BookNo ORDER BY EVENTINT");

@@ -9,6 +9,7 @@
 // their own: each operation closes one, sets its SQL and parameters, runs it and closes it.
 #include "BookingInterfaces.h"
 #include "foundation/data/TransLog.h"
+#include "platform/db/Money.h"
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -63,6 +64,39 @@ public:
                 *qryReleasedCases = nullptr, *qryReleasedTvx = nullptr, *qryDeleteCaseCharges = nullptr,
                 *qryDeleteCaseVictims = nullptr, *qrySentenceAdjCaseList = nullptr,
                 *qrySentenceAdjustments = nullptr, *qryHighestCase = nullptr;
+
+    // --- case, charge and disposition operations (CaseOperations.cpp) ------------------------
+    // Each shows its own messages and failures. A case is open for changes while it is active
+    // and not cancelled; charges are added and deleted only on an open case.
+    // Asks, numbers and appends a case of the booking to qryCases, left unposted for the screen.
+    bool AddCaseRec();
+    // The same for a charge of the current case in qryCharges; refused on a case not open.
+    bool AddCharges();
+    // Deletes the current charge after asking; refused on a case not open.
+    bool DeleteCharges();
+    // Deletes the current disposition and its court moves after two questions, together.
+    bool DeleteDispo();
+    // True, with the refusal text, when the current case may not be changed.
+    bool CaseCloseOrCancel(QString &sMessage);
+    // Deletes the current case with its charges, victims, dispositions and their moves after the
+    // questions, all in one transaction: a failure leaves the case whole. Then recomputes the
+    // booking's pending-cases flag.
+    bool DeleteCaseRecord(const QString &sBookno, const QString &sCaseNo);
+    void DeleteCaseVictims(const QString &sBookno, const QString &sCaseno);
+    void DeleteCaseCharges(const QString &sBookno, const QString &sCaseno);
+    // The court move ("D", "Disposition Move") of the current disposition of qryTvxDispo, asking
+    // for a facility when the booking has none; false after a failure (shown).
+    bool AddDispositionMove(const QString &sBookNo, const QString &sMNINo);
+    // Updates the one move whose FK_DISPO is the key from the current disposition; two or more
+    // such moves are left alone.
+    bool EditDispositionMove(const QString &sUniqueKey);
+    // A move carries the disposition key in FK_DISPO.
+    bool DispositionHasMove(const QString &sUniqueKey);
+    void RefreshCaseReleatedTables();
+    // The case rows' bond sums, kept equal to the sums over qryCases's rows.
+    void SumCaseBonds();
+    // The case number as shown: "Sealed" for a sealed case to a user without the sealed right.
+    static QString CaseNumberText(const QString &caseNo, bool sealed);
     // --- events ----------------------------------------------------------------------------
     TKvxMSQuery *qryEvent = nullptr, *qryEvnPer = nullptr, *qryTvxTickets = nullptr, *qryTvxDispln = nullptr,
                 *qryInsertEvent = nullptr, *qryAddEvent = nullptr, *qryAddEventPer = nullptr,
@@ -217,9 +251,9 @@ public:
         xsPrepareForDiscrepAccess, xsDeleteCustodyAssess, xsAddEditCustodyAssess, xsViewCustodyAssess,
         xsAddSpecialRequirementsAccess, xsEditSpecialRequirementsAccess, xsDeleteSpecialRequirementsAccess,
         xsCanEditBookDate, xsMakeRecordPublic;
-    double xdBONJUDAMOUNTTOTAL = 0, xdBONLEOAMOUNTTOTAL = 0, xdBONDAMOUNTSTOTAL = 0, xdInmateBalance = 0,
-           xdBondOutAmount = 0, xdOutstandingBalance = 0, xdBondAmountLeftInAcct = 0, xcFedPaymentRange = 0,
-           xcCountPaymentRange = 0;
+    db::Money xdBONJUDAMOUNTTOTAL, xdBONLEOAMOUNTTOTAL, xdBONDAMOUNTSTOTAL;
+    double xdInmateBalance = 0, xdBondOutAmount = 0, xdOutstandingBalance = 0, xdBondAmountLeftInAcct = 0,
+           xcFedPaymentRange = 0, xcCountPaymentRange = 0;
     int xiInmatesCount = 0, xiInmatesOnJail = 0, xiLabelsAmount = 0, xiRowToStart = 0, xiColumnStart = 0,
         xiActualLocKey = 0, xiActualLocationKey = 0, xiActualContainerKey = 0, xiContainderID = 0,
         xiBankUniquekey = 0, xiGetCellKey = 0;
@@ -305,6 +339,7 @@ private:
     void copyPersonIntoBooking(const QString &korvid, bool allowVisit, bool federal,
                                const QDateTime &arrival);
     void stampLastUpdate(db::DataSet &d);
+    void bindCaseHandlers(); // qryCases's statement and handlers (CaseOperations.cpp)
     QVariant workReleaseColor(const QString &workRelType);
 
     QList<db::DataSet *> m_dataSets;

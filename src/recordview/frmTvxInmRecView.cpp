@@ -246,7 +246,7 @@ void TfrmTvxInmRecView::FormCreate() {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("frmTvxMainMenu") && w->isVisible())
                 move(w->pos() + QPoint(-2, 2));
-        t->xdBONJUDAMOUNTTOTAL = t->xdBONLEOAMOUNTTOTAL = t->xdBONDAMOUNTSTOTAL = 0;
+        t->xdBONJUDAMOUNTTOTAL = t->xdBONLEOAMOUNTTOTAL = t->xdBONDAMOUNTSTOTAL = db::Money();
         // 5. The booking and person worked on.
         t->xsTvxNO = fieldText(b, "BOOKNO");
         t->xsTvxMNINO = fieldText(b, "KORVID");
@@ -835,7 +835,7 @@ void TfrmTvxInmRecView::FormClose() {
         if (b && b->isEditing()) b->cancel();
         progressStep();
         if (!t->xbViewMode) recomputeWeekender();
-        t->xdBONJUDAMOUNTTOTAL = t->xdBONLEOAMOUNTTOTAL = t->xdBONDAMOUNTSTOTAL = 0;
+        t->xdBONJUDAMOUNTTOTAL = t->xdBONLEOAMOUNTTOTAL = t->xdBONDAMOUNTSTOTAL = db::Money();
         if (!t->xbIsRelease && !t->xbViewMode) ReopenKeepPosition(t->qryTarvex_MainGrid);
         progressStep();
     } catch (const std::exception &e) {
@@ -1025,7 +1025,7 @@ void TfrmTvxInmRecView::enterCases() {
             if (seal && seal->asBoolean() && !JailPermissionsReader::HasViewSealedFullAccess())
                 throw db::Abort();
             dtmTarvex->xdBONJUDAMOUNTTOTAL = dtmTarvex->xdBONLEOAMOUNTTOTAL = dtmTarvex->xdBONDAMOUNTSTOTAL =
-                0;
+                db::Money();
         };
         const bool canViewSealed = JailPermissionsReader::HasViewSealedFullAccess();
         f->fraCases->SetRule([canViewSealed](const QString &column, const TRowValue &value, bool) {

@@ -191,6 +191,14 @@ QByteArray Field::asBytes() const {
     return m_dataSet->rawValue(m_index).toByteArray();
 }
 
+Money Field::asMoney() const {
+    return Money::fromVariant(m_dataSet->rawValue(m_index));
+}
+
+void Field::setMoney(Money m) {
+    setValue(m.toDecimalText());
+}
+
 void Field::setAsString(const QString &text) {
     if (onSetText) {
         onSetText(*this, text);

@@ -14,6 +14,7 @@
 // read again from the database. Events are plain callbacks; a handler throws db::Abort to cancel
 // quietly or any exception to fail the operation.
 #include "Connection.h"
+#include "Money.h"
 #include <QDateTime>
 #include <QObject>
 #include <functional>
@@ -50,6 +51,10 @@ public:
     QTime asTime() const { return asDateTime().time(); }
     QByteArray asBytes() const;
     void setAsString(const QString &text); // converts to the field's type; "" -> null
+    // Money exactly as stored (PostgreSQL's numeric text digit by digit); null -> zero. Written as
+    // decimal text, so no binary fraction reaches the server.
+    Money asMoney() const;
+    void setMoney(Money m);
 
     // The text a grid or label shows: OnGetText, else the display format, else the default form.
     QString displayText() const;

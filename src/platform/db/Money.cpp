@@ -67,4 +67,10 @@ QString Money::toCurrencyText() const {
     return placeCurrency(digits, m_units < 0 && rounded != 0);
 }
 
+QString Money::toDecimalText() const {
+    const qint64 a = m_units < 0 ? -m_units : m_units;
+    return (m_units < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 10000) + QLatin1Char('.') +
+           QString::number(a % 10000).rightJustified(4, QLatin1Char('0'));
+}
+
 } // namespace db

@@ -30,6 +30,8 @@ public:
 
     // The site's currency format (displayFormats()): symbol, separators, decimals, negative form.
     QString toCurrencyText() const;
+    // Plain decimal text with four places ("-1234.5000"), as SQL takes a numeric value.
+    QString toDecimalText() const;
 
 private:
     constexpr explicit Money(qint64 u) : m_units(u) {}
