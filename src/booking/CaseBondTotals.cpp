@@ -48,7 +48,7 @@ bool eachLiveCase(TKvxMSQuery *q, const QString &sql, const QString &bookNo, con
 }
 
 db::Money moneyOf(const db::DataSet &q, const char *field) {
-    return db::Money::fromVariant(q.fieldByName(QLatin1String(field))->value());
+    return q.fieldByName(QLatin1String(field))->asMoney();
 }
 
 db::Money sumOf(TKvxMSQuery *q, const char *column, const QString &bookNo, const QString &mniNo,

@@ -163,7 +163,8 @@ const VictimColumn kVictimColumns[] = {
 QString victimsSql() {
     QString sql = QStringLiteral("SELECT v.*");
     for (const VictimColumn &c : kVictimColumns) {
-        const QString e = QString::fromLatin1(c.expression).arg(QLatin1String(kCurrentAddress));
+        QString e = QString::fromLatin1(c.expression);
+        if (e.contains(QLatin1String("%1"))) e = e.arg(QLatin1String(kCurrentAddress));
         sql += QStringLiteral(",\n CASE WHEN %1 THEN %2 ELSE %3 END AS %4")
                    .arg(QLatin1String(kVictimJuvenile),
                         c.juvenileText ? QStringLiteral("'[JUVENILE]'") : QStringLiteral("NULL"), e,

@@ -1,6 +1,7 @@
 #include "frmTvxInmRecView.h"
 #include "HousingActions.h"
 #include "RecordViewDataSets.h"
+#include "booking/CaseBondTotals.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
@@ -131,27 +132,6 @@ struct ScopedProgress {
     }
     ~ScopedProgress() { delete std::exchange(frmJail_Progress, nullptr); }
 };
-
-// The booking's bond totals: officer bonds, judge bonds and both, over its open cases that are not
-// sealed.
-struct BondTotals {
-    double Leo = 0, Judge = 0, Total = 0;
-};
-BondTotals bondTotals(const QString &bookNo, const QString &korvid) {
-    BondTotals b;
-    const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(
-        QStringLiteral(
-            "SELECT SUM(COALESCE(BONDLEOAMOUNT, 0) * COALESCE(BONDLEO, 0)), "
-            "SUM(COALESCE(BONDJUDGEAMOUNT, 0) * COALESCE(BONDJUD, 0)) FROM TVXCASE (READUNCOMMITTED) "
-            "WHERE BOOKNO = :BOOKNO AND KORVID = :KORVID AND CANCEL = 0 AND COALESCE(SEAL, 0) <> 1"),
-        {{QStringLiteral("BOOKNO"), bookNo}, {QStringLiteral("KORVID"), korvid}});
-    if (!rows.isEmpty()) {
-        b.Leo = rows.first().value(0).toDouble();
-        b.Judge = rows.first().value(1).toDouble();
-    }
-    b.Total = b.Leo + b.Judge;
-    return b;
-}
 
 } // namespace
 
@@ -710,9 +690,16 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnAddMedical->setEnabled(DetailFrameRegistered(tabMedical) && editable &&
                                      IsFull(t->xsAddMedicalScreening));
         f->btnViewVisitor->setEnabled(DetailFrameRegistered(tabVisitors) && rows(t->qryVisit));
-        f->btnViewCase->setEnabled(DetailFrameRegistered(tabCases) && rows(t->qryCases));
-        f->btnAddCase->setEnabled(DetailFrameRegistered(tabCases) && editable &&
-                                  IsFull(t->xsAdd_EditCasesAccess));
+        const TCaseCommands cc =
+            CaseCommandsEnabled(*t, r.Modes.ViewOnly, r.Modes.Released, DetailFrameRegistered(tabCases));
+        f->btnViewCase->setEnabled(cc.View);
+        f->btnAddCase->setEnabled(cc.Add);
+        f->btnDeleteCase->setEnabled(cc.Delete);
+        f->actCloseCase->setEnabled(cc.Close);
+        f->actOpenCase->setEnabled(cc.Active);
+        f->actCancelCase->setEnabled(cc.Dismissed);
+        f->actBondSatisfied->setEnabled(cc.BondSatisfied);
+        f->actFineSatisfied->setEnabled(cc.FineSatisfied);
         f->btnViewEvent->setEnabled(DetailFrameRegistered(tabEvents) && rows(t->qryEvent));
         f->btnAddEvent->setEnabled(DetailFrameRegistered(tabEvents) && editable &&
                                    IsFull(t->xsTvxINSIDAccessLevel));
@@ -1017,16 +1004,7 @@ void TfrmTvxInmRecView::enterCases() {
     TdtmTarvex *t = dtmTarvex;
     TfraTvxInmRecView *f = fraTvxInmRecView1;
     if (!m_guardInstalled) {
-        FSavedOnBeforeEdit = t->qryCases->beforeEdit;
-        m_guardInstalled = true;
-        t->qryCases->beforeEdit = [](db::DataSet &d) {
-            // A sealed case is not edited by a user who may not see it, without a word.
-            const db::Field *seal = d.findField(QStringLiteral("SEAL"));
-            if (seal && seal->asBoolean() && !JailPermissionsReader::HasViewSealedFullAccess())
-                throw db::Abort();
-            dtmTarvex->xdBONJUDAMOUNTTOTAL = dtmTarvex->xdBONLEOAMOUNTTOTAL = dtmTarvex->xdBONDAMOUNTSTOTAL =
-                db::Money();
-        };
+        installCaseGuard();
         const bool canViewSealed = JailPermissionsReader::HasViewSealedFullAccess();
         f->fraCases->SetRule([canViewSealed](const QString &column, const TRowValue &value, bool) {
             return CasesCellColors(column, value, canViewSealed);
@@ -1074,9 +1052,9 @@ void TfrmTvxInmRecView::enterCases() {
 void TfrmTvxInmRecView::casesFooter() {
     TdtmTarvex *t = dtmTarvex;
     TfraTvxInmRecView *f = fraTvxInmRecView1;
-    const BondTotals b = bondTotals(t->xsTvxNO, t->xsTvxMNINO);
-    const QString leo = db::formatCurrency(b.Leo), judge = db::formatCurrency(b.Judge),
-                  total = db::formatCurrency(b.Total);
+    const QString leo = CalculateLEOBondTotal(t->xsTvxNO, t->xsTvxMNINO).toCurrencyText(),
+                  judge = CalculateJUDGEBondTotal(t->xsTvxNO, t->xsTvxMNINO).toCurrencyText(),
+                  total = CalculateBondTotal(t->xsTvxNO, t->xsTvxMNINO).toCurrencyText();
     f->lblLEOBondTotal->setText(leo);
     f->lblJudgeBondTotal->setText(judge);
     f->lblTotalBonds->setText(total);
@@ -1474,8 +1452,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
         bool add;
     } host[] = {{f->btnViewProperty, tabProperty, false}, {f->btnAddProperty, tabProperty, true},
                 {f->btnViewMedical, tabMedical, false},   {f->btnAddMedical, tabMedical, true},
-                {f->btnViewVisitor, tabVisitors, false},  {f->btnViewCase, tabCases, false},
-                {f->btnAddCase, tabCases, true},          {f->btnViewEvent, tabEvents, false},
+                {f->btnViewVisitor, tabVisitors, false},  {f->btnViewEvent, tabEvents, false},
                 {f->btnAddEvent, tabEvents, true},        {f->btnViewVictim, tabAllVictims, false}};
     for (const auto &h : host) {
         const int kind = h.kind;
@@ -1489,6 +1466,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     connect(f->btnAddMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actAddMoveExecute);
     connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);
+    bindCasesTab();
     connect(f->btnPrintSelected, &QPushButton::clicked, this, &TfrmTvxInmRecView::printSelectedIncidents);
     connect(f->miShowCellMovements, &QAction::triggered, this, [this] { moveFilterClick(true); });
     connect(f->miShowAll, &QAction::triggered, this, [this] { moveFilterClick(false); });
@@ -1505,6 +1483,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
 }
 
 bool TfrmTvxInmRecView::eventFilter(QObject *watched, QEvent *event) {
+    if (casesGridEvent(watched, event)) return true;
     TfraTvxInmRecView *f = fraTvxInmRecView1;
     if (f && watched == f->lblPublicRecord && event->type() == QEvent::MouseButtonDblClick &&
         f->lblPublicRecord->isEnabled()) {
