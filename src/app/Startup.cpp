@@ -7,6 +7,7 @@
 #include "booking/utImportSentencingDLLUnit.h"
 #include "details/fraCases.h"
 #include "details/fraTrasportation.h"
+#include "details/frmTvxVictimsList.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
@@ -217,6 +218,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     // The detail host's editors of the booking detail records.
     RegisterTransportationFrame();
     RegisterCaseFrame();
+    RegisterVictimsListFrame();
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink(
         {NewCheckInOutModule,

@@ -10,9 +10,11 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/procedures/ServerFunctions.h"
+#include "foundation/signin/JailPermissionsReader.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
+#include "platform/db/Money.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -226,15 +228,35 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
         ds.fieldByName(QStringLiteral("daysserve"))->setValue(GetDaysServe(ds));
     };
     dtsqryTarvex_MainGrid = source("dtsqryTarvex_MainGrid", qryTarvex_MainGrid);
-    qryInmatesCharges =
-        query("qryInmatesCharges",
-              "SELECT C.FSN, C.FCICCODEV, C.FSDESC, C.CASENO, C.CHARGENO, C.BOOKNO, C.KORVID, "
-              "C.BONDCHARGEAMOUNT AS BondAmount, K.ACTIVE, K.SEAL, C.UNIQUEKEY\n"
-              "FROM TVXCHARGE C (READUNCOMMITTED)\n"
-              "JOIN TVXCASE K (READUNCOMMITTED) ON K.CASENO = C.CASENO AND K.BOOKNO = C.BOOKNO\n"
-              "WHERE C.BOOKNO = :BOOKNO\nORDER BY C.CASENO, C.CHARGENO",
-              false);
+    // A charge of a sealed case, for a user without the sealed right, and every charge of a
+    // juvenile, for a user without the juvenile right, leave the database as the mask text alone:
+    // no screen or printout that reads this dataset can show them.
+    qryInmatesCharges = query(
+        "qryInmatesCharges",
+        QStringLiteral(
+            "SELECT CASE WHEN X.MASK IS NULL THEN X.FSN END AS FSN, "
+            "CASE WHEN X.MASK IS NULL THEN X.FCICCODEV END AS FCICCODEV, "
+            "COALESCE(X.MASK, X.FSDESC) AS FSDESC, CASE WHEN X.MASK IS NULL THEN X.CASENO END AS CASENO, "
+            "CASE WHEN X.MASK IS NULL THEN X.CHARGENO END AS CHARGENO, X.BOOKNO, X.KORVID, "
+            "CASE WHEN X.MASK IS NULL THEN X.BondAmount END AS BondAmount, X.ACTIVE, X.SEAL, "
+            "X.UNIQUEKEY\n"
+            "FROM (SELECT C.FSN, C.FCICCODEV, C.FSDESC, C.CASENO, C.CHARGENO, C.BOOKNO, C.KORVID, "
+            "C.BONDCHARGEAMOUNT AS BondAmount, K.ACTIVE, K.SEAL, C.UNIQUEKEY,\n"
+            "  CASE WHEN :NOJUVENILE = 1 AND EXISTS (SELECT 1 FROM %1 WHERE V.BOOKNO = C.BOOKNO "
+            "AND V.JUVENILE = 1) THEN 'NO ACCESS TO VIEW JUVENILE RECORDS'\n"
+            "  WHEN :NOSEALED = 1 AND K.SEAL = 1 THEN 'No Access to Sealed Cases' END AS MASK\n"
+            "  FROM TVXCHARGE C (READUNCOMMITTED)\n"
+            "  JOIN TVXCASE K (READUNCOMMITTED) ON K.CASENO = C.CASENO AND K.BOOKNO = C.BOOKNO\n"
+            "  WHERE C.BOOKNO = :BOOKNO) X\n"
+            "ORDER BY X.CASENO, X.CHARGENO")
+            .arg(QLatin1String(kBookingViewJuvenile)),
+        false);
     qryInmatesCharges->readOnly = true;
+    qryInmatesCharges->beforeOpen = [this](db::DataSet &d) {
+        d.setParam(QStringLiteral("NOSEALED"), !JailPermissionsReader::HasViewSealedFullAccess());
+        d.setParam(QStringLiteral("NOJUVENILE"),
+                   xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX"));
+    };
     qryPrevBookings =
         query("qryPrevBookings",
               "SELECT BOOKNO, KORVID, UNIQUEKEY, FACILITY, BOOKDATE, BOOKTIME, RELDATE, RELTIME, "
@@ -673,8 +695,9 @@ void TdtmTarvex::bindDisplayFormats() {
         onText(qryCases, f, durationOrEmpty);
     // A negative bond amount on a charge means none was set.
     onText(qryInmatesCharges, "BondAmount", [](const db::Field &f) {
-        if (f.isNull() || f.asFloat() < 0) return QString();
-        return db::formatCurrency(f.asFloat());
+        const db::Money m = db::Money::fromVariant(f.value());
+        if (f.isNull() || m.units() < 0) return QString();
+        return m.toCurrencyText();
     });
 }
 

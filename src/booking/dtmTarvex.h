@@ -193,6 +193,19 @@ public:
     // column of the first row (0 without rows).
     int GetTimesInJail(const QString &sSQLStatement, const QString &sMNINo);
 
+    // --- the main window's cases panel (CaseBondTotals.cpp) --------------------------------
+    // The booking has a sealed case, cancelled or not. Errors reach the caller.
+    bool InmateHasSealedCases(const QString &bookingNumber);
+
+    // --- victims of the booking's cases (VictimOperations.cpp) -----------------------------
+    // Picks a person in the person index and adds the victim to the case xsTvxCASENO; refuses a
+    // person already a victim, and a visitor of the inmate without the right to add one.
+    bool AddVictimFromMNI();
+    // Appends the victim with the relationship the user must choose; posts it.
+    bool AppendVictimFromMNI(const QString &sVictimMNINO);
+    // Opens the current victim's person record in the person index.
+    void ViewVictimMNIRecord();
+
     // The outcome of an arrival moment entered for a new booking.
     enum class TArrivalCheck { Accept, Future, Empty, LongAgo };
     static TArrivalCheck CheckArrivalTime(const QDateTime &entered, const QDateTime &now);

@@ -906,6 +906,86 @@ void TfrmTvxMainMenu::actViewInmateExecute() {
     }
 }
 
+void TfrmTvxMainMenu::dgrPreviousBookingInfoDblClick() {
+    TdtmTarvex *t = dtmTarvex;
+    if (!bookingWindows().ViewInmateRecord) return;
+    const int tab = pgctrlInmates->currentIndex();
+    if (t->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX") &&
+        selectedIsJuvenile()) {
+        ui::MessageBox::information(
+            QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+        return;
+    }
+    db::DataSet *prev = t->qryPrevBookings;
+    if (!prev->isActive() || prev->isEmpty()) return;
+    try {
+        TarvexRefresh->stop();
+        t->xbIsRelease = true;
+        t->xbViewMode = false;
+        t->xsTvxNO = CurrentRowText(prev, "BOOKNO").trimmed();
+        t->xsTvxMNINO = CurrentRowText(prev, "KORVID").trimmed();
+        const QString key = CurrentRowText(prev, "UNIQUEKEY");
+        showProgress(this, QStringLiteral("Please wait while loading Inmate Record..."), 100, 25);
+        progressStep();
+        TKvxMSQuery *row = t->qryTvxHisto;
+        row->close();
+        row->setParam(QStringLiteral("BOOKNO"), t->xsTvxNO);
+        row->setParam(QStringLiteral("UNIQUEKEY"), key);
+        row->open();
+        if (row->isEmpty()) {
+            freeProgress();
+            ui::MessageBox::information(QStringLiteral("No historical information available to show"));
+        } else {
+            t->dtsTarvex->setDataSet(row);
+            t->xsJailDataSourceInUse = t->dtsJailHistory;
+            t->xsJailTableInUse = row;
+            ui::MessageBox::warning(
+                QStringLiteral("Only users with appropriate security rights can make post release changes."));
+            t->RefreshDetailTablesInUse();
+            try {
+                row->edit();
+            } catch (const EKvxDBLockError &) {
+                freeProgress();
+                ui::MessageBox::information(QStringLiteral(
+                    "Record is locked by another user. The record will open in view only mode."));
+                showProgress(this,
+                             QStringLiteral("Please wait while loading Inmate Record. Interrupting this "
+                                            "process may cause errors."),
+                             100, 10);
+                t->xbViewMode = true;
+            }
+            progressStep();
+            t->WriteTarvexTransLog(CurrentRowText(row, "BOOKNO"), CurrentRowText(row, "KORVID"), QString(),
+                                   QStringLiteral("View Booking Record"), QStringLiteral("TARVEX"), etView);
+            freeProgress();
+            bookingWindows().ViewInmateRecord();
+            t->UpdateTabsInmatesCountCaption(tab);
+            QCoreApplication::processEvents();
+        }
+        // Closing the history row also gives up its lock.
+        t->tblTarvex->close();
+        t->qryTvxHisto->close();
+        SetTableTobeUse(tab, QStringLiteral("OUT"));
+        TarvexRefresh->start();
+        t->RefreshDetailTablesInUse();
+        freeProgress();
+        ui::setScreenCursor(Qt::ArrowCursor);
+        UpdateActions();
+    } catch (const std::exception &e) {
+        SetTableTobeUse(tab, QStringLiteral("OUT"));
+        const db::DataSet *list = t->qryTarvex_MainGrid;
+        t->xbIsRelease = list && list->isActive() && !list->isEmpty() &&
+                         (list->fieldByName(QStringLiteral("NAMERELEAS"))->asBoolean() ||
+                          !list->fieldByName(QStringLiteral("CHECKEDIN"))->asBoolean());
+        t->tblTarvex->close();
+        t->qryTvxHisto->close();
+        t->RefreshDetailTablesInUse();
+        freeProgress();
+        warn(e, "dgrPreviousBookingInfoDblClick");
+        TarvexRefresh->start();
+    }
+}
+
 void TfrmTvxMainMenu::actNewBookingExecute() {
     TdtmTarvex *t = dtmTarvex;
     if (!bookingWindows().AddInmateRecord) return;

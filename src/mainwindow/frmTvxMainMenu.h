@@ -24,6 +24,9 @@ class TKvxReportList;
 class TfraInmGrid;
 class TfraSavedSearches;
 class TfraTvxSearch;
+namespace ui {
+class GridFooter;
+}
 
 class TfrmTvxMainMenu : public TVtxMainThemeForm, public IInmateListDisplay {
     Q_OBJECT
@@ -75,6 +78,10 @@ public:
     void RemoveAllReleaseColumns();
     void ShowInmateReleaseTimeColumn();
     void ShowReleaseDateAndReleaseTimeColumns();
+    // The cases panel under the list: the bond footer of the selected booking's charges
+    // (MainMenuCases.cpp), and a previous booking opened by a double click.
+    void dgrCurrentCasesAndChargesUpdateFooter();
+    void dgrPreviousBookingInfoDblClick();
 
     // Handlers bound by name.
     void pgctrlInmatesChange();
@@ -155,7 +162,8 @@ public:
     TKvxReportList *KvxTarvexVisitRpts = nullptr; // the site's reports in the Reports menu
     TfraTvxSearch *fraTvxSearch = nullptr;
     TfraSavedSearches *fraSavedSearches = nullptr;
-    QTableView *dgrInmatesCharges = nullptr, *dgrPreviousBookingInfo = nullptr;
+    QTableView *dgrCurrentCasesAndCharges = nullptr, *dgrPreviousBookingInfo = nullptr;
+    ui::GridFooter *dgrCurrentCasesAndChargesFooter = nullptr;
     QLabel *lblStationLock = nullptr;
     QPushButton *bbTvxAdd = nullptr, *bbTvxView = nullptr, *bbRefreshMainMenuInfo = nullptr,
                 *btnLockGUI = nullptr, *bbSort = nullptr, *bbEXIT = nullptr, *bbHeadCount = nullptr;
@@ -176,6 +184,8 @@ private:
     void buildRosterMenu();
     // Check In / Out Logs › Print entries and Reports › Absence Reports / Weekenders.
     void buildCheckInOutReportMenus();
+    // The hints, fonts, footer and double click of the two grids under the list (MainMenuCases.cpp).
+    void buildCasesPanel(QWidget *chargesBox);
     // Launch pattern of the report entries: the registered report gets the user and facility;
     // a failure shows its message and the handler's name.
     void launchReport(const char *handler, int option = 0, bool hourglass = true);

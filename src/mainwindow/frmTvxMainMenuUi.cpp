@@ -358,24 +358,27 @@ void TfrmTvxMainMenu::buildLayout() {
         l->addWidget(grid);
         return std::pair{box, grid};
     };
-    auto [chargesBox, charges] = panelGrid(SplitPreviousBookings, "dgrInmatesCharges",
-                                           QStringLiteral("Charges"), dtmTarvex->qryInmatesCharges,
-                                           Columns{{"CASENO", "Case No", 11},
-                                                   {"CHARGENO", "Charge No", 11},
-                                                   {"FSN", "Statute", 10},
-                                                   {"FSDESC", "Description", 30},
-                                                   {"BondAmount", "Bond", 10}});
+    auto [chargesBox, charges] =
+        panelGrid(SplitPreviousBookings, "dgrCurrentCasesAndCharges",
+                  QStringLiteral("Current Cases / Charges / Bond Info (Note: Only Cases With Charges Will Be "
+                                 "Displayed)"),
+                  dtmTarvex->qryInmatesCharges,
+                  Columns{{"FSN", "Number", 30},
+                          {"FCICCODEV", "Code", 32},
+                          {"FSDESC", "Description", 200},
+                          {"CASENO", "Case No", 16},
+                          {"CHARGENO", "Charge No", 15},
+                          {"BondAmount", "Bond Amount", 15}});
     auto [prevBox, prev] = panelGrid(SplitPreviousBookings, "dgrPreviousBookingInfo",
-                                     QStringLiteral("Previous Bookings"), dtmTarvex->qryPrevBookings,
-                                     Columns{{"BOOKNO", "Book No", 18},
-                                             {"BOOKDATE", "Book Date", 11},
-                                             {"BOOKTIME", "Book Time", 10},
-                                             {"RELDATE", "Release Date", 11},
-                                             {"RELTIME", "Release Time", 10},
-                                             {"ConfinmentDays", "Days", 6},
-                                             {"FACILITY", "Facility", 20}});
-    dgrInmatesCharges = charges;
+                                     QStringLiteral("Previous Bookings Info"), dtmTarvex->qryPrevBookings,
+                                     Columns{{"BOOKDATE", "Book Date", 12},
+                                             {"RELDATE", "Release Date", 12},
+                                             {"InmateTimeServed", "Time Served", 12},
+                                             {"RELTIME", "Release Time", 12},
+                                             {"ConfinmentDays", "Days In Jail", 4}});
+    dgrCurrentCasesAndCharges = charges;
     dgrPreviousBookingInfo = prev;
+    buildCasesPanel(chargesBox);
     SplitPreviousBookings->addWidget(chargesBox);
     SplitPreviousBookings->addWidget(prevBox);
     al->addWidget(SplitPreviousBookings);

@@ -5,12 +5,33 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
+#include "platform/ui/GridCellColors.h"
 #include <QDate>
+#include <QStringList>
 
 int AgeToday(const QDate &dateOfBirth) {
     return AgeInYears(db::dateTimeToString(QDateTime(dateOfBirth, QTime(0, 0))),
                       db::dateTimeToString(QDateTime(QDate::currentDate(), QTime(0, 0))));
+}
+
+bool CanViewJuvenileVictims(const TdtmTarvex &t) {
+    return t.xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() != QLatin1String("XX");
+}
+
+bool VictimMasked(const TdtmTarvex &t, const db::DataSet &victims, int row) {
+    const db::Field *j = victims.findField(QStringLiteral("IsJuvenile"));
+    if (!j || CanViewJuvenileVictims(t) || !victims.isActive() || victims.isEmpty()) return false;
+    return ui::gridFlag(row < 0 ? j->value() : victims.valueAt(row, j->index()));
+}
+
+QString JuvenileVictimText(const QString &field) {
+    static const QStringList empty{
+        QStringLiteral("SEX"),    QStringLiteral("FBI_ID"), QStringLiteral("HAIR"),
+        QStringLiteral("HEIGHT"), QStringLiteral("RACE"),   QStringLiteral("WEIGHT"),
+        QStringLiteral("CITY"),   QStringLiteral("STATE"),  QStringLiteral("AGE")};
+    return empty.contains(field.toUpper()) ? QString() : QStringLiteral("[JUVENILE]");
 }
 
 bool JuvenileByDateOfBirth(const QDate &dateOfBirth) {
@@ -90,19 +111,71 @@ const char *const kVisitRestrictionSql =
     "WHERE R.BookNo = :BookNo\nORDER BY R.Status, R.ExpireDate DESC";
 
 // The victims of the booking's cases, with the person's index data.
-const char *const kVictimsSql =
-    "SELECT v.*, M.LNAME, M.FNAME, M.MNAME, M.DOB,"
-    " (SELECT MAX(TRIM(COALESCE(A.HouseNu, '') || ' ' || COALESCE(A.Street, ''))) FROM MNI.dbo.MNI_Add A "
-    "(READUNCOMMITTED) WHERE A.KORVID = v.VICKORVID AND A.CurrentAdd = 1) AS ADDRESS,"
-    " (SELECT MAX(A.City) FROM MNI.dbo.MNI_Add A (READUNCOMMITTED) WHERE A.KORVID = v.VICKORVID AND "
-    "A.CurrentAdd = 1) AS CITY,"
-    " (SELECT MAX(A.State) FROM MNI.dbo.MNI_Add A (READUNCOMMITTED) WHERE A.KORVID = v.VICKORVID AND "
-    "A.CurrentAdd = 1) AS STATE,"
-    " (SELECT MAX(P.Phone) FROM MNI.dbo.MNI_Phone P (READUNCOMMITTED) WHERE P.MNINo = v.VICKORVID AND "
-    "P.PrimaryNumber = 1) AS PHONE\n"
-    "FROM TVXVICTIM v (READUNCOMMITTED)\n"
-    "LEFT OUTER JOIN MNI.dbo.MNI M (READUNCOMMITTED) ON M.KORVID = v.VICKORVID\n"
-    "WHERE &Where\nORDER BY v.ENTRYDATE, v.ENTRYTIME";
+// The victims of TVXVICTIM with the victim's person data from the name index. For a user without
+// the juvenile right (:NOJUVENILE = 1) a victim born after :JUVCUTOFF gets the person data masked
+// as the database hands it over; IsJuvenile says which rows those are.
+const char *const kVictimJuvenile = ":NOJUVENILE = 1 AND M.DOB > :JUVCUTOFF";
+const char *const kCurrentAddress =
+    "FROM MNI.dbo.MNI_Add A (READUNCOMMITTED) WHERE A.KORVID = v.VICKORVID AND A.CurrentAdd = 1";
+struct VictimColumn {
+    const char *expression, *alias;
+    bool juvenileText; // masked as "[JUVENILE]", else as empty
+};
+const VictimColumn kVictimColumns[] = {
+    {"M.LNAME", "VICLNAME", true},
+    {"M.FNAME", "VICFNAME", true},
+    {"M.MNAME", "VICMNAME", true},
+    {"(SELECT MAX(TRIM(COALESCE(A.HouseNu || ' ', '') || COALESCE(A.Quad || ' ', '') || COALESCE(A.Street, "
+     "''))) "
+     "%1)",
+     "ADDRESS", true},
+    {"(SELECT MAX(A.City) %1)", "CITY", false},
+    {"(SELECT MAX(A.State) %1)", "STATE", false},
+    {"(SELECT MAX(A.Zip) %1)", "ZIP", true},
+    {"M.HAIR", "HAIR", false},
+    {"M.EYES", "EYES", true},
+    {"M.SEX", "SEX", false},
+    {"M.RACE", "RACE", false},
+    {"M.SSN", "SSN", true},
+    {"M.HEIGHT", "HEIGHT", false},
+    {"M.WEIGHT", "WEIGHT", false},
+    {"M.IDNO", "DRIVERLICENSENO", true},
+    {"M.SID", "SID", true},
+    {"M.FBI", "FBI_ID", false},
+    {"M.OCA", "OCA_ID", true},
+    {"M.B_COUNTY", "PLACEOFBIRTH", true},
+    {"M.CITIZEN_OF", "CITIZENSHIP", true},
+    {"M.DOB", "DOB", false}, // a date: shown as "[JUVENILE]" by the screens
+    {"M.IDSTATE", "STATE_ID", true},
+    {"M.NCIC_FPC", "PRINTS", true},
+    {"CASE WHEN COALESCE(M.HENRY_TOP, '') = '' AND COALESCE(M.HENRY_BOT, '') = '' THEN '' ELSE "
+     "COALESCE(M.HENRY_TOP, '') || '/' || COALESCE(M.HENRY_BOT, '') END",
+     "HENRY", true},
+    // The first of home, work and cell numbers: primary first, then home, cell, work, newest first.
+    {"(SELECT P.Phone FROM MNI.dbo.MNI_Phone P (READUNCOMMITTED) WHERE P.MNINo = v.VICKORVID AND P.PhoneType "
+     "IN "
+     "(104000, 104001, 104002) ORDER BY P.PrimaryNumber DESC, CASE P.PhoneType WHEN 104000 THEN 0 WHEN "
+     "104002 THEN "
+     "1 ELSE 2 END, P.Date DESC LIMIT 1)",
+     "PHONE", true},
+};
+
+QString victimsSql() {
+    QString sql = QStringLiteral("SELECT v.*");
+    for (const VictimColumn &c : kVictimColumns) {
+        QString e = QString::fromLatin1(c.expression);
+        if (e.contains(QLatin1String("%1"))) e = e.arg(QLatin1String(kCurrentAddress));
+        sql += QStringLiteral(",\n CASE WHEN %1 THEN %2 ELSE %3 END AS %4")
+                   .arg(QLatin1String(kVictimJuvenile),
+                        c.juvenileText ? QStringLiteral("'[JUVENILE]'") : QStringLiteral("NULL"), e,
+                        QLatin1String(c.alias));
+    }
+    sql += QStringLiteral(",\n CASE WHEN M.DOB > :JUVCUTOFF THEN 1 ELSE 0 END AS IsJuvenile\n"
+                          "FROM TVXVICTIM v (READUNCOMMITTED)\n"
+                          "LEFT OUTER JOIN MNI.dbo.MNI M (READUNCOMMITTED) ON M.KORVID = v.VICKORVID\n"
+                          "WHERE &Where\nORDER BY M.LNAME, M.FNAME");
+    return sql;
+}
 
 // A visitor's state for the grid: may visit, is a victim, has a warrant, waits, next scheduled visit.
 const char *const kVisitSql =
@@ -137,25 +210,31 @@ void PrepareRecordViewDataSets(TdtmTarvex &t) {
     set(t.qryVisit, kVisitSql);
     if (!t.qryTvxMove->sql().contains(QLatin1String("CreatedByName")))
         t.qryTvxMove->setSql(QLatin1String(kMovementsSql));
-    if (t.qryVictims->sql() != QLatin1String(kVictimsSql)) {
+    static const QString victims = victimsSql();
+    if (t.qryVictims->sql() != victims) {
         const QString where = t.qryVictims->macro(QStringLiteral("Where"));
-        t.qryVictims->setSql(QLatin1String(kVictimsSql));
+        t.qryVictims->setSql(victims);
         t.qryVictims->setMacro(QStringLiteral("Where"), where.isEmpty() ? QStringLiteral("1 = 0") : where);
-        // The victim's age today, and whether that makes a juvenile.
         t.qryVictims->addCalculatedField(QStringLiteral("AGE"), db::FieldType::Integer);
-        t.qryVictims->addCalculatedField(QStringLiteral("IsJuvenile"), db::FieldType::Boolean);
         t.qryVictims->onCalcFields = [](db::DataSet &d) {
             const db::Field *dob = d.findField(QStringLiteral("DOB"));
             db::Field *age = d.fieldByName(QStringLiteral("AGE"));
-            db::Field *juvenile = d.fieldByName(QStringLiteral("IsJuvenile"));
-            if (!dob || dob->isNull()) {
+            if (!dob || dob->isNull() || dob->asDate() > QDate::currentDate())
                 age->clear();
-                juvenile->setValue(false);
-                return;
-            }
-            age->setValue(AgeToday(dob->asDate()));
-            juvenile->setValue(JuvenileByDateOfBirth(dob->asDate()));
+            else
+                age->setValue(AgeToday(dob->asDate()));
         };
+        TdtmTarvex *module = &t;
+        db::chainEvent(t.qryVictims->beforeOpen, [module](db::DataSet &d) {
+            const int age = dtmMastCfg ? dtmMastCfg->JuvenileVictimAge() : 18;
+            d.setParam(QStringLiteral("JUVCUTOFF"),
+                       QDateTime(QDate::currentDate().addYears(-age), QTime(0, 0)));
+            d.setParam(QStringLiteral("NOJUVENILE"), !CanViewJuvenileVictims(*module));
+        });
+        // A masked victim is not edited: its masks would be written back.
+        db::chainEvent(t.qryVictims->beforeEdit, [module](db::DataSet &d) {
+            if (VictimMasked(*module, d)) throw db::Abort();
+        });
     }
     for (TKvxMSQuery *q : {t.qrySpecialRequirements, t.qryJL_TVX_XRef, t.qryInmateSkills,
                            t.qryInmateAvailibleSkills, t.qryCicReplies})

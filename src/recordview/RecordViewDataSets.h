@@ -5,6 +5,10 @@ class TdtmTarvex;
 class TKvxMSQuery;
 class QObject;
 class QDate;
+class QString;
+namespace db {
+class DataSet;
+}
 
 // Gives the record view's lists of the booking module their SQL (once per module).
 void PrepareRecordViewDataSets(TdtmTarvex &t);
@@ -26,3 +30,11 @@ extern const char *const kIncidentPersonFilter;
 // (false without a date of birth).
 int AgeToday(const QDate &dateOfBirth);
 bool JuvenileByDateOfBirth(const QDate &dateOfBirth);
+
+// Victims: whether the user may see juvenile victims (the juvenile-view right not "XX"); whether
+// the victim of that row (-1: the current row) is a juvenile masked for this user; and what a
+// masked victim shows in a field: "[JUVENILE]", or nothing for sex, FBI number, hair, height,
+// race, weight, city, state and age.
+bool CanViewJuvenileVictims(const TdtmTarvex &t);
+bool VictimMasked(const TdtmTarvex &t, const db::DataSet &victims, int row = -1);
+QString JuvenileVictimText(const QString &field);

@@ -129,8 +129,7 @@ void AddReleaseErrorRules(TValidationList &list, db::DataSet &booking, QWidget *
             QStringLiteral("Bond Out Amount entered will not cover bond.  Inmate cannot be released."),
             markableControl(rc, "edtBondOutAmount"), [](db::DataSet &b) {
                 if (!isChecked(b, "BONDOUT") || fieldTextOf(b, "BONDOUTAMOUNT").isEmpty()) return false;
-                const db::Money total = db::Money::fromDouble(
-                    RecordViewBondTotal(fieldTextOf(b, "BOOKNO"), fieldTextOf(b, "KORVID")));
+                const db::Money total = RecordViewBondTotal(fieldTextOf(b, "BOOKNO"), fieldTextOf(b, "KORVID"));
                 return total.units() > moneyOf(b, "BONDOUTAMOUNT").units();
             });
     addRule(list, booking, QStringLiteral("No Destination for Extradition"),

@@ -3,6 +3,7 @@
 // the release, and warning rules the officer may override. The rules read the booking row in use
 // and ask the booking module about cases, warrants, victims, visitors and property.
 #include <QStringList>
+#include "platform/db/Money.h"
 
 class QWidget;
 class TValidationList;
@@ -32,4 +33,4 @@ bool RunReleaseChecks(db::DataSet &booking, QWidget *releaseControls, const QStr
 
 // The booking's bond total (officer and judge bonds of its open, unsealed cases) as the record view
 // shows it.
-double RecordViewBondTotal(const QString &bookNo, const QString &korvid);
+db::Money RecordViewBondTotal(const QString &bookNo, const QString &korvid);

@@ -912,9 +912,9 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
                                           Columns{{"ExcludeFromLiveScan", "Exclude From LiveScan", 8 * ch},
                                                   {"IsSealed", "Sealed?", 6 * ch},
                                                   {"CASENO", "Case No", 10 * ch},
-                                                  {"ACTIVE", "Case State", 7 * ch},
-                                                  {"CaseGroup", "Sentence State", 7 * ch},
-                                                  {"CASELEVEL", "Case Level", 8 * ch},
+                                                  {"CASE_STATE", "Case State", 7 * ch},
+                                                  {"SENTENCE_STATUS", "Sentence State", 7 * ch},
+                                                  {"STATUS", "Case Level", 8 * ch},
                                                   {"BONDSATISFIED", "Bond Satisfied", 8 * ch},
                                                   {"FINESATISFIED", "Fine Satisfied", 8 * ch},
                                                   {"BONDNONE", "Bond None ?", 7 * ch},
@@ -967,12 +967,8 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         for (const auto &st : states) {
             *st.action = ppmCaseState->addAction(QLatin1String(st.caption));
             (*st.action)->setObjectName(QLatin1String(st.name));
-            (*st.action)->setEnabled(false); // the case windows decide these; see the window's rules
+            (*st.action)->setEnabled(false); // the window's rules decide these
         }
-        fraCases->wwDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(fraCases->wwDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-            ppmCaseState->popup(fraCases->wwDBGrid1->viewport()->mapToGlobal(at));
-        });
         lblLEOBondTotal = named<QLabel>(p, "lblLEOBondTotal");
         lblJudgeBondTotal = named<QLabel>(p, "lblJudgeBondTotal");
         lblTotalBonds = named<QLabel>(p, "lblTotalBonds");
@@ -1076,9 +1072,9 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         auto *l = listPage(tabAllVictims);
         QWidget *p = pgctrlInmateRecView->widget(tabAllVictims);
         fraVictims = new TfraTvxGenericGrid(p, "fraVictims", t->qryVictims,
-                                            Columns{{"LNAME", "Last Name", 14 * ch},
-                                                    {"FNAME", "First Name", 12 * ch},
-                                                    {"MNAME", "Middle Name", 10 * ch},
+                                            Columns{{"VICLNAME", "Last Name", 14 * ch},
+                                                    {"VICFNAME", "First Name", 12 * ch},
+                                                    {"VICMNAME", "Middle Name", 10 * ch},
                                                     {"RELATIONSHIP", "Relationship", 12 * ch},
                                                     {"AGE", "Age", 4 * ch},
                                                     {"ADDRESS", "Address", 20 * ch},

@@ -6,6 +6,7 @@
 #include "foundation/data/TransLog.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include <QCloseEvent>
 #include <QHash>
 #include <QTextEdit>
 #include <QVBoxLayout>

@@ -3,6 +3,7 @@
 #include "BookingChanges.h"
 #include "RecordViewDataSets.h"
 #include "ReleaseValidation.h"
+#include "booking/CaseBondTotals.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
@@ -134,31 +135,10 @@ struct ScopedProgress {
     ~ScopedProgress() { delete std::exchange(frmJail_Progress, nullptr); }
 };
 
-// The booking's bond totals: officer bonds, judge bonds and both, over its open cases that are not
-// sealed.
-struct BondTotals {
-    double Leo = 0, Judge = 0, Total = 0;
-};
-BondTotals bondTotals(const QString &bookNo, const QString &korvid) {
-    BondTotals b;
-    const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(
-        QStringLiteral(
-            "SELECT SUM(COALESCE(BONDLEOAMOUNT, 0) * COALESCE(BONDLEO, 0)), "
-            "SUM(COALESCE(BONDJUDGEAMOUNT, 0) * COALESCE(BONDJUD, 0)) FROM TVXCASE (READUNCOMMITTED) "
-            "WHERE BOOKNO = :BOOKNO AND KORVID = :KORVID AND CANCEL = 0 AND COALESCE(SEAL, 0) <> 1"),
-        {{QStringLiteral("BOOKNO"), bookNo}, {QStringLiteral("KORVID"), korvid}});
-    if (!rows.isEmpty()) {
-        b.Leo = rows.first().value(0).toDouble();
-        b.Judge = rows.first().value(1).toDouble();
-    }
-    b.Total = b.Leo + b.Judge;
-    return b;
-}
-
 } // namespace
 
-double RecordViewBondTotal(const QString &bookNo, const QString &korvid) {
-    return bondTotals(bookNo, korvid).Total;
+db::Money RecordViewBondTotal(const QString &bookNo, const QString &korvid) {
+    return CalculateBondTotal(bookNo, korvid);
 }
 
 QString RecordViewSavedKeepFromComments() {
@@ -740,9 +720,16 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnAddMedical->setEnabled(DetailFrameRegistered(tabMedical) && editable &&
                                      IsFull(t->xsAddMedicalScreening));
         f->btnViewVisitor->setEnabled(DetailFrameRegistered(tabVisitors) && rows(t->qryVisit));
-        f->btnViewCase->setEnabled(DetailFrameRegistered(tabCases) && rows(t->qryCases));
-        f->btnAddCase->setEnabled(DetailFrameRegistered(tabCases) && editable &&
-                                  IsFull(t->xsAdd_EditCasesAccess));
+        const TCaseCommands cc =
+            CaseCommandsEnabled(*t, r.Modes.ViewOnly, r.Modes.Released, DetailFrameRegistered(tabCases));
+        f->btnViewCase->setEnabled(cc.View);
+        f->btnAddCase->setEnabled(cc.Add);
+        f->btnDeleteCase->setEnabled(cc.Delete);
+        f->actCloseCase->setEnabled(cc.Close);
+        f->actOpenCase->setEnabled(cc.Active);
+        f->actCancelCase->setEnabled(cc.Dismissed);
+        f->actBondSatisfied->setEnabled(cc.BondSatisfied);
+        f->actFineSatisfied->setEnabled(cc.FineSatisfied);
         f->btnViewEvent->setEnabled(DetailFrameRegistered(tabEvents) && rows(t->qryEvent));
         f->btnAddEvent->setEnabled(DetailFrameRegistered(tabEvents) && editable &&
                                    IsFull(t->xsTvxINSIDAccessLevel));
@@ -751,7 +738,8 @@ void TfrmTvxInmRecView::UpdateActions() {
                                   IsFull(t->xsTvxTRANSAccessLevel));
         f->btnDeleteMove->setEnabled(editable && IsFull(t->xsTvxTRANSAccessLevel));
         f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
-                                     IsFull(t->xsViewVictimAccessLevel));
+                                     t->xsViewVictimAccessLevel.trimmed().toUpper() != QLatin1String("XX") &&
+                                     !VictimMasked(*t, *t->qryVictims));
         // First Appearance Done on the current case.
         db::DataSet *cases = t->qryCases;
         const bool haveCases = rows(cases);
@@ -1046,16 +1034,7 @@ void TfrmTvxInmRecView::enterCases() {
     TdtmTarvex *t = dtmTarvex;
     TfraTvxInmRecView *f = fraTvxInmRecView1;
     if (!m_guardInstalled) {
-        FSavedOnBeforeEdit = t->qryCases->beforeEdit;
-        m_guardInstalled = true;
-        t->qryCases->beforeEdit = [](db::DataSet &d) {
-            // A sealed case is not edited by a user who may not see it, without a word.
-            const db::Field *seal = d.findField(QStringLiteral("SEAL"));
-            if (seal && seal->asBoolean() && !JailPermissionsReader::HasViewSealedFullAccess())
-                throw db::Abort();
-            dtmTarvex->xdBONJUDAMOUNTTOTAL = dtmTarvex->xdBONLEOAMOUNTTOTAL = dtmTarvex->xdBONDAMOUNTSTOTAL =
-                db::Money();
-        };
+        installCaseGuard();
         const bool canViewSealed = JailPermissionsReader::HasViewSealedFullAccess();
         f->fraCases->SetRule([canViewSealed](const QString &column, const TRowValue &value, bool) {
             return CasesCellColors(column, value, canViewSealed);
@@ -1103,9 +1082,9 @@ void TfrmTvxInmRecView::enterCases() {
 void TfrmTvxInmRecView::casesFooter() {
     TdtmTarvex *t = dtmTarvex;
     TfraTvxInmRecView *f = fraTvxInmRecView1;
-    const BondTotals b = bondTotals(t->xsTvxNO, t->xsTvxMNINO);
-    const QString leo = db::formatCurrency(b.Leo), judge = db::formatCurrency(b.Judge),
-                  total = db::formatCurrency(b.Total);
+    const QString leo = CalculateLEOBondTotal(t->xsTvxNO, t->xsTvxMNINO).toCurrencyText(),
+                  judge = CalculateJUDGEBondTotal(t->xsTvxNO, t->xsTvxMNINO).toCurrencyText(),
+                  total = CalculateBondTotal(t->xsTvxNO, t->xsTvxMNINO).toCurrencyText();
     f->lblLEOBondTotal->setText(leo);
     f->lblJudgeBondTotal->setText(judge);
     f->lblTotalBonds->setText(total);
@@ -1503,8 +1482,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
         bool add;
     } host[] = {{f->btnViewProperty, tabProperty, false}, {f->btnAddProperty, tabProperty, true},
                 {f->btnViewMedical, tabMedical, false},   {f->btnAddMedical, tabMedical, true},
-                {f->btnViewVisitor, tabVisitors, false},  {f->btnViewCase, tabCases, false},
-                {f->btnAddCase, tabCases, true},          {f->btnViewEvent, tabEvents, false},
+                {f->btnViewVisitor, tabVisitors, false},  {f->btnViewEvent, tabEvents, false},
                 {f->btnAddEvent, tabEvents, true},        {f->btnViewVictim, tabAllVictims, false}};
     for (const auto &h : host) {
         const int kind = h.kind;
@@ -1518,6 +1496,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     connect(f->btnAddMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actAddMoveExecute);
     connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);
+    bindCasesTab();
     connect(f->btnPrintSelected, &QPushButton::clicked, this, &TfrmTvxInmRecView::printSelectedIncidents);
     connect(f->miShowCellMovements, &QAction::triggered, this, [this] { moveFilterClick(true); });
     connect(f->miShowAll, &QAction::triggered, this, [this] { moveFilterClick(false); });
@@ -1528,19 +1507,13 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     });
     // Juvenile victims are masked for a user without the juvenile right.
     f->fraVictims->Model()->setTextHook([](int row, const db::Field &field, const QVariant &v) -> QString {
-        db::DataSet *d = field.dataSet();
-        const db::Field *juvenile = d->findField(QStringLiteral("IsJuvenile"));
-        if (juvenile && d->valueAt(row, juvenile->index()).toBool() &&
-            dtmTarvex->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX")) {
-            const QString n = field.name().toUpper();
-            return n == QLatin1String("AGE") || n == QLatin1String("STATE") ? QString()
-                                                                            : QStringLiteral("[JUVENILE]");
-        }
+        if (VictimMasked(*dtmTarvex, *field.dataSet(), row)) return JuvenileVictimText(field.name());
         return ui::fieldText(field, v);
     });
 }
 
 bool TfrmTvxInmRecView::eventFilter(QObject *watched, QEvent *event) {
+    if (casesGridEvent(watched, event)) return true;
     TfraTvxInmRecView *f = fraTvxInmRecView1;
     if (f && watched == f->lblPublicRecord && event->type() == QEvent::MouseButtonDblClick &&
         f->lblPublicRecord->isEnabled()) {

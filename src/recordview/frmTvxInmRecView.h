@@ -17,6 +17,7 @@ class QPushButton;
 class QTimer;
 class TKvxGridSorter;
 class TKvxMSQuery;
+class TdtmTarvex;
 class TfraTvxInmRecView;
 namespace db {
 class DataSet;
@@ -44,6 +45,8 @@ public:
     bool CheckMandatoryFields();
     // The idle update of the actions and the mode-dependent controls.
     void UpdateActions();
+    // The current case may be seen: the sealed-record right, or a case that is not sealed.
+    static bool CanViewSelectedCase();
     bool CaptureFingerPrints() const { return FCaptureFingerPrints; }
     TRecordEditRules EditRules() const;
 
@@ -135,6 +138,17 @@ private:
     void createGridSorters();
     void recomputeWeekender();
     void firstAppearanceDone();
+    // The Cases tab (RecordViewCases.cpp).
+    void installCaseGuard();
+    void restoreCaseEdit();
+    void bindCasesTab();
+    bool casesGridEvent(QObject *watched, QEvent *event);
+    void viewCase();
+    void addCase();
+    void addFirstAppearanceMove();
+    void deleteCase();
+    void caseState(int what);
+    void excludeFromLiveScanClick();
     void printSelectedIncidents();
     void warn(const std::exception &e, const char *procedure);
 
@@ -167,3 +181,10 @@ QString RecordViewSentencingLibraryName();
 using TIncidentPrintout = std::function<void(const QStringList &incidentNos, const QString &userName)>;
 void RegisterIncidentPrintout(TIncidentPrintout printout);
 bool IncidentPrintoutRegistered();
+
+// Which commands of the Cases tab are offered for the current case of dtmTarvex->qryCases.
+struct TCaseCommands {
+    bool View = false, Add = false, Delete = false, Close = false, Active = false, Dismissed = false,
+         BondSatisfied = false, FineSatisfied = false;
+};
+TCaseCommands CaseCommandsEnabled(const TdtmTarvex &t, bool viewOnly, bool released, bool frameRegistered);

@@ -827,8 +827,12 @@ TEST_P(MainMenuTest, TheWindowOpensMaximisedWithEveryValueWhole) {
                              "Escape Risk?", "Med Screen Due?", "Work Release?", "Trusty?"};
     QFont bold = list->font();
     bold.setBold(true);
-    for (const auto &[grid, font] : {std::pair{list, bold}, std::pair{w->dgrInmatesCharges, w->font()},
-                                     std::pair{w->dgrPreviousBookingInfo, w->font()}}) {
+    // The charges of an active case are bold.
+    QFont boldCharges = w->dgrCurrentCasesAndCharges->font();
+    boldCharges.setBold(true);
+    for (const auto &[grid, font] :
+         {std::pair{list, bold}, std::pair{w->dgrCurrentCasesAndCharges, boldCharges},
+          std::pair{w->dgrPreviousBookingInfo, w->font()}}) {
         const QAbstractItemModel *m = grid->model();
         const QFontMetrics fm(font);
         int checked = 0;

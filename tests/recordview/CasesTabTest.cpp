@@ -1,0 +1,211 @@
+// The record view's Cases tab, on each backend: which commands the rights and the case's state
+// offer, the first-appearance movement of an added case, the sealed-case guard and the
+// "Exclude From LiveScan" box copied to the case's charges.
+#include "RecordViewFixture.h"
+#include "recordview/fraTvxGenericGrid.h"
+#include "recordview/fraTvxInmRecView.h"
+#include "recordview/frmDetails.h"
+#include <QAction>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+using namespace rvtest;
+
+class CasesTabTest : public RecordViewFixture {
+protected:
+    void SetUp() override {
+        RecordViewFixture::SetUp();
+        // Open, closed, dismissed and sealed cases of B1.
+        const struct {
+            const char *no;
+            int active, cancel, seal;
+        } cases[] = {
+            {"CASE0001", 1, 0, 0}, {"CASE0002", 0, 0, 0}, {"CASE0003", 0, 1, 0}, {"CASE0004", 1, 0, 1}};
+        int n = 0;
+        for (const auto &c : cases)
+            jail->execute(
+                QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, CANCEL, SEAL, "
+                               "UNIQUEKEY) VALUES ('B1', :C, :I, 'MB1', :A, :X, :S, :K)"),
+                {{QStringLiteral("C"), QLatin1String(c.no)},
+                 {QStringLiteral("I"), ++n},
+                 {QStringLiteral("A"), c.active},
+                 {QStringLiteral("X"), c.cancel},
+                 {QStringLiteral("S"), c.seal},
+                 {QStringLiteral("K"), QStringLiteral("KC%1").arg(n)}});
+        for (int i = 1; i <= 3; ++i)
+            jail->execute(
+                QStringLiteral("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, "
+                               "UNIQUEKEY) VALUES ('B1', 'CASE0001', :N, :I, 'MB1', :K)"),
+                {{QStringLiteral("N"), QStringLiteral("CHRG%1").arg(i, 4, 10, QLatin1Char('0'))},
+                 {QStringLiteral("I"), i},
+                 {QStringLiteral("K"), QStringLiteral("KH%1").arg(i)}});
+    }
+    void TearDown() override {
+        RegisterDetailFrame(tabCases, {});
+        RecordViewFixture::TearDown();
+    }
+    static void onCase(const char *caseNo) {
+        ASSERT_TRUE(dtmTarvex->qryCases->locate(QStringLiteral("CASENO"), QLatin1String(caseNo)));
+    }
+    int openFirstAppearances() {
+        return jail
+            ->scalar(
+                QStringLiteral("SELECT COUNT(*) FROM TVXMOVE WHERE BOOKNO = 'B1' AND FIRSTAPPEAR = 1 AND "
+                               "COMPLETE = 0 AND CANCELED = 0"))
+            .toInt();
+    }
+};
+
+TEST_P(CasesTabTest, TheStateMenuOffersWhatTheRightsAndTheCaseAllow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        TdtmTarvex *t = dtmTarvex;
+        rv->NavigateTabs(tabCases);
+        struct Row {
+            const char *name, *caseNo, *close, *open, *cancel, *classi, *del;
+            bool viewOnly, released;
+            bool Close, Active, Dismissed, Satisfied, Delete;
+        };
+        const Row rows[] = {
+            {"open case", "CASE0001", "FA", "FA", "FA", "FA", "FA", false, false, true, false, true, true,
+             true},
+            {"closed case", "CASE0002", "FA", "FA", "FA", "FA", "FA", false, false, false, true, false, true,
+             true},
+            {"dismissed case", "CASE0003", "FA", "FA", "FA", "FA", "FA", false, false, true, true, false,
+             true, true},
+            {"no close right", "CASE0001", "LA", "FA", "FA", "FA", "FA", false, false, false, false, true,
+             true, true},
+            {"no dismiss right", "CASE0001", "FA", "FA", "XX", "FA", "LA", false, false, true, false, false,
+             true, false},
+            {"no classification right", "CASE0003", "FA", "FA", "FA", "LA", "FA", false, false, true, true,
+             false, false, true},
+            {"view only", "CASE0001", "FA", "FA", "FA", "FA", "FA", true, false, false, false, false, false,
+             false},
+            {"released without its right", "CASE0001", "FA", "FA", "FA", "FA", "FA", false, true, false,
+             false, false, false, false},
+        };
+        for (const Row &r : rows) {
+            SCOPED_TRACE(r.name);
+            ASSERT_NO_FATAL_FAILURE(onCase(r.caseNo));
+            t->xsCloseCasesAccess = QLatin1String(r.close);
+            t->xsOpenCasesAccess = QLatin1String(r.open);
+            t->xsCancelCasesAccess = QLatin1String(r.cancel);
+            t->xsTvxCLASSIAccessLevel = QLatin1String(r.classi);
+            t->xsDeleteCasesAccess = QLatin1String(r.del);
+            t->xsEditReleasedInmate = QStringLiteral("LA");
+            t->xbViewMode = r.viewOnly;
+            t->xbIsRelease = r.released;
+            rv->UpdateActions();
+            EXPECT_EQ(f->actCloseCase->isEnabled(), r.Close);
+            EXPECT_EQ(f->actOpenCase->isEnabled(), r.Active);
+            EXPECT_EQ(f->actCancelCase->isEnabled(), r.Dismissed);
+            EXPECT_EQ(f->actBondSatisfied->isEnabled(), r.Satisfied);
+            EXPECT_EQ(f->actFineSatisfied->isEnabled(), r.Satisfied);
+            EXPECT_EQ(f->btnDeleteCase->isEnabled(), r.Delete);
+        }
+        t->xbViewMode = t->xbIsRelease = false;
+
+        // "Bond Satisfied" turns the flag over on the current case.
+        ASSERT_NO_FATAL_FAILURE(onCase("CASE0001"));
+        rv->UpdateActions();
+        f->actBondSatisfied->trigger();
+        EXPECT_EQ(jail->scalar(QStringLiteral("SELECT BONDSATISFIED FROM TVXCASE WHERE CASENO = 'CASE0001'"))
+                      .toInt(),
+                  1);
+
+        // A sealed case, for a user without the sealed right, cannot be viewed.
+        setRight("TARVEX", "VIEW_SEALED", "LA");
+        ASSERT_NO_FATAL_FAILURE(onCase("CASE0004"));
+        EXPECT_FALSE(TfrmTvxInmRecView::CanViewSelectedCase());
+        setRight("TARVEX", "VIEW_SEALED", "FA");
+        EXPECT_TRUE(TfrmTvxInmRecView::CanViewSelectedCase());
+        w.click("btnCloseCancel");
+    });
+}
+
+TEST_P(CasesTabTest, AnAddedCaseGetsOneOpenFirstAppearanceMovement) {
+    // The case editor stands in: it saves the new case, or leaves with Cancel.
+    bool save = true;
+    TDetailFrameEntry e;
+    e.Create = [&save](TfrmDetails &host, bool, IDetailFrameControl *&) -> QWidget * {
+        if (save) dtmTarvex->qryCases->post();
+        return new QWidget(&host);
+    };
+    RegisterDetailFrame(tabCases, e);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        rv->NavigateTabs(tabCases);
+        rv->UpdateActions();
+        ASSERT_TRUE(f->btnAddCase->isEnabled());
+        auto add = [&](bool ok) {
+            ui::ScriptedResponder boxes;
+            boxes.expect(QStringLiteral("Add new CASE record?"), ui::Yes);
+            ui::ModalDriver host;
+            host.then("frmDetails", [ok](ui::ModalWindow &d) { ok ? d.accept() : d.reject(); });
+            f->btnAddCase->click();
+            host.verify();
+            boxes.verify();
+        };
+        save = false;
+        add(false);
+        EXPECT_EQ(openFirstAppearances(), 0);
+        if (dtmTarvex->qryCases->isEditing()) dtmTarvex->qryCases->cancel();
+        save = true;
+        add(true);
+        EXPECT_EQ(openFirstAppearances(), 1);
+        add(true);
+        EXPECT_EQ(openFirstAppearances(), 1);
+        w.click("btnCloseCancel");
+    });
+    EXPECT_EQ(auditRows(QStringLiteral("Add Case Record"), etAdd), 3);
+    const QList<QVariantList> move = jail->rows(QStringLiteral(
+        "SELECT M.MOVETYPE, M.DEST, M.TRANSREQ, M.FACICODE, C.CASENO FROM TVXMOVE M JOIN TVXCASE C ON "
+        "C.UNIQUEKEY = M.MOVELINK WHERE M.BOOKNO = 'B1' AND M.FIRSTAPPEAR = 1"));
+    ASSERT_EQ(move.size(), 1);
+    EXPECT_EQ(move[0][0].toString(), "F");
+    EXPECT_EQ(move[0][1].toString(),
+              "First Appearance Automatic Entry (Complete Schedule When Info Available)");
+    EXPECT_EQ(move[0][2].toInt(), 1);
+    EXPECT_EQ(move[0][3].toString(), "MAIN");
+    EXPECT_EQ(move[0][4].toString(), "CASE0005");
+}
+
+TEST_P(CasesTabTest, ExcludingACaseFromLiveScanExcludesEveryChargeOfIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        rv->NavigateTabs(tabCases);
+        ASSERT_NO_FATAL_FAILURE(onCase("CASE0001"));
+        QTableView *grid = f->fraCases->wwDBGrid1;
+        const int col = f->fraCases->Model()->columnOf(QStringLiteral("ExcludeFromLiveScan"));
+        ASSERT_GE(col, 0);
+        grid->setFocus();
+        const QRect cell = grid->visualRect(grid->model()->index(dtmTarvex->qryCases->recNo(), col));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        w.click("btnCloseCancel");
+    });
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral("SELECT ExcludeFromLiveScan FROM TVXCASE WHERE CASENO = 'CASE0001'"))
+            .toInt(),
+        1);
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXCHARGE WHERE CASENO = 'CASE0001' AND "
+                                          "ExcludeFromLiveScan = 1"))
+                  .toInt(),
+              3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CasesTabTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
+
+} // namespace
