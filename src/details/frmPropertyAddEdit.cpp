@@ -165,6 +165,7 @@ TfrmPropertyAddEdit::TfrmPropertyAddEdit(QWidget *owner) : TVtxThemeForm(owner) 
     auto *ib = new QVBoxLayout;
     btnClearImage = new QPushButton(QStringLiteral("Clear"), imageBox);
     btnClearImage->setObjectName(QStringLiteral("btnClearImage"));
+    btnClearImage->setEnabled(false); // there is no photo yet
     btnAddImage = new QPushButton(QStringLiteral("Add / Change"), imageBox);
     btnAddImage->setObjectName(QStringLiteral("btnAddImage"));
     ib->addWidget(btnClearImage);
