@@ -395,6 +395,40 @@ TEST_P(PropertyRecordTest, EditingAnItemAndItsPhoto) {
     EXPECT_EQ(photo[0][2].toString(), "Property");
 }
 
+// The Property tab's actions by the user's rights: viewing needs its own right, adding and
+// deleting theirs on a booking in jail.
+TEST_P(PropertyRecordTest, TabActionsFollowRights) {
+    storedRecord("PROP0001", 1);
+    const struct {
+        const char *name, *add, *del, *view, *run;
+        bool canAdd, canDelete, canView;
+    } cases[] = {
+        {"full", "FA", "FA", "FA", "FA", true, true, true},
+        {"limited add", "LA", "FA", "FA", "FA", false, true, true},
+        {"no delete", "FA", "XX", "FA", "FA", true, false, true},
+        {"no view", "FA", "FA", "LA", "FA", true, true, false},
+        {"limited program", "FA", "FA", "FA", "LA", false, false, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setRight("TARVEX", "ADD_PROPERTY", c.add);
+        setRight("TARVEX", "DELETE_PROPERTY", c.del);
+        setRight("TARVEX", "VIEW_PROPERTY", c.view);
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            dtmTarvex->xsTvxAccessLevel = QLatin1String(c.run); // read once at sign-in
+            rv->NavigateTabs(tabProperty);
+            rv->UpdateActions();
+            EXPECT_EQ(rv->fraTvxInmRecView1->btnAddProperty->isEnabled(), c.canAdd);
+            EXPECT_EQ(rv->fraTvxInmRecView1->btnDeleteProperty->isEnabled(), c.canDelete);
+            EXPECT_EQ(rv->fraTvxInmRecView1->btnViewProperty->isEnabled(), c.canView);
+            w.click("btnCloseCancel");
+        });
+    }
+}
+
 // Who may edit the record and change its items.
 TEST_P(PropertyRecordTest, FrameRulesFollowRightsAndState) {
     storedRecord("PROP0001", 1, {{"SHIRT", "2"}});
