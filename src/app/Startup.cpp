@@ -6,6 +6,7 @@
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
 #include "details/fraCases.h"
+#include "details/fraPropertyRec.h"
 #include "details/fraTrasportation.h"
 #include "details/frmTvxVictimsList.h"
 #include "foundation/config/ICicService.h"
@@ -219,6 +220,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterTransportationFrame();
     RegisterCaseFrame();
     RegisterVictimsListFrame();
+    RegisterPropertyFrame();
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink(
         {NewCheckInOutModule,
