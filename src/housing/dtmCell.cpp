@@ -557,16 +557,8 @@ bool TdtmCell::ReleasePropertyOnInmateRelease(const QString &bookNo, const QStri
 void TdtmCell::GoreleasePropertyItems(const QString &bookNo, const QString &propertyNo, const QString &name,
                                       const QString &personNo, db::Connection *connection) {
     try {
-        conn(connection)
-            ->execute(QStringLiteral(
-                          "UPDATE TVXPITEMS SET RELEASE = 1, RELEASENAME = :NAME, RELEASETOMNI = :MNINO, "
-                          "ReleasedDateTime = :AT WHERE BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO AND "
-                          "(RELEASE = 0 OR RELEASE IS NULL)"),
-                      {{QStringLiteral("NAME"), name},
-                       {QStringLiteral("MNINO"), personNo},
-                       {QStringLiteral("AT"), QDateTime::currentDateTime()},
-                       {QStringLiteral("BOOKNO"), bookNo},
-                       {QStringLiteral("PROPERTYNO"), propertyNo}});
+        TdtmTarvex::ReleasePropertyRecordItems(*conn(connection), bookNo, propertyNo, name, personNo,
+                                               QDateTime::currentDateTime());
     } catch (const std::exception &e) {
         ui::MessageBox::warning(what(e) + QStringLiteral(" Location :  GoReleasePropertyItems"));
     }

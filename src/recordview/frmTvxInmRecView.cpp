@@ -1,5 +1,6 @@
 #include "frmTvxInmRecView.h"
 #include "HousingActions.h"
+#include "IssuedProperty.h"
 #include "RecordViewDataSets.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
@@ -206,6 +207,7 @@ TRecordEditRules TfrmTvxInmRecView::EditRules() const {
 void TfrmTvxInmRecView::FormCreate() {
     TdtmTarvex *t = dtmTarvex;
     PrepareRecordViewDataSets(*t);
+    PrepareIssuedPropertyDataSet(*t);
     qryMainGridIncidents = CreateIncidentList(this);
     qryAttachments = CreateAttachmentList(this);
     qryFilteredCFGTRUSTYSTATUS = CreateWorkerStatusList(this);
@@ -722,6 +724,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnDeleteMove->setEnabled(editable && IsFull(t->xsTvxTRANSAccessLevel));
         f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
                                      IsFull(t->xsViewVictimAccessLevel));
+        updateIssuedPropertyActions();
         // First Appearance Done on the current case.
         db::DataSet *cases = t->qryCases;
         const bool haveCases = rows(cases);
@@ -1487,6 +1490,8 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     connect(f->btnViewMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actViewMoveExecute);
     connect(f->btnAddMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actAddMoveExecute);
     connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
+    buildIssuedPropertyActions();
+    buildPropertyPrintouts();
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);
     connect(f->btnPrintSelected, &QPushButton::clicked, this, &TfrmTvxInmRecView::printSelectedIncidents);
     connect(f->miShowCellMovements, &QAction::triggered, this, [this] { moveFilterClick(true); });

@@ -61,6 +61,17 @@ public:
     void actAddMoveExecute();
     void actDeleteMoveExecute();
 
+    // --- issued property (IssuedProperty.cpp) --------------------------------------------------
+    QAction *actViewIssuedProperty = nullptr, *actAddIssuedProperty = nullptr,
+            *actDeleteIssuedProperty = nullptr, *actChangeReturnedStatus = nullptr;
+    void actViewIssuedPropertyExecute();
+    void actAddIssuedPropertyExecute();
+    void actDeleteIssuedPropertyExecute();
+    void actChangeReturnedStatusExecute();
+    // --- property printouts (PropertyPrintouts.cpp) -------------------------------------------
+    void Property1Click();
+    void PropertyTag1Click();
+
     // --- components ---------------------------------------------------------------------------
     QAction *actSaveInmateSoFar = nullptr, *actSaveAndExit = nullptr, *actInmateRecordCancel = nullptr,
             *actHelp = nullptr, *actAbout = nullptr, *acAddInmate = nullptr, *acViewInmate = nullptr,
@@ -130,6 +141,9 @@ private:
     void firstAppearanceDone();
     void printSelectedIncidents();
     void warn(const std::exception &e, const char *procedure);
+    void buildIssuedPropertyActions();
+    void updateIssuedPropertyActions();
+    void buildPropertyPrintouts();
 
     bool FCaptureFingerPrints = false;
     bool m_shown = false;

@@ -9,6 +9,7 @@
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
