@@ -308,9 +308,17 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
 
     // Property.
     qryProperty = query("qryProperty", "SELECT * FROM TVXIPROP WHERE BOOKNO = :BOOKNO ORDER BY PROPERTYINT");
-    qryPropItems =
-        query("qryPropItems", "SELECT * FROM TVXPITEMS WHERE BOOKNO = :BookNo AND PROPERTYNO = :PropertyNo "
-                              "ORDER BY PROPITEMINT");
+    // Items with their photo (PHOTO, so that the item's own PIMAGE column keeps its name) and the
+    // text of their item type.
+    qryPropItems = query(
+        "qryPropItems",
+        "SELECT A.*, B.UNIQUEKEY AS UNIKEY, B.FK_UNIQUEKEY, B.PIMAGE AS PHOTO, B.IMAGE_TYPE, "
+        "(SELECT MIN(C.LongDescr) FROM Cfg..CfgChoices C (READUNCOMMITTED) WHERE C.GroupID = 20 AND "
+        "C.ChoiceID = A.GROUPID) AS type FROM TVXPITEMS A (READUNCOMMITTED) LEFT JOIN TVXIMAGES B ON "
+        "B.FK_UNIQUEKEY = A.UNIQUEKEY AND B.IMAGE_TYPE = 'Property' WHERE A.BOOKNO = :BookNo AND "
+        "A.PROPERTYNO = :PropertyNo ORDER BY A.PROPITEMNO");
+    qryPropItems->setUpdateTable(QStringLiteral("TVXPITEMS"));
+    qryProperty->afterScroll = [this](db::DataSet &d) { qryPropertyAfterScroll(d); };
     qryTvxIssuedProp = query("qryTvxIssuedProp", "SELECT * FROM TvxIssuedProp WHERE BookNo = :BookNo");
     qryTvxImages = query("qryTvxImages", "SELECT * FROM TVXIMAGES WHERE FK_UNIQUEKEY = :FK_UNIQUEKEY");
     qryGetPropertyType = query("qryGetPropertyType");

@@ -71,6 +71,52 @@ public:
     // --- property --------------------------------------------------------------------------
     TKvxMSQuery *qryProperty = nullptr, *qryPropItems = nullptr, *qryTvxIssuedProp = nullptr,
                 *qryTvxImages = nullptr, *qryGetPropertyType = nullptr;
+    // --- property records, items, storage places (PropertyOperations.cpp) ---------------------
+    // A storage location (CFGPROPL) counts the property records stored on it in ONLOC, kept
+    // within 0..ALLOW, with AVAILABLE = (ONLOC < ALLOW) written in the same statement. A record
+    // takes a place when it is first saved at a location, moves its place when the location
+    // changes, and gives it back when deleted; every such change commits with the row or not at
+    // all. A full location still stores the record but counts no further.
+    //
+    // Asks "Add new PROPERTY record?"; on Yes appends the next numbered record of the booking to
+    // qryProperty (left in insert state) and stores its number in xsPROPERTYNO.
+    bool AddPropertyRec();
+    // Refuses an empty list or a record with items; asks; then gives the record's place back and
+    // deletes it in one transaction. True when deleted.
+    bool DeletePropertyRec();
+    // Posts the edited or new current record of qryProperty and moves its place from the stored
+    // location to the new one, in one transaction. Raises the failure (the row stays in edit).
+    void PostPropertyRec();
+    // Reopens qryPropItems on the current record (after-scroll of qryProperty).
+    void qryPropertyAfterScroll(db::DataSet &dataSet);
+    // Posts the record when editing, then appends its next numbered item to qryPropItems (left in
+    // insert state) with the chosen container. ShowMessage asks "Add new PROPERTY ITEM record?".
+    bool AddPropItems(bool ShowMessage);
+    // The current row of the jail configuration's location table has a free place.
+    bool PropLocationAvailable();
+    static bool PropLocationHasRoom(const QVariant &allow, const QVariant &onLoc);
+    // Take or give back one place of a location (on the given connection, so as to join the
+    // caller's transaction; by default dbJAIL). IncrementContainersInUse answers whether a place
+    // was free; both report their failures in a box and then raise db::Abort.
+    bool SubtractFromLocation(int iLocKey, db::Connection *connection = nullptr);
+    bool IncrementContainersInUse(int iLockey, db::Connection *connection = nullptr);
+    // Marks the container free once no unreleased item of any booking lies in it.
+    void SubstracItemFromContainer(int iLockey, int iContainerKey, db::Connection *connection = nullptr);
+    // The facts the item rule reads, and the rule: the message of the first gap, empty when the
+    // item is complete.
+    struct TPropItemFacts {
+        QString programLevel, addPropertyLevel;
+        bool recordReleased = false, cash = false, hasCashAmount = false, keptByInmate = false,
+             released = false, descriptionMandatory = false;
+        QString container, groupId, description;
+        int qty = 0;
+    };
+    static QString PropertyItemGap(const TPropItemFacts &item);
+    // The rule on the current rows of qryProperty and qryPropItems, told in an information box.
+    bool CheckForCompletePropertyItemInformation(int iQty, const QString &sDescription);
+    bool CheckForCashPropertyItemOnInmatePropertyRecord(const QString &sBookno, const QString &sPropertyNo);
+    // Deletes the item's pictures; false after a failure (shown).
+    bool DeletePropItemImage(const QString &sPropItemUniqueKey, db::Connection *connection = nullptr);
     // --- issued property (IssuedProperty.cpp) ----------------------------------------------
     // One item to issue: the configured item, its name as shown when issued, the quantity and the
     // chosen size (both empty without one).
