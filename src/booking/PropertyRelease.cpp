@@ -17,6 +17,29 @@ QString personPart(const db::DataSet &person, const char *field) {
     return person.fieldByName(QLatin1String(field))->asString();
 }
 
+// The containers that hold items of the booking, or of one of its records.
+QList<QVariantList> itemContainers(db::Connection &c, const QString &bookNo, const QString &propertyNo = {}) {
+    if (propertyNo.isEmpty())
+        return c.rows(
+            QStringLiteral("SELECT DISTINCT LOCKEY, CONTAINERID FROM TVXPITEMS WHERE BOOKNO = :BOOKNO AND "
+                           "CONTAINERID <> 0"),
+            {{QStringLiteral("BOOKNO"), bookNo}});
+    return c.rows(
+        QStringLiteral("SELECT DISTINCT LOCKEY, CONTAINERID FROM TVXPITEMS WHERE BOOKNO = :BOOKNO AND "
+                       "PROPERTYNO = :PROPERTYNO AND CONTAINERID <> 0"),
+        {{QStringLiteral("BOOKNO"), bookNo}, {QStringLiteral("PROPERTYNO"), propertyNo}});
+}
+
+// "AVAILABLE": each container is free unless unreleased items of the booking still lie in it;
+// "INUSE": each is in use.
+void setContainersStatus(db::Connection &c, const QList<QVariantList> &containers, const char *status,
+                         const QString &bookNo) {
+    if (!dtmJAILCFG) return;
+    for (const QVariantList &r : containers)
+        dtmJAILCFG->UpdateContainerStatus(r.value(0).toInt(), r.value(1).toInt(), QLatin1String(status),
+                                          bookNo, &c);
+}
+
 } // namespace
 
 void TdtmTarvex::AddPropertyReleasePerson(const QString &sCaller, QString &sPropertyReleasePersonName,
@@ -96,34 +119,88 @@ void TdtmTarvex::GoReleasePropertyItems(const QString &sBookno, const QString &s
 }
 
 void TdtmTarvex::ClearAsignContainersFromPropItems() {
-    const db::Params keys{
-        {QStringLiteral("BOOKNO"), xsTvxNO},
-        {QStringLiteral("PROPERTYNO"), qryProperty->fieldByName(QStringLiteral("PROPERTYNO"))->asString()}};
+    const QString propertyNo = qryProperty->fieldByName(QStringLiteral("PROPERTYNO"))->asString();
     try {
         db::inTransaction(*dbJAIL, [&] {
-            const QList<QVariantList> left = dbJAIL->rows(
-                QStringLiteral(
-                    "SELECT DISTINCT LOCKEY, CONTAINERID FROM TVXPITEMS WHERE BOOKNO = :BOOKNO AND "
-                    "PROPERTYNO = :PROPERTYNO AND CONTAINERID <> 0"),
-                keys);
-            db::Params p = keys;
-            p.set(QStringLiteral("LOCKEY"), 0);
-            p.set(QStringLiteral("LOCATION"), QString());
-            p.set(QStringLiteral("CONTAINERID"), 0);
+            const QList<QVariantList> left = itemContainers(*dbJAIL, xsTvxNO, propertyNo);
             dbJAIL->execute(
                 QStringLiteral("UPDATE TVXPITEMS SET LOCKEY = :LOCKEY, LOCATION = :LOCATION, CONTAINERID = "
                                ":CONTAINERID WHERE BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO"),
-                p);
+                {{QStringLiteral("LOCKEY"), 0},
+                 {QStringLiteral("LOCATION"), QString()},
+                 {QStringLiteral("CONTAINERID"), 0},
+                 {QStringLiteral("BOOKNO"), xsTvxNO},
+                 {QStringLiteral("PROPERTYNO"), propertyNo}});
             // A container the items leave is free again unless other items still lie in it.
-            if (dtmJAILCFG)
-                for (const QVariantList &r : left)
-                    dtmJAILCFG->UpdateContainerStatus(r.value(0).toInt(), r.value(1).toInt(),
-                                                      QStringLiteral("AVAILABLE"), xsTvxNO, dbJAIL);
+            setContainersStatus(*dbJAIL, left, "AVAILABLE", xsTvxNO);
         });
     } catch (const db::Abort &) {
         // shown by the container's status update; nothing was changed
     } catch (const std::exception &e) {
         ui::MessageBox::warning(QString::fromUtf8(e.what()) +
                                 QStringLiteral(" Location : TdtmTarvex.ClearAsignContainersFromPropItems"));
+    }
+}
+
+bool TdtmTarvex::AddToNewPropertyLocation(int iLocKey) {
+    bool counted = false;
+    try {
+        db::inTransaction(*dbJAIL, [&] {
+            counted = IncrementContainersInUse(iLocKey, dbJAIL);
+            // A location that had no free place is marked so, whatever it said before.
+            if (!counted)
+                dbJAIL->execute(
+                    QStringLiteral("UPDATE CFGPROPL SET AVAILABLE = CASE WHEN ONLOC < ALLOW THEN 1 ELSE 0 "
+                                   "END WHERE LOCKEY = :LOCKEY"),
+                    {{QStringLiteral("LOCKEY"), iLocKey}});
+        });
+        return counted;
+    } catch (const db::Abort &) {
+        return false; // shown where it happened
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
+                                QStringLiteral(" Procedure : TdtmTarvex.AddToNewPropertyLocation"));
+        return false;
+    }
+}
+
+void TdtmTarvex::FreeBookingContainers(const QString &sBookNo, db::Connection &c) {
+    setContainersStatus(c, itemContainers(c, sBookNo), "AVAILABLE", sBookNo);
+}
+
+void TdtmTarvex::GoUnreleasePropertyItems(const QString &sBookNo, const QString &sPropertyNo) {
+    ui::WaitCursor wait;
+    const db::Params keys{{QStringLiteral("BOOKNO"), sBookNo}, {QStringLiteral("PROPERTYNO"), sPropertyNo}};
+    try {
+        db::inTransaction(*dbJAIL, [&] {
+            db::Params items = keys;
+            items.set(QStringLiteral("RELEASE"), false);
+            items.set(QStringLiteral("RELEASENAME"), QString());
+            items.set(QStringLiteral("RELEASETOMNI"), QString());
+            items.set(QStringLiteral("ReleasedDateTime"), QVariant(QMetaType::fromType<QDateTime>()));
+            dbJAIL->execute(
+                QStringLiteral("UPDATE TVXPITEMS SET RELEASE = :RELEASE, RELEASENAME = :RELEASENAME, "
+                               "RELEASETOMNI = :RELEASETOMNI, ReleasedDateTime = :ReleasedDateTime "
+                               "WHERE BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO"),
+                items);
+            db::Params record = keys;
+            for (const char *name : {"RETOFFNO", "RETOFFNAME", "RELEASETONAME", "RELEASETOMNINO"})
+                record.set(QLatin1String(name), QString());
+            record.set(QStringLiteral("PROPRELEASE"), false);
+            dbJAIL->execute(
+                QStringLiteral("UPDATE TVXIPROP SET RETDATE = NULL, RETTIME = NULL, RETOFFNO = :RETOFFNO, "
+                               "PROPRELEASE = :PROPRELEASE, RETOFFNAME = :RETOFFNAME, RELEASETONAME = "
+                               ":RELEASETONAME, RELEASETOMNINO = :RELEASETOMNINO WHERE BOOKNO = :BOOKNO "
+                               "AND PROPERTYNO = :PROPERTYNO"),
+                record);
+            // The items lie in their containers again.
+            setContainersStatus(*dbJAIL, itemContainers(*dbJAIL, sBookNo, sPropertyNo), "INUSE", sBookNo);
+        });
+    } catch (const db::Abort &) {
+        // shown by the container's status update; nothing was changed
+    } catch (const std::exception &e) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
+                                QStringLiteral(" / procedure: TdtmTarvex.GoUnreleasePropertyItems"));
     }
 }

@@ -153,6 +153,16 @@ public:
     // Clears the location and container of every item of the current property record and frees
     // the containers they leave, in one transaction. A failure is shown.
     void ClearAsignContainersFromPropItems();
+    // Takes one place of the storage location for a record (counted within 0..ALLOW, AVAILABLE in
+    // step); false when the location had none free or after a failure (shown).
+    bool AddToNewPropertyLocation(int iLocKey);
+    // Frees each container that holds items of the booking and no unreleased item of it any more,
+    // on the connection given (so as to join its transaction). Raises.
+    static void FreeBookingContainers(const QString &sBookNo, db::Connection &c);
+    // Undoes a record's release: its items back in the jail with their receivers cleared, the
+    // record's return fields emptied, and its items' containers marked in use again, in one
+    // transaction. A failure is shown and nothing changes.
+    void GoUnreleasePropertyItems(const QString &sBookNo, const QString &sPropertyNo);
     // --- screening and classification ------------------------------------------------------
     TKvxMSQuery *qryMedical = nullptr, *qryAnswer = nullptr, *qrySuiSummary = nullptr,
                 *qrySuicidalTest = nullptr, *qryAsses = nullptr, *qryTvxCUSTODYASSESS = nullptr;

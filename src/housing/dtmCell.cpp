@@ -565,14 +565,8 @@ void TdtmCell::GoreleasePropertyItems(const QString &bookNo, const QString &prop
 }
 
 void TdtmCell::ClearAllContainersOnPropertyRelease(const QString &bookNo, db::Connection *connection) {
-    if (dtmJAILCFG == nullptr) return;
     try {
-        for (const QVariantList &r :
-             conn(connection)
-                 ->rows(QStringLiteral("SELECT LOCKEY, CONTAINERID FROM TVXPITEMS WHERE BOOKNO = :BOOKNO"),
-                        {{QStringLiteral("BOOKNO"), bookNo}}))
-            dtmJAILCFG->UpdateContainerStatus(r.value(0).toInt(), r.value(1).toInt(),
-                                              QStringLiteral("AVAILABLE"), bookNo, connection);
+        TdtmTarvex::FreeBookingContainers(bookNo, *conn(connection));
     } catch (const std::exception &) {
         // any error ends the walk without a message
     }

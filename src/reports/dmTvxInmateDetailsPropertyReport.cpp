@@ -62,8 +62,8 @@ TdtmTvxInmateDetailsPropertyReport::TdtmTvxInmateDetailsPropertyReport(QObject *
     qryGeneric3 = NewModuleQuery(this, "qryGeneric3", dbJail);
     ppTarvex = std::make_unique<report::Pipeline>(QStringLiteral("ppTarvex"), qryGeneric);
     ppTarvex->range = report::Pipeline::Range::CurrentRecord;
+    // The records are read for the one booking: they need no link to its row.
     ppProperty = std::make_unique<report::Pipeline>(QStringLiteral("ppProperty"), qryGeneric2);
-    ppProperty->setMaster(ppTarvex.get(), QStringLiteral("BOOKNO"), QStringLiteral("BOOKNO"));
     ppPropItems = std::make_unique<report::Pipeline>(QStringLiteral("ppPropItems"), qryGeneric3);
     ppPropItems->setMaster(ppProperty.get(), QStringLiteral("PROPERTYNO;BOOKNO"),
                            QStringLiteral("PROPERTYNO;BOOKNO"));
@@ -177,6 +177,7 @@ void TdtmTvxInmateDetailsPropertyReport::buildLayout(const QString &openText, co
         t, QStringLiteral("txtInmateName"), 30, y, w - 60,
         [booking] { return ReportTexts::InmateName(*booking); }, Qt::AlignCenter);
     name->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+    name->pipeline = booking;
     t.height = y + 7;
 
     // Page header: the booking's facts.
@@ -192,6 +193,8 @@ void TdtmTvxInmateDetailsPropertyReport::buildLayout(const QString &openText, co
     Text(h, QStringLiteral("txtDOB"), 170, 1, w - 170,
          [booking] { return ReportTexts::ShortDate(booking->value(QStringLiteral("DOB"))); });
     h.add(report::ElementKind::Line, QStringLiteral("linHeader"), {0, 6, w, 0.4})->penWidth = 0.3;
+    for (const auto &e : h.elements)
+        e->pipeline = booking; // read on the booking's row
 
     // One group per record, kept on one page.
     report::Group *g = rpt.addGroup(QStringLiteral("Property"), record, QStringLiteral("PROPERTYNO"));

@@ -4,6 +4,7 @@
 #include "RecordViewFixture.h"
 #include "booking/NameIndexRows.h"
 #include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/KvxSQLDatabase.h"
 
 using namespace rvtest;
 
@@ -143,6 +144,77 @@ TEST_P(PropertyReleaseTest, ClearingTheItemsPlacesFreesTheContainersTheyLeave) {
     EXPECT_EQ(value("TVXPITEMS", "I4", "CONTAINERID").toInt(), 6) << "the other record's item stays";
     EXPECT_EQ(value("CFGPROPC", "C5", "AVAILABLE").toInt(), 1);
     EXPECT_EQ(value("CFGPROPC", "C6", "AVAILABLE").toInt(), 0) << "B1's second record and B2 still use it";
+}
+
+// A record counted into a location takes a place while one is free; a full location, one without
+// places and one never counted stay within 0..ALLOW, with AVAILABLE in step.
+TEST_P(PropertyReleaseTest, CountingARecordIntoALocationStaysWithinItsPlaces) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        int allow;
+        int onLoc;
+        bool answer;
+        int onLocAfter, availableAfter;
+    } cases[] = {{2, 0, true, 1, 1}, {2, 1, true, 2, 0}, {2, 2, false, 2, 0}, {0, 0, false, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("ALLOW %1 ONLOC %2").arg(c.allow).arg(c.onLoc).toStdString());
+        jail->execute(
+            QStringLiteral("UPDATE CFGPROPL SET ALLOW = :A, ONLOC = :O, AVAILABLE = 1 WHERE LOCKEY = 1"),
+            {{QStringLiteral("A"), c.allow}, {QStringLiteral("O"), c.onLoc}});
+        EXPECT_EQ(dtmTarvex->AddToNewPropertyLocation(1), c.answer);
+        EXPECT_EQ(value("CFGPROPL", "L1", "ONLOC").toInt(), c.onLocAfter);
+        EXPECT_EQ(value("CFGPROPL", "L1", "AVAILABLE").toInt(), c.availableAfter);
+    }
+}
+
+// A record moved to another location gives its place back and takes one there; releasing it and
+// undoing the release leave both counts alone. The release frees the containers its items leave;
+// undoing it puts the items back with their containers in use and the record's return fields empty.
+TEST_P(PropertyReleaseTest, MoveReleaseAndUnreleaseKeepCountsAndContainersInStep) {
+    jail->execute(
+        QStringLiteral("INSERT INTO CFGPROPL (LOCKEY, LOCATIONCODE, LOCATION, ALLOW, ONLOC, AVAILABLE, "
+                       "UNIQUEKEY) VALUES (2, 'B', 'ROOM B', 1, 0, 1, 'L2')"));
+    jail->execute(QStringLiteral("UPDATE TVXPITEMS SET RELEASE = 0 WHERE UNIQUEKEY = 'I2'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(onFirstRecord());
+    TdtmTarvex *t = dtmTarvex;
+    t->qryProperty->edit();
+    t->qryProperty->fieldByName(QStringLiteral("LOCKEY"))->setValue(2);
+    t->qryProperty->fieldByName(QStringLiteral("LOCATIONCODE"))->setValue(QStringLiteral("B"));
+    t->PostPropertyRec();
+    t->ClearAsignContainersFromPropItems();
+    EXPECT_EQ(value("CFGPROPL", "L1", "ONLOC").toInt(), 0);
+    EXPECT_EQ(value("CFGPROPL", "L1", "AVAILABLE").toInt(), 1);
+    EXPECT_EQ(value("CFGPROPL", "L2", "ONLOC").toInt(), 1);
+    EXPECT_EQ(value("CFGPROPL", "L2", "AVAILABLE").toInt(), 0);
+    EXPECT_EQ(value("CFGPROPC", "C5", "AVAILABLE").toInt(), 1) << "the moved items left it";
+
+    // Back in container 5, then released with the record and undone.
+    jail->execute(
+        QStringLiteral("UPDATE TVXPITEMS SET LOCKEY = 1, CONTAINERID = 5 WHERE PROPERTYNO = 'PROP0001' AND "
+                       "BOOKNO = 'B1'"));
+    jail->execute(QStringLiteral("UPDATE CFGPROPC SET AVAILABLE = 0 WHERE UNIQUEKEY = 'C5'"));
+    jail->execute(
+        QStringLiteral("UPDATE TVXIPROP SET PROPRELEASE = 1, RETOFFNO = '0100', RETOFFNAME = 'DOE', "
+                       "RELEASETONAME = 'ROE RITA', RETDATE = :D WHERE UNIQUEKEY = 'P1'"),
+        {{QStringLiteral("D"), QDateTime::currentDateTime()}});
+    t->GoReleasePropertyItems(QStringLiteral("B1"), QStringLiteral("PROP0001"), QStringLiteral("ROE RITA"),
+                              QString());
+    TdtmTarvex::FreeBookingContainers(QStringLiteral("B1"), *t->dbJAIL);
+    EXPECT_EQ(value("CFGPROPC", "C5", "AVAILABLE").toInt(), 1);
+    t->GoUnreleasePropertyItems(QStringLiteral("B1"), QStringLiteral("PROP0001"));
+    for (const char *key : {"I1", "I2", "I3"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(value("TVXPITEMS", key, "RELEASE").toInt(), 0);
+        EXPECT_EQ(value("TVXPITEMS", key, "RELEASENAME").toString(), "");
+        EXPECT_TRUE(value("TVXPITEMS", key, "ReleasedDateTime").isNull());
+    }
+    EXPECT_EQ(value("TVXIPROP", "P1", "PROPRELEASE").toInt(), 0);
+    EXPECT_TRUE(value("TVXIPROP", "P1", "RETDATE").isNull());
+    EXPECT_EQ(value("TVXIPROP", "P1", "RELEASETONAME").toString(), "");
+    EXPECT_EQ(value("CFGPROPC", "C5", "AVAILABLE").toInt(), 0) << "the items are back in it";
+    EXPECT_EQ(value("CFGPROPL", "L1", "ONLOC").toInt(), 0);
+    EXPECT_EQ(value("CFGPROPL", "L2", "ONLOC").toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PropertyReleaseTest, ::testing::ValuesIn(tvxtest::backends()),
