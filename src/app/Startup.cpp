@@ -5,6 +5,7 @@
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
+#include "details/fraPropertyRec.h"
 #include "details/fraTrasportation.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
@@ -208,6 +209,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetHousingWindows({[] { ViewCellMaintenanceHold(); }, ViewReservedCells});
     // The detail host's editors of the booking detail records.
     RegisterTransportationFrame();
+    RegisterPropertyFrame();
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink({NewCheckInOutModule,
                        [](const QString &bookNo) { return !dtmCell || dtmCell->InmatePropertyReleased(bookNo); },

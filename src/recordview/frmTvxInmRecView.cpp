@@ -708,6 +708,9 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnViewProperty->setEnabled(DetailFrameRegistered(tabProperty) && rows(t->qryProperty));
         f->btnAddProperty->setEnabled(DetailFrameRegistered(tabProperty) && editable &&
                                       IsFull(t->xsAddProperty));
+        f->btnDeleteProperty->setEnabled(!r.Modes.ViewOnly && !r.Modes.Released &&
+                                         IsFull(t->xsTvxAccessLevel) && IsFull(t->xsDeleteProperty) &&
+                                         rows(t->qryProperty));
         f->btnViewMedical->setEnabled(DetailFrameRegistered(tabMedical) && rows(t->qryMedical));
         f->btnAddMedical->setEnabled(DetailFrameRegistered(tabMedical) && editable &&
                                      IsFull(t->xsAddMedicalScreening));
@@ -1474,11 +1477,10 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
         QPushButton *button;
         int kind;
         bool add;
-    } host[] = {{f->btnViewProperty, tabProperty, false}, {f->btnAddProperty, tabProperty, true},
-                {f->btnViewMedical, tabMedical, false},   {f->btnAddMedical, tabMedical, true},
-                {f->btnViewVisitor, tabVisitors, false},  {f->btnViewCase, tabCases, false},
-                {f->btnAddCase, tabCases, true},          {f->btnViewEvent, tabEvents, false},
-                {f->btnAddEvent, tabEvents, true},        {f->btnViewVictim, tabAllVictims, false}};
+    } host[] = {{f->btnViewMedical, tabMedical, false},  {f->btnAddMedical, tabMedical, true},
+                {f->btnViewVisitor, tabVisitors, false}, {f->btnViewCase, tabCases, false},
+                {f->btnAddCase, tabCases, true},         {f->btnViewEvent, tabEvents, false},
+                {f->btnAddEvent, tabEvents, true},       {f->btnViewVictim, tabAllVictims, false}};
     for (const auto &h : host) {
         const int kind = h.kind;
         const bool add = h.add;
@@ -1487,6 +1489,42 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
             if (kind == tabCases) casesFooter();
         });
     }
+    // Property records: each action writes its audit row; failures go to the error-log hook.
+    auto propertyLog = [](const char *action, TkvxTransEventType event) {
+        db::DataSet *p = dtmTarvex->qryProperty;
+        const QString propertyNo = p->isActive() && !p->isEmpty() ? fieldText(p, "PROPERTYNO") : QString();
+        db::DataSet *b = dtmTarvex->xsJailTableInUse;
+        dtmTarvex->WriteTarvexTransLog(fieldText(b, "BOOKNO"), fieldText(b, "KORVID"), propertyNo,
+                                       QLatin1String(action), QStringLiteral("TVXIPROP"), event);
+    };
+    connect(f->btnAddProperty, &QPushButton::clicked, this, [this, propertyLog] {
+        try {
+            propertyLog("Add Property Record", etAdd);
+            if (dtmTarvex->AddPropertyRec()) ViewDetails(tabProperty, true);
+        } catch (const std::exception &e) {
+            LogError(QString(), QString::fromUtf8(e.what()));
+        }
+        UpdateActions();
+    });
+    connect(f->btnViewProperty, &QPushButton::clicked, this, [this, propertyLog] {
+        try {
+            ReopenKeepPosition(dtmTarvex->qryProperty);
+            ViewDetails(tabProperty, false);
+            propertyLog("View Property Record", etView);
+        } catch (const std::exception &e) {
+            LogError(QString(), QString::fromUtf8(e.what()));
+        }
+        UpdateActions();
+    });
+    connect(f->btnDeleteProperty, &QPushButton::clicked, this, [this, propertyLog] {
+        try {
+            propertyLog("Delete Property Record", etDelete);
+            dtmTarvex->DeletePropertyRec();
+        } catch (const std::exception &e) {
+            LogError(QString(), QString::fromUtf8(e.what()));
+        }
+        UpdateActions();
+    });
     connect(f->btnViewMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actViewMoveExecute);
     connect(f->btnAddMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actAddMoveExecute);
     connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);

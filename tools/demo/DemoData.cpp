@@ -360,6 +360,83 @@ void writeSequence(db::Connection &c, const Sequence &s, qint64 last, int year, 
                   p);
 }
 
+// Property taken in at booking for every current booking, at the site's default room (none
+// without one): while a container of the room is free the belongings go into it, otherwise only
+// the eyeglasses the inmate keeps; cash goes into the inmate's account. The room counts its
+// records as the property screens count them, within its capacity. Drawn from a generator of its
+// own, so the rows written before stay what a seed gave.
+void writeDemoProperty(db::Connection &jail, const QList<Booking> &bookings, const QList<Person> &persons,
+                       quint64 seed) {
+    const auto rooms = jail.rows(QStringLiteral("SELECT LOCKEY, LOCATIONCODE, LOCATION, ALLOW FROM CFGPROPL "
+                                                "WHERE DefaultLocation = 1 ORDER BY LOCKEY"));
+    if (rooms.isEmpty()) return;
+    const QVariantList &room = rooms.first();
+    QList<QPair<int, QString>> free;
+    for (const auto &c :
+         jail.rows(QStringLiteral("SELECT CONTAINERID, CONTAINER FROM CFGPROPC WHERE LOCKEY = :L "
+                                  "ORDER BY CONTAINER"),
+                   {{QStringLiteral("L"), room[0]}}))
+        free.append({c[0].toInt(), c[1].toString().trimmed()});
+    Rng r(seed ^ 0x9209E27ull);
+    db::BatchInsert records(jail, QStringLiteral("TVXIPROP"),
+                            {"BOOKNO", "KORVID", "PROPERTYNO", "PROPERTYINT", "RECDATE", "RECTIME",
+                             "RECOFFNAME", "RECOFFNO", "LOCKEY", "LOCATIONCODE", "LOCATION", "PROPRELEASE",
+                             "UNIQUEKEY"});
+    db::BatchInsert items(jail, QStringLiteral("TVXPITEMS"),
+                          {"BOOKNO", "KORVID", "PROPERTYNO", "PROPITEMNO", "PROPITEMINT", "GROUPID", "QTY",
+                           "DESCRIPTION", "LOCATION", "CONTAINERID", "LOCKEY", "KeptByInmate", "CASH",
+                           "CASHAMOUNT", "InInmateAccount", "RELEASE", "UNIQUEKEY"});
+    const QStringList clothes{"JEANS AND T-SHIRT", "GRAY HOODIE AND SWEATPANTS", "WORK SHIRT AND CARGO PANTS",
+                              "BLACK JACKET", "DENIM JACKET AND JEANS"};
+    const QStringList shoes{"BLACK SNEAKERS", "BROWN WORK BOOTS", "WHITE TENNIS SHOES", "SANDALS"};
+    QList<int> used;
+    int stored = 0;
+    for (const Booking &b : bookings) {
+        if (b.released.isValid()) continue;
+        const QString korvid = persons[b.person].korvid;
+        const QDateTime at = b.booked.addSecs(60LL * r.range(10, 90));
+        const auto &officer = kOfficers[b.officer];
+        records.add({b.bookNo, korvid, QStringLiteral("PROP0001"), 1, dateOnly(at), timeOnly(at),
+                     officer.first, officer.second, room[0], room[1], room[2], false, r.key()});
+        ++stored;
+        int n = 0;
+        auto item = [&](const char *type, const QVariant &qty, const QString &text,
+                        const QPair<int, QString> *in, bool kept, const QVariant &cash) {
+            ++n;
+            items.add({b.bookNo, korvid, QStringLiteral("PROP0001"),
+                       QStringLiteral("PROPITEM%1").arg(n, 4, 10, QLatin1Char('0')), n, QLatin1String(type),
+                       qty, text, in ? QVariant(in->second) : nullText(),
+                       in ? QVariant(in->first) : nullInt(), in ? room[0] : nullInt(), kept, cash.isValid(),
+                       cash.isValid() ? cash : QVariant(), cash.isValid() ? QVariant(true) : QVariant(),
+                       false, r.key()});
+        };
+        if (!free.isEmpty()) {
+            const QPair<int, QString> bin = free.takeFirst();
+            used << bin.first;
+            item("20002", r.range(1, 3), r.pick(clothes), &bin, false, {});
+            item("20007", 1, r.pick(shoes), &bin, false, {});
+            item("20004", 1, QStringLiteral("BROWN LEATHER WALLET"), &bin, false, {});
+            if (r.chance(0.6))
+                item("20005", 1, QStringLiteral("SMARTPHONE, CRACKED SCREEN"), &bin, false, {});
+        }
+        if (r.chance(0.3)) item("20008", 1, QStringLiteral("READING GLASSES"), nullptr, true, {});
+        const int cents = r.range(0, 24000);
+        if (cents > 0)
+            item("20001", QVariant(), QStringLiteral("BILLS AND COINS"), nullptr, false,
+                 QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')));
+    }
+    records.finish();
+    items.finish();
+    for (int id : used)
+        jail.execute(QStringLiteral("UPDATE CFGPROPC SET AVAILABLE = 0 WHERE CONTAINERID = :C"),
+                     {{QStringLiteral("C"), id}});
+    const int onLoc = qMin(stored, room[3].toInt());
+    jail.execute(QStringLiteral("UPDATE CFGPROPL SET ONLOC = :N, AVAILABLE = :A WHERE LOCKEY = :L"),
+                 {{QStringLiteral("N"), onLoc},
+                  {QStringLiteral("A"), onLoc < room[3].toInt()},
+                  {QStringLiteral("L"), room[0]}});
+}
+
 void say(QTextStream *log, const QString &line) {
     if (!log) return;
     *log << line << '\n';
@@ -1140,6 +1217,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
             if (b.bed >= 0)
                 TdtmCell::AssignOnConnection(jail, b.bookNo, int(cells[b.cell].cellKey),
                                              int(cells[b.cell].beds[b.bed].bedNo), faciCode, faciDesc);
+
+        writeDemoProperty(jail, bookings, persons, options.seed);
 
         // The counters continue after the generated numbers.
         writeSequence(jail, tvn, lastThisYear, today.year(), r);

@@ -381,6 +381,47 @@ void shootRecordView(TfrmTvxMainMenu *w) {
     w->actViewInmate->trigger();
 }
 
+// A property record with items in a container, cash in the account and kept eyeglasses, opened
+// from the record view's Property tab, and one of its items in the item dialog. The list's row is
+// put back afterwards.
+void shootPropertyRecord(TfrmTvxMainMenu *w) {
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    const db::Bookmark was = list->bookmark();
+    const QVariant bookNo = dtmTarvex->dbJAIL->scalar(QStringLiteral(
+        "SELECT MIN(I.BOOKNO) FROM TVXPITEMS I WHERE I.CONTAINERID > 0 AND EXISTS (SELECT 1 FROM TVXPITEMS K "
+        "WHERE K.BOOKNO = I.BOOKNO AND K.KeptByInmate = 1) AND EXISTS (SELECT 1 FROM TVXPITEMS C WHERE "
+        "C.BOOKNO = "
+        "I.BOOKNO AND C.CASH = 1)"));
+    if (bookNo.isNull() || !list->locate(QStringLiteral("BOOKNO"), bookNo)) {
+        std::fprintf(stderr, "no booking with property\n");
+        return;
+    }
+    ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "property: %s\n", qPrintable(m)); });
+    driver.then(QStringLiteral("frmTvxInmRecView"), [](ui::ModalWindow &m) {
+        auto *rv = qobject_cast<TfrmTvxInmRecView *>(m.widget());
+        rv->NavigateTabs(tabProperty);
+        rv->UpdateActions();
+        save(rv, QStringLiteral("51a-RecordView-PropertyRecords"));
+        rv->fraTvxInmRecView1->btnViewProperty->click();
+        dtmTarvex->xbViewMode = true; // leave without the close-time questions
+        rv->reject();
+    });
+    driver.then(QStringLiteral("frmDetails"), [](ui::ModalWindow &h) {
+        h.click(QStringLiteral("btnEditRecord"));
+        save(h.widget(), QStringLiteral("51b-PropertyRecord"));
+        h.click(QStringLiteral("btnViewItem"));
+        h.click(QStringLiteral("bbButton"));
+    });
+    driver.then(QStringLiteral("frmPropertyAddEdit"), [](ui::ModalWindow &d) {
+        save(d.widget(), QStringLiteral("51c-PropertyItem"));
+        d.reject();
+    });
+    w->UpdateActions();
+    w->actViewInmate->trigger();
+    driver.verify();
+    list->gotoBookmark(was);
+}
+
 // A new booking from the main window: the empty record view, the person search with a new person
 // entered, the arrival time, the person added, and the saved booking in the list.
 void shootNewBooking(TfrmTvxMainMenu *w) {
@@ -569,6 +610,7 @@ void shootMainWindow() {
         save(w, QStringLiteral("47-MainWindow-StationLocked"));
         w->LockOrUnlockStation();
         shootRecordView(w);
+        shootPropertyRecord(w);
         // The cell dialog for the booking selected, on the demo facility's dorms.
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();

@@ -1,0 +1,793 @@
+#include "fraPropertyRec.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/config/dtmJAILCFG.h"
+#include "foundation/config/dtmMastCfg.h"
+#include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/StringDateHelpers.h"
+#include "foundation/forms/dtmSpellCheck.h"
+#include "foundation/forms/fraJailButton.h"
+#include "frmPropertyAddEdit.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/FieldBinders.h"
+#include "platform/ui/LookupCombo.h"
+#include "platform/ui/MessageBox.h"
+#include "recordview/RecordViewRights.h"
+#include "recordview/fraTvxGenericGrid.h"
+#include "recordview/frmDetails.h"
+#include <QCheckBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TPropertyReportPrinter &reportPrinter() {
+    static TPropertyReportPrinter p;
+    return p;
+}
+
+const char *const kNoLocation = "You must enter a Location to Save or Exit this window.";
+const char *const kNoOfficer = "You must enter a Receiving Officer to Save or Exit this window.";
+
+QString recText(const db::DataSet *d, const char *field) {
+    if (!d->isActive() || d->isEmpty()) return {};
+    const db::Field *f = d->findField(QLatin1String(field));
+    return f ? f->asString().trimmed() : QString();
+}
+
+bool recFlag(const db::DataSet *d, const char *field) {
+    if (!d->isActive() || d->isEmpty()) return false;
+    const db::Field *f = d->findField(QLatin1String(field));
+    return f && f->asBoolean();
+}
+
+// The items grid's rules: italics for an item with comments, the cash, kept and released flags
+// in their colours.
+TRecCellColors propertyItemColors(const QString &column, const TRowValue &value) {
+    using namespace ui;
+    TRecCellColors c;
+    if (!value(QStringLiteral("COMMENTS")).toString().trimmed().isEmpty()) {
+        c.StyleSet = true;
+        c.Italic = true;
+    }
+    if (sameField(column, "CASH") && gridFlag(value(QStringLiteral("CASH")))) c.Brush = gridcolor::Lime;
+    if (sameField(column, "KeptByInmate") && gridFlag(value(QStringLiteral("KeptByInmate"))))
+        c.Brush = gridcolor::Red;
+    if (sameField(column, "RELEASE") && gridFlag(value(QStringLiteral("RELEASE"))))
+        c.Brush = gridcolor::Silver;
+    return c;
+}
+
+// Draws an item's photo scaled into its cell.
+class PhotoDelegate : public QStyledItemDelegate {
+public:
+    PhotoDelegate(db::DataSet *items, QObject *parent) : QStyledItemDelegate(parent), m_items(items) {}
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QStyledItemDelegate::paint(p, option, QModelIndex());
+        const db::Field *f = m_items->findField(QStringLiteral("PHOTO"));
+        if (!f) return;
+        const QByteArray data = m_items->valueAt(index.row(), f->index()).toByteArray();
+        QImage image;
+        if (data.isEmpty() || !image.loadFromData(data)) return;
+        const QRect r = option.rect.adjusted(2, 2, -2, -2);
+        const QImage scaled = image.scaled(r.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p->drawImage(r.topLeft() +
+                         QPoint((r.width() - scaled.width()) / 2, (r.height() - scaled.height()) / 2),
+                     scaled);
+    }
+
+private:
+    db::DataSet *m_items;
+};
+
+} // namespace
+
+void RegisterPropertyReportPrinter(TPropertyReportPrinter printer) {
+    reportPrinter() = std::move(printer);
+}
+
+TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
+    setObjectName(QStringLiteral("fraPropertyRec"));
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    const int ch = fontMetrics().averageCharWidth();
+
+    auto *outer = new QHBoxLayout(this);
+    pgProperty = new QTabWidget(this);
+    pgProperty->setObjectName(QStringLiteral("pgProperty"));
+    outer->addWidget(pgProperty, 1);
+
+    // Page "Property Record".
+    auto *recordPage = new QWidget;
+    recordPage->setObjectName(QStringLiteral("tsPropertyRecord"));
+    pgProperty->addTab(recordPage, QStringLiteral("Property Record"));
+    auto *recordLayout = new QVBoxLayout(recordPage);
+
+    gbRecord = new QGroupBox(recordPage);
+    gbRecord->setObjectName(QStringLiteral("gbRecord"));
+    gbRecord->setEnabled(false);
+    auto *recordRow = new QHBoxLayout(gbRecord);
+    auto *left = new QFormLayout;
+    recordRow->addLayout(left, 1);
+
+    auto dateEdit = [p](QWidget *parent, const char *name, ui::DateTimeEdit::Kind kind, const char *field) {
+        auto *e = new ui::DateTimeEdit(kind, parent);
+        e->setObjectName(QLatin1String(name));
+        ui::bindDateTime(e, p, QLatin1String(field));
+        return e;
+    };
+    auto lineEdit = [p](QWidget *parent, const char *name, const char *field, bool readOnly) {
+        auto *e = new QLineEdit(parent);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(readOnly);
+        ui::bindLineEdit(e, p, QLatin1String(field));
+        return e;
+    };
+    auto officer = [p](QWidget *parent, const char *name, const char *field) {
+        auto *c = new ui::LookupCombo(parent);
+        c->setObjectName(QLatin1String(name));
+        if (dtmMastCfg)
+            c->setListSource(dtmMastCfg->tblEmpMast, QStringLiteral("NAME"), QStringLiteral("NAME"));
+        ui::bindLookupCombo(c, p, QLatin1String(field));
+        return c;
+    };
+    auto pair = [](QWidget *a, QWidget *b) {
+        auto *h = new QHBoxLayout;
+        h->addWidget(a, 2);
+        h->addWidget(b, 1);
+        return h;
+    };
+    dtpRecDate = dateEdit(gbRecord, "dtpRecDate", ui::DateTimeEdit::Kind::Date, "RECDATE");
+    dtpRecTime = dateEdit(gbRecord, "dtpRecTime", ui::DateTimeEdit::Kind::Time, "RECTIME");
+    dtpRecDate->setReadOnly(true);
+    dtpRecTime->setReadOnly(true);
+    cbLocation = new ui::LookupCombo(gbRecord);
+    cbLocation->setObjectName(QStringLiteral("cbLocation"));
+    cbLocation->setToolTip(QStringLiteral("Select  A Property Location"));
+    cbLocation->setListSource(dtmJAILCFG->qryPropertyLocations, QStringLiteral("LOCKEY"),
+                              QStringLiteral("LOCATION"));
+    ui::bindLookupCombo(cbLocation, p, QStringLiteral("LOCKEY"));
+    cbRecOfficer = officer(gbRecord, "cbRecOfficer", "RECOFFNAME");
+    edtRecOffNo = lineEdit(gbRecord, "edtRecOffNo", "RECOFFNO", true);
+    chkReleaseAllItems = new QCheckBox(QStringLiteral("Release All Items"), gbRecord);
+    chkReleaseAllItems->setObjectName(QStringLiteral("chkReleaseAllItems"));
+    chkReleaseAllItems->setEnabled(false); // the release of whole records is wired by its own part
+    left->addRow(QStringLiteral("Received"), pair(dtpRecDate, dtpRecTime));
+    left->addRow(QStringLiteral("Select  A Property Location"), cbLocation);
+    left->addRow(QStringLiteral("Receiving Officer"), pair(cbRecOfficer, edtRecOffNo));
+    left->addRow(chkReleaseAllItems);
+
+    gbRelease = new QGroupBox(QStringLiteral("Release"), gbRecord);
+    gbRelease->setObjectName(QStringLiteral("gbRelease"));
+    auto *right = new QFormLayout(gbRelease);
+    dtpRetDate = dateEdit(gbRelease, "dtpRetDate", ui::DateTimeEdit::Kind::Date, "RETDATE");
+    dtpRetTime = dateEdit(gbRelease, "dtpRetTime", ui::DateTimeEdit::Kind::Time, "RETTIME");
+    dtpRetTime->setSiteFormat(QStringLiteral("hh:nn AM/PM"));
+    cbRetOfficer = officer(gbRelease, "cbRetOfficer", "RETOFFNAME");
+    edtRetOffNo = lineEdit(gbRelease, "edtRetOffNo", "RETOFFNO", true);
+    edtReleasedTo = lineEdit(gbRelease, "edtReleasedTo", "RELEASETONAME", false);
+    edtReleaseMNINo = lineEdit(gbRelease, "edtReleaseMNINo", "RELEASETOMNINO", false);
+    btnReleaseToInmate = new QPushButton(QStringLiteral("Release To Inmate"), gbRelease);
+    btnReleaseToInmate->setObjectName(QStringLiteral("btnReleaseToInmate"));
+    btnReleaseToRelative = new QPushButton(QStringLiteral("Release To A Relative"), gbRelease);
+    btnReleaseToRelative->setObjectName(QStringLiteral("btnReleaseToRelative"));
+    for (QPushButton *b : {btnReleaseToInmate, btnReleaseToRelative})
+        b->setEnabled(false); // wired by the release of whole records
+    right->addRow(QStringLiteral("Returned"), pair(dtpRetDate, dtpRetTime));
+    right->addRow(QStringLiteral("Returning Officer"), pair(cbRetOfficer, edtRetOffNo));
+    right->addRow(QStringLiteral("Released To:"), edtReleasedTo);
+    right->addRow(QStringLiteral("Person MNI No:"), edtReleaseMNINo);
+    auto *releaseButtons = new QHBoxLayout;
+    releaseButtons->addWidget(btnReleaseToInmate);
+    releaseButtons->addWidget(btnReleaseToRelative);
+    right->addRow(releaseButtons);
+    recordRow->addWidget(gbRelease, 1);
+    recordLayout->addWidget(gbRecord);
+
+    gbItems =
+        new QGroupBox(QStringLiteral("Property Items (Italics indicate an Item with Comments)"), recordPage);
+    gbItems->setObjectName(QStringLiteral("gbItems"));
+    auto *itemsLayout = new QVBoxLayout(gbItems);
+    fraItems = new TfraTvxGenericGrid(gbItems, "fraItems", t->qryPropItems,
+                                      {{"RELEASE", "Released", 8 * ch},
+                                       {"PROPITEMNO", "Prop Item No", 12 * ch},
+                                       {"type", "Type", 14 * ch},
+                                       {"DESCRIPTION", "Description", 22 * ch},
+                                       {"PHOTO", "Photo", 10 * ch},
+                                       {"KeptByInmate", "Kept By Inmate", 9 * ch},
+                                       {"LOCATION", "Container", 12 * ch},
+                                       {"QTY", "Qty", 5 * ch},
+                                       {"CASHAMOUNT", "Money", 10 * ch},
+                                       {"CASH", "Cash", 5 * ch},
+                                       {"InInmateAccount", "In Inmate Account", 9 * ch},
+                                       {"RELEASENAME", "Release To", 16 * ch},
+                                       {"RELEASETOMNI", "Release MNI No.", 10 * ch},
+                                       {"ReleasedDateTime", "Released Date/Time", 16 * ch}});
+    fraItems->SetRule([](const QString &column, const TRowValue &value, bool) {
+        return propertyItemColors(column, value);
+    });
+    QTableView *grid = fraItems->wwDBGrid1;
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() * 5 / 2 + 4);
+    grid->installEventFilter(this);
+    fraItems->Model()->setTextHook([](int, const db::Field &field, const QVariant &v) -> QString {
+        return field.name().compare(QLatin1String("PHOTO"), Qt::CaseInsensitive) == 0
+                   ? QString()
+                   : ui::fieldText(field, v);
+    });
+    auto *photos = new PhotoDelegate(t->qryPropItems, grid);
+    connect(fraItems->Model(), &QAbstractItemModel::modelReset, grid, [this, grid, photos] {
+        for (int c = 0; c < fraItems->Model()->columnCount(); ++c)
+            grid->setItemDelegateForColumn(c, fraItems->Model()->headerData(c, Qt::Horizontal).toString() ==
+                                                      QLatin1String("Photo")
+                                                  ? photos
+                                                  : nullptr);
+    });
+    fraItems->OnDblClick = [this] {
+        if (btnViewItem->isEnabled()) viewItem();
+    };
+    itemsLayout->addWidget(fraItems, 1);
+    auto *itemButtons = new QHBoxLayout;
+    auto itemButton = [this, itemButtons](const char *name, const char *caption) {
+        auto *b = new QPushButton(QLatin1String(caption), gbItems);
+        b->setObjectName(QLatin1String(name));
+        itemButtons->addWidget(b);
+        return b;
+    };
+    btnViewItem = itemButton("btnViewItem", "&View Item");
+    btnAddItems = itemButton("btnAddItems", "&Add Items");
+    btnDeleteItem = itemButton("btnDeleteItem", "&Delete Item");
+    itemButtons->addStretch();
+    btnSelectAll = itemButton("btnSelectAll", "Select All");
+    btnClearSelected = itemButton("btnClearSelected", "C&lear Selected");
+    itemsLayout->addLayout(itemButtons);
+    recordLayout->addWidget(gbItems, 1);
+
+    // Page "Property Comments".
+    auto *commentsPage = new QWidget;
+    commentsPage->setObjectName(QStringLiteral("tsPropertyComments"));
+    pgProperty->addTab(commentsPage, QStringLiteral("Property Comments"));
+    auto *commentsLayout = new QVBoxLayout(commentsPage);
+    gbComments = new QGroupBox(QStringLiteral("Comments"), commentsPage);
+    gbComments->setObjectName(QStringLiteral("gbComments"));
+    gbComments->setEnabled(false);
+    auto *gl = new QVBoxLayout(gbComments);
+    memComments = new QPlainTextEdit(gbComments);
+    memComments->setObjectName(QStringLiteral("memComments"));
+    ui::bindMemo(memComments, p, QStringLiteral("COMMENTS"));
+    memComments->installEventFilter(this);
+    gl->addWidget(memComments);
+    commentsLayout->addWidget(gbComments);
+
+    // The buttons at the right.
+    auto *side = new QVBoxLayout;
+    auto button = [this, side](const char *name, const char *caption) {
+        auto *b = new QPushButton(QLatin1String(caption), this);
+        b->setObjectName(QLatin1String(name));
+        side->addWidget(b);
+        return b;
+    };
+    btnEditRecord = button("btnEditRecord", "&Edit Record");
+    btnPrintPropertyReport = button("btnPrintPropertyReport", "&Print Property Report");
+    btnSaveSoFar = button("btnSaveSoFar", "&Save So Far");
+    btnSaveAndExit = button("btnSaveAndExit", "Save And E&xit");
+    btnSpellCheck = button("btnSpellCheck", "Spell Chec&k");
+    side->addStretch();
+    fraJailButton1 = new TfraJailButton(this);
+    fraJailButton1->AppSetsModalResults = true;
+    fraJailButton1->SetModalResult(0); // the frame closes the host itself
+    fraJailButton1->setFixedHeight(64);
+    side->addWidget(fraJailButton1);
+    outer->addLayout(side);
+
+    connect(btnEditRecord, &QPushButton::clicked, this, &TfraPropertyRec::editRecord);
+    connect(btnSaveSoFar, &QPushButton::clicked, this, [this] {
+        try {
+            SaveProperty();
+        } catch (const std::exception &e) {
+            fail(e, "actSaveSoFarExecute");
+        }
+        UpdateActions();
+    });
+    connect(btnSaveAndExit, &QPushButton::clicked, this, [this] {
+        try {
+            if (!SaveProperty()) return;
+        } catch (const std::exception &e) {
+            fail(e, "actSaveAndExitExecute");
+            return;
+        }
+        if (auto *dlg = qobject_cast<QDialog *>(window())) dlg->done(3);
+    });
+    connect(fraJailButton1->bbButton, &QToolButton::clicked, this, &TfraPropertyRec::closeButton);
+    connect(btnPrintPropertyReport, &QPushButton::clicked, this, &TfraPropertyRec::printReport);
+    connect(btnSpellCheck, &QPushButton::clicked, this, &TfraPropertyRec::spellCheck);
+    connect(cbLocation, &ui::LookupCombo::choiceMade, this, &TfraPropertyRec::locationChosen);
+    connect(cbRecOfficer, &ui::LookupCombo::choiceMade, this,
+            [this] { officerChosen(cbRecOfficer, "RECOFFNO"); });
+    connect(cbRetOfficer, &ui::LookupCombo::choiceMade, this,
+            [this] { officerChosen(cbRetOfficer, "RETOFFNO"); });
+    connect(btnAddItems, &QPushButton::clicked, this, &TfraPropertyRec::addItems);
+    connect(btnViewItem, &QPushButton::clicked, this, &TfraPropertyRec::viewItem);
+    connect(btnDeleteItem, &QPushButton::clicked, this, &TfraPropertyRec::deleteItems);
+    connect(btnSelectAll, &QPushButton::clicked, grid, &QTableView::selectAll);
+    connect(btnClearSelected, &QPushButton::clicked, grid, &QTableView::clearSelection);
+    auto *ctrlA = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), grid);
+    connect(ctrlA, &QShortcut::activated, grid, &QTableView::selectAll);
+    connect(pgProperty, &QTabWidget::currentChanged, this, [this] { UpdateActions(); });
+    for (db::DataSet *d :
+         {static_cast<db::DataSet *>(t->qryProperty), static_cast<db::DataSet *>(t->qryPropItems)}) {
+        connect(d, &db::DataSet::stateChanged, this, [this] { UpdateActions(); });
+        connect(d, &db::DataSet::dataReset, this, [this] { UpdateActions(); });
+    }
+    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdateActions(); });
+    resize(1000, 700);
+}
+
+TfraPropertyRec::~TfraPropertyRec() = default;
+
+void TfraPropertyRec::fail(const std::exception &e, const char *procedure) {
+    ui::setScreenCursor(Qt::ArrowCursor);
+    ui::MessageBox::warning(QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfraPropertyRec.") +
+                            QLatin1String(procedure));
+}
+
+void TfraPropertyRec::OnContainerShow(bool inAddMode) {
+    if (inAddMode) editRecord();
+}
+
+bool TfraPropertyRec::OnContainerCloseQuery(int) {
+    return true;
+}
+
+void TfraPropertyRec::OnContainerSetup(QWidget *aParentForm) {
+    if (auto *host = qobject_cast<TfrmDetails *>(aParentForm)) host->ParentFrame(this);
+}
+
+void TfraPropertyRec::OnContainerAfterHide() {}
+
+bool TfraPropertyRec::editing() const {
+    return dtmTarvex->qryProperty->isEditing();
+}
+
+bool TfraPropertyRec::recordReleased() const {
+    return recFlag(dtmTarvex->qryProperty, "PROPRELEASE");
+}
+
+void TfraPropertyRec::InitializePropGUI() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    dtmJAILCFG->qryPropertyLocations->close();
+    dtmJAILCFG->qryPropertyLocations->open();
+    chkReleaseAllItems->setChecked(recordReleased());
+    if (p->state() == db::DataSetState::Insert) {
+        const auto rows =
+            t->dbJAIL->rows(QStringLiteral("Select LOCKEY, LOCATION, LOCATIONCODE from CFGPROPL "
+                                           "(ReadUncommitted) WHERE DefaultLocation = 1"));
+        if (!rows.isEmpty() && rows[0].value(0).toInt() > 0) {
+            p->fieldByName(QStringLiteral("LOCKEY"))->setValue(rows[0].value(0));
+            p->fieldByName(QStringLiteral("LOCATION"))->setValue(rows[0].value(1));
+            p->fieldByName(QStringLiteral("LOCATIONCODE"))->setValue(rows[0].value(2));
+        }
+    }
+    t->xiActualLocationKey = dtmJAILCFG->GetCurrentPropertyLocation_Key(recText(p, "LOCATIONCODE"));
+    t->xsActualLocDesc = recText(p, "LOCATION");
+    t->xsActualLocCode = recText(p, "LOCATIONCODE");
+    UpdateActions();
+}
+
+bool TfraPropertyRec::mayChangeItems(const QString &right) const {
+    TdtmTarvex *t = dtmTarvex;
+    return !recordReleased() && IsFull(right) && IsFull(t->xsTvxAccessLevel) && !t->xbIsRelease &&
+           !t->xbViewMode;
+}
+
+void TfraPropertyRec::UpdateActions() {
+    try {
+        TdtmTarvex *t = dtmTarvex;
+        db::DataSet *p = t->qryProperty;
+        db::DataSet *items = t->qryPropItems;
+        const bool pending = editing();
+        bool mayEdit = false;
+        if (!t->xbViewMode)
+            mayEdit = IsFull(t->xsAddProperty) && IsFull(t->xsTvxAccessLevel) &&
+                      (!t->xbIsRelease || IsFull(t->xsEditReleasedInmate));
+        btnEditRecord->setEnabled(mayEdit);
+        btnSaveSoFar->setEnabled(pending);
+        btnSaveAndExit->setEnabled(pending && !recText(p, "LOCATION").isEmpty() &&
+                                   !recText(p, "RECOFFNAME").isEmpty());
+        btnSpellCheck->setEnabled(pending && pgProperty->currentIndex() == 1);
+        fraJailButton1->SetButtonType(pending ? btCancel : btClose);
+        btnPrintPropertyReport->setEnabled(bool(reportPrinter()));
+        const bool haveItems = items->isActive() && !items->isEmpty();
+        btnAddItems->setEnabled(mayChangeItems(t->xsAddProperty) && !recText(p, "LOCATION").isEmpty() &&
+                                !recText(p, "RECOFFNAME").isEmpty() && !recText(p, "RECOFFNO").isEmpty());
+        btnViewItem->setEnabled(haveItems &&
+                                fraItems->wwDBGrid1->selectionModel()->selectedRows().size() <= 1);
+        btnDeleteItem->setEnabled(haveItems && mayChangeItems(t->xsDeleteProperty));
+    } catch (const std::exception &) {
+        // An idle rule that cannot be evaluated leaves the buttons as they were.
+    }
+}
+
+void TfraPropertyRec::editRecord() {
+    try {
+        TdtmTarvex *t = dtmTarvex;
+        gbRecord->setEnabled(true);
+        gbItems->setEnabled(true);
+        gbComments->setEnabled(IsFull(t->xsAddProperty));
+        if (pgProperty->currentIndex() == 1)
+            memComments->setFocus();
+        else
+            cbLocation->setFocus();
+    } catch (const std::exception &e) {
+        fail(e, "actEditExecute");
+    }
+    UpdateActions();
+}
+
+bool TfraPropertyRec::SaveProperty() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    if (!p->isEditing()) return true;
+    if (recText(p, "LOCATION").isEmpty()) {
+        ui::MessageBox::information(QLatin1String(kNoLocation));
+        return false;
+    }
+    if (recText(p, "RECOFFNAME").isEmpty()) {
+        ui::MessageBox::information(QLatin1String(kNoOfficer));
+        return false;
+    }
+    t->PostPropertyRec();
+    return true;
+}
+
+void TfraPropertyRec::closeButton() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    try {
+        if (p->isEditing()) {
+            t->WriteTarvexTransLog(recText(t->xsJailTableInUse, "BOOKNO"),
+                                   recText(t->xsJailTableInUse, "KORVID"), recText(p, "PROPERTYNO"),
+                                   QStringLiteral("Cancel Property Record"), QStringLiteral("TVXIPROP"),
+                                   etCancel);
+            p->cancel();
+        }
+    } catch (const std::exception &e) {
+        fail(e, "actCancelExecute");
+    }
+    if (auto *dlg = qobject_cast<QDialog *>(window())) dlg->done(QDialog::Rejected);
+}
+
+void TfraPropertyRec::locationChosen() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    const QString bookNo = recText(p, "BOOKNO"), propertyNo = recText(p, "PROPERTYNO");
+    const db::Params keys{{QStringLiteral("BOOKNO"), bookNo}, {QStringLiteral("PROPERTYNO"), propertyNo}};
+    const QString condition = QStringLiteral("BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO");
+    bool locked = false;
+    try {
+        LockRecordsWhere(t->dbJAIL, QStringLiteral("TVXPITEMS"), condition, nullptr, keys);
+        locked = true;
+        const int stored = dtmJAILCFG->GetCurrentPropertyLocation_Key(t->xsActualLocCode);
+        t->xiActualLocationKey = stored;
+        const QVariant chosen = cbLocation->keyValue();
+        const int key = chosen.isValid() ? chosen.toInt() : 0;
+        db::DataSet *locations = dtmJAILCFG->qryPropertyLocations;
+        auto copyChosen = [&] {
+            if (!p->isEditing()) p->edit();
+            if (key > 0 && locations->locate(QStringLiteral("LOCKEY"), key)) {
+                p->fieldByName(QStringLiteral("LOCKEY"))->setValue(key);
+                p->fieldByName(QStringLiteral("LOCATIONCODE"))
+                    ->setValue(locations->fieldByName(QStringLiteral("LOCATIONCODE"))->value());
+                p->fieldByName(QStringLiteral("LOCATION"))
+                    ->setValue(locations->fieldByName(QStringLiteral("LOCATION"))->value());
+            } else {
+                p->fieldByName(QStringLiteral("LOCKEY"))->setValue(0);
+                p->fieldByName(QStringLiteral("LOCATIONCODE"))->setValue(QString());
+                p->fieldByName(QStringLiteral("LOCATION"))->setValue(QString());
+            }
+        };
+        const bool hasItems = t->qryPropItems->isActive() && !t->qryPropItems->isEmpty();
+        if (key == stored || !hasItems) {
+            copyChosen();
+        } else {
+            const bool yes = ui::MessageBox::confirm(QStringLiteral(
+                "If you change the actual location, the related Items will lose their actual "
+                "containers and you will need to reassign them.\r\n\r\nAre you sure you want to "
+                "change the Location?"));
+            if (yes) {
+                // The record and its items' containers change together, with the record's place.
+                db::inTransaction(*t->dbJAIL, [&] {
+                    copyChosen();
+                    t->dbJAIL->execute(
+                        QStringLiteral("UPDATE TVXPITEMS SET LOCKEY = 0, LOCATION = '', CONTAINERID = "
+                                       "0 WHERE BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO"),
+                        keys);
+                    t->PostPropertyRec();
+                });
+                ReopenKeepPosition(t->qryPropItems);
+            } else {
+                // The pick is undone: the record keeps the location its texts name.
+                cbLocation->setKeyValue(stored > 0 ? QVariant(stored) : QVariant());
+                if (p->isEditing()) p->fieldByName(QStringLiteral("LOCKEY"))->setValue(stored);
+            }
+            t->WriteTarvexTransLog(recText(t->xsJailTableInUse, "BOOKNO"), propertyNo,
+                                   recText(p, "LOCKEY") + QStringLiteral("-") + recText(p, "LOCATION") +
+                                       QStringLiteral("-") + recText(p, "LOCATIONCODE"),
+                                   QStringLiteral("Property Location Changed"), QStringLiteral("TVXPITEMS"),
+                                   etAdd);
+        }
+        t->xsActualLocDesc = recText(p, "LOCATION");
+        t->xsActualLocCode = recText(p, "LOCATIONCODE");
+    } catch (const std::exception &e) {
+        fail(e, "cbLocationCloseUp");
+    }
+    if (locked) {
+        try {
+            UnlockRecordsWhere(t->dbJAIL, QStringLiteral("TVXPITEMS"), condition, keys);
+        } catch (const std::exception &) {
+            // A lock that cannot be given back ends with the session.
+        }
+    }
+    UpdateActions();
+}
+
+void TfraPropertyRec::officerChosen(ui::LookupCombo *combo, const char *numberField) {
+    try {
+        db::DataSet *p = dtmTarvex->qryProperty;
+        if (!p->isEditing()) p->edit();
+        db::DataSet *employees = combo->listSource();
+        const QVariant name = combo->keyValue();
+        QVariant number;
+        if (name.isValid() && employees && employees->locate(QStringLiteral("NAME"), name))
+            number = employees->fieldByName(QStringLiteral("PERNO"))->value();
+        p->fieldByName(QLatin1String(numberField))->setValue(number);
+    } catch (const std::exception &e) {
+        fail(e, "cbOfficerCloseUp");
+    }
+    UpdateActions();
+}
+
+TPropertyGroup TfraPropertyRec::PropertyGroup() const {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    TPropertyGroup g;
+    g.GroupNumber = recText(p, "PROPERTYNO");
+    g.BookingNumber = recText(p, "BOOKNO");
+    g.MniNumber = recText(p, "KORVID");
+    g.LocationId = t->xiActualLocationKey;
+    g.LocationCode = recText(p, "LOCATIONCODE");
+    g.LocationDescription = cbLocation->currentText();
+    db::DataSet *b = t->xsJailTableInUse;
+    if (b)
+        g.InmateName =
+            FormatPersonName(recText(b, "FNAME"), recText(b, "MNAME"), recText(b, "LNAME"), QString());
+    return g;
+}
+
+QList<db::Bookmark> TfraPropertyRec::SelectedItems() const {
+    db::DataSet *items = dtmTarvex->qryPropItems;
+    QList<db::Bookmark> out;
+    if (!items->isActive() || items->isEmpty()) return out;
+    const int current = items->recNo();
+    QList<int> rows;
+    for (const QModelIndex &i : fraItems->wwDBGrid1->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty()) rows << current;
+    for (int r : rows) {
+        items->setRecNo(r);
+        out << items->bookmark();
+    }
+    items->setRecNo(current);
+    return out;
+}
+
+bool TfraPropertyRec::requireLocationAndOfficer() {
+    db::DataSet *p = dtmTarvex->qryProperty;
+    if (recText(p, "LOCATION").isEmpty()) {
+        ui::MessageBox::information(QLatin1String(kNoLocation));
+        return false;
+    }
+    if (recText(p, "RECOFFNAME").isEmpty()) {
+        ui::MessageBox::information(QLatin1String(kNoOfficer));
+        return false;
+    }
+    return true;
+}
+
+void TfraPropertyRec::AfterItemAdded() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *items = t->qryPropItems;
+    items->disableControls();
+    try {
+        ReopenWithParam(items, QStringLiteral("BookNo;PropertyNo"),
+                        QVariantList{t->xsTvxNO, recText(t->qryProperty, "PROPERTYNO")});
+    } catch (...) {
+        items->enableControls();
+        throw;
+    }
+    items->enableControls();
+    UpdateActions();
+}
+
+void TfraPropertyRec::addItems() {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        if (recordReleased()) {
+            ui::MessageBox::information(
+                QStringLiteral("Record can't be altered.\r\nProperty record has been returned "
+                               "to inmate or released to a relative."));
+            return;
+        }
+        if (!SaveProperty()) return;
+        if (editing()) {
+            ui::MessageBox::information(
+                QStringLiteral("Please save changes before adding new property items."));
+            return;
+        }
+        t->xiActualLocationKey = int(t->qryProperty->fieldByName(QStringLiteral("LOCKEY"))->asInteger());
+        t->xiActualContainerKey = 0;
+        t->xsActualContainerDesc.clear();
+        const QRect grid = fraItems->geometry();
+        const QPoint guide = gbItems->mapToGlobal(QPoint(width() / 2, grid.top() - 25));
+        ShowPropertyItemAdd(t, t, PropertyGroup(), guide, [this] { AfterItemAdded(); });
+    } catch (const std::exception &e) {
+        fail(e, "actAddItemsExecute");
+    }
+    UpdateActions();
+}
+
+void TfraPropertyRec::viewItem() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *items = t->qryPropItems;
+    try {
+        if (!requireLocationAndOfficer()) return;
+        if (!items->isActive() || items->isEmpty()) {
+            ui::MessageBox::information(QStringLiteral("There are no records available to view."));
+            return;
+        }
+        t->xiActualLocationKey = int(t->qryProperty->fieldByName(QStringLiteral("LOCKEY"))->asInteger());
+        const QString key = recText(items, "UNIQUEKEY");
+        const QString itemNo = recText(items, "PROPITEMNO");
+        const QPoint guide = gbItems->mapToGlobal(QPoint(width() / 2, fraItems->geometry().top() - 25));
+        if (recordReleased())
+            ShowPropertyItemView(
+                t, t, PropertyGroup(), guide, [this] { AfterItemAdded(); }, key);
+        else
+            ShowPropertyItemEdit(
+                t, t, PropertyGroup(), guide, [this] { AfterItemAdded(); }, key);
+        t->WriteTarvexTransLog(recText(t->xsJailTableInUse, "BOOKNO"), recText(t->qryProperty, "PROPERTYNO"),
+                               itemNo, QStringLiteral("View Property Items Record"),
+                               QStringLiteral("TVXPITEMS"), etView);
+    } catch (const std::exception &e) {
+        fail(e, "actViewItemExecute");
+    }
+    UpdateActions();
+}
+
+void TfraPropertyRec::deleteItems() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *items = t->qryPropItems;
+    try {
+        if (recordReleased()) {
+            ui::MessageBox::information(
+                QStringLiteral("Record can't be altered.\r\nThe entire Property record has been "
+                               "returned and can't be changed."));
+            return;
+        }
+        if (!items->isActive() || items->isEmpty()) {
+            ui::MessageBox::information(QStringLiteral("There are no records available to delete."));
+            return;
+        }
+        const QList<db::Bookmark> marked = SelectedItems();
+        QString question = QStringLiteral("Delete the following property items?\r\n");
+        for (db::Bookmark b : marked) {
+            items->gotoBookmark(b);
+            question +=
+                QStringLiteral("\r\n   ") + TdmPropertyCommon::GetItemForRelease(*items).ItemDescription;
+        }
+        if (!ui::MessageBox::confirm(question)) return;
+        // The keys first: each deletion moves the rows of the list.
+        QStringList keys;
+        for (db::Bookmark b : marked) {
+            items->gotoBookmark(b);
+            keys << recText(items, "UNIQUEKEY");
+        }
+        try {
+            db::inTransaction(*t->dbJAIL, [&] {
+                for (const QString &k : keys) {
+                    if (!items->locate(QStringLiteral("UNIQUEKEY"), k)) continue;
+                    items->remove();
+                }
+            });
+        } catch (...) {
+            ReopenKeepPosition(items); // rows removed from the list before the failure come back
+            throw;
+        }
+        fraItems->wwDBGrid1->clearSelection();
+    } catch (const std::exception &e) {
+        fail(e, "actDeleteItemExecute");
+    }
+    UpdateActions();
+}
+
+void TfraPropertyRec::printReport() {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        if (!reportPrinter()) return;
+        const QString propertyNo = recText(t->qryProperty, "PROPERTYNO");
+        {
+            ui::WaitCursor wait;
+            reportPrinter()(t->xbIsRelease, propertyNo, t->xsTvxNO, t->xsFacilityID);
+        }
+        t->WriteTarvexTransLog(recText(t->xsJailTableInUse, "BOOKNO"), propertyNo, QString(),
+                               QStringLiteral("Print Property"), QStringLiteral("TVXIPROP"), etPrint);
+    } catch (const std::exception &e) {
+        fail(e, "actPrintPropertyReportExecute");
+    }
+}
+
+void TfraPropertyRec::spellCheck() {
+    try {
+        if (memComments->toPlainText().trimmed().isEmpty()) {
+            ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
+            return;
+        }
+        if (dtmSpellCheck && !memComments->isReadOnly()) {
+            dtmSpellCheck->InitializeSpellChecker(dtmTarvex->xsTvxUserName, memComments);
+            dtmSpellCheck->CheckWinControl(memComments);
+        }
+    } catch (const std::exception &e) {
+        fail(e, "actSpellCheckExecute");
+    }
+}
+
+bool TfraPropertyRec::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == fraItems->wwDBGrid1 &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        QPalette pal = gbItems->palette();
+        pal.setColor(QPalette::WindowText, event->type() == QEvent::FocusIn
+                                               ? QColor(Qt::blue)
+                                               : palette().color(QPalette::WindowText));
+        gbItems->setPalette(pal);
+    }
+    // Escape in the comments does not cancel the record.
+    if (watched == memComments && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        return true;
+    return QFrame::eventFilter(watched, event);
+}
+
+// --- the detail host's road for kind 1 ----------------------------------------------------------
+
+void RegisterPropertyFrame() {
+    TDetailFrameEntry e;
+    e.Create = [](TfrmDetails &host, bool, IDetailFrameControl *&control) -> QWidget * {
+        auto *frame = new TfraPropertyRec(&host);
+        host.ParentFrame(frame);
+        frame->InitializePropGUI();
+        control = frame;
+        return frame;
+    };
+    RegisterDetailFrame(1, std::move(e));
+}

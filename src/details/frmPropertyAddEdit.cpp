@@ -1,0 +1,688 @@
+#include "frmPropertyAddEdit.h"
+#include "booking/BookingInterfaces.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/config/dtmJAILCFG.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/UniqueKey.h"
+#include "foundation/procedures/dtmJailGetNextNumber.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Formats.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/LookupCombo.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UpperCaseValidator.h"
+#include <QBuffer>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kCashType = "20001";
+
+// A money value as the database takes it: exact decimal text (never a binary fraction).
+QVariant moneyParam(db::Money m) {
+    const qint64 u = m.units();
+    const qint64 a = u < 0 ? -u : u;
+    return QStringLiteral("%1%2.%3")
+        .arg(u < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 10000)
+        .arg(a % 10000, 4, 10, QLatin1Char('0'));
+}
+
+// What the amount box holds: the site's currency text or plain digits.
+db::Money typedMoney(const QString &text) {
+    QString t = text;
+    t.remove(db::displayFormats().currencyString).remove(db::displayFormats().thousandSeparator);
+    const bool negative = t.contains('(') || t.contains('-');
+    t.remove('(').remove(')').remove('-');
+    const db::Money m = db::Money::fromVariant(t.trimmed());
+    return negative ? db::Money() - m : m;
+}
+
+QTableView *containerGrid(QWidget *parent, const char *name, TKvxMSQuery *list) {
+    auto *v = new QTableView(parent);
+    v->setObjectName(QLatin1String(name));
+    auto *model = new ui::DataSetModel(list, v);
+    model->setColumns({{QStringLiteral("CONTAINER"), QStringLiteral("Container"), 0}});
+    ui::linkView(v, model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->horizontalHeader()->setStretchLastSection(true);
+    v->verticalHeader()->hide();
+    return v;
+}
+
+int currentContainer(TKvxMSQuery *list) {
+    if (!list->isActive() || list->isEmpty()) return 0;
+    return int(list->fieldByName(QStringLiteral("CONTAINERID"))->asInteger());
+}
+
+std::function<QString(QWidget *)> &photoPicker() {
+    static std::function<QString(QWidget *)> p = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Select Picture to Import to Record"),
+                                            QString(), QStringLiteral("JPEG Image File (*.jpg)"));
+    };
+    return p;
+}
+
+} // namespace
+
+TfrmPropertyAddEdit::TfrmPropertyAddEdit(QWidget *owner) : TVtxThemeForm(owner) {
+    setObjectName(QStringLiteral("frmPropertyAddEdit"));
+    FCommon = new TdmPropertyCommon(this);
+    qryItemTypes = NewModuleQuery(this, "qryItemTypes", nullptr);
+    qryItemTypes->readOnly = true;
+
+    auto *outer = new QVBoxLayout(this);
+    auto *body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+
+    // Left: the containers of the location.
+    auto *left = new QVBoxLayout;
+    lblLocation = new QLabel(this);
+    lblLocation->setObjectName(QStringLiteral("lblLocation"));
+    QFont heading = lblLocation->font();
+    heading.setBold(true);
+    lblLocation->setFont(heading);
+    left->addWidget(lblLocation);
+    auto *find = new QHBoxLayout;
+    find->addWidget(new QLabel(QStringLiteral("Find Container"), this));
+    edtFindContainer = new QLineEdit(this);
+    edtFindContainer->setObjectName(QStringLiteral("edtFindContainer"));
+    find->addWidget(edtFindContainer, 1);
+    left->addLayout(find);
+    left->addWidget(new QLabel(QStringLiteral("In use by this inmate"), this));
+    grdInmateContainers = containerGrid(this, "grdInmateContainers", FCommon->qryInmateContainers);
+    left->addWidget(grdInmateContainers, 1);
+    left->addWidget(new QLabel(QStringLiteral("Available"), this));
+    grdAvailableContainers = containerGrid(this, "grdAvailableContainers", FCommon->qryAvailableContainers);
+    left->addWidget(grdAvailableContainers, 2);
+    body->addLayout(left, 2);
+
+    // Right: the item.
+    auto *right = new QVBoxLayout;
+    lblSelectedContainer = new QLabel(this);
+    lblSelectedContainer->setObjectName(QStringLiteral("lblSelectedContainer"));
+    lblSelectedContainer->setStyleSheet(QStringLiteral("QLabel { color: blue; font-weight: bold; }"));
+    right->addWidget(lblSelectedContainer);
+    auto *form = new QFormLayout;
+    cbItemType = new ui::LookupCombo(this);
+    cbItemType->setObjectName(QStringLiteral("cbItemType"));
+    cbItemType->setListSource(qryItemTypes, QStringLiteral("ChoiceId"), QStringLiteral("LongDescr"));
+    spnQuantity = new QSpinBox(this);
+    spnQuantity->setObjectName(QStringLiteral("spnQuantity"));
+    spnQuantity->setRange(1, 10000);
+    spnQuantity->setValue(1);
+    edtCashAmount = new QLineEdit(this);
+    edtCashAmount->setObjectName(QStringLiteral("edtCashAmount"));
+    edtCashAmount->setText(db::Money().toCurrencyText());
+    edtCashAmount->setEnabled(false);
+    chkInInmateAccount = new QCheckBox(QStringLiteral("Placed in Inmate Account"), this);
+    chkInInmateAccount->setObjectName(QStringLiteral("chkInInmateAccount"));
+    chkInInmateAccount->setEnabled(false);
+    chkKeptByInmate = new QCheckBox(QStringLiteral("Kept By Inmate"), this);
+    chkKeptByInmate->setObjectName(QStringLiteral("chkKeptByInmate"));
+    edtDescription = new QLineEdit(this);
+    edtDescription->setObjectName(QStringLiteral("edtDescription"));
+    edtDescription->setMaxLength(45);
+    edtDescription->setValidator(new ui::UpperCaseValidator(edtDescription));
+    memComments = new QPlainTextEdit(this);
+    memComments->setObjectName(QStringLiteral("memComments"));
+    form->addRow(QStringLiteral("Item Type"), cbItemType);
+    form->addRow(QStringLiteral("Quantity"), spnQuantity);
+    form->addRow(QStringLiteral("Cash Amount"), edtCashAmount);
+    form->addRow(chkInInmateAccount);
+    form->addRow(chkKeptByInmate);
+    form->addRow(QStringLiteral("Description"), edtDescription);
+    form->addRow(QStringLiteral("Comments"), memComments);
+    right->addLayout(form);
+    auto *imageBox = new QGroupBox(QStringLiteral("Image"), this);
+    imageBox->setObjectName(QStringLiteral("gbImage"));
+    auto *il = new QHBoxLayout(imageBox);
+    imgPhoto = new QLabel(QStringLiteral("No\nImage"), imageBox);
+    imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
+    imgPhoto->setAlignment(Qt::AlignCenter);
+    imgPhoto->setFixedSize(160, 120);
+    imgPhoto->setFrameShape(QFrame::Box);
+    il->addWidget(imgPhoto);
+    auto *ib = new QVBoxLayout;
+    btnClearImage = new QPushButton(QStringLiteral("Clear"), imageBox);
+    btnClearImage->setObjectName(QStringLiteral("btnClearImage"));
+    btnClearImage->setEnabled(false); // there is no photo yet
+    btnAddImage = new QPushButton(QStringLiteral("Add / Change"), imageBox);
+    btnAddImage->setObjectName(QStringLiteral("btnAddImage"));
+    ib->addWidget(btnClearImage);
+    ib->addWidget(btnAddImage);
+    ib->addStretch();
+    il->addLayout(ib);
+    right->addWidget(imageBox);
+    body->addLayout(right, 3);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnSaveAndAddAnother = new QPushButton(QStringLiteral("Save and &Add Another"), this);
+    btnSaveAndAddAnother->setObjectName(QStringLiteral("btnSaveAndAddAnother"));
+    btnSaveAndClose = new QPushButton(QStringLiteral("&Save and Close"), this);
+    btnSaveAndClose->setObjectName(QStringLiteral("btnSaveAndClose"));
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton *b : {btnSaveAndAddAnother, btnSaveAndClose, btnCancel})
+        buttons->addWidget(b);
+    outer->addLayout(buttons);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    pnlEntered = new QLabel(QStringLiteral("0 Items Entered"), StatusBar);
+    pnlLastItem = new QLabel(QStringLiteral("Last Item Entered:"), StatusBar);
+    pnlContainer = new QLabel(QStringLiteral("Container:"), StatusBar);
+    pnlEntered->setObjectName(QStringLiteral("pnlEntered"));
+    pnlLastItem->setObjectName(QStringLiteral("pnlLastItem"));
+    pnlContainer->setObjectName(QStringLiteral("pnlContainer"));
+    StatusBar->addWidget(pnlEntered, 1);
+    StatusBar->addWidget(pnlLastItem, 2);
+    StatusBar->addWidget(pnlContainer, 2);
+    outer->addWidget(StatusBar);
+    resize(820, 520);
+
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmPropertyAddEdit::reject);
+    connect(btnSaveAndAddAnother, &QPushButton::clicked, this, &TfrmPropertyAddEdit::saveAndAddAnother);
+    connect(btnSaveAndClose, &QPushButton::clicked, this, &TfrmPropertyAddEdit::saveAndClose);
+    connect(btnAddImage, &QPushButton::clicked, this, &TfrmPropertyAddEdit::pickPhoto);
+    connect(btnClearImage, &QPushButton::clicked, this, &TfrmPropertyAddEdit::clearPhoto);
+    connect(cbItemType, &ui::LookupCombo::choiceMade, this, &TfrmPropertyAddEdit::itemTypeChosen);
+    connect(edtFindContainer, &QLineEdit::textChanged, this, &TfrmPropertyAddEdit::searchContainer);
+    for (QTableView *g : {grdInmateContainers, grdAvailableContainers}) {
+        // A click picks the row's container and empties the search box.
+        connect(g, &QTableView::pressed, this, [this, g] {
+            FSearching = true;
+            edtFindContainer->clear();
+            FSearching = false;
+            FSelectedContainerId.SetValue(currentContainer(
+                g == grdInmateContainers ? FCommon->qryInmateContainers : FCommon->qryAvailableContainers));
+        });
+    }
+    connect(chkKeptByInmate, &QCheckBox::toggled, this, [this] { boxChanged(chkKeptByInmate); });
+    connect(chkInInmateAccount, &QCheckBox::toggled, this, [this] { boxChanged(chkInInmateAccount); });
+    FSelectedContainerId.OnValueChanged = [this] { showSelection(); };
+}
+
+TfrmPropertyAddEdit::~TfrmPropertyAddEdit() {
+    FSelectedContainerId.OnValueChanged = nullptr;
+}
+
+bool TfrmPropertyAddEdit::CreateForModify(IReportMaster *appInfo, IUserInformation *userInfo,
+                                          const TPropertyGroup &group, QPoint startingPositionGuides,
+                                          TOnAfterItemAdded onAfterItemAdded, const QString &itemKey,
+                                          TInputMode inputMode) {
+    QSignalBlocker b1(chkKeptByInmate), b2(chkInInmateAccount);
+    FAppInfoProvider = appInfo;
+    FUserInfo = userInfo;
+    FDbConnection = appInfo->GetDatabaseConnection();
+    FInputMode = inputMode;
+    FOnAfterItemAdded = std::move(onAfterItemAdded);
+    FLocationId = group.LocationId;
+    FLocationCode = group.LocationCode;
+    FBookNo = group.BookingNumber;
+    FMniNumber = group.MniNumber;
+    FGroupNumber = group.GroupNumber;
+    FStartingPositionGuides = startingPositionGuides;
+
+    FCommon->SetConnection(FDbConnection);
+    qryItemTypes->setConnection(FDbConnection);
+    qryItemTypes->setSql(
+        QStringLiteral("SELECT ChoiceId, LongDescr FROM Cfg..CfgChoices (READUNCOMMITTED) WHERE "
+                       "GroupId = 20 ORDER BY LongDescr"));
+    qryItemTypes->open();
+    FCommon->OpenContainers(FLocationId, FBookNo);
+    if (inputMode != TInputMode::imViewOnly && FCommon->qryAvailableContainers->isEmpty() &&
+        FCommon->qryInmateContainers->isEmpty()) {
+        ui::MessageBox::information(
+            QStringLiteral("The selected property location does not have any available containers."));
+        return false;
+    }
+    lblLocation->setText(group.LocationDescription);
+    FPreviousQuantity = 1;
+    FPreviousCash = db::Money();
+    switch (inputMode) {
+    case TInputMode::imAdd:
+        setWindowTitle(QStringLiteral("Add property item to ") + FGroupNumber);
+        FItemKey.clear();
+        clearPhoto();
+        FImageChanged = false;
+        chooseDefaultContainer();
+        break;
+    case TInputMode::imEdit:
+        setWindowTitle(QStringLiteral("Edit property item in ") + FGroupNumber);
+        btnSaveAndAddAnother->hide();
+        FItemKey = itemKey;
+        loadItem();
+        if (!FSelectedContainerId.HasValue() && !chkKeptByInmate->isChecked() &&
+            !chkInInmateAccount->isChecked())
+            chooseDefaultContainer();
+        break;
+    case TInputMode::imViewOnly:
+        setWindowTitle(QStringLiteral("View property item in ") + FGroupNumber);
+        btnSaveAndAddAnother->hide();
+        btnSaveAndClose->hide();
+        btnCancel->setText(QStringLiteral("Close"));
+        FItemKey = itemKey;
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 edtFindContainer, grdInmateContainers, grdAvailableContainers, cbItemType, edtDescription,
+                 memComments, edtCashAmount, spnQuantity, chkKeptByInmate, chkInInmateAccount, btnClearImage,
+                 btnAddImage})
+            w->setEnabled(false);
+        loadItem();
+        break;
+    }
+    showSelection();
+    placeAt(startingPositionGuides);
+    return true;
+}
+
+void TfrmPropertyAddEdit::placeAt(QPoint guide) {
+    if (guide.isNull()) return;
+    move(std::max(5, guide.x() - width() / 2), std::max(0, guide.y() - height()));
+}
+
+bool TfrmPropertyAddEdit::isCashType() const {
+    return cbItemType->keyValue().toString().trimmed() == QLatin1String(kCashType);
+}
+
+QString TfrmPropertyAddEdit::failedRule() const {
+    if (cbItemType->currentText().trimmed().isEmpty()) return QStringLiteral("Item Type must be set.");
+    return {};
+}
+
+void TfrmPropertyAddEdit::chooseDefaultContainer() {
+    // This inmate's container first, so the items stay together.
+    for (TKvxMSQuery *list : {FCommon->qryInmateContainers, FCommon->qryAvailableContainers}) {
+        if (list->isActive() && !list->isEmpty()) {
+            list->first();
+            FSelectedContainerId.SetValue(currentContainer(list));
+            showSelection();
+            return;
+        }
+    }
+    FSelectedContainerId.ClearValue();
+}
+
+QString TfrmPropertyAddEdit::containerName(int id) const {
+    for (TKvxMSQuery *list : {FCommon->qryInmateContainers, FCommon->qryAvailableContainers})
+        if (currentContainer(list) == id && list->isActive() && !list->isEmpty())
+            return list->fieldByName(QStringLiteral("CONTAINER"))->asString().trimmed();
+    return {};
+}
+
+void TfrmPropertyAddEdit::showSelection() {
+    const int id = FSelectedContainerId.HasValue() ? FSelectedContainerId.Value() : 0;
+    for (TKvxMSQuery *list : {FCommon->qryInmateContainers, FCommon->qryAvailableContainers})
+        if (id && currentContainer(list) != id && list->isActive())
+            list->locate(QStringLiteral("CONTAINERID"), id);
+    grdInmateContainers->setStyleSheet(
+        currentContainer(FCommon->qryInmateContainers) == id && id
+            ? QString()
+            : QStringLiteral("QTableView { selection-background-color: palette(base); "
+                             "selection-color: palette(text); }"));
+    grdAvailableContainers->setStyleSheet(
+        currentContainer(FCommon->qryInmateContainers) != id &&
+                currentContainer(FCommon->qryAvailableContainers) == id && id
+            ? QString()
+            : QStringLiteral("QTableView { selection-background-color: palette(base); selection-color: "
+                             "palette(text); }"));
+    QString line = QStringLiteral("Please select container...");
+    if (chkKeptByInmate->isChecked())
+        line = QStringLiteral("Property kept by inmate.");
+    else if (chkInInmateAccount->isChecked())
+        line = QStringLiteral("Cash placed in inmate account.");
+    else if (id)
+        line = QStringLiteral("Items will be stored in Container: ") + containerName(id);
+    lblSelectedContainer->setText(line);
+}
+
+void TfrmPropertyAddEdit::searchContainer() {
+    if (FSearching) return;
+    const QString text = edtFindContainer->text();
+    if (text.isEmpty()) {
+        edtFindContainer->setStyleSheet(QString());
+        chooseDefaultContainer();
+        return;
+    }
+    db::LocateOptions prefix;
+    prefix.partialKey = true;
+    bool exact = false;
+    for (TKvxMSQuery *list : {FCommon->qryInmateContainers, FCommon->qryAvailableContainers}) {
+        if (list->isActive() && list->locate(QStringLiteral("CONTAINER"), text, prefix)) {
+            FSelectedContainerId.SetValue(currentContainer(list));
+            exact = list->fieldByName(QStringLiteral("CONTAINER"))->asString().trimmed() == text;
+            break;
+        }
+    }
+    edtFindContainer->setStyleSheet(exact ? QString() : QStringLiteral("QLineEdit { background: yellow; }"));
+    showSelection();
+}
+
+void TfrmPropertyAddEdit::itemTypeChosen() {
+    // What was typed for the other kind is kept, so switching back and forth restores it.
+    const bool view = FInputMode == TInputMode::imViewOnly;
+    if (isCashType()) {
+        chkInInmateAccount->setEnabled(!view);
+        edtCashAmount->setEnabled(!view);
+        spnQuantity->setEnabled(false);
+        if (!FCashShown) FPreviousQuantity = spnQuantity->value();
+        edtCashAmount->setText(FPreviousCash.toCurrencyText());
+        spnQuantity->setValue(1);
+        FCashShown = true;
+    } else {
+        chkInInmateAccount->setEnabled(false);
+        if (chkInInmateAccount->isChecked()) chkInInmateAccount->setChecked(false);
+        edtCashAmount->setEnabled(false);
+        spnQuantity->setEnabled(!view);
+        if (FCashShown) FPreviousCash = typedMoney(edtCashAmount->text());
+        spnQuantity->setValue(FPreviousQuantity);
+        edtCashAmount->setText(db::Money().toCurrencyText());
+        FCashShown = false;
+    }
+}
+
+void TfrmPropertyAddEdit::boxChanged(QCheckBox *box) {
+    // Kept and in the account exclude each other; either leaves the item without a container.
+    QCheckBox *other = box == chkKeptByInmate ? chkInInmateAccount : chkKeptByInmate;
+    if (box->isChecked() && other->isChecked()) {
+        QSignalBlocker b(other);
+        other->setChecked(false);
+    }
+    FSelectedContainerId.ClearValue();
+    chooseDefaultContainer();
+    showSelection();
+}
+
+void TfrmPropertyAddEdit::loadItem() {
+    const auto rows =
+        FDbConnection->rows(QStringLiteral("SELECT GROUPID, KEPTBYINMATE, InInmateAccount, DESCRIPTION, "
+                                           "QTY, CASHAMOUNT, CASH, COMMENTS, CONTAINERID FROM TVXPITEMS "
+                                           "WHERE UNIQUEKEY = :UNIQUEKEY"),
+                            {{QStringLiteral("UNIQUEKEY"), FItemKey}});
+    if (rows.isEmpty()) return;
+    const QVariantList &r = rows.first();
+    QSignalBlocker b1(chkKeptByInmate), b2(chkInInmateAccount);
+    cbItemType->setKeyValue(r[0].toString().trimmed());
+    chkKeptByInmate->setChecked(r[1].toBool());
+    chkInInmateAccount->setChecked(r[2].toBool());
+    edtDescription->setText(r[3].toString());
+    const bool cash = r[6].toBool();
+    const db::Money amount = db::Money::fromVariant(r[5]);
+    if (cash) {
+        FPreviousQuantity = 1;
+        FPreviousCash = amount;
+    } else {
+        FPreviousQuantity = r[4].isNull() ? 1 : r[4].toInt();
+        FPreviousCash = db::Money();
+    }
+    spnQuantity->setValue(FPreviousQuantity);
+    memComments->setPlainText(r[7].toString());
+    const int container = r[8].isNull() ? 0 : r[8].toInt();
+    if (r[1].toBool() || container == 0)
+        FSelectedContainerId.ClearValue();
+    else
+        FSelectedContainerId.SetValue(container);
+    itemTypeChosen();
+    if (cash) edtCashAmount->setText(amount.toCurrencyText());
+    const auto photo =
+        FDbConnection->rows(QStringLiteral("SELECT PIMAGE, PictureDate FROM TVXIMAGES WHERE FK_UNIQUEKEY = "
+                                           ":FK_UNIQUEKEY AND IMAGE_TYPE = 'Property'"),
+                            {{QStringLiteral("FK_UNIQUEKEY"), FItemKey}});
+    if (!photo.isEmpty() && !photo.first().value(0).toByteArray().isEmpty())
+        SetPhoto(photo.first().value(0).toByteArray(), photo.first().value(1).toDateTime());
+    FImageChanged = false;
+}
+
+void TfrmPropertyAddEdit::SetPhoto(const QByteArray &jpeg, const QDateTime &pictureDate) {
+    FImage = jpeg;
+    FImageTime = pictureDate;
+    FImageChanged = true;
+    QPixmap pm;
+    if (!jpeg.isEmpty() && pm.loadFromData(jpeg)) {
+        imgPhoto->setPixmap(pm.scaled(imgPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+        imgPhoto->setPixmap(QPixmap());
+        imgPhoto->setText(QStringLiteral("No\nImage"));
+    }
+    btnClearImage->setEnabled(!FImage.isEmpty() && FInputMode != TInputMode::imViewOnly);
+}
+
+void TfrmPropertyAddEdit::pickPhoto() {
+    const QString file = photoPicker()(this);
+    if (file.isEmpty()) return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    SetPhoto(f.readAll(), QDateTime::currentDateTime());
+}
+
+void TfrmPropertyAddEdit::clearPhoto() {
+    SetPhoto({}, {});
+}
+
+void TfrmPropertyAddEdit::clearInputs() {
+    QSignalBlocker b1(chkKeptByInmate), b2(chkInInmateAccount);
+    cbItemType->clearChoice();
+    spnQuantity->setValue(1);
+    edtDescription->clear();
+    chkKeptByInmate->setChecked(false);
+    chkInInmateAccount->setChecked(false);
+    memComments->clear();
+    clearPhoto();
+    FImageChanged = false;
+    itemTypeChosen();
+    FPreviousQuantity = 1;
+    spnQuantity->setValue(1);
+}
+
+bool TfrmPropertyAddEdit::SaveItem(bool closing) {
+    if (FInputMode == TInputMode::imViewOnly) return true;
+    if (FInputMode == TInputMode::imAdd && closing && cbItemType->currentText().trimmed().isEmpty() &&
+        edtDescription->text().trimmed().isEmpty() && memComments->toPlainText().trimmed().isEmpty())
+        return true; // nothing entered: close without saving
+    const QString rule = failedRule();
+    if (!rule.isEmpty()) {
+        ui::MessageBox::error(rule);
+        return false;
+    }
+    const bool cash = isCashType();
+    const bool noContainer = chkKeptByInmate->isChecked() || (cash && chkInInmateAccount->isChecked());
+    const int container = FSelectedContainerId.HasValue() ? FSelectedContainerId.Value() : 0;
+    if (!noContainer && container == 0) {
+        ui::MessageBox::information(QStringLiteral("Please select a container."));
+        return false;
+    }
+    const QString containerText = noContainer ? QString() : containerName(container);
+    db::Params item{
+        {QStringLiteral("GROUPID"), cbItemType->keyValue().toString().trimmed()},
+        {QStringLiteral("QTY"), cash ? QVariant() : QVariant(spnQuantity->value())},
+        {QStringLiteral("DESCRIPTION"), edtDescription->text().toUpper()},
+        {QStringLiteral("LOCATION"), noContainer ? QVariant() : QVariant(containerText)},
+        {QStringLiteral("COMMENTS"), memComments->toPlainText()},
+        {QStringLiteral("CASH"), cash ? 1 : 0},
+        {QStringLiteral("CASHAMOUNT"), cash ? moneyParam(typedMoney(edtCashAmount->text())) : QVariant()},
+        {QStringLiteral("CONTAINERID"), noContainer ? QVariant() : QVariant(container)},
+        {QStringLiteral("LOCKEY"), noContainer ? QVariant() : QVariant(FLocationId)},
+        {QStringLiteral("KEPTBYINMATE"), chkKeptByInmate->isChecked() ? 1 : 0},
+        {QStringLiteral("InInmateAccount"),
+         cash ? QVariant(chkInInmateAccount->isChecked() ? 1 : 0) : QVariant()}};
+    QString user;
+    if (FUserInfo) {
+        TUserInformation u;
+        FUserInfo->GetCurrentUser(u);
+        user = u.UserName;
+    }
+    ui::WaitCursor wait;
+    db::inTransaction(*FDbConnection, [&] {
+        if (FInputMode == TInputMode::imAdd) {
+            const QString key = NewUniqueKey();
+            dtmJailGetNextNumber->InsertWithNextNumber(
+                TvxNumberKind::PropItem, {FBookNo, FGroupNumber},
+                [&](const QString &number, int value) {
+                    db::Params p = item;
+                    p.set(QStringLiteral("PROPITEMNO"), number);
+                    p.set(QStringLiteral("PROPITEMINT"), value);
+                    p.set(QStringLiteral("PROPERTYNO"), FGroupNumber);
+                    p.set(QStringLiteral("BOOKNO"), FBookNo);
+                    p.set(QStringLiteral("KORVID"), FMniNumber);
+                    p.set(QStringLiteral("UNIQUEKEY"), key);
+                    FDbConnection->execute(
+                        QStringLiteral(
+                            "INSERT INTO TVXPITEMS (PROPITEMNO, PROPITEMINT, PROPERTYNO, BOOKNO, KORVID, "
+                            "GROUPID, QTY, DESCRIPTION, LOCATION, COMMENTS, CASH, CASHAMOUNT, CONTAINERID, "
+                            "LOCKEY, UNIQUEKEY, KEPTBYINMATE, InInmateAccount) VALUES (:PROPITEMNO, "
+                            ":PROPITEMINT, :PROPERTYNO, :BOOKNO, :KORVID, :GROUPID, :QTY, :DESCRIPTION, "
+                            ":LOCATION, :COMMENTS, :CASH, :CASHAMOUNT, :CONTAINERID, :LOCKEY, :UNIQUEKEY, "
+                            ":KEPTBYINMATE, :InInmateAccount)"),
+                        p);
+                },
+                nullptr, FDbConnection);
+            FItemKey = key;
+            if (!FImage.isEmpty())
+                FDbConnection->execute(
+                    QStringLiteral(
+                        "INSERT INTO TVXIMAGES (UNIQUEKEY, FK_UNIQUEKEY, PIMAGE, IMAGE_TYPE, AddedBy, "
+                        "AddedOn, PictureDate) VALUES (:UNIQUEKEY, :FK_UNIQUEKEY, :PIMAGE, 'Property', "
+                        ":AddedBy, :AddedOn, :PictureDate)"),
+                    {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
+                     {QStringLiteral("FK_UNIQUEKEY"), FItemKey},
+                     {QStringLiteral("PIMAGE"), FImage},
+                     {QStringLiteral("AddedBy"), user},
+                     {QStringLiteral("AddedOn"), QDateTime::currentDateTime()},
+                     {QStringLiteral("PictureDate"), FImageTime}});
+            // The container's flag changes with the item, in the same transaction.
+            if (!noContainer)
+                dtmJAILCFG->UpdateContainerStatus(FLocationId, container, QStringLiteral("INUSE"), FBookNo,
+                                                  FDbConnection);
+        } else {
+            db::Params p = item;
+            p.set(QStringLiteral("UniqueKey"), FItemKey);
+            FDbConnection->execute(
+                QStringLiteral(
+                    "UPDATE TVXPITEMS SET [GROUPID] = :GROUPID, [QTY] = :QTY, [DESCRIPTION] = :DESCRIPTION, "
+                    "[LOCATION] = :LOCATION, [COMMENTS] = :COMMENTS, [CASHAMOUNT] = :CASHAMOUNT, "
+                    "[CONTAINERID] = :CONTAINERID, [KEPTBYINMATE] = :KEPTBYINMATE, [InInmateAccount] = "
+                    ":InInmateAccount, [Cash] = :CASH, [LocKey] = :LOCKEY WHERE UniqueKey = :UniqueKey"),
+                p);
+            if (FImageChanged) {
+                const QVariant photoKey = FDbConnection->scalar(
+                    QStringLiteral(
+                        "SELECT UNIQUEKEY FROM TVXIMAGES WHERE FK_UNIQUEKEY = :FK_UNIQUEKEY AND IMAGE_TYPE "
+                        "= 'Property'"),
+                    {{QStringLiteral("FK_UNIQUEKEY"), FItemKey}});
+                if (photoKey.isNull()) {
+                    if (!FImage.isEmpty())
+                        FDbConnection->execute(
+                            QStringLiteral(
+                                "INSERT INTO TVXIMAGES (UNIQUEKEY, FK_UNIQUEKEY, PIMAGE, IMAGE_TYPE, "
+                                "AddedBy, "
+                                "AddedOn, PictureDate) VALUES (:UNIQUEKEY, :FK_UNIQUEKEY, :PIMAGE, "
+                                "'Property', :AddedBy, :AddedOn, :PictureDate)"),
+                            {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
+                             {QStringLiteral("FK_UNIQUEKEY"), FItemKey},
+                             {QStringLiteral("PIMAGE"), FImage},
+                             {QStringLiteral("AddedBy"), user},
+                             {QStringLiteral("AddedOn"), QDateTime::currentDateTime()},
+                             {QStringLiteral("PictureDate"), FImageTime}});
+                } else {
+                    const bool cleared = FImage.isEmpty();
+                    FDbConnection->execute(
+                        QStringLiteral(
+                            "UPDATE TVXIMAGES SET PImage = :PImage, PictureDate = :PictureDate WHERE "
+                            "UniqueKey = :UniqueKey"),
+                        {{QStringLiteral("PImage"), cleared ? QVariant() : QVariant(FImage)},
+                         {QStringLiteral("PictureDate"),
+                          cleared ? QVariant() : QVariant(QDateTime::currentDateTime())},
+                         {QStringLiteral("UniqueKey"), photoKey}});
+                }
+            }
+        }
+    });
+    FLastTypeAndDescription = cbItemType->currentText() + QLatin1Char(' ') + edtDescription->text().toUpper();
+    FLastContainer = noContainer ? QString() : containerText;
+    if (FOnAfterItemAdded) FOnAfterItemAdded();
+    return true;
+}
+
+void TfrmPropertyAddEdit::saveAndAddAnother() {
+    try {
+        if (!SaveItem(false)) return;
+        ++FEnteredCount;
+        pnlEntered->setText(QStringLiteral("%1 Items Entered").arg(FEnteredCount));
+        pnlLastItem->setText(QStringLiteral("Last Item Entered: ") + FLastTypeAndDescription);
+        pnlContainer->setText(FLastContainer.isEmpty() ? QStringLiteral("Kept by Inmate")
+                                                       : QStringLiteral("Container: ") + FLastContainer);
+        const int kept = FSelectedContainerId.HasValue() ? FSelectedContainerId.Value() : 0;
+        clearInputs();
+        FCommon->OpenContainers(FLocationId, FBookNo);
+        // The next item goes where the last one went.
+        if (edtFindContainer->text().isEmpty() && kept &&
+            FCommon->qryInmateContainers->locate(QStringLiteral("CONTAINERID"), kept)) {
+            FSearching = true;
+            edtFindContainer->setText(
+                FCommon->qryInmateContainers->fieldByName(QStringLiteral("CONTAINER"))->asString().trimmed());
+            FSearching = false;
+        }
+        searchContainer();
+        cbItemType->setFocus();
+    } catch (const std::exception &e) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::warning(
+            QString::fromUtf8(e.what()) +
+            QStringLiteral(" / procedure: TfrmPropertyAddEdit.btnSaveAndAddAnotherClick"));
+    }
+}
+
+void TfrmPropertyAddEdit::saveAndClose() {
+    try {
+        if (SaveItem(true)) done(QDialog::Accepted);
+    } catch (const std::exception &e) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
+                                QStringLiteral(" / procedure: TfrmPropertyAddEdit.btnSaveAndCloseClick"));
+    }
+}
+
+int ShowPropertyItemDialog(IReportMaster *appInfo, IUserInformation *userInfo, const TPropertyGroup &group,
+                           QPoint guides, TOnAfterItemAdded after, const QString &itemKey, TInputMode mode) {
+    TfrmPropertyAddEdit dlg;
+    if (!dlg.CreateForModify(appInfo, userInfo, group, guides, std::move(after), itemKey, mode)) return 0;
+    return dlg.exec();
+}
+
+int ShowPropertyItemAdd(IReportMaster *appInfo, IUserInformation *userInfo, const TPropertyGroup &group,
+                        QPoint guides, TOnAfterItemAdded after) {
+    return ShowPropertyItemDialog(appInfo, userInfo, group, guides, std::move(after), QString(),
+                                  TInputMode::imAdd);
+}
+
+int ShowPropertyItemEdit(IReportMaster *appInfo, IUserInformation *userInfo, const TPropertyGroup &group,
+                         QPoint guides, TOnAfterItemAdded after, const QString &itemKey) {
+    return ShowPropertyItemDialog(appInfo, userInfo, group, guides, std::move(after), itemKey,
+                                  TInputMode::imEdit);
+}
+
+int ShowPropertyItemView(IReportMaster *appInfo, IUserInformation *userInfo, const TPropertyGroup &group,
+                         QPoint guides, TOnAfterItemAdded after, const QString &itemKey) {
+    return ShowPropertyItemDialog(appInfo, userInfo, group, guides, std::move(after), itemKey,
+                                  TInputMode::imViewOnly);
+}

@@ -1,0 +1,471 @@
+// Property records from the record view's Property tab: adding a record with items in
+// containers, cash and kept items through the item dialog, deleting items and records, the
+// storage place of the record, the frame's rules, and the item lines and container lists of the
+// property screens.
+#include "RecordViewFixture.h"
+#include "details/PropertyItemCommon.h"
+#include "details/fraPropertyRec.h"
+#include "details/frmPropertyAddEdit.h"
+#include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/TransLog.h"
+#include "platform/db/Formats.h"
+#include "recordview/fraTvxGenericGrid.h"
+#include "recordview/fraTvxInmRecView.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace rvtest;
+
+namespace {
+
+const char *const kAddPropertyQuestion = "Add new PROPERTY record?";
+
+class PropertyRecordTest : public RecordViewFixture {
+protected:
+    void SetUp() override {
+        RecordViewFixture::SetUp();
+        auto emp = site->open(QStringLiteral("EMPMAST"));
+        emp->execute(
+            QStringLiteral("INSERT INTO EMPMAST (PERNO, NAME, CALLNO, HIDE, ISAPPARATUS, UNIQUEKEY) VALUES "
+                           "('0300', 'SMITH, PAT', '300', 0, 0, 'EMPPROPAAAAAAAAAAAAAA1')"));
+        auto cfg = site->open(QStringLiteral("CFG"));
+        for (const auto &t : {std::pair{"20001", "CASH"}, {"20002", "CLOTHING"}, {"20003", "JEWELRY"}})
+            cfg->execute(
+                QStringLiteral("INSERT INTO CfgChoices (GroupID, ChoiceID, LongDescr, UniqueKey) VALUES "
+                               "(20, :C, :D, :K)"),
+                {{QStringLiteral("C"), QLatin1String(t.first)},
+                 {QStringLiteral("D"), QLatin1String(t.second)},
+                 {QStringLiteral("K"), NewUniqueKey()}});
+        room = location("ROOM1", 10, true);
+        for (const char *name : {"10", "2", "1"})
+            container(room, name);
+    }
+    int location(const char *code, int allow, bool isDefault) {
+        jail->execute(QStringLiteral("INSERT INTO CFGPROPL (LOCATIONCODE, LOCATION, ALLOW, ONLOC, AVAILABLE, "
+                                     "DefaultLocation, UNIQUEKEY) VALUES (:C, :L, :A, 0, 1, :D, :K)"),
+                      {{QStringLiteral("C"), QLatin1String(code)},
+                       {QStringLiteral("L"), QStringLiteral("Room ") + QLatin1String(code)},
+                       {QStringLiteral("A"), allow},
+                       {QStringLiteral("D"), isDefault},
+                       {QStringLiteral("K"), NewUniqueKey()}});
+        return jail
+            ->scalar(QStringLiteral("SELECT LOCKEY FROM CFGPROPL WHERE LOCATIONCODE = :C"),
+                     {{QStringLiteral("C"), QLatin1String(code)}})
+            .toInt();
+    }
+    int container(int lockey, const char *name) {
+        jail->execute(
+            QStringLiteral("INSERT INTO CFGPROPC (LOCKEY, LOCATIONCODE, CONTAINER, AVAILABLE, UNIQUEKEY) "
+                           "VALUES (:L, 'X', :C, 1, :K)"),
+            {{QStringLiteral("L"), lockey},
+             {QStringLiteral("C"), QLatin1String(name)},
+             {QStringLiteral("K"), NewUniqueKey()}});
+        return containerId(lockey, name);
+    }
+    int containerId(int lockey, const char *name) {
+        return jail
+            ->scalar(QStringLiteral("SELECT CONTAINERID FROM CFGPROPC WHERE LOCKEY = :L AND CONTAINER = :C"),
+                     {{QStringLiteral("L"), lockey}, {QStringLiteral("C"), QLatin1String(name)}})
+            .toInt();
+    }
+    // A stored record of B1 at the room, received by the officer, and its items (type, quantity,
+    // container name or empty for kept).
+    void storedRecord(const char *propertyNo, int number,
+                      QList<std::pair<const char *, const char *>> items = {}) {
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXIPROP (BOOKNO, KORVID, PROPERTYNO, PROPERTYINT, LOCKEY, "
+                           "LOCATIONCODE, LOCATION, RECOFFNAME, RECOFFNO, PROPRELEASE, UNIQUEKEY) VALUES "
+                           "('B1', 'MB1', :P, :I, :L, 'ROOM1', 'Room ROOM1', 'SMITH, PAT', '0300', 0, :K)"),
+            {{QStringLiteral("P"), QLatin1String(propertyNo)},
+             {QStringLiteral("I"), number},
+             {QStringLiteral("L"), room},
+             {QStringLiteral("K"), NewUniqueKey()}});
+        jail->execute(QStringLiteral("UPDATE CFGPROPL SET ONLOC = ONLOC + 1 WHERE LOCKEY = :L"),
+                      {{QStringLiteral("L"), room}});
+        int n = 0;
+        for (const auto &i : items) {
+            ++n;
+            const bool kept = QLatin1String(i.second).isEmpty();
+            jail->execute(
+                QStringLiteral("INSERT INTO TVXPITEMS (BOOKNO, KORVID, PROPERTYNO, PROPITEMNO, PROPITEMINT, "
+                               "GROUPID, QTY, DESCRIPTION, LOCATION, CONTAINERID, LOCKEY, KeptByInmate, "
+                               "RELEASE, CASH, UNIQUEKEY) VALUES ('B1', 'MB1', :P, :NO, :N, '20002', 1, "
+                               ":D, :C, :CI, :L, :KEPT, 0, 0, :K)"),
+                {{QStringLiteral("P"), QLatin1String(propertyNo)},
+                 {QStringLiteral("NO"), QStringLiteral("PROPITEM%1").arg(n, 4, 10, QLatin1Char('0'))},
+                 {QStringLiteral("N"), n},
+                 {QStringLiteral("D"), QLatin1String(i.first)},
+                 {QStringLiteral("C"), kept ? QVariant() : QVariant(QLatin1String(i.second))},
+                 {QStringLiteral("CI"), kept ? QVariant() : QVariant(containerId(room, i.second))},
+                 {QStringLiteral("L"), room},
+                 {QStringLiteral("KEPT"), kept},
+                 {QStringLiteral("K"), QStringLiteral("ITEM%1%2").arg(QLatin1String(propertyNo)).arg(n)}});
+        }
+    }
+    // B1's record view on its Property tab.
+    void onProperty(const std::function<void(ui::ModalWindow &, TfrmTvxInmRecView *)> &step) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            rv->NavigateTabs(tabProperty);
+            rv->UpdateActions();
+            step(w, rv);
+            w.click("btnCloseCancel");
+        });
+    }
+    int onLoc() {
+        return jail
+            ->scalar(QStringLiteral("SELECT ONLOC FROM CFGPROPL WHERE LOCKEY = :L"),
+                     {{QStringLiteral("L"), room}})
+            .toInt();
+    }
+    bool containerFree(const char *name) {
+        return jail
+            ->scalar(QStringLiteral("SELECT AVAILABLE FROM CFGPROPC WHERE CONTAINERID = :C"),
+                     {{QStringLiteral("C"), containerId(room, name)}})
+            .toBool();
+    }
+
+    int room = 0;
+};
+
+} // namespace
+
+// The road of a new record: the default location, the receiving officer, then three items:
+// clothing in the first container (numeric names in numeric order), cash into the inmate's
+// account, and a ring the inmate keeps.
+TEST_P(PropertyRecordTest, NewRecordWithItemsInContainersCashAndKept) {
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        QPushButton *add = rv->fraTvxInmRecView1->btnAddProperty;
+        ASSERT_TRUE(add->isEnabled());
+        ui::ScriptedResponder boxes;
+        boxes.expect(QLatin1String(kAddPropertyQuestion), ui::Yes);
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            EXPECT_EQ(h.title(), QStringLiteral("Property Record # [PROP0001] / Inmate: [") +
+                                     dtmTarvex->xsInmateFullName + QStringLiteral("] Book No # [B1 ]"));
+            EXPECT_TRUE(h.find<QGroupBox>("gbRecord")->isEnabled()) << "a new record starts editing";
+            EXPECT_EQ(h.find<QComboBox>("cbLocation")->currentText(), "Room ROOM1");
+            EXPECT_FALSE(h.find<QPushButton>("btnAddItems")->isEnabled()) << "no receiving officer yet";
+            EXPECT_FALSE(h.find<QPushButton>("btnSaveAndExit")->isEnabled());
+            h.selectItem("cbRecOfficer", "SMITH, PAT");
+            EXPECT_EQ(h.text("edtRecOffNo"), "0300");
+            ASSERT_TRUE(h.find<QPushButton>("btnAddItems")->isEnabled());
+            h.click("btnAddItems");
+            auto *items = h.find<QTableView>("wwDBGrid1");
+            EXPECT_EQ(items->model()->rowCount(), 3);
+            EXPECT_EQ(h.find<QToolButton>("bbButton")->text(), "&Close") << "the record was saved";
+            h.click("bbButton");
+        });
+        driver.then("frmPropertyAddEdit", [&](ui::ModalWindow &d) {
+            EXPECT_EQ(d.title(), "Add property item to PROP0001");
+            EXPECT_EQ(d.text("lblSelectedContainer"), "Items will be stored in Container: 1");
+            auto *available = d.find<QTableView>("grdAvailableContainers");
+            ASSERT_EQ(available->model()->rowCount(), 3);
+            EXPECT_EQ(available->model()->index(2, 0).data().toString(), "10") << "numbers sort as numbers";
+            d.selectItem("cbItemType", "CLOTHING");
+            d.find<QSpinBox>("spnQuantity")->setValue(2);
+            d.setText("edtDescription", "blue jeans");
+            d.click("btnSaveAndAddAnother");
+            EXPECT_EQ(d.text("pnlEntered"), "1 Items Entered");
+            EXPECT_EQ(d.text("pnlLastItem"), "Last Item Entered: CLOTHING BLUE JEANS");
+            EXPECT_EQ(d.text("pnlContainer"), "Container: 1");
+            EXPECT_EQ(d.find<QTableView>("grdInmateContainers")->model()->rowCount(), 1);
+            EXPECT_EQ(d.text("lblSelectedContainer"), "Items will be stored in Container: 1")
+                << "the next item goes where the last one went";
+            d.selectItem("cbItemType", "CASH");
+            EXPECT_FALSE(d.find<QSpinBox>("spnQuantity")->isEnabled());
+            d.setText("edtCashAmount", "12.35");
+            d.setChecked("chkInInmateAccount", true);
+            EXPECT_EQ(d.text("lblSelectedContainer"), "Cash placed in inmate account.");
+            d.click("btnSaveAndAddAnother");
+            d.selectItem("cbItemType", "JEWELRY");
+            d.setText("edtDescription", "ring");
+            d.setChecked("chkKeptByInmate", true);
+            d.click("btnSaveAndClose");
+        });
+        add->click();
+        driver.verify();
+        boxes.verify();
+    });
+    const auto rec =
+        jail->rows(QStringLiteral("SELECT LOCKEY, LOCATION, RECOFFNAME, RECOFFNO, KORVID FROM TVXIPROP "
+                                  "WHERE BOOKNO = 'B1'"));
+    ASSERT_EQ(rec.size(), 1);
+    EXPECT_EQ(rec[0][0].toInt(), room);
+    EXPECT_EQ(rec[0][1].toString(), "Room ROOM1");
+    EXPECT_EQ(rec[0][2].toString(), "SMITH, PAT");
+    EXPECT_EQ(rec[0][3].toString(), "0300");
+    EXPECT_EQ(rec[0][4].toString(), "MB1");
+    EXPECT_EQ(onLoc(), 1) << "the record took a place";
+    const auto items =
+        jail->rows(QStringLiteral("SELECT PROPITEMNO, GROUPID, QTY, DESCRIPTION, LOCATION, CONTAINERID, "
+                                  "CASH, CASHAMOUNT, InInmateAccount, KeptByInmate, LOCKEY FROM TVXPITEMS "
+                                  "WHERE BOOKNO = 'B1' ORDER BY PROPITEMINT"));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0][0].toString(), "PROPITEM0001");
+    EXPECT_EQ(items[0][2].toInt(), 2);
+    EXPECT_EQ(items[0][3].toString(), "BLUE JEANS");
+    EXPECT_EQ(items[0][4].toString(), "1");
+    EXPECT_EQ(items[0][5].toInt(), containerId(room, "1"));
+    EXPECT_EQ(items[1][0].toString(), "PROPITEM0002");
+    EXPECT_TRUE(items[1][6].toBool());
+    EXPECT_EQ(db::Money::fromVariant(items[1][7]).units(), 123500);
+    EXPECT_TRUE(items[1][2].isNull()) << "cash has no quantity";
+    EXPECT_TRUE(items[1][5].isNull());
+    EXPECT_TRUE(items[1][8].toBool());
+    EXPECT_EQ(items[2][3].toString(), "RING");
+    EXPECT_TRUE(items[2][9].toBool());
+    EXPECT_TRUE(items[2][5].isNull() && items[2][10].isNull()) << "a kept item has no place";
+    EXPECT_FALSE(containerFree("1"));
+    EXPECT_TRUE(containerFree("2"));
+    EXPECT_EQ(auditRows(QStringLiteral("Add Property Record"), etAdd), 1);
+}
+
+// Adding answered No, and a new record cancelled in the host: nothing stored, no place taken.
+TEST_P(PropertyRecordTest, DecliningOrCancellingStoresNothing) {
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        QPushButton *add = rv->fraTvxInmRecView1->btnAddProperty;
+        ui::ScriptedResponder boxes;
+        boxes.expect(QLatin1String(kAddPropertyQuestion), ui::No);
+        add->click();
+        boxes.expect(QLatin1String(kAddPropertyQuestion), ui::Yes);
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [](ui::ModalWindow &h) {
+            h.selectItem("cbRecOfficer", "SMITH, PAT");
+            EXPECT_EQ(h.find<QToolButton>("bbButton")->text(), "&Cancel");
+            h.click("bbButton");
+        });
+        add->click();
+        driver.verify();
+        boxes.verify();
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXIPROP")).toInt(), 0);
+    EXPECT_EQ(onLoc(), 0);
+    EXPECT_EQ(auditRows(QStringLiteral("Add Property Record"), etAdd), 2);
+    EXPECT_EQ(auditRows(QStringLiteral("Cancel Property Record"), etCancel), 1);
+}
+
+// A record with items cannot be deleted; its marked items go in one step, then the record, which
+// gives its place back.
+TEST_P(PropertyRecordTest, ItemsGoBeforeTheirRecord) {
+    storedRecord("PROP0001", 1, {{"SHIRT", "2"}, {"BELT", "2"}, {"WATCH", ""}});
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        QPushButton *del = rv->fraTvxInmRecView1->btnDeleteProperty;
+        ASSERT_TRUE(del->isEnabled());
+        ui::ScriptedResponder boxes;
+        boxes.expect(
+            ui::BoxIcon::Information,
+            QStringLiteral("This property record has items related to it. You cannot delete this\rrecord "
+                           "until the items are deleted."));
+        del->click();
+        boxes.verify();
+
+        boxes.expect(
+            QStringLiteral("Delete the following property items?\r\n\r\n   1 SHIRT CLOTHING in Container "
+                           "2.\r\n   1 WATCH CLOTHING Kept By Inmate."),
+            ui::Yes);
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            auto *grid = h.find<QTableView>("wwDBGrid1");
+            ASSERT_EQ(grid->model()->rowCount(), 3);
+            grid->selectionModel()->select(grid->model()->index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            grid->selectionModel()->select(grid->model()->index(2, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            EXPECT_FALSE(h.find<QPushButton>("btnViewItem")->isEnabled()) << "two rows marked";
+            h.click("btnDeleteItem");
+            EXPECT_EQ(grid->model()->rowCount(), 1);
+            h.click("bbButton");
+        });
+        rv->fraTvxInmRecView1->btnViewProperty->click();
+        driver.verify();
+        boxes.verify();
+        jail->execute(QStringLiteral("DELETE FROM TVXPITEMS"));
+        boxes.expect(QStringLiteral("Are you sure you want to delete the selected Property \r\nRecord?"),
+                     ui::Yes);
+        del->click();
+        boxes.verify();
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXIPROP")).toInt(), 0);
+    EXPECT_EQ(onLoc(), 0);
+    EXPECT_EQ(auditRows(QStringLiteral("View Property Record"), etView), 1);
+    EXPECT_EQ(auditRows(QStringLiteral("Delete Property Record"), etDelete), 2);
+}
+
+// Moving a record with items to another room empties their containers after the question; the
+// record's place moves with it.
+TEST_P(PropertyRecordTest, LocationChangeClearsTheItemsContainers) {
+    const int other = location("ROOM2", 5, false);
+    storedRecord("PROP0001", 1, {{"SHIRT", "2"}});
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ScriptedResponder boxes;
+        boxes.expect(
+            QStringLiteral("If you change the actual location, the related Items will lose their actual "
+                           "containers and you will need to reassign them.\r\n\r\nAre you sure you want to "
+                           "change the Location?"),
+            ui::Yes);
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            h.click("btnEditRecord");
+            h.selectItem("cbLocation", "Room ROOM2");
+            h.click("bbButton");
+        });
+        rv->fraTvxInmRecView1->btnViewProperty->click();
+        driver.verify();
+        boxes.verify();
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT LOCKEY FROM TVXIPROP")).toInt(), other);
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT LOCATIONCODE FROM TVXIPROP")).toString(), "ROOM2");
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT CONTAINERID FROM TVXPITEMS")).toInt(), 0);
+    EXPECT_EQ(onLoc(), 0);
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT ONLOC FROM CFGPROPL WHERE LOCKEY = :L"),
+                           {{QStringLiteral("L"), other}})
+                  .toInt(),
+              1);
+    EXPECT_EQ(auditRows(QStringLiteral("Property Location Changed"), etAdd), 1);
+}
+
+// Who may edit the record and change its items.
+TEST_P(PropertyRecordTest, FrameRulesFollowRightsAndState) {
+    storedRecord("PROP0001", 1, {{"SHIRT", "2"}});
+    storedRecord("PROP0002", 2, {{"BELT", "2"}});
+    jail->execute(QStringLiteral("UPDATE TVXIPROP SET PROPRELEASE = 1 WHERE PROPERTYNO = 'PROP0002'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    TdtmTarvex *t = dtmTarvex;
+    t->xsTvxNO = QStringLiteral("B1");
+    ReopenWithParam(t->qryProperty, QStringLiteral("BOOKNO"), QStringLiteral("B1"));
+    const struct {
+        const char *name, *run, *add, *del, *editReleased;
+        bool releasedBooking, viewOnly, releasedRecord;
+        bool edit, addItems, deleteItems;
+    } cases[] = {
+        {"full", "FA", "FA", "FA", "XX", false, false, false, true, true, true},
+        {"view only", "FA", "FA", "FA", "FA", false, true, false, false, false, false},
+        {"limited run level", "LA", "FA", "FA", "FA", false, false, false, false, false, false},
+        {"no add right", "FA", "LA", "FA", "XX", false, false, false, false, false, true},
+        {"no delete right", "FA", "FA", "XX", "XX", false, false, false, true, true, false},
+        {"released booking", "FA", "FA", "FA", "XX", true, false, false, false, false, false},
+        {"released booking, edit released", "FA", "FA", "FA", "FA", true, false, false, true, false, false},
+        {"released record", "FA", "FA", "FA", "XX", false, false, true, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        t->xsTvxAccessLevel = QLatin1String(c.run);
+        t->xsAddProperty = QLatin1String(c.add);
+        t->xsDeleteProperty = QLatin1String(c.del);
+        t->xsEditReleasedInmate = QLatin1String(c.editReleased);
+        t->xbIsRelease = c.releasedBooking;
+        t->xbViewMode = c.viewOnly;
+        ASSERT_TRUE(t->qryProperty->locate(QStringLiteral("PROPERTYNO"), c.releasedRecord
+                                                                             ? QStringLiteral("PROP0002")
+                                                                             : QStringLiteral("PROP0001")));
+        QDialog host;
+        auto *f = new TfraPropertyRec(&host);
+        f->InitializePropGUI();
+        EXPECT_EQ(f->btnEditRecord->isEnabled(), c.edit);
+        EXPECT_EQ(f->btnAddItems->isEnabled(), c.addItems);
+        EXPECT_EQ(f->btnDeleteItem->isEnabled(), c.deleteItems);
+        EXPECT_TRUE(f->btnViewItem->isEnabled());
+        EXPECT_EQ(f->chkReleaseAllItems->isChecked(), c.releasedRecord);
+    }
+    t->xbIsRelease = false;
+    t->xbViewMode = false;
+}
+
+// The lines an item shows in the release and container-switch lists, and why it may not go.
+TEST_P(PropertyRecordTest, ItemLinesForReleaseAndContainerSwitch) {
+    db::displayFormats().currencyFormat = 0;
+    db::displayFormats().negCurrFormat = 1;
+    TKvxMSQuery items(nullptr, jail.get());
+    const QDateTime when(QDate(2024, 3, 5), QTime(9, 15));
+    const struct {
+        const char *name;
+        bool cash, inAccount, released, kept;
+        const char *location;
+        const char *releaseLine, *releaseError, *swapLine, *swapError;
+    } cases[] = {
+        {"stored", false, false, false, false, "2", "3 RING JEWELRY in Container 2.", "",
+         "3 RING JEWELRY in Container 2.", ""},
+        {"kept", false, false, false, true, "", "3 RING JEWELRY Kept By Inmate.", "",
+         "3 RING JEWELRY Kept By Inmate.", "Item kept by inmate."},
+        {"released", false, false, true, false, "2", "3 RING JEWELRY in Container 2.",
+         "Item released on 03/05/2024 09:15:00.", "3 RING JEWELRY in Container 2.",
+         "Item released on 03/05/2024 09:15:00."},
+        {"cash stored", true, false, false, false, "2", "$12.35 Cash in Container 2. RING",
+         "Money can't be returned or released from here.", "3 RING JEWELRY in Container 2.", ""},
+        {"cash in account", true, true, false, false, "", "$12.35 Cash In Inmate Account. RING",
+         "Money can't be returned or released from here.", "$12.35 Cash In Inmate Account. RING",
+         "Cash in inmate account."},
+        {"cash kept", true, false, false, true, "", "$12.35 Cash Kept By Inmate. RING",
+         "Money can't be returned or released from here.", "3 RING JEWELRY Kept By Inmate.",
+         "Item kept by inmate."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        items.close();
+        items.setSql(QStringLiteral(
+            "SELECT :CASH AS CASH, '12.35' AS CashAmount, :ACC AS InInmateAccount, :REL AS Release, :WHEN AS "
+            "ReleasedDateTime, :KEPT AS KeptByInmate, 'JEWELRY' AS Type, :LOC AS Location, 'RING' AS "
+            "Description, "
+            "3 AS Qty"));
+        items.setParam(QStringLiteral("CASH"), c.cash);
+        items.setParam(QStringLiteral("ACC"), c.inAccount);
+        items.setParam(QStringLiteral("REL"), c.released);
+        items.setParam(QStringLiteral("WHEN"), when);
+        items.setParam(QStringLiteral("KEPT"), c.kept);
+        items.setParam(QStringLiteral("LOC"), QLatin1String(c.location));
+        items.open();
+        const TItemForRelease r = TdmPropertyCommon::GetItemForRelease(items);
+        EXPECT_EQ(r.ItemDescription, QLatin1String(c.releaseLine));
+        EXPECT_EQ(r.ErrorMessage, QLatin1String(c.releaseError));
+        const TItemForRelease s = TdmPropertyCommon::GetItemForContainerSwap(items);
+        EXPECT_EQ(s.ItemDescription, QLatin1String(c.swapLine));
+        EXPECT_EQ(s.ErrorMessage, QLatin1String(c.swapError));
+    }
+}
+
+// A container belongs to one booking while it holds an unreleased item; names sort as numbers only
+// when every name of the location is a number.
+TEST_P(PropertyRecordTest, ContainerListsOfALocation) {
+    storedRecord("PROP0001", 1, {{"SHIRT", "2"}});
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXPITEMS (BOOKNO, PROPERTYNO, PROPITEMINT, LOCKEY, CONTAINERID, "
+                       "RELEASE, UNIQUEKEY) VALUES ('B2', 'PROP0001', 1, :L, :C, 0, 'OTHERBOOKINGITEM1'), "
+                       "('B2', 'PROP0001', 2, :L, :C2, 1, 'OTHERBOOKINGITEM2')"),
+        {{QStringLiteral("L"), room},
+         {QStringLiteral("C"), containerId(room, "10")},
+         {QStringLiteral("C2"), containerId(room, "1")}});
+    TdmPropertyCommon common;
+    common.SetConnection(jail.get());
+    auto names = [](TKvxMSQuery *q) {
+        QStringList out;
+        for (q->first(); !q->eof(); q->next())
+            out << q->fieldByName(QStringLiteral("CONTAINER"))->asString();
+        return out;
+    };
+    common.OpenContainers(room, QStringLiteral("B1"));
+    EXPECT_EQ(names(common.qryInmateContainers), QStringList{"2"});
+    EXPECT_EQ(names(common.qryAvailableContainers), QStringList{"1"}) << "10 holds B2's item, 2 holds B1's";
+    common.OpenContainers(room, QStringLiteral("B2"));
+    EXPECT_EQ(names(common.qryInmateContainers), QStringList{"10"}) << "a released item holds no container";
+
+    container(room, "3");
+    container(room, "11");
+    common.OpenContainers(room, QStringLiteral("B9"));
+    EXPECT_EQ(names(common.qryAvailableContainers), (QStringList{"1", "3", "11"}));
+    container(room, "A");
+    common.OpenContainers(room, QStringLiteral("B9"));
+    EXPECT_EQ(names(common.qryAvailableContainers), (QStringList{"1", "11", "3", "A"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PropertyRecordTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
