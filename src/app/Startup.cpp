@@ -7,6 +7,7 @@
 #include "booking/utImportSentencingDLLUnit.h"
 #include "details/fraPropertyRec.h"
 #include "details/fraTrasportation.h"
+#include "details/frmPropertyRelease.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
@@ -210,6 +211,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     // The detail host's editors of the booking detail records.
     RegisterTransportationFrame();
     RegisterPropertyFrame();
+    RegisterPropertyRecipientDialog();
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink({NewCheckInOutModule,
                        [](const QString &bookNo) { return !dtmCell || dtmCell->InmatePropertyReleased(bookNo); },

@@ -728,6 +728,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
                                      IsFull(t->xsViewVictimAccessLevel));
         updateIssuedPropertyActions();
+        updatePropertyReleaseActions();
         // First Appearance Done on the current case.
         db::DataSet *cases = t->qryCases;
         const bool haveCases = rows(cases);
@@ -1530,6 +1531,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
     buildIssuedPropertyActions();
     buildPropertyPrintouts();
+    buildPropertyReleaseActions();
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);
     connect(f->btnPrintSelected, &QPushButton::clicked, this, &TfrmTvxInmRecView::printSelectedIncidents);
     connect(f->miShowCellMovements, &QAction::triggered, this, [this] { moveFilterClick(true); });

@@ -68,6 +68,11 @@ public:
     void actAddIssuedPropertyExecute();
     void actDeleteIssuedPropertyExecute();
     void actChangeReturnedStatusExecute();
+    // --- whole-record property releases (PropertyReleaseActions.cpp) ---------------------------
+    QAction *actReleasePropertyToReleative = nullptr, *actReleaseToInmate = nullptr;
+    // Releases the current property record to whom `recipient` names (an empty name: nothing), with
+    // the return date, time and officer of the login, its items and their containers.
+    void ReleaseProperty(const std::function<void(QString &name, QString &number)> &recipient);
     // --- property printouts (PropertyPrintouts.cpp) -------------------------------------------
     void Property1Click();
     void PropertyTag1Click();
@@ -144,6 +149,8 @@ private:
     void buildIssuedPropertyActions();
     void updateIssuedPropertyActions();
     void buildPropertyPrintouts();
+    void buildPropertyReleaseActions();
+    void updatePropertyReleaseActions();
 
     bool FCaptureFingerPrints = false;
     bool m_shown = false;

@@ -5,6 +5,11 @@
 #include "booking/NameIndexRows.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/TransLog.h"
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 
 using namespace rvtest;
 
@@ -216,6 +221,129 @@ TEST_P(PropertyReleaseTest, MoveReleaseAndUnreleaseKeepCountsAndContainersInStep
     EXPECT_EQ(value("CFGPROPL", "L1", "ONLOC").toInt(), 0);
     EXPECT_EQ(value("CFGPROPL", "L2", "ONLOC").toInt(), 1);
 }
+
+class RecordViewPropertyReleaseTest : public PropertyReleaseTest {
+protected:
+    // B1's record view on its first property record, complete for a release.
+    void onFirstRecordView(const std::function<void(TfrmTvxInmRecView *)> &step) {
+        jail->execute(
+            QStringLiteral("UPDATE TVXIPROP SET RECDATE = :D, RECTIME = :T, RECOFFNO = '0100', RECOFFNAME = "
+                           "'DOE' WHERE UNIQUEKEY = 'P1'"),
+            {{QStringLiteral("D"), QDateTime(QDate::currentDate(), QTime(0, 0))},
+             {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), QTime(9, 0))}});
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            rv->NavigateTabs(tabProperty);
+            ASSERT_TRUE(
+                dtmTarvex->qryProperty->locate(QStringLiteral("PROPERTYNO"), QStringLiteral("PROP0001")));
+            rv->UpdateActions();
+            step(rv);
+            w.click("btnCloseCancel");
+        });
+    }
+    int releaseLogRows(const char *number) {
+        return jail
+            ->scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Release Property' AND EVENT = :E "
+                         "AND KEY1 = 'B1' AND KEY2 = 'PROP0001' AND COALESCE(KEY3, '') = :K AND "
+                         "EVENT_TABLE = 'TVXIPROP'"),
+                     {{QStringLiteral("E"), int(etUpdate)}, {QStringLiteral("K"), QLatin1String(number)}})
+            .toInt();
+    }
+};
+
+// To the inmate: the return fields from the signed-in officer, every item still in the jail to the
+// inmate, the container the items left free again, one log row; a second release is refused.
+TEST_P(RecordViewPropertyReleaseTest, ReleaseToInmateStampsTheOfficerAndFreesTheContainer) {
+    onFirstRecordView([&](TfrmTvxInmRecView *rv) {
+        ASSERT_TRUE(rv->actReleaseToInmate->isEnabled());
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Are you sure you want to release this Property Record?"), ui::Yes);
+        rv->actReleaseToInmate->trigger();
+        boxes.expect(ui::BoxIcon::Warning, QStringLiteral("Selected Property record is already release"));
+        rv->actReleaseToInmate->trigger();
+        boxes.verify();
+    });
+    EXPECT_EQ(value("TVXIPROP", "P1", "PROPRELEASE").toInt(), 1);
+    EXPECT_EQ(value("TVXIPROP", "P1", "RETOFFNO").toString(), kPerNo);
+    EXPECT_EQ(value("TVXIPROP", "P1", "RETDATE").toDate(), QDate::currentDate());
+    EXPECT_TRUE(value("TVXIPROP", "P1", "RELEASETONAME").toString().isEmpty())
+        << "the items carry the receiver";
+    for (const char *key : {"I1", "I2"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(value("TVXPITEMS", key, "RELEASE").toInt(), 1);
+        EXPECT_EQ(value("TVXPITEMS", key, "RELEASENAME").toString(), "ADAMS, ANN");
+        EXPECT_EQ(value("TVXPITEMS", key, "RELEASETOMNI").toString(), "MB1");
+    }
+    EXPECT_EQ(value("TVXPITEMS", "I3", "RELEASENAME").toString(), "EARLIER");
+    EXPECT_EQ(value("CFGPROPC", "C5", "AVAILABLE").toInt(), 1);
+    EXPECT_EQ(value("CFGPROPC", "C6", "AVAILABLE").toInt(), 0) << "the second record's item is still in it";
+    EXPECT_EQ(value("CFGPROPL", "L1", "ONLOC").toInt(), 1) << "the record keeps its place";
+    EXPECT_EQ(releaseLogRows("MB1"), 1);
+}
+
+// To a relative: the dialog lists cash and released items under "Can't Be Released"; a person
+// picked in the name index and then a name typed over it releases to the typed name without a
+// number. An incomplete record is refused before anything is asked.
+TEST_P(RecordViewPropertyReleaseTest, ReleaseToARelativeThroughTheRecipientDialog) {
+    jail->execute(QStringLiteral("UPDATE TVXPITEMS SET CASH = 1, CASHAMOUNT = 5 WHERE UNIQUEKEY = 'I2'"));
+    onFirstRecordView([&](TfrmTvxInmRecView *rv) {
+        ASSERT_TRUE(rv->actReleasePropertyToReleative->isEnabled());
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Are you sure you want to release this Property Record?"), ui::Yes);
+        ui::ModalDriver driver;
+        driver.then("frmPropertyRelease", [](ui::ModalWindow &w) {
+            EXPECT_EQ(w.text("lblInmateName"), "ADAMS, ANN");
+            EXPECT_EQ(w.find<QListWidget>("lstItems")->count(), 1);
+            EXPECT_EQ(w.find<QListWidget>("lstErrors")->count(), 4)
+                << "cash and released item, two lines each";
+            EXPECT_EQ(w.text("lblItemCount"), "1 item will be released.");
+            EXPECT_FALSE(w.find<QPushButton>("btnReleaseProperty")->isEnabled());
+            w.click("btnPick");
+        });
+        driver.then("frmMNILookup", [](ui::ModalWindow &w) {
+            w.setText("edtLastName", "ROE");
+            w.click("btnSearch");
+            w.click("btnSelect");
+        });
+        driver.then("frmPropertyRelease", [](ui::ModalWindow &w) {
+            EXPECT_EQ(w.text("edtName"), "ROE, RITA");
+            EXPECT_EQ(w.text("lblMniNumber"), "MNI000000000077");
+            w.setText("edtName", "jane roe");
+            EXPECT_EQ(w.text("lblMniNumber"), "<No MNI Number>");
+            w.click("btnReleaseProperty");
+        });
+        rv->actReleasePropertyToReleative->trigger();
+        driver.verify();
+        boxes.verify();
+    });
+    EXPECT_EQ(value("TVXIPROP", "P1", "PROPRELEASE").toInt(), 1);
+    EXPECT_EQ(value("TVXPITEMS", "I1", "RELEASENAME").toString(), "JANE ROE");
+    EXPECT_EQ(value("TVXPITEMS", "I1", "RELEASETOMNI").toString(), "");
+    EXPECT_EQ(releaseLogRows(""), 1);
+}
+
+TEST_P(RecordViewPropertyReleaseTest, AnIncompleteRecordIsRefused) {
+    onFirstRecordView([&](TfrmTvxInmRecView *rv) {
+        jail->execute(QStringLiteral("UPDATE TVXIPROP SET RECOFFNAME = NULL WHERE UNIQUEKEY = 'P1'"));
+        dtmTarvex->qryProperty->refreshRecord();
+        ui::ScriptedResponder boxes;
+        boxes.expect(
+            ui::BoxIcon::Warning,
+            QStringLiteral("Cannot release or return property from an incomplete record.\r\n\r\nPossible "
+                           "causes are Receive Date, Receive Time, Receiving Officer Name or Personnel No "
+                           "have not been filled in."));
+        rv->actReleaseToInmate->trigger();
+        boxes.verify();
+    });
+    EXPECT_EQ(value("TVXIPROP", "P1", "PROPRELEASE").toInt(), 0);
+    EXPECT_EQ(value("TVXPITEMS", "I1", "RELEASE").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordViewPropertyReleaseTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
 
 INSTANTIATE_TEST_SUITE_P(Backends, PropertyReleaseTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);
