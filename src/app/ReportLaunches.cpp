@@ -1,9 +1,11 @@
 #include "ReportLaunches.h"
 #include "booking/dtmTarvex.h"
+#include "details/fraPropertyRec.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/TransLog.h"
 #include "housing/HousingReports.h"
+#include "recordview/PropertyPrintouts.h"
 #include "reports/CheckedOutReasonReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmCheckInOutReport.h"
@@ -11,6 +13,7 @@
 #include "reports/dmInmCheckInOutLog.h"
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
+#include "reports/dmTvxInmateDetailsPropertyReport.h"
 #include "reports/dmWeekenderAbsenceRpt.h"
 #include "reports/frmCellHistoryRpt.h"
 #include <QCoreApplication>
@@ -47,6 +50,20 @@ template <class Print> std::function<void(db::DataSet &)> housingPrint(Print pri
 void RegisterReportLaunches() {
     SetHousingReports({housingPrint(&TdtmHousingRpts::PrintHeadCountDiscrep),
                        housingPrint(&TdtmHousingRpts::PrintLocationHistory)});
+    // The property report module lives for one print, whoever asks for it.
+    SetPropertyPrintouts({[](bool released, bool allRecords, const QString &propertyNo, const QString &bookNo,
+                             const QString &facilityID) {
+                              moduleLaunch(dtmTvxInmateDetailsPropertyReport,
+                                           [&](TdtmTvxInmateDetailsPropertyReport &m, int) {
+                                               m.GenerateTvxInmateDetailsPropertyReport(
+                                                   released, allRecords, propertyNo, bookNo, facilityID);
+                                           })({dtmTarvex->xsTvxUserName, facilityID, 0, bookNo});
+                          },
+                          &PrintPropertyTag});
+    RegisterPropertyReportPrinter(
+        [](bool released, const QString &propertyNo, const QString &bookNo, const QString &facility) {
+            PropertyPrintouts().PropertyReport(released, false, propertyNo, bookNo, facility);
+        });
     RegisterKvxReportLaunch(
         QStringLiteral("InactiveLongReport1Click"),
         moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongInactiveRpt(); }));

@@ -9,6 +9,7 @@
 #include "details/fraPropertyRec.h"
 #include "details/fraTrasportation.h"
 #include "details/frmTvxVictimsList.h"
+#include "details/frmPropertyRelease.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
@@ -221,6 +222,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterCaseFrame();
     RegisterVictimsListFrame();
     RegisterPropertyFrame();
+    RegisterPropertyRecipientDialog();
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink(
         {NewCheckInOutModule,

@@ -24,6 +24,7 @@ class TKvxMSQuery;
 class TKvxMSStoredProc;
 class ICicService;
 namespace db {
+class Connection;
 class DataSet;
 class DataSource;
 class Field;
@@ -150,6 +151,52 @@ public:
     bool CheckForCashPropertyItemOnInmatePropertyRecord(const QString &sBookno, const QString &sPropertyNo);
     // Deletes the item's pictures; false after a failure (shown).
     bool DeletePropItemImage(const QString &sPropItemUniqueKey, db::Connection *connection = nullptr);
+    // --- issued property (IssuedProperty.cpp) ----------------------------------------------
+    // One item to issue: the configured item, its name as shown when issued, the quantity and the
+    // chosen size (both empty without one).
+    struct TIssuedItem {
+        QString ItemKey, ItemName, SizeKey, SizeName;
+        int Quantity = 1;
+    };
+    // Issues the items to the booking in one transaction on dbJAIL, all stamped with one moment and
+    // the officer: all of them or, when any insert fails (raised), none.
+    void IssueProperty(const QString &sBookNo, const QList<TIssuedItem> &items, const QString &sOfficerPerNo);
+    // The booking has no issued item still out. A failure is shown and answers false.
+    bool IssuedPropertyReturned(const QString &sBookNo);
+    // Marks every item of the booking still out returned through qryTvxIssuedProp (its record
+    // locks), leaving the received date and officer as they are. False after a warning.
+    bool ReturnIssuedPropertyOnInmateRelease(const QString &sBookNo);
+    // --- property release persons, item release, storage places (PropertyRelease.cpp) -------
+    // Lets the officer choose the receiver in the name index and writes that person into the
+    // current property record ("PROPRELTO") or item ("PROPITEMRELTO"). sMNINo: the chosen person
+    // (empty when cancelled; the name is then left alone).
+    void AddPropertyReleasePerson(const QString &sCaller, QString &sPropertyReleasePersonName,
+                                  QString &sPropertyReleasePersonMNINo);
+    // Writes the person into the current row of qryProperty (name "LAST FIRST MIDDLE" with its
+    // blanks kept, PROPRELEASE set) or qryPropItems (the same name trimmed, RELEASE and the time
+    // set); any other sender changes nothing. False after a warning (the edit is dropped).
+    bool AppendFromMNIForPropertyRelease(const QString &sSender, const QString &sMNINo, QString &sName);
+    // Marks the items of the record not yet released (RELEASE false or empty) released to that
+    // person at that moment, on the connection given (so as to join its transaction). Raises.
+    static void ReleasePropertyRecordItems(db::Connection &c, const QString &sBookno,
+                                           const QString &sPropertyNo, const QString &sName,
+                                           const QString &sMNINO, const QDateTime &at);
+    // The same on dbJAIL; a failure is shown.
+    void GoReleasePropertyItems(const QString &sBookno, const QString &sPropertyNo, const QString &sName,
+                                const QString &sMNINO);
+    // Clears the location and container of every item of the current property record and frees
+    // the containers they leave, in one transaction. A failure is shown.
+    void ClearAsignContainersFromPropItems();
+    // Takes one place of the storage location for a record (counted within 0..ALLOW, AVAILABLE in
+    // step); false when the location had none free or after a failure (shown).
+    bool AddToNewPropertyLocation(int iLocKey);
+    // Frees each container that holds items of the booking and no unreleased item of it any more,
+    // on the connection given (so as to join its transaction). Raises.
+    static void FreeBookingContainers(const QString &sBookNo, db::Connection &c);
+    // Undoes a record's release: its items back in the jail with their receivers cleared, the
+    // record's return fields emptied, and its items' containers marked in use again, in one
+    // transaction. A failure is shown and nothing changes.
+    void GoUnreleasePropertyItems(const QString &sBookNo, const QString &sPropertyNo);
     // --- screening and classification ------------------------------------------------------
     TKvxMSQuery *qryMedical = nullptr, *qryAnswer = nullptr, *qrySuiSummary = nullptr,
                 *qrySuicidalTest = nullptr, *qryAsses = nullptr, *qryTvxCUSTODYASSESS = nullptr;

@@ -580,30 +580,16 @@ bool TdtmCell::ReleasePropertyOnInmateRelease(const QString &bookNo, const QStri
 void TdtmCell::GoreleasePropertyItems(const QString &bookNo, const QString &propertyNo, const QString &name,
                                       const QString &personNo, db::Connection *connection) {
     try {
-        conn(connection)
-            ->execute(QStringLiteral(
-                          "UPDATE TVXPITEMS SET RELEASE = 1, RELEASENAME = :NAME, RELEASETOMNI = :MNINO, "
-                          "ReleasedDateTime = :AT WHERE BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO AND "
-                          "(RELEASE = 0 OR RELEASE IS NULL)"),
-                      {{QStringLiteral("NAME"), name},
-                       {QStringLiteral("MNINO"), personNo},
-                       {QStringLiteral("AT"), QDateTime::currentDateTime()},
-                       {QStringLiteral("BOOKNO"), bookNo},
-                       {QStringLiteral("PROPERTYNO"), propertyNo}});
+        TdtmTarvex::ReleasePropertyRecordItems(*conn(connection), bookNo, propertyNo, name, personNo,
+                                               QDateTime::currentDateTime());
     } catch (const std::exception &e) {
         ui::MessageBox::warning(what(e) + QStringLiteral(" Location :  GoReleasePropertyItems"));
     }
 }
 
 void TdtmCell::ClearAllContainersOnPropertyRelease(const QString &bookNo, db::Connection *connection) {
-    if (dtmJAILCFG == nullptr) return;
     try {
-        for (const QVariantList &r :
-             conn(connection)
-                 ->rows(QStringLiteral("SELECT LOCKEY, CONTAINERID FROM TVXPITEMS WHERE BOOKNO = :BOOKNO"),
-                        {{QStringLiteral("BOOKNO"), bookNo}}))
-            dtmJAILCFG->UpdateContainerStatus(r.value(0).toInt(), r.value(1).toInt(),
-                                              QStringLiteral("AVAILABLE"), bookNo, connection);
+        TdtmTarvex::FreeBookingContainers(bookNo, *conn(connection));
     } catch (const std::exception &) {
         // any error ends the walk without a message
     }

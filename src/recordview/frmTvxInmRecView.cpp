@@ -1,6 +1,7 @@
 #include "frmTvxInmRecView.h"
 #include "HousingActions.h"
 #include "BookingChanges.h"
+#include "IssuedProperty.h"
 #include "RecordViewDataSets.h"
 #include "ReleaseValidation.h"
 #include "booking/CaseBondTotals.h"
@@ -192,6 +193,7 @@ TRecordEditRules TfrmTvxInmRecView::EditRules() const {
 void TfrmTvxInmRecView::FormCreate() {
     TdtmTarvex *t = dtmTarvex;
     PrepareRecordViewDataSets(*t);
+    PrepareIssuedPropertyDataSet(*t);
     qryMainGridIncidents = CreateIncidentList(this);
     qryAttachments = CreateAttachmentList(this);
     qryFilteredCFGTRUSTYSTATUS = CreateWorkerStatusList(this);
@@ -745,6 +747,8 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
                                      t->xsViewVictimAccessLevel.trimmed().toUpper() != QLatin1String("XX") &&
                                      !VictimMasked(*t, *t->qryVictims));
+        updateIssuedPropertyActions();
+        updatePropertyReleaseActions();
         // First Appearance Done on the current case.
         db::DataSet *cases = t->qryCases;
         const bool haveCases = rows(cases);
@@ -1535,6 +1539,9 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     connect(f->btnViewMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actViewMoveExecute);
     connect(f->btnAddMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actAddMoveExecute);
     connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
+    buildIssuedPropertyActions();
+    buildPropertyPrintouts();
+    buildPropertyReleaseActions();
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);
     bindCasesTab();
     connect(f->btnPrintSelected, &QPushButton::clicked, this, &TfrmTvxInmRecView::printSelectedIncidents);

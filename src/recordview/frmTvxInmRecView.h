@@ -71,6 +71,22 @@ public:
     void ChangeBookDate();
     void actTransferToFacilityExecute();
 
+    // --- issued property (IssuedProperty.cpp) --------------------------------------------------
+    QAction *actViewIssuedProperty = nullptr, *actAddIssuedProperty = nullptr,
+            *actDeleteIssuedProperty = nullptr, *actChangeReturnedStatus = nullptr;
+    void actViewIssuedPropertyExecute();
+    void actAddIssuedPropertyExecute();
+    void actDeleteIssuedPropertyExecute();
+    void actChangeReturnedStatusExecute();
+    // --- whole-record property releases (PropertyReleaseActions.cpp) ---------------------------
+    QAction *actReleasePropertyToReleative = nullptr, *actReleaseToInmate = nullptr;
+    // Releases the current property record to whom `recipient` names (an empty name: nothing), with
+    // the return date, time and officer of the login, its items and their containers.
+    void ReleaseProperty(const std::function<void(QString &name, QString &number)> &recipient);
+    // --- property printouts (PropertyPrintouts.cpp) -------------------------------------------
+    void Property1Click();
+    void PropertyTag1Click();
+
     // --- components ---------------------------------------------------------------------------
     QAction *actSaveInmateSoFar = nullptr, *actSaveAndExit = nullptr, *actInmateRecordCancel = nullptr,
             *actHelp = nullptr, *actAbout = nullptr, *acAddInmate = nullptr, *acViewInmate = nullptr,
@@ -151,6 +167,11 @@ private:
     void excludeFromLiveScanClick();
     void printSelectedIncidents();
     void warn(const std::exception &e, const char *procedure);
+    void buildIssuedPropertyActions();
+    void updateIssuedPropertyActions();
+    void buildPropertyPrintouts();
+    void buildPropertyReleaseActions();
+    void updatePropertyReleaseActions();
 
     bool FCaptureFingerPrints = false;
     bool m_shown = false;
