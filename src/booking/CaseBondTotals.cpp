@@ -127,16 +127,3 @@ TCasesBondFooter CasesBondFooter(const QString &sBookNo, const QString &sMNINo, 
     if (hidden) f.Colour = QColor(0, 0, 0);
     return f;
 }
-
-bool TdtmTarvex::InmateHasSealedCases(const QString &bookingNumber) {
-    // Errors reach the caller.
-    qryGeneric->close();
-    qryGeneric->setSqlLines({QStringLiteral("Select count(CaseNo) cnt"), QStringLiteral("from TvxCase"),
-                             QStringLiteral("Where Seal = 1"), QStringLiteral("and BookNo = :bookNo")});
-    qryGeneric->setParam(QStringLiteral("bookNo"), bookingNumber);
-    qryGeneric->open();
-    const qint64 n = qryGeneric->fieldByName(QStringLiteral("cnt"))->asInteger();
-    qryGeneric->close();
-    qryGeneric->setSql(QString());
-    return n > 0;
-}

@@ -33,21 +33,6 @@ void TdtmTarvex::IssueProperty(const QString &sBookNo, const QList<TIssuedItem> 
     });
 }
 
-bool TdtmTarvex::IssuedPropertyReturned(const QString &sBookNo) {
-    try {
-        return dbJAIL
-                   ->scalar(
-                       QStringLiteral("SELECT COUNT(*) FROM TVXISSUEDPROP (READUNCOMMITTED) WHERE BookNo = "
-                                      ":BOOKNO AND Returned = 0"),
-                       {{QStringLiteral("BOOKNO"), sBookNo}})
-                   .toInt() == 0;
-    } catch (const std::exception &e) {
-        ui::MessageBox::warning(QString::fromUtf8(e.what()) +
-                                QStringLiteral(" / Procedure : TdtmTarvex.IssuedPropertyReturned"));
-        return false;
-    }
-}
-
 bool TdtmTarvex::ReturnIssuedPropertyOnInmateRelease(const QString &sBookNo) {
     db::DataSet *q = qryTvxIssuedProp;
     try {

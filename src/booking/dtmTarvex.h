@@ -161,8 +161,6 @@ public:
     // Issues the items to the booking in one transaction on dbJAIL, all stamped with one moment and
     // the officer: all of them or, when any insert fails (raised), none.
     void IssueProperty(const QString &sBookNo, const QList<TIssuedItem> &items, const QString &sOfficerPerNo);
-    // The booking has no issued item still out. A failure is shown and answers false.
-    bool IssuedPropertyReturned(const QString &sBookNo);
     // Marks every item of the booking still out returned through qryTvxIssuedProp (its record
     // locks), leaving the received date and officer as they are. False after a warning.
     bool ReturnIssuedPropertyOnInmateRelease(const QString &sBookNo);
@@ -285,10 +283,6 @@ public:
     // Runs the caller's statement (parameter :MNINO) on qryGetTimesInJail, left open; the first
     // column of the first row (0 without rows).
     int GetTimesInJail(const QString &sSQLStatement, const QString &sMNINo);
-
-    // --- the main window's cases panel (CaseBondTotals.cpp) --------------------------------
-    // The booking has a sealed case, cancelled or not. Errors reach the caller.
-    bool InmateHasSealedCases(const QString &bookingNumber);
 
     // --- victims of the booking's cases (VictimOperations.cpp) -----------------------------
     // Picks a person in the person index and adds the victim to the case xsTvxCASENO; refuses a
