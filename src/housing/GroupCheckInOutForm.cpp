@@ -128,7 +128,7 @@ TGroupCheckInOutForm::TGroupCheckInOutForm(QWidget *owner, const char *name, con
     layout->addWidget(search);
 
     // The inmates: the marks of the grid are its selected rows.
-    QList<THousingColumn> columns{{"BookNo", "Booking No", 18}, {"LName", "Last Name", 20},
+    QList<THousingColumn> columns{{"BookNo", "Booking No", 22}, {"LName", "Last Name", 20},
                                   {"FName", "First Name", 20},  {"MName", "Middle Name", 20},
                                   {"CellNo", "Cell", 35},       {"Weekener", "Weekender", 5}};
     if (checkOutTime) columns.append({"CheckOutTime", "Check Out Time", 24});

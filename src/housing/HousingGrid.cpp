@@ -1,6 +1,7 @@
 #include "HousingGrid.h"
 #include "booking/dtmTarvex.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Formats.h"
 #include <QActionGroup>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -61,10 +62,13 @@ QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataS
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     auto *model = new ui::DataSetModel(dataSet, grid);
     model->setColumns(columns);
-    if (followCurrentRow)
+    if (followCurrentRow) {
         ui::linkView(grid, model);
-    else
+    } else {
         grid->setModel(model);
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c].width > 0) grid->setColumnWidth(c, columns[c].width);
+    }
     // No title is cut: a column is at least as wide as its title.
     const QFontMetrics metrics(grid->horizontalHeader()->font());
     for (int c = 0; c < columns.size(); ++c)
@@ -171,4 +175,12 @@ TKeepFacility::~TKeepFacility() {
     if (!dtmTarvex) return;
     dtmTarvex->xsFacilityID = m_id;
     dtmTarvex->xsFacilityDesc = m_desc;
+}
+
+void ShowDateAndShortTime(db::DataSet *dataSet, const QStringList &fields) {
+    db::chainEvent(dataSet->afterOpen, [fields](db::DataSet &d) {
+        for (const QString &f : fields)
+            d.fieldByName(f)->displayFormat = db::displayFormats().shortDateFormat + QLatin1Char(' ') +
+                                              db::displayFormats().shortTimeFormat;
+    });
 }

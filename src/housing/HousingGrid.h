@@ -60,3 +60,6 @@ public:
 private:
     QString m_id, m_desc;
 };
+
+// The fields shown as a date and a short time on every opening of `dataSet`.
+void ShowDateAndShortTime(db::DataSet *dataSet, const QStringList &fields);

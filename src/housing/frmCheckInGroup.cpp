@@ -1,4 +1,5 @@
 #include "frmCheckInGroup.h"
+#include "HousingGrid.h"
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
 #include "dmCheckInOut.h"
@@ -52,6 +53,7 @@ TfrmCheckInGroup::TfrmCheckInGroup(QWidget *owner)
                            "btnCheckIn", QStringLiteral("C&heck In"), true) {
     qryGroupCheckInOut = static_cast<TKvxMSQuery *>(List());
     qryGroupCheckInOut->setParent(this);
+    ShowDateAndShortTime(qryGroupCheckInOut, {QStringLiteral("CheckOutTime")});
     connect(dgrInmates->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfrmCheckInGroup::showMarkedCount);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmCheckInGroup::showMarkedCount);

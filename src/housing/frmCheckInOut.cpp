@@ -3,7 +3,6 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Formats.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include <QHBoxLayout>
@@ -41,12 +40,7 @@ void prepareLog(db::DataSet *log, const QString &sql) {
             else
                 days->setValue(int(in->asDateTime().date().daysTo(out->asDateTime().date())));
         };
-        db::chainEvent(log->afterOpen, [](db::DataSet &d) {
-            for (const char *f : {"CheckInTime", "CheckOutTime"})
-                d.fieldByName(QLatin1String(f))->displayFormat = db::displayFormats().shortDateFormat +
-                                                                 QLatin1Char(' ') +
-                                                                 db::displayFormats().shortTimeFormat;
-        });
+        ShowDateAndShortTime(log, {QStringLiteral("CheckInTime"), QStringLiteral("CheckOutTime")});
         log->setProperty("tvxTotalOutDays", true);
     }
 }
@@ -74,7 +68,8 @@ TfrmCheckInOut::TfrmCheckInOut(db::DataSet *log, bool allInmates, QWidget *owner
     : TVtxThemeForm(owner), m_log(log) {
     setObjectName(QStringLiteral("frmCheckInOut"));
     setWindowTitle(QStringLiteral("Check In/Out"));
-    resize(1024, 740);
+    // As wide as the workstation's screen allows: the log's columns need it.
+    resize(1340, 740);
     auto *layout = new QVBoxLayout(this);
     const int reason = allInmates ? 20 : 30;
     QList<THousingColumn> columns;

@@ -81,7 +81,7 @@ TfrmGroupCheckOut::TfrmGroupCheckOut(QWidget *owner)
     const QFontMetrics fm(font());
     const auto chars = [&fm](int n) { return n * fm.averageCharWidth() + 12; };
     dgrSelectedInmates = NewHousingGrid(this, "dgrSelectedInmates", vrtSelectedInmates,
-                                        {{QStringLiteral("BookNo"), QStringLiteral("Booking No"), chars(18)},
+                                        {{QStringLiteral("BookNo"), QStringLiteral("Booking No"), chars(22)},
                                          {QStringLiteral("LName"), QStringLiteral("Last Name"), chars(20)},
                                          {QStringLiteral("FName"), QStringLiteral("First Name"), chars(20)},
                                          {QStringLiteral("MName"), QStringLiteral("Middle Name"), chars(20)},

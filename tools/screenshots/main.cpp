@@ -9,10 +9,12 @@
 #include "DemoData.h"
 #include "SiteBuilder.h"
 #include "app/Startup.h"
+#include "booking/BookingInterfaces.h"
 #include "booking/dtmTarvex.h"
 #include "booking/utKvxLinkDll.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmJAILCFG.h"
+#include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSelectFacility.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
@@ -40,6 +42,8 @@
 #include "housing/dmCheckInOut.h"
 #include "housing/dtmCell.h"
 #include "housing/frmCellMaintenanceHold.h"
+#include "housing/frmCheckInGroup.h"
+#include "housing/frmCheckInOut.h"
 #include "housing/frmGroupCheckOut.h"
 #include "housing/frmHeadCountDiscrep.h"
 #include "housing/frmReservedCells.h"
@@ -62,6 +66,7 @@
 #include "platform/ui/MessageBox.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
+#include "reports/CheckedOutReasonReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmCheckInOutReport.h"
 #include "reports/dmInmCheckInOutLog.h"
@@ -72,6 +77,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QAction>
@@ -627,6 +633,24 @@ void shootMainWindow() {
         });
         shootModal(QStringLiteral("82-GroupCheckOut"), [] { ViewGroupCheckOut(); },
                    [](QWidget *w) { qobject_cast<TfrmGroupCheckOut *>(w)->dgrInmates->selectRow(1); });
+        // Two inmates checked out for the group check-in and the log.
+        {
+            TdmCheckInOut checkInOut;
+            TReasonInfo leave;
+            leave.ReasonCode = 5;
+            list->first();
+            for (int i = 0; i < 2 && !list->eof(); ++i, list->next()) {
+                dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
+                dtmTarvex->xsTvxMNINO = list->fieldByName(QStringLiteral("KORVID"))->asString();
+                checkInOut.CheckOutInmate(list, leave, QDateTime::currentDateTime().addSecs(-3600 * (i + 2)),
+                                          false);
+            }
+            list->first();
+        }
+        shootModal(QStringLiteral("83-GroupCheckIn"), [] { ViewGroupCheckIn(); },
+                   [](QWidget *w) { qobject_cast<TfrmCheckInGroup *>(w)->dgrInmates->selectRow(0); });
+        shootModal(QStringLiteral("84-CheckInOutLogAllInmates"),
+                   [] { TfrmCheckInOut::ViewCheckInOutAllInmates(); });
         shootModal(QStringLiteral("81-CheckOutTime"), [] {
             QDateTime at;
             EnterTimeStampEx(QStringLiteral("Check Out"), QStringLiteral("Set time for Check Out."), at,
@@ -710,6 +734,26 @@ void shootRosters() {
         name = QStringLiteral("87-WeekenderRosterBoth");
         w.PrintWeekenderRoster(wrBoth, day(lastBooked, 3000), QStringLiteral("00:00"), day(lastBooked, 0),
                                QStringLiteral("23:59"));
+        // The checked-out reason report over the demo site's last ten days, every reason ticked.
+        struct Master : IReportMaster, IUserInformation, IPrimaryAgencyInfoProvider {
+            db::Connection *connection = nullptr;
+            QString faci;
+            db::Connection *GetDatabaseConnection() override { return connection; }
+            void GetFacility(TFacilityInformation &f) override { f = {QStringLiteral("Demo County Jail"), faci}; }
+            void GetCurrentUser(TUserInformation &u) override { u = {QStringLiteral("JDOE"), QStringLiteral("7")}; }
+            const QImage *GetLogoAsJpeg() override { return nullptr; }
+            QString GetAgencyName() override { return QStringLiteral("WESTBROOK COUNTY SHERIFF'S OFFICE"); }
+        } master;
+        master.connection = m.dbJail;
+        master.faci = faci;
+        {
+            TfrmCheckedOutReport reasons(&master, &master, &master);
+            reasons.btnSelectAll->click();
+            reasons.dtpStartingDate->setDate(lastBooked.date().addDays(-10));
+            reasons.dtpEndingDate->setDate(lastBooked.date().addDays(1));
+            name = QStringLiteral("89-CheckedOutReasonReport");
+            reasons.btnPrint->click();
+        }
         TdtmInmCheckInOutLog l;
         l.xsTvxUserName = QStringLiteral("JDOE");
         name = QStringLiteral("88-InmateCheckInOutLog");
