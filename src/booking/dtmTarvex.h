@@ -22,6 +22,7 @@ class TKvxSQLDatabase;
 class TKvxMSQuery;
 class TKvxMSStoredProc;
 class ICicService;
+class IArrestReports;
 namespace db {
 class DataSet;
 class DataSource;
@@ -146,6 +147,18 @@ public:
     // True when NO victim of the booking asks to be told of a release (so false means warn); a
     // failure is shown and answers false.
     bool InmateVictimsNeedToBeNotify(const QString &sBookNo);
+
+    // --- arrest-charge import (ArrestImport.cpp) --------------------------------------------
+    // The arrest reports the import reads; start-up registers the arrest reports module (none:
+    // the import refuses). Not owned here.
+    IArrestReports *arrestReports = nullptr;
+    // The chosen arrest report into the current case of qryCases (numbers, officer, agency,
+    // arrest moment, bond), the report charges at `aBookmarks` (of its charges dataset, in that
+    // order) into new charges of the case, the report's victims into victims of the case (one
+    // already on the case is updated): one transaction of the jail database, with its audit rows.
+    // Then the report is stamped with the booking number; a failure there is warned of and the
+    // import stands. False after a failure (shown), which leaves nothing of the import.
+    bool ImportArrestCharges(const QList<quint64> &aBookmarks);
 
     // The outcome of an arrival moment entered for a new booking.
     enum class TArrivalCheck { Accept, Future, Empty, LongAgo };
