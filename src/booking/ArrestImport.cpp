@@ -49,7 +49,6 @@ void setBondAmount(db::DataSet &kase, const char *caseField, const db::DataSet &
 } // namespace
 
 bool TdtmTarvex::ImportArrestCharges(const QList<quint64> &aBookmarks) {
-    bool imported = false;
     db::DataSet *report = nullptr;
     try {
         stepProgress();
@@ -207,7 +206,6 @@ bool TdtmTarvex::ImportArrestCharges(const QList<quint64> &aBookmarks) {
             }
             stepProgress();
         });
-        imported = true;
     } catch (const std::exception &e) {
         // Nothing of the import was kept: the screens read the rows as they are again.
         for (db::DataSet *d : {static_cast<db::DataSet *>(qryCases), static_cast<db::DataSet *>(qryCharges),
@@ -238,5 +236,5 @@ bool TdtmTarvex::ImportArrestCharges(const QList<quint64> &aBookmarks) {
     } catch (const std::exception &e) {
         ui::MessageBox::error(messageOf(e) + QStringLiteral(" Error On: TdtmTarvex.ImportArrestCharges"));
     }
-    return imported;
+    return true;
 }

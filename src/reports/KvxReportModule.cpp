@@ -294,6 +294,7 @@ std::function<bool()> GuardSealedCase(report::Band &header, const report::Pipeli
             e->visible = hasCase && !hide;
         cover->visible = hide;
         if (hasCase && !hide && more) more(b);
+        b.visible = hasCase;
     };
     return masked;
 }
