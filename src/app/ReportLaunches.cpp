@@ -9,11 +9,14 @@
 #include "reports/CheckedOutReasonReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmCheckInOutReport.h"
+#include "reports/dmFirstAppearanceRpt.h"
 #include "reports/dmHousingRpts.h"
+#include "reports/dmInmCaseAdjRpt.h"
 #include "reports/dmInmCheckInOutLog.h"
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
 #include "reports/dmTvxInmateDetailsPropertyReport.h"
+#include "reports/dmOnHoldRpt.h"
 #include "reports/dmWeekenderAbsenceRpt.h"
 #include "reports/frmCellHistoryRpt.h"
 #include <QCoreApplication>
@@ -124,6 +127,15 @@ void RegisterReportLaunches() {
         RegisterKvxReportLaunch(
             QLatin1String(handler),
             moduleLaunch(dtmWeekenderAbsenceRpt, [print](TdtmWeekenderAbsenceRpt &m, int) { (m.*print)(); }));
+    // Reports › First Appearance, On Hold, Inmates with Case Adjustments: court-status lists.
+    RegisterKvxReportLaunch(
+        QStringLiteral("InmateFirstAppereance1Click"),
+        moduleLaunch(dtmFirstAppearanceRpt, [](TdtmFirstAppearanceRpt &m, int) { m.FirstAppearance(); }));
+    RegisterKvxReportLaunch(QStringLiteral("InmatesOnHoldReport1Click"),
+                            moduleLaunch(dtmOnHoldRpt, [](TdtmOnHoldRpt &m, int) { m.OnHold(); }));
+    RegisterKvxReportLaunch(
+        QStringLiteral("InmateswithCaseAdjustments1Click"),
+        moduleLaunch(dtmInmCaseAdjRpt, [](TdtmInmCaseAdjRpt &m, int) { m.CaseAdjustment(); }));
     // Reports › Checked Out Report: the option window over the booking module's connection and
     // facility, headed by the agency of the configuration.
     RegisterKvxReportLaunch(QStringLiteral("miCheckedOutReportClick"), [](const TKvxReportLaunchContext &) {

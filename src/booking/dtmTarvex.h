@@ -23,6 +23,7 @@ class TKvxSQLDatabase;
 class TKvxMSQuery;
 class TKvxMSStoredProc;
 class ICicService;
+class IArrestReports;
 namespace db {
 class Connection;
 class DataSet;
@@ -292,6 +293,18 @@ public:
     bool AppendVictimFromMNI(const QString &sVictimMNINO);
     // Opens the current victim's person record in the person index.
     void ViewVictimMNIRecord();
+
+    // --- arrest-charge import (ArrestImport.cpp) --------------------------------------------
+    // The arrest reports the import reads; start-up registers the arrest reports module (none:
+    // the import refuses). Not owned here.
+    IArrestReports *arrestReports = nullptr;
+    // The chosen arrest report into the current case of qryCases (numbers, officer, agency,
+    // arrest moment, bond), the report charges at `aBookmarks` (of its charges dataset, in that
+    // order) into new charges of the case, the report's victims into victims of the case (one
+    // already on the case is updated): one transaction of the jail database, with its audit rows.
+    // Then the report is stamped with the booking number; a failure there is warned of and the
+    // import stands. False after a failure (shown), which leaves nothing of the import.
+    bool ImportArrestCharges(const QList<quint64> &aBookmarks);
 
     // The outcome of an arrival moment entered for a new booking.
     enum class TArrivalCheck { Accept, Future, Empty, LongAgo };

@@ -172,6 +172,18 @@ void TfrmTvxMainMenu::buildMenus() {
     actJailReports = JailRepports1->menuAction();
     actJailReports->setObjectName(QStringLiteral("actJailReports"));
     buildRosterMenu();
+    // The court-status lists, in the menu's order before the absence reports.
+    struct CourtEntry {
+        const char *name, *caption, *handler;
+    };
+    for (const CourtEntry &e :
+         {CourtEntry{"InmateFirstAppereance1", "First Appearance", "InmateFirstAppereance1Click"},
+          CourtEntry{"InmatesOnHoldReport1", "On Hold", "InmatesOnHoldReport1Click"},
+          CourtEntry{"InmateswithCaseAdjustments1", "Inmates with Case Adjustments",
+                     "InmateswithCaseAdjustments1Click"}}) {
+        QAction *a = reportEntry(this, JailRepports1, e.name, QLatin1String(e.caption), e.handler);
+        connect(a, &QAction::triggered, this, [this, h = e.handler] { launchReport(h); });
+    }
     buildCheckInOutReportMenus();
     for (const auto &[name, caption] : {std::pair{"miCellHistoryRpt", "Cell History"},
                                         std::pair{"miReservedCellListing", "Reserved Cell Listing"},

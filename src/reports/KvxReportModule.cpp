@@ -144,6 +144,15 @@ double TKvxReportModule::AddHeading(report::Report &rpt, report::Band &band, con
     return 17;
 }
 
+void TKvxReportModule::AddRepeatedTitle(report::Report &rpt) {
+    auto *title = rpt.pageHeader.addLabel(QStringLiteral("lblHeaderTitle"),
+                                          {0, 0, rpt.page.printableWidth(), 5.5}, rpt.title);
+    title->font = QFont(QStringLiteral("Arial"), 11, QFont::Bold);
+    title->alignment = Qt::AlignCenter;
+    rpt.pageHeader.height = 7;
+    rpt.pageHeader.printOnFirstPage = false;
+}
+
 void TKvxReportModule::AddStandardFooter(report::Report &rpt) {
     report::Band &f = rpt.pageFooter;
     f.height = 6;
@@ -263,6 +272,31 @@ void ShrinkToFit(report::Element &element, double smallest) {
             f.setPointSizeF(f.pointSizeF() - 0.25);
         e.font = f;
     };
+}
+
+std::function<bool()> GuardSealedCase(report::Band &header, const report::Pipeline &pp, double left,
+                                      double width, std::function<void(report::Band &)> more) {
+    auto *cover = header.addLabel(QStringLiteral("lblSealedCase"), {left, 0, width, header.height},
+                                  QStringLiteral("Sealed Case"));
+    cover->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+    cover->alignment = Qt::AlignCenter;
+    cover->transparent = false;
+    cover->background = QColor(225, 225, 225);
+    cover->visible = false;
+    const bool seesSealed = ReportUserSeesSealed();
+    auto masked = [&pp, seesSealed] {
+        return !seesSealed && ReportTexts::IsTrue(pp, QStringLiteral("SEAL"));
+    };
+    header.beforePrint = [&pp, masked, cover, more = std::move(more)](report::Band &b) {
+        const bool hasCase = !pp.isNull(QStringLiteral("CASENO"));
+        const bool hide = hasCase && masked();
+        for (auto &e : b.elements)
+            e->visible = hasCase && !hide;
+        cover->visible = hide;
+        if (hasCase && !hide && more) more(b);
+        b.visible = hasCase;
+    };
+    return masked;
 }
 
 } // namespace ReportLayout

@@ -60,6 +60,8 @@ public:
     double AddHeading(report::Report &rpt, report::Band &band, const QString &title, report::Pipeline *facility,
                       double top = 0);
     void AddStandardFooter(report::Report &rpt);
+    // The report's title alone at the top of every page but the first (which has the heading).
+    static void AddRepeatedTitle(report::Report &rpt);
     // Letter landscape with the frame's margins.
     static void SetLandscapeLetter(report::Report &rpt);
 
@@ -99,6 +101,13 @@ report::Element *Caption(report::Band &band, const QString &name, double x, doub
                          const QString &caption);
 // Makes the element's text smaller, down to `smallest` points, where it would not fit its width.
 void ShrinkToFit(report::Element &element, double smallest = 6);
+// The sealed-case rule of a case header over `pp`: the header prints only for a row with a case
+// (an inmate without cases has none); for a user without the sealed right a sealed case is covered
+// by an opaque "Sealed Case" from `left` to `left` + `width`, as high as the band (add it after the
+// header's other elements). `more` adjusts further elements of a shown case. Answers the test that
+// the case's charge lines and totals share: the current row is a sealed case this user may not see.
+std::function<bool()> GuardSealedCase(report::Band &header, const report::Pipeline &pp, double left,
+                                      double width, std::function<void(report::Band &)> more = {});
 } // namespace ReportLayout
 
 // Texts that many layouts compute from the row they print (the pipeline's current row).

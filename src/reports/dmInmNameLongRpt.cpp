@@ -252,22 +252,9 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
         l->font = QFont(QStringLiteral("Arial"), 7, QFont::Bold, true);
         if (qstrcmp(c.name, "lblChargeBond") == 0) l->alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
-    auto *sealed = ch.addLabel(QStringLiteral("lblSealedCase"), {cx, 0, w - cx, ch.height}, QStringLiteral("Sealed Case"));
-    sealed->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
-    sealed->alignment = Qt::AlignCenter;
-    sealed->transparent = false;
-    sealed->background = QColor(225, 225, 225);
-    sealed->visible = false;
-    const bool seesSealed = ReportUserSeesSealed();
-    auto isSealed = [&pp, seesSealed] { return !seesSealed && ReportTexts::IsTrue(pp, QStringLiteral("SEAL")); };
-    ch.beforePrint = [&pp, isSealed](report::Band &b) {
-        const bool hasCase = !pp.isNull(QStringLiteral("CASENO"));
-        const bool masked = hasCase && isSealed();
-        for (auto &e : b.elements) e->visible = hasCase && !masked;
-        b.find(QStringLiteral("lblSealedCase"))->visible = masked;
-        b.find(QStringLiteral("txtHold"))->visible = hasCase && !masked && !ReportTexts::HoldForAgency(pp).isEmpty();
-        b.visible = hasCase;
-    };
+    const auto isSealed = ReportLayout::GuardSealedCase(ch, pp, cx, w - cx, [&pp](report::Band &b) {
+        b.find(QStringLiteral("txtHold"))->visible = !ReportTexts::HoldForAgency(pp).isEmpty();
+    });
 
     // Charge line.
     report::Band &d = rpt.detail;

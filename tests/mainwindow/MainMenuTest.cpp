@@ -24,6 +24,7 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataSetModel.h"
+#include "reports/dmFirstAppearanceRpt.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -345,8 +346,9 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
     for (QAction *a : frmTvxMainMenu->JailRepports1->actions())
         entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
     EXPECT_EQ(entries,
-              (QStringList{"Inmate Rosters", "Absence Reports", "Weekenders", "Checked Out Report",
-                           "Cell History", "Reserved Cell Listing", "Visitation Waiting List (greyed)",
+              (QStringList{"Inmate Rosters", "First Appearance", "On Hold", "Inmates with Case Adjustments",
+                           "Absence Reports", "Weekenders", "Checked Out Report", "Cell History",
+                           "Reserved Cell Listing", "Visitation Waiting List (greyed)",
                            "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
     const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
     ASSERT_NE(list, nullptr);
@@ -460,6 +462,49 @@ TEST_P(MainMenuTest, TheRosterEntriesPrintForTheWindowsUserAndFacility) {
     const auto audit = jail->rows("SELECT USER_ID FROM JAILTRANSLOG WHERE NOTE1 = 'Jail Reports Module'");
     ASSERT_EQ(audit.size(), 1);
     EXPECT_EQ(audit[0][0].toString().trimmed(), kUser);
+    report::setPreviewHandler(previous);
+}
+
+// The court-status entries of the Reports menu run their reports for the window's facility.
+TEST_P(MainMenuTest, TheCourtStatusEntriesPrintForTheFacility) {
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    std::vector<report::Document> docs;
+    const report::PreviewHandler previous = report::setPreviewHandler(
+        [&docs](const report::Document &d, const report::PreviewOptions &) { docs.push_back(d); });
+    QStringList captions;
+    for (QAction *a : w->JailRepports1->actions())
+        captions << a->text();
+    const auto at = [&captions](const char *c) { return captions.indexOf(QLatin1String(c)); };
+    ASSERT_GE(at("First Appearance"), 0);
+    EXPECT_LT(at("First Appearance"), at("On Hold"));
+    EXPECT_LT(at("On Hold"), at("Inmates with Case Adjustments"));
+    EXPECT_LT(at("Inmates with Case Adjustments"), at("Absence Reports"));
+    const auto item = [w](const char *name) { return w->findChild<QAction *>(QLatin1String(name)); };
+    for (const char *name :
+         {"InmateFirstAppereance1", "InmatesOnHoldReport1", "InmateswithCaseAdjustments1"}) {
+        ASSERT_NE(item(name), nullptr) << name;
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+    }
+    ui::ScriptedResponder boxes;
+    boxes.expect("There are no inmates with first appearance pending.");
+    item("InmateFirstAppereance1")->trigger();
+    item("InmatesOnHoldReport1")->trigger(); // ADAMS of MAIN is held
+    ASSERT_EQ(docs.size(), 1u);
+    QStringList names;
+    for (const report::TextEntry &e : report::textEntries(docs.back()))
+        if (e.element == QLatin1String("txtName")) names << e.text;
+    EXPECT_EQ(names, QStringList{"ADAMS, ANN"});
+    ui::ModalDriver driver;
+    driver.then("frmDateTimeEntry", [](ui::ModalWindow &m) {
+        EXPECT_EQ(m.widget()->windowTitle(), "Enter BOOKING date/time range.");
+        m.click("btnCancel");
+    });
+    item("InmateswithCaseAdjustments1")->trigger();
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(docs.size(), 1u);
+    EXPECT_EQ(dtmFirstAppearanceRpt, nullptr);
     report::setPreviewHandler(previous);
 }
 
