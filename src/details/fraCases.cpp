@@ -1,4 +1,5 @@
 #include "fraCases.h"
+#include "LookupChoice.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/dtmJAILCFG.h"
@@ -438,40 +439,21 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     }
     connect(cbAgency, &ui::LookupCombo::choiceMade, this, [this] {
         try {
-            editCase();
-            db::DataSet *agencies = cbAgency->listSource();
-            const bool chosen = cbAgency->keyValue().isValid() && agencies &&
-                                agencies->locate(QStringLiteral("ORG"), cbAgency->keyValue());
-            tvx()
-                .qryCases->fieldByName(QStringLiteral("AGENCY"))
-                ->setValue(chosen ? agencies->fieldByName(QStringLiteral("ORG_ABBREV"))->value()
-                                  : QVariant());
+            CopyLookupChoice(cbAgency, tvx().qryCases, "AGENCY", "ORG_ABBREV");
         } catch (const std::exception &e) {
             fail(e, "cbAgencyCloseUp");
         }
     });
     connect(cbDispoOfficer, &ui::LookupCombo::choiceMade, this, [this] {
         try {
-            db::DataSet *emp = cbDispoOfficer->listSource();
-            db::DataSet *dispo = tvx().qryTvxDispo;
-            if (!dispo->isEditing()) dispo->edit();
-            const bool chosen = cbDispoOfficer->keyValue().isValid() && emp &&
-                                emp->locate(QStringLiteral("NAME"), cbDispoOfficer->keyValue());
-            dispo->fieldByName(QStringLiteral("OFFICERNO"))
-                ->setValue(chosen ? emp->fieldByName(QStringLiteral("PERNO"))->value() : QVariant());
+            CopyLookupChoice(cbDispoOfficer, tvx().qryTvxDispo, "OFFICERNO", "PERNO");
         } catch (const std::exception &e) {
             fail(e, "cbDispoOfficerCloseUp");
         }
     });
     connect(cbDispoCode, &ui::LookupCombo::choiceMade, this, [this] {
         try {
-            db::DataSet *codes = cbDispoCode->listSource();
-            db::DataSet *dispo = tvx().qryTvxDispo;
-            if (!dispo->isEditing()) dispo->edit();
-            const bool chosen = cbDispoCode->keyValue().isValid() && codes &&
-                                codes->locate(QStringLiteral("DISPOCODE"), cbDispoCode->keyValue());
-            dispo->fieldByName(QStringLiteral("DISPOCODEDESC"))
-                ->setValue(chosen ? codes->fieldByName(QStringLiteral("DESCRIPT"))->value() : QVariant());
+            CopyLookupChoice(cbDispoCode, tvx().qryTvxDispo, "DISPOCODEDESC", "DESCRIPT");
         } catch (const std::exception &e) {
             fail(e, "cbDispoCodeCloseUp");
         }
@@ -1011,13 +993,7 @@ void TfraCases::cancelDisposition() {
 
 void TfraCases::caseLevelChosen() {
     try {
-        editCase();
-        db::DataSet *levels = cbCaseLevel->listSource();
-        const bool chosen = cbCaseLevel->keyValue().isValid() && levels &&
-                            levels->locate(QStringLiteral("CASE_STATUS_CODE"), cbCaseLevel->keyValue());
-        tvx()
-            .qryCases->fieldByName(QStringLiteral("STATUSDESC"))
-            ->setValue(chosen ? levels->fieldByName(QStringLiteral("DESCRIPT"))->value() : QVariant());
+        CopyLookupChoice(cbCaseLevel, tvx().qryCases, "STATUSDESC", "DESCRIPT");
         SaveCaseRecord();
     } catch (const std::exception &e) {
         fail(e, "cbCaseLevelCloseUp");

@@ -1,4 +1,5 @@
 #include "frmTvxCharges.h"
+#include "LookupChoice.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/ModuleDataSets.h"
@@ -180,26 +181,14 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(ui::Cancel); });
     connect(cbStatus, &ui::LookupCombo::choiceMade, this, [this] {
         try {
-            db::DataSet *list = cbStatus->listSource();
-            editCharge();
-            const bool chosen = cbStatus->keyValue().isValid() &&
-                                list->locate(QStringLiteral("CHARGE_STATUS_CODE"), cbStatus->keyValue());
-            charge()
-                ->fieldByName(QStringLiteral("STATUSDESC"))
-                ->setValue(chosen ? list->fieldByName(QStringLiteral("DESCRIPT"))->value() : QVariant());
+            CopyLookupChoice(cbStatus, charge(), "STATUSDESC", "DESCRIPT");
         } catch (const std::exception &e) {
             fail(e, "cbStatusCloseUp");
         }
     });
     connect(cbGOC, &ui::LookupCombo::choiceMade, this, [this] {
         try {
-            db::DataSet *list = cbGOC->listSource();
-            editCharge();
-            const bool chosen =
-                cbGOC->keyValue().isValid() && list->locate(QStringLiteral("GOC"), cbGOC->keyValue());
-            charge()
-                ->fieldByName(QStringLiteral("GOCDESC"))
-                ->setValue(chosen ? list->fieldByName(QStringLiteral("DESCRIPT"))->value() : QVariant());
+            CopyLookupChoice(cbGOC, charge(), "GOCDESC", "DESCRIPT");
         } catch (const std::exception &e) {
             fail(e, "cbGOCCloseUp");
         }

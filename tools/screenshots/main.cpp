@@ -12,6 +12,7 @@
 #include "booking/BookingInterfaces.h"
 #include "booking/dtmTarvex.h"
 #include "booking/utKvxLinkDll.h"
+#include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -370,6 +371,15 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                     host->findChild<QComboBox *>(QStringLiteral("cbDestination"))->setCurrentIndex(0);
                 });
             ui::setResponder(passing);
+        }
+        {
+            // The case record of the booking's first case with its charges; a site that does not
+            // require a case level lets the shot close without one.
+            const bool levelRequired = BookingIniProvider::GetCaseLevelMandatory(true);
+            BookingIniProvider::SetCaseLevelMandatory(false);
+            rv->NavigateTabs(tabCases);
+            shootModal(QStringLiteral("55a-CaseRecord"), [rv] { rv->fraTvxInmRecView1->btnViewCase->click(); });
+            BookingIniProvider::SetCaseLevelMandatory(levelRequired);
         }
         rv->NavigateTabs(tabClassification);
         QTabWidget *inner = rv->fraTvxInmRecView1->pgClassification;
