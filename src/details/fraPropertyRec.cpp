@@ -448,14 +448,7 @@ bool TfraPropertyRec::SaveProperty() {
     TdtmTarvex *t = dtmTarvex;
     db::DataSet *p = t->qryProperty;
     if (!p->isEditing()) return true;
-    if (recText(p, "LOCATION").isEmpty()) {
-        ui::MessageBox::information(QLatin1String(kNoLocation));
-        return false;
-    }
-    if (recText(p, "RECOFFNAME").isEmpty()) {
-        ui::MessageBox::information(QLatin1String(kNoOfficer));
-        return false;
-    }
+    if (!requireLocationAndOfficer()) return false;
     t->PostPropertyRec();
     return true;
 }

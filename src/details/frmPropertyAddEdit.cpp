@@ -531,6 +531,19 @@ bool TfrmPropertyAddEdit::SaveItem(bool closing) {
         FUserInfo->GetCurrentUser(u);
         user = u.UserName;
     }
+    // The item's photo row, made the first time it has one.
+    auto insertPhoto = [&] {
+        FDbConnection->execute(
+            QStringLiteral("INSERT INTO TVXIMAGES (UNIQUEKEY, FK_UNIQUEKEY, PIMAGE, IMAGE_TYPE, "
+                           "AddedBy, AddedOn, PictureDate) VALUES (:UNIQUEKEY, :FK_UNIQUEKEY, "
+                           ":PIMAGE, 'Property', :AddedBy, :AddedOn, :PictureDate)"),
+            {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
+             {QStringLiteral("FK_UNIQUEKEY"), FItemKey},
+             {QStringLiteral("PIMAGE"), FImage},
+             {QStringLiteral("AddedBy"), user},
+             {QStringLiteral("AddedOn"), QDateTime::currentDateTime()},
+             {QStringLiteral("PictureDate"), FImageTime}});
+    };
     ui::WaitCursor wait;
     db::inTransaction(*FDbConnection, [&] {
         if (FInputMode == TInputMode::imAdd) {
@@ -557,18 +570,7 @@ bool TfrmPropertyAddEdit::SaveItem(bool closing) {
                 },
                 nullptr, FDbConnection);
             FItemKey = key;
-            if (!FImage.isEmpty())
-                FDbConnection->execute(
-                    QStringLiteral(
-                        "INSERT INTO TVXIMAGES (UNIQUEKEY, FK_UNIQUEKEY, PIMAGE, IMAGE_TYPE, AddedBy, "
-                        "AddedOn, PictureDate) VALUES (:UNIQUEKEY, :FK_UNIQUEKEY, :PIMAGE, 'Property', "
-                        ":AddedBy, :AddedOn, :PictureDate)"),
-                    {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
-                     {QStringLiteral("FK_UNIQUEKEY"), FItemKey},
-                     {QStringLiteral("PIMAGE"), FImage},
-                     {QStringLiteral("AddedBy"), user},
-                     {QStringLiteral("AddedOn"), QDateTime::currentDateTime()},
-                     {QStringLiteral("PictureDate"), FImageTime}});
+            if (!FImage.isEmpty()) insertPhoto();
             // The container's flag changes with the item, in the same transaction.
             if (!noContainer)
                 dtmJAILCFG->UpdateContainerStatus(FLocationId, container, QStringLiteral("INUSE"), FBookNo,
@@ -590,19 +592,7 @@ bool TfrmPropertyAddEdit::SaveItem(bool closing) {
                         "= 'Property'"),
                     {{QStringLiteral("FK_UNIQUEKEY"), FItemKey}});
                 if (photoKey.isNull()) {
-                    if (!FImage.isEmpty())
-                        FDbConnection->execute(
-                            QStringLiteral(
-                                "INSERT INTO TVXIMAGES (UNIQUEKEY, FK_UNIQUEKEY, PIMAGE, IMAGE_TYPE, "
-                                "AddedBy, "
-                                "AddedOn, PictureDate) VALUES (:UNIQUEKEY, :FK_UNIQUEKEY, :PIMAGE, "
-                                "'Property', :AddedBy, :AddedOn, :PictureDate)"),
-                            {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
-                             {QStringLiteral("FK_UNIQUEKEY"), FItemKey},
-                             {QStringLiteral("PIMAGE"), FImage},
-                             {QStringLiteral("AddedBy"), user},
-                             {QStringLiteral("AddedOn"), QDateTime::currentDateTime()},
-                             {QStringLiteral("PictureDate"), FImageTime}});
+                    if (!FImage.isEmpty()) insertPhoto();
                 } else {
                     const bool cleared = FImage.isEmpty();
                     FDbConnection->execute(

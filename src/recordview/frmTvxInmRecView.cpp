@@ -705,11 +705,13 @@ void TfrmTvxInmRecView::UpdateActions() {
         const bool editable = !r.Modes.ViewOnly && IsFull(t->xsTvxAccessLevel) &&
                               (!r.Modes.Released || IsFull(t->xsEditReleasedInmate));
         auto rows = [](db::DataSet *d) { return d->isActive() && !d->isEmpty(); };
-        f->btnViewProperty->setEnabled(DetailFrameRegistered(tabProperty) && rows(t->qryProperty));
-        f->btnAddProperty->setEnabled(DetailFrameRegistered(tabProperty) && editable &&
-                                      IsFull(t->xsAddProperty));
-        f->btnDeleteProperty->setEnabled(!r.Modes.ViewOnly && !r.Modes.Released &&
-                                         IsFull(t->xsTvxAccessLevel) && IsFull(t->xsDeleteProperty) &&
+        // Property records are added and deleted on current bookings only, viewed on any.
+        const bool propertyChanges = DetailFrameRegistered(tabProperty) && !r.Modes.ViewOnly &&
+                                     !r.Modes.Released && IsFull(t->xsTvxAccessLevel);
+        f->btnViewProperty->setEnabled(DetailFrameRegistered(tabProperty) && rows(t->qryProperty) &&
+                                       IsFull(t->xsViewProperty));
+        f->btnAddProperty->setEnabled(propertyChanges && IsFull(t->xsAddProperty));
+        f->btnDeleteProperty->setEnabled(propertyChanges && IsFull(t->xsDeleteProperty) &&
                                          rows(t->qryProperty));
         f->btnViewMedical->setEnabled(DetailFrameRegistered(tabMedical) && rows(t->qryMedical));
         f->btnAddMedical->setEnabled(DetailFrameRegistered(tabMedical) && editable &&

@@ -76,6 +76,7 @@ protected:
 TEST_P(DetailHostTest, AKindWithoutItsFrameSaysSoAndChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(holdBooking());
+    RegisterDetailFrame(1, {}); // the program's property frame stands aside
     dtmTarvex->xsPROPERTYNO = QStringLiteral("UNCHANGED");
     ui::ScriptedResponder boxes;
     boxes.expect(ui::BoxIcon::Information, QString::fromLatin1(kDetailNotAvailableText));

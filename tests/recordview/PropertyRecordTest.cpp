@@ -12,9 +12,11 @@
 #include "platform/db/Formats.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -332,6 +334,99 @@ TEST_P(PropertyRecordTest, LocationChangeClearsTheItemsContainers) {
                   .toInt(),
               1);
     EXPECT_EQ(auditRows(QStringLiteral("Property Location Changed"), etAdd), 1);
+}
+
+// Editing an item: its photo is stored with who added it, a cleared photo leaves an empty photo
+// row; switching the type to cash and back brings back the quantity typed; moving the item to
+// another container leaves the container flags alone.
+TEST_P(PropertyRecordTest, EditingAnItemAndItsPhoto) {
+    storedRecord("PROP0001", 1, {{"SHIRT", "2"}});
+    jail->execute(QStringLiteral("UPDATE CFGPROPC SET AVAILABLE = 0 WHERE CONTAINER = '2'"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        auto editItem = [&, rv](const std::function<void(ui::ModalWindow &, TfrmPropertyAddEdit *)> &step) {
+            ui::ModalDriver driver;
+            driver.then("frmDetails", [](ui::ModalWindow &h) {
+                h.click("btnViewItem");
+                h.click("bbButton");
+            });
+            driver.then("frmPropertyAddEdit", [&](ui::ModalWindow &d) {
+                EXPECT_EQ(d.title(), "Edit property item in PROP0001");
+                step(d, qobject_cast<TfrmPropertyAddEdit *>(d.widget()));
+                d.click("btnSaveAndClose");
+            });
+            rv->fraTvxInmRecView1->btnViewProperty->click();
+            driver.verify();
+        };
+        editItem([&](ui::ModalWindow &d, TfrmPropertyAddEdit *dlg) {
+            EXPECT_EQ(d.text("lblSelectedContainer"), "Items will be stored in Container: 2");
+            auto *qty = d.find<QSpinBox>("spnQuantity");
+            qty->setValue(4);
+            d.selectItem("cbItemType", "CASH");
+            EXPECT_EQ(qty->value(), 1);
+            d.selectItem("cbItemType", "JEWELRY");
+            EXPECT_EQ(qty->value(), 4) << "the quantity typed comes back";
+            d.setText("edtFindContainer", "10");
+            EXPECT_EQ(d.text("lblSelectedContainer"), "Items will be stored in Container: 10");
+            dlg->SetPhoto(jpeg, QDateTime(QDate(2024, 2, 1), QTime(8, 0)));
+        });
+        editItem([&](ui::ModalWindow &d, TfrmPropertyAddEdit *dlg) {
+            EXPECT_EQ(dlg->Photo(), jpeg);
+            d.click("btnClearImage");
+        });
+    });
+    const auto item = jail->rows(QStringLiteral("SELECT GROUPID, QTY, LOCATION, CONTAINERID FROM TVXPITEMS"));
+    ASSERT_EQ(item.size(), 1);
+    EXPECT_EQ(item[0][0].toString(), "20003");
+    EXPECT_EQ(item[0][1].toInt(), 4);
+    EXPECT_EQ(item[0][2].toString(), "10");
+    EXPECT_EQ(item[0][3].toInt(), containerId(room, "10"));
+    EXPECT_FALSE(containerFree("2")) << "an edit leaves the flags alone";
+    EXPECT_TRUE(containerFree("10"));
+    const auto photo = jail->rows(QStringLiteral("SELECT PIMAGE, AddedBy, IMAGE_TYPE FROM TVXIMAGES"));
+    ASSERT_EQ(photo.size(), 1) << "the cleared photo keeps its row";
+    EXPECT_TRUE(photo[0][0].isNull() || photo[0][0].toByteArray().isEmpty());
+    EXPECT_EQ(photo[0][1].toString(), kUser);
+    EXPECT_EQ(photo[0][2].toString(), "Property");
+}
+
+// The Property tab's actions by the user's rights: viewing needs its own right, adding and
+// deleting theirs on a booking in jail.
+TEST_P(PropertyRecordTest, TabActionsFollowRights) {
+    storedRecord("PROP0001", 1);
+    const struct {
+        const char *name, *add, *del, *view, *run;
+        bool canAdd, canDelete, canView;
+    } cases[] = {
+        {"full", "FA", "FA", "FA", "FA", true, true, true},
+        {"limited add", "LA", "FA", "FA", "FA", false, true, true},
+        {"no delete", "FA", "XX", "FA", "FA", true, false, true},
+        {"no view", "FA", "FA", "LA", "FA", true, true, false},
+        {"limited program", "FA", "FA", "FA", "LA", false, false, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setRight("TARVEX", "ADD_PROPERTY", c.add);
+        setRight("TARVEX", "DELETE_PROPERTY", c.del);
+        setRight("TARVEX", "VIEW_PROPERTY", c.view);
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            dtmTarvex->xsTvxAccessLevel = QLatin1String(c.run); // read once at sign-in
+            rv->NavigateTabs(tabProperty);
+            rv->UpdateActions();
+            EXPECT_EQ(rv->fraTvxInmRecView1->btnAddProperty->isEnabled(), c.canAdd);
+            EXPECT_EQ(rv->fraTvxInmRecView1->btnDeleteProperty->isEnabled(), c.canDelete);
+            EXPECT_EQ(rv->fraTvxInmRecView1->btnViewProperty->isEnabled(), c.canView);
+            w.click("btnCloseCancel");
+        });
+    }
 }
 
 // Who may edit the record and change its items.
