@@ -2,6 +2,7 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/FieldText.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
@@ -31,12 +32,6 @@ const char *const kIssuedTable = "TVXISSUEDPROP";
 const char *const kSizesSql =
     "SELECT UniqueKey, CfgIssuePropFKey, Description FROM CfgIssuePropSize "
     "(READUNCOMMITTED) WHERE CfgIssuePropFKey = :CfgIssuePropFKey ORDER BY Description";
-
-QString issuedRowText(db::DataSet *d, const char *name) {
-    if (!d || !d->isActive() || d->isEmpty()) return {};
-    const db::Field *f = d->findField(QLatin1String(name));
-    return f ? f->asString() : QString();
-}
 
 bool hasIssuedRows(db::DataSet *d) {
     return d->isActive() && !d->isEmpty();
@@ -146,11 +141,11 @@ TfrmAddIssuedProperty::TfrmAddIssuedProperty(QWidget *owner) : TVtxThemeForm(own
         row.Quantity->setGeometry(100, top + 21, 60, 22); // room for five digits beside the arrows
         auto *size = new QLabel(QStringLiteral("Select Size (If applicable):"), items);
         size->setObjectName(QStringLiteral("lblLookUpCombo%1").arg(i));
-        size->setGeometry(175, top + 25, 135, 17);
+        size->setGeometry(175, top + 25, 165, 17); // the caption whole at the system font
         row.Sizes = sizesOf(this, "tblCfgIssuePropSize", QVariant(rec.KeyValue));
         row.Size = new ui::LookupCombo(items);
         row.Size->setObjectName(QStringLiteral("dcbSize%1").arg(i));
-        row.Size->setGeometry(310, top + 21, 250, 22);
+        row.Size->setGeometry(340, top + 21, 250, 22);
         row.Size->setListSource(row.Sizes, QStringLiteral("UniqueKey"), QStringLiteral("Description"));
         row.Size->clearChoice();
         row.Size->setProperty("tag", i);
@@ -159,9 +154,9 @@ TfrmAddIssuedProperty::TfrmAddIssuedProperty(QWidget *owner) : TVtxThemeForm(own
         m_rows << row;
     }
     issuable->close();
-    items->setMinimumSize(580, 50 * i + 10);
+    items->setMinimumSize(600, 50 * i + 10);
     sbxItems->setWidget(items);
-    resize(640, 480);
+    resize(660, 480);
 
     connect(btnSelectAll, &QPushButton::clicked, this, [this] {
         for (const Row &r : m_rows)
@@ -304,7 +299,7 @@ void TfrmIssuedProperty::done(int r) {
 namespace {
 
 void writeIssuedLog(db::DataSet *booking, const char *note, TkvxTransEventType event) {
-    dtmTarvex->WriteTarvexTransLog(issuedRowText(booking, "BOOKNO"), issuedRowText(booking, "KORVID"),
+    dtmTarvex->WriteTarvexTransLog(CurrentRowText(booking, "BOOKNO"), CurrentRowText(booking, "KORVID"),
                                    QString(), QLatin1String(note), QLatin1String(kIssuedTable), event);
 }
 

@@ -2,6 +2,7 @@
 // menu) and the property tag (File, Identifications).
 #include "PropertyPrintouts.h"
 #include "booking/dtmTarvex.h"
+#include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "frmTvxInmRecView.h"
 #include "platform/db/DataSet.h"
@@ -71,12 +72,7 @@ void TfrmTvxInmRecView::PropertyTag1Click() {
         q->setParam(QStringLiteral("BOOKNO"), t->xsTvxNO);
         q->open();
         db::DataSet *b = t->xsJailTableInUse;
-        const auto text = [b](const char *name) {
-            const db::Field *f =
-                b && b->isActive() && !b->isEmpty() ? b->findField(QLatin1String(name)) : nullptr;
-            return f ? f->asString() : QString();
-        };
-        t->WriteTarvexTransLog(text("BOOKNO"), text("KORVID"), QString(),
+        t->WriteTarvexTransLog(CurrentRowText(b, "BOOKNO"), CurrentRowText(b, "KORVID"), QString(),
                                QStringLiteral("Inmate Reports, Identifications, Property Tag"),
                                QStringLiteral("TARVEX"), etPrint);
         PropertyPrintouts().PropertyTag(*q);

@@ -3,6 +3,7 @@
 #include "PropertyRelease.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/FieldText.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
@@ -25,10 +26,8 @@ TPropertyRecipientChooser &recipientChooser() {
     return c;
 }
 
-QString releaseText(db::DataSet *d, const char *name) {
-    if (!d || !d->isActive() || d->isEmpty()) return {};
-    const db::Field *f = d->findField(QLatin1String(name));
-    return f ? f->asString().trimmed() : QString();
+QString releaseText(const db::DataSet *d, const char *name) {
+    return CurrentRowText(d, name).trimmed();
 }
 
 // The inmate's name from the booking row, with its suffix when asked.
