@@ -2,8 +2,8 @@
 // The checks a booking must pass before its inmate is released: error rules, any of which stops
 // the release, and warning rules the officer may override. The rules read the booking row in use
 // and ask the booking module about cases, warrants, victims, visitors and property.
-#include <QStringList>
 #include "platform/db/Money.h"
+#include <QStringList>
 
 class QWidget;
 class TValidationList;
