@@ -150,10 +150,7 @@ TfraCaseVictims::TfraCaseVictims(QWidget *owner) : QFrame(owner) {
 
     auto *buttons = new QHBoxLayout;
     auto button = [this, buttons](const char *name, const char *caption) {
-        auto *b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
-        buttons->addWidget(b);
-        return b;
+        return AddVictimButton(this, buttons, name, caption);
     };
     btnAddVictim = button("btnAddVictim", "&Add Victim From MNI");
     btnViewFromMNI = button("btnViewFromMNI", "&View From MNI");
@@ -231,10 +228,7 @@ void TfraCaseVictims::showVictim() {
     db::DataSet *v = victims();
     const bool any = haveVictim();
     const bool masked = any && VictimMasked(*dtmTarvex, *v);
-    for (const auto &[field, edit] : PersonFields) {
-        const db::Field *f = any ? v->findField(field) : nullptr;
-        edit->setText(masked ? JuvenileVictimText(field) : f ? ui::fieldText(*f, f->value()) : QString());
-    }
+    ShowVictimFields(PersonFields, masked);
     auto own = [&](const char *field) {
         if (masked) return QStringLiteral("[JUVENILE]");
         return any ? CurrentRowText(v, field) : QString();

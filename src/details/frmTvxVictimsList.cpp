@@ -118,10 +118,7 @@ TfrmTvxVictimsList::TfrmTvxVictimsList(QWidget *owner) : TVtxThemeForm(owner) {
     l->addWidget(memMessage, 1);
     auto *buttons = new QHBoxLayout;
     auto button = [this, buttons](const char *name, const char *caption) {
-        auto *b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
-        buttons->addWidget(b);
-        return b;
+        return AddVictimButton(this, buttons, name, caption);
     };
     btnEdit = button("btnEdit", "Edit");
     btnViewFromMNI = button("btnViewFromMNI", "View From MNI");
@@ -166,12 +163,8 @@ void TfrmTvxVictimsList::ShowVictim() {
     db::DataSet *v = victims();
     const bool any = haveVictim();
     const bool masked = any && VictimMasked(*t, *v);
-    for (const auto &[field, edit] : m_fields) {
-        const db::Field *f = any ? v->findField(field) : nullptr;
-        QString text = masked ? JuvenileVictimText(field) : f ? ui::fieldText(*f, f->value()) : QString();
-        if (!masked && field == QLatin1String("PHONE")) text = phoneText(text);
-        edit->setText(text);
-    }
+    ShowVictimFields(m_fields, masked);
+    if (!masked) edtPhone->setText(phoneText(edtPhone->text()));
     auto own = [&](const char *field) { return any && !masked ? CurrentRowText(v, field) : QString(); };
     memMessage->setPlainText(masked ? QStringLiteral("[JUVENILE]") : own("MESSAGE"));
     const QString rel = masked ? QStringLiteral("[JUVENILE]") : own("RELATIONSHIP").trimmed().toUpper();

@@ -813,16 +813,37 @@ void showProgress(QWidget *owner, const QString &text, int max, int step) {
 
 } // namespace
 
+bool TfrmTvxMainMenu::juvenileRefused() {
+    if (dtmTarvex->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() != QLatin1String("XX") ||
+        !selectedIsJuvenile())
+        return false;
+    ui::MessageBox::information(
+        QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+    return true;
+}
+
+void TfrmTvxMainMenu::editOrViewOnly(db::DataSet *row) {
+    // Editing takes the row's lock; a row another workstation holds opens read-only.
+    try {
+        row->edit();
+    } catch (const EKvxDBLockError &) {
+        freeProgress();
+        ui::MessageBox::information(
+            QStringLiteral("Record is locked by another user. The record will open in view only mode."));
+        showProgress(
+            this,
+            QStringLiteral(
+                "Please wait while loading Inmate Record. Interrupting this process may cause errors."),
+            100, 10);
+        dtmTarvex->xbViewMode = true;
+    }
+}
+
 void TfrmTvxMainMenu::actViewInmateExecute() {
     TdtmTarvex *t = dtmTarvex;
     if (!bookingWindows().ViewInmateRecord) return;
     const int tab = pgctrlInmates->currentIndex();
-    if (t->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX") &&
-        selectedIsJuvenile()) {
-        ui::MessageBox::information(
-            QStringLiteral("Only users with appropriate security rights can view juvenile records."));
-        return;
-    }
+    if (juvenileRefused()) return;
     const QString loading = QStringLiteral(
         "Please wait while loading Inmate Record. Interrupting this process may cause errors.");
     ui::setScreenCursor(Qt::WaitCursor);
@@ -865,17 +886,7 @@ void TfrmTvxMainMenu::actViewInmateExecute() {
         progressStep();
         // Editing takes the row's lock; a row another workstation holds opens read-only. A user who
         // may only look takes no lock.
-        if (!row->isEmpty() && !t->xbViewMode) {
-            try {
-                row->edit();
-            } catch (const EKvxDBLockError &) {
-                freeProgress();
-                ui::MessageBox::information(QStringLiteral(
-                    "Record is locked by another user. The record will open in view only mode."));
-                showProgress(this, loading, 100, 10);
-                t->xbViewMode = true;
-            }
-        }
+        if (!row->isEmpty() && !t->xbViewMode) editOrViewOnly(row);
         progressStep();
         t->WriteTarvexTransLog(CurrentRowText(row, "BOOKNO"), CurrentRowText(row, "KORVID"), QString(),
                                QStringLiteral("View Booking Record"), QStringLiteral("TARVEX"), etView);
@@ -910,12 +921,7 @@ void TfrmTvxMainMenu::dgrPreviousBookingInfoDblClick() {
     TdtmTarvex *t = dtmTarvex;
     if (!bookingWindows().ViewInmateRecord) return;
     const int tab = pgctrlInmates->currentIndex();
-    if (t->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX") &&
-        selectedIsJuvenile()) {
-        ui::MessageBox::information(
-            QStringLiteral("Only users with appropriate security rights can view juvenile records."));
-        return;
-    }
+    if (juvenileRefused()) return;
     db::DataSet *prev = t->qryPrevBookings;
     if (!prev->isActive() || prev->isEmpty()) return;
     try {
@@ -942,18 +948,7 @@ void TfrmTvxMainMenu::dgrPreviousBookingInfoDblClick() {
             ui::MessageBox::warning(
                 QStringLiteral("Only users with appropriate security rights can make post release changes."));
             t->RefreshDetailTablesInUse();
-            try {
-                row->edit();
-            } catch (const EKvxDBLockError &) {
-                freeProgress();
-                ui::MessageBox::information(QStringLiteral(
-                    "Record is locked by another user. The record will open in view only mode."));
-                showProgress(this,
-                             QStringLiteral("Please wait while loading Inmate Record. Interrupting this "
-                                            "process may cause errors."),
-                             100, 10);
-                t->xbViewMode = true;
-            }
+            editOrViewOnly(row);
             progressStep();
             t->WriteTarvexTransLog(CurrentRowText(row, "BOOKNO"), CurrentRowText(row, "KORVID"), QString(),
                                    QStringLiteral("View Booking Record"), QStringLiteral("TARVEX"), etView);

@@ -205,6 +205,10 @@ private:
     void setPanelVisible(bool &flag, bool v, QAction *item, const QString &hide, const QString &show,
                          QSplitter *splitter, int index);
     bool selectedIsJuvenile() const;
+    // A juvenile selected by a user without the juvenile right: told so, true.
+    bool juvenileRefused();
+    // Puts the booking row in edit; a row locked elsewhere opens view-only after telling so.
+    void editOrViewOnly(db::DataSet *row);
     void warn(const std::exception &e, const char *procedure);
     void abandon(bool terminate);
 
