@@ -2,7 +2,7 @@
 // written into a record or an item, the release of a record's items, and the storage places of a
 // record's items and of its location.
 #include "RecordViewFixture.h"
-#include "booking/NameIndexRows.h"
+#include "NameIndexRows.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"

@@ -5,7 +5,7 @@
 #include "foundation/forms/frmJail_Progress.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/GridFooter.h"
-#include "recordview/RecordViewFixture.h"
+#include "RecordViewFixture.h"
 #include <QTableView>
 
 namespace {
