@@ -7,10 +7,22 @@
 #include <optional>
 
 namespace {
-// Runs the statement on the scratch query, closed again on every path: no answer when it returned
-// no row, else the named field of its first row (the first field when none is named).
-std::optional<QVariant> firstRow(TKvxMSQuery *q, const QString &sql, const db::Params &params,
-                                 const char *field = nullptr) {
+bool anyRow(const QString &sql, const db::Params &params) {
+    return dtmTarvex->ScratchFirstRow(sql, params).has_value();
+}
+
+qint64 countOf(const QString &sql, const db::Params &params, const char *field) {
+    return dtmTarvex->ScratchFirstRow(sql, params, field).value_or(QVariant()).toLongLong();
+}
+
+QString failureText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
+} // namespace
+
+std::optional<QVariant> TdtmTarvex::ScratchFirstRow(const QString &sql, const db::Params &params,
+                                                    const char *field) {
+    TKvxMSQuery *q = qryGeneric;
     q->close();
     q->setSql(sql);
     for (const db::Param &p : params.items())
@@ -28,24 +40,10 @@ std::optional<QVariant> firstRow(TKvxMSQuery *q, const QString &sql, const db::P
     }
 }
 
-bool anyRow(TKvxMSQuery *q, const QString &sql, const db::Params &params) {
-    return firstRow(q, sql, params).has_value();
-}
-
-qint64 countOf(TKvxMSQuery *q, const QString &sql, const db::Params &params, const char *field) {
-    return firstRow(q, sql, params, field).value_or(QVariant()).toLongLong();
-}
-
-QString failureText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-} // namespace
-
 bool TdtmTarvex::CheckIfCasesPending() {
     try {
         const bool pending =
             countOf(
-                qryGeneric,
                 QStringLiteral("SELECT COUNT(BOOKNO) AS Expr FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = "
                                ":BOOKNO AND ACTIVE = 1 AND CANCEL = 0"),
                 {{QStringLiteral("BOOKNO"), xsTvxNO.trimmed()}}, "Expr") != 0;
@@ -60,8 +58,7 @@ bool TdtmTarvex::CheckIfCasesPending() {
 
 bool TdtmTarvex::InmateVictimsNeedToBeNotify(const QString &sBookNo) {
     try {
-        return !anyRow(qryGeneric,
-                       QStringLiteral("SELECT BOOKNO FROM TVXVICTIM (READUNCOMMITTED) WHERE BOOKNO = "
+        return !anyRow(QStringLiteral("SELECT BOOKNO FROM TVXVICTIM (READUNCOMMITTED) WHERE BOOKNO = "
                                       ":BOOKNO AND NOTIFYOFREL = :NOTIFYOFREL"),
                        {{QStringLiteral("BOOKNO"), sBookNo}, {QStringLiteral("NOTIFYOFREL"), true}});
     } catch (const std::exception &e) {
@@ -73,8 +70,7 @@ bool TdtmTarvex::InmateVictimsNeedToBeNotify(const QString &sBookNo) {
 
 bool TdtmTarvex::IssuedPropertyReturned(const QString &sBookNo) {
     try {
-        return !anyRow(qryGeneric,
-                       QStringLiteral("SELECT BOOKNO FROM TVXISSUEDPROP (READUNCOMMITTED) WHERE BOOKNO = "
+        return !anyRow(QStringLiteral("SELECT BOOKNO FROM TVXISSUEDPROP (READUNCOMMITTED) WHERE BOOKNO = "
                                       ":BOOKNO AND RETURNED = :RETURNED"),
                        {{QStringLiteral("BOOKNO"), sBookNo}, {QStringLiteral("RETURNED"), false}});
     } catch (const std::exception &e) {
@@ -85,8 +81,7 @@ bool TdtmTarvex::IssuedPropertyReturned(const QString &sBookNo) {
 
 bool TdtmTarvex::InmateHasSealedCases(const QString &bookingNumber) {
     // Errors go to the caller; the scratch query is left without SQL.
-    const qint64 n = countOf(qryGeneric,
-                             QStringLiteral("Select count(CaseNo) cnt\nfrom TvxCase\nWhere Seal = 1\nand "
+    const qint64 n = countOf(QStringLiteral("Select count(CaseNo) cnt\nfrom TvxCase\nWhere Seal = 1\nand "
                                             "BookNo = :bookNo"),
                              {{QStringLiteral("bookNo"), bookingNumber}}, "cnt");
     qryGeneric->setSql(QString());
@@ -105,8 +100,7 @@ bool TdtmTarvex::InmateHasWarrants(const QString &sMNINo) {
 
 bool TdtmTarvex::AnyCaseNoBond() {
     try {
-        return countOf(qryGeneric,
-                       QStringLiteral("SELECT COUNT(*) AS EXPR FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = "
+        return countOf(QStringLiteral("SELECT COUNT(*) AS EXPR FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = "
                                       ":BOOKNO AND CANCEL = 0 AND BONDNONE = 1"),
                        {{QStringLiteral("BOOKNO"), xsTvxNO.trimmed()}}, "EXPR") > 0;
     } catch (const std::exception &e) {
@@ -117,8 +111,7 @@ bool TdtmTarvex::AnyCaseNoBond() {
 
 bool TdtmTarvex::InmateVisitorsAreCurrentlyVisiting(const QString &sBookNo) {
     try {
-        return anyRow(qryGeneric,
-                      QStringLiteral("SELECT TOP 1 JV.UniqueKey FROM TVXVISIT JV (READUNCOMMITTED) WHERE "
+        return anyRow(QStringLiteral("SELECT TOP 1 JV.UniqueKey FROM TVXVISIT JV (READUNCOMMITTED) WHERE "
                                      "JV.INM_BOOKNO = :BOOKNO AND JV.ACTIVE = 1"),
                       {{QStringLiteral("BOOKNO"), sBookNo}});
     } catch (const std::exception &e) {
@@ -131,8 +124,7 @@ bool TdtmTarvex::InmateVisitorsAreCurrentlyVisiting(const QString &sBookNo) {
 bool TdtmTarvex::InmateVisitorsHadVisitationLogs(const QString &sBookNo, const QString &sVisitorMnino) {
     try {
         // Only whether a log row exists matters to the callers.
-        return anyRow(qryGeneric,
-                      QStringLiteral("SELECT BOOKNO, VKORVID, UNIQUEKEY FROM TVXVSTLOG (READUNCOMMITTED) "
+        return anyRow(QStringLiteral("SELECT BOOKNO, VKORVID, UNIQUEKEY FROM TVXVSTLOG (READUNCOMMITTED) "
                                      "WHERE BOOKNO = :BOOKNO AND VKORVID = :VKORVID"),
                       {{QStringLiteral("BOOKNO"), sBookNo}, {QStringLiteral("VKORVID"), sVisitorMnino}});
     } catch (const std::exception &e) {

@@ -29,6 +29,7 @@ class Connection;
 class DataSet;
 class DataSource;
 class Field;
+class Params;
 } // namespace db
 
 class TdtmTarvex : public QObject, public IUserInformation, public ITransLogData, public IReportMaster {
@@ -272,11 +273,15 @@ public:
     // True when NO victim of the booking asks to be told of a release (so false means warn); a
     // failure is shown and answers false.
     bool InmateVictimsNeedToBeNotify(const QString &sBookNo);
+    // Runs a statement on the scratch query qryGeneric, closed again on every path: no answer without
+    // rows, else the named field (the first when none is named) of the first row.
+    std::optional<QVariant> ScratchFirstRow(const QString &sql, const db::Params &params,
+                                            const char *field = nullptr);
     // The remaining questions before a release. Each answers false after a failure it showed, except
     // InmateHasSealedCases, which raises its failures.
     bool InmateHasSealedCases(const QString &bookingNumber); // sealed cases, cancelled or not
     bool InmateHasWarrants(const QString &sMNINo);           // the person's WarAct in the name index
-    bool AnyCaseNoBond();                                     // a not-cancelled no-bond case of xsTvxNO
+    bool AnyCaseNoBond();                                    // a not-cancelled no-bond case of xsTvxNO
     bool InmateVisitorsAreCurrentlyVisiting(const QString &sBookNo);
     bool InmateVisitorsHadVisitationLogs(const QString &sBookNo, const QString &sVisitorMnino);
     // True when NO issued property of the booking is still out (so false means warn).

@@ -162,21 +162,13 @@ void AddReleaseWarningRules(TValidationList &list, db::DataSet &booking) {
                     QStringLiteral(" number entered. Do you wish to continue with the ") +
                     QStringLiteral("Release Process?"),
                 nullptr, [](db::DataSet &b) {
-                    TKvxMSQuery *q = dtmTarvex->qryGeneric;
-                    q->close();
-                    q->setSql(
-                        QStringLiteral("SELECT COUNT(*) AS Counted FROM TvxCase (NOLOCK) WHERE BookNo = "
-                                       ":BOOKNO AND COALESCE(OBTS, '') = ''"));
-                    q->setParam(QStringLiteral("BOOKNO"), fieldTextOf(b, "BOOKNO"));
-                    try {
-                        q->open();
-                        const qint64 n = q->fieldByName(QStringLiteral("Counted"))->asInteger();
-                        q->close();
-                        return n > 0;
-                    } catch (...) {
-                        q->close();
-                        throw;
-                    }
+                    return dtmTarvex
+                               ->ScratchFirstRow(
+                                   QStringLiteral("SELECT COUNT(*) AS Counted FROM TvxCase (NOLOCK) WHERE "
+                                                  "BookNo = :BOOKNO AND COALESCE(OBTS, '') = ''"),
+                                   {{QStringLiteral("BOOKNO"), fieldTextOf(b, "BOOKNO")}}, "Counted")
+                               .value_or(QVariant())
+                               .toLongLong() > 0;
                 });
     }
     addRule(list, booking, QStringLiteral("Pending Warrants"),

@@ -66,6 +66,9 @@
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "recordview/fraTvxInmRecView.h"
+#include "foundation/forms/ValidationTools.h"
+#include "recordview/ReleaseValidation.h"
+#include "recordview/frmReleaseValidation.h"
 #include "recordview/frmTvxInmRecView.h"
 #include "reports/CheckedOutReasonReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
@@ -388,6 +391,28 @@ void shootRecordView(TfrmTvxMainMenu *w) {
         for (int p = 1; p < inner->count(); ++p) {
             inner->setCurrentIndex(p);
             save(rv, QLatin1String(pages[p]));
+        }
+        {
+            // The jurisdiction window, and the release checks' two windows for this booking.
+            YesResponder yes;
+            ui::Responder *passing = ui::setResponder(&yes);
+            rv->NavigateTabs(tabInfo);
+            shootModal(QStringLiteral("59a-ChangeJurisdiction"), [rv] { rv->actChangeJurisdiction->trigger(); });
+            rv->NavigateTabs(tabRelease);
+            db::DataSet *b = dtmTarvex->xsJailTableInUse;
+            shootModal(QStringLiteral("59b-ReleaseValidationErrors"), [rv, b] {
+                TValidationList errors;
+                AddReleaseErrorRules(errors, *b, rv);
+                errors.Validate();
+                ShowReleaseValidationErrors(dtmTarvex->xsTvxNO, &errors);
+            });
+            shootModal(QStringLiteral("59c-ReleaseValidationWarnings"), [b] {
+                TValidationList warnings;
+                AddReleaseWarningRules(warnings, *b);
+                warnings.Validate();
+                ShowReleaseValidationWarnings(dtmTarvex->xsTvxNO, &warnings);
+            });
+            ui::setResponder(passing);
         }
         rv->NavigateTabs(tabInfo);
         if (dtmTarvex->xsJailTableInUse->isEditing()) dtmTarvex->xsJailTableInUse->cancel();
