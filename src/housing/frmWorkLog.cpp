@@ -39,24 +39,9 @@ QDateTime workDayValue(const QDate &d) {
     return QDateTime(d, QTime(0, 0));
 }
 
-// A scratch count of the booking module; the scratch query is emptied afterwards.
+// A scratch count of the booking module.
 int workLogCount(const QString &sql, const db::Params &params) {
-    db::DataSet *q = dtmTarvex->qryGeneric;
-    q->close();
-    q->setSql(sql);
-    for (const db::Param &p : params.items())
-        q->setParam(p.name, p.value);
-    try {
-        q->open();
-        const int n = int(q->fieldByName(QStringLiteral("Counted"))->asInteger());
-        q->close();
-        q->setSql(QString());
-        return n;
-    } catch (...) {
-        q->close();
-        q->setSql(QString());
-        throw;
-    }
+    return dtmTarvex->ScratchFirstRow(sql, params, "Counted").value_or(0).toInt();
 }
 
 } // namespace
