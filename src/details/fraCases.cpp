@@ -14,6 +14,7 @@
 #include "foundation/forms/fraJailButton.h"
 #include "foundation/signin/JailPermissionsReader.h"
 #include "foundation/signin/dtmAccess.h"
+#include "fraCaseVictims.h"
 #include "frmTvxCharges.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
@@ -351,11 +352,12 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     // 4 "Victims List": the case's victims as the victims part keeps them.
     QWidget *victims = page("tsVictims", "Victims List");
     auto *victimsLayout = new QVBoxLayout(victims);
-    fraVictims = new TfraTvxGenericGrid(victims, "fraVictims", t.qryVictims,
-                                        {{"VICKORVID", "Victim MNI #", 12 * ch},
-                                         {"RELATIONSHIP", "Relationship", 16 * ch},
-                                         {"ENTRYDATE", "Entry Date", 11 * ch},
-                                         {"NOTIFYOFREL", "Notify Of Release", 8 * ch}});
+    fraVictims = new TfraCaseVictims(victims);
+    fraVictims->EditableFor = [this](const QString &right) {
+        const TdtmTarvex &m = *dtmTarvex;
+        return editableFor(right == QLatin1String("DELETE_VICTIM") ? m.xsDeleteVictimAccessLevel
+                                                                   : m.xsAddVictimAccessLevel);
+    };
     victimsLayout->addWidget(fraVictims, 1);
 
     // 5 "Comments".
@@ -522,15 +524,7 @@ void TfraCases::OnContainerSetup(QWidget *aParentForm) {
         btnSealCase->setVisible(BookingIniProvider::GetAllowSealCase());
         btnSealCase->setEnabled(JailPermissionsReader::HasSetSealedFullAccess());
         t.xsTvxCASENO = caseField("CASENO");
-        // The victims, charges and dispositions of this case; the values travel bound.
-        t.qryVictims->close();
-        const QString v =
-            t.qryVictims->sql().contains(QLatin1String("v.*")) ? QStringLiteral("v.") : QString();
-        t.qryVictims->setMacro(QStringLiteral("Where"), v + QStringLiteral("BookNo = :VICTIMBOOKNO AND ") +
-                                                            v + QStringLiteral("CaseNo = :VICTIMCASENO"));
-        t.qryVictims->setParam(QStringLiteral("VICTIMBOOKNO"), t.xsTvxNO);
-        t.qryVictims->setParam(QStringLiteral("VICTIMCASENO"), t.xsTvxCASENO);
-        t.qryVictims->open();
+        // The charges and dispositions of this case; the values travel bound.
         ReopenWithParams({t.qryCharges, t.qryTvxDispo}, QStringLiteral("BookNo;CaseNo"),
                          QVariantList{t.xsTvxNO, t.xsTvxCASENO});
         if (dtmMastCfg) {
@@ -551,6 +545,7 @@ void TfraCases::OnContainerSetup(QWidget *aParentForm) {
              {cbAgency, cbArrOfficer, cbAddBy, cbPrintBy, cbCaseLevel, cbDispoOfficer, cbDispoCode})
             l->reload();
         InitializeCaseSecurity();
+        fraVictims->OpenForCase(t.xsTvxNO, t.xsTvxCASENO);
         showSeal();
         showTransmitStatus();
         xsOBTSCustomCaption = dtmSharedINI ? dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"),
@@ -713,6 +708,7 @@ void TfraCases::SetCasesEdit() {
                            static_cast<QWidget *>(gbBond), static_cast<QWidget *>(gbFirstAppearance)})
             w->setEnabled(true);
         memComments->setReadOnly(false);
+        fraVictims->SetPanelEnabled(true);
         switch (pgCases->currentIndex()) {
         case tsCaseRecord:
             edtCourtCaseNum->setFocus();
@@ -724,7 +720,7 @@ void TfraCases::SetCasesEdit() {
             fraDispo->wwDBGrid1->setFocus();
             break;
         case tsVictims:
-            fraVictims->wwDBGrid1->setFocus();
+            fraVictims->grdVictims->wwDBGrid1->setFocus();
             break;
         default:
             break;

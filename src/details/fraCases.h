@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class TfraCaseVictims;
 class TfraJailButton;
 class TfraTvxGenericGrid;
 namespace db {
@@ -70,7 +71,8 @@ public:
               *chkUndecided = nullptr, *chkNotQualify = nullptr, *chkProbableCause = nullptr,
               *chkNoProbableCause = nullptr, *chkArraigCounty = nullptr, *chkArraigCircuit = nullptr,
               *chkFAD = nullptr;
-    TfraTvxGenericGrid *fraCharges = nullptr, *fraDispo = nullptr, *fraVictims = nullptr;
+    TfraTvxGenericGrid *fraCharges = nullptr, *fraDispo = nullptr;
+    TfraCaseVictims *fraVictims = nullptr;
     QPlainTextEdit *memComments = nullptr, *memDispoComments = nullptr;
     QPushButton *btnEditCase = nullptr, *btnSealCase = nullptr, *btnSpellCheck = nullptr,
                 *btnTransmit = nullptr, *btnSaveSoFar = nullptr, *btnSaveAndExit = nullptr,

@@ -2,16 +2,19 @@
 // court transmission, dispositions with their court move, charges on a closed case, and a sealed
 // case kept from a user without the sealed right.
 #include "RecordViewFixture.h"
+#include "details/fraCaseVictims.h"
 #include "details/fraCases.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "platform/ui/LookupDialog.h"
+#include "recordview/fraTvxGenericGrid.h"
 #include "recordview/frmDetails.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace rvtest;
@@ -384,6 +387,57 @@ TEST_P(CaseFrameTest, ChargeFromTheStatuteCatalogue) {
     EXPECT_EQ(rows[0][5].toString(), "F");
     EXPECT_EQ(rows[0][6].toString(), "THEF");
     EXPECT_EQ(rows[0][7].toInt(), 2);
+}
+
+// The victims tab is the full victim list of this case: shut until the case is edited, then a
+// victim deleted or added there is gone from or shown in its grid and the table.
+TEST_P(CaseFrameTest, VictimsTabAddsAndDeletesTheCasesVictims) {
+    jail->execute("INSERT INTO TVXVICTIM (BOOKNO, KORVID, CASENO, VICKORVID, RELATIONSHIP, UNIQUEKEY) "
+                  "VALUES ('B1', 'MB1', 'CASE0001', 'MOLD', 'CHILD', 'VOLD')");
+    jail->execute("INSERT INTO TVXVICTIM (BOOKNO, KORVID, CASENO, VICKORVID, RELATIONSHIP, UNIQUEKEY) "
+                  "VALUES ('B1', 'MB1', 'CASE0002', 'MOTHER', 'CHILD', 'VOTH')");
+    jail->execute("INSERT INTO CfgRelationship (Relationship, UNIQUEKEY) VALUES ('SPOUSE', 'REL1')");
+    for (const char *right : {"VIEW_VICTIM", "ADD_VICTIM", "DELETE_VICTIM"})
+        setRight("TARVEX", right, "FA");
+    setRight("ALL_APPS", "VIEWJUV", "FA");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [&](ui::ModalWindow &w) {
+        auto *victims = w.find<TfraCaseVictims>("fraCaseVictims");
+        ASSERT_NE(victims, nullptr);
+        w.find<QTabWidget>("pgCases")->setCurrentIndex(TfraCases::tsVictims);
+        const QAbstractItemModel *grid = victims->grdVictims->wwDBGrid1->model();
+        ASSERT_EQ(grid->rowCount(), 1) << "only this case's victim";
+        EXPECT_FALSE(victims->btnAddVictim->isEnabled());
+        EXPECT_FALSE(victims->btnDeleteVictim->isEnabled());
+        w.click("btnEditCase");
+        ASSERT_TRUE(victims->btnDeleteVictim->isEnabled());
+        boxes.expect(QStringLiteral("Delete victim: ,   from the list?"), ui::Yes)
+            .expect(QStringLiteral("Are you sure?"), ui::Yes);
+        victims->btnDeleteVictim->click();
+        EXPECT_EQ(grid->rowCount(), 0);
+        EXPECT_TRUE(victims->btnAddVictim->isEnabled());
+        ui::ModalDriver pick;
+        pick.then("lkpdlgRelationship", [](ui::ModalWindow &l) {
+            auto *g = l.find<QTableView>("grdLookup");
+            g->setCurrentIndex(g->model()->index(0, 0));
+            l.click("btnOK");
+        });
+        ASSERT_TRUE(dtmTarvex->AppendVictimFromMNI(QStringLiteral("MNEW")));
+        pick.verify();
+        EXPECT_EQ(grid->rowCount(), 1);
+        w.click("bbButton");
+    });
+    run(driver);
+    boxes.verify();
+    const QList<QVariantList> left = jail->rows(
+        QStringLiteral("SELECT VICKORVID, CASENO, RELATIONSHIP FROM TVXVICTIM ORDER BY VICKORVID"));
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left[0][0].toString(), "MNEW");
+    EXPECT_EQ(left[0][1].toString(), "CASE0001");
+    EXPECT_EQ(left[0][2].toString().trimmed(), "SPOUSE");
+    EXPECT_EQ(left[1][0].toString(), "MOTHER");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CaseFrameTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -382,6 +382,11 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             BookingIniProvider::SetCaseLevelMandatory(false);
             rv->NavigateTabs(tabCases);
             shootModal(QStringLiteral("55a-CaseRecord"), [rv] { rv->fraTvxInmRecView1->btnViewCase->click(); });
+            shootModal(
+                QStringLiteral("55b-CaseRecord-Victims"), [rv] { rv->fraTvxInmRecView1->btnViewCase->click(); },
+                [](QWidget *w) {
+                    if (auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("pgCases"))) tabs->setCurrentIndex(4);
+                });
             BookingIniProvider::SetCaseLevelMandatory(levelRequired);
         }
         rv->NavigateTabs(tabClassification);
