@@ -400,6 +400,15 @@ TEST_P(PropertyRecordTest, ReleasingAndUnreleasingSelectedItems) {
             ASSERT_TRUE(f->actUnrelease->isEnabled());
             boxes.expect(QStringLiteral("Are you sure you want to unrelease these items?"), ui::Yes);
             f->actUnrelease->trigger();
+
+            jail->execute(QStringLiteral("UPDATE TVXIPROP SET RECOFFNO = NULL"));
+            dtmTarvex->qryProperty->refreshRecord();
+            boxes.expect(ui::BoxIcon::Warning,
+                         QStringLiteral("Cannot release or return Property Items from an incomplete "
+                                        "record.\r\n\r\n Either Receive Date, Receive Time, Receive Officer "
+                                        "Name or \r\nPersonnel No has not been filled in."));
+            select(f, {0});
+            f->actReleaseSelectedItem->trigger();
             h.click("bbButton");
         });
         driver.then("frmPropertyRelease", toRelative("jane roe"));
@@ -416,27 +425,6 @@ TEST_P(PropertyRecordTest, ReleasingAndUnreleasingSelectedItems) {
     EXPECT_EQ(receiver("RING"), "JANE ROE");
     EXPECT_EQ(receiver("BELT"), "JOE ROE");
     EXPECT_FALSE(containerFree("2"));
-
-    jail->execute(QStringLiteral("UPDATE TVXIPROP SET RECOFFNO = NULL"));
-    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
-        ui::ScriptedResponder boxes;
-        boxes.expect(
-            ui::BoxIcon::Warning,
-            QStringLiteral("Cannot release or return Property Items from an incomplete record.\r\n\r\n "
-                           "Either Receive Date, Receive Time, Receive Officer Name or \r\nPersonnel "
-                           "No has not been filled in."));
-        ui::ModalDriver driver;
-        driver.then("frmDetails", [&](ui::ModalWindow &h) {
-            auto *f = h.widget()->findChild<TfraPropertyRec *>();
-            ASSERT_TRUE(f);
-            select(f, {0});
-            f->actReleaseSelectedItem->trigger();
-            h.click("bbButton");
-        });
-        rv->fraTvxInmRecView1->btnViewProperty->click();
-        driver.verify();
-        boxes.verify();
-    });
 }
 
 // Editing an item: its photo is stored with who added it, a cleared photo leaves an empty photo
