@@ -1,6 +1,5 @@
 #include "ReportLaunches.h"
 #include "booking/dtmTarvex.h"
-#include "details/fraPropertyRec.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/TransLog.h"
@@ -63,10 +62,6 @@ void RegisterReportLaunches() {
                                            })({dtmTarvex->xsTvxUserName, facilityID, 0, bookNo});
                           },
                           &PrintPropertyTag});
-    RegisterPropertyReportPrinter(
-        [](bool released, const QString &propertyNo, const QString &bookNo, const QString &facility) {
-            PropertyPrintouts().PropertyReport(released, false, propertyNo, bookNo, facility);
-        });
     RegisterKvxReportLaunch(
         QStringLiteral("InactiveLongReport1Click"),
         moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongInactiveRpt(); }));

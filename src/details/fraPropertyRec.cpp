@@ -9,14 +9,17 @@
 #include "foundation/forms/dtmSpellCheck.h"
 #include "foundation/forms/fraJailButton.h"
 #include "frmPropertyAddEdit.h"
+#include "frmPropertyRelease.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
+#include "recordview/PropertyPrintouts.h"
 #include "recordview/RecordViewRights.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/frmDetails.h"
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
@@ -38,13 +41,9 @@
 
 namespace {
 
-TPropertyReportPrinter &reportPrinter() {
-    static TPropertyReportPrinter p;
-    return p;
-}
-
 const char *const kNoLocation = "You must enter a Location to Save or Exit this window.";
 const char *const kNoOfficer = "You must enter a Receiving Officer to Save or Exit this window.";
+const char *const kNoRights = "No rights to change this record.";
 
 QString recText(const db::DataSet *d, const char *field) {
     if (!d->isActive() || d->isEmpty()) return {};
@@ -98,10 +97,6 @@ private:
 };
 
 } // namespace
-
-void RegisterPropertyReportPrinter(TPropertyReportPrinter printer) {
-    reportPrinter() = std::move(printer);
-}
 
 TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
     setObjectName(QStringLiteral("fraPropertyRec"));
@@ -331,6 +326,14 @@ TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
     connect(btnClearSelected, &QPushButton::clicked, grid, &QTableView::clearSelection);
     auto *ctrlA = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), grid);
     connect(ctrlA, &QShortcut::activated, grid, &QTableView::selectAll);
+    actReleaseSelectedItem = new QAction(QStringLiteral("Release Selected Item To"), this);
+    actReleaseSelectedItem->setObjectName(QStringLiteral("actReleaseSelectedItem"));
+    actUnrelease = new QAction(QStringLiteral("Unrelease Selected Item"), this);
+    actUnrelease->setObjectName(QStringLiteral("actUnrelease"));
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->addActions({actReleaseSelectedItem, actUnrelease});
+    connect(actReleaseSelectedItem, &QAction::triggered, this, &TfraPropertyRec::releaseSelectedItems);
+    connect(actUnrelease, &QAction::triggered, this, &TfraPropertyRec::unreleaseItems);
     connect(pgProperty, &QTabWidget::currentChanged, this, [this] { UpdateActions(); });
     for (db::DataSet *d :
          {static_cast<db::DataSet *>(t->qryProperty), static_cast<db::DataSet *>(t->qryPropItems)}) {
@@ -416,13 +419,20 @@ void TfraPropertyRec::UpdateActions() {
                                    !recText(p, "RECOFFNAME").isEmpty());
         btnSpellCheck->setEnabled(pending && pgProperty->currentIndex() == 1);
         fraJailButton1->SetButtonType(pending ? btCancel : btClose);
-        btnPrintPropertyReport->setEnabled(bool(reportPrinter()));
+        btnPrintPropertyReport->setEnabled(bool(PropertyPrintouts().PropertyReport));
         const bool haveItems = items->isActive() && !items->isEmpty();
         btnAddItems->setEnabled(mayChangeItems(t->xsAddProperty) && !recText(p, "LOCATION").isEmpty() &&
                                 !recText(p, "RECOFFNAME").isEmpty() && !recText(p, "RECOFFNO").isEmpty());
         btnViewItem->setEnabled(haveItems &&
                                 fraItems->wwDBGrid1->selectionModel()->selectedRows().size() <= 1);
         btnDeleteItem->setEnabled(haveItems && mayChangeItems(t->xsDeleteProperty));
+        const bool mayRelease =
+            haveItems && IsFull(t->xsReleaseProperty) && !t->xbIsRelease && !t->xbViewMode;
+        actReleaseSelectedItem->setEnabled(
+            mayRelease &&
+            anySelectedItem({{"Release", false}, {"KeptByInmate", false}, {"InInmateAccount", false}}));
+        actUnrelease->setEnabled(mayRelease && IsFull(t->xsAddProperty) && !recordReleased() &&
+                                 anySelectedItem({{"Release", true}}));
     } catch (const std::exception &) {
         // An idle rule that cannot be evaluated leaves the buttons as they were.
     }
@@ -577,17 +587,41 @@ TPropertyGroup TfraPropertyRec::PropertyGroup() const {
     return g;
 }
 
+QList<int> TfraPropertyRec::selectedRows() const {
+    db::DataSet *items = dtmTarvex->qryPropItems;
+    QList<int> rows;
+    if (!items->isActive() || items->isEmpty()) return rows;
+    for (const QModelIndex &i : fraItems->wwDBGrid1->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty()) rows << items->recNo();
+    return rows;
+}
+
+bool TfraPropertyRec::anySelectedItem(std::initializer_list<std::pair<const char *, bool>> flags) const {
+    db::DataSet *items = dtmTarvex->qryPropItems;
+    QList<int> fields;
+    for (const auto &f : flags) {
+        const db::Field *field = items->findField(QLatin1String(f.first));
+        if (!field) return false;
+        fields << field->index();
+    }
+    for (int r : selectedRows()) {
+        bool match = true;
+        int i = 0;
+        for (const auto &f : flags)
+            match = match && items->valueAt(r, fields[i++]).toBool() == f.second;
+        if (match) return true;
+    }
+    return false;
+}
+
 QList<db::Bookmark> TfraPropertyRec::SelectedItems() const {
     db::DataSet *items = dtmTarvex->qryPropItems;
     QList<db::Bookmark> out;
     if (!items->isActive() || items->isEmpty()) return out;
     const int current = items->recNo();
-    QList<int> rows;
-    for (const QModelIndex &i : fraItems->wwDBGrid1->selectionModel()->selectedRows())
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    if (rows.isEmpty()) rows << current;
-    for (int r : rows) {
+    for (int r : selectedRows()) {
         items->setRecNo(r);
         out << items->bookmark();
     }
@@ -724,14 +758,140 @@ void TfraPropertyRec::deleteItems() {
     UpdateActions();
 }
 
+bool TfraPropertyRec::refuseWithoutRights() const {
+    TdtmTarvex *t = dtmTarvex;
+    if (IsFull(t->xsTvxAccessLevel) && !t->xbIsRelease && !t->xbViewMode) return false;
+    ui::MessageBox::warning(QLatin1String(kNoRights));
+    return true;
+}
+
+QString TfraPropertyRec::inmateName() const {
+    const db::DataSet *booking = dtmTarvex->xsJailTableInUse;
+    return FormatPersonName(recText(booking, "FNAME"), recText(booking, "MNAME"), recText(booking, "LNAME"),
+                            recText(booking, "TITLE"));
+}
+
+void TfraPropertyRec::releaseSelectedItems() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    db::DataSet *items = t->qryPropItems;
+    try {
+        if (refuseWithoutRights()) return;
+        if (!p->isActive() || p->isEmpty()) {
+            ui::MessageBox::warning(QStringLiteral("No records to Release or Unrelease"));
+            return;
+        }
+        if (recordReleased()) {
+            ui::MessageBox::warning(
+                QStringLiteral("Record can't be altered. Property record has been returned "
+                               "totally to the inmate or released to a relative."));
+            return;
+        }
+        for (const char *f : {"RECDATE", "RECTIME", "RECOFFNO", "RECOFFNAME"})
+            if (recText(p, f).isEmpty()) {
+                ui::MessageBox::warning(QStringLiteral(
+                    "Cannot release or return Property Items from an incomplete record.\r\n\r\n Either "
+                    "Receive Date, Receive Time, Receive Officer Name or \r\nPersonnel No has not been "
+                    "filled "
+                    "in."));
+                return;
+            }
+        if (!ui::MessageBox::confirm(QStringLiteral("Are you sure you want to release this item record?")))
+            return;
+        QList<TItemForRelease> listed;
+        for (db::Bookmark b : SelectedItems()) {
+            items->gotoBookmark(b);
+            listed << TdmPropertyCommon::GetItemForRelease(*items);
+        }
+        TMniResult to;
+        if (!SelectReleaseRecipient(inmateName(), listed, t, to) || to.PersonName.isEmpty()) return;
+        const QString bookNo = recText(p, "BOOKNO");
+        try {
+            db::inTransaction(*t->dbJAIL, [&] {
+                for (const TItemForRelease &i : listed) {
+                    if (!i.ErrorMessage.isEmpty()) continue; // cash and items already out
+                    items->gotoBookmark(i.BookMark);
+                    items->edit();
+                    items->fieldByName(QStringLiteral("ReleaseName"))->setValue(to.PersonName);
+                    items->fieldByName(QStringLiteral("ReleaseToMni"))->setValue(to.MniNumber);
+                    items->fieldByName(QStringLiteral("ReleasedDateTime"))->setValue(TdtmTarvex::Now());
+                    items->fieldByName(QStringLiteral("Release"))->setValue(true);
+                    items->post();
+                    // On the jail connection, so that the status sees the release not yet committed.
+                    if (const int container = recText(items, "ContainerId").toInt())
+                        dtmJAILCFG->UpdateContainerStatus(recText(items, "LocKey").toInt(), container,
+                                                          QStringLiteral("AVAILABLE"), bookNo, t->dbJAIL);
+                }
+            });
+        } catch (...) {
+            ReopenKeepPosition(items); // rows changed before the failure show what is stored
+            throw;
+        }
+    } catch (const db::Abort &) {
+        // shown where it happened; nothing was changed
+    } catch (const std::exception &e) {
+        fail(e, "actReleaseSelectedItemExecute");
+    }
+    UpdateActions();
+}
+
+void TfraPropertyRec::unreleaseItems() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    db::DataSet *items = t->qryPropItems;
+    try {
+        if (!p->isActive() || p->isEmpty()) {
+            ui::MessageBox::warning(QStringLiteral("No records to Release or Unrelease."));
+            return;
+        }
+        if (recordReleased()) {
+            ui::MessageBox::warning(
+                QStringLiteral("Items can't be unreleased. Property group has been returned "
+                               "to the inmate or released to a relative."));
+            return;
+        }
+        if (refuseWithoutRights()) return;
+        if (!ui::MessageBox::confirm(QStringLiteral("Are you sure you want to unrelease these items?")))
+            return;
+        const QString bookNo = recText(p, "BOOKNO");
+        const QList<db::Bookmark> marked = SelectedItems();
+        try {
+            db::inTransaction(*t->dbJAIL, [&] {
+                for (db::Bookmark b : marked) {
+                    items->gotoBookmark(b);
+                    if (!recFlag(items, "Release")) continue;
+                    items->edit();
+                    items->fieldByName(QStringLiteral("Release"))->setValue(false);
+                    items->fieldByName(QStringLiteral("ReleaseName"))->setValue(QString());
+                    items->fieldByName(QStringLiteral("ReleaseToMni"))->setValue(QString());
+                    items->fieldByName(QStringLiteral("ReleasedDateTime"))->setValue(QVariant());
+                    items->post();
+                    if (const int container = recText(items, "ContainerId").toInt())
+                        dtmJAILCFG->UpdateContainerStatus(recText(items, "LocKey").toInt(), container,
+                                                          QStringLiteral("INUSE"), bookNo, t->dbJAIL);
+                }
+            });
+        } catch (...) {
+            ReopenKeepPosition(items);
+            throw;
+        }
+    } catch (const db::Abort &) {
+        // shown where it happened; nothing was changed
+    } catch (const std::exception &e) {
+        fail(e, "actUnreleaseExecute");
+    }
+    UpdateActions();
+}
+
 void TfraPropertyRec::printReport() {
     TdtmTarvex *t = dtmTarvex;
     try {
-        if (!reportPrinter()) return;
+        if (!PropertyPrintouts().PropertyReport) return;
         const QString propertyNo = recText(t->qryProperty, "PROPERTYNO");
         {
             ui::WaitCursor wait;
-            reportPrinter()(t->xbIsRelease, propertyNo, t->xsTvxNO, t->xsFacilityID);
+            PropertyPrintouts().PropertyReport(t->xbIsRelease, false, propertyNo, t->xsTvxNO,
+                                               t->xsFacilityID);
         }
         t->WriteTarvexTransLog(recText(t->xsJailTableInUse, "BOOKNO"), propertyNo, QString(),
                                QStringLiteral("Print Property"), QStringLiteral("TVXIPROP"), etPrint);

@@ -6,8 +6,10 @@
 #include "PropertyItemCommon.h"
 #include "recordview/IDetailFrameControl.h"
 #include <QFrame>
-#include <functional>
+#include <initializer_list>
+#include <utility>
 
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -65,6 +67,8 @@ public:
     QPushButton *btnEditRecord = nullptr, *btnPrintPropertyReport = nullptr, *btnSaveSoFar = nullptr,
                 *btnSaveAndExit = nullptr, *btnSpellCheck = nullptr;
     TfraJailButton *fraJailButton1 = nullptr;
+    // The items grid's pop-up menu.
+    QAction *actReleaseSelectedItem = nullptr, *actUnrelease = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +81,15 @@ private:
     void viewItem();
     void deleteItems();
     void printReport();
+    void releaseSelectedItems();
+    void unreleaseItems();
+    // The grid rows the item actions work on: the marked ones, else the current one.
+    QList<int> selectedRows() const;
+    // One of those rows has the flags wanted (field name, value).
+    bool anySelectedItem(std::initializer_list<std::pair<const char *, bool>> flags) const;
+    // "No rights to change this record." on a read-only booking or without the run level (told).
+    bool refuseWithoutRights() const;
+    QString inmateName() const;
     void spellCheck();
     void closeButton();
     bool editing() const;
@@ -85,12 +98,6 @@ private:
     bool requireLocationAndOfficer();
     void fail(const std::exception &e, const char *procedure);
 };
-
-// Prints the property report of one record (released booking, property number, booking number,
-// facility); the report registers it. Without one the print button stays off.
-using TPropertyReportPrinter = std::function<void(bool released, const QString &propertyNo,
-                                                  const QString &bookNo, const QString &facility)>;
-void RegisterPropertyReportPrinter(TPropertyReportPrinter printer);
 
 // Plugs the property record into the detail host (kind 1).
 void RegisterPropertyFrame();

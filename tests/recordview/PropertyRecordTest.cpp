@@ -12,6 +12,7 @@
 #include "platform/db/Formats.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -335,6 +336,95 @@ TEST_P(PropertyRecordTest, LocationChangeClearsTheItemsContainers) {
                   .toInt(),
               1);
     EXPECT_EQ(auditRows(QStringLiteral("Property Location Changed"), etAdd), 1);
+}
+
+// Items go one by one from the frame's pop-up menu: the shirt and the kept ring to a typed name
+// (the belt keeps container 2 in use), then the belt (container 2 free again); unreleasing the
+// shirt puts it back in container 2, in use again. An incomplete record is refused.
+TEST_P(PropertyRecordTest, ReleasingAndUnreleasingSelectedItems) {
+    storedRecord("PROP0001", 1, {{"SHIRT", "2"}, {"BELT", "2"}, {"RING", ""}});
+    jail->execute(QStringLiteral("UPDATE TVXIPROP SET RECDATE = :D, RECTIME = :T"),
+                  {{QStringLiteral("D"), QDateTime(QDate(2026, 3, 1), QTime())},
+                   {QStringLiteral("T"), QDateTime(QDate(2026, 3, 1), QTime(9, 30))}});
+    jail->execute(QStringLiteral("UPDATE CFGPROPC SET AVAILABLE = 0 WHERE CONTAINERID = :C"),
+                  {{QStringLiteral("C"), containerId(room, "2")}});
+    auto released = [&](const char *description) {
+        return jail
+            ->scalar(QStringLiteral("SELECT RELEASE FROM TVXPITEMS WHERE DESCRIPTION = :D"),
+                     {{QStringLiteral("D"), QLatin1String(description)}})
+            .toBool();
+    };
+    auto receiver = [&](const char *description) {
+        return jail
+            ->scalar(QStringLiteral("SELECT RELEASENAME FROM TVXPITEMS WHERE DESCRIPTION = :D"),
+                     {{QStringLiteral("D"), QLatin1String(description)}})
+            .toString();
+    };
+    auto select = [](TfraPropertyRec *f, std::initializer_list<int> rows) {
+        QTableView *grid = f->fraItems->wwDBGrid1;
+        grid->clearSelection();
+        for (int r : rows)
+            grid->selectionModel()->select(grid->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    auto toRelative = [](const char *name) {
+        return [name](ui::ModalWindow &w) {
+            w.setText("edtName", name);
+            w.click("btnReleaseProperty");
+        };
+    };
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            auto *f = h.widget()->findChild<TfraPropertyRec *>();
+            ASSERT_TRUE(f);
+            select(f, {0, 2});
+            EXPECT_FALSE(f->actUnrelease->isEnabled()) << "nothing selected is released";
+            ASSERT_TRUE(f->actReleaseSelectedItem->isEnabled());
+            boxes.expect(QStringLiteral("Are you sure you want to release this item record?"), ui::Yes);
+            f->actReleaseSelectedItem->trigger();
+            EXPECT_TRUE(released("SHIRT"));
+            EXPECT_TRUE(released("RING"));
+            EXPECT_FALSE(released("BELT"));
+            EXPECT_FALSE(containerFree("2"));
+
+            select(f, {1});
+            boxes.expect(QStringLiteral("Are you sure you want to release this item record?"), ui::Yes);
+            f->actReleaseSelectedItem->trigger();
+            EXPECT_TRUE(containerFree("2"));
+
+            select(f, {0, 1});
+            EXPECT_FALSE(f->actReleaseSelectedItem->isEnabled()) << "all selected are out";
+            select(f, {0});
+            ASSERT_TRUE(f->actUnrelease->isEnabled());
+            boxes.expect(QStringLiteral("Are you sure you want to unrelease these items?"), ui::Yes);
+            f->actUnrelease->trigger();
+
+            jail->execute(QStringLiteral("UPDATE TVXIPROP SET RECOFFNO = NULL"));
+            dtmTarvex->qryProperty->refreshRecord();
+            boxes.expect(ui::BoxIcon::Warning,
+                         QStringLiteral("Cannot release or return Property Items from an incomplete "
+                                        "record.\r\n\r\n Either Receive Date, Receive Time, Receive Officer "
+                                        "Name or \r\nPersonnel No has not been filled in."));
+            select(f, {0});
+            f->actReleaseSelectedItem->trigger();
+            h.click("bbButton");
+        });
+        driver.then("frmPropertyRelease", toRelative("jane roe"));
+        driver.then("frmPropertyRelease", toRelative("joe roe"));
+        rv->fraTvxInmRecView1->btnViewProperty->click();
+        driver.verify();
+        boxes.verify();
+    });
+    EXPECT_FALSE(released("SHIRT"));
+    EXPECT_EQ(receiver("SHIRT"), "");
+    EXPECT_TRUE(jail->scalar(QStringLiteral("SELECT ReleasedDateTime FROM TVXPITEMS WHERE DESCRIPTION = "
+                                            "'SHIRT'"))
+                    .isNull());
+    EXPECT_EQ(receiver("RING"), "JANE ROE");
+    EXPECT_EQ(receiver("BELT"), "JOE ROE");
+    EXPECT_FALSE(containerFree("2"));
 }
 
 // Editing an item: its photo is stored with who added it, a cleared photo leaves an empty photo

@@ -4,9 +4,11 @@
 #include "foundation/data/TransLog.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
+#include "recordview/fraTvxInmRecView.h"
 #include "reports/dmTvxInmateDetailsPropertyReport.h"
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 
 using namespace rvtest;
 
@@ -159,6 +161,28 @@ TEST_P(PropertyReportTest, RecordViewMenusPrintTheReportAndTheTag) {
     });
     EXPECT_EQ(printRows("B1"), 1);
     EXPECT_EQ(auditRows(QStringLiteral("Inmate Reports, Identifications, Property Tag"), etPrint), 1);
+}
+
+// The property record's own print button prints its record only, through the same report.
+TEST_P(PropertyReportTest, TheRecordFramePrintsItsRecordOnly) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        rv->NavigateTabs(tabProperty);
+        rv->UpdateActions();
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [](ui::ModalWindow &h) {
+            h.click("btnPrintPropertyReport");
+            h.click("bbButton");
+        });
+        rv->fraTvxInmRecView1->btnViewProperty->click();
+        driver.verify();
+        w.click("btnCloseCancel");
+    });
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(texts("txtPropertyNo"), QStringList{"PROP0001"});
+    EXPECT_EQ(auditRows(QStringLiteral("Print Property"), etPrint), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PropertyReportTest, ::testing::ValuesIn(tvxtest::backends()),
