@@ -15,6 +15,7 @@
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
 #include "reports/dmTvxInmateDetailsPropertyReport.h"
+#include "reports/dmTvxInmateDetailsReleaseReport.h"
 #include "reports/dmOnHoldRpt.h"
 #include "reports/dmWeekenderAbsenceRpt.h"
 #include "reports/frmCellHistoryRpt.h"
@@ -61,7 +62,18 @@ void RegisterReportLaunches() {
                                                    released, allRecords, propertyNo, bookNo, facilityID);
                                            })({dtmTarvex->xsTvxUserName, facilityID, 0, bookNo});
                           },
-                          &PrintPropertyTag});
+                          &PrintPropertyTag,
+                          // The release sheet prints the rows the record view read, on its device.
+                          [](db::DataSet &header, db::DataSet &cases, db::DataSet &charges,
+                             db::DataSet &dispositions, bool toScreen) {
+                              moduleLaunch(dtmTvxInmateDetailsReleaseReport,
+                                           [&](TdtmTvxInmateDetailsReleaseReport &m, int) {
+                                               m.Bind(&header, &cases, &charges, &dispositions);
+                                               m.PreviewOnScreen = toScreen;
+                                               m.PrintReleaseSheet();
+                                           })(
+                                  {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QString()});
+                          }});
     RegisterKvxReportLaunch(
         QStringLiteral("InactiveLongReport1Click"),
         moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongInactiveRpt(); }));

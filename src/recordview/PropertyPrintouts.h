@@ -1,9 +1,11 @@
 #pragma once
-// The property printouts that the record view and the property record frame offer live in the
-// reports subsystem above them; start-up registers them here. Until then they are not offered.
+// The printouts of report modules that the record view and the property record frame offer live
+// in the reports subsystem above them; start-up registers them here. Until then they are not
+// offered.
 #include <QString>
 #include <functional>
 
+class TKvxMSQuery;
 namespace db {
 class DataSet;
 }
@@ -15,7 +17,17 @@ struct TPropertyPrintouts {
         PropertyReport;
     // The property tag of the booking row's current record.
     std::function<void(db::DataSet &booking)> PropertyTag;
+    // The release sheet over the booking header, its cases, their charges and their dispositions,
+    // read by the record view (open datasets); to the printer, or previewed when `toScreen`. The
+    // module lives for the one print; failures propagate.
+    std::function<void(db::DataSet &header, db::DataSet &cases, db::DataSet &charges,
+                       db::DataSet &dispositions, bool toScreen)>
+        ReleaseSheet;
 };
 
 void SetPropertyPrintouts(TPropertyPrintouts printouts);
 const TPropertyPrintouts &PropertyPrintouts();
+
+// The booking header of a printout on a scratch query: every column of the booking `bookNo` of
+// the facility xsFacilityID (trimmed), in TVXHISTO when `history`, else in TARVEX.
+void OpenBookingHeader(TKvxMSQuery &q, bool history, const QString &bookNo);

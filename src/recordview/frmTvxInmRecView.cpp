@@ -1540,6 +1540,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     connect(f->btnAddMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actAddMoveExecute);
     connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
     buildIssuedPropertyActions();
+    buildReportsMenu();
     buildPropertyPrintouts();
     buildPropertyReleaseActions();
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);

@@ -86,6 +86,13 @@ public:
     // --- property printouts (PropertyPrintouts.cpp) -------------------------------------------
     void Property1Click();
     void PropertyTag1Click();
+    // --- release sheet (ReleaseSheet.cpp) -------------------------------------------------------
+    // Prints the booking's release sheet with its cases, charges and dispositions to the printer.
+    // During a release (xbCallOnInmateRelease, set by the release) it reads TARVEX whatever the
+    // window shows and first asks whether to preview instead. Writes one print row. A failure is
+    // raised again with " / procedure: TfrmTvxInmRecView.ReleaseSheet1Click" appended, so that a
+    // release can roll back.
+    void ReleaseSheet1Click();
 
     // --- components ---------------------------------------------------------------------------
     QAction *actSaveInmateSoFar = nullptr, *actSaveAndExit = nullptr, *actInmateRecordCancel = nullptr,
@@ -170,6 +177,7 @@ private:
     void buildIssuedPropertyActions();
     void updateIssuedPropertyActions();
     void buildPropertyPrintouts();
+    void buildReportsMenu();
     void buildPropertyReleaseActions();
     void updatePropertyReleaseActions();
 

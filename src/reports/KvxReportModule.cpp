@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Money.h"
+#include "platform/report/Devices.h"
 #include "platform/report/Document.h"
 #include "platform/report/Engine.h"
 #include "platform/report/PreviewWindow.h"
@@ -174,10 +175,10 @@ void TKvxReportModule::AddStandardFooter(report::Report &rpt) {
     name->font = font;
 }
 
-void TKvxReportModule::Preview(report::Report &rpt, bool zoomToWidth) {
+void TKvxReportModule::Preview(report::Report &rpt, bool zoomToWidth, bool wholeFirst) {
     // The first page shows as soon as it is laid out; the window generates the rest.
     report::GenerateOptions first;
-    first.firstPages = 1;
+    first.firstPages = wholeFirst ? 0 : 1;
     report::Document doc = report::generate(rpt, first);
     report::PreviewOptions options;
     if (doc.partial)
@@ -190,6 +191,13 @@ void TKvxReportModule::Preview(report::Report &rpt, bool zoomToWidth) {
     options.beforePrint = [] { return CheckPrinterInstalled(); };
     ui::setScreenCursor(Qt::ArrowCursor);
     report::preview(doc, options, QApplication::activeWindow());
+}
+
+void TKvxReportModule::Print(report::Report &rpt) {
+    report::Document doc = report::generate(rpt);
+    ui::setScreenCursor(Qt::ArrowCursor);
+    if (!CheckPrinterInstalled()) return;
+    report::print(doc, QApplication::activeWindow());
 }
 
 bool TKvxReportModule::AskDateTimeRange(QString &DateStart, QString &TimeStart, QString &DateEnd,
@@ -319,6 +327,10 @@ QString trimmed(const report::Pipeline &p, const QString &field) {
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 } // namespace
+
+QString Trimmed(const report::Pipeline &p, const char *field) {
+    return p.text(QLatin1String(field)).trimmed();
+}
 
 QString InmateName(const report::Pipeline &p, int width) {
     return FormatPersonName(trimmed(p, QStringLiteral("FNAME")), trimmed(p, QStringLiteral("MNAME")),

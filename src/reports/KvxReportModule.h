@@ -65,8 +65,13 @@ public:
     // Letter landscape with the frame's margins.
     static void SetLandscapeLetter(report::Report &rpt);
 
-    // Generates and shows the layout in the preview window (maximised).
-    void Preview(report::Report &rpt, bool zoomToWidth = false);
+    // Generates and shows the layout in the preview window (maximised). The window shows the first
+    // page at once and generates the rest while it is open, unless `wholeFirst`: then everything is
+    // generated before it opens, for data that may change once the program takes events again.
+    void Preview(report::Report &rpt, bool zoomToWidth = false, bool wholeFirst = false);
+    // Generates the layout and prints it through the print dialog, when a printer is installed
+    // (else the warning of CheckPrinterInstalled).
+    void Print(report::Report &rpt);
 
     report::Pipeline *ppCFGLOGO();
 
@@ -113,6 +118,7 @@ std::function<bool()> GuardSealedCase(report::Band &header, const report::Pipeli
 // Texts that many layouts compute from the row they print (the pipeline's current row).
 namespace ReportTexts {
 bool IsTrue(const report::Pipeline &p, const QString &field); // bits, numbers and "T"/"Y" texts
+QString Trimmed(const report::Pipeline &p, const char *field); // the field's display text, trimmed
 QString InmateName(const report::Pipeline &p, int width = 0);
 QString Cell(const report::Pipeline &p);            // "Cell not assigned."
 QString ClassCode(const report::Pipeline &p);       // "Not assigned."

@@ -31,14 +31,6 @@ const char *const kItemsSql =
     "(SELECT MIN(C.LongDescr) FROM Cfg..CfgChoices C (READUNCOMMITTED) WHERE C.ChoiceID = pi.GROUPID) AS "
     "PropertyType FROM TVXPITEMS pi";
 
-QString trimmedText(const report::Pipeline &p, const char *field) {
-    return p.text(QLatin1String(field)).trimmed();
-}
-
-bool flag(const report::Pipeline &p, const char *field) {
-    return ReportTexts::IsTrue(p, QLatin1String(field));
-}
-
 QString orNoComments(const report::Pipeline &p) {
     return p.isNull(QStringLiteral("COMMENTS")) ? QStringLiteral("No comments available.")
                                                 : p.text(QStringLiteral("COMMENTS"));
@@ -164,10 +156,10 @@ void TdtmTvxInmateDetailsPropertyReport::buildLayout(const QString &openText, co
     report::Pipeline *booking = ppTarvex.get();
     report::Pipeline *record = ppProperty.get();
     auto bookingText = [booking](const char *field) {
-        return [booking, field] { return trimmedText(*booking, field); };
+        return [booking, field] { return ReportTexts::Trimmed(*booking, field); };
     };
     auto recordText = [record](const char *field) {
-        return [record, field] { return trimmedText(*record, field); };
+        return [record, field] { return ReportTexts::Trimmed(*record, field); };
     };
 
     // Title: agency, title, logos and the inmate's name.
@@ -200,7 +192,7 @@ void TdtmTvxInmateDetailsPropertyReport::buildLayout(const QString &openText, co
     report::Group *g = rpt.addGroup(QStringLiteral("Property"), record, QStringLiteral("PROPERTYNO"));
     g->keepTogether = true;
     g->onBreak = [this, record](report::Group &) {
-        if (flag(*record, "PROPRELEASE")) FHasReleasedProperty = true;
+        if (ReportTexts::IsTrue(*record, "PROPRELEASE")) FHasReleasedProperty = true;
     };
     report::Band &gh = g->header;
     Caption(gh, QStringLiteral("lblPropertyNo"), 0, 2, 30, QStringLiteral("Property Number:"));
@@ -258,7 +250,9 @@ void TdtmTvxInmateDetailsPropertyReport::buildLayout(const QString &openText, co
     items->pipeline = ppPropItems.get();
     d.height = 7;
     report::Pipeline *item = ppPropItems.get();
-    auto itemText = [item](const char *field) { return [item, field] { return trimmedText(*item, field); }; };
+    auto itemText = [item](const char *field) {
+        return [item, field] { return ReportTexts::Trimmed(*item, field); };
+    };
     report::Band &id = items->detail;
     Text(id, QStringLiteral("txtPropItemNo"), 0, 0.5, 24, itemText("PROPITEMNO"));
     Text(id, QStringLiteral("txtQty"), 24, 0.5, 10, itemText("QTY"));
@@ -274,9 +268,10 @@ void TdtmTvxInmateDetailsPropertyReport::buildLayout(const QString &openText, co
     description->wordWrap = true;
     description->stretch = true;
     Text(id, QStringLiteral("txtContainer"), 108, 0.5, 30, [item] {
-        if (flag(*item, "KeptByInmate")) return QStringLiteral("Kept By Inmate");
-        if (flag(*item, "CASH") && flag(*item, "InInmateAccount")) return QStringLiteral("Inmate Account");
-        return trimmedText(*item, "LOCATION");
+        if (ReportTexts::IsTrue(*item, "KeptByInmate")) return QStringLiteral("Kept By Inmate");
+        if (ReportTexts::IsTrue(*item, "CASH") && ReportTexts::IsTrue(*item, "InInmateAccount"))
+            return QStringLiteral("Inmate Account");
+        return ReportTexts::Trimmed(*item, "LOCATION");
     });
     checkBox(id, QStringLiteral("chkCash"), 138, 0.75, "CASH", item);
     Text(id, QStringLiteral("txtCashAmount"), 143, 0.5, 19, [item] {
@@ -345,7 +340,7 @@ void PrintPropertyTag(db::DataSet &booking) {
     name->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
     ReportLayout::ShrinkToFit(*name);
     report::Element *bookNo = ReportLayout::Text(
-        d, QStringLiteral("txtBookNo"), 0, 6, w, [&pp] { return trimmedText(pp, "BOOKNO"); },
+        d, QStringLiteral("txtBookNo"), 0, 6, w, [&pp] { return ReportTexts::Trimmed(pp, "BOOKNO"); },
         Qt::AlignCenter);
     bookNo->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
     report::Element *bar =

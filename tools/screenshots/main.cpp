@@ -77,6 +77,7 @@
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
 #include "reports/dmWeekenderAbsenceRpt.h"
+#include "reports/faReportPreviewer.h"
 #include "reports/frmCellHistoryRpt.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -86,6 +87,8 @@
 #include <QLabel>
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -418,6 +421,35 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                 ShowReleaseValidationWarnings(dtmTarvex->xsTvxNO, &warnings);
             });
             ui::setResponder(passing);
+        }
+        {
+            // The Reports menu dropped down from the menu bar, photographed with the window under it.
+            auto *bar = rv->findChild<QMenuBar *>();
+            bar->setActiveAction(rv->mmReports->menuAction());
+            QCoreApplication::processEvents();
+            const QRect area = rv->frameGeometry().united(rv->mmReports->geometry());
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                .save(QDir(g_out).filePath(QStringLiteral("59d-RecordView-ReportsMenu.png")));
+            g_saved << QDir(g_out).filePath(QStringLiteral("59d-RecordView-ReportsMenu.png"));
+            rv->mmReports->hide();
+        }
+        {
+            // This booking's release sheet as the printer gets it: PDF, and its first page as PNG.
+            SetPrinterPresenceForTests([] { return true; });
+            const report::PrintHandler before = report::setPrintHandler([](const report::Document &doc) {
+                const QString name = g_out + QStringLiteral("/59e-ReleaseSheet");
+                if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return false;
+                g_saved << name + QStringLiteral(".pdf");
+                QProcess::execute(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-png"),
+                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                   QStringLiteral("1"), name + QStringLiteral(".pdf"), name});
+                return true;
+            });
+            rv->ReleaseSheet1Click();
+            report::setPrintHandler(before);
+            SetPrinterPresenceForTests({});
         }
         rv->NavigateTabs(tabInfo);
         if (dtmTarvex->xsJailTableInUse->isEditing()) dtmTarvex->xsJailTableInUse->cancel();

@@ -180,4 +180,22 @@ bool printerInstalled() {
     return !QPrinterInfo::availablePrinters().isEmpty();
 }
 
+namespace {
+PrintHandler &printHandlerSlot() {
+    static PrintHandler h;
+    return h;
+}
+} // namespace
+
+PrintHandler setPrintHandler(PrintHandler handler) {
+    PrintHandler old = std::move(printHandlerSlot());
+    printHandlerSlot() = std::move(handler);
+    return old;
+}
+
+bool print(const Document &doc, QWidget *parent) {
+    if (printHandlerSlot()) return printHandlerSlot()(doc);
+    return printWithDialog(doc, parent);
+}
+
 } // namespace report

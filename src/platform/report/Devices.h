@@ -2,6 +2,7 @@
 // The output devices of a generated report.
 #include "Document.h"
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QPrinter;
@@ -33,5 +34,11 @@ bool printDocument(const Document &doc, QPrinter &printer, int from = 0, int to 
 bool printWithDialog(const Document &doc, QWidget *parent);
 // Whether the system has a printer at all.
 bool printerInstalled();
+// Straight to the printer: the print dialog, then the pages it chose, unless a handler is installed
+// (tests, tools): then the handler receives the document instead. False when nothing was printed.
+// setPrintHandler answers the handler that was installed before.
+using PrintHandler = std::function<bool(const Document &)>;
+PrintHandler setPrintHandler(PrintHandler handler);
+bool print(const Document &doc, QWidget *parent);
 
 } // namespace report

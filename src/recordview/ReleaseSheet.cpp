@@ -1,0 +1,82 @@
+// The release sheet of the record view's Reports menu, which the release prints inside its
+// transaction as well.
+#include "PropertyPrintouts.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/data/FieldText.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "frmTvxInmRecView.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+#include <QCoreApplication>
+#include <QEventLoop>
+
+void TfrmTvxInmRecView::ReleaseSheet1Click() {
+    TdtmTarvex *t = dtmTarvex;
+    TKvxMSQuery *const scratch[] = {t->qryGeneric, t->qryGeneric2, t->qryGeneric3, t->qryGeneric4};
+    struct Finally {
+        TKvxMSQuery *const (&q)[4];
+        ~Finally() {
+            for (TKvxMSQuery *d : q)
+                d->close();
+            ui::setScreenCursor(Qt::ArrowCursor);
+        }
+    } finally{scratch};
+    try {
+        if (!PropertyPrintouts().ReleaseSheet)
+            throw db::Error(QStringLiteral("The release sheet is not part of this program."));
+        ui::setScreenCursor(Qt::WaitCursor);
+        // During a release the row is still in TARVEX, about to move, whatever the window shows.
+        const bool history = t->xsJailDataSourceInUse == t->dtsJailHistory && !xbCallOnInmateRelease;
+        const QString table = history ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX");
+        db::DataSet *inUse = t->xsJailDataSourceInUse ? t->xsJailDataSourceInUse->dataSet() : nullptr;
+        const QString bookNo = CurrentRowText(inUse, "BOOKNO");
+
+        // Signature capture is not part of the program, so the sheet is never signed: it goes to
+        // the printer, or to the preview when the officer asks for it during a release.
+        bool toScreen = false;
+        if (xbCallOnInmateRelease) {
+            ui::setScreenCursor(Qt::ArrowCursor);
+            toScreen = ui::MessageBox::confirm(QStringLiteral("Show release information report preview?"));
+            ui::setScreenCursor(Qt::WaitCursor);
+        }
+        // Repaint what the question uncovered, taking no input while a release may be under way,
+        // before the rows are read: idle updates reuse the scratch datasets.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+        OpenBookingHeader(*t->qryGeneric, history, bookNo);
+        // The detail queries name the table in use from the two fixed names above only.
+        const struct {
+            TKvxMSQuery *q;
+            const char *sql;
+        } details[] = {
+            {t->qryGeneric2,
+             "SELECT c.* FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM "
+             "%1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) ORDER BY c.CASENO"},
+            {t->qryGeneric3,
+             "SELECT ch.* FROM TVXCHARGE ch (READUNCOMMITTED) WHERE ch.BOOKNO IN (SELECT c.BOOKNO "
+             "FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM %1 j "
+             "(READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO)) ORDER BY ch.CASENO, ch.CHARGENO"},
+            {t->qryGeneric4,
+             "SELECT d.* FROM TVXDISPO d (READUNCOMMITTED) WHERE d.BOOKNO IN (SELECT c.BOOKNO "
+             "FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM %1 j "
+             "(READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO)) ORDER BY d.CASENO"},
+        };
+        for (const auto &d : details) {
+            d.q->close();
+            d.q->setSql(QString::fromLatin1(d.sql).arg(table));
+            d.q->setParam(QStringLiteral("BOOKNO"), bookNo);
+            d.q->open();
+        }
+        t->WriteTarvexTransLog(bookNo, CurrentRowText(inUse, "KORVID"), QString(),
+                               QStringLiteral("Inmate Reports, Release Sheet"), QStringLiteral("TARVEX"),
+                               etPrint);
+        PropertyPrintouts().ReleaseSheet(*t->qryGeneric, *t->qryGeneric2, *t->qryGeneric3, *t->qryGeneric4,
+                                         toScreen);
+    } catch (const std::exception &e) {
+        throw db::Error(QString::fromUtf8(e.what()) +
+                        QStringLiteral(" / procedure: TfrmTvxInmRecView.ReleaseSheet1Click"));
+    }
+}

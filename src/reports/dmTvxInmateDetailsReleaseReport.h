@@ -1,0 +1,42 @@
+#pragma once
+// The release sheet of one booking: the inmate, the booking, the release data of its row (date,
+// officers, holds, reasons, comments) and each of its cases with their charges and dispositions.
+// The caller reads the rows and binds them; the module lays them out and prints or previews.
+#include "KvxReportModule.h"
+#include <memory>
+
+namespace report {
+class Pipeline;
+class Report;
+} // namespace report
+namespace db {
+class DataSet;
+}
+
+class TdtmTvxInmateDetailsReleaseReport : public TKvxReportModule {
+    Q_OBJECT
+public:
+    explicit TdtmTvxInmateDetailsReleaseReport(QObject *owner = nullptr);
+    ~TdtmTvxInmateDetailsReleaseReport() override;
+
+    // The booking row (its current record), its cases, their charges and dispositions.
+    std::unique_ptr<report::Pipeline> ppInmateInfo, ppCases, ppCharges, ppTvxDispo;
+    std::unique_ptr<report::Report> rptRelease;
+    // Where the sheet goes: the printer (the print dialog), or the preview window.
+    bool PreviewOnScreen = false;
+
+    // Binds the pipelines to open datasets: the booking header, its cases by case number, their
+    // charges and their dispositions (both read for the booking, linked here by case).
+    void Bind(db::DataSet *header, db::DataSet *cases, db::DataSet *charges, db::DataSet *dispositions);
+    // Lays the sheet out over the bound rows and prints or previews it; failures propagate.
+    void PrintReleaseSheet();
+
+private:
+    void buildLayout();
+};
+
+extern TdtmTvxInmateDetailsReleaseReport *dtmTvxInmateDetailsReleaseReport;
+
+// The release reasons checked on the booking row, each with its detail, in the order of the
+// Release tab ("Time Served; Transferred: COUNTY JAIL ..."); empty when none is checked.
+QString ReleaseReasonsText(const report::Pipeline &booking);
