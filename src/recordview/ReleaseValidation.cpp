@@ -284,6 +284,13 @@ bool RunReleaseChecks(db::DataSet &booking, QWidget *releaseControls, const QStr
     }
 }
 
+QString ReleaseInmateName(db::DataSet &booking) {
+    return fieldTextOf(booking, "LNAME") + QStringLiteral(", ") + fieldTextOf(booking, "FNAME") +
+           QLatin1Char(' ') + fieldTextOf(booking, "MNAME");
+}
+
 bool TfrmTvxInmRecView::InmateCanBeReleased() {
+    // The windows name the inmate of the row being released, whatever the module held before.
+    dtmTarvex->xsInmateName = ReleaseInmateName(*booking());
     return RunReleaseChecks(*booking(), fraTvxInmRecView1, dtmTarvex->xsInmateName);
 }

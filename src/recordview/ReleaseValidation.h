@@ -27,6 +27,9 @@ struct TReleaseValidation {
 };
 TReleaseValidation ValidateRelease(db::DataSet &booking);
 
+// The inmate as the release names it: last name + ", " + first name + " " + middle name.
+QString ReleaseInmateName(db::DataSet &booking);
+
 // The check run before a release: errors are listed, marked and stop it; warnings are listed and
 // the officer chooses. True when the release may go on. A failure is raised with the run's suffix.
 bool RunReleaseChecks(db::DataSet &booking, QWidget *releaseControls, const QString &inmateName);

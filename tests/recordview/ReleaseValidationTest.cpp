@@ -344,5 +344,34 @@ TEST_P(ReleaseValidationTest, WarningWindowLetsTheOfficerChoose) {
     });
 }
 
+// Both windows and the closing box name the inmate of the row being released, last name, first
+// and middle name, whatever the booking module held before (here the booking number).
+TEST_P(ReleaseValidationTest, TheWindowsNameTheInmate) {
+    onReadyBooking([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ready();
+        set("MNAME", QStringLiteral("CAROL"));
+        row(QStringLiteral("INSERT INTO TvxIssuedProp (BookNo, Returned, UNIQUEKEY) VALUES ('B1', 0, :K)"));
+        const QString name = QStringLiteral("ADAMS, ANN CAROL");
+        for (bool error : {true, false}) {
+            SCOPED_TRACE(error ? "errors" : "warnings");
+            set("HOLD", error);
+            dtmTarvex->xsInmateName = dtmTarvex->xsTvxNO;
+            ui::ScriptedResponder boxes;
+            boxes.expect(QStringLiteral("Inmate [") + name + QStringLiteral("] was not released."));
+            ui::ModalDriver driver;
+            driver.then(error ? "frmReleaseValidationErrors" : "frmReleaseValidationWarnings",
+                        [&](ui::ModalWindow &e) {
+                            EXPECT_EQ(e.text("lblInmate"), QStringLiteral("Inmate:"));
+                            EXPECT_EQ(e.text("lblInmateName"), name);
+                            e.click(error ? "btnOK" : "btnCancelRelease");
+                        });
+            EXPECT_FALSE(rv->InmateCanBeReleased());
+            driver.verify();
+            boxes.verify();
+            EXPECT_EQ(dtmTarvex->xsInmateName, name);
+        }
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ReleaseValidationTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);

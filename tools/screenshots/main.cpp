@@ -412,13 +412,13 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                 TValidationList errors;
                 AddReleaseErrorRules(errors, *b, rv);
                 errors.Validate();
-                ShowReleaseValidationErrors(dtmTarvex->xsTvxNO, &errors);
+                ShowReleaseValidationErrors(ReleaseInmateName(*b), &errors);
             });
             shootModal(QStringLiteral("59c-ReleaseValidationWarnings"), [b] {
                 TValidationList warnings;
                 AddReleaseWarningRules(warnings, *b);
                 warnings.Validate();
-                ShowReleaseValidationWarnings(dtmTarvex->xsTvxNO, &warnings);
+                ShowReleaseValidationWarnings(ReleaseInmateName(*b), &warnings);
             });
             ui::setResponder(passing);
         }
