@@ -10,6 +10,7 @@
 #include "foundation/forms/fraJailButton.h"
 #include "frmPropertyAddEdit.h"
 #include "frmPropertyRelease.h"
+#include "frmPropertySwitchContainer.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -56,6 +58,34 @@ bool recFlag(const db::DataSet *d, const char *field) {
     const db::Field *f = d->findField(QLatin1String(field));
     return f && f->asBoolean();
 }
+
+// The record locks on every item of a property record, held while the whole record is worked on
+// (a location change, a whole-record release or undo, a container switch). Taking them raises the
+// lock's refusal; they are given back however the work ends.
+class RecordItemLocks {
+public:
+    RecordItemLocks(db::Connection *connection, const QString &bookNo, const QString &propertyNo)
+        : m_connection(connection), m_keys{{QStringLiteral("BOOKNO"), bookNo},
+                                           {QStringLiteral("PROPERTYNO"), propertyNo}} {
+        LockRecordsWhere(m_connection, QStringLiteral("TVXPITEMS"), QLatin1String(kItemsOfRecord), nullptr,
+                         m_keys);
+    }
+    ~RecordItemLocks() {
+        try {
+            UnlockRecordsWhere(m_connection, QStringLiteral("TVXPITEMS"), QLatin1String(kItemsOfRecord),
+                               m_keys);
+        } catch (const std::exception &) {
+            // A lock that cannot be given back ends with the session.
+        }
+    }
+    RecordItemLocks(const RecordItemLocks &) = delete;
+    RecordItemLocks &operator=(const RecordItemLocks &) = delete;
+
+private:
+    static constexpr const char *kItemsOfRecord = "BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO";
+    db::Connection *m_connection;
+    db::Params m_keys;
+};
 
 // The items grid's rules: italics for an item with comments, the cash, kept and released flags
 // in their colours.
@@ -140,6 +170,8 @@ TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
         c->setObjectName(QLatin1String(name));
         if (dtmMastCfg)
             c->setListSource(dtmMastCfg->tblEmpMast, QStringLiteral("NAME"), QStringLiteral("NAME"));
+        c->setListColumns({{QStringLiteral("NAME"), QStringLiteral("Name"), 26},
+                           {QStringLiteral("PERNO"), QStringLiteral("PER. NO."), 10}});
         ui::bindLookupCombo(c, p, QLatin1String(field));
         return c;
     };
@@ -158,12 +190,18 @@ TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
     cbLocation->setToolTip(QStringLiteral("Select  A Property Location"));
     cbLocation->setListSource(dtmJAILCFG->qryPropertyLocations, QStringLiteral("LOCKEY"),
                               QStringLiteral("LOCATION"));
+    // Whether a location still has room: its containers, how many hold items of inmates in jail.
+    cbLocation->setListColumns({{QStringLiteral("LOCATION"), QStringLiteral("Description"), 24},
+                                {QStringLiteral("LOCATIONCODE"), QStringLiteral("Code"), 7},
+                                {QStringLiteral("ContainersOnLocation"), QStringLiteral("On\nLocation"), 9},
+                                {QStringLiteral("AmountUse2"), QStringLiteral("In\nUse"), 6},
+                                {QStringLiteral("Full"), QStringLiteral("Full"), 5}});
+    cbLocation->installEventFilter(this);
     ui::bindLookupCombo(cbLocation, p, QStringLiteral("LOCKEY"));
     cbRecOfficer = officer(gbRecord, "cbRecOfficer", "RECOFFNAME");
     edtRecOffNo = lineEdit(gbRecord, "edtRecOffNo", "RECOFFNO", true);
     chkReleaseAllItems = new QCheckBox(QStringLiteral("Release All Items"), gbRecord);
     chkReleaseAllItems->setObjectName(QStringLiteral("chkReleaseAllItems"));
-    chkReleaseAllItems->setEnabled(false); // the release of whole records is wired by its own part
     left->addRow(QStringLiteral("Received"), pair(dtpRecDate, dtpRecTime));
     left->addRow(QStringLiteral("Select  A Property Location"), cbLocation);
     left->addRow(QStringLiteral("Receiving Officer"), pair(cbRecOfficer, edtRecOffNo));
@@ -183,8 +221,6 @@ TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
     btnReleaseToInmate->setObjectName(QStringLiteral("btnReleaseToInmate"));
     btnReleaseToRelative = new QPushButton(QStringLiteral("Release To A Relative"), gbRelease);
     btnReleaseToRelative->setObjectName(QStringLiteral("btnReleaseToRelative"));
-    for (QPushButton *b : {btnReleaseToInmate, btnReleaseToRelative})
-        b->setEnabled(false); // wired by the release of whole records
     right->addRow(QStringLiteral("Returned"), pair(dtpRetDate, dtpRetTime));
     right->addRow(QStringLiteral("Returning Officer"), pair(cbRetOfficer, edtRetOffNo));
     right->addRow(QStringLiteral("Released To:"), edtReleasedTo);
@@ -269,6 +305,13 @@ TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
     memComments->setObjectName(QStringLiteral("memComments"));
     ui::bindMemo(memComments, p, QStringLiteral("COMMENTS"));
     memComments->installEventFilter(this);
+    // Typing never leaves text selected behind it.
+    connect(memComments, &QPlainTextEdit::textChanged, this, [this] {
+        QTextCursor c = memComments->textCursor();
+        if (!c.hasSelection()) return;
+        c.clearSelection();
+        memComments->setTextCursor(c);
+    });
     gl->addWidget(memComments);
     commentsLayout->addWidget(gbComments);
 
@@ -330,10 +373,31 @@ TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
     actReleaseSelectedItem->setObjectName(QStringLiteral("actReleaseSelectedItem"));
     actUnrelease = new QAction(QStringLiteral("Unrelease Selected Item"), this);
     actUnrelease->setObjectName(QStringLiteral("actUnrelease"));
+    actSwapContainer = new QAction(QStringLiteral("Change Item Container"), this);
+    actSwapContainer->setObjectName(QStringLiteral("actSwapContainer"));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grid->addActions({actReleaseSelectedItem, actUnrelease});
+    grid->addActions({actReleaseSelectedItem, actUnrelease, actSwapContainer});
     connect(actReleaseSelectedItem, &QAction::triggered, this, &TfraPropertyRec::releaseSelectedItems);
     connect(actUnrelease, &QAction::triggered, this, &TfraPropertyRec::unreleaseItems);
+    connect(actSwapContainer, &QAction::triggered, this, &TfraPropertyRec::swapContainer);
+    actReleaseAllProperties = new QAction(QStringLiteral("Release All Items"), this);
+    actReleaseAllProperties->setObjectName(QStringLiteral("actReleaseAllProperties"));
+    actReleaseToInmate = new QAction(QStringLiteral("Release To Inmate"), this);
+    actReleaseToInmate->setObjectName(QStringLiteral("actReleaseToInmate"));
+    actReleaseToRelative = new QAction(QStringLiteral("Release To A Relative"), this);
+    actReleaseToRelative->setObjectName(QStringLiteral("actReleaseToRelative"));
+    connect(chkReleaseAllItems, &QCheckBox::toggled, this, &TfraPropertyRec::releaseAllChanged);
+    connect(actReleaseToInmate, &QAction::triggered, this, &TfraPropertyRec::releaseToInmate);
+    connect(actReleaseToRelative, &QAction::triggered, this, &TfraPropertyRec::releaseToRelative);
+    connect(btnReleaseToInmate, &QPushButton::clicked, actReleaseToInmate, &QAction::trigger);
+    connect(btnReleaseToRelative, &QPushButton::clicked, actReleaseToRelative, &QAction::trigger);
+    // The box and the buttons follow their actions' rules.
+    connect(actReleaseAllProperties, &QAction::changed, this,
+            [this] { chkReleaseAllItems->setEnabled(actReleaseAllProperties->isEnabled()); });
+    connect(actReleaseToInmate, &QAction::changed, this,
+            [this] { btnReleaseToInmate->setEnabled(actReleaseToInmate->isEnabled()); });
+    connect(actReleaseToRelative, &QAction::changed, this,
+            [this] { btnReleaseToRelative->setEnabled(actReleaseToRelative->isEnabled()); });
     connect(pgProperty, &QTabWidget::currentChanged, this, [this] { UpdateActions(); });
     for (db::DataSet *d :
          {static_cast<db::DataSet *>(t->qryProperty), static_cast<db::DataSet *>(t->qryPropItems)}) {
@@ -380,7 +444,11 @@ void TfraPropertyRec::InitializePropGUI() {
     db::DataSet *p = t->qryProperty;
     dtmJAILCFG->qryPropertyLocations->close();
     dtmJAILCFG->qryPropertyLocations->open();
-    chkReleaseAllItems->setChecked(recordReleased());
+    // A released record ticks the box as a click would; an open one only shuts the return fields.
+    if (recordReleased())
+        chkReleaseAllItems->setChecked(true);
+    else
+        setReturnFieldsOpen(chkReleaseAllItems->isChecked());
     if (p->state() == db::DataSetState::Insert) {
         const auto rows =
             t->dbJAIL->rows(QStringLiteral("Select LOCKEY, LOCATION, LOCATIONCODE from CFGPROPL "
@@ -433,6 +501,14 @@ void TfraPropertyRec::UpdateActions() {
             anySelectedItem({{"Release", false}, {"KeptByInmate", false}, {"InInmateAccount", false}}));
         actUnrelease->setEnabled(mayRelease && IsFull(t->xsAddProperty) && !recordReleased() &&
                                  anySelectedItem({{"Release", true}}));
+        actSwapContainer->setEnabled(
+            mayRelease && IsFull(t->xsAddProperty) &&
+            anySelectedItem({{"Release", false}, {"KeptByInmate", false}, {"InInmateAccount", false}}));
+        actReleaseAllProperties->setEnabled(mayRelease);
+        const bool returnFilled = !recText(p, "RETDATE").isEmpty() && !recText(p, "RETTIME").isEmpty() &&
+                                  !recText(p, "RETOFFNAME").isEmpty();
+        for (QAction *a : {actReleaseToInmate, actReleaseToRelative})
+            a->setEnabled(mayRelease && chkReleaseAllItems->isChecked() && returnFilled);
     } catch (const std::exception &) {
         // An idle rule that cannot be evaluated leaves the buttons as they were.
     }
@@ -485,11 +561,8 @@ void TfraPropertyRec::locationChosen() {
     db::DataSet *p = t->qryProperty;
     const QString bookNo = recText(p, "BOOKNO"), propertyNo = recText(p, "PROPERTYNO");
     const db::Params keys{{QStringLiteral("BOOKNO"), bookNo}, {QStringLiteral("PROPERTYNO"), propertyNo}};
-    const QString condition = QStringLiteral("BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO");
-    bool locked = false;
     try {
-        LockRecordsWhere(t->dbJAIL, QStringLiteral("TVXPITEMS"), condition, nullptr, keys);
-        locked = true;
+        RecordItemLocks locks(t->qryPropItems->connection(), bookNo, propertyNo);
         const int stored = dtmJAILCFG->GetCurrentPropertyLocation_Key(t->xsActualLocCode);
         t->xiActualLocationKey = stored;
         const QVariant chosen = cbLocation->keyValue();
@@ -543,13 +616,6 @@ void TfraPropertyRec::locationChosen() {
         t->xsActualLocCode = recText(p, "LOCATIONCODE");
     } catch (const std::exception &e) {
         fail(e, "cbLocationCloseUp");
-    }
-    if (locked) {
-        try {
-            UnlockRecordsWhere(t->dbJAIL, QStringLiteral("TVXPITEMS"), condition, keys);
-        } catch (const std::exception &) {
-            // A lock that cannot be given back ends with the session.
-        }
     }
     UpdateActions();
 }
@@ -883,6 +949,214 @@ void TfraPropertyRec::unreleaseItems() {
     UpdateActions();
 }
 
+void TfraPropertyRec::setReturnFieldsOpen(bool open) {
+    for (QWidget *w : std::initializer_list<QWidget *>{dtpRetDate, dtpRetTime, cbRetOfficer}) {
+        w->setEnabled(open);
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, open ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0));
+        w->setPalette(pal);
+    }
+}
+
+bool TfraPropertyRec::receiptComplete() const {
+    const db::DataSet *p = dtmTarvex->qryProperty;
+    for (const char *f : {"RECDATE", "RECTIME", "RECOFFNO", "RECOFFNAME"})
+        if (recText(p, f).isEmpty()) return false;
+    return true;
+}
+
+void TfraPropertyRec::releaseAllChanged(bool ticked) {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    try {
+        if (ticked) {
+            setReturnFieldsOpen(true);
+        } else if (recordReleased()) {
+            RecordItemLocks locks(t->qryPropItems->connection(), recText(p, "BOOKNO"),
+                                  recText(p, "PROPERTYNO"));
+            if (ui::MessageBox::confirm(
+                    QStringLiteral("Are you sure you wish to UNDO the release of this property "
+                                   "record and clear all related fields?"))) {
+                // The record's own changes first, so that the undo is not written over by them.
+                if (p->isEditing()) t->PostPropertyRec();
+                t->GoUnreleasePropertyItems(recText(p, "BOOKNO"), recText(p, "PROPERTYNO"));
+                setReturnFieldsOpen(false);
+            }
+        } else {
+            if (!p->isEditing()) p->edit();
+            for (const char *f : {"RETTIME", "RETOFFNAME", "RETOFFNO", "RELEASETONAME", "RELEASETOMNINO"})
+                p->fieldByName(QLatin1String(f))->setValue(QVariant());
+            p->fieldByName(QStringLiteral("PROPRELEASE"))->setValue(false);
+            setReturnFieldsOpen(false);
+        }
+        if (p->isEditing()) t->PostPropertyRec();
+        ReopenKeepPosition(p);
+    } catch (const db::Abort &) {
+        // shown where it happened
+    } catch (const std::exception &e) {
+        fail(e, "actReleaseAllPropertiesExecute");
+    }
+    // A record still released (the undo declined or failed) keeps the box ticked.
+    if (!chkReleaseAllItems->isChecked() && recordReleased()) {
+        QSignalBlocker quiet(chkReleaseAllItems);
+        chkReleaseAllItems->setChecked(true);
+        setReturnFieldsOpen(true);
+    }
+    UpdateActions();
+}
+
+void TfraPropertyRec::releaseRecord(const QString &name, const QString &number, const QString &note) {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    const QString bookNo = recText(p, "BOOKNO"), propertyNo = recText(p, "PROPERTYNO");
+    try {
+        db::inTransaction(*t->dbJAIL, [&] {
+            if (!p->isEditing()) p->edit();
+            p->fieldByName(QStringLiteral("RELEASETOMNINO"))
+                ->setValue(number.isEmpty() ? QVariant() : QVariant(number));
+            p->fieldByName(QStringLiteral("RELEASETONAME"))->setValue(name);
+            p->fieldByName(QStringLiteral("PROPRELEASE"))->setValue(true);
+            t->PostPropertyRec();
+            TdtmTarvex::ReleasePropertyRecordItems(*t->dbJAIL, bookNo, propertyNo, name, number,
+                                                   TdtmTarvex::Now());
+            TdtmTarvex::FreeBookingContainers(bookNo, *t->dbJAIL);
+        });
+    } catch (...) {
+        // Nothing was stored: the record shows what the database holds.
+        if (p->isEditing()) p->cancel();
+        ReopenKeepPosition(p);
+        throw;
+    }
+    t->WriteTarvexTransLog(recText(t->xsJailTableInUse, "BOOKNO"), propertyNo, number, note,
+                           QStringLiteral("TVXIPROP"), etUpdate);
+    gbRecord->setEnabled(false);
+    ReopenKeepPosition(t->qryPropItems); // back on the item that was current
+}
+
+void TfraPropertyRec::releaseToInmate() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    try {
+        RecordItemLocks locks(t->qryPropItems->connection(), recText(p, "BOOKNO"), recText(p, "PROPERTYNO"));
+        if (!receiptComplete()) {
+            ui::MessageBox::warning(QStringLiteral(
+                "Cannot release or return property from an incomplete record.\r\n\r\n Either Receive Date, "
+                "Receive Time, Receive Officer Name or \r\nPersonnel No has not been filled in."));
+            return;
+        }
+        if (recordReleased()) {
+            ui::MessageBox::warning(QStringLiteral("This property record has already been released."));
+            return;
+        }
+        if (!ui::MessageBox::confirm(
+                QStringLiteral("Are you sure you want to release this Property record?")))
+            return;
+        const db::DataSet *booking = t->xsJailTableInUse;
+        const QString name = recText(booking, "LNAME") + QStringLiteral(", ") + recText(booking, "FNAME") +
+                             QLatin1Char(' ') + recText(booking, "MNAME");
+        releaseRecord(name, t->xsTvxMNINO, QStringLiteral("Release To Inmate"));
+    } catch (const db::Abort &) {
+        // shown where it happened; nothing was changed
+    } catch (const std::exception &e) {
+        fail(e, "actReleaseToInmateExecute");
+    }
+    UpdateActions();
+}
+
+void TfraPropertyRec::releaseToRelative() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    db::DataSet *items = t->qryPropItems;
+    try {
+        if (!receiptComplete()) {
+            ui::MessageBox::warning(QStringLiteral(
+                "Cannot release or return property from an incomplete record. Either Receive Date, Receive "
+                "Time, Receive Officer Name or Personnel No has not been fill in."));
+            return;
+        }
+        if (recordReleased()) {
+            ui::MessageBox::warning(QStringLiteral("This property record has already been released."));
+            return;
+        }
+        if (!ui::MessageBox::confirm(
+                QStringLiteral("Are you sure you want to Release this property record ?")))
+            return;
+        RecordItemLocks locks(items->connection(), recText(p, "BOOKNO"), recText(p, "PROPERTYNO"));
+        fraItems->wwDBGrid1->selectAll();
+        QList<TItemForRelease> listed;
+        for (db::Bookmark b : SelectedItems()) {
+            items->gotoBookmark(b);
+            listed << TdmPropertyCommon::GetItemForRelease(*items);
+        }
+        TMniResult to;
+        if (!SelectReleaseRecipient(inmateName(), listed, t, to) || to.PersonName.isEmpty()) return;
+        releaseRecord(to.PersonName, to.MniNumber, QStringLiteral("Release To Relative"));
+    } catch (const db::Abort &) {
+        // shown where it happened; nothing was changed
+    } catch (const std::exception &e) {
+        fail(e, "actReleaseToRelativeExecute");
+    }
+    UpdateActions();
+}
+
+void TfraPropertyRec::swapContainer() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *p = t->qryProperty;
+    db::DataSet *items = t->qryPropItems;
+    try {
+        const QString bookNo = recText(p, "BOOKNO");
+        RecordItemLocks locks(items->connection(), bookNo, recText(p, "PROPERTYNO"));
+        const TPropertyGroup group = PropertyGroup();
+        QList<TItemForRelease> listed;
+        for (db::Bookmark b : SelectedItems()) {
+            items->gotoBookmark(b);
+            listed << TdmPropertyCommon::GetItemForContainerSwap(*items);
+        }
+        const std::unique_ptr<TContainerInfo> chosen = SelectContainerForSwap(group, t, listed, t);
+        if (!chosen) return;
+        struct Moving {
+            QString key;
+            int location, container;
+        };
+        QList<Moving> moving;
+        for (const TItemForRelease &i : listed) {
+            if (!i.ErrorMessage.isEmpty()) continue; // released, kept, or cash in the account
+            items->gotoBookmark(i.BookMark);
+            moving << Moving{recText(items, "UNIQUEKEY"), recText(items, "LOCKEY").toInt(),
+                             recText(items, "CONTAINERID").toInt()};
+        }
+        // The rows change by key: the item locks above hold them against every dataset.
+        try {
+            db::inTransaction(*t->dbJAIL, [&] {
+                for (const Moving &m : moving) {
+                    // The record's location too: items that lost theirs with a location change get it back.
+                    t->dbJAIL->execute(
+                        QStringLiteral("UPDATE TVXPITEMS SET CONTAINERID = :CONTAINERID, LOCATION = "
+                                       ":LOCATION, LOCKEY = :LOCKEY WHERE UNIQUEKEY = :UNIQUEKEY"),
+                        {{QStringLiteral("CONTAINERID"), chosen->ContainerId},
+                         {QStringLiteral("LOCATION"), chosen->Description},
+                         {QStringLiteral("LOCKEY"), group.LocationId},
+                         {QStringLiteral("UNIQUEKEY"), m.key}});
+                    if (m.container)
+                        dtmJAILCFG->UpdateContainerStatus(m.location, m.container,
+                                                          QStringLiteral("AVAILABLE"), bookNo, t->dbJAIL);
+                }
+                dtmJAILCFG->UpdateContainerStatus(group.LocationId, chosen->ContainerId,
+                                                  QStringLiteral("INUSE"), bookNo, t->dbJAIL);
+            });
+        } catch (...) {
+            ReopenKeepPosition(items);
+            throw;
+        }
+        ReopenKeepPosition(items);
+    } catch (const db::Abort &) {
+        // shown where it happened; nothing was changed
+    } catch (const std::exception &e) {
+        fail(e, "actSwapContainerExecute");
+    }
+    UpdateActions();
+}
+
 void TfraPropertyRec::printReport() {
     TdtmTarvex *t = dtmTarvex;
     try {
@@ -916,13 +1190,25 @@ void TfraPropertyRec::spellCheck() {
 }
 
 bool TfraPropertyRec::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == fraItems->wwDBGrid1 &&
+    if (fraItems && watched == fraItems->wwDBGrid1 &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         QPalette pal = gbItems->palette();
         pal.setColor(QPalette::WindowText, event->type() == QEvent::FocusIn
                                                ? QColor(Qt::blue)
                                                : palette().color(QPalette::WindowText));
         gbItems->setPalette(pal);
+    }
+    // Entering the location picker shows the rooms as they are now; Enter opens its list.
+    if (watched == cbLocation && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        dtmJAILCFG->qryPropertyLocations->close();
+        dtmJAILCFG->qryPropertyLocations->open();
+    }
+    if (watched == cbLocation && event->type() == QEvent::KeyPress &&
+        (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter)) {
+        cbLocation->showPopup();
+        return true;
     }
     // Escape in the comments does not cancel the record.
     if (watched == memComments && event->type() == QEvent::KeyPress &&

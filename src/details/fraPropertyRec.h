@@ -68,7 +68,10 @@ public:
                 *btnSaveAndExit = nullptr, *btnSpellCheck = nullptr;
     TfraJailButton *fraJailButton1 = nullptr;
     // The items grid's pop-up menu.
-    QAction *actReleaseSelectedItem = nullptr, *actUnrelease = nullptr;
+    QAction *actReleaseSelectedItem = nullptr, *actUnrelease = nullptr, *actSwapContainer = nullptr;
+    // The "Release All Items" box and the whole-record releases it opens.
+    QAction *actReleaseAllProperties = nullptr, *actReleaseToInmate = nullptr,
+            *actReleaseToRelative = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -83,6 +86,17 @@ private:
     void printReport();
     void releaseSelectedItems();
     void unreleaseItems();
+    void releaseAllChanged(bool ticked);
+    void releaseToInmate();
+    void releaseToRelative();
+    // Releases the record and all its items still in the jail to the person (number empty for a
+    // typed name), frees their containers and writes the log row `note`, in one transaction.
+    void releaseRecord(const QString &name, const QString &number, const QString &note);
+    void swapContainer();
+    // The return date, time and officer: open (white) while the record is being released.
+    void setReturnFieldsOpen(bool open);
+    // The complete record's receive date, time and officer are there.
+    bool receiptComplete() const;
     // The grid rows the item actions work on: the marked ones, else the current one.
     QList<int> selectedRows() const;
     // One of those rows has the flags wanted (field name, value).

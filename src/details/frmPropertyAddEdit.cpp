@@ -5,6 +5,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
+#include "fraContainerPicker.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/Cursor.h"
@@ -55,25 +56,6 @@ db::Money typedMoney(const QString &text) {
     return negative ? db::Money() - m : m;
 }
 
-QTableView *containerGrid(QWidget *parent, const char *name, TKvxMSQuery *list) {
-    auto *v = new QTableView(parent);
-    v->setObjectName(QLatin1String(name));
-    auto *model = new ui::DataSetModel(list, v);
-    model->setColumns({{QStringLiteral("CONTAINER"), QStringLiteral("Container"), 0}});
-    ui::linkView(v, model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->horizontalHeader()->setStretchLastSection(true);
-    v->verticalHeader()->hide();
-    return v;
-}
-
-int currentContainer(TKvxMSQuery *list) {
-    if (!list->isActive() || list->isEmpty()) return 0;
-    return int(list->fieldByName(QStringLiteral("CONTAINERID"))->asInteger());
-}
-
 std::function<QString(QWidget *)> &photoPicker() {
     static std::function<QString(QWidget *)> p = [](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Select Picture to Import to Record"),
@@ -86,7 +68,6 @@ std::function<QString(QWidget *)> &photoPicker() {
 
 TfrmPropertyAddEdit::TfrmPropertyAddEdit(QWidget *owner) : TVtxThemeForm(owner) {
     setObjectName(QStringLiteral("frmPropertyAddEdit"));
-    FCommon = new TdmPropertyCommon(this);
     qryItemTypes = NewModuleQuery(this, "qryItemTypes", nullptr);
     qryItemTypes->readOnly = true;
 
@@ -102,18 +83,9 @@ TfrmPropertyAddEdit::TfrmPropertyAddEdit(QWidget *owner) : TVtxThemeForm(owner) 
     heading.setBold(true);
     lblLocation->setFont(heading);
     left->addWidget(lblLocation);
-    auto *find = new QHBoxLayout;
-    find->addWidget(new QLabel(QStringLiteral("Find Container"), this));
-    edtFindContainer = new QLineEdit(this);
-    edtFindContainer->setObjectName(QStringLiteral("edtFindContainer"));
-    find->addWidget(edtFindContainer, 1);
-    left->addLayout(find);
-    left->addWidget(new QLabel(QStringLiteral("In use by this inmate"), this));
-    grdInmateContainers = containerGrid(this, "grdInmateContainers", FCommon->qryInmateContainers);
-    left->addWidget(grdInmateContainers, 1);
-    left->addWidget(new QLabel(QStringLiteral("Available"), this));
-    grdAvailableContainers = containerGrid(this, "grdAvailableContainers", FCommon->qryAvailableContainers);
-    left->addWidget(grdAvailableContainers, 2);
+    fraContainers =
+        new TfraContainerPicker(QStringLiteral("Find Container"), QStringLiteral("Available"), this);
+    left->addWidget(fraContainers, 1);
     body->addLayout(left, 2);
 
     // Right: the item.
@@ -207,24 +179,15 @@ TfrmPropertyAddEdit::TfrmPropertyAddEdit(QWidget *owner) : TVtxThemeForm(owner) 
     connect(btnAddImage, &QPushButton::clicked, this, &TfrmPropertyAddEdit::pickPhoto);
     connect(btnClearImage, &QPushButton::clicked, this, &TfrmPropertyAddEdit::clearPhoto);
     connect(cbItemType, &ui::LookupCombo::choiceMade, this, &TfrmPropertyAddEdit::itemTypeChosen);
-    connect(edtFindContainer, &QLineEdit::textChanged, this, &TfrmPropertyAddEdit::searchContainer);
-    for (QTableView *g : {grdInmateContainers, grdAvailableContainers}) {
-        // A click picks the row's container and empties the search box.
-        connect(g, &QTableView::pressed, this, [this, g] {
-            FSearching = true;
-            edtFindContainer->clear();
-            FSearching = false;
-            FSelectedContainerId.SetValue(currentContainer(
-                g == grdInmateContainers ? FCommon->qryInmateContainers : FCommon->qryAvailableContainers));
-        });
-    }
+    connect(fraContainers, &TfraContainerPicker::selectionChanged, this, &TfrmPropertyAddEdit::showSelection);
     connect(chkKeptByInmate, &QCheckBox::toggled, this, [this] { boxChanged(chkKeptByInmate); });
     connect(chkInInmateAccount, &QCheckBox::toggled, this, [this] { boxChanged(chkInInmateAccount); });
-    FSelectedContainerId.OnValueChanged = [this] { showSelection(); };
 }
 
-TfrmPropertyAddEdit::~TfrmPropertyAddEdit() {
-    FSelectedContainerId.OnValueChanged = nullptr;
+TfrmPropertyAddEdit::~TfrmPropertyAddEdit() = default;
+
+TIntegerId &TfrmPropertyAddEdit::SelectedContainerId() {
+    return fraContainers->SelectedContainerId();
 }
 
 bool TfrmPropertyAddEdit::CreateForModify(IReportMaster *appInfo, IUserInformation *userInfo,
@@ -244,15 +207,13 @@ bool TfrmPropertyAddEdit::CreateForModify(IReportMaster *appInfo, IUserInformati
     FGroupNumber = group.GroupNumber;
     FStartingPositionGuides = startingPositionGuides;
 
-    FCommon->SetConnection(FDbConnection);
     qryItemTypes->setConnection(FDbConnection);
     qryItemTypes->setSql(
         QStringLiteral("SELECT ChoiceId, LongDescr FROM Cfg..CfgChoices (READUNCOMMITTED) WHERE "
                        "GroupId = 20 ORDER BY LongDescr"));
     qryItemTypes->open();
-    FCommon->OpenContainers(FLocationId, FBookNo);
-    if (inputMode != TInputMode::imViewOnly && FCommon->qryAvailableContainers->isEmpty() &&
-        FCommon->qryInmateContainers->isEmpty()) {
+    fraContainers->Open(FDbConnection, FLocationId, FBookNo);
+    if (inputMode != TInputMode::imViewOnly && fraContainers->IsEmpty()) {
         ui::MessageBox::information(
             QStringLiteral("The selected property location does not have any available containers."));
         return false;
@@ -266,16 +227,15 @@ bool TfrmPropertyAddEdit::CreateForModify(IReportMaster *appInfo, IUserInformati
         FItemKey.clear();
         clearPhoto();
         FImageChanged = false;
-        chooseDefaultContainer();
+        fraContainers->ChooseDefault();
         break;
     case TInputMode::imEdit:
         setWindowTitle(QStringLiteral("Edit property item in ") + FGroupNumber);
         btnSaveAndAddAnother->hide();
         FItemKey = itemKey;
         loadItem();
-        if (!FSelectedContainerId.HasValue() && !chkKeptByInmate->isChecked() &&
-            !chkInInmateAccount->isChecked())
-            chooseDefaultContainer();
+        if (!fraContainers->Selected() && !chkKeptByInmate->isChecked() && !chkInInmateAccount->isChecked())
+            fraContainers->ChooseDefault();
         break;
     case TInputMode::imViewOnly:
         setWindowTitle(QStringLiteral("View property item in ") + FGroupNumber);
@@ -283,10 +243,10 @@ bool TfrmPropertyAddEdit::CreateForModify(IReportMaster *appInfo, IUserInformati
         btnSaveAndClose->hide();
         btnCancel->setText(QStringLiteral("Close"));
         FItemKey = itemKey;
-        for (QWidget *w : std::initializer_list<QWidget *>{
-                 edtFindContainer, grdInmateContainers, grdAvailableContainers, cbItemType, edtDescription,
-                 memComments, edtCashAmount, spnQuantity, chkKeptByInmate, chkInInmateAccount, btnClearImage,
-                 btnAddImage})
+        fraContainers->SetReadOnly(true);
+        for (QWidget *w : std::initializer_list<QWidget *>{cbItemType, edtDescription, memComments,
+                                                           edtCashAmount, spnQuantity, chkKeptByInmate,
+                                                           chkInInmateAccount, btnClearImage, btnAddImage})
             w->setEnabled(false);
         loadItem();
         break;
@@ -310,72 +270,15 @@ QString TfrmPropertyAddEdit::failedRule() const {
     return {};
 }
 
-void TfrmPropertyAddEdit::chooseDefaultContainer() {
-    // This inmate's container first, so the items stay together.
-    for (TKvxMSQuery *list : {FCommon->qryInmateContainers, FCommon->qryAvailableContainers}) {
-        if (list->isActive() && !list->isEmpty()) {
-            list->first();
-            FSelectedContainerId.SetValue(currentContainer(list));
-            showSelection();
-            return;
-        }
-    }
-    FSelectedContainerId.ClearValue();
-}
-
-QString TfrmPropertyAddEdit::containerName(int id) const {
-    for (TKvxMSQuery *list : {FCommon->qryInmateContainers, FCommon->qryAvailableContainers})
-        if (currentContainer(list) == id && list->isActive() && !list->isEmpty())
-            return list->fieldByName(QStringLiteral("CONTAINER"))->asString().trimmed();
-    return {};
-}
-
 void TfrmPropertyAddEdit::showSelection() {
-    const int id = FSelectedContainerId.HasValue() ? FSelectedContainerId.Value() : 0;
-    for (TKvxMSQuery *list : {FCommon->qryInmateContainers, FCommon->qryAvailableContainers})
-        if (id && currentContainer(list) != id && list->isActive())
-            list->locate(QStringLiteral("CONTAINERID"), id);
-    grdInmateContainers->setStyleSheet(
-        currentContainer(FCommon->qryInmateContainers) == id && id
-            ? QString()
-            : QStringLiteral("QTableView { selection-background-color: palette(base); "
-                             "selection-color: palette(text); }"));
-    grdAvailableContainers->setStyleSheet(
-        currentContainer(FCommon->qryInmateContainers) != id &&
-                currentContainer(FCommon->qryAvailableContainers) == id && id
-            ? QString()
-            : QStringLiteral("QTableView { selection-background-color: palette(base); selection-color: "
-                             "palette(text); }"));
     QString line = QStringLiteral("Please select container...");
     if (chkKeptByInmate->isChecked())
         line = QStringLiteral("Property kept by inmate.");
     else if (chkInInmateAccount->isChecked())
         line = QStringLiteral("Cash placed in inmate account.");
-    else if (id)
-        line = QStringLiteral("Items will be stored in Container: ") + containerName(id);
+    else if (fraContainers->Selected())
+        line = QStringLiteral("Items will be stored in Container: ") + fraContainers->SelectedName();
     lblSelectedContainer->setText(line);
-}
-
-void TfrmPropertyAddEdit::searchContainer() {
-    if (FSearching) return;
-    const QString text = edtFindContainer->text();
-    if (text.isEmpty()) {
-        edtFindContainer->setStyleSheet(QString());
-        chooseDefaultContainer();
-        return;
-    }
-    db::LocateOptions prefix;
-    prefix.partialKey = true;
-    bool exact = false;
-    for (TKvxMSQuery *list : {FCommon->qryInmateContainers, FCommon->qryAvailableContainers}) {
-        if (list->isActive() && list->locate(QStringLiteral("CONTAINER"), text, prefix)) {
-            FSelectedContainerId.SetValue(currentContainer(list));
-            exact = list->fieldByName(QStringLiteral("CONTAINER"))->asString().trimmed() == text;
-            break;
-        }
-    }
-    edtFindContainer->setStyleSheet(exact ? QString() : QStringLiteral("QLineEdit { background: yellow; }"));
-    showSelection();
 }
 
 void TfrmPropertyAddEdit::itemTypeChosen() {
@@ -408,8 +311,8 @@ void TfrmPropertyAddEdit::boxChanged(QCheckBox *box) {
         QSignalBlocker b(other);
         other->setChecked(false);
     }
-    FSelectedContainerId.ClearValue();
-    chooseDefaultContainer();
+    fraContainers->ClearChoice();
+    fraContainers->ChooseDefault();
     showSelection();
 }
 
@@ -439,9 +342,9 @@ void TfrmPropertyAddEdit::loadItem() {
     memComments->setPlainText(r[7].toString());
     const int container = r[8].isNull() ? 0 : r[8].toInt();
     if (r[1].toBool() || container == 0)
-        FSelectedContainerId.ClearValue();
+        fraContainers->ClearChoice();
     else
-        FSelectedContainerId.SetValue(container);
+        fraContainers->SelectedContainerId().SetValue(container);
     itemTypeChosen();
     if (cash) edtCashAmount->setText(amount.toCurrencyText());
     const auto photo =
@@ -506,12 +409,12 @@ bool TfrmPropertyAddEdit::SaveItem(bool closing) {
     }
     const bool cash = isCashType();
     const bool noContainer = chkKeptByInmate->isChecked() || (cash && chkInInmateAccount->isChecked());
-    const int container = FSelectedContainerId.HasValue() ? FSelectedContainerId.Value() : 0;
+    const int container = fraContainers->Selected();
     if (!noContainer && container == 0) {
         ui::MessageBox::information(QStringLiteral("Please select a container."));
         return false;
     }
-    const QString containerText = noContainer ? QString() : containerName(container);
+    const QString containerText = noContainer ? QString() : fraContainers->SelectedName();
     db::Params item{
         {QStringLiteral("GROUPID"), cbItemType->keyValue().toString().trimmed()},
         {QStringLiteral("QTY"), cash ? QVariant() : QVariant(spnQuantity->value())},
@@ -621,18 +524,12 @@ void TfrmPropertyAddEdit::saveAndAddAnother() {
         pnlLastItem->setText(QStringLiteral("Last Item Entered: ") + FLastTypeAndDescription);
         pnlContainer->setText(FLastContainer.isEmpty() ? QStringLiteral("Kept by Inmate")
                                                        : QStringLiteral("Container: ") + FLastContainer);
-        const int kept = FSelectedContainerId.HasValue() ? FSelectedContainerId.Value() : 0;
+        const int kept = fraContainers->Selected();
         clearInputs();
-        FCommon->OpenContainers(FLocationId, FBookNo);
+        fraContainers->Reopen();
         // The next item goes where the last one went.
-        if (edtFindContainer->text().isEmpty() && kept &&
-            FCommon->qryInmateContainers->locate(QStringLiteral("CONTAINERID"), kept)) {
-            FSearching = true;
-            edtFindContainer->setText(
-                FCommon->qryInmateContainers->fieldByName(QStringLiteral("CONTAINER"))->asString().trimmed());
-            FSearching = false;
-        }
-        searchContainer();
+        if (fraContainers->edtFindContainer->text().isEmpty()) fraContainers->PutInSearchBox(kept);
+        fraContainers->Search();
         cbItemType->setFocus();
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);

@@ -17,7 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QStatusBar;
-class QTableView;
+class TfraContainerPicker;
 class TKvxMSQuery;
 namespace ui {
 class LookupCombo;
@@ -43,8 +43,8 @@ public:
     bool SaveItem(bool closing);
 
     QLabel *lblLocation = nullptr, *lblSelectedContainer = nullptr, *imgPhoto = nullptr;
-    QLineEdit *edtFindContainer = nullptr, *edtCashAmount = nullptr, *edtDescription = nullptr;
-    QTableView *grdInmateContainers = nullptr, *grdAvailableContainers = nullptr;
+    QLineEdit *edtCashAmount = nullptr, *edtDescription = nullptr;
+    TfraContainerPicker *fraContainers = nullptr;
     ui::LookupCombo *cbItemType = nullptr;
     QSpinBox *spnQuantity = nullptr;
     QCheckBox *chkInInmateAccount = nullptr, *chkKeptByInmate = nullptr;
@@ -56,15 +56,14 @@ public:
     TKvxMSQuery *qryItemTypes = nullptr;
 
     int EnteredCount() const { return FEnteredCount; }
-    TIntegerId &SelectedContainerId() { return FSelectedContainerId; }
+    TIntegerId &SelectedContainerId();
     // The photo as the dialog holds it (JPEG data; empty when none).
     void SetPhoto(const QByteArray &jpeg, const QDateTime &pictureDate);
     QByteArray Photo() const { return FImage; }
 
 private:
-    void chooseDefaultContainer();
+    // The blue line naming where the item goes.
     void showSelection();
-    void searchContainer();
     void itemTypeChosen();
     void boxChanged(QCheckBox *box);
     void loadItem();
@@ -74,7 +73,6 @@ private:
     bool isCashType() const;
     // The first failed rule's message ("Item Type must be set."), empty when all pass.
     QString failedRule() const;
-    QString containerName(int id) const;
     void saveAndAddAnother();
     void saveAndClose();
     void placeAt(QPoint guide);
@@ -94,9 +92,6 @@ private:
     TInputMode FInputMode = TInputMode::imAdd;
     int FPreviousQuantity = 1;
     db::Money FPreviousCash;
-    TIntegerId FSelectedContainerId;
-    TdmPropertyCommon *FCommon = nullptr;
-    bool FSearching = false;
     bool FCashShown = false; // the type shown last was cash
 };
 

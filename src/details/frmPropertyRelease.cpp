@@ -1,4 +1,5 @@
 #include "frmPropertyRelease.h"
+#include "PropertyItemLists.h"
 #include "booking/BookingInterfaces.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmTarvex.h"
@@ -20,15 +21,6 @@ namespace {
 
 const char *const kNoMniNumber = "<No MNI Number>";
 
-QLabel *heading(QWidget *parent, const char *name, const QString &text) {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
 } // namespace
 
 TfrmPropertyRelease *TfrmPropertyRelease::CreateForRelease(QWidget *owner, const QString &inmateName,
@@ -43,12 +35,12 @@ TfrmPropertyRelease::TfrmPropertyRelease(QWidget *owner, const QString &inmateNa
     setObjectName(QStringLiteral("frmPropertyRelease"));
     setWindowTitle(QStringLiteral("Release Inmate Property"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(heading(this, "lblInmateHeading", QStringLiteral("Inmate")));
+    layout->addWidget(PropertyHeading(this, "lblInmateHeading", QStringLiteral("Inmate")));
     lblInmateName = new QLabel(inmateName, this);
     lblInmateName->setObjectName(QStringLiteral("lblInmateName"));
     layout->addWidget(lblInmateName);
 
-    layout->addWidget(heading(this, "lblReleaseToHeading", QStringLiteral("Release To")));
+    layout->addWidget(PropertyHeading(this, "lblReleaseToHeading", QStringLiteral("Release To")));
     auto *to = new QGridLayout;
     to->addWidget(new QLabel(QStringLiteral("Name"), this), 0, 0);
     edtName = new QLineEdit(this);
@@ -64,7 +56,7 @@ TfrmPropertyRelease::TfrmPropertyRelease(QWidget *owner, const QString &inmateNa
     to->addWidget(lblMniNumber, 1, 1);
     layout->addLayout(to);
 
-    lblCantRelease = heading(this, "lblCantRelease", QStringLiteral("Can't Be Released"));
+    lblCantRelease = PropertyHeading(this, "lblCantRelease", QStringLiteral("Can't Be Released"));
     QPalette red = lblCantRelease->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     lblCantRelease->setPalette(red);
@@ -72,7 +64,7 @@ TfrmPropertyRelease::TfrmPropertyRelease(QWidget *owner, const QString &inmateNa
     lstErrors = new QListWidget(this);
     lstErrors->setObjectName(QStringLiteral("lstErrors"));
     layout->addWidget(lstErrors);
-    lblItemsToRelease = heading(this, "lblItemsToRelease", QStringLiteral("Items to release"));
+    lblItemsToRelease = PropertyHeading(this, "lblItemsToRelease", QStringLiteral("Items to release"));
     layout->addWidget(lblItemsToRelease);
     lblItemCount = new QLabel(this);
     lblItemCount->setObjectName(QStringLiteral("lblItemCount"));
@@ -106,23 +98,9 @@ TfrmPropertyRelease::TfrmPropertyRelease(QWidget *owner, const QString &inmateNa
 void TfrmPropertyRelease::showEvent(QShowEvent *e) {
     TVtxThemeForm::showEvent(e);
     if (lstItems->count() > 0 || lstErrors->count() > 0) return; // filled at the first showing
-    for (const TItemForRelease &item : FItemsList) {
-        if (item.ErrorMessage.isEmpty()) {
-            lstItems->addItem(item.ItemDescription);
-            continue;
-        }
-        // Item lines grey, their reasons red below them.
-        auto *line = new QListWidgetItem(item.ItemDescription, lstErrors);
-        line->setForeground(Qt::darkGray);
-        auto *reason = new QListWidgetItem(QStringLiteral("      ") + item.ErrorMessage, lstErrors);
-        reason->setForeground(Qt::red);
-    }
-    const int n = lstItems->count();
+    const int n = FillPropertyItemLists(FItemsList, lblCantRelease, lstErrors, lstItems);
     lblItemCount->setText(n == 1 ? QStringLiteral("1 item will be released.")
                                  : QStringLiteral("%1 items will be released.").arg(n));
-    const bool errors = lstErrors->count() > 0;
-    lblCantRelease->setVisible(errors);
-    lstErrors->setVisible(errors);
     updateRelease();
 }
 

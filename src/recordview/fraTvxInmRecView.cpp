@@ -805,6 +805,10 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         btnAddProperty = later(own, "btnAddProperty", "&Add Record");
         btnDeleteProperty = later(own, "btnDeleteProperty", "&Delete Record");
         ol->addWidget(fraProperty, 1);
+        auto *note = new QLabel(
+            QStringLiteral("Note : Right click to Release or Unrelease Complete Property Record"), own);
+        note->setObjectName(QStringLiteral("lblPropertyNote"));
+        ol->addWidget(note);
         ol->addLayout(buttonRow({btnViewProperty, btnAddProperty, btnDeleteProperty}));
         auto *issued = new QWidget(pgProperty);
         auto *isl = new QVBoxLayout(issued);

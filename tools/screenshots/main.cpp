@@ -487,8 +487,26 @@ void shootPropertyRecord(TfrmTvxMainMenu *w) {
     driver.then(QStringLiteral("frmDetails"), [](ui::ModalWindow &h) {
         h.click(QStringLiteral("btnEditRecord"));
         save(h.widget(), QStringLiteral("51b-PropertyRecord"));
+        // The whole record about to be returned (left unsaved), and an item in a container moved.
+        h.setChecked(QStringLiteral("chkReleaseAllItems"), true);
+        h.setDate(QStringLiteral("dtpRetDate"), QDate::currentDate());
+        h.setTime(QStringLiteral("dtpRetTime"), QTime(14, 5));
+        if (auto *officer = h.find<QComboBox>(QStringLiteral("cbRetOfficer")); officer->count() > 0)
+            h.selectItem(QStringLiteral("cbRetOfficer"), officer->itemText(0));
+        save(h.widget(), QStringLiteral("51d-PropertyRecord-ReleaseAll"));
+        db::DataSet *items = dtmTarvex->qryPropItems;
+        for (items->first(); !items->eof(); items->next())
+            if (items->fieldByName(QStringLiteral("CONTAINERID"))->asInteger() > 0 &&
+                !items->fieldByName(QStringLiteral("CASH"))->asBoolean())
+                break;
+        if (auto *swap = h.widget()->findChild<QAction *>(QStringLiteral("actSwapContainer")))
+            swap->trigger();
         h.click(QStringLiteral("btnViewItem"));
         h.click(QStringLiteral("bbButton"));
+    });
+    driver.then(QStringLiteral("frmPropertySwitchContainer"), [](ui::ModalWindow &d) {
+        save(d.widget(), QStringLiteral("51e-SwitchContainer"));
+        d.reject();
     });
     driver.then(QStringLiteral("frmPropertyAddEdit"), [](ui::ModalWindow &d) {
         save(d.widget(), QStringLiteral("51c-PropertyItem"));

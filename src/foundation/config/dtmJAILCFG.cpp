@@ -150,7 +150,8 @@ TdtmJAILCFG::TdtmJAILCFG(QObject *owner) : QObject(owner) {
             "L.UNIQUEKEY, (SELECT COUNT(*) FROM CFGPROPC C (READUNCOMMITTED) WHERE C.LOCKEY = L.LOCKEY) AS "
             "ContainersOnLocation, (SELECT COUNT(DISTINCT I.CONTAINERID) FROM TVXPITEMS I (READUNCOMMITTED) "
             "INNER JOIN TARVEX T (READUNCOMMITTED) ON T.BOOKNO = I.BOOKNO WHERE I.LOCKEY = L.LOCKEY AND "
-            "I.CONTAINERID <> 0) AS AmountUse2 FROM CFGPROPL L (READUNCOMMITTED) ORDER BY L.LOCATION"));
+            "I.CONTAINERID <> 0 AND (I.RELEASE = 0 OR I.RELEASE IS NULL)) AS AmountUse2 FROM CFGPROPL L "
+            "(READUNCOMMITTED) ORDER BY L.LOCATION"));
     qryPropertyLocations->readOnly = true;
     qryPropertyLocations->addCalculatedField(QStringLiteral("Full"), db::FieldType::String);
     qryPropertyLocations->onCalcFields = [](db::DataSet &d) {

@@ -1,6 +1,9 @@
 #include "LookupCombo.h"
 #include "DataSetModel.h"
 #include "platform/db/DataSet.h"
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 
 namespace ui {
 
@@ -37,6 +40,18 @@ void LookupCombo::setListSource(db::DataSet *list, const QString &keyField, cons
     reload();
 }
 
+void LookupCombo::setListColumns(const QList<Column> &columns) {
+    m_columns = columns;
+    auto *grid = new QTableView(this);
+    grid->setObjectName(objectName() + QStringLiteral("List"));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->setShowGrid(false);
+    setView(grid);
+    reload();
+}
+
 void LookupCombo::reload() {
     const QVariant keep = keyValue();
     const QString keepText = currentText();
@@ -49,7 +64,28 @@ void LookupCombo::reload() {
         if (k && d) {
             for (int r = 0; r < ds->recordCount(); ++r)
                 addItem(fieldText(*d, ds->valueAt(r, d->index())), ds->valueAt(r, k->index()));
+            // The grid's further columns beside the display text (column 0).
+            if (auto *m = qobject_cast<QStandardItemModel *>(model()); m && !m_columns.isEmpty()) {
+                QStringList titles;
+                for (int c = 0; c < m_columns.size(); ++c) {
+                    titles << m_columns[c].title;
+                    const db::Field *f = ds->findField(m_columns[c].field);
+                    for (int r = 0; c > 0 && f && r < ds->recordCount(); ++r)
+                        m->setItem(r, c, new QStandardItem(fieldText(*f, ds->valueAt(r, f->index()))));
+                }
+                m->setHorizontalHeaderLabels(titles);
+            }
         }
+    }
+    if (auto *grid = qobject_cast<QTableView *>(view()); grid && !m_columns.isEmpty()) {
+        const QFontMetrics fm = grid->fontMetrics();
+        int width = 0;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            grid->setColumnWidth(c, m_columns[c].widthChars * fm.averageCharWidth());
+            width += grid->columnWidth(c);
+        }
+        grid->horizontalHeader()->setFixedHeight(2 * fm.height() + 8);
+        grid->setMinimumWidth(width + grid->frameWidth() * 2 + 20);
     }
     setCurrentIndex(-1);
     if (keep.isValid())

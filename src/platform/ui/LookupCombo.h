@@ -2,6 +2,7 @@
 // A drop-down list over a dataset: shows one field of its rows and answers the key field of the
 // chosen row. Used alone (its text and key) or bound to a field with LookupComboBinder.
 #include <QComboBox>
+#include <QList>
 #include <QPointer>
 
 namespace db {
@@ -27,6 +28,15 @@ public:
 
     void reload();
 
+    // Shows the open list as a grid of these fields under their titles (a title may hold a line
+    // break; the header then has room for two lines). The combo's own text stays the display field.
+    struct Column {
+        QString field;
+        QString title;
+        int widthChars = 10; // width in average characters of the font
+    };
+    void setListColumns(const QList<Column> &columns);
+
 signals:
     // The user chose a row.
     void choiceMade();
@@ -36,6 +46,7 @@ private:
     QPointer<QObject> m_list; // the list dataset
     QString m_keyField;
     QString m_displayField;
+    QList<Column> m_columns;
     bool m_loading = false;
 };
 
