@@ -1059,14 +1059,7 @@ void TfraCases::spellCheck() {
         QPlainTextEdit *memo = tab == tsDisposition ? memDispoComments
                                : tab == tsVictims   ? fraVictims->memMessage
                                                     : memComments;
-        if (memo->toPlainText().trimmed().isEmpty()) {
-            ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
-            return;
-        }
-        if (dtmSpellCheck && !memo->isReadOnly()) {
-            dtmSpellCheck->InitializeSpellChecker(tvx().xsTvxUserName, memo);
-            dtmSpellCheck->CheckWinControl(memo);
-        }
+        SpellCheckMemo(memo, tvx().xsTvxUserName);
     } catch (const std::exception &e) {
         fail(e, "btnSpellCheckClick");
     }

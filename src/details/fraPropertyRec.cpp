@@ -891,14 +891,7 @@ void TfraPropertyRec::printReport() {
 
 void TfraPropertyRec::spellCheck() {
     try {
-        if (memComments->toPlainText().trimmed().isEmpty()) {
-            ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
-            return;
-        }
-        if (dtmSpellCheck && !memComments->isReadOnly()) {
-            dtmSpellCheck->InitializeSpellChecker(dtmTarvex->xsTvxUserName, memComments);
-            dtmSpellCheck->CheckWinControl(memComments);
-        }
+        SpellCheckMemo(memComments, dtmTarvex->xsTvxUserName);
     } catch (const std::exception &e) {
         fail(e, "actSpellCheckExecute");
     }

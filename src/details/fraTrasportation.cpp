@@ -567,14 +567,7 @@ void TfraTrasportation::viewKeepFrom() {
 
 void TfraTrasportation::spellCheck() {
     try {
-        if (memComments->toPlainText().trimmed().isEmpty()) {
-            ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
-            return;
-        }
-        if (dtmSpellCheck && !memComments->isReadOnly()) {
-            dtmSpellCheck->InitializeSpellChecker(FCallerUserName, memComments);
-            dtmSpellCheck->CheckWinControl(memComments);
-        }
+        SpellCheckMemo(memComments, FCallerUserName);
     } catch (const std::exception &e) {
         fail(e, "btnSpellCheckClick");
     }

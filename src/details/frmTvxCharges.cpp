@@ -195,14 +195,7 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
     connect(btnAddAnotherCharge, &QPushButton::clicked, this, &TfrmTvxCharges::AddAnotherCharge);
     connect(btnSpellCheck, &QPushButton::clicked, this, [this] {
         try {
-            if (memComments->toPlainText().trimmed().isEmpty()) {
-                ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
-                return;
-            }
-            if (dtmSpellCheck && !memComments->isReadOnly()) {
-                dtmSpellCheck->InitializeSpellChecker(dtmTarvex->xsTvxUserName, memComments);
-                dtmSpellCheck->CheckWinControl(memComments);
-            }
+            SpellCheckMemo(memComments, dtmTarvex->xsTvxUserName);
         } catch (const std::exception &e) {
             fail(e, "btnSpellCheckClick");
         }
