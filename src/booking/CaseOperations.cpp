@@ -65,14 +65,6 @@ void runCaseDelete(TKvxMSQuery *statement, const db::Params &params) {
     statement->connection()->execute(statement->sql(), params);
 }
 
-// Shows why the current case may not be changed, when it may not.
-bool caseRefusesChanges(TdtmTarvex &t) {
-    QString refusal;
-    if (!t.CaseCloseOrCancel(refusal)) return false;
-    if (!refusal.isEmpty()) ui::MessageBox::warning(refusal); // a failure was shown already
-    return true;
-}
-
 } // namespace
 
 void TdtmTarvex::bindCaseHandlers() {
@@ -167,31 +159,11 @@ bool TdtmTarvex::CaseCloseOrCancel(QString &sMessage) {
 }
 
 bool TdtmTarvex::AddCharges() {
-    if (caseRefusesChanges(*this)) return false;
+    if (CaseRefusesChanges()) return false;
     if (!ui::MessageBox::confirm(QStringLiteral("Add new $ record?").replace('$', QStringLiteral("CHARGE"))))
         return false;
     try {
-        xsTvxCASENO = caseText(qryCases, "CASENO");
-        int chargeInt = 0;
-        const QString chargeNo =
-            dtmJailGetNextNumber->TvxGetNextChargeNo(caseText(qryCases, "BOOKNO"), xsTvxCASENO, chargeInt);
-        if (chargeNo.isEmpty()) return false;
-        xsTvxCHARGENO = chargeNo;
-        if (!qryCharges->isActive())
-            ReopenWithParam(qryCharges, QStringLiteral("BookNo;CaseNo"), QVariantList{xsTvxNO, xsTvxCASENO});
-        qryCharges->append();
-        caseSet(qryCharges, "CHARGENO", chargeNo);
-        caseSet(qryCharges, "CHARGEINT", chargeInt);
-        caseSet(qryCharges, "CASENO", xsTvxCASENO);
-        caseSet(qryCharges, "BOOKNO", xsTvxNO);
-        caseSet(qryCharges, "KORVID", xsTvxMNINO);
-        caseSet(qryCharges, "DV", false);
-        caseSet(qryCharges, "HC", false);
-        caseSet(qryCharges, "PublicRecord",
-                dtmSharedINI ? dtmSharedINI->GetBooleanValue(QStringLiteral("Booking"),
-                                                             QStringLiteral("DefaultMakeRecordPublic"), true)
-                             : true);
-        return true;
+        return AppendCharge();
     } catch (const std::exception &e) {
         ui::MessageBox::warning(messageOf(e) + QStringLiteral(" / Procedure : TdtmTarvex.AddCharges"));
         if (qryCharges->isEditing()) qryCharges->cancel();
@@ -200,7 +172,7 @@ bool TdtmTarvex::AddCharges() {
 }
 
 bool TdtmTarvex::DeleteCharges() {
-    if (caseRefusesChanges(*this)) return false;
+    if (CaseRefusesChanges()) return false;
     try {
         if (!caseHasRows(qryCharges)) {
             ui::MessageBox::message(QLatin1String(kCaseNoRowsText));

@@ -98,6 +98,21 @@ public:
     void RefreshCaseReleatedTables();
     // The case rows' bond sums, kept equal to the sums over qryCases's rows.
     void SumCaseBonds();
+
+    // --- charge appending and live-scan flags (ChargeOperations.cpp) -------------------------
+    // Shows why the current case may not be changed (closed, dismissed); true when it may not.
+    bool CaseRefusesChanges();
+    // Numbers and appends a charge of the current case to qryCharges, left unposted for the screen:
+    // the one appending of "Add Charge" and the charge window's "Add Another Charge". False when the
+    // numbering refused (it told why); a failure of the dataset is thrown, the new row left to the
+    // caller to cancel.
+    bool AppendCharge();
+    // Flips the current charge's ExcludeFromLiveScan; a charge no longer excluded takes the case
+    // out of the exclusion. Case and charge are posted together or not at all.
+    void ToggleChargeLiveScan();
+    // Sets ExcludeFromLiveScan of the current case and of every charge of it and posts the case,
+    // together or not at all.
+    void ApplyCaseLiveScanToCharges(bool exclude);
     // The case number as shown: "Sealed" for a sealed case to a user without the sealed right.
     static QString CaseNumberText(const QString &caseNo, bool sealed);
     // --- events ----------------------------------------------------------------------------
@@ -387,7 +402,9 @@ public:
     quint64 xbToBeReleaseBookmark = 0;
 
     bool KeepFromAtCellLevel() const { return FKeepFromAtCellLevel; }
-    void SetKeepFromAtCellLevel(bool cellLevel) { FKeepFromAtCellLevel = cellLevel; } // the setting, read at creation
+    void SetKeepFromAtCellLevel(bool cellLevel) {
+        FKeepFromAtCellLevel = cellLevel;
+    } // the setting, read at creation
     bool ShowWitnessSignatures() const { return FShowWitnessSignatures; }
     void SetShowWitnessSignatures(bool v) { FShowWitnessSignatures = v; }
     ICicService *cicService = nullptr; // set by the record view; not owned here

@@ -1,4 +1,6 @@
 #include "fraCases.h"
+#include "CaseGrids.h"
+#include "DetailButtonColumn.h"
 #include "LookupChoice.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/BookingIniProvider.h"
@@ -345,6 +347,8 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     bbAddDispo = rowButton(dispoButtons, "bbAddDispo", "Add New Disposition");
     bbSaveDispo = rowButton(dispoButtons, "bbSaveDispo", "Save So Far");
     bbDeleteDispo = rowButton(dispoButtons, "bbDeleteDispo", "Delete Disposition");
+    bbSortDispo = rowButton(dispoButtons, "bbSortDispo", "Sort");
+    FGridSorter = SetUpDispositionSort(this, fraDispo->wwDBGrid1, bbSortDispo).Sorter;
     bbCancelDispo = rowButton(dispoButtons, "bbCancelDispo", "Cancel Disposition");
     dispoButtons->addStretch();
     dispoLayout->addLayout(dispoButtons);
@@ -369,20 +373,14 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     ui::bindMemo(memComments, c, QStringLiteral("COMMENTS"));
     commentsLayout->addWidget(memComments);
 
-    // The buttons at the right.
-    auto *side = new QVBoxLayout;
-    auto button = [this, side](const char *name, const char *caption) {
-        auto *b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
-        side->addWidget(b);
-        return b;
-    };
-    btnEditCase = button("btnEditCase", "&Edit Case Record");
-    btnSealCase = button("btnSealCase", "Seal Case");
-    btnSpellCheck = button("btnSpellCheck", "Spell Chec&k");
-    btnTransmit = button("btnTransmit", "Transmit To Court");
-    btnSaveSoFar = button("btnSaveSoFar", "&Save So Far");
-    btnSaveAndExit = button("btnSaveAndExit", "Save And E&xit");
+    // The buttons at the right; the frame closes the host itself.
+    auto *side = new TDetailButtonColumn(this, outer);
+    btnEditCase = side->Button("btnEditCase", "&Edit Case Record");
+    btnSealCase = side->Button("btnSealCase", "Seal Case");
+    btnSpellCheck = side->Button("btnSpellCheck", "Spell Chec&k");
+    btnTransmit = side->Button("btnTransmit", "Transmit To Court");
+    btnSaveSoFar = side->Button("btnSaveSoFar", "&Save So Far");
+    btnSaveAndExit = side->Button("btnSaveAndExit", "Save And E&xit");
     lblSealed = new QLabel(QStringLiteral("Sealed"), this);
     lblSealed->setObjectName(QStringLiteral("lblSealed"));
     lblSealed->setStyleSheet(
@@ -390,13 +388,7 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     lblSealed->setAlignment(Qt::AlignCenter);
     lblSealed->hide();
     side->addWidget(lblSealed);
-    side->addStretch();
-    fraJailButton1 = new TfraJailButton(this);
-    fraJailButton1->AppSetsModalResults = true;
-    fraJailButton1->SetModalResult(0); // the frame closes the host itself
-    fraJailButton1->setFixedHeight(64);
-    side->addWidget(fraJailButton1);
-    outer->addLayout(side);
+    fraJailButton1 = side->CloseButton();
 
     // Settings read once per showing.
     xbCourtInterfaceEnable = !dtmSharedINI || dtmSharedINI->GetBooleanValue(QStringLiteral("CourtInterface"),
@@ -421,6 +413,12 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     fraCharges->OnDblClick = [this] {
         if (btnViewCharge->isEnabled()) viewCharge();
     };
+    new TChargeLiveScanColumn(
+        fraCharges->wwDBGrid1, [this] { return mayChangeChargeGrid(); },
+        [this](const std::exception &e) {
+            fail(e, "fraChargesMouseUp");
+            UpdateActions();
+        });
     connect(bbAddDispo, &QPushButton::clicked, this, &TfraCases::addDisposition);
     connect(bbSaveDispo, &QPushButton::clicked, this, [this] {
         try {
@@ -615,6 +613,11 @@ bool TfraCases::pending() const {
     return editing(t.qryCases) || editing(t.qryTvxDispo) || editing(t.qryVictims);
 }
 
+bool TfraCases::mayChangeChargeGrid() const {
+    const TdtmTarvex &t = *dtmTarvex;
+    return !t.xbViewMode && hasCharges() && editableFor(t.xsDeleteChargesAccess);
+}
+
 bool TfraCases::hasCharges() const {
     return rows(dtmTarvex->qryCharges);
 }
@@ -652,8 +655,7 @@ void TfraCases::UpdateActions() {
         fraJailButton1->SetButtonType(isPending ? btCancel : btClose);
         btnViewCharge->setEnabled(hasCharges() && bool(chargeViewer()));
         btnAddCharge->setEnabled(editableFor(t.xsAdd_EditChargesAccess));
-        const bool deleteCharges = !t.xbViewMode && hasCharges() && editableFor(t.xsDeleteChargesAccess);
-        btnDeleteCharge->setEnabled(deleteCharges);
+        btnDeleteCharge->setEnabled(mayChangeChargeGrid());
         // The disposition actions follow the case right alone.
         const bool dispoRight = IsFull(t.xsAdd_EditCasesAccess);
         const bool dispoPending = editing(t.qryTvxDispo);
@@ -661,6 +663,7 @@ void TfraCases::UpdateActions() {
         bbDeleteDispo->setEnabled(dispoRight && rows(t.qryTvxDispo) && !dispoPending);
         bbSaveDispo->setEnabled(dispoPending);
         bbCancelDispo->setEnabled(dispoPending);
+        bbSortDispo->setEnabled(rows(t.qryTvxDispo) && !dispoPending);
         gbDispoRecord->setEnabled(dispoRight && rows(t.qryTvxDispo));
         // Transmission: never read-only; a released booking only for an unsent case with charges.
         const int status = int(t.qryCases->fieldByName(QStringLiteral("TransmitStatusKey"))->asInteger());
@@ -1042,19 +1045,8 @@ void TfraCases::firstAppearanceDone() {
 }
 
 void TfraCases::excludeFromLiveScan() {
-    TdtmTarvex &t = tvx();
     try {
-        editCase();
-        const bool exclude = chkExcludeLiveScan->isChecked();
-        // Every charge of the case follows the case, in one step.
-        t.dbJAIL->execute(
-            QStringLiteral("UPDATE TVXCHARGE SET ExcludeFromLiveScan = :X WHERE BOOKNO = :B AND "
-                           "CASENO = :C"),
-            {{QStringLiteral("X"), exclude},
-             {QStringLiteral("B"), t.xsTvxNO},
-             {QStringLiteral("C"), caseField("CASENO")}});
-        ReopenKeepPosition(t.qryCharges);
-        t.qryCases->post();
+        tvx().ApplyCaseLiveScanToCharges(chkExcludeLiveScan->isChecked());
     } catch (const std::exception &e) {
         fail(e, "chkExcludeLiveScanClick");
     }
@@ -1063,15 +1055,11 @@ void TfraCases::excludeFromLiveScan() {
 
 void TfraCases::spellCheck() {
     try {
-        QPlainTextEdit *memo = pgCases->currentIndex() == tsDisposition ? memDispoComments : memComments;
-        if (memo->toPlainText().trimmed().isEmpty()) {
-            ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
-            return;
-        }
-        if (dtmSpellCheck && !memo->isReadOnly()) {
-            dtmSpellCheck->InitializeSpellChecker(tvx().xsTvxUserName, memo);
-            dtmSpellCheck->CheckWinControl(memo);
-        }
+        const int tab = pgCases->currentIndex();
+        QPlainTextEdit *memo = tab == tsDisposition ? memDispoComments
+                               : tab == tsVictims   ? fraVictims->memMessage
+                                                    : memComments;
+        SpellCheckMemo(memo, tvx().xsTvxUserName);
     } catch (const std::exception &e) {
         fail(e, "btnSpellCheckClick");
     }

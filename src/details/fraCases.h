@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class TKvxGridSorter;
 class TfraCaseVictims;
 class TfraJailButton;
 class TfraTvxGenericGrid;
@@ -78,7 +79,8 @@ public:
                 *btnTransmit = nullptr, *btnSaveSoFar = nullptr, *btnSaveAndExit = nullptr,
                 *btnViewCharge = nullptr, *btnAddCharge = nullptr, *btnDeleteCharge = nullptr,
                 *bbAddDispo = nullptr, *bbSaveDispo = nullptr, *bbDeleteDispo = nullptr,
-                *bbCancelDispo = nullptr;
+                *bbSortDispo = nullptr, *bbCancelDispo = nullptr;
+    TKvxGridSorter *FGridSorter = nullptr; // the dispositions grid's
     TfraJailButton *fraJailButton1 = nullptr;
 
     bool xbCourtInterfaceEnable = true;
@@ -88,6 +90,8 @@ private:
     bool editableFor(const QString &right) const;
     bool pending() const;
     bool hasCharges() const;
+    // "Delete Charge" and the live-scan column of the charge grid.
+    bool mayChangeChargeGrid() const;
     bool caseLevelRefused(bool tellUser);
     void showSeal();
     void showTransmitStatus();

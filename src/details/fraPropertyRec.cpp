@@ -1,4 +1,5 @@
 #include "fraPropertyRec.h"
+#include "DetailButtonColumn.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -315,26 +316,14 @@ TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
     gl->addWidget(memComments);
     commentsLayout->addWidget(gbComments);
 
-    // The buttons at the right.
-    auto *side = new QVBoxLayout;
-    auto button = [this, side](const char *name, const char *caption) {
-        auto *b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
-        side->addWidget(b);
-        return b;
-    };
-    btnEditRecord = button("btnEditRecord", "&Edit Record");
-    btnPrintPropertyReport = button("btnPrintPropertyReport", "&Print Property Report");
-    btnSaveSoFar = button("btnSaveSoFar", "&Save So Far");
-    btnSaveAndExit = button("btnSaveAndExit", "Save And E&xit");
-    btnSpellCheck = button("btnSpellCheck", "Spell Chec&k");
-    side->addStretch();
-    fraJailButton1 = new TfraJailButton(this);
-    fraJailButton1->AppSetsModalResults = true;
-    fraJailButton1->SetModalResult(0); // the frame closes the host itself
-    fraJailButton1->setFixedHeight(64);
-    side->addWidget(fraJailButton1);
-    outer->addLayout(side);
+    // The buttons at the right; the frame closes the host itself.
+    auto *side = new TDetailButtonColumn(this, outer);
+    btnEditRecord = side->Button("btnEditRecord", "&Edit Record");
+    btnPrintPropertyReport = side->Button("btnPrintPropertyReport", "&Print Property Report");
+    btnSaveSoFar = side->Button("btnSaveSoFar", "&Save So Far");
+    btnSaveAndExit = side->Button("btnSaveAndExit", "Save And E&xit");
+    btnSpellCheck = side->Button("btnSpellCheck", "Spell Chec&k");
+    fraJailButton1 = side->CloseButton();
 
     connect(btnEditRecord, &QPushButton::clicked, this, &TfraPropertyRec::editRecord);
     connect(btnSaveSoFar, &QPushButton::clicked, this, [this] {
@@ -1176,14 +1165,7 @@ void TfraPropertyRec::printReport() {
 
 void TfraPropertyRec::spellCheck() {
     try {
-        if (memComments->toPlainText().trimmed().isEmpty()) {
-            ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
-            return;
-        }
-        if (dtmSpellCheck && !memComments->isReadOnly()) {
-            dtmSpellCheck->InitializeSpellChecker(dtmTarvex->xsTvxUserName, memComments);
-            dtmSpellCheck->CheckWinControl(memComments);
-        }
+        SpellCheckMemo(memComments, dtmTarvex->xsTvxUserName);
     } catch (const std::exception &e) {
         fail(e, "actSpellCheckExecute");
     }

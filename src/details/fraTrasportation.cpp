@@ -1,4 +1,5 @@
 #include "fraTrasportation.h"
+#include "DetailButtonColumn.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
@@ -284,26 +285,14 @@ TfraTrasportation::TfraTrasportation(QWidget *owner) : QFrame(owner) {
     gl->addWidget(memComments);
     commentsLayout->addWidget(gbComments);
 
-    // The buttons at the right.
-    auto *side = new QVBoxLayout;
-    auto button = [this, side](const char *name, const char *caption) {
-        auto *b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
-        side->addWidget(b);
-        return b;
-    };
-    btnEditTransportation = button("btnEditTransportation", "&Edit Transportation");
-    btnSaveSoFar = button("btnSaveSoFar", "&Save So Far");
-    btnViewKeepFrom = button("btnViewKeepFrom", "&View Keep From");
-    btnSaveAndExit = button("btnSaveAndExit", "Save And E&xit");
-    btnSpellCheck = button("btnSpellCheck", "Spell Chec&k");
-    side->addStretch();
-    fraJailButton1 = new TfraJailButton(this);
-    fraJailButton1->AppSetsModalResults = true;
-    fraJailButton1->SetModalResult(0); // the frame closes the host itself, after cancel or post
-    fraJailButton1->setFixedHeight(64);
-    side->addWidget(fraJailButton1);
-    outer->addLayout(side);
+    // The buttons at the right; the frame closes the host itself, after cancel or post.
+    auto *side = new TDetailButtonColumn(this, outer);
+    btnEditTransportation = side->Button("btnEditTransportation", "&Edit Transportation");
+    btnSaveSoFar = side->Button("btnSaveSoFar", "&Save So Far");
+    btnViewKeepFrom = side->Button("btnViewKeepFrom", "&View Keep From");
+    btnSaveAndExit = side->Button("btnSaveAndExit", "Save And E&xit");
+    btnSpellCheck = side->Button("btnSpellCheck", "Spell Chec&k");
+    fraJailButton1 = side->CloseButton();
 
     connect(btnEditTransportation, &QPushButton::clicked, this, &TfraTrasportation::editTransportation);
     connect(btnSaveSoFar, &QPushButton::clicked, this, [this] {
@@ -578,14 +567,7 @@ void TfraTrasportation::viewKeepFrom() {
 
 void TfraTrasportation::spellCheck() {
     try {
-        if (memComments->toPlainText().trimmed().isEmpty()) {
-            ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
-            return;
-        }
-        if (dtmSpellCheck && !memComments->isReadOnly()) {
-            dtmSpellCheck->InitializeSpellChecker(FCallerUserName, memComments);
-            dtmSpellCheck->CheckWinControl(memComments);
-        }
+        SpellCheckMemo(memComments, FCallerUserName);
     } catch (const std::exception &e) {
         fail(e, "btnSpellCheckClick");
     }

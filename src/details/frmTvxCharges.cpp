@@ -8,9 +8,12 @@
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/TransLog.h"
+#include "foundation/forms/dtmSpellCheck.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/FieldBinders.h"
+#include "platform/ui/GridCellColors.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -22,6 +25,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -126,6 +130,7 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
     form->addRow(flags);
     memComments = new QPlainTextEdit(info);
     memComments->setObjectName(QStringLiteral("memComments"));
+    memComments->installEventFilter(this); // Escape there does not cancel the dialog
     ui::bindMemo(memComments, c, QStringLiteral("COMMENTS"));
     form->addRow(QStringLiteral("Comments"), memComments);
     left->addWidget(info);
@@ -146,6 +151,13 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
                                          {"DV", "DV", 4 * ch},
                                          {"HC", "HC", 4 * ch},
                                          {"COUNTS", "Counts", 6 * ch}});
+    grid->SetRule([](const QString &column, const TRowValue &value, bool) {
+        TRecCellColors colors;
+        if (column.compare(QLatin1String("PublicRecord"), Qt::CaseInsensitive) == 0 &&
+            ui::gridFlag(value(column)))
+            colors.Brush = QColor(Qt::green);
+        return colors;
+    });
     grid->setEnabled(false); // read-only: the row is the one being edited
     left->addWidget(grid, 1);
 
@@ -159,6 +171,8 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
     btnEditCharge = button("btnEditCharge", "&Edit Charge Record");
     btnSaveSoFar = button("btnSaveSoFar", "&Save So Far");
     btnSaveAndExit = button("btnSaveAndExit", "Save And E&xit");
+    btnAddAnotherCharge = button("btnAddAnotherCharge", "Add Another Charge");
+    btnSpellCheck = button("btnSpellCheck", "Spell Chec&k");
     side->addStretch();
     btnCancel = button("btnCancel", "Cancel");
     outer->addLayout(side);
@@ -178,6 +192,15 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
     connect(btnSaveAndExit, &QPushButton::clicked, this, [this] {
         if (SaveRecord()) done(ui::Ok);
     });
+    connect(btnAddAnotherCharge, &QPushButton::clicked, this, &TfrmTvxCharges::AddAnotherCharge);
+    connect(btnSpellCheck, &QPushButton::clicked, this, [this] {
+        try {
+            SpellCheckMemo(memComments, dtmTarvex->xsTvxUserName);
+        } catch (const std::exception &e) {
+            fail(e, "btnSpellCheckClick");
+        }
+    });
+    connect(c, &db::DataSet::stateChanged, this, &TfrmTvxCharges::updateActions);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(ui::Cancel); });
     connect(cbStatus, &ui::LookupCombo::choiceMade, this, [this] {
         try {
@@ -193,9 +216,9 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
             fail(e, "cbGOCCloseUp");
         }
     });
-    connect(chkExcludeLiveScan, &QCheckBox::clicked, this, [this](bool checked) {
-        // An excluded charge takes the case out of the exclusion; the case is saved with it.
-        if (!checked) return;
+    connect(chkExcludeLiveScan, &QCheckBox::clicked, this, [this] {
+        // A charge's exclusion changed by hand leaves the case no longer wholly excluded; the case
+        // is saved with the case record.
         try {
             db::DataSet *cases = dtmTarvex->qryCases;
             if (!cases->isEditing()) cases->edit();
@@ -227,6 +250,8 @@ void TfrmTvxCharges::updateActions() {
     btnEditCharge->setEnabled(may);
     btnSaveSoFar->setEnabled(may);
     btnSaveAndExit->setEnabled(may);
+    btnAddAnotherCharge->setEnabled(may); // the right that adds charges on the case record
+    btnSpellCheck->setEnabled(charge()->isEditing());
     const QString level =
         dtmAccess ? dtmAccess->GetAccessLevel(dtmTarvex->xsTvxUserName, QStringLiteral("JAIL"),
                                               QStringLiteral("TARVEX"), QStringLiteral("PUBLICRECORD"))
@@ -308,7 +333,45 @@ bool TfrmTvxCharges::SaveRecord() {
     }
 }
 
+void TfrmTvxCharges::AddAnotherCharge() {
+    TdtmTarvex &t = *dtmTarvex;
+    try {
+        db::DataSet *c = charge();
+        if (c->isEditing() && (!SaveRecord() || c->isEditing())) return;
+        const QString chargeNo = c->fieldByName(QStringLiteral("CHARGENO"))->asString();
+        if (c->fieldByName(QStringLiteral("FSN"))->asString().trimmed().isEmpty()) {
+            ui::MessageBox::information(QStringLiteral("You must enter a Charge for this \r\nCharge # : ") +
+                                        chargeNo + QStringLiteral(" before entering another."));
+            return;
+        }
+        // The case frame's own rule for new charges holds here too.
+        if (t.CaseRefusesChanges()) return;
+        if (!ui::MessageBox::confirm(
+                QStringLiteral("Add new $ record?").replace('$', QStringLiteral("CHARGE")), ui::Yes,
+                ui::BoxIcon::Warning))
+            return;
+        try {
+            if (!t.AppendCharge()) return;
+        } catch (const std::exception &) {
+            if (c->isEditing()) c->cancel();
+            ui::MessageBox::warning(QStringLiteral("Error adding record. Please try again."));
+            return;
+        }
+        t.WriteTarvexTransLog(t.xsTvxNO, t.xsTvxMNINO, t.xsTvxCHARGENO, QStringLiteral("Add Charge Record"),
+                              QStringLiteral("TVXCHARGE"), etAdd);
+        setWindowTitle(QStringLiteral("CHARGE # ") + t.xsTvxCHARGENO);
+        showPublicRecord();
+        gbChargeInfo->setEnabled(editable());
+        ChooseStatute();
+    } catch (const std::exception &e) {
+        fail(e, "btnAddAnotherChargeClick");
+    }
+}
+
 bool TfrmTvxCharges::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == memComments && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        return true;
     if (watched == edtCounts && event->type() == QEvent::FocusOut) edtCounts->setStyleSheet(QString());
     if (watched == edtBondAmount && event->type() == QEvent::FocusOut) {
         const db::Field *bond = charge()->findField(QStringLiteral("BONDCHARGEAMOUNT"));

@@ -25,10 +25,14 @@ public:
     bool ChooseStatute();
     // Posts the charge; false (the dialog stays) while counts are mandatory and missing.
     bool SaveRecord();
+    // Saves the current charge, then appends the next charge of the case and lets the user pick its
+    // statute; refused while the current charge has no statute.
+    void AddAnotherCharge();
 
     TKvxMSQuery *qryStatutes = nullptr; // the active statutes of the catalogue
     QPushButton *btnEditCharge = nullptr, *btnSelectCharge = nullptr, *btnSaveSoFar = nullptr,
-                *btnSaveAndExit = nullptr, *btnCancel = nullptr;
+                *btnSaveAndExit = nullptr, *btnAddAnotherCharge = nullptr, *btnSpellCheck = nullptr,
+                *btnCancel = nullptr;
     QLineEdit *edtFSN = nullptr, *edtFSDesc = nullptr, *edtChargeCode = nullptr, *edtCounts = nullptr,
               *edtBondAmount = nullptr, *edtFine = nullptr, *edtOBTS = nullptr;
     ui::LookupCombo *cbStatus = nullptr, *cbGOC = nullptr;

@@ -4,7 +4,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/MessageBox.h"
-#include <QActionGroup>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -199,41 +198,30 @@ TfraInmGrid::TfraInmGrid(QWidget *owner, db::DataSet *list) : QFrame(owner) {
 
     pmSort = new QMenu(this);
     pmSort->setObjectName(QStringLiteral("pmSort"));
-    m_sortGroup = new QActionGroup(this);
-    m_sortGroup->setExclusive(true);
-    miSortByBookNo =
-        sortItem("miSortByBookNo", QStringLiteral("1) By Book No"), QStringLiteral("BookNo"), false);
-    miSortByMNINo =
-        sortItem("miSortByMNINo", QStringLiteral("2) By MNI No"), QStringLiteral("KORVID"), false);
-    miSortByName =
-        sortItem("miSortByName", QStringLiteral("3) By Full Name"), QStringLiteral("FullName"), false);
-    miSortBylastname =
-        sortItem("miSortBylastname", QStringLiteral("4) By Last name"), QStringLiteral("LName"), false);
-    miSortByFirstName =
-        sortItem("miSortByFirstName", QStringLiteral("5) By First Name"), QStringLiteral("FName"), false);
-    miSortByMiddleName =
-        sortItem("miSortByMiddleName", QStringLiteral("6) By Middle Name"), QStringLiteral("MName"), false);
-    miSortByBookDate =
-        sortItem("miSortByBookDate", QStringLiteral("7) By Book Date"), QStringLiteral("BookDate"), true);
-    miSortByBookTime =
-        sortItem("miSortByBookTime", QStringLiteral("8) By Book Time"), QStringLiteral("BookTime"), false);
-    miSortByDOB = sortItem("miSortByDOB", QStringLiteral("9) By DOB"), QStringLiteral("DOB"), false);
-    miSortBySSN = sortItem("miSortBySSN", QStringLiteral("A) By SSN"), QStringLiteral("SSN"), false);
-    miSortByCellNo =
-        sortItem("miSortByCellNo", QStringLiteral("B) By Cell No"), QStringLiteral("CellNo"), false);
-    miSortByOCA = sortItem("miSortByOCA", QStringLiteral("C) By OCA"), QStringLiteral("OCA_ID"), false);
-    miSortByINS =
-        sortItem("miSortByINS", QStringLiteral("D) By INS Number"), QStringLiteral("INSNumber"), false);
+    FGridSorter = new TKvxGridSorter(this, wwdbgrdInmates);
+    FGridSorter->AltSortDefs() << QStringLiteral("BookDate=BookDate, BookTime")
+                               << QStringLiteral("FullName=FullName, BookNo");
+    m_sortItems = new TKvxSortMenuItems(FGridSorter, pmSort);
+    const auto sortItem = [this](const char *name, const char *caption, const char *field, bool descending) {
+        return m_sortItems->Add(name, QLatin1String(caption), QLatin1String(field), descending);
+    };
+    miSortByBookNo = sortItem("miSortByBookNo", "1) By Book No", "BookNo", false);
+    miSortByMNINo = sortItem("miSortByMNINo", "2) By MNI No", "KORVID", false);
+    miSortByName = sortItem("miSortByName", "3) By Full Name", "FullName", false);
+    miSortBylastname = sortItem("miSortBylastname", "4) By Last name", "LName", false);
+    miSortByFirstName = sortItem("miSortByFirstName", "5) By First Name", "FName", false);
+    miSortByMiddleName = sortItem("miSortByMiddleName", "6) By Middle Name", "MName", false);
+    miSortByBookDate = sortItem("miSortByBookDate", "7) By Book Date", "BookDate", true);
+    miSortByBookTime = sortItem("miSortByBookTime", "8) By Book Time", "BookTime", false);
+    miSortByDOB = sortItem("miSortByDOB", "9) By DOB", "DOB", false);
+    miSortBySSN = sortItem("miSortBySSN", "A) By SSN", "SSN", false);
+    miSortByCellNo = sortItem("miSortByCellNo", "B) By Cell No", "CellNo", false);
+    miSortByOCA = sortItem("miSortByOCA", "C) By OCA", "OCA_ID", false);
+    miSortByINS = sortItem("miSortByINS", "D) By INS Number", "INSNumber", false);
     pmSort->addSeparator();
     miSortCancelSort = pmSort->addAction(QStringLiteral("X) Cancel Sort")); // closes the menu, nothing else
     miSortCancelSort->setObjectName(QStringLiteral("miSortCancelSort"));
     pmSort->setDefaultAction(miSortCancelSort);
-    miSortByBookDate->setChecked(true);
-
-    FGridSorter = new TKvxGridSorter(this, wwdbgrdInmates);
-    FGridSorter->AfterSort = [this](TKvxGridSorter *s) { GridAfterSort(s); };
-    FGridSorter->AltSortDefs() << QStringLiteral("BookDate=BookDate, BookTime")
-                               << QStringLiteral("FullName=FullName, BookNo");
     FGridSorter->SetSortOrder(QStringLiteral("BookDate"), false);
 
     auto *l = new QVBoxLayout(this);
@@ -242,31 +230,6 @@ TfraInmGrid::TfraInmGrid(QWidget *owner, db::DataSet *list) : QFrame(owner) {
 }
 
 TfraInmGrid::~TfraInmGrid() = default;
-
-QAction *TfraInmGrid::sortItem(const char *name, const QString &caption, const QString &field,
-                               bool descending) {
-    QAction *a = pmSort->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    a->setCheckable(true);
-    m_sortGroup->addAction(a);
-    m_sortFields.append({a, field.toUpper()});
-    connect(a, &QAction::triggered, this, [this, field, descending] {
-        try {
-            FGridSorter->SetSortOrder(field, descending);
-        } catch (const EGridSorterError &) {
-            ui::MessageBox::information(QStringLiteral("This column cannot be sorted."));
-        } catch (const std::exception &e) {
-            ui::MessageBox::warning(QString::fromUtf8(e.what()));
-        }
-    });
-    return a;
-}
-
-void TfraInmGrid::GridAfterSort(TKvxGridSorter *s) {
-    const QString sorted = s->SortFieldName().toUpper();
-    for (const auto &[item, field] : m_sortFields)
-        item->setChecked(field == sorted);
-}
 
 void TfraInmGrid::wwdbgrdInmatesDblClick() {
     try {

@@ -7,10 +7,10 @@
 #include <functional>
 
 class QAction;
-class QActionGroup;
 class QMenu;
 class QTableView;
 class TKvxGridSorter;
+class TKvxSortMenuItems;
 namespace db {
 class DataSet;
 }
@@ -80,20 +80,17 @@ public:
     std::function<void()> OnOpenInmate;
 
     // Handlers bound by name.
-    void GridAfterSort(TKvxGridSorter *AGridSorter);
     void wwdbgrdInmatesDblClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *sortItem(const char *name, const QString &caption, const QString &field, bool descending);
     void applyColumns();
 
     ui::DataSetModel *m_model = nullptr;
     TInmGridDelegate *m_delegate = nullptr;
     TKvxGridSorter *FGridSorter = nullptr;
-    QActionGroup *m_sortGroup = nullptr;
-    QList<QPair<QAction *, QString>> m_sortFields; // item and its field, upper case
+    TKvxSortMenuItems *m_sortItems = nullptr;
     QList<TCharColumn> m_columns;
 };

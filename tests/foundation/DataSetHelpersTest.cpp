@@ -37,6 +37,9 @@ TEST(OrderByTest, ToggleOrderBy) {
         {" bookdate asc ", "BOOKDATE DESC"},
         {"A DESC,B DESC,C", "A ASC,B ASC,C DESC"},
         {"a, ,b", "A DESC,B DESC"}, // an empty item is no column
+        // commas inside an expression or a literal do not end an item
+        {"substr(d, 7, 4), t desc", "SUBSTR(D, 7, 4) DESC,T ASC"},
+        {"coalesce(a, ','), b", "COALESCE(A, ',') DESC,B DESC"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ToggleOrderBy(c.first), c.second) << c.first.toStdString();
@@ -62,6 +65,7 @@ TEST(OrderByTest, MergeOrderBy) {
         {"A", "B, b desc, C", "A,B,C"}, // a column named twice in the second list is added once
         {"BOOKDATE", "", "BOOKDATE"},
         {"DESCRIPTION", "DESCRIPTION DESC,CODE", "DESCRIPTION,CODE"},
+        {"SUBSTR(D, 7, 4) DESC", "substr(d, 7, 4), E", "SUBSTR(D, 7, 4) DESC,E"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MergeOrderBy(c.first, c.second), c.merged) << c.first << " + " << c.second;

@@ -10,11 +10,15 @@
 #include "platform/ui/LookupDialog.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/frmDetails.h"
+#include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using namespace rvtest;
@@ -438,6 +442,266 @@ TEST_P(CaseFrameTest, VictimsTabAddsAndDeletesTheCasesVictims) {
     EXPECT_EQ(left[0][1].toString(), "CASE0001");
     EXPECT_EQ(left[0][2].toString().trimmed(), "SPOUSE");
     EXPECT_EQ(left[1][0].toString(), "MOTHER");
+}
+
+// The dispositions start by their next court date, earliest (and undated) first; each item of the
+// "Sort" drop-down sorts descending by its own order and is the one item checked, a title click
+// checks the item of its column or none; the drop-down waits while a disposition is edited.
+TEST_P(CaseFrameTest, DispositionSortItems) {
+    ASSERT_NO_FATAL_FAILURE(hold());
+    bool enabledWithout = true;
+    ui::ModalDriver empty;
+    empty.then("frmDetails", [&](ui::ModalWindow &w) {
+        enabledWithout = w.find<QPushButton>("bbSortDispo")->isEnabled();
+        w.click("bbButton");
+    });
+    run(empty);
+    EXPECT_FALSE(enabledWithout) << "no disposition to sort";
+
+    // Entry dates span a new year (as text they would sort the wrong way round); one has no next
+    // court date (the backends order NULL apart unless told).
+    jail->execute(
+        "INSERT INTO TVXDISPO (BOOKNO, CASENO, KORVID, DISPODESC, ENTRYDATE, ENTRYTIME, NEXTDISPODAY, "
+        "NEXTDISPOTIME, ENTRYBYOFF, OFFICERNO, DISPOCODE, DISPOCODEDESC, UNIQUEKEY) VALUES "
+        "('B1', 'CASE0001', 'MB1', 'BRAVO', '12/31/2025', '09:00:00', :D1, :T1, 'CHARLIE', '0300', 'GP', "
+        "'ZULU', 'D1'), "
+        "('B1', 'CASE0001', 'MB1', 'ALPHA', '01/02/2026', '08:00:00', NULL, NULL, 'ALPHA', '0200', 'NG', "
+        "'ALPHA', 'D2'), "
+        "('B1', 'CASE0001', 'MB1', 'CHARLIE', '01/02/2026', '14:00:00', :D3, :T3, 'BRAVO', '0100', 'DIS', "
+        "'MIKE', 'D3')",
+        {{"D1", QDateTime(QDate(2026, 3, 1), QTime(0, 0))},
+         {"T1", QDateTime(QDate(1899, 12, 30), QTime(10, 0))},
+         {"D3", QDateTime(QDate(2026, 1, 15), QTime(0, 0))},
+         {"T3", QDateTime(QDate(1899, 12, 30), QTime(9, 0))}});
+    const struct {
+        const char *item;
+        QStringList order;
+    } items[] = {
+        {"miDispoSortByDescription", {"CHARLIE", "BRAVO", "ALPHA"}},
+        {"miDispoSortByEntry", {"CHARLIE", "ALPHA", "BRAVO"}},
+        {"miDispoSortByNextDispo", {"BRAVO", "CHARLIE", "ALPHA"}},
+        {"miDispoSortByOfficer", {"BRAVO", "CHARLIE", "ALPHA"}},
+        {"miDispoSortByOfficerNo", {"BRAVO", "ALPHA", "CHARLIE"}},
+        {"miDispoSortByCode", {"ALPHA", "BRAVO", "CHARLIE"}},
+        {"miDispoSortByCodeDesc", {"BRAVO", "CHARLIE", "ALPHA"}},
+    };
+    auto shown = [] {
+        db::DataSet *d = dtmTarvex->qryTvxDispo;
+        QStringList out;
+        for (int row = 0; row < d->recordCount(); ++row)
+            out << d->valueAt(row, d->fieldByName("DISPODESC")->index()).toString();
+        return out;
+    };
+    auto checked = [](ui::ModalWindow &w) {
+        QStringList out;
+        for (QAction *a : w.find<QWidget>("pmDispoSort")->actions())
+            if (a->isChecked()) out << a->objectName();
+        return out;
+    };
+    ui::ScriptedResponder boxes;
+    boxes.expect("Are You Sure You Want To Add A Disposition?", ui::Yes);
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [&](ui::ModalWindow &w) {
+        w.find<QTabWidget>("pgCases")->setCurrentIndex(TfraCases::tsDisposition);
+        auto *sort = w.find<QPushButton>("bbSortDispo");
+        EXPECT_TRUE(sort->isEnabled());
+        EXPECT_EQ(shown(), (QStringList{"ALPHA", "CHARLIE", "BRAVO"})) << "at start";
+        EXPECT_EQ(checked(w), QStringList{"miDispoSortByNextDispo"});
+        for (const auto &i : items) {
+            SCOPED_TRACE(i.item);
+            w.widget()->findChild<QAction *>(QLatin1String(i.item))->trigger();
+            EXPECT_EQ(shown(), i.order);
+            EXPECT_EQ(checked(w), QStringList{QLatin1String(i.item)});
+        }
+        // Titles: the entry date's checks the entry item, the entry time's none.
+        QTableView *grid = w.find<TfraTvxGenericGrid>("fraDispo")->wwDBGrid1;
+        auto *model = qobject_cast<ui::DataSetModel *>(grid->model());
+        auto clickTitle = [grid, model](const char *field) {
+            QHeaderView *h = grid->horizontalHeader();
+            const int col = model->columnOf(QLatin1String(field));
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(col) + 4, h->height() / 2));
+        };
+        clickTitle("ENTRYDATE");
+        EXPECT_EQ(shown(), (QStringList{"BRAVO", "ALPHA", "CHARLIE"}));
+        EXPECT_EQ(checked(w), QStringList{"miDispoSortByEntry"});
+        clickTitle("ENTRYTIME");
+        EXPECT_EQ(checked(w), QStringList{});
+        w.click("bbAddDispo");
+        EXPECT_FALSE(sort->isEnabled()) << "while a disposition is added";
+        w.click("bbCancelDispo");
+        EXPECT_TRUE(sort->isEnabled());
+        w.click("bbButton");
+    });
+    run(driver);
+    boxes.verify();
+}
+
+// "Add Another Charge": refused with the charge number while the charge has no statute and while
+// the charge cannot be saved; otherwise the next charge of the case is appended as "Add Charge"
+// appends it and its statute picked; a failure while appending drops the new row.
+TEST_P(CaseFrameTest, AddAnotherCharge) {
+    jail->execute("UPDATE TVXCASE SET STATUS = 'F1', TransmitStatusKey = 2 WHERE UNIQUEKEY = 'CK1'");
+    jail->execute("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, UNIQUEKEY) "
+                  "VALUES ('B1', 'CASE0001', 'CHRG0001', 1, 'MB1', 'CH1')");
+    site->open("CFG")->execute(
+        "INSERT INTO FSS_AFIS (ChargeNum, FSN, AON, ACL, ACD, FCICCODEV, FSDESC, INACTIVE, UNIQUEKEY) "
+        "VALUES (77, '812.014', 'THEF', 'F', '3', 'THEFT', 'GRAND THEFT', 0, 'S1'), "
+        "(80, '784.03', 'BATT', 'M', '1', 'BATTERY', 'BATTERY', 0, 'S2')");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    auto pick = [](const char *fsn) {
+        return [fsn](ui::ModalWindow &l) {
+            auto *lookup = qobject_cast<ui::LookupDialog *>(l.widget());
+            ASSERT_NE(lookup, nullptr);
+            ASSERT_TRUE(lookup->dataSet()->locate("FSN", QLatin1String(fsn)));
+            l.accept();
+        };
+    };
+    db::DataSet *charges = nullptr;
+    ui::ScriptedResponder boxes;
+    boxes
+        .expect(ui::BoxIcon::Information,
+                "You must enter a Charge for this \r\nCharge # : CHRG0001 before entering another.")
+        .expect(ui::BoxIcon::Warning, "Charge counts are mandatory.")
+        .expect(ui::BoxIcon::Warning, "Add new CHARGE record?", ui::Yes)
+        .expect(ui::BoxIcon::Warning, "Add new CHARGE record?", ui::Yes)
+        .expect(ui::BoxIcon::Warning, "Error adding record. Please try again.");
+    QString caption;
+    int rowsAfterFailure = 0;
+    bool insertingAfterFailure = true;
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        w.click("btnViewCharge");
+        w.click("bbButton");
+    });
+    driver.then("frmTvxCharges", [&](ui::ModalWindow &c) {
+        charges = dtmTarvex->qryCharges;
+        c.click("btnAddAnotherCharge"); // no statute yet
+        EXPECT_EQ(charges->recordCount(), 1);
+        c.click("btnEditCharge");
+        c.click("btnSelectCharge");
+        c.click("btnAddAnotherCharge"); // counts missing: the charge stays unsaved
+        EXPECT_TRUE(charges->isEditing());
+        EXPECT_EQ(charges->recordCount(), 1);
+        c.setText("edtCounts", "1");
+        c.click("btnAddAnotherCharge");
+        caption = c.title();
+        c.setText("edtCounts", "3");
+        c.click("btnSaveSoFar");
+        // The next append fails in the dataset: told, and the new row is gone.
+        const db::DataSetEvent kept = charges->afterInsert;
+        charges->afterInsert = [](db::DataSet &) { throw db::Error(QStringLiteral("disk full")); };
+        c.click("btnAddAnotherCharge");
+        charges->afterInsert = kept;
+        rowsAfterFailure = charges->recordCount();
+        insertingAfterFailure = charges->isEditing();
+        c.click("btnSaveAndExit");
+    });
+    driver.then("dlstSelectCharge", pick("812.014"));
+    driver.then("dlstSelectCharge", pick("784.03"));
+    run(driver);
+    boxes.verify();
+    EXPECT_EQ(caption, "CHARGE # CHRG0002");
+    EXPECT_EQ(rowsAfterFailure, 2);
+    EXPECT_FALSE(insertingAfterFailure);
+    const auto rows = jail->rows(
+        "SELECT CHARGENO, CHARGEINT, CASENO, BOOKNO, KORVID, DV, HC, PublicRecord, FSN, COUNTS, UNIQUEKEY "
+        "FROM TVXCHARGE ORDER BY CHARGEINT");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][8].toString(), "812.014");
+    EXPECT_EQ(rows[0][9].toInt(), 1);
+    const QVariantList &added = rows[1];
+    EXPECT_EQ(added[0].toString(), "CHRG0002");
+    EXPECT_EQ(added[1].toInt(), 2);
+    EXPECT_EQ(added[2].toString(), "CASE0001");
+    EXPECT_EQ(added[3].toString(), "B1");
+    EXPECT_EQ(added[4].toString(), "MB1");
+    EXPECT_FALSE(added[5].toBool());
+    EXPECT_FALSE(added[6].toBool());
+    EXPECT_TRUE(added[7].toBool()) << "public by default";
+    EXPECT_EQ(added[8].toString(), "784.03");
+    EXPECT_EQ(added[9].toInt(), 3);
+    EXPECT_FALSE(added[10].toString().isEmpty());
+}
+
+// The live-scan column of the charge grid: a click flips the charge's flag and a charge no longer
+// excluded clears the case's flag, both stored; a user who may not change charges there changes
+// nothing; a double click on the column does not open the charge, elsewhere it does. In the charge
+// window a click on the box puts the case into edit with its flag cleared, stored with the case.
+TEST_P(CaseFrameTest, LiveScanColumnAndBox) {
+    jail->execute("UPDATE TVXCASE SET STATUS = 'F1', TransmitStatusKey = 2 WHERE UNIQUEKEY = 'CK1'");
+    jail->execute("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, FSN, COUNTS, "
+                  "ExcludeFromLiveScan, UNIQUEKEY) VALUES ('B1', 'CASE0001', 'CHRG0001', 1, 'MB1', '1.1', 1, "
+                  "1, 'CH1'), ('B1', 'CASE0001', 'CHRG0002', 2, 'MB1', '1.2', 1, 0, 'CH2')");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    auto flag = [this](const char *key) {
+        return jail
+            ->scalar(QStringLiteral("SELECT ExcludeFromLiveScan FROM TVXCHARGE WHERE UNIQUEKEY = '%1'")
+                         .arg(QLatin1String(key)))
+            .toInt();
+    };
+    const struct {
+        int row;
+        const char *deleteRight;
+        int charge1, charge2, caseFlag;
+    } cases[] = {
+        {0, "FA", 0, 0, 0}, // excluded charge included: the case is no longer excluded
+        {1, "FA", 1, 1, 1}, // a charge excluded leaves the case's flag as it was
+        {0, "XX", 1, 0, 1}, // no right, no change
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        jail->execute(
+            "UPDATE TVXCHARGE SET ExcludeFromLiveScan = CASE WHEN UNIQUEKEY = 'CH1' THEN 1 ELSE 0 END");
+        jail->execute("UPDATE TVXCASE SET ExcludeFromLiveScan = 1 WHERE UNIQUEKEY = 'CK1'");
+        ReopenWithParam(dtmTarvex->qryCases, "BookNo", "B1");
+        dtmTarvex->xsDeleteChargesAccess = QLatin1String(c.deleteRight);
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &w) {
+            QTableView *grid = w.find<TfraTvxGenericGrid>("fraCharges")->wwDBGrid1;
+            auto *model = qobject_cast<ui::DataSetModel *>(grid->model());
+            const QRect cell = grid->visualRect(model->index(c.row, model->columnOf("ExcludeFromLiveScan")));
+            grid->setFocus();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            // A double click there is no "View Charge": no charge window opens.
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(cell.center()),
+                            grid->viewport()->mapToGlobal(QPointF(cell.center())), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &dbl);
+            w.click("bbButton");
+        });
+        run(driver);
+        boxes.verify();
+        EXPECT_EQ(flag("CH1"), c.charge1);
+        EXPECT_EQ(flag("CH2"), c.charge2);
+        EXPECT_EQ(caseValue("ExcludeFromLiveScan").toInt(), c.caseFlag);
+    }
+
+    // The box in the charge window, reached by a double click on the statute cell.
+    dtmTarvex->xsDeleteChargesAccess = "FA";
+    jail->execute("UPDATE TVXCASE SET ExcludeFromLiveScan = 1 WHERE UNIQUEKEY = 'CK1'");
+    ReopenWithParam(dtmTarvex->qryCases, "BookNo", "B1");
+    bool caseEditing = false, caseFlagShown = true;
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        QTableView *grid = w.find<TfraTvxGenericGrid>("fraCharges")->wwDBGrid1;
+        auto *model = qobject_cast<ui::DataSetModel *>(grid->model());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->visualRect(model->index(0, model->columnOf("FSN"))).center());
+        w.click("btnSaveAndExit");
+    });
+    driver.then("frmTvxCharges", [&](ui::ModalWindow &c) {
+        c.click("btnEditCharge");
+        c.click("chkExcludeLiveScan");
+        caseEditing = dtmTarvex->qryCases->isEditing();
+        caseFlagShown = dtmTarvex->qryCases->fieldByName("ExcludeFromLiveScan")->asBoolean();
+        c.click("btnSaveAndExit");
+    });
+    run(driver);
+    EXPECT_TRUE(caseEditing);
+    EXPECT_FALSE(caseFlagShown);
+    EXPECT_EQ(caseValue("ExcludeFromLiveScan").toInt(), 0) << "stored by the case's save";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CaseFrameTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -177,7 +177,8 @@ TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
     const int housed = c.current - onLeave;
     EXPECT_EQ(
         count(*jail,
-              "SELECT COUNT(*) FROM TARVEX T WHERE T.CELLKEY IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CfgBed B "
+              "SELECT COUNT(*) FROM TARVEX T WHERE T.CELLKEY IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+              "CfgBed B "
               "WHERE B.CellKey = T.CELLKEY AND CAST(B.BedNo AS VARCHAR(15)) = T.BED AND B.Available = 0)"),
         0);
     EXPECT_EQ(count(*jail, "SELECT COUNT(DISTINCT BED) FROM TARVEX"), housed);
@@ -263,6 +264,35 @@ TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
                     "dbo.fnkvx_DateTime(RELDATE, RELTIME) < BOOKTIMESTAMP",
                     {{"NOW", kNow}}),
               0);
+}
+
+// The case editor's lists hold what the demo cases name: officers are employees, arresting
+// agencies are agencies of the site, and every current booking's first case has a disposition by
+// an employee.
+TEST_P(DemoDataTest, CasesNameWhatTheCaseEditorsListsHold) {
+    tvxtest::TestSite site(GetParam());
+    demo::generateDemoData(databasesOf(site), small(5));
+    auto jail = site.open("JAIL");
+    const struct {
+        const char *what, *sql;
+    } strays[] = {
+        {"arresting officer",
+         "SELECT COUNT(*) FROM TVXCASE C WHERE NOT EXISTS (SELECT 1 FROM EmpMast..EmpMast E "
+         "WHERE E.NAME = C.ARROFFNAME AND E.PERNO = C.ARROFFNO)"},
+        {"added by",
+         "SELECT COUNT(*) FROM TVXCASE C WHERE NOT EXISTS (SELECT 1 FROM EmpMast..EmpMast E WHERE "
+         "E.NAME = C.ADDBY AND E.PERNO = C.ADDBYNO)"},
+        {"agency", "SELECT COUNT(*) FROM TVXCASE C WHERE NOT EXISTS (SELECT 1 FROM Cfg..CFGAGNCY A WHERE "
+                   "A.ORG_ABBREV = C.AGENCY AND UPPER(A.ORG) = UPPER(C.AGENCYNAME))"},
+        {"disposition officer", "SELECT COUNT(*) FROM TVXDISPO D WHERE NOT EXISTS (SELECT 1 FROM "
+                                "EmpMast..EmpMast E WHERE E.NAME = D.ENTRYBYOFF AND E.PERNO = D.OFFICERNO)"},
+        {"first case without disposition",
+         "SELECT COUNT(*) FROM TVXCASE C JOIN TARVEX T ON T.BOOKNO = C.BOOKNO WHERE C.CASEINT = 1 AND NOT "
+         "EXISTS (SELECT 1 FROM TVXDISPO D WHERE D.BOOKNO = C.BOOKNO AND D.CASENO = C.CASENO)"},
+    };
+    for (const auto &s : strays)
+        EXPECT_EQ(count(*jail, QLatin1String(s.sql)), 0) << s.what;
+    EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM TVXDISPO"), 0);
 }
 
 TEST_P(DemoDataTest, NumbersContinueWhereTheGeneratedOnesEnd) {

@@ -7,6 +7,7 @@
 #include "platform/db/BatchInsert.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Formats.h"
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -121,27 +122,28 @@ struct ChargeDef {
     int minBond;
     int maxBond; // -1: held without bond
     const char *ucr;
+    const char *goc = nullptr; // general offence code of the demo code tables, when one fits
 };
 
 const QList<ChargeDef> kCharges{
-    {"4511.19", "OPERATING VEHICLE UNDER THE INFLUENCE", false, "M1", 500, 2500, "2100"},
-    {"2913.02", "THEFT", false, "M1", 250, 2000, "2300"},
-    {"2913.02", "GRAND THEFT", true, "F4", 2500, 15000, "2300"},
-    {"2919.25", "DOMESTIC VIOLENCE", false, "M1", 1000, 5000, "0800"},
-    {"2903.13", "ASSAULT", false, "M1", 500, 3000, "0800"},
-    {"2903.11", "FELONIOUS ASSAULT", true, "F2", 25000, 100000, "0400"},
-    {"2925.11", "POSSESSION OF DRUGS", true, "F5", 2500, 10000, "1800"},
-    {"2925.03", "TRAFFICKING IN DRUGS", true, "F3", 10000, 50000, "1800"},
-    {"2911.12", "BURGLARY", true, "F2", 15000, 75000, "0500"},
+    {"4511.19", "OPERATING VEHICLE UNDER THE INFLUENCE", false, "M1", 500, 2500, "2100", "5400"},
+    {"2913.02", "THEFT", false, "M1", 250, 2000, "2300", "2300"},
+    {"2913.02", "GRAND THEFT", true, "F4", 2500, 15000, "2300", "2300"},
+    {"2919.25", "DOMESTIC VIOLENCE", false, "M1", 1000, 5000, "0800", "1300"},
+    {"2903.13", "ASSAULT", false, "M1", 500, 3000, "0800", "1300"},
+    {"2903.11", "FELONIOUS ASSAULT", true, "F2", 25000, 100000, "0400", "1300"},
+    {"2925.11", "POSSESSION OF DRUGS", true, "F5", 2500, 10000, "1800", "3500"},
+    {"2925.03", "TRAFFICKING IN DRUGS", true, "F3", 10000, 50000, "1800", "3500"},
+    {"2911.12", "BURGLARY", true, "F2", 15000, 75000, "0500", "2200"},
     {"2911.02", "ROBBERY", true, "F2", 25000, 100000, "0300"},
     {"2921.33", "RESISTING ARREST", false, "M2", 250, 1500, "2600"},
     {"2917.11", "DISORDERLY CONDUCT", false, "M4", 150, 500, "2400"},
     {"2919.27", "VIOLATION OF PROTECTION ORDER", false, "M1", 1000, 5000, "2600"},
-    {"4510.11", "DRIVING UNDER SUSPENSION", false, "M1", 250, 1000, "2600"},
+    {"4510.11", "DRIVING UNDER SUSPENSION", false, "M1", 250, 1000, "2600", "5400"},
     {"2909.06", "CRIMINAL DAMAGING", false, "M2", 250, 1500, "1400"},
     {"2923.12", "CARRYING CONCEALED WEAPON", true, "F4", 5000, 25000, "1500"},
     {"2951.08", "VIOLATION OF PROBATION", true, "F5", -1, -1, "2600"},
-    {"2935.10", "FAILURE TO APPEAR", false, "M1", 500, 5000, "2600"},
+    {"2935.10", "FAILURE TO APPEAR", false, "M1", 500, 5000, "2600", "7300"},
     {"2903.02", "MURDER", true, "F1", -1, -1, "0100"},
     {"2907.05", "GROSS SEXUAL IMPOSITION", true, "F3", 50000, 150000, "0200"},
 };
@@ -547,6 +549,43 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     arrestAgencies[0] = {agency, agencyName.left(60)};
     counts.agency = agency;
 
+    // The case editor chooses from the site's lists: the arresting agencies and the officers are
+    // added to them, codes are written only where the site's code tables hold them.
+    const auto codesOf = [&jail](const char *sql) {
+        QList<QPair<QString, QString>> codes;
+        for (const QVariantList &row : jail.rows(QLatin1String(sql)))
+            codes.append({row.value(0).toString().trimmed(), row.value(1).toString().trimmed()});
+        return codes;
+    };
+    const auto keysOf = [](const QList<QPair<QString, QString>> &codes) {
+        QSet<QString> keys;
+        for (const auto &c : codes)
+            keys.insert(c.first.toUpper());
+        return keys;
+    };
+    const QSet<QString> siteAgencies = keysOf(codesOf("SELECT ORG_ABBREV, ORG FROM Cfg..CFGAGNCY"));
+    const QSet<QString> siteEmployees = keysOf(codesOf("SELECT PERNO, NAME FROM EmpMast..EmpMast"));
+    const QSet<QString> gocCodes = keysOf(codesOf("SELECT GOC, DESCRIPT FROM Cfg..CFGGOC"));
+    const auto codeLike = [](const QList<QPair<QString, QString>> &codes, const char *start) {
+        for (const auto &c : codes)
+            if (c.first.startsWith(QLatin1String(start), Qt::CaseInsensitive)) return c;
+        return codes.isEmpty() ? QPair<QString, QString>() : codes.first();
+    };
+    const auto jailCodes = [&jail, &codesOf](const char *table, const char *sql) {
+        return jail.tableExists(QLatin1String(table)) ? codesOf(sql) : QList<QPair<QString, QString>>();
+    };
+    const auto caseLevels =
+        jailCodes("CFGCASST", "SELECT CASE_STATUS_CODE, DESCRIPT FROM CFGCASST ORDER BY CASE_STATUS_CODE");
+    const QPair<QString, QString> openLevel = codeLike(caseLevels, "OPEN"),
+                                  closedLevel = codeLike(caseLevels, "CLOS");
+    const QPair<QString, QString> pending =
+        codeLike(jailCodes("CFGCHRST",
+                           "SELECT CHARGE_STATUS_CODE, DESCRIPT FROM CFGCHRST ORDER BY CHARGE_STATUS_CODE"),
+                 "PEND");
+    const auto dispoCodes =
+        jailCodes("CFGDISPOcodes", "SELECT DISPOCODE, DESCRIPT FROM CFGDISPOcodes ORDER BY DISPOCODE");
+    const auto orNull = [](const QString &text) { return text.isEmpty() ? nullText() : QVariant(text); };
+
     // The facility: the first one configured, else the demo jail, which is then configured too
     // (the main window offers only configured facilities).
     QString faciCode = QStringLiteral("MAIN"), faciDesc = QStringLiteral("WESTBROOK COUNTY JAIL");
@@ -836,18 +875,27 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                      "LASTUPDFULLNAME"};
     db::BatchInsert currentWriter(jail, QStringLiteral("TARVEX"), bookingColumns);
     db::BatchInsert historyWriter(jail, QStringLiteral("TVXHISTO"), bookingColumns);
-    db::BatchInsert caseWriter(jail, QStringLiteral("TVXCASE"),
-                               {"BOOKNO",     "CASENO",          "CASEINT",       "KORVID",
-                                "CASEID",     "ADDBY",           "ADDBYNO",       "TransmitStatusKey",
-                                "ACTIVE",     "CANCEL",          "BONDSATISFIED", "ARRESTNO",
-                                "ARROFFNAME", "ARROFFNO",        "AGENCY",        "AGENCYNAME",
-                                "ARR_DATE",   "ARR_TIME",        "OBTS",          "COURTCASENUM",
-                                "BONDAMOUNT", "BONDJUDGEAMOUNT", "BONDLEOAMOUNT", "BONDNONE",
-                                "BONDLEO",    "BONDJUD",         "BONJUDNAME",    "UNIQUEKEY"});
-    db::BatchInsert chargeWriter(jail, QStringLiteral("TVXCHARGE"),
-                                 {"BOOKNO", "CASENO", "CHARGENO", "CHARGEINT", "KORVID", "GOC", "ACL", "DV",
-                                  "HC", "FSN", "COUNTS", "FSDESC", "UCR", "BONDCHARGEAMOUNT", "PublicRecord",
-                                  "UNIQUEKEY"});
+    db::BatchInsert caseWriter(
+        jail, QStringLiteral("TVXCASE"),
+        {"BOOKNO",        "CASENO",          "CASEINT",           "KORVID",   "CASEID",
+         "ADDBY",         "ADDBYNO",         "TransmitStatusKey", "ACTIVE",   "CANCEL",
+         "BONDSATISFIED", "ARRESTNO",        "ARROFFNAME",        "ARROFFNO", "AGENCY",
+         "AGENCYNAME",    "ARR_DATE",        "ARR_TIME",          "OBTS",     "COURTCASENUM",
+         "BONDAMOUNT",    "BONDJUDGEAMOUNT", "BONDLEOAMOUNT",     "BONDNONE", "BONDLEO",
+         "BONDJUD",       "BONJUDNAME",      "UNIQUEKEY",         "STATUS",   "STATUSDESC"});
+    db::BatchInsert chargeWriter(
+        jail, QStringLiteral("TVXCHARGE"),
+        {"BOOKNO",       "CASENO",    "CHARGENO", "CHARGEINT", "KORVID",     "GOC",      "ACL",
+         "DV",           "HC",        "FSN",      "COUNTS",    "FSDESC",     "UCR",      "BONDCHARGEAMOUNT",
+         "PublicRecord", "UNIQUEKEY", "ACD",      "CHRGDISPO", "STATUSDESC", "FCICCODEV"});
+    // Dispositions of current bookings' cases draw from their own generator, as the screenings do.
+    db::BatchInsert dispoWriter(jail, QStringLiteral("TVXDISPO"),
+                                {"BOOKNO", "CASENO", "KORVID", "DISPODESC", "DISPOCODE", "DISPOCODEDESC",
+                                 "ENTRYDATE", "ENTRYTIME", "ENTRYBYOFF", "OFFICERNO", "NEXTDISPODAY",
+                                 "NEXTDISPOTIME", "UNIQUEKEY"});
+    Rng dispositions(options.seed ^ 0xD15B05ull);
+    static const char *const kDispositions[] = {"ARRAIGNMENT", "PRETRIAL CONFERENCE", "CONTINUANCE GRANTED",
+                                                "MOTION HEARING", "PLEA HEARING"};
     db::BatchInsert screeningWriter(jail, QStringLiteral("TVXMEDI"),
                                     {"BOOKNO", "MEDICALNO", "MEDICALINT", "KORVID", "RPTDATE", "RPTTIME",
                                      "MEDICALPROBL", "SPECIALMEDICATION", "GLASSES", "DENTURES",
@@ -877,6 +925,44 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 {{QStringLiteral("ABBREV"), agency},
                  {QStringLiteral("ORG"), QStringLiteral("WESTBROOK COUNTY SHERIFF'S OFFICE")},
                  {QStringLiteral("KEY"), r.key()}});
+        for (int i = 1; i < arrestAgencies.size(); ++i)
+            if (!siteAgencies.contains(arrestAgencies[i].first.toUpper()))
+                jail.execute(
+                    QStringLiteral("INSERT INTO Cfg..CFGAGNCY (ORG_ABBREV, ORG, IS_PRIMARY, UNIQUEKEY) "
+                                   "VALUES (:ABBREV, :ORG, 0, :KEY)"),
+                    {{QStringLiteral("ABBREV"), arrestAgencies[i].first},
+                     {QStringLiteral("ORG"), arrestAgencies[i].second},
+                     {QStringLiteral("KEY"), dispositions.key()}});
+        // The statute catalogue the charge window picks from, when the site has none yet.
+        if (jail.scalar(QStringLiteral("SELECT COUNT(*) FROM Cfg..FSS_AFIS")).toInt() == 0)
+            for (int i = 0; i < kCharges.size(); ++i) {
+                const ChargeDef &d = kCharges[i];
+                jail.execute(
+                    QStringLiteral("INSERT INTO Cfg..FSS_AFIS (ChargeNum, FSN, ACL, ACD, FCICCODEV, FSDESC, "
+                                   "INACTIVE, UNIQUEKEY) VALUES (:NUM, :FSN, :ACL, :ACD, :CODE, :DESC, 0, "
+                                   ":KEY)"),
+                    {{QStringLiteral("NUM"), i + 1},
+                     {QStringLiteral("FSN"), QLatin1String(d.statute)},
+                     {QStringLiteral("ACL"), d.felony ? QStringLiteral("F") : QStringLiteral("M")},
+                     {QStringLiteral("ACD"), QString::fromLatin1(d.degree).right(1)},
+                     {QStringLiteral("CODE"), QLatin1String(d.ucr)},
+                     {QStringLiteral("DESC"), QLatin1String(d.desc)},
+                     {QStringLiteral("KEY"), dispositions.key()}});
+            }
+        for (const auto &[name, perNo] : kOfficers) {
+            if (siteEmployees.contains(perNo)) continue;
+            const QStringList parts = name.split(QLatin1Char(' '));
+            jail.execute(
+                QStringLiteral("INSERT INTO EmpMast..EmpMast (PERNO, RANK, FNAME, LNAME, NAME, CALLNO, "
+                               "UNIQUEKEY) VALUES (:PERNO, :RANK, :FNAME, :LNAME, :NAME, :CALLNO, :KEY)"),
+                {{QStringLiteral("PERNO"), perNo},
+                 {QStringLiteral("RANK"), parts.value(0)},
+                 {QStringLiteral("FNAME"), parts.value(1)},
+                 {QStringLiteral("LNAME"), parts.value(2)},
+                 {QStringLiteral("NAME"), name},
+                 {QStringLiteral("CALLNO"), perNo},
+                 {QStringLiteral("KEY"), dispositions.key()}});
+        }
 
         if (addFacility)
             jail.execute(
@@ -1037,13 +1123,17 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                         caseLeo += bond;
                     caseFelony = caseFelony || d.felony;
                     const bool dv = QByteArray(d.desc).contains("DOMESTIC");
-                    chargeWriter.add({b.bookNo, caseNo,
-                                      QStringLiteral("CHRG%1").arg(h, 4, 10, QLatin1Char('0')), h, p.korvid,
-                                      d.felony ? "F" : "M", QString::fromLatin1(d.degree), dv, 0,
-                                      QString::fromLatin1(d.statute), r.chance(0.9) ? 1 : r.range(2, 4),
-                                      QString::fromLatin1(d.desc), QString::fromLatin1(d.ucr),
-                                      // held without bond: the case says so, the charge has no amount
-                                      bond < 0 ? QVariant() : QVariant(bond), 1, r.key()});
+                    chargeWriter.add(
+                        {b.bookNo, caseNo, QStringLiteral("CHRG%1").arg(h, 4, 10, QLatin1Char('0')), h,
+                         p.korvid,
+                         d.goc && gocCodes.contains(QLatin1String(d.goc)) ? QVariant(d.goc) : nullText(),
+                         d.felony ? "F" : "M", dv, 0, QString::fromLatin1(d.statute),
+                         r.chance(0.9) ? 1 : r.range(2, 4), QString::fromLatin1(d.desc),
+                         QString::fromLatin1(d.ucr),
+                         // held without bond: the case says so, the charge has no amount
+                         bond < 0 ? QVariant() : QVariant(bond), 1, r.key(),
+                         QString::fromLatin1(d.degree).right(1), orNull(pending.first),
+                         orNull(pending.second), QString::fromLatin1(d.ucr)});
                     ++counts.charges;
                 }
                 const auto &agencyRow = r.pickOf(arrestAgencies);
@@ -1080,7 +1170,29 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                 caseLeo > 0,
                                 caseJudge > 0,
                                 caseJudge > 0 ? QStringLiteral("JUDGE H. ALDEN") : QString(),
-                                key});
+                                key,
+                                orNull(active ? openLevel.first : closedLevel.first),
+                                orNull(active ? openLevel.second : closedLevel.second)});
+                // The cases of current bookings have had a hearing or two, each with the next court date.
+                const int hearings = current ? dispositions.range(c == 1 ? 1 : 0, 2) : 0;
+                QDateTime entered = arrested;
+                for (int h = 0; h < hearings; ++h) {
+                    entered = entered.addSecs(dispositions.range(3600, 5 * 86400));
+                    if (entered > now) entered = now;
+                    const auto &by = dispositions.pickOf(kOfficers);
+                    const QPair<QString, QString> code = dispoCodes.isEmpty() || dispositions.chance(0.5)
+                                                             ? QPair<QString, QString>()
+                                                             : dispositions.pickOf(dispoCodes);
+                    const QDate next = entered.date().addDays(dispositions.range(7, 45));
+                    const QTime at(dispositions.chance(0.5) ? 9 : 13, dispositions.chance(0.5) ? 0 : 30);
+                    dispoWriter.add({b.bookNo, caseNo, p.korvid,
+                                     QLatin1String(kDispositions[dispositions.range(0, 4)]),
+                                     orNull(code.first), orNull(code.second),
+                                     db::formatDateTime(db::displayFormats().shortDateFormat, entered),
+                                     db::formatDateTime(db::displayFormats().longTimeFormat, entered),
+                                     by.first, by.second, QDateTime(next, QTime(0, 0)),
+                                     QDateTime(kTimeBase, at), dispositions.key()});
+                }
                 ++counts.cases;
                 judgeTotal += caseJudge;
                 leoTotal += caseLeo;
@@ -1251,6 +1363,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
         historyWriter.finish();
         caseWriter.finish();
         chargeWriter.finish();
+        dispoWriter.finish();
         checkInWriter.finish();
         screeningWriter.finish();
 

@@ -125,6 +125,9 @@ void save(QWidget *w, const QString &name) {
     shot.fill(QColor(70, 90, 130));
     QPainter p(&shot);
     p.drawPixmap(edge, bar, body);
+    // An open drop-down is a window of its own: drawn where it shows.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        p.drawPixmap(QPoint(edge, bar) + w->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
     p.setPen(Qt::white);
     QFont f = w->font();
     f.setBold(true);
@@ -389,6 +392,19 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                 QStringLiteral("55b-CaseRecord-Victims"), [rv] { rv->fraTvxInmRecView1->btnViewCase->click(); },
                 [](QWidget *w) {
                     if (auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("pgCases"))) tabs->setCurrentIndex(4);
+                });
+            // The charge window over the first charge, then the dispositions with the sort menu open.
+            shootModal(
+                QStringLiteral("55c-CaseRecord-Dispositions"),
+                [rv] { rv->fraTvxInmRecView1->btnViewCase->click(); },
+                [](QWidget *w) {
+                    shootModal(QStringLiteral("55d-ChargeWindow"), [w] {
+                        w->findChild<QPushButton *>(QStringLiteral("btnViewCharge"))->click();
+                    });
+                    if (auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("pgCases"))) tabs->setCurrentIndex(3);
+                    auto *sort = w->findChild<QPushButton *>(QStringLiteral("bbSortDispo"));
+                    if (sort && sort->menu())
+                        sort->menu()->popup(sort->mapToGlobal(QPoint(0, -sort->menu()->sizeHint().height())));
                 });
             BookingIniProvider::SetCaseLevelMandatory(levelRequired);
         }

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
 #include <memory>
 
 // ---------------------------------------------------------------------------------------------
@@ -20,12 +21,32 @@
 
 namespace {
 
+// The items at the commas outside parentheses and quotes: an item may be an expression such as
+// SUBSTR(X, 1, 2).
 QStringList orderItems(const QString &orderBy) {
     QStringList out;
-    for (const QString &piece : orderBy.split(QLatin1Char(','))) {
+    auto add = [&out](const QString &piece) {
         const QString item = piece.trimmed().toUpper();
         if (!item.isEmpty()) out << item;
+    };
+    int depth = 0, start = 0;
+    QChar quote;
+    for (int i = 0; i < orderBy.size(); ++i) {
+        const QChar c = orderBy[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            depth = std::max(0, depth - 1);
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            add(orderBy.mid(start, i - start));
+            start = i + 1;
+        }
     }
+    add(orderBy.mid(start));
     return out;
 }
 

@@ -1,8 +1,11 @@
 #include "foundation/data/KvxGridSortLib.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Formats.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/MessageBox.h"
+#include <QActionGroup>
+#include <QMenu>
 #include <QTableView>
 
 TKvxGridSorter::TKvxGridSorter(QObject *AOwner, QTableView *AGrid) : QObject(AOwner), FGrid(AGrid) {
@@ -94,4 +97,103 @@ bool TKvxGridSorter::TitleButtonClick(const QString &AFieldName) {
         return false;
     }
     return true;
+}
+
+TKvxSortMenuItems::TKvxSortMenuItems(TKvxGridSorter *sorter, QMenu *menu)
+    : QObject(menu), m_sorter(sorter), m_menu(menu), m_group(new QActionGroup(this)) {
+    m_group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    TKvxGridSorterEvent previous = sorter->AfterSort;
+    sorter->AfterSort = [this, previous](TKvxGridSorter *s) {
+        if (previous) previous(s);
+        ShowChecked();
+    };
+}
+
+QAction *TKvxSortMenuItems::Add(const char *name, const QString &caption, const QString &sortName,
+                                bool descending, const QStringList &checkedFor) {
+    QAction *a = m_menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    a->setCheckable(true);
+    m_group->addAction(a);
+    QStringList names{sortName.toUpper()};
+    for (const QString &n : checkedFor)
+        names << n.toUpper();
+    m_items.append({a, names});
+    connect(a, &QAction::triggered, this, [this, sortName, descending] {
+        try {
+            m_sorter->SetSortOrder(sortName, descending);
+        } catch (const EGridSorterError &) {
+            ui::MessageBox::information(QStringLiteral("This column cannot be sorted."));
+        } catch (const std::exception &e) {
+            ui::MessageBox::warning(QString::fromUtf8(e.what()));
+        }
+        ShowChecked(); // also after a failed sort: the item shows the order that holds
+    });
+    return a;
+}
+
+void TKvxSortMenuItems::ShowChecked() {
+    const QString sorted = m_sorter->SortFieldName().toUpper();
+    for (const auto &[item, names] : m_items)
+        item->setChecked(names.contains(sorted));
+}
+
+namespace {
+
+struct TextPart {
+    int at = -1; // 1-based place in the text
+    int width = 0;
+};
+
+// The places of `tokens` (in sort order) in texts written with `format`; false when the format has a
+// part without a fixed width.
+bool fixedPlaces(const QString &format, const QStringList &tokens, QList<TextPart> &parts) {
+    parts = QList<TextPart>(tokens.size());
+    int i = 0;
+    while (i < format.size()) {
+        const QChar c = format[i];
+        if (!c.isLetter()) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) return false; // literals: not worth it
+            ++i;
+            continue;
+        }
+        int run = 1;
+        while (i + run < format.size() && format[i + run].toLower() == c.toLower())
+            ++run;
+        const QString token = format.mid(i, run).toLower();
+        const int k = int(tokens.indexOf(token));
+        if (k < 0) return false;
+        parts[k] = {i + 1, run};
+        i += run;
+    }
+    for (const TextPart &p : parts)
+        if (p.at < 0) return false;
+    return true;
+}
+
+QString substrings(const QString &column, const QList<TextPart> &parts) {
+    QStringList items;
+    for (const TextPart &p : parts)
+        items << QStringLiteral("SUBSTR(%1, %2, %3)").arg(column).arg(p.at).arg(p.width);
+    return items.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString TextMomentOrderBy(const QString &dateColumn, const QString &timeColumn) {
+    const db::DisplayFormats &f = db::displayFormats();
+    QList<TextPart> date, time;
+    const QString datePart =
+        fixedPlaces(f.shortDateFormat, {QStringLiteral("yyyy"), QStringLiteral("mm"), QStringLiteral("dd")},
+                    date)
+            ? substrings(dateColumn, date)
+            : dateColumn;
+    // A 24-hour time with two-digit parts sorts as it reads.
+    const QString timePart =
+        fixedPlaces(f.longTimeFormat, {QStringLiteral("hh"), QStringLiteral("nn"), QStringLiteral("ss")},
+                    time) ||
+                fixedPlaces(f.longTimeFormat, {QStringLiteral("hh"), QStringLiteral("nn")}, time)
+            ? substrings(timeColumn, time)
+            : timeColumn;
+    return datePart + QStringLiteral(", ") + timePart;
 }

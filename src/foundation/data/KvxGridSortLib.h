@@ -8,6 +8,9 @@
 #include <functional>
 #include <stdexcept>
 
+class QAction;
+class QActionGroup;
+class QMenu;
 class QTableView;
 namespace db {
 class DataSet;
@@ -60,3 +63,28 @@ private:
     QString FSortExpression;
     QStringList FAltSortDefs;
 };
+
+// The radio items of a "Sort" drop-down over a grid sorter: each item sorts by its column or named
+// sort in its direction and is shown checked while the sorter's sort name (compared upper-cased)
+// is one of the item's names; a sort by anything else leaves none checked.
+class TKvxSortMenuItems : public QObject {
+    Q_OBJECT
+public:
+    // Follows every sort of `sorter` (its AfterSort is chained).
+    TKvxSortMenuItems(TKvxGridSorter *sorter, QMenu *menu);
+    // `checkedFor` lists further sort names under which the item shows checked.
+    QAction *Add(const char *name, const QString &caption, const QString &sortName, bool descending,
+                 const QStringList &checkedFor = {});
+    void ShowChecked();
+
+private:
+    TKvxGridSorter *m_sorter;
+    QMenu *m_menu;
+    QActionGroup *m_group;
+    QList<QPair<QAction *, QStringList>> m_items; // item and its names, upper case
+};
+
+// ORDER BY items that sort a date and a time kept as texts in the site's short date and long time
+// formats by the moment they name (year, month and day from their places in the text). A format
+// whose parts have no fixed places sorts by the texts as they are.
+QString TextMomentOrderBy(const QString &dateColumn, const QString &timeColumn);

@@ -1,7 +1,9 @@
 #include "foundation/forms/dtmSpellCheck.h"
 #include "platform/spell/SpellChecker.h"
+#include "platform/ui/MessageBox.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
 
 TdtmSpellCheck *dtmSpellCheck = nullptr;
@@ -84,4 +86,15 @@ int TdtmSpellCheck::CheckWinControl(QWidget *Control) {
     if (!IsActive()) return -1;
     if (AddictAutoLiveSpell->control() != Control) AddictAutoLiveSpell->setControl(Control);
     return AddictAutoLiveSpell->checkAll();
+}
+
+void SpellCheckMemo(QPlainTextEdit *memo, const QString &userName) {
+    if (memo->toPlainText().trimmed().isEmpty()) {
+        ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
+        return;
+    }
+    if (dtmSpellCheck && !memo->isReadOnly()) {
+        dtmSpellCheck->InitializeSpellChecker(userName, memo);
+        dtmSpellCheck->CheckWinControl(memo);
+    }
 }

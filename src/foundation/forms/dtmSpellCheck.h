@@ -51,3 +51,8 @@ private:
 };
 
 extern TdtmSpellCheck *dtmSpellCheck;
+
+class QPlainTextEdit;
+// A window's "Spell Check" of a memo: an empty text is told so; any other is checked now with the
+// user's learned words, unless the memo is read-only.
+void SpellCheckMemo(QPlainTextEdit *memo, const QString &userName);
