@@ -1,6 +1,7 @@
 #include "fraCases.h"
 #include "LookupChoice.h"
 #include "booking/dtmTarvex.h"
+#include "dtmJailArrest.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -378,6 +379,8 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
         return b;
     };
     btnEditCase = button("btnEditCase", "&Edit Case Record");
+    btnImportArrestCharges = button("btnImportArrestCharges", "&Import Arrest Charges");
+    btnScanArrestReports = button("btnScanArrestReports", "Scan &Arrest Reports");
     btnSealCase = button("btnSealCase", "Seal Case");
     btnSpellCheck = button("btnSpellCheck", "Spell Chec&k");
     btnTransmit = button("btnTransmit", "Transmit To Court");
@@ -404,6 +407,7 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     for (QWidget *w : {static_cast<QWidget *>(btnTransmit), static_cast<QWidget *>(lblTransmitStatus),
                        static_cast<QWidget *>(edtTransmitStatus)})
         w->setVisible(xbCourtInterfaceEnable);
+    setUpArrestActions();
 
     connect(btnEditCase, &QPushButton::clicked, this, &TfraCases::SetCasesEdit);
     connect(btnSealCase, &QPushButton::clicked, this, &TfraCases::sealCase);
@@ -596,6 +600,7 @@ void TfraCases::OnContainerAfterHide() {
         t.CheckIfCasesPending();
         t.qryVictims->close();
         t.qryTvxDispo->close();
+        if (dtmJailArrest) dtmJailArrest->CloseReports();
         OpenKeepPosition(t.qryCases, true);
     } catch (const std::exception &e) {
         fail(e, "OnContainerAfterHide");
@@ -677,6 +682,7 @@ void TfraCases::UpdateActions() {
         lblAttorneyName->setEnabled(attorney);
         showSeal();
         showTransmitStatus();
+        updateArrestActions();
     } catch (const std::exception &) {
         // An idle rule that cannot be evaluated leaves the buttons as they were.
     }
@@ -698,6 +704,8 @@ void TfraCases::InitializeCaseSecurity() {
     t.xsDeleteVictimAccessLevel = level("TARVEX", "DELETE_VICTIM");
     t.xsTvxViewJuvenileInfoAccessLevel = level("ALL_APPS", "VIEWJUV");
     t.xsTvxCHARGENO.clear();
+    if (IsFull(t.xsTvxAccessLevel) && !t.xbIsRelease && !t.xbViewMode)
+        CheckIfAnyArrestReport(QStringLiteral("OUT"));
 }
 
 void TfraCases::SetCasesEdit() {
