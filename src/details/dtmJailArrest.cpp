@@ -74,6 +74,10 @@ TdtmJailArrest::TdtmJailArrest(QObject *owner) : QObject(owner) {
     };
     qryArrest = NewModuleQuery(this, "qryArrest", dbArrest, QLatin1String(kArrestSql));
     qryArrest->setUpdateTable(QStringLiteral("Arrest"));
+    db::chainEvent(qryArrest->afterOpen, [](db::DataSet &d) {
+        d.fieldByName(QStringLiteral("ARR_DATE"))->displayFormat = db::displayFormats().shortDateFormat;
+        d.fieldByName(QStringLiteral("ARR_TIME"))->displayFormat = db::displayFormats().shortTimeFormat;
+    });
     for (const char *name : {"NameCalcForward", "NameCalcReverse"})
         qryArrest->addCalculatedField(QLatin1String(name), db::FieldType::String);
     qryArrest->onCalcFields = [](db::DataSet &d) {

@@ -52,25 +52,24 @@ protected:
         report("R2", QDate(2024, 4, 1), {{"FINISHED", QVariant()}});
         insertArrestCharge(*arrest, "R2", "2917.11", "DISORDERLY CONDUCT");
     }
-    // B1 held as the record view holds it, with the import rights cached.
+    // B1 held as the record view holds it, with the import right cached too.
     void hold() {
-        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(holdCasesOfB1());
         RegisterCaseFrame();
-        TdtmTarvex *t = dtmTarvex;
-        t->xsTvxNO = "B1";
-        t->xsTvxMNINO = "MB1";
-        t->xsInmateFullName = "ADAMS ANN";
-        TKvxMSQuery *b = t->tblTarvex;
-        b->close();
-        b->setParam("BOOKNO", "B1");
-        b->setParam("UNIQUEKEY", "KB1");
-        b->open();
-        t->xsJailTableInUse = b;
-        t->xbViewMode = t->xbIsRelease = false;
-        for (QString *level : {&t->xsTvxAccessLevel, &t->xsAdd_EditCasesAccess, &t->xsAdd_EditChargesAccess,
-                               &t->xsImportArrestChargesAccess})
-            *level = "FA";
-        ReopenWithParam(t->qryCases, "BookNo", "B1");
+        dtmTarvex->xsImportArrestChargesAccess = "FA";
+    }
+    // The arrest reports window from the case record's import action; the record closes after.
+    void throughWindow(ui::ModalDriver::Step step) {
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [](ui::ModalWindow &w) {
+            w.click("btnImportArrestCharges");
+            w.click("bbButton");
+        });
+        driver.then("frmTvxArrestReports", std::move(step));
+        run(driver);
+    }
+    static QTableView *grid(ui::ModalWindow &w, const char *name) {
+        return w.find<TfraTvxGenericGrid>(name)->wwDBGrid1;
     }
     static QStringList rowsOf(QTableView *v, int column) {
         QStringList out;
@@ -116,17 +115,17 @@ TEST_P(ArrestReportsTest, ImportChosenChargesOfAReport) {
         EXPECT_EQ(import->text(), "&Import Arrest Charges");
         ASSERT_TRUE(import->isEnabled());
         w.click("btnImportArrestCharges");
-        caseCharges = rowsOf(w.find<TfraTvxGenericGrid>("fraCharges")->wwDBGrid1, 1);
+        caseCharges = rowsOf(grid(w, "fraCharges"), 1);
         w.click("bbButton");
     });
     driver.then("frmTvxArrestReports", [&](ui::ModalWindow &w) {
         EXPECT_EQ(w.title(), "Arrest Reports");
-        QTableView *reports = w.find<TfraTvxGenericGrid>("grdArrest")->wwDBGrid1;
+        QTableView *reports = grid(w, "grdArrest");
         EXPECT_EQ(rowsOf(reports, 0), (QStringList{"R2", "R1"})) << "newest first";
         clickRow(reports, 1);
-        QTableView *charges = w.find<TfraTvxGenericGrid>("grdCharges")->wwDBGrid1;
+        QTableView *charges = grid(w, "grdCharges");
         EXPECT_EQ(rowsOf(charges, 1), (QStringList{"2903.13", "2913.02", "2921.33"}));
-        EXPECT_EQ(rowsOf(w.find<TfraTvxGenericGrid>("grdVictims")->wwDBGrid1, 1), QStringList{"VANCE"});
+        EXPECT_EQ(rowsOf(grid(w, "grdVictims"), 1), QStringList{"VANCE"});
         clickRow(charges, 0);
         clickRow(charges, 1, Qt::ShiftModifier);
         w.click("btnImport");
@@ -196,14 +195,9 @@ TEST_P(ArrestReportsTest, RefusalsLeaveEverythingAsItWas) {
     ui::ScriptedResponder boxes;
     for (const auto &c : cases)
         boxes.expect(c.icon, c.text);
-    ui::ModalDriver driver;
-    driver.then("frmDetails", [](ui::ModalWindow &w) {
-        w.click("btnImportArrestCharges");
-        w.click("bbButton");
-    });
-    driver.then("frmTvxArrestReports", [&](ui::ModalWindow &w) {
-        QTableView *reports = w.find<TfraTvxGenericGrid>("grdArrest")->wwDBGrid1;
-        QTableView *charges = w.find<TfraTvxGenericGrid>("grdCharges")->wwDBGrid1;
+    throughWindow([&](ui::ModalWindow &w) {
+        QTableView *reports = grid(w, "grdArrest");
+        QTableView *charges = grid(w, "grdCharges");
         for (const auto &c : cases) {
             SCOPED_TRACE(c.report);
             const int row = int(rowsOf(reports, 0).indexOf(c.report));
@@ -215,7 +209,6 @@ TEST_P(ArrestReportsTest, RefusalsLeaveEverythingAsItWas) {
         }
         w.click("btnClose");
     });
-    run(driver);
     boxes.verify();
     EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM TVXCHARGE").toInt(), 0);
     EXPECT_TRUE(
@@ -235,17 +228,12 @@ TEST_P(ArrestReportsTest, ImportedReportsSelectAllAndJuvenileVictims) {
     ASSERT_NO_FATAL_FAILURE(hold());
     ui::ScriptedResponder boxes;
     boxes.expect(ui::BoxIcon::Information, "No charges to select from.");
-    ui::ModalDriver driver;
-    driver.then("frmDetails", [](ui::ModalWindow &w) {
-        w.click("btnImportArrestCharges");
-        w.click("bbButton");
-    });
-    driver.then("frmTvxArrestReports", [&](ui::ModalWindow &w) {
-        QTableView *reports = w.find<TfraTvxGenericGrid>("grdArrest")->wwDBGrid1;
-        QTableView *charges = w.find<TfraTvxGenericGrid>("grdCharges")->wwDBGrid1;
+    throughWindow([&](ui::ModalWindow &w) {
+        QTableView *reports = grid(w, "grdArrest");
+        QTableView *charges = grid(w, "grdCharges");
         EXPECT_EQ(rowsOf(reports, 0), (QStringList{"R2", "R0"}));
         clickRow(reports, 1);
-        EXPECT_EQ(rowsOf(w.find<TfraTvxGenericGrid>("grdVictims")->wwDBGrid1, 1), QStringList{"[JUVENILE]"});
+        EXPECT_EQ(rowsOf(grid(w, "grdVictims"), 1), QStringList{"[JUVENILE]"});
         w.click("btnSelectAllCharges"); // R0 has none
         w.setChecked("chkShowImported", true);
         EXPECT_EQ(rowsOf(reports, 0), (QStringList{"R2", "R1", "R0"}));
@@ -256,7 +244,6 @@ TEST_P(ArrestReportsTest, ImportedReportsSelectAllAndJuvenileVictims) {
         EXPECT_EQ(rowsOf(reports, 0), (QStringList{"R2", "R0"}));
         w.click("btnClose");
     });
-    run(driver);
     boxes.verify();
 }
 

@@ -470,7 +470,7 @@ void shootPropertyRecord(TfrmTvxMainMenu *w) {
 }
 
 // The arrest reports window opened from the case record of a person with several arrest
-// reports: the older report chosen and two of its charges selected. The list's row is put back.
+// reports: the newest report chosen and two of its charges selected. The list's row is put back.
 void shootArrestReports(TfrmTvxMainMenu *w) {
     db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
     const db::Bookmark was = list->bookmark();
@@ -503,7 +503,7 @@ void shootArrestReports(TfrmTvxMainMenu *w) {
             return d.widget()->findChild<QWidget *>(QLatin1String(name))->findChild<QTableView *>();
         };
         QTableView *reports = grid("grdArrest");
-        reports->selectRow(qMin(1, reports->model()->rowCount() - 1));
+        reports->selectRow(0);
         QTableView *charges = grid("grdCharges");
         charges->selectRow(0);
         if (charges->model()->rowCount() > 1)
