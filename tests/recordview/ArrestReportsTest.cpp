@@ -134,14 +134,17 @@ TEST_P(ArrestReportsTest, ImportChosenChargesOfAReport) {
     boxes.verify();
     EXPECT_EQ(caseCharges, (QStringList{"2903.13", "2913.02"})) << "the frame's grid shows them";
     EXPECT_EQ(chargesOfCase(), (QStringList{"CHRG0001|2903.13|250", "CHRG0002|2913.02|100"}));
-    const auto c = jail->rows("SELECT ARRESTNO, OFFENSENO, BONDLEO, BONDLEOAMOUNT, BONDLEOAUTH FROM TVXCASE "
-                              "WHERE UNIQUEKEY = 'CK1'");
+    // The empty court case number, saved as "000-0000" before the window opened, took the report's.
+    const auto c = jail->rows(
+        "SELECT ARRESTNO, OFFENSENO, BONDLEO, BONDLEOAMOUNT, BONDLEOAUTH, COURTCASENUM FROM TVXCASE "
+        "WHERE UNIQUEKEY = 'CK1'");
     ASSERT_EQ(c.size(), 1);
     EXPECT_EQ(c[0][0].toString().trimmed(), "R1");
     EXPECT_EQ(c[0][1].toString().trimmed(), "OFF-R1");
     EXPECT_TRUE(c[0][2].toBool());
     EXPECT_EQ(c[0][3].toDouble(), 350.0);
     EXPECT_EQ(c[0][4].toString().trimmed(), "DEP FROST");
+    EXPECT_EQ(c[0][5].toString().trimmed(), "CC-R1");
     EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM TVXVICTIM WHERE BOOKNO = 'B1' AND CASENO = 'CASE0001' AND "
                            "VICKORVID = 'V1' AND ARRESTNO = 'R1'")
                   .toInt(),
