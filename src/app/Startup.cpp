@@ -5,6 +5,7 @@
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
+#include "details/dtmJailArrest.h"
 #include "details/fraCases.h"
 #include "details/fraPropertyRec.h"
 #include "details/fraTrasportation.h"
@@ -76,7 +77,11 @@ TStartupStep bookingModule() {
     s.Caption = QStringLiteral("Tarvex Data");
     s.Global = QStringLiteral("dtmTarvex");
     // A failure has been told, the abort flag set and termination asked for (hooks below).
-    s.Create = [](QObject *owner) { CreateTarvexModule(owner); };
+    s.Create = [](QObject *owner) {
+        CreateTarvexModule(owner);
+        // The import reads the arrest reports through the arrest module made before it.
+        if (dtmTarvex) dtmTarvex->arrestReports = dtmJailArrest;
+    };
     s.Free = [] { delete std::exchange(dtmTarvex, nullptr); };
     return s;
 }
@@ -115,7 +120,7 @@ QList<TStartupStep> StartupModules() {
         StartupModule("Jail Configuration", "dtmJAILCFG", dtmJAILCFG),
         StartupSlot("", "dtmUserDefForms"), // created right after dtmJAILCFG
         StartupModule("Cell Logic", "dtmCell", dtmCell),
-        StartupSlot("Arrest", "dtmJailArrest"),
+        StartupModule("Arrest", "dtmJailArrest", dtmJailArrest),
         StartupModule("MNI", "dtmJailMNI", dtmJailMNI),
         StartupModule("Employee Master", "dtmJailEmpMast", dtmJailEmpMast),
         StartupModule("Counter Data", "dtmJailGetNextNumber", dtmJailGetNextNumber),

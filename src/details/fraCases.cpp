@@ -3,6 +3,7 @@
 #include "DetailButtonColumn.h"
 #include "LookupChoice.h"
 #include "booking/dtmTarvex.h"
+#include "dtmJailArrest.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -376,6 +377,8 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     // The buttons at the right; the frame closes the host itself.
     auto *side = new TDetailButtonColumn(this, outer);
     btnEditCase = side->Button("btnEditCase", "&Edit Case Record");
+    btnImportArrestCharges = side->Button("btnImportArrestCharges", "&Import Arrest Charges");
+    btnScanArrestReports = side->Button("btnScanArrestReports", "Scan &Arrest Reports");
     btnSealCase = side->Button("btnSealCase", "Seal Case");
     btnSpellCheck = side->Button("btnSpellCheck", "Spell Chec&k");
     btnTransmit = side->Button("btnTransmit", "Transmit To Court");
@@ -396,6 +399,7 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     for (QWidget *w : {static_cast<QWidget *>(btnTransmit), static_cast<QWidget *>(lblTransmitStatus),
                        static_cast<QWidget *>(edtTransmitStatus)})
         w->setVisible(xbCourtInterfaceEnable);
+    setUpArrestActions();
 
     connect(btnEditCase, &QPushButton::clicked, this, &TfraCases::SetCasesEdit);
     connect(btnSealCase, &QPushButton::clicked, this, &TfraCases::sealCase);
@@ -594,6 +598,7 @@ void TfraCases::OnContainerAfterHide() {
         t.CheckIfCasesPending();
         t.qryVictims->close();
         t.qryTvxDispo->close();
+        if (dtmJailArrest) dtmJailArrest->CloseReports();
         OpenKeepPosition(t.qryCases, true);
     } catch (const std::exception &e) {
         fail(e, "OnContainerAfterHide");
@@ -680,6 +685,7 @@ void TfraCases::UpdateActions() {
         lblAttorneyName->setEnabled(attorney);
         showSeal();
         showTransmitStatus();
+        updateArrestActions();
     } catch (const std::exception &) {
         // An idle rule that cannot be evaluated leaves the buttons as they were.
     }
@@ -701,6 +707,8 @@ void TfraCases::InitializeCaseSecurity() {
     t.xsDeleteVictimAccessLevel = level("TARVEX", "DELETE_VICTIM");
     t.xsTvxViewJuvenileInfoAccessLevel = level("ALL_APPS", "VIEWJUV");
     t.xsTvxCHARGENO.clear();
+    if (IsFull(t.xsTvxAccessLevel) && !t.xbIsRelease && !t.xbViewMode)
+        CheckIfAnyArrestReport(QStringLiteral("OUT"));
 }
 
 void TfraCases::SetCasesEdit() {

@@ -86,6 +86,14 @@ public:
     bool xbCourtInterfaceEnable = true;
     QString xsOBTSCustomCaption;
 
+    // --- arrest report import (fraCasesArrest.cpp) ------------------------------------------
+    // Reads the person's arrest reports again and labels the import; mode "IN" (the officer's
+    // scan) shows progress and offers the import, "OUT" is quiet.
+    void CheckIfAnyArrestReport(const QString &mode);
+    QPushButton *btnImportArrestCharges = nullptr, *btnScanArrestReports = nullptr;
+    bool xbInmateHaveArrestReports = false;
+    int xiImportOffenseChrgs = 0; // Tarvex/ImportOffenseCharges: anything but 0 turns the import off
+
 private:
     bool editableFor(const QString &right) const;
     bool pending() const;
@@ -113,6 +121,11 @@ private:
     void excludeFromLiveScan();
     void spellCheck();
     void fail(const std::exception &e, const char *procedure);
+    void setUpArrestActions();
+    bool arrestActionsAllowed() const;
+    void updateArrestActions();
+    void importArrestCharges();
+    void scanArrestReports();
 
     QWidget *m_host = nullptr;
     int m_lastTab = 0;

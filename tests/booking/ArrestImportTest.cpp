@@ -4,6 +4,7 @@
 // number written back, and one transaction for all of it. The arrest database is read through a
 // stand-in of the arrest reports module over the arrest tables of the site.
 #include "booking/ArrestImport.h"
+#include "ArrestRows.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -116,30 +117,14 @@ protected:
 
     // An arrest report: its own column values over the defaults.
     void arrestReport(const QString &no, const QList<QPair<QString, QVariant>> &values = {}) {
-        QStringList cols{"ARRESTNO",     "ARRESTTYPE", "FINISHED", "OFFENSENO", "ARROFFNAME", "ARROFFNO",
-                         "REPOFFAGENCY", "ARR_DATE",   "ARR_TIME", "OBTS",      "COURTCASE",  "UNIQUEKEY"};
-        Params p;
-        p.set("ARRESTNO", no);
-        p.set("ARRESTTYPE", "A");
-        p.set("FINISHED", "X");
-        p.set("OFFENSENO", "OFF-" + no);
-        p.set("ARROFFNAME", "OFC SMITH");
-        p.set("ARROFFNO", "0777");
-        p.set("REPOFFAGENCY", "WCSO");
-        p.set("ARR_DATE", QDateTime(QDate(2024, 3, 4), QTime(0, 0)));
-        p.set("ARR_TIME", QDateTime(QDate(1899, 12, 30), QTime(23, 15)));
-        p.set("OBTS", "OBTS-" + no);
-        p.set("COURTCASE", "2024-CF-77");
-        p.set("UNIQUEKEY", ("AR" + no).leftJustified(22, 'A'));
-        for (const auto &[c, v] : values) {
-            if (!cols.contains(c)) cols << c;
-            p.set(c, v);
-        }
-        QStringList marks;
-        for (const QString &c : cols)
-            marks << ":" + c;
-        arrest->execute(QString("INSERT INTO Arrest (%1) VALUES (%2)").arg(cols.join(", "), marks.join(", ")),
-                        p);
+        tvxtest::insertArrestReport(*arrest, no, QDate(2024, 3, 4), QTime(23, 15),
+                                    QList<QPair<QString, QVariant>>{{"OFFENSENO", "OFF-" + no},
+                                                                    {"ARROFFNAME", "OFC SMITH"},
+                                                                    {"ARROFFNO", "0777"},
+                                                                    {"REPOFFAGENCY", "WCSO"},
+                                                                    {"OBTS", "OBTS-" + no},
+                                                                    {"COURTCASE", "2024-CF-77"}} +
+                                        values);
     }
     void arrestCharge(const QString &no, const QString &fsn, const QVariant &amount) {
         arrest->execute(

@@ -45,23 +45,8 @@ protected:
     }
     // B1 held as the record view holds it, with full rights cached, its cases open.
     void hold() {
-        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(holdCasesOfB1());
         RegisterCaseFrame();
-        TdtmTarvex *t = dtmTarvex;
-        t->xsTvxNO = "B1";
-        t->xsTvxMNINO = "MB1";
-        t->xsInmateFullName = "ADAMS ANN";
-        TKvxMSQuery *b = t->tblTarvex;
-        b->close();
-        b->setParam("BOOKNO", "B1");
-        b->setParam("UNIQUEKEY", "KB1");
-        b->open();
-        t->xsJailTableInUse = b;
-        t->xbViewMode = t->xbIsRelease = false;
-        for (QString *level : {&t->xsTvxAccessLevel, &t->xsAdd_EditCasesAccess, &t->xsAdd_EditChargesAccess,
-                               &t->xsDeleteChargesAccess})
-            *level = "FA";
-        ReopenWithParam(t->qryCases, "BookNo", "B1");
     }
     QVariant caseValue(const char *column) {
         return jail->scalar(QStringLiteral("SELECT %1 FROM TVXCASE WHERE UNIQUEKEY = 'CK1'").arg(column));

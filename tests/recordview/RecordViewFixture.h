@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
 #include "harness/ModalDriver.h"
@@ -120,6 +121,27 @@ protected:
         ASSERT_EQ(startup->Start(), TProgramStartup::Outcome::Ready);
         driver.verify();
         ASSERT_NE(frmTvxMainMenu, nullptr);
+    }
+
+    // Signed in, B1 held as the record view holds it for its case record: the booking in use,
+    // the case rights cached in full, its cases open.
+    void holdCasesOfB1() {
+        ASSERT_NO_FATAL_FAILURE(start());
+        TdtmTarvex *t = dtmTarvex;
+        t->xsTvxNO = QStringLiteral("B1");
+        t->xsTvxMNINO = QStringLiteral("MB1");
+        t->xsInmateFullName = QStringLiteral("ADAMS ANN");
+        TKvxMSQuery *b = t->tblTarvex;
+        b->close();
+        b->setParam(QStringLiteral("BOOKNO"), QStringLiteral("B1"));
+        b->setParam(QStringLiteral("UNIQUEKEY"), QStringLiteral("KB1"));
+        b->open();
+        t->xsJailTableInUse = b;
+        t->xbViewMode = t->xbIsRelease = false;
+        for (QString *level : {&t->xsTvxAccessLevel, &t->xsAdd_EditCasesAccess, &t->xsAdd_EditChargesAccess,
+                               &t->xsDeleteChargesAccess})
+            *level = QStringLiteral("FA");
+        ReopenWithParam(t->qryCases, QStringLiteral("BookNo"), QStringLiteral("B1"));
     }
 
     // Selects the booking in the list of that tab.

@@ -334,6 +334,27 @@ TEST_P(DemoDataTest, NumbersContinueWhereTheGeneratedOnesEnd) {
     }
 }
 
+// Arrest reports for a few persons in the jail: each names a current booking's person as
+// arrestee and has charges; warrants and a report still being written are among them.
+TEST_P(DemoDataTest, ArrestReportsOfCurrentBookingsPersons) {
+    tvxtest::TestSite site(GetParam());
+    demo::generateDemoData(databasesOf(site), small(5));
+    auto jail = site.open("JAIL");
+    const int reports = count(*jail, "SELECT COUNT(*) FROM Arrest..Arrest");
+    EXPECT_GE(reports, 3);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM Arrest..Arr_Per p WHERE p.CODE = 'A' AND EXISTS (SELECT 1 FROM "
+                    "TARVEX t WHERE t.KORVID = p.KORVID AND t.CHECKEDIN = 1)"),
+              reports);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM Arrest..Arrest a WHERE EXISTS (SELECT 1 FROM Arrest..Arr_Afss c "
+                    "WHERE c.ARRESTNO = a.ARRESTNO)"),
+              reports);
+    EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM Arrest..Arrest WHERE ARRESTTYPE = 'W'"), 0);
+    EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM Arrest..Arrest WHERE FINISHED IS NULL"), 0);
+    EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM Arrest..Arr_Per WHERE CODE = 'V'"), 0);
+}
+
 TEST_P(DemoDataTest, SameSeedSameSiteOtherSeedOtherSite) {
     tvxtest::TestSite a(GetParam()), b(GetParam()), c(GetParam());
     demo::generateDemoData(databasesOf(a), small(11));

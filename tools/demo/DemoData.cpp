@@ -1,4 +1,5 @@
 #include "DemoData.h"
+#include "DemoArrests.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/procedures/NumberingProcedure.h"
 #include "foundation/procedures/ServerFunctions.h"
@@ -1376,6 +1377,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
 
         checkOutDemoInmates(jail, checkOuts, faciCode);
         writeDemoProperty(jail, bookings, persons, options.seed);
+        writeDemoArrestReports(jail);
 
         // The counters continue after the generated numbers.
         writeSequence(jail, tvn, lastThisYear, today.year(), r);

@@ -12,6 +12,7 @@
 #include "booking/BookingInterfaces.h"
 #include "booking/dtmTarvex.h"
 #include "booking/utKvxLinkDll.h"
+#include "details/dtmJailArrest.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmJAILCFG.h"
@@ -534,6 +535,56 @@ void shootPropertyRecord(TfrmTvxMainMenu *w) {
     list->gotoBookmark(was);
 }
 
+// The arrest reports window opened from the case record of a person with several arrest
+// reports: the newest report chosen and two of its charges selected. The list's row is put back.
+void shootArrestReports(TfrmTvxMainMenu *w) {
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    const db::Bookmark was = list->bookmark();
+    const auto people = dtmJailArrest->dbArrest->rows(QStringLiteral(
+        "SELECT KORVID FROM Arr_Per WHERE CODE = 'A' GROUP BY KORVID ORDER BY COUNT(*) DESC, KORVID"));
+    bool found = false;
+    for (const QVariantList &p : people)
+        if ((found = list->locate(QStringLiteral("KORVID"), p[0]))) break;
+    if (!found) {
+        std::fprintf(stderr, "no booking with arrest reports\n");
+        return;
+    }
+    const bool levelRequired = BookingIniProvider::GetCaseLevelMandatory(true);
+    BookingIniProvider::SetCaseLevelMandatory(false);
+    ui::ModalDriver driver(
+        [](const QString &m) { std::fprintf(stderr, "arrest reports: %s\n", qPrintable(m)); });
+    driver.then(QStringLiteral("frmTvxInmRecView"), [](ui::ModalWindow &m) {
+        auto *rv = qobject_cast<TfrmTvxInmRecView *>(m.widget());
+        rv->NavigateTabs(tabCases);
+        rv->fraTvxInmRecView1->btnViewCase->click();
+        dtmTarvex->xbViewMode = true; // leave without the close-time questions
+        rv->reject();
+    });
+    driver.then(QStringLiteral("frmDetails"), [](ui::ModalWindow &h) {
+        h.click(QStringLiteral("btnImportArrestCharges"));
+        h.click(QStringLiteral("bbButton"));
+    });
+    driver.then(QStringLiteral("frmTvxArrestReports"), [](ui::ModalWindow &d) {
+        auto grid = [&d](const char *name) {
+            return d.widget()->findChild<QWidget *>(QLatin1String(name))->findChild<QTableView *>();
+        };
+        QTableView *reports = grid("grdArrest");
+        reports->selectRow(0);
+        QTableView *charges = grid("grdCharges");
+        charges->selectRow(0);
+        if (charges->model()->rowCount() > 1)
+            charges->selectionModel()->select(charges->model()->index(1, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        save(d.widget(), QStringLiteral("55c-ArrestReports"));
+        d.click(QStringLiteral("btnClose"));
+    });
+    w->UpdateActions();
+    w->actViewInmate->trigger();
+    driver.verify();
+    BookingIniProvider::SetCaseLevelMandatory(levelRequired);
+    list->gotoBookmark(was);
+}
+
 // A new booking from the main window: the empty record view, the person search with a new person
 // entered, the arrival time, the person added, and the saved booking in the list.
 void shootNewBooking(TfrmTvxMainMenu *w) {
@@ -723,6 +774,7 @@ void shootMainWindow() {
         w->LockOrUnlockStation();
         shootRecordView(w);
         shootPropertyRecord(w);
+        shootArrestReports(w);
         // The cell dialog for the booking selected, on the demo facility's dorms.
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();
