@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class TfraCaseBond;
 class TfraCaseVictims;
 class TfraJailButton;
 class TfraTvxGenericGrid;
@@ -73,6 +74,7 @@ public:
               *chkFAD = nullptr;
     TfraTvxGenericGrid *fraCharges = nullptr, *fraDispo = nullptr;
     TfraCaseVictims *fraVictims = nullptr;
+    TfraCaseBond *fraBond = nullptr; // the "Bond Options" tab
     QPlainTextEdit *memComments = nullptr, *memDispoComments = nullptr;
     QPushButton *btnEditCase = nullptr, *btnSealCase = nullptr, *btnSpellCheck = nullptr,
                 *btnTransmit = nullptr, *btnSaveSoFar = nullptr, *btnSaveAndExit = nullptr,
