@@ -529,6 +529,41 @@ TEST_P(CaseBondTest, SavingCopiesChargeTotalsWhenTheyAreNotEditable) {
     }
 }
 
+// Unticking "No Bond" with the space bar first applies the choice, which clears what the officer
+// entered meanwhile; the mouse only clears the judge's part.
+TEST_P(CaseBondTest, NoBondOffBySpaceBarAppliesTheChoiceFirst) {
+    ASSERT_NO_FATAL_FAILURE(hold());
+    struct Row {
+        bool space;
+        const char *authority, *leoAmount;
+    };
+    for (const Row &row : {Row{false, "SGT. ROE", "40.0000"}, Row{true, "", "0.0000"}}) {
+        SCOPED_TRACE(row.space ? "space bar" : "mouse");
+        jail->execute("UPDATE TVXCASE SET BONDNONE = 1, BONDLEO = 0, BONDJUD = 0, BONDLEOAUTH = 'SGT. ROE', "
+                      "BONDLEOAMOUNT = 40, BONJUDNAME = 'HON. RUTH LANE' WHERE UNIQUEKEY = 'CK1'");
+        reopenCase();
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&row](ui::ModalWindow &w) {
+            EXPECT_FALSE(w.find<QWidget>("btnBondForms")->isVisibleTo(w.widget()))
+                << "the site has no bond forms";
+            w.find<QTabWidget>("pgCases")->setCurrentIndex(TfraCases::tsBondOptions);
+            w.click("btnEditCase");
+            if (row.space)
+                w.key(Qt::Key_Space, Qt::NoModifier, "chkNoBond");
+            else
+                w.click("chkNoBond");
+            EXPECT_FALSE(w.find<QCheckBox>("chkNoBond")->isChecked());
+            w.click("btnSaveSoFar");
+            w.click("bbButton");
+        });
+        run(driver);
+        EXPECT_EQ(stored("BONDNONE"), "0");
+        EXPECT_EQ(stored("BONJUDNAME"), "");
+        EXPECT_EQ(stored("BONDLEOAUTH"), row.authority);
+        EXPECT_EQ(stored("BONDLEOAMOUNT"), row.leoAmount);
+    }
+}
+
 // A user who may not edit the case sees the bond but cannot change it.
 TEST_P(CaseBondTest, BondStaysShutWithoutTheCaseRight) {
     ASSERT_NO_FATAL_FAILURE(hold());

@@ -19,6 +19,8 @@
 #include "foundation/config/dtmSelectFacility.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "details/fraCaseBond.h"
+#include "details/frmChargeSelect.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxSQLDatabase.h"
@@ -365,6 +367,18 @@ void shootCaseBond(TfrmTvxInmRecView *rv) {
         [](QWidget *w) {
             if (auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("pgCases"))) tabs->setCurrentIndex(1);
             if (auto *edit = w->findChild<QPushButton *>(QStringLiteral("btnEditCase"))) edit->click();
+        });
+    // The questions before a form prints: the state form's court moment, and the charges.
+    shootModal(QStringLiteral("55f-StateBondCourtDateTime"), [] { AskStateBondCourtDateTime(); });
+    const QString caseNo = dtmTarvex->qryCases->fieldByName(QStringLiteral("CASENO"))->asString();
+    shootModal(
+        QStringLiteral("55g-ChargeSelect"),
+        [caseNo] {
+            TfrmChargeSelect select(nullptr, caseNo, dtmTarvex->xsTvxNO);
+            select.exec();
+        },
+        [](QWidget *w) {
+            if (auto *grid = w->findChild<QTableView *>(QStringLiteral("grdCharges"))) grid->selectRow(0);
         });
     QStringList keys;
     for (const QVariantList &r : jail->rows(
