@@ -2,6 +2,7 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "platform/ui/DataSetModel.h"
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -14,7 +15,7 @@ TfrmChargeSelect::TfrmChargeSelect(QWidget *owner, const QString &sCaseNo, const
     : QDialog(owner), m_caseNo(sCaseNo), m_bookNo(sBookNo) {
     setObjectName(QStringLiteral("frmChargeSelect"));
     setWindowTitle(QStringLiteral("Select Charges to print"));
-    resize(900, 420);
+    resize(1000, 420);
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("Select the charges you wish to display on the report"), this);
     label->setObjectName(QStringLiteral("lblSelect"));
@@ -22,13 +23,13 @@ TfrmChargeSelect::TfrmChargeSelect(QWidget *owner, const QString &sCaseNo, const
     m_model = new ui::DataSetModel(dtmTarvex->qrySelectedCharges, this);
     const int ch = fontMetrics().averageCharWidth();
     m_model->setColumns({{QStringLiteral("CHARGENO"), QStringLiteral("Charge #"), 10 * ch},
-                         {QStringLiteral("PublicRecord"), QStringLiteral("Public"), 6 * ch},
+                         {QStringLiteral("PublicRecord"), QStringLiteral("Public"), 7 * ch},
                          {QStringLiteral("FSN"), QStringLiteral("Statute"), 12 * ch},
                          {QStringLiteral("BONDCHARGEAMOUNT"), QStringLiteral("Bond Amount"), 11 * ch},
                          {QStringLiteral("CHARGECATNUM"), QStringLiteral("Charge Code"), 10 * ch},
                          {QStringLiteral("FSDESC"), QStringLiteral("Description"), 30 * ch},
-                         {QStringLiteral("DV"), QStringLiteral("DV"), 4 * ch},
-                         {QStringLiteral("HC"), QStringLiteral("HC"), 4 * ch},
+                         {QStringLiteral("DV"), QStringLiteral("DV"), 6 * ch},
+                         {QStringLiteral("HC"), QStringLiteral("HC"), 6 * ch},
                          {QStringLiteral("COUNTS"), QStringLiteral("Counts"), 6 * ch},
                          {QStringLiteral("STATUSDESC"), QStringLiteral("Status"), 14 * ch}});
     grdCharges = new QTableView(this);
@@ -38,6 +39,7 @@ TfrmChargeSelect::TfrmChargeSelect(QWidget *owner, const QString &sCaseNo, const
     grdCharges->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdCharges->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdCharges->verticalHeader()->hide();
+    grdCharges->setWordWrap(false);
     layout->addWidget(grdCharges, 1);
     auto *buttons = new QHBoxLayout;
     auto button = [this, buttons](const char *name, const char *caption) {
@@ -71,6 +73,15 @@ void TfrmChargeSelect::showEvent(QShowEvent *event) {
     q->setParam(QStringLiteral("BookNo"), m_bookNo);
     q->setParam(QStringLiteral("CaseNo"), m_caseNo);
     q->open();
+    // Every value and caption whole (the captions print bold).
+    grdCharges->resizeColumnsToContents();
+    QFont bold = grdCharges->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const QString title = m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        grdCharges->setColumnWidth(i, std::max(grdCharges->columnWidth(i), fm.horizontalAdvance(title) + 16));
+    }
     grdCharges->clearSelection();
     QDialog::showEvent(event);
 }
