@@ -7,6 +7,7 @@
 #include "recordview/PropertyPrintouts.h"
 #include "reports/CheckedOutReasonReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmCaseBondForms.h"
 #include "reports/dmCheckInOutReport.h"
 #include "reports/dmFirstAppearanceRpt.h"
 #include "reports/dmHousingRpts.h"
@@ -51,6 +52,15 @@ template <class Print> std::function<void(db::DataSet &)> housingPrint(Print pri
 } // namespace
 
 void RegisterReportLaunches() {
+    // The case editor's bond forms print the program's own layouts, one module per print.
+    for (auto [type, form] : {std::pair{"STATEBONDFORM", TCaseBondForm::State},
+                              std::pair{"SUPERIORBONDFORM", TCaseBondForm::Superior}})
+        RegisterKvxBuiltInReport(QLatin1String(type), [form = form](TKvxReportInfo &report) {
+            TdmCaseBondForms m;
+            m.xsTvxUserName = dtmTarvex ? dtmTarvex->xsTvxUserName : QString();
+            m.xsFacilityID = dtmTarvex ? dtmTarvex->xsFacilityID : QString();
+            m.PrintBondForm(form, report);
+        });
     SetHousingReports({housingPrint(&TdtmHousingRpts::PrintHeadCountDiscrep),
                        housingPrint(&TdtmHousingRpts::PrintLocationHistory)});
     // The property report module lives for one print, whoever asks for it.

@@ -1,4 +1,5 @@
 // The booking's cases, their charges and dispositions, and the court move of a disposition.
+#include "CaseBondTerms.h"
 #include "dtmTarvex.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -42,10 +43,10 @@ const char *const kCasesSql =
     "       WHEN COALESCE(C.CANCEL, 0) = 0 THEN\n"
     "         CASE WHEN COALESCE(C.BONDSATISFIED, 0) = 0 AND C.FINESATISFIED = 1 THEN '' ELSE 'Closed' END\n"
     "       ELSE 'Dismissed' END AS CASE_STATE,\n"
-    "  CASE WHEN C.SEAL = 1 THEN 'Sealed' ELSE '' END AS IsSealed\n"
-    "FROM TVXCASE C (READUNCOMMITTED)\n"
-    "WHERE C.BOOKNO = :BookNo\n"
-    "ORDER BY C.CASEINT";
+    "  CASE WHEN C.SEAL = 1 THEN 'Sealed' ELSE '' END AS IsSealed,\n";
+const char *const kCasesFrom = "FROM TVXCASE C (READUNCOMMITTED)\n";
+const char *const kCasesWhere = "WHERE C.BOOKNO = :BookNo\n"
+                                "ORDER BY C.CASEINT";
 
 QString caseText(const db::DataSet *d, const char *field) {
     const db::Field *f = d->findField(QLatin1String(field));
@@ -68,10 +69,12 @@ void runCaseDelete(TKvxMSQuery *statement, const db::Params &params) {
 } // namespace
 
 void TdtmTarvex::bindCaseHandlers() {
-    qryCases->setSql(QLatin1String(kCasesSql));
+    qryCases->setSql(QLatin1String(kCasesSql) + QLatin1String(kCaseBondPaidByColumn) +
+                     QLatin1String(kCasesFrom) + QLatin1String(kCaseBondPaidByJoins) +
+                     QLatin1String(kCasesWhere));
     qryCases->setUpdateTable(QStringLiteral("TVXCASE"));
-    for (const char *computed :
-         {"TransmitStatusKeyDescription", "Probable_Cause", "SENTENCE_STATUS", "CASE_STATE", "IsSealed"})
+    for (const char *computed : {"TransmitStatusKeyDescription", "Probable_Cause", "SENTENCE_STATUS",
+                                 "CASE_STATE", "IsSealed", "BondPaidBy"})
         db::chainEvent(qryCases->afterOpen, [name = QString::fromLatin1(computed)](db::DataSet &d) {
             if (db::Field *f = d.findField(name)) {
                 f->readOnly = true;

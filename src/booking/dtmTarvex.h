@@ -115,6 +115,39 @@ public:
     void ApplyCaseLiveScanToCharges(bool exclude);
     // The case number as shown: "Sealed" for a sealed case to a user without the sealed right.
     static QString CaseNumberText(const QString &caseNo, bool sealed);
+
+    // --- case bonds (CaseBonds.cpp) --------------------------------------------------------
+    // The bond of the current case of qryCases: who set it (an officer, a judge, or no bond), its
+    // amounts in money arithmetic, and whether the amount of the chosen kind is in step with the
+    // bond amounts of the case's charges.
+    enum class TCaseBondKind { Leo, Judge };
+    enum class TCaseBondChoice { Leo, Judge, NoBond };
+    // What a bond step tells the screen about each amount box: in step (true), out of step
+    // (false), or nothing to change (empty).
+    struct TCaseBondBoxes {
+        std::optional<bool> Leo, Judge;
+    };
+    // The sum of the bond amounts of the charges of case xsTvxCASENO of booking xsTvxNO, on the
+    // scratch query qryGeneric (closed again on every path); no charge or no amount counts as 0.
+    // Raises.
+    db::Money CaseChargesBondTotal();
+    // The current case's amount of that kind equals the charges' sum, or the sum is 0. Stores the
+    // answer in xbCaseBond; never changes an amount. Raises.
+    bool CaseBondInStep(TCaseBondKind kind);
+    // The charges' fines and bond amounts of one case of a booking (qryGetTotalFinesAndBonds);
+    // 0 each without charges. Raises.
+    void GetCaseTotalFinesAndBonds(const QString &sBookNo, const QString &sCaseNo, db::Money &fines,
+                                   db::Money &bonds);
+    // Applies (on) or clears (off) one bond choice on the current case, which goes into edit; the
+    // other choices' fields are cleared as the choice demands and the kind flags follow. Raises.
+    TCaseBondBoxes ApplyCaseBondChoice(TCaseBondChoice choice, bool on);
+    // After a charge of the current case was posted: offers to set a bond kind for a case without
+    // one, brings the amount of the case's kind to the charges' total (silently when it was in
+    // step, else after asking), and posts the case. Raises.
+    void CaseBondAfterChargeSaved();
+    // Stores who posted the bond (a business or person index key) and posts the case; an empty
+    // key changes nothing. Raises.
+    void SetCaseBondPayer(const QString &sIndexKey);
     // --- events ----------------------------------------------------------------------------
     TKvxMSQuery *qryEvent = nullptr, *qryEvnPer = nullptr, *qryTvxTickets = nullptr, *qryTvxDispln = nullptr,
                 *qryInsertEvent = nullptr, *qryAddEvent = nullptr, *qryAddEventPer = nullptr,

@@ -17,6 +17,7 @@
 #include "foundation/forms/fraJailButton.h"
 #include "foundation/signin/JailPermissionsReader.h"
 #include "foundation/signin/dtmAccess.h"
+#include "fraCaseBond.h"
 #include "fraCaseVictims.h"
 #include "frmTvxCharges.h"
 #include "platform/ui/Cursor.h"
@@ -243,19 +244,16 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     chargeButtons->addStretch();
     recordLayout->addLayout(chargeButtons);
 
-    // 1 "Bond Options": the amounts the case carries.
+    // 1 "Bond Options": the bond and who posted it.
     QWidget *bond = page("tsBondOptions", "Bond Options");
     auto *bondLayout = new QVBoxLayout(bond);
-    gbBond = group(bond, "gbBond", "Bond Information");
-    auto *bondForm = new QFormLayout(gbBond);
-    edtBondLEOAmount = line(gbBond, "edtBondLEOAmount", c, "BONDLEOAMOUNT", false);
-    edtBondJudgeAmount = line(gbBond, "edtBondJudgeAmount", c, "BONDJUDGEAMOUNT", false);
-    edtBondAmount = shown(gbBond, "edtBondAmount", c, "BONDAMOUNT");
-    bondForm->addRow(QStringLiteral("Bond By LEO"), edtBondLEOAmount);
-    bondForm->addRow(QStringLiteral("Bond By Judge"), edtBondJudgeAmount);
-    bondForm->addRow(QStringLiteral("Total Bond"), edtBondAmount);
-    bondLayout->addWidget(gbBond);
-    bondLayout->addStretch();
+    fraBond = new TfraCaseBond(bond);
+    fraBond->SaveCase = [this] { return SaveCaseRecord(); };
+    bondLayout->addWidget(fraBond);
+    gbBond = fraBond->gbLeoOptions;
+    edtBondLEOAmount = fraBond->edtBondLEOAmount;
+    edtBondJudgeAmount = fraBond->edtBondJudgeAmount;
+    edtBondAmount = fraBond->edtBondAmount;
 
     // 2 "First Appearance".
     QWidget *first = page("tsFirstAppearance", "First Appearance");
@@ -381,6 +379,7 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     btnScanArrestReports = side->Button("btnScanArrestReports", "Scan &Arrest Reports");
     btnSealCase = side->Button("btnSealCase", "Seal Case");
     btnSpellCheck = side->Button("btnSpellCheck", "Spell Chec&k");
+    side->addWidget(fraBond->btnBondForms);
     btnTransmit = side->Button("btnTransmit", "Transmit To Court");
     btnSaveSoFar = side->Button("btnSaveSoFar", "&Save So Far");
     btnSaveAndExit = side->Button("btnSaveAndExit", "Save And E&xit");
@@ -491,6 +490,7 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
             if (caseLevelRefused(true)) return;
             m_lastTab = index;
             if (index == tsCaseRecord || index == tsBondOptions) tvx().xsTvxCASENO = caseField("CASENO");
+            if (index == tsBondOptions && !tvx().xbCaseBond) fraBond->CheckChosenBond();
         }
         UpdateActions();
     });
@@ -547,6 +547,9 @@ void TfraCases::OnContainerSetup(QWidget *aParentForm) {
              {cbAgency, cbArrOfficer, cbAddBy, cbPrintBy, cbCaseLevel, cbDispoOfficer, cbDispoCode})
             l->reload();
         InitializeCaseSecurity();
+        fraBond->LayoutBondTypes();
+        fraBond->SetBondCaptions();
+        fraBond->CheckChosenBond();
         fraVictims->OpenForCase(t.xsTvxNO, t.xsTvxCASENO);
         showSeal();
         showTransmitStatus();
@@ -686,6 +689,7 @@ void TfraCases::UpdateActions() {
         showSeal();
         showTransmitStatus();
         updateArrestActions();
+        fraBond->UpdateActions();
     } catch (const std::exception &) {
         // An idle rule that cannot be evaluated leaves the buttons as they were.
     }
@@ -716,13 +720,17 @@ void TfraCases::SetCasesEdit() {
         if (!IsFull(tvx().xsAdd_EditCasesAccess)) return;
         m_editMode = true;
         for (QWidget *w : {static_cast<QWidget *>(gbGeneral), static_cast<QWidget *>(gbCaseLevel),
-                           static_cast<QWidget *>(gbBond), static_cast<QWidget *>(gbFirstAppearance)})
+                           static_cast<QWidget *>(gbFirstAppearance)})
             w->setEnabled(true);
+        fraBond->SetEditable(true);
         memComments->setReadOnly(false);
         fraVictims->SetPanelEnabled(true);
         switch (pgCases->currentIndex()) {
         case tsCaseRecord:
             edtCourtCaseNum->setFocus();
+            break;
+        case tsBondOptions:
+            fraBond->CheckChosenBond();
             break;
         case tsFirstAppearance:
             chkGivesUpAttorney->setFocus();
@@ -756,7 +764,17 @@ bool TfraCases::SaveCaseRecord() {
     try {
         editCase();
         t.SumCaseBonds();
+        fraBond->CheckAndSetCaseBond(t.qryCases->fieldByName(QStringLiteral("BONDLEO"))->asBoolean()
+                                         ? QStringLiteral("Leo")
+                                         : QStringLiteral("Judge"));
         db::DataSet *c = t.qryCases;
+        if (dtmSharedINI && !dtmSharedINI->GetBooleanValue(QStringLiteral("CaseOptions"),
+                                                           QStringLiteral("BondFineEditable"), true)) {
+            db::Money fines, bonds;
+            t.GetCaseTotalFinesAndBonds(t.xsTvxNO, caseField("CASENO"), fines, bonds);
+            c->fieldByName(QStringLiteral("TOTALFINES"))->setMoney(fines);
+            c->fieldByName(QStringLiteral("TOTALBONDS"))->setMoney(bonds);
+        }
         if (caseField("COURTCASENUM").trimmed().isEmpty())
             c->fieldByName(QStringLiteral("COURTCASENUM"))->setValue(QStringLiteral("000-0000"));
         for (auto [name, number] : {std::pair{"ARROFFNAME", "ARROFFNO"}, std::pair{"ADDBY", "ADDBYNO"},

@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TKvxGridSorter;
+class TfraCaseBond;
 class TfraCaseVictims;
 class TfraJailButton;
 class TfraTvxGenericGrid;
@@ -74,6 +75,7 @@ public:
               *chkFAD = nullptr;
     TfraTvxGenericGrid *fraCharges = nullptr, *fraDispo = nullptr;
     TfraCaseVictims *fraVictims = nullptr;
+    TfraCaseBond *fraBond = nullptr; // the "Bond Options" tab
     QPlainTextEdit *memComments = nullptr, *memDispoComments = nullptr;
     QPushButton *btnEditCase = nullptr, *btnSealCase = nullptr, *btnSpellCheck = nullptr,
                 *btnTransmit = nullptr, *btnSaveSoFar = nullptr, *btnSaveAndExit = nullptr,

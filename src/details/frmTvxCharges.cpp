@@ -323,6 +323,12 @@ bool TfrmTvxCharges::SaveRecord() {
         if (c->isEditing()) {
             c->post();
             ReopenKeepPosition(c);
+            // The case's bond follows its charges.
+            db::DataSet *cases = dtmTarvex->qryCases;
+            if (cases->isActive() && !cases->isEmpty() &&
+                cases->fieldByName(QStringLiteral("CASENO"))->asString() ==
+                    c->fieldByName(QStringLiteral("CASENO"))->asString())
+                dtmTarvex->CaseBondAfterChargeSaved();
         }
         showPublicRecord();
         return true;

@@ -24,7 +24,10 @@ protected:
                 {{"U", QStringLiteral("A%1").arg(r.key)}, {"K", r.key}});
         }
     }
-    void TearDown() override { SetKvxReportRunner({}); }
+    void TearDown() override {
+        SetKvxReportRunner({});
+        RegisterKvxBuiltInReport(QStringLiteral("JAILVISIT"), {});
+    }
 
     QStringList build(TKvxReportList &list, QMenu &menu) {
         list.SetReportNum(QStringLiteral("MAIN"));
@@ -61,6 +64,28 @@ TEST_P(KvxReportListTest, EntriesRunTheirReportThroughTheRegisteredRunner) {
     EXPECT_EQ(ran, (QStringList{"Visitor Log/MAIN", "Alpha Visit Pass/K-7"}));
     list.Clear();
     EXPECT_TRUE(menu.actions().isEmpty()) << "the entries leave the menu with their reports";
+}
+
+// A type the program prints itself enables its entries without a runner; the list's before-print
+// handler sets the values the entry prints with, or cancels the print.
+TEST_P(KvxReportListTest, BuiltInTypesPrintAfterTheBeforePrintHandler) {
+    QStringList ran;
+    RegisterKvxBuiltInReport(QStringLiteral("jailvisit"), [&ran](TKvxReportInfo &report) {
+        ran << report.Title + QLatin1Char('/') + report.ReportType + QLatin1Char('/') +
+                   report.ParamValues.toStringList().join(QLatin1Char('|'));
+    });
+    TKvxReportList list;
+    QMenu menu;
+    ASSERT_EQ(build(list, menu), (QStringList{"Alpha Visit Pass", "Visitor Log"}));
+    bool cancel = false;
+    list.BeforePrint = [&cancel](TKvxReportInfo &report, bool &CancelPrint) {
+        report.ParamValues = QStringList{report.ParamValues.toString(), QStringLiteral("COUNTY")};
+        CancelPrint = cancel;
+    };
+    menu.actions().at(0)->trigger();
+    cancel = true;
+    menu.actions().at(1)->trigger();
+    EXPECT_EQ(ran, QStringList{"Alpha Visit Pass/JAILVISIT/K-7|COUNTY"}) << "the cancelled print ran nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KvxReportListTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -20,6 +20,10 @@
 #include "foundation/config/dtmSelectFacility.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "details/fraCaseBond.h"
+#include "details/frmChargeSelect.h"
+#include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/forms/BusyDisplay.h"
@@ -60,6 +64,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Devices.h"
+#include "platform/report/Engine.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/DialogResponder.h"
@@ -73,6 +78,7 @@
 #include "recordview/frmTvxInmRecView.h"
 #include "reports/CheckedOutReasonReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
+#include "reports/dmCaseBondForms.h"
 #include "reports/dmCheckInOutReport.h"
 #include "reports/dmInmCheckInOutLog.h"
 #include "reports/dmInmNameLongRpt.h"
@@ -105,6 +111,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 #ifndef TVX_VERSION
 #define TVX_VERSION "0.0.0"
@@ -334,6 +341,76 @@ public:
 };
 
 // The record view of a booking with rows on most tabs, each tab as the officer sees it.
+// The bond tab of the first case in edit mode with a judge's bond, conditions, a payer and the
+// site's bond types; then its state and superior bond forms over all its charges as PDF, with
+// their first page as PNG.
+void shootCaseBond(TfrmTvxInmRecView *rv) {
+    for (const auto &[key, value] :
+         {std::pair{"BondJudgeOption2", "Cash Only"}, std::pair{"BondJudgeOption3", "Any Bond"},
+          std::pair{"BondJudgeOption6", "Release On Recognizance"},
+          std::pair{"BondLEOOption2", "Own Recognizance"}, std::pair{"BondLEOOption3", "Cash Or Surety"}})
+        dtmSharedINI->WriteStringValue(QStringLiteral("UserStrings"), QLatin1String(key),
+                                       QLatin1String(value));
+    dtmSharedINI->WriteBooleanValue(QStringLiteral("JailReports"),
+                                    QStringLiteral("EnableCaseBondFormsButton"), true);
+    db::Connection *jail = dtmTarvex->dbJAIL;
+    const QString caseKey = dtmTarvex->qryCases->fieldByName(QStringLiteral("UNIQUEKEY"))->asString();
+    const QString payer = jail->scalar(QStringLiteral("SELECT MIN(KORVID) FROM MNI..MNI WHERE KORVID <> :K"),
+                                       {{QStringLiteral("K"), dtmTarvex->xsTvxMNINO}})
+                              .toString();
+    jail->execute(
+        QStringLiteral("UPDATE TVXCASE SET BONDJUD = 1, BONDLEO = 0, BONDNONE = 0, BONJUDNAME = :J, "
+                       "BONDJUDGEAMOUNT = (SELECT COALESCE(SUM(BONDCHARGEAMOUNT), 0) FROM TVXCHARGE H "
+                       "WHERE H.BOOKNO = TVXCASE.BOOKNO AND H.CASENO = TVXCASE.CASENO), BONDCASH = 1, "
+                       "BONDROR = 1, BONDCONDNOTALCOHOL = 1, BONDCONDNOTVICTIM = 1, BONDCONDOTHER = 1, "
+                       "BONDCONDCOMMENTS = :C, BondPaidByNo = :P WHERE UNIQUEKEY = :K"),
+        {{QStringLiteral("J"), jail->scalar(QStringLiteral("SELECT MIN(JUDGE) FROM CFGJUDGE"))},
+         {QStringLiteral("C"), QStringLiteral("Curfew from 9 PM to 6 AM")},
+         {QStringLiteral("P"), payer},
+         {QStringLiteral("K"), caseKey}});
+    ReopenKeepPosition(dtmTarvex->qryCases);
+    shootModal(
+        QStringLiteral("55c-CaseRecord-BondOptions"), [rv] { rv->fraTvxInmRecView1->btnViewCase->click(); },
+        [](QWidget *w) {
+            if (auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("pgCases"))) tabs->setCurrentIndex(1);
+            if (auto *edit = w->findChild<QPushButton *>(QStringLiteral("btnEditCase"))) edit->click();
+        });
+    // The questions before a form prints: the state form's court moment, and the charges.
+    shootModal(QStringLiteral("55f-StateBondCourtDateTime"), [] { AskStateBondCourtDateTime(); });
+    const QString caseNo = dtmTarvex->qryCases->fieldByName(QStringLiteral("CASENO"))->asString();
+    shootModal(
+        QStringLiteral("55g-ChargeSelect"),
+        [caseNo] {
+            TfrmChargeSelect select(nullptr, caseNo, dtmTarvex->xsTvxNO);
+            select.exec();
+        },
+        [](QWidget *w) {
+            if (auto *grid = w->findChild<QTableView *>(QStringLiteral("grdCharges"))) grid->selectRow(0);
+        });
+    QStringList keys;
+    for (const QVariantList &r : jail->rows(
+             QStringLiteral("SELECT C.UNIQUEKEY FROM TVXCHARGE C JOIN TVXCASE K ON K.BOOKNO = C.BOOKNO AND "
+                            "K.CASENO = C.CASENO WHERE K.UNIQUEKEY = :K"),
+             {{QStringLiteral("K"), caseKey}}))
+        keys << r.value(0).toString() + QLatin1Char(',');
+    TdmCaseBondForms m;
+    m.xsTvxUserName = dtmTarvex->xsTvxUserName;
+    for (const auto &[form, name, title, court] :
+         {std::tuple{TCaseBondForm::State, "55d-StateBondForm", "State Bond Form", "2026-12-21 09:00"},
+          std::tuple{TCaseBondForm::Superior, "55e-SuperiorBondForm", "Superior Court Bond Form", ""}}) {
+        if (!m.Prepare(form, QLatin1String(title), caseKey, QLatin1String(court),
+                       QStringLiteral("LAKE COUNTY COURT"), keys.join(QString())))
+            continue;
+        const QString pdf = g_out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pdf");
+        if (!report::writePdf(report::generate(*m.rptBondForm), pdf)) continue;
+        g_saved << pdf;
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-png"),
+                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                           QStringLiteral("1"), pdf, g_out + QLatin1Char('/') + QLatin1String(name)});
+    }
+}
+
 void shootRecordView(TfrmTvxMainMenu *w) {
     db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
     // A booking with cases, so that the lists have something to show.
@@ -407,6 +484,7 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                     if (sort && sort->menu())
                         sort->menu()->popup(sort->mapToGlobal(QPoint(0, -sort->menu()->sizeHint().height())));
                 });
+            shootCaseBond(rv);
             BookingIniProvider::SetCaseLevelMandatory(levelRequired);
         }
         rv->NavigateTabs(tabClassification);

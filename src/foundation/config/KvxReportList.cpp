@@ -12,6 +12,11 @@ TKvxReportRunner &reportRunner() {
     return runner;
 }
 
+QHash<QString, TKvxReportRunner> &builtInReports() {
+    static QHash<QString, TKvxReportRunner> reports;
+    return reports;
+}
+
 QHash<QString, TKvxReportLaunch> &reportLaunches() {
     static QHash<QString, TKvxReportLaunch> launches;
     return launches;
@@ -46,6 +51,17 @@ bool KvxReportRunnerRegistered() {
     return static_cast<bool>(reportRunner());
 }
 
+void RegisterKvxBuiltInReport(const QString &AReportType, TKvxReportRunner ARunner) {
+    if (ARunner)
+        builtInReports().insert(AReportType.toUpper(), std::move(ARunner));
+    else
+        builtInReports().remove(AReportType.toUpper());
+}
+
+bool KvxBuiltInReportRegistered(const QString &AReportType) {
+    return builtInReports().contains(AReportType.toUpper());
+}
+
 TKvxReportInfo::TKvxReportInfo(const QString &AFileName, const QString &AParamNames, const QString &ATitle,
                                bool ASingleRecordRpt, QAction *AMenuItem)
     : FileName(AFileName), ParamNames(AParamNames), Title(ATitle), SingleRecordRpt(ASingleRecordRpt),
@@ -60,7 +76,18 @@ QString TKvxReportInfo::FullFileName() const {
 }
 
 void TKvxReportInfo::Print() {
-    if (reportRunner()) reportRunner()(*this);
+    // A copy: the runner may register or remove runners while it prints.
+    const TKvxReportRunner builtIn = builtInReports().value(ReportType.toUpper());
+    if (builtIn)
+        builtIn(*this);
+    else if (reportRunner())
+        reportRunner()(*this);
+}
+
+void TKvxReportList::PrintReport(TKvxReportInfo &AReport) {
+    bool cancel = false;
+    if (BeforePrint) BeforePrint(AReport, cancel);
+    if (!cancel) AReport.Print();
 }
 
 TKvxReportList::TKvxReportList(QObject *AOwner) : QObject(AOwner) {}
@@ -94,9 +121,11 @@ void TKvxReportList::BuildReportsMenu(db::Connection &AConnection, const QString
         params.set(QStringLiteral("REPORTKIND"), AReportKind == rkSingleRecord ? 1 : 0);
     }
     const QList<QVariantList> rows = AConnection.rows(
-        QStringLiteral("SELECT U.DefaultReport, R.Title, R.FileName, R.SingleRecordRpt, R.ReportNumParamName "
-                       "FROM Cfg..CfgReportApplicability U LEFT JOIN Cfg..CfgReports R ON U.FK_Report = "
-                       "R.UniqueKey WHERE U.ProgramGroup = :REPORTGROUP") +
+        QStringLiteral(
+            "SELECT U.DefaultReport, R.Title, R.FileName, R.SingleRecordRpt, R.ReportNumParamName, "
+            "U.ReportType "
+            "FROM Cfg..CfgReportApplicability U LEFT JOIN Cfg..CfgReports R ON U.FK_Report = "
+            "R.UniqueKey WHERE U.ProgramGroup = :REPORTGROUP") +
             types + kind + QStringLiteral(" ORDER BY R.Title"),
         params);
     int index = 0;
@@ -106,13 +135,16 @@ void TKvxReportList::BuildReportsMenu(db::Connection &AConnection, const QString
         if (AMenuItem) {
             entry = new QAction(title);
             entry->setData(index);
-            entry->setEnabled(KvxReportRunnerRegistered());
+            entry->setEnabled(KvxReportRunnerRegistered() ||
+                              KvxBuiltInReportRegistered(r.value(5).toString()));
             AMenuItem->addAction(entry);
         }
         auto info = std::make_unique<TKvxReportInfo>(r.value(2).toString(), r.value(4).toString(), title,
                                                      r.value(3).toLongLong() != 0, entry);
+        info->ReportType = r.value(5).toString().trimmed();
         if (entry)
-            QObject::connect(entry, &QAction::triggered, this, [report = info.get()] { report->Print(); });
+            QObject::connect(entry, &QAction::triggered, this,
+                             [this, report = info.get()] { PrintReport(*report); });
         assignParamValue(*info);
         if (r.value(0).toLongLong() != 0 && !FDefaultReport) FDefaultReport = info.get();
         ReportList.push_back(std::move(info));

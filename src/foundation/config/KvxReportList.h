@@ -33,12 +33,14 @@ public:
     QString FileName;   // as configured, relative to the program's folder
     QString ParamNames; // the report's parameter name
     QString Title;
+    QString ReportType; // the type under which the list found it
     bool SingleRecordRpt = false;
     QAction *MenuItem = nullptr;
     QVariant ParamValues;
 
     QString FullFileName() const;
-    // The entry's click: runs the report through the registered runner.
+    // Runs the report: the built-in layout of its type when one is registered, else through the
+    // registered runner.
     void Print();
 };
 
@@ -47,6 +49,11 @@ public:
 using TKvxReportRunner = std::function<void(TKvxReportInfo &AReport)>;
 void SetKvxReportRunner(TKvxReportRunner ARunner);
 bool KvxReportRunnerRegistered();
+// Report types that the program prints with layouts of its own (the bond forms): a configured
+// report of such a type prints that layout, with the parameter values set before it prints.
+// Registered at start-up; an empty runner removes the type.
+void RegisterKvxBuiltInReport(const QString &AReportType, TKvxReportRunner ARunner);
+bool KvxBuiltInReportRegistered(const QString &AReportType);
 
 // The built-in reports of the windows' menus, launched the same way: start-up registers, by the
 // name of the menu entry's click handler, what the entry prints; the window hands over the user,
@@ -82,6 +89,11 @@ public:
     void SetUniqueKey(const QString &Value);
     TKvxReportInfo *DefaultReport() const { return FDefaultReport; }
     const std::vector<std::unique_ptr<TKvxReportInfo>> &Reports() const { return ReportList; }
+
+    // Runs before an entry's report prints: may set its parameter values or cancel the print.
+    std::function<void(TKvxReportInfo &AReport, bool &CancelPrint)> BeforePrint;
+    // An entry's click: BeforePrint, then the report unless cancelled.
+    void PrintReport(TKvxReportInfo &AReport);
 
 private:
     void assignParamValue(TKvxReportInfo &info) const;

@@ -1,0 +1,508 @@
+#include "fraCaseBond.h"
+#include "booking/CaseBondTerms.h"
+#include "booking/dtmTarvex.h"
+#include "booking/utKvxLinkDll.h"
+#include "foundation/config/KvxReportList.h"
+#include "foundation/config/dtmJAILCFG.h"
+#include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/JailLib.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/TransLog.h"
+#include "foundation/signin/dtmAccess.h"
+#include "frmChargeSelect.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/FieldBinders.h"
+#include "platform/ui/LookupCombo.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UpperCaseValidator.h"
+#include <QCheckBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace {
+
+const QColor kInStep(0, 255, 255); // aqua
+const QColor kOutOfStep(255, 0, 0);
+
+TdtmTarvex &bondModule() {
+    return *dtmTarvex;
+}
+
+QString bondCaseText(const char *field) {
+    const db::Field *f = bondModule().qryCases->findField(QLatin1String(field));
+    return f ? f->asString() : QString();
+}
+
+bool bondCaseFlag(const char *field) {
+    const db::Field *f = bondModule().qryCases->findField(QLatin1String(field));
+    return f && f->asBoolean();
+}
+
+QCheckBox *bondBox(QWidget *parent, const QString &name, const QString &caption, const char *field) {
+    auto *b = new QCheckBox(caption, parent);
+    b->setObjectName(name);
+    ui::bindCheckBox(b, bondModule().qryCases, QLatin1String(field));
+    return b;
+}
+
+QLineEdit *bondLine(QWidget *parent, const char *name, const char *field, bool upper) {
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (upper) e->setValidator(new ui::UpperCaseValidator(e));
+    ui::bindLineEdit(e, bondModule().qryCases, QLatin1String(field));
+    return e;
+}
+
+} // namespace
+
+TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fraCaseBond"));
+    db::DataSet *c = bondModule().qryCases;
+    auto *layout = new QVBoxLayout(this);
+
+    // The three choices, then the officer's and the judge's groups side by side.
+    auto *choices = new QHBoxLayout;
+    chkBondLeo = bondBox(this, QStringLiteral("chkBondLeo"), QStringLiteral("Bond By LEO"), "BONDLEO");
+    chkBondJudge = bondBox(this, QStringLiteral("chkBondJudge"), QStringLiteral("Bond By Judge"), "BONDJUD");
+    chkNoBond = bondBox(this, QStringLiteral("chkNoBond"), QStringLiteral("No Bond"), "BONDNONE");
+    chkNoBond->installEventFilter(this);
+    for (QCheckBox *b : {chkBondLeo, chkBondJudge, chkNoBond})
+        choices->addWidget(b);
+    choices->addStretch();
+    edtBondAmount = bondLine(this, "edtBondAmount", "BONDAMOUNT", false);
+    edtBondAmount->setReadOnly(true);
+    choices->addWidget(new QLabel(QStringLiteral("Total Bond"), this));
+    choices->addWidget(edtBondAmount);
+    layout->addLayout(choices);
+
+    auto *kinds = new QHBoxLayout;
+    auto typeGroup = [this](QWidget *parent, const char *name, const char *caption) {
+        auto *g = new QGroupBox(QLatin1String(caption), parent);
+        g->setObjectName(QLatin1String(name));
+        return g;
+    };
+    gbLeoOptions = typeGroup(this, "gbLeoOptions", "BOND LEO OPTIONS");
+    auto *leo = new QFormLayout(gbLeoOptions);
+    lblLeoAuthority = new QLabel(QStringLiteral("LEO Bond Authority"), gbLeoOptions);
+    lblLeoAuthority->setObjectName(QStringLiteral("lblLeoAuthority"));
+    edtBondLEOAuth = bondLine(gbLeoOptions, "edtBondLEOAuth", "BONDLEOAUTH", true);
+    edtBondLEOAmount = bondLine(gbLeoOptions, "edtBondLEOAmount", "BONDLEOAMOUNT", false);
+    gbLeoTypes = typeGroup(gbLeoOptions, "gbLeoTypes", "Type of LEO Bond");
+    leo->addRow(lblLeoAuthority, edtBondLEOAuth);
+    leo->addRow(QStringLiteral("Amount"), edtBondLEOAmount);
+    leo->addRow(gbLeoTypes);
+    kinds->addWidget(gbLeoOptions, 1);
+
+    gbJudgeOptions = typeGroup(this, "gbJudgeOptions", "BOND JUDGE OPTIONS");
+    auto *judge = new QFormLayout(gbJudgeOptions);
+    cbJudgeName = new ui::LookupCombo(gbJudgeOptions);
+    cbJudgeName->setObjectName(QStringLiteral("cbJudgeName"));
+    cbJudgeName->setListSource(dtmJAILCFG ? dtmJAILCFG->tblCFGJUDGE : nullptr, QStringLiteral("JUDGE"),
+                               QStringLiteral("JUDGE"));
+    ui::bindLookupCombo(cbJudgeName, c, QStringLiteral("BONJUDNAME"));
+    edtBondJudgeAmount = bondLine(gbJudgeOptions, "edtBondJudgeAmount", "BONDJUDGEAMOUNT", false);
+    gbJudgeTypes = typeGroup(gbJudgeOptions, "gbJudgeTypes", "Type of Judge Bond");
+    judge->addRow(QStringLiteral("Judge Name"), cbJudgeName);
+    judge->addRow(QStringLiteral("Amount"), edtBondJudgeAmount);
+    judge->addRow(gbJudgeTypes);
+    kinds->addWidget(gbJudgeOptions, 1);
+    for (const TCaseBondType &type : CaseBondTypes()) {
+        QCheckBox *b = bondBox(type.Judge ? gbJudgeTypes : gbLeoTypes,
+                               QStringLiteral("chk") + QLatin1String(type.Column), QString(), type.Column);
+        b->hide();
+        m_typeBoxes << b;
+    }
+
+    // Plain boxes, and who posted the bond.
+    auto *right = new QVBoxLayout;
+    chkPurge = bondBox(this, QStringLiteral("chkPurge"), QStringLiteral("Purge"), "BONDPURGE");
+    chkSurety = bondBox(this, QStringLiteral("chkSurety"), QStringLiteral("Surety"), "BONDSURETY");
+    chkBondSatisfied =
+        bondBox(this, QStringLiteral("chkBondSatisfied"), QStringLiteral("Bond Satisfied"), "BONDSATISFIED");
+    for (QCheckBox *b : {chkPurge, chkSurety, chkBondSatisfied})
+        right->addWidget(b);
+    gbBondPostedBy = new QGroupBox(QStringLiteral("Bond Posted By"), this);
+    gbBondPostedBy->setObjectName(QStringLiteral("gbBondPostedBy"));
+    auto *payer = new QHBoxLayout(gbBondPostedBy);
+    edtBondPaidBy = new QLineEdit(gbBondPostedBy);
+    edtBondPaidBy->setObjectName(QStringLiteral("edtBondPaidBy"));
+    edtBondPaidBy->setReadOnly(true);
+    edtBondPaidBy->setMinimumWidth(28 * fontMetrics().averageCharWidth());
+    btnPickPayer = new QToolButton(gbBondPostedBy);
+    btnPickPayer->setObjectName(QStringLiteral("btnPickPayer"));
+    btnPickPayer->setText(QStringLiteral("Pick"));
+    btnPickPayer->setPopupMode(QToolButton::InstantPopup);
+    mnuPickPayer = new QMenu(btnPickPayer);
+    mnuPickPayer->setObjectName(QStringLiteral("mnuPickPayer"));
+    QAction *company = mnuPickPayer->addAction(QStringLiteral("Bond Company"));
+    company->setObjectName(QStringLiteral("actPickBondCompany"));
+    QAction *person = mnuPickPayer->addAction(QStringLiteral("Person"));
+    person->setObjectName(QStringLiteral("actPickBondPerson"));
+    btnPickPayer->setMenu(mnuPickPayer);
+    btnDeletePayer = new QPushButton(QStringLiteral("Delete"), gbBondPostedBy);
+    btnDeletePayer->setObjectName(QStringLiteral("btnDeletePayer"));
+    payer->addWidget(edtBondPaidBy, 1);
+    payer->addWidget(btnPickPayer);
+    payer->addWidget(btnDeletePayer);
+    right->addWidget(gbBondPostedBy);
+    right->addStretch();
+    kinds->addLayout(right, 1);
+    layout->addLayout(kinds);
+
+    gbBondConditions = new QGroupBox(QStringLiteral("Bond Conditions"), this);
+    gbBondConditions->setObjectName(QStringLiteral("gbBondConditions"));
+    auto *conditions = new QGridLayout(gbBondConditions);
+    int i = 0;
+    for (const TCaseBondCondition &condition : CaseBondConditions()) {
+        QCheckBox *b = bondBox(gbBondConditions, QStringLiteral("chk") + QLatin1String(condition.Column),
+                               QLatin1String(condition.Caption), condition.Column);
+        conditions->addWidget(b, i % 5, i / 5);
+        ++i;
+    }
+    memBondCondComments = new QPlainTextEdit(gbBondConditions);
+    memBondCondComments->setObjectName(QStringLiteral("memBondCondComments"));
+    memBondCondComments->setMaximumHeight(3 * fontMetrics().lineSpacing() + 8);
+    ui::bindMemo(memBondCondComments, c, QStringLiteral("BONDCONDCOMMENTS"));
+    conditions->addWidget(memBondCondComments, 4, 1);
+    layout->addWidget(gbBondConditions);
+    layout->addStretch();
+
+    btnBondForms = new QPushButton(QStringLiteral("&Bond Forms"), this);
+    btnBondForms->setObjectName(QStringLiteral("btnBondForms"));
+    mnuBondForms = new QMenu(btnBondForms);
+    mnuBondForms->setObjectName(QStringLiteral("mnuBondForms"));
+    btnBondForms->setMenu(mnuBondForms);
+    btnBondForms->hide();
+
+    SetEditable(false);
+
+    // The box's new state decides; the space bar on "No Bond" first applies it either way.
+    connect(chkBondLeo, &QCheckBox::clicked, this, &TfraCaseBond::HandleBondByLeoSelection);
+    connect(chkBondJudge, &QCheckBox::clicked, this, &TfraCaseBond::HandleBondByJudgeSelection);
+    connect(chkNoBond, &QCheckBox::clicked, this, [this](bool on) {
+        if (std::exchange(m_spaceOnNoBond, false)) HandleNoBondSelection(true);
+        HandleNoBondSelection(on);
+    });
+    connect(edtBondLEOAmount, &QLineEdit::editingFinished, this,
+            [this] { negativeAmount(edtBondLEOAmount, "BONDLEOAMOUNT", "dbedtBondAmountLEOPopupClose"); });
+    connect(edtBondJudgeAmount, &QLineEdit::editingFinished, this, [this] {
+        negativeAmount(edtBondJudgeAmount, "BONDJUDGEAMOUNT", "OvcDbBondAmountJudgePopupClose");
+    });
+    connect(company, &QAction::triggered, this, [this] { pickPayer(true); });
+    connect(person, &QAction::triggered, this, [this] { pickPayer(false); });
+    connect(btnDeletePayer, &QPushButton::clicked, this, &TfraCaseBond::deletePayer);
+
+    if (dtmSharedINI && dtmSharedINI->GetBooleanValue(QStringLiteral("JailReports"),
+                                                      QStringLiteral("EnableCaseBondFormsButton"), false))
+        buildBondForms();
+}
+
+TfraCaseBond::~TfraCaseBond() = default;
+
+void TfraCaseBond::fail(const std::exception &e, const char *procedure) {
+    ui::setScreenCursor(Qt::ArrowCursor);
+    ui::MessageBox::warning(QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfraCases.") +
+                            QLatin1String(procedure));
+}
+
+bool TfraCaseBond::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == chkNoBond && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space)
+        m_spaceOnNoBond = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- layout and captions ----------------------------------------------------------------------------
+
+void TfraCaseBond::LayoutBondTypes() {
+    for (QCheckBox *b : m_typeBoxes)
+        b->hide();
+    int bottom[2] = {0, 0};
+    for (QGroupBox *g : {gbJudgeTypes, gbLeoTypes}) {
+        const bool judge = g == gbJudgeTypes;
+        xiTop = 15;
+        for (size_t i = 0; i < CaseBondTypes().size(); ++i) {
+            const TCaseBondType &type = CaseBondTypes()[i];
+            const QString caption = type.Judge == judge ? CaseBondTypeCaption(type) : QString();
+            if (caption.isEmpty()) continue;
+            QCheckBox *b = m_typeBoxes[int(i)];
+            b->setText(caption);
+            b->setGeometry(8, xiTop, 260, 17);
+            b->show();
+            xiTop += 18;
+        }
+        bottom[judge ? 1 : 0] = xiTop;
+    }
+    for (QGroupBox *g : {gbLeoTypes, gbJudgeTypes})
+        g->setMinimumHeight(std::max(bottom[0], bottom[1]) + 6);
+}
+
+void TfraCaseBond::SetBondCaptions() {
+    const QString label = CaseBondByLabel();
+    chkBondLeo->setText(QStringLiteral("Bond By ") + label.toUpper());
+    gbLeoOptions->setTitle(QStringLiteral("BOND ") + label.toUpper() + QStringLiteral(" OPTIONS"));
+    lblLeoAuthority->setText(label + QStringLiteral(" Bond Authority"));
+    gbLeoTypes->setTitle(QStringLiteral("Type of ") + label + QStringLiteral(" Bond"));
+}
+
+// --- the bond check and the choices -------------------------------------------------------------
+
+void TfraCaseBond::colour(QLineEdit *amount, bool inStep) {
+    const QString style =
+        QStringLiteral("QLineEdit { background: %1; }").arg((inStep ? kInStep : kOutOfStep).name());
+    if (amount->styleSheet() != style) amount->setStyleSheet(style);
+}
+
+bool TfraCaseBond::CheckAndSetCaseBond(const QString &sKind) {
+    TdtmTarvex &t = bondModule();
+    const bool leo = sKind == QLatin1String("Leo");
+    try {
+        const bool inStep =
+            t.CaseBondInStep(leo ? TdtmTarvex::TCaseBondKind::Leo : TdtmTarvex::TCaseBondKind::Judge);
+        colour(leo ? edtBondLEOAmount : edtBondJudgeAmount, inStep);
+        return inStep;
+    } catch (const std::exception &e) {
+        t.qryGeneric->close();
+        fail(e, "CheckAndSetCaseBond");
+        return false;
+    }
+}
+
+void TfraCaseBond::CheckChosenBond() {
+    TdtmTarvex &t = bondModule();
+    t.xsTvxCASENO = bondCaseText("CASENO");
+    if (bondCaseFlag("BONDLEO")) {
+        t.xbCaseBond = CheckAndSetCaseBond(QStringLiteral("Leo"));
+        t.xbLeoBond = true;
+        t.xbJudgeBond = false;
+        if (m_editable) gbLeoOptions->setEnabled(true);
+    } else if (bondCaseFlag("BONDJUD")) {
+        t.xbCaseBond = CheckAndSetCaseBond(QStringLiteral("Judge"));
+        t.xbJudgeBond = true;
+        t.xbLeoBond = false;
+        if (m_editable) gbJudgeOptions->setEnabled(true);
+    }
+}
+
+void TfraCaseBond::SetEditable(bool editable) {
+    m_editable = editable;
+    for (QWidget *w : {static_cast<QWidget *>(chkBondLeo), static_cast<QWidget *>(chkBondJudge),
+                       static_cast<QWidget *>(chkNoBond), static_cast<QWidget *>(chkPurge),
+                       static_cast<QWidget *>(chkSurety), static_cast<QWidget *>(chkBondSatisfied),
+                       static_cast<QWidget *>(gbBondConditions), static_cast<QWidget *>(gbBondPostedBy)})
+        w->setEnabled(editable);
+    const bool leo = bondCaseFlag("BONDLEO"), judge = bondCaseFlag("BONDJUD"),
+               none = bondCaseFlag("BONDNONE");
+    gbLeoOptions->setEnabled(editable && leo);
+    gbJudgeOptions->setEnabled(editable && (judge || none));
+    cbJudgeName->setEnabled(editable && (judge || none));
+    edtBondJudgeAmount->setEnabled(editable && (judge || none));
+}
+
+void TfraCaseBond::applyChoice(int choice, bool on, const char *procedure) {
+    try {
+        const TdtmTarvex::TCaseBondBoxes boxes =
+            bondModule().ApplyCaseBondChoice(TdtmTarvex::TCaseBondChoice(choice), on);
+        if (boxes.Leo) colour(edtBondLEOAmount, *boxes.Leo);
+        if (boxes.Judge) colour(edtBondJudgeAmount, *boxes.Judge);
+    } catch (const std::exception &e) {
+        fail(e, procedure);
+    }
+}
+
+void TfraCaseBond::HandleBondByLeoSelection(bool on) {
+    gbLeoOptions->setEnabled(on);
+    if (on)
+        for (QWidget *w : {static_cast<QWidget *>(gbJudgeOptions), static_cast<QWidget *>(cbJudgeName),
+                           static_cast<QWidget *>(edtBondJudgeAmount)})
+            w->setEnabled(false);
+    applyChoice(int(TdtmTarvex::TCaseBondChoice::Leo), on, "HandleBondByLeoSelection");
+}
+
+void TfraCaseBond::HandleBondByJudgeSelection(bool on) {
+    for (QWidget *w : {static_cast<QWidget *>(gbJudgeOptions), static_cast<QWidget *>(cbJudgeName),
+                       static_cast<QWidget *>(edtBondJudgeAmount)})
+        w->setEnabled(on);
+    if (on) gbLeoOptions->setEnabled(false);
+    applyChoice(int(TdtmTarvex::TCaseBondChoice::Judge), on, "HandleBondByJudgeSelection");
+}
+
+void TfraCaseBond::HandleNoBondSelection(bool on) {
+    if (on) {
+        for (QWidget *w : {static_cast<QWidget *>(gbLeoOptions), static_cast<QWidget *>(gbJudgeOptions),
+                           static_cast<QWidget *>(cbJudgeName), static_cast<QWidget *>(edtBondJudgeAmount)})
+            w->setEnabled(true);
+    } else {
+        edtBondJudgeAmount->setEnabled(false);
+        cbJudgeName->setEnabled(false);
+    }
+    applyChoice(int(TdtmTarvex::TCaseBondChoice::NoBond), on, "HandleNoBondSelection");
+}
+
+void TfraCaseBond::negativeAmount(QLineEdit *amount, const char *field, const char *procedure) {
+    try {
+        if (auto *binder = amount->findChild<ui::FieldBinder *>()) binder->commit();
+        db::Field *f = bondModule().qryCases->findField(QLatin1String(field));
+        if (!f || f->asMoney().units() >= 0) return;
+        ui::MessageBox::warning(QStringLiteral("Negative values are not allowed"));
+        f->setMoney(db::Money());
+    } catch (const std::exception &e) {
+        fail(e, procedure);
+    }
+}
+
+// --- who posted the bond ------------------------------------------------------------------------
+
+void TfraCaseBond::showPayer() {
+    const QString text =
+        bondCaseText("BondPaidByNo").trimmed().isEmpty() ? QString() : bondCaseText("BondPaidBy").toUpper();
+    if (edtBondPaidBy->text() == text) return;
+    edtBondPaidBy->setText(text);
+    edtBondPaidBy->setCursorPosition(0); // the name's start, however long
+}
+
+void TfraCaseBond::pickPayer(bool business) {
+    TdtmTarvex &t = bondModule();
+    try {
+        QString key;
+        if (business)
+            CallMasterBusinessIndexLinkedByType(QString(), t.xsTvxUserName,
+                                                QStringLiteral("Case Bond Company"),
+                                                QLatin1String(kBondCompanyTypeKey), false, key);
+        else
+            CallMasterNameIndexLinked(QString(), t.xsTvxUserName, QStringLiteral("Case Bond Person"), false,
+                                      key);
+        // A failed search answers "ERROR": that is no key.
+        if (key.trimmed().compare(QLatin1String("ERROR"), Qt::CaseInsensitive) == 0) return;
+        if (key.trimmed().isEmpty()) return;
+        t.SetCaseBondPayer(key);
+        t.WriteTarvexTransLog(t.xsTvxNO, t.xsTvxMNINO, bondCaseText("CASENO"),
+                              QStringLiteral("Case Bond Posted By"), QStringLiteral("TVXCASE"), etUpdate);
+    } catch (const std::exception &e) {
+        fail(e, business ? "BondCompany1Click" : "Person1Click");
+    }
+    showPayer();
+    UpdateActions();
+}
+
+void TfraCaseBond::deletePayer() {
+    try {
+        if (bondCaseText("BondPaidByNo").trimmed().isEmpty()) return;
+        if (!ui::MessageBox::confirm(QStringLiteral("Are you sure you want to remove the bond company?")))
+            return;
+        db::DataSet *c = bondModule().qryCases;
+        if (!c->isEditing()) c->edit();
+        c->fieldByName(QStringLiteral("BondPaidByNo"))->clear();
+    } catch (const std::exception &e) {
+        fail(e, "btnDeletePayerClick");
+    }
+    showPayer();
+    UpdateActions();
+}
+
+void TfraCaseBond::UpdateActions() {
+    showPayer();
+    const bool payer = !bondCaseText("BondPaidByNo").trimmed().isEmpty();
+    btnDeletePayer->setEnabled(payer);
+    const db::DataSet *charges = bondModule().qryCharges;
+    btnBondForms->setEnabled(m_formsShown && charges->isActive() && !charges->isEmpty() && payer);
+}
+
+// --- bond forms -----------------------------------------------------------------------------------
+
+void TfraCaseBond::buildBondForms() {
+    m_formsShown = true;
+    btnBondForms->show();
+    if (!dtmJAILCFG || !dtmJAILCFG->dbCFG) return;
+    const QString caseKey = bondCaseText("UNIQUEKEY");
+    const struct {
+        TKvxReportList *&list;
+        const char *type;
+        bool state;
+    } lists[] = {{KvxStateBondRpt, "STATEBONDFORM", true}, {KvxSuperiorBondRpt, "SUPERIORBONDFORM", false}};
+    for (const auto &l : lists) {
+        l.list = new TKvxReportList(this);
+        l.list->SetReportNum(caseKey);
+        l.list->BuildReportsMenu(*dtmJAILCFG->dbCFG, QStringLiteral("JAIL"), {QLatin1String(l.type)},
+                                 mnuBondForms, rkAll);
+        const bool state = l.state;
+        l.list->BeforePrint = [this, state](TKvxReportInfo &report, bool &cancel) {
+            beforeBondForm(state, report, cancel);
+        };
+    }
+}
+
+void TfraCaseBond::beforeBondForm(bool state, TKvxReportInfo &report, bool &cancel) {
+    TdtmTarvex &t = bondModule();
+    cancel = true;
+    try {
+        if (SaveCase && !SaveCase()) return;
+        const QString courtDateTime = state ? AskStateBondCourtDateTime() : QString();
+        QString county = dtmAccess ? dtmAccess->GetPrimaryAgency().toUpper() : QString();
+        ui::MessageBox::prompt(QStringLiteral("[Type] Bond Form Court County")
+                                   .replace(QStringLiteral("[Type]"),
+                                            state ? QStringLiteral("State") : QStringLiteral("Superior")),
+                               QStringLiteral("County Court Name:"), county);
+        TfrmChargeSelect select(this, bondCaseText("CASENO"), t.xsTvxNO);
+        select.exec();
+        if (select.ChargeKeys.isEmpty()) return;
+        QString keys;
+        for (const QString &k : select.ChargeKeys)
+            keys += k + QLatin1Char(',');
+        const QString caseKey = bondCaseText("UNIQUEKEY");
+        // The values go to the form about to print.
+        report.ParamValues =
+            state ? QVariantList{caseKey, courtDateTime, county, keys} : QVariantList{caseKey, county, keys};
+        cancel = false;
+    } catch (const std::exception &e) {
+        fail(e, "BondFormsBeforePrint");
+    }
+}
+
+QString AskStateBondCourtDateTime() {
+    QDialog dlg;
+    dlg.setObjectName(QStringLiteral("dlgStateBondCourtDateTime"));
+    dlg.setWindowTitle(QStringLiteral("State Bond Form Court Date and Time"));
+    auto *layout = new QVBoxLayout(&dlg);
+    auto *text =
+        new QLabel(QStringLiteral("Do you want to enter the court date and time or use the default text to "
+                                  "print on the form?"),
+                   &dlg);
+    text->setObjectName(QStringLiteral("lblText"));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto *picker = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::DateTime, &dlg);
+    picker->setObjectName(QStringLiteral("dtpCourtDateTime"));
+    // The next full hour.
+    const QDateTime now = TdtmTarvex::Now().addSecs(3600);
+    picker->setValue(QDateTime(now.date(), QTime(now.time().hour(), 0)));
+    layout->addWidget(picker);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *entered = new QPushButton(QStringLiteral("Use Entered Date/Time"), &dlg);
+    entered->setObjectName(QStringLiteral("btnUseEntered"));
+    auto *standard = new QPushButton(QStringLiteral("    Use Default Text     "), &dlg);
+    standard->setObjectName(QStringLiteral("btnUseDefault"));
+    buttons->addWidget(entered);
+    buttons->addWidget(standard);
+    layout->addLayout(buttons);
+    QObject::connect(entered, &QPushButton::clicked, &dlg, [&dlg] { dlg.done(1); });
+    QObject::connect(standard, &QPushButton::clicked, &dlg, [&dlg] { dlg.done(2); });
+    if (dlg.exec() == 1 && picker->value().isValid())
+        return picker->value().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return QStringLiteral("DEFAULT");
+}
