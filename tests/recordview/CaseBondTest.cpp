@@ -73,22 +73,8 @@ protected:
     }
     // B1 held as the record view holds it, with full rights cached, on its case.
     void hold() {
-        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(holdCasesOfB1());
         RegisterCaseFrame();
-        TdtmTarvex *t = dtmTarvex;
-        t->xsTvxNO = "B1";
-        t->xsTvxMNINO = "MB1";
-        t->xsInmateFullName = "ADAMS ANN";
-        TKvxMSQuery *b = t->tblTarvex;
-        b->close();
-        b->setParam("BOOKNO", "B1");
-        b->setParam("UNIQUEKEY", "KB1");
-        b->open();
-        t->xsJailTableInUse = b;
-        t->xbViewMode = t->xbIsRelease = false;
-        for (QString *level : {&t->xsTvxAccessLevel, &t->xsAdd_EditCasesAccess, &t->xsAdd_EditChargesAccess,
-                               &t->xsDeleteChargesAccess})
-            *level = "FA";
         reopenCase();
     }
     void reopenCase() {
