@@ -208,10 +208,14 @@ void TdtmTvxInmateDetailsReleaseReport::buildLayout() {
         return t;
     };
     auto caseField = [&pc](const char *f) { return [&pc, f] { return Trimmed(pc, f); }; };
-    casePair("CaseNo", cx, 1, 16, 32, QStringLiteral("Case No:"), caseField("CASENO"))->font = bold;
+    casePair("CaseNo", cx, 1, 18, 30, QStringLiteral("Case No:"), caseField("CASENO"))->font = bold;
     casePair("CourtCaseNum", cx + 50, 1, 26, 40, QStringLiteral("Court Case No:"), caseField("COURTCASENUM"));
-    casePair("CaseStatus", cx + 118, 1, 14, w - cx - 132, QStringLiteral("Status:"), caseField("STATUSDESC"));
-    casePair("ArrestNo", cx, 5.5, 16, 32, QStringLiteral("Arrest No:"), caseField("ARRESTNO"));
+    casePair("CaseStatus", cx + 118, 1, 14, w - cx - 132, QStringLiteral("Status:"), [&pc] {
+        // The code where the status has no description.
+        const QString desc = Trimmed(pc, "STATUSDESC");
+        return desc.isEmpty() ? Trimmed(pc, "STATUS") : desc;
+    });
+    casePair("ArrestNo", cx, 5.5, 18, 30, QStringLiteral("Arrest No:"), caseField("ARRESTNO"));
     casePair("Agency", cx + 50, 5.5, 26, 40, QStringLiteral("Agency:"), caseField("AGENCYNAME"));
     casePair("Court", cx + 118, 5.5, 14, w - cx - 132, QStringLiteral("Court:"),
              [&pc] { return ReportTexts::Court(pc, QStringLiteral("COURT")); });
@@ -318,4 +322,24 @@ void TdtmTvxInmateDetailsReleaseReport::buildLayout() {
     dd.beforePrint = hideWhenMasked;
     // Room under the case before the next one.
     kase->footer.height = 2;
+
+    // Signatures under the last case, kept together on one page.
+    report::Band &sum = rpt.summary;
+    sum.height = 24;
+    const struct {
+        const char *name, *caption;
+        double x, width;
+    } signatures[] = {{"Inmate", "Inmate Signature", 0, 90},
+                      {"InmateDate", "Date", 100, 35},
+                      {"Officer", "Releasing Officer Signature", 0, 90},
+                      {"OfficerDate", "Date", 100, 35}};
+    for (int i = 0; i < 4; ++i) {
+        const auto &g = signatures[i];
+        const double y = i < 2 ? 11 : 21;
+        sum.add(ElementKind::Line, QStringLiteral("linSig") + QLatin1String(g.name),
+                {g.x, y - 4.2, g.width, 0.3})
+            ->penWidth = 0.2;
+        Caption(sum, QStringLiteral("lblSig") + QLatin1String(g.name), g.x, y - 4, g.width,
+                QLatin1String(g.caption));
+    }
 }

@@ -232,6 +232,47 @@ TEST_P(ReleaseSheetTest, HistoryTableAndTheReleaseUnderWay) {
     boxes.verify();
 }
 
+// Inside the release's transaction on the booking module's connection: the sheet reads what the
+// release has written so far, its print row goes with the transaction, and a failure is raised to
+// the release with the transaction still open, for the release to roll back.
+TEST_P(ReleaseSheetTest, InsideTheReleaseTransaction) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        db::Connection &c = *dtmTarvex->dbJAIL;
+        rv->xbCallOnInmateRelease = true;
+        for (bool fails : {false, true}) {
+            SCOPED_TRACE(fails ? "failing printer" : "printed");
+            printFails = fails;
+            printed.clear();
+            ui::ScriptedResponder boxes;
+            boxes.expect(ui::BoxIcon::Question, QStringLiteral("Show release information report preview?"),
+                         ui::No);
+            c.startTransaction();
+            c.execute(QStringLiteral("UPDATE TARVEX SET RELOFFNAME = 'OFFICER THREE' WHERE BOOKNO = 'B1'"));
+            bool raised = false;
+            try {
+                rv->ReleaseSheet1Click();
+            } catch (const std::exception &) {
+                raised = true;
+            }
+            EXPECT_EQ(raised, fails);
+            EXPECT_TRUE(c.inTransaction());
+            if (!fails) {
+                ASSERT_EQ(printed.size(), 1u);
+                EXPECT_EQ(texts(printed[0], "txtRelOfficer"), QStringList{"OFFICER THREE (101)"});
+            }
+            c.rollback();
+            boxes.verify();
+        }
+        rv->xbCallOnInmateRelease = false;
+        w.click("btnCloseCancel");
+    });
+    EXPECT_EQ(printRows("B1", "MB1"), 0);
+    EXPECT_EQ(bookingValue("B1", "RELOFFNAME").toString(), QStringLiteral("OFFICER ONE"));
+}
+
 // A failure is raised again with the handler's name, so that a release around it rolls back; the
 // scratch datasets are closed all the same.
 TEST_P(ReleaseSheetTest, AFailureIsRaisedWithTheHandlerName) {
