@@ -154,6 +154,8 @@ void TfrmTvxInmRecView::acReleaseInmateExecute() {
                                    "by another user, please try again later."));
                 throw db::Abort();
             }
+            // The billing period ends at the release moment, read from the row before it moves.
+            CloseBillingRecord(bookNo, t->dbJAIL);
             t->GoReleaseInmate();
             t->xbIsRelease = true;
             TfrmJail_Progress progress(this);
@@ -167,7 +169,6 @@ void TfrmTvxInmRecView::acReleaseInmateExecute() {
             progress.show();
             progress.StepIt();
             progress.StepIt();
-            CloseBillingRecord(bookNo, t->dbJAIL);
             progress.StepIt();
             unit.commit();
         } catch (...) {

@@ -402,9 +402,16 @@ TEST_P(ReleaseInmateTest, ReleasesTheBookingRowByRow) {
               1);
     EXPECT_EQ(value(QStringLiteral("SELECT PROPRELEASE FROM TVXIPROP WHERE UNIQUEKEY = 'PROP1'")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT RELEASE FROM TVXPITEMS WHERE UNIQUEKEY = 'ITEM1'")).toInt(), 1);
-    // The billing period ends.
-    EXPECT_FALSE(
-        value(QStringLiteral("SELECT EndDate FROM JurisdictionHistory WHERE UniqueKey = 'JH1'")).isNull());
+    // The billing period ends at the release moment.
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT EndDate FROM JurisdictionHistory WHERE UniqueKey = 'JH1'")).toDateTime(),
+        before.value(QStringLiteral("RELDATE")).toDateTime());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT EndTime FROM JurisdictionHistory WHERE UniqueKey = 'JH1'"))
+            .toDateTime()
+            .time()
+            .toString(QStringLiteral("hh:mm:ss")),
+        before.value(QStringLiteral("RELTIME")).toDateTime().time().toString(QStringLiteral("hh:mm:ss")));
 
     // The main window shows the released tab, searched for this booking.
     EXPECT_EQ(frmTvxMainMenu->pgctrlInmates->currentIndex(), 4);

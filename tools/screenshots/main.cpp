@@ -488,7 +488,7 @@ void shootRelease(TfrmTvxMainMenu *w) {
             return;
         }
         rv->NavigateTabs(tabRelease);
-        save(rv, QStringLiteral("59d-RecordView-ReleaseReady"));
+        save(rv, QStringLiteral("59f-RecordView-ReleaseReady"));
         YesResponder yes;
         ui::Responder *passing = ui::setResponder(&yes);
         {
