@@ -5,11 +5,12 @@
 // that it sends (Qt SQL, every row and value fetched); then, when the program has its main window,
 // start-up to the shown window through the real start-up order with a scripted sign-in, each tab
 // switched through the window, the two searches through its search bar and a refresh keeping the
-// selected booking. Figures are medians of several runs, with the ratio to plain SQL and the
-// budget.
+// selected booking; and the release of an inmate with 5 cases, 20 charges and a cell from its
+// record view, from the officer's last answer to the commit. Figures are medians of several runs,
+// with the ratio to plain SQL and the budget.
 //
 //   bench_inmate_list [--dir DIR] [--pg "Data Source=...;Port=...;User ID=..."] [--runs N]
-//                     [--current N] [--released N] [--rebuild]
+//                     [--current N] [--released N] [--rebuild] [--release-only]
 //
 // The site is built once into DIR (default ./bench-site; DIR-pg for PostgreSQL) and reused by
 // later runs, which bring it up to the current schema first. PostgreSQL is measured when --pg or
@@ -22,10 +23,11 @@
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/UniqueKey.h"
 #include "harness/ModalDriver.h"
 #include "housing/frmTvxCellAssigment.h"
-#include "mainwindow/fraTvxSearch.h"
 #include "mainwindow/InmateListQuery.h"
+#include "mainwindow/fraTvxSearch.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Session.h"
@@ -703,6 +705,191 @@ void benchCellDialog(db::Connection &jail, int runs, Report &report) {
     report.add(r);
 }
 
+// ---- the release -----------------------------------------------------------------------------
+
+const char *const kReleaseConfirm = "Release this inmate?  Are you sure?";
+
+// Answers the release's last question with Yes and notes when; every other box as Escape would.
+class ReleaseResponder : public QuietResponder {
+public:
+    ui::Answer respond(const ui::Box &box) override {
+        if (box.text != QLatin1String(kReleaseConfirm)) return QuietResponder::respond(box);
+        texts << box.text;
+        lastAnswer.start();
+        ui::Answer a;
+        a.result = ui::Yes;
+        return a;
+    }
+    QElapsedTimer lastAnswer;
+};
+
+// The main window as the booking module reaches it, noting when the release has committed (the
+// module turns to the list only then).
+class CommitClock : public IInmateListDisplay {
+public:
+    explicit CommitClock(IInmateListDisplay *window) : m_window(window) {}
+    void SetInmateTabCaption(int tabIndex, const QString &caption) override {
+        m_window->SetInmateTabCaption(tabIndex, caption);
+    }
+    void SetStatusPanelText(int panel, const QString &text) override {
+        m_window->SetStatusPanelText(panel, text);
+    }
+    void SelectInmateTab(int tabIndex) override { m_window->SelectInmateTab(tabIndex); }
+    void ShowReleasedBooking(const QString &bookNo) override {
+        if (onCommitted) onCommitted();
+        m_window->ShowReleasedBooking(bookNo);
+    }
+    std::function<void()> onCommitted;
+
+private:
+    IInmateListDisplay *m_window;
+};
+
+// A housed inmate of the facility made ready for release: exactly 5 open cases of 4 charges each,
+// the release data filled in. Answers its booking number (empty when none is left).
+QString prepareRelease(db::Connection &jail, const QString &faci) {
+    const auto rows =
+        jail.rows(QStringLiteral("SELECT TOP 1 BOOKNO, KORVID FROM TARVEX WHERE FACICODE = :F AND "
+                                 "CELLKEY IS NOT NULL AND NAMERELEAS = 0 ORDER BY BOOKNO"),
+                  {{QStringLiteral("F"), faci}});
+    if (rows.isEmpty()) return {};
+    const QString bookNo = rows[0].value(0).toString(), korvid = rows[0].value(1).toString();
+    const QDateTime now = QDateTime::currentDateTime();
+    db::inTransaction(jail, [&] {
+        const db::Params b{{QStringLiteral("B"), bookNo}};
+        jail.execute(QStringLiteral("DELETE FROM TVXCHARGE WHERE BOOKNO = :B"), b);
+        jail.execute(QStringLiteral("DELETE FROM TVXCASE WHERE BOOKNO = :B"), b);
+        for (int c = 1; c <= 5; ++c) {
+            const QString caseNo = QStringLiteral("R%1-%2").arg(bookNo).arg(c);
+            jail.execute(
+                QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, CANCEL, "
+                               "BONDNONE, UNIQUEKEY) VALUES (:B, :C, :N, :K, 1, 0, 0, :U)"),
+                {{QStringLiteral("B"), bookNo},
+                 {QStringLiteral("C"), caseNo},
+                 {QStringLiteral("N"), c},
+                 {QStringLiteral("K"), korvid},
+                 {QStringLiteral("U"), NewUniqueKey()}});
+            for (int g = 1; g <= 4; ++g)
+                jail.execute(
+                    QStringLiteral("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, "
+                                   "UNIQUEKEY) VALUES (:B, :C, :G, :N, :K, :U)"),
+                    {{QStringLiteral("B"), bookNo},
+                     {QStringLiteral("C"), caseNo},
+                     {QStringLiteral("G"), QString::number(g)},
+                     {QStringLiteral("N"), g},
+                     {QStringLiteral("K"), korvid},
+                     {QStringLiteral("U"), NewUniqueKey()}});
+        }
+        jail.execute(
+            QStringLiteral("UPDATE TARVEX SET RELDATE = :D, RELTIME = :T, RELTIMESERVED = 1, RELSUPNAME = "
+                           "'BENCH SUPERVISOR', RELOFFNAME = 'BENCH OFFICER', RELOFFNO = '1', DONOTREL = 0, "
+                           "HOLD = 0, HOLDEXT = 0, BONDOUT = 0, JURISDICTION = COALESCE(JURISDICTION, "
+                           "'HOME'), INMATESTATUS = COALESCE(INMATESTATUS, 'SE'), BOOKDATE = :BD, "
+                           "BOOKTIME = :BT WHERE BOOKNO = :B"),
+            {{QStringLiteral("D"), QDateTime(now.date(), QTime(0, 0))},
+             {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), now.time())},
+             {QStringLiteral("BD"), QDateTime(now.date().addDays(-3), QTime(0, 0))},
+             {QStringLiteral("BT"), QDateTime(QDate(1899, 12, 30), QTime(8, 0))},
+             {QStringLiteral("B"), bookNo}});
+    });
+    return bookNo;
+}
+
+// The release's own writes as plain statements in one transaction, rolled back: what the database
+// needs for them without the program's layers.
+double plainRelease(db::Connection &jail, const QString &bookNo) {
+    const db::Params b{{QStringLiteral("B"), bookNo}};
+    const QString history = jail.tableColumns(QStringLiteral("TVXHISTO")).join(QLatin1Char(','));
+    QStringList common;
+    for (const QString &c : jail.tableColumns(QStringLiteral("TARVEX")))
+        if (history.split(QLatin1Char(',')).contains(c, Qt::CaseInsensitive)) common << c;
+    QElapsedTimer t;
+    t.start();
+    jail.startTransaction();
+    for (const char *sql :
+         {"UPDATE TVXMOVE SET RELEASED = 1 WHERE BOOKNO = :B",
+          "UPDATE TvxWatchLog SET Complete = 1 WHERE BookNo = :B",
+          "UPDATE TvxVisit SET Active = 0 WHERE Inm_BookNo = :B",
+          "UPDATE TvxVstLog SET Active = 0 WHERE BookNo = :B",
+          "UPDATE CfgCell SET OnCell = OnCell - 1 WHERE CellKey = (SELECT CELLKEY FROM TARVEX WHERE BOOKNO = "
+          ":B)",
+          "UPDATE CheckInOut SET CheckOutReasonCode = -2 WHERE BookNo = :B AND CheckOutTime IS NULL",
+          "UPDATE TvxIssuedProp SET Returned = 1 WHERE BookNo = :B",
+          "UPDATE TARVEX SET CHECKEDIN = 0 WHERE BOOKNO = :B"})
+        jail.execute(QLatin1String(sql), b);
+    // The column names come from the schema itself.
+    jail.execute(QStringLiteral("INSERT INTO TVXHISTO (%1) SELECT %1 FROM TARVEX WHERE BOOKNO = :B")
+                     .arg(common.join(QLatin1Char(','))),
+                 b);
+    jail.execute(QStringLiteral("DELETE FROM TARVEX WHERE BOOKNO = :B"), b);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    jail.rollback();
+    return ms;
+}
+
+// Releases `runs` + 1 inmates through their record views (the first untimed).
+void benchRelease(QWidget *w, db::Connection &jail, int runs, Report &report) {
+    TdtmTarvex *t = dtmTarvex;
+    const QString faci = t->xsFacilityID.trimmed();
+    auto *tabs = child<QTabWidget>(w, "pgctrlInmates");
+    auto *view = child<QAction>(w, "actViewInmate");
+    auto *all =
+        child<QRadioButton>(w, QStringLiteral("rgLastXTime%1").arg(kTimeWindowAll).toLatin1().constData());
+    auto *window = dynamic_cast<IInmateListDisplay *>(w);
+    if (!window) return;
+    CommitClock clock(window);
+    t->SetInmateListDisplay(&clock);
+    dtmSharedINI->WriteIntegerValue(QStringLiteral("Booking"), QStringLiteral("PrintReleaseSheet"), 1);
+    std::vector<double> times, plain;
+    int released = 0;
+    for (int i = 0; i <= runs; ++i) {
+        const QString bookNo = prepareRelease(jail, faci);
+        if (bookNo.isEmpty()) break;
+        if (i > 0) plain.push_back(plainRelease(jail, bookNo));
+        // Every current booking listed, whenever it was booked (leaving the released tab after a
+        // release sets the list back to its default window).
+        tabs->setCurrentIndex(itAllInmates);
+        all->click();
+        QApplication::processEvents();
+        if (!t->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), bookNo)) {
+            out() << "  " << bookNo << " is not in the list\n";
+            break;
+        }
+        ReleaseResponder boxes;
+        double ms = -1;
+        clock.onCommitted = [&] { ms = double(boxes.lastAnswer.nsecsElapsed()) / 1e6; };
+        ui::ModalDriver driver([](const QString &m) { out() << "  release window: " << m << "\n"; });
+        driver.then(QStringLiteral("frmTvxInmRecView"), [](ui::ModalWindow &m) {
+            auto *rv = qobject_cast<TfrmTvxInmRecView *>(m.widget());
+            rv->NavigateTabs(tabRelease);
+            ui::ModalDriver warnings(
+                [](const QString &msg) { out() << "  release window: " << msg << "\n"; });
+            warnings.then(QStringLiteral("frmReleaseValidationWarnings"),
+                          [](ui::ModalWindow &v) { v.click(QStringLiteral("btnReleaseInmate")); });
+            rv->acReleaseInmate->trigger();
+            if (rv->isVisible()) m.click(QStringLiteral("btnCloseCancel"));
+        });
+        view->trigger();
+        if (ms < 0) {
+            out() << "  the release of " << bookNo << " did not commit:";
+            for (const QString &text : boxes.texts)
+                out() << " [" << QString(text).replace(QLatin1String("\r\n"), QLatin1String(" ")) << "]";
+            out() << "\n";
+            break;
+        }
+        ++released;
+        if (i > 0) times.push_back(ms);
+    }
+    t->SetInmateListDisplay(window);
+    Row r;
+    r.name = QStringLiteral("release: 5 cases, 20 charges, cell");
+    r.budget = 500;
+    r.measured = {median(times), released};
+    r.plain = {median(plain), 0};
+    r.plan = QStringLiteral("(last answer to commit; plain: the writes alone, rolled back)");
+    report.add(r);
+}
+
 // The main window as the officer drives it: start-up, tabs, searches, refresh.
 void benchWindow(db::Connection &jail, int runs, Report &report) {
     QuietResponder boxes;
@@ -820,10 +1007,24 @@ void benchWindow(db::Connection &jail, int runs, Report &report) {
     report.add(texts);
     benchRecordView(w, jail, runs, report);
     benchCellDialog(jail, runs, report);
+    benchRelease(w, jail, runs, report);
     startup.FreeAll();
 }
 
-void runBackend(const QString &dir, const QString &pg, int runs, int current, int released, bool rebuild) {
+// The release alone, through a started program.
+void benchReleaseOnly(db::Connection &jail, int runs, Report &report) {
+    QuietResponder boxes;
+    RegisterMainWindow([] { return CreateTvxMainMenu({}); });
+    struct Unregister {
+        ~Unregister() { RegisterMainWindow(nullptr); }
+    } unregister;
+    TProgramStartup startup;
+    if (QWidget *w = startProgram(startup, boxes)) benchRelease(w, jail, runs, report);
+    startup.FreeAll();
+}
+
+void runBackend(const QString &dir, const QString &pg, int runs, int current, int released, bool rebuild,
+                bool releaseOnly) {
     const QString folder = siteFolder(dir, !pg.isEmpty());
     ensureSite(folder, pg, current, released, rebuild);
     const site::SiteOptions options = siteOptions(folder, pg);
@@ -842,8 +1043,12 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
                       .arg(jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX")).toInt())
                       .arg(jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TVXHISTO")).toInt()));
     ensureHousing(jail, faci);
-    benchList(jail, faci, agency, runs, report);
-    benchWindow(jail, runs, report);
+    if (releaseOnly) {
+        benchReleaseOnly(jail, runs, report);
+    } else {
+        benchList(jail, faci, agency, runs, report);
+        benchWindow(jail, runs, report);
+    }
     TPelorinIni::SetExecutablePathForSearch(QString());
 }
 
@@ -865,7 +1070,7 @@ int main(int argc, char **argv) {
     QString dir = QDir::current().absoluteFilePath(QStringLiteral("bench-site"));
     QString pg = qEnvironmentVariable("TVX_BENCH_PG");
     int runs = 7, current = 2000, released = 250000;
-    bool rebuild = false;
+    bool rebuild = false, releaseOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -882,16 +1087,18 @@ int main(int argc, char **argv) {
             released = args[++i].toInt();
         else if (a == "--rebuild")
             rebuild = true;
+        else if (a == "--release-only")
+            releaseOnly = true;
         else {
             QTextStream(stderr)
                 << "usage: bench_inmate_list [--dir DIR] [--pg CONNECTION] [--runs N] [--current N] "
-                   "[--released N] [--rebuild]\n";
+                   "[--released N] [--rebuild] [--release-only]\n";
             return 2;
         }
     }
     try {
-        runBackend(dir, QString(), runs, current, released, rebuild);
-        if (!pg.isEmpty()) runBackend(dir, pg, runs, current, released, rebuild);
+        runBackend(dir, QString(), runs, current, released, rebuild, releaseOnly);
+        if (!pg.isEmpty()) runBackend(dir, pg, runs, current, released, rebuild, releaseOnly);
     } catch (const std::exception &e) {
         QTextStream(stderr) << "bench_inmate_list: " << e.what() << "\n";
         return 1;

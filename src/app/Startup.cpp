@@ -1,6 +1,7 @@
 #include "Startup.h"
 #include "ReportLaunches.h"
 #include "booking/CheckInOutInterfaces.h"
+#include "booking/ReleaseInmate.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
@@ -9,8 +10,8 @@
 #include "details/fraCases.h"
 #include "details/fraPropertyRec.h"
 #include "details/fraTrasportation.h"
-#include "details/frmTvxVictimsList.h"
 #include "details/frmPropertyRelease.h"
+#include "details/frmTvxVictimsList.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
@@ -40,6 +41,7 @@
 #include "mainwindow/HousingWindows.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "recordview/BookingChanges.h"
@@ -234,6 +236,23 @@ TProgramStartup::Outcome TProgramStartup::Start() {
          [](const QString &bookNo) { return !dtmCell || dtmCell->InmatePropertyReleased(bookNo); },
          ViewGroupCheckOut, ViewGroupCheckIn, TfrmCheckInOut::ViewCheckInOut,
          TfrmCheckInOut::ViewCheckInOutAllInmates});
+    // The release's housing steps are the cell module's, on the release's connection.
+    static const auto cell = [] {
+        if (!dtmCell) throw db::Error(QStringLiteral("The cell module is not available."));
+        return dtmCell;
+    };
+    SetReleaseHousingLink(
+        {[](const QString &bookKey) { return cell()->GetReservedCellAndBedShortDescription(bookKey); },
+         [](const QString &bookKey, db::Connection &c) { return cell()->UnreserveCell(bookKey, &c); },
+         [](int cellKey, int bedKey, db::Connection &c) {
+             cell()->SubtracInmateFromCell(cellKey, &c);
+             cell()->UpdateBedOccupancy(cellKey, bedKey, QString(), &c);
+         },
+         [](const QString &bookNo, const QString &personNo, const QString &officerName,
+            const QString &officerNo, const QString &releaseToName, db::Connection &c) {
+             return cell()->ReleasePropertyOnInmateRelease(bookNo, personNo, officerName, officerNo,
+                                                           releaseToName, &c);
+         }});
     SetHeadCountWindow(ViewHeadCountDiscrep);
     RegisterReportLaunches();
     try {

@@ -46,4 +46,6 @@ public:
     virtual void SetInmateTabCaption(int tabIndex, const QString &caption) = 0;
     virtual void SetStatusPanelText(int panel, const QString &text) = 0;
     virtual void SelectInmateTab(int tabIndex) = 0;
+    // After a release: the released tab, searched for that booking.
+    virtual void ShowReleasedBooking(const QString &bookNo) { (void)bookNo; }
 };

@@ -347,6 +347,22 @@ public:
     // Opens the current victim's person record in the person index.
     void ViewVictimMNIRecord();
 
+    // --- the release of the booking (ReleaseInmate.cpp) ---------------------------------------
+    // Releases the booking of tblTarvex (xsTvxNO, xsTvxMNINO set, the row posted with its release
+    // data): the person's index flags, movements, reservation, watches, visits, cell and bed, the
+    // open stay, the checked-in flag, program assignments, then the row copied to TVXHISTO and
+    // deleted. Every statement runs on dbJAIL and so joins the caller's open transaction, which
+    // must be there: the release writes nothing outside it. A failure is shown once with the
+    // operation's suffix and raised as db::Abort, so that the caller rolls back.
+    void GoReleaseInmate();
+    // Appends to xDestination a copy of xSource's row at xbToBeReleaseBookmark (computed columns
+    // left out, NAMERELEAS true, ACCOUNT false) and posts it. Raises.
+    void MoveReleaseInmateToHistory(db::DataSet *xSource, db::DataSet *xDestination);
+    // Ends the booking's program assignments with the reason, by the signed-in officer. Raises.
+    void CallProgramUnassignJMS(const QString &RemovalReason);
+    // The main window on its released tab, searched for the booking (after the release committed).
+    void ShowReleasedBooking(const QString &bookNo);
+
     // --- arrest-charge import (ArrestImport.cpp) --------------------------------------------
     // The arrest reports the import reads; start-up registers the arrest reports module (none:
     // the import refuses). Not owned here.

@@ -12,3 +12,8 @@ extern const char *const kDefaultCaptureFingerPrintsDll; // "KvxFpCrossMatch.dll
 // entry point, raises db::Error "Error loading " + the library's path.
 bool CaptureAndMatchAllPrints(const QString &libraryName, const QString &personNo, const QString &bookNo,
                               const QString &officerNo, int minimumPrints, int minimumPercentage, int flag);
+
+// Matches the person's prints against those on file; true when they match at the percentage. A
+// library that cannot be loaded, or lacks the entry point, raises as above.
+bool MatchAllPrints(const QString &libraryName, const QString &personNo, const QString &bookNo,
+                    const QString &officerNo, int minimumPercentage);

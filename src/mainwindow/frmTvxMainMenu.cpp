@@ -605,6 +605,30 @@ void TfrmTvxMainMenu::ResetSearchAfterRelease() {
     if (TimeWindowItem() != 0) SetTimeWindowItem(0);
 }
 
+QString TfrmTvxMainMenu::ReleasedBookingSearchState(const QString &bookNo) {
+    QString state = QStringLiteral("10");
+    for (const auto &[field, value] : {std::pair{QStringLiteral("BookNo"), bookNo},
+                                       {QStringLiteral("/*TARVEX*/KORVID"), QString()},
+                                       {QStringLiteral("SSN"), QString()},
+                                       {QStringLiteral("OCA_ID"), QString()},
+                                       {QStringLiteral("INSNUMBER"), QString()}})
+        state += kStateEntryOpen + field + kStateItemSep + QStringLiteral("Enabled=1") + kStateItemSep +
+                 QStringLiteral("FieldString=") + value + kStateItemSep + QStringLiteral("UseSoundex=0") +
+                 kStateEntryClose;
+    return state;
+}
+
+void TfrmTvxMainMenu::ShowReleasedBooking(const QString &bookNo) {
+    try {
+        // The released tab first, so that the search runs on the released bookings.
+        FInmateReleased = true;
+        SetInmatesPage(itReleased);
+        fraTvxSearch->SetSearchString(ReleasedBookingSearchState(bookNo));
+    } catch (const std::exception &e) {
+        warn(e, "ShowReleasedBooking");
+    }
+}
+
 void TfrmTvxMainMenu::fraTvxSearchSearchComplete() {
     try {
         dtmTarvex->RefreshDetailTablesInUse();
@@ -842,7 +866,7 @@ void TfrmTvxMainMenu::editOrViewOnly(db::DataSet *row) {
 void TfrmTvxMainMenu::actViewInmateExecute() {
     TdtmTarvex *t = dtmTarvex;
     if (!bookingWindows().ViewInmateRecord) return;
-    const int tab = pgctrlInmates->currentIndex();
+    int tab = pgctrlInmates->currentIndex();
     if (juvenileRefused()) return;
     const QString loading = QStringLiteral(
         "Please wait while loading Inmate Record. Interrupting this process may cause errors.");
@@ -891,6 +915,8 @@ void TfrmTvxMainMenu::actViewInmateExecute() {
         t->WriteTarvexTransLog(CurrentRowText(row, "BOOKNO"), CurrentRowText(row, "KORVID"), QString(),
                                QStringLiteral("View Booking Record"), QStringLiteral("TARVEX"), etView);
         bookingWindows().ViewInmateRecord();
+        // A release has put the list on its released tab meanwhile.
+        tab = pgctrlInmates->currentIndex();
 
         showProgress(this, QStringLiteral("Please wait. Interrupting this process may cause errors."), 7, 1);
         progressStep();

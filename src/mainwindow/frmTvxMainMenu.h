@@ -125,6 +125,9 @@ public:
     void SetInmateTabCaption(int tabIndex, const QString &caption) override;
     void SetStatusPanelText(int panel, const QString &text) override;
     void SelectInmateTab(int tabIndex) override;
+    void ShowReleasedBooking(const QString &bookNo) override;
+    // The search state that finds one booking number on the ID-numbers page.
+    static QString ReleasedBookingSearchState(const QString &bookNo);
 
     // --- components ----------------------------------------------------------------------------
     QTimer *TarvexRefresh = nullptr;

@@ -292,5 +292,12 @@ QString ReleaseInmateName(db::DataSet &booking) {
 bool TfrmTvxInmRecView::InmateCanBeReleased() {
     // The windows name the inmate of the row being released, whatever the module held before.
     dtmTarvex->xsInmateName = ReleaseInmateName(*booking());
-    return RunReleaseChecks(*booking(), fraTvxInmRecView1, dtmTarvex->xsInmateName);
+    if (!RunReleaseChecks(*booking(), fraTvxInmRecView1, dtmTarvex->xsInmateName)) return false;
+    try {
+        releaseRegistration();
+    } catch (const std::exception &e) {
+        throw db::Error(QString::fromUtf8(e.what()) +
+                        QStringLiteral(" / procedure: TfrmTvxInmRecView.InmateCanBeReleased"));
+    }
+    return VerifyReleasePrints();
 }

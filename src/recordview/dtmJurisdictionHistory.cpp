@@ -51,19 +51,24 @@ TdtmJurisdictionHistory::~TdtmJurisdictionHistory() {
     if (dtmJurisdictionHistory == this) dtmJurisdictionHistory = nullptr;
 }
 
-int TdtmJurisdictionHistory::CloseOpenPeriod(const QString &bookNo, const QDateTime &end,
-                                             db::Connection *connection) {
-    const int n = on(connection, dbJAIL)
-                      .execute(QStringLiteral("UPDATE JurisdictionHistory SET EndDate = :EndDate, EndTime = "
-                                              ":EndTime WHERE BOOKNO = :BookingNumber AND EndDate IS NULL"),
-                               {{QStringLiteral("EndDate"), QDateTime(end.date(), QTime(0, 0))},
-                                {QStringLiteral("EndTime"), QDateTime(QDate(1899, 12, 30), end.time())},
-                                {QStringLiteral("BookingNumber"), bookNo}});
+namespace {
+int closeOpenPeriodOn(db::Connection &c, const QString &bookNo, const QDateTime &end) {
+    const int n = c.execute(QStringLiteral("UPDATE JurisdictionHistory SET EndDate = :EndDate, EndTime = "
+                                           ":EndTime WHERE BOOKNO = :BookingNumber AND EndDate IS NULL"),
+                            {{QStringLiteral("EndDate"), QDateTime(end.date(), QTime(0, 0))},
+                             {QStringLiteral("EndTime"), QDateTime(QDate(1899, 12, 30), end.time())},
+                             {QStringLiteral("BookingNumber"), bookNo}});
     if (n > 1)
         throw db::Error(
             QStringLiteral("Failed to close the open jurisdiction billing period. [RowsAffected = %1]")
                 .arg(n));
     return n;
+}
+} // namespace
+
+int TdtmJurisdictionHistory::CloseOpenPeriod(const QString &bookNo, const QDateTime &end,
+                                             db::Connection *connection) {
+    return closeOpenPeriodOn(on(connection, dbJAIL), bookNo, end);
 }
 
 void TdtmJurisdictionHistory::InsertPeriod(const QString &bookNo, const QString &mniNo,
@@ -102,6 +107,11 @@ QDateTime BillingEndMoment() {
 }
 
 void CloseBillingRecord(const QString &bookNo, db::Connection *connection) {
+    // Inside the caller's transaction the one statement runs there, without making the module.
+    if (connection && connection->inTransaction()) {
+        closeOpenPeriodOn(*connection, bookNo, BillingEndMoment());
+        return;
+    }
     if (!dtmJurisdictionHistory) dtmJurisdictionHistory = new TdtmJurisdictionHistory();
     try {
         dtmJurisdictionHistory->CloseOpenPeriod(bookNo, BillingEndMoment(), connection);

@@ -731,11 +731,10 @@ void TfraTvxInmRecView::buildRelease(QWidget *pageWidget, db::DataSet *booking) 
     rl->addRow(QStringLiteral("Supervisor No"), edtReleaseSupervisorNo);
     rl->addRow(chkHold, chkHoldExt);
     lblReleaseFlag = named<QLabel>(info, "lblReleaseFlag");
-    btnRelease = button(info, "btnRelease", QStringLiteral("&Release Inmate"));
-    LaterButtons << btnRelease;
+    bbReleaseInmate = button(info, "bbReleaseInmate", QStringLiteral("&Release Inmate"));
     il->addWidget(gbReleaseInfo);
     il->addWidget(lblReleaseFlag);
-    il->addLayout(buttonRow({btnRelease}));
+    il->addLayout(buttonRow({bbReleaseInmate}));
     il->addStretch();
     QWidget *comments = page(pgRelease, "tsReleaseComments", QStringLiteral("Release Comments"));
     auto *cl = new QVBoxLayout(comments);

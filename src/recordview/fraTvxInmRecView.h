@@ -167,7 +167,7 @@ public:
     // --- Release -----------------------------------------------------------------------------
     QTabWidget *pgRelease = nullptr;
     QGroupBox *gbReleaseInfo = nullptr, *gbReleaseComments = nullptr;
-    QPushButton *btnRelease = nullptr, *btnCicWanted = nullptr, *btnSpellCheckRelease = nullptr;
+    QPushButton *bbReleaseInmate = nullptr, *btnCicWanted = nullptr, *btnSpellCheckRelease = nullptr;
     QCheckBox *chkHold = nullptr, *chkHoldExt = nullptr;
     ui::LookupCombo *dlkpReleaseOfficer = nullptr, *dlkpReleaseSupervisor = nullptr;
     QLineEdit *edtReleaseOfficerNo = nullptr, *edtReleaseSupervisorNo = nullptr;

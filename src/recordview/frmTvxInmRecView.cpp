@@ -1115,7 +1115,7 @@ void TfrmTvxInmRecView::enterRelease() {
     f->gbReleaseComments->setEnabled(info);
     f->chkHold->setEnabled(info && hold);
     f->chkHoldExt->setEnabled(info && hold);
-    f->btnRelease->setEnabled(false); // the release comes with its own part; r.ReleaseButtonEnabled() then
+    acReleaseInmate->setEnabled(r.ReleaseButtonEnabled());
     if (dtmSpellCheck) dtmSpellCheck->InitializeSpellChecker(t->xsTvxUserName, f->memReleaseComments);
     const QVariant pending =
         t->dbJAIL->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXCASE (READUNCOMMITTED) WHERE BOOKNO = "
@@ -1543,6 +1543,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     buildReportsMenu();
     buildPropertyPrintouts();
     buildPropertyReleaseActions();
+    buildReleaseAction();
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);
     bindCasesTab();
     connect(f->btnPrintSelected, &QPushButton::clicked, this, &TfrmTvxInmRecView::printSelectedIncidents);

@@ -64,7 +64,8 @@ public:
     void actAddMoveExecute();
     void actDeleteMoveExecute();
     // The release checks of the booking in use (error rules, then warning rules with the officer's
-    // choice); true when the release may go on. The release action calls it first.
+    // choice), the offender registration, then the fingerprint match; true when the release may go
+    // on. The release action calls it first.
     bool InmateCanBeReleased();
     // Jurisdiction, booking date and facility transfer.
     void actChangeJurisdictionExecute();
@@ -83,6 +84,20 @@ public:
     // Releases the current property record to whom `recipient` names (an empty name: nothing), with
     // the return date, time and officer of the login, its items and their containers.
     void ReleaseProperty(const std::function<void(QString &name, QString &number)> &recipient);
+    // --- the release (ReleaseInmate.cpp) --------------------------------------------------------
+    // "Release Inmate": locks the person, movement and booking rows, checks the release right and
+    // the release checks, then releases the booking, its property and billing in one transaction
+    // of the site (all of it or nothing), and closes the window. The locks end on every road.
+    QAction *acReleaseInmate = nullptr;
+    void acReleaseInmateExecute();
+    // The fingerprint match before a release; false stops it.
+    bool VerifyReleasePrints();
+    // Records the signed-in officer as having acknowledged the offender registration, with its log
+    // row. Raises.
+    void UpdateInmateRecordSexualOffenderOfficerAcknowledgement(const QString &officerName,
+                                                                const QString &officerNo,
+                                                                const QString &bookNo,
+                                                                const QString &personNo);
     // --- property printouts (PropertyPrintouts.cpp) -------------------------------------------
     void Property1Click();
     void PropertyTag1Click();
@@ -179,6 +194,11 @@ private:
     void buildPropertyPrintouts();
     void buildReportsMenu();
     void buildPropertyReleaseActions();
+    void buildReleaseAction();
+    // The registration question of an offender before a release (never stops it).
+    void releaseRegistration();
+    // The release sheet as the setting says, inside the release's transaction.
+    void printReleaseSheetOnRelease();
     void updatePropertyReleaseActions();
 
     bool FCaptureFingerPrints = false;

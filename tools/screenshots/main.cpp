@@ -18,6 +18,7 @@
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSelectFacility.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "details/fraCaseBond.h"
@@ -554,6 +555,54 @@ void shootRecordView(TfrmTvxMainMenu *w) {
     w->actViewInmate->trigger();
 }
 
+// A current booking released from its record view's Release tab (the checks' warnings and the
+// last question answered Yes, no sheet printed), and the main window after it: the released tab
+// searched for that booking.
+void shootRelease(TfrmTvxMainMenu *w) {
+    w->pgctrlInmates->setCurrentIndex(0);
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    if (!list->isActive() || list->isEmpty()) return;
+    list->first();
+    const QString bookNo = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
+    const QDateTime now = QDateTime::currentDateTime();
+    dtmTarvex->dbJAIL->execute(
+        QStringLiteral("UPDATE TARVEX SET RELDATE = :D, RELTIME = :T, RELTIMESERVED = 1, RELSUPNAME = 'JOHN "
+                       "QUINCY DOE', RELOFFNAME = 'JOHN QUINCY DOE', DONOTREL = 0, HOLD = 0, HOLDEXT = 0, BONDOUT = "
+                       "0, JURISDICTION = COALESCE(JURISDICTION, 'HOME COUNTY'), INMATESTATUS = "
+                       "COALESCE(INMATESTATUS, 'SE') WHERE BOOKNO = :B"),
+        {{QStringLiteral("D"), QDateTime(now.date(), QTime(0, 0))},
+         {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), now.time())},
+         {QStringLiteral("B"), bookNo}});
+    dtmTarvex->dbJAIL->execute(QStringLiteral("UPDATE TVXCASE SET BONDNONE = 0 WHERE BOOKNO = :B"),
+                               {{QStringLiteral("B"), bookNo}});
+    dtmSharedINI->WriteIntegerValue(QStringLiteral("Booking"), QStringLiteral("PrintReleaseSheet"), 1);
+    QTimer::singleShot(300, [] {
+        auto *rv = qobject_cast<TfrmTvxInmRecView *>(QApplication::activeModalWidget());
+        if (!rv) {
+            std::fprintf(stderr, "no record view to release from\n");
+            return;
+        }
+        rv->NavigateTabs(tabRelease);
+        save(rv, QStringLiteral("59f-RecordView-ReleaseReady"));
+        YesResponder yes;
+        ui::Responder *passing = ui::setResponder(&yes);
+        {
+            ui::ModalDriver warnings([](const QString &m) { std::fprintf(stderr, "release: %s\n", qPrintable(m)); });
+            warnings.then(QStringLiteral("frmReleaseValidationWarnings"),
+                          [](ui::ModalWindow &v) { v.click(QStringLiteral("btnReleaseInmate")); });
+            rv->acReleaseInmate->trigger();
+        }
+        ui::setResponder(passing);
+        if (rv->isVisible()) {
+            std::fprintf(stderr, "the release did not end the record view\n");
+            dtmTarvex->xbViewMode = true;
+            rv->reject();
+        }
+    });
+    w->actViewInmate->trigger();
+    save(w, QStringLiteral("48-MainWindow-AfterRelease"));
+}
+
 // A property record with items in a container, cash in the account and kept eyeglasses, opened
 // from the record view's Property tab, and one of its items in the item dialog. The list's row is
 // put back afterwards.
@@ -893,6 +942,7 @@ void shootMainWindow() {
                              QDateTime::currentDateTime(), false);
         });
         shootHeadCountAndWorkLog(list);
+        shootRelease(w);
     }
     driver.verify();
     startup.FreeAll();

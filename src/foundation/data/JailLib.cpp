@@ -69,10 +69,12 @@ QString GetPropertyType(db::DataSet &query, const QString &choiceId) {
     }
 }
 
-int GetLastJailLogRunningCountForSpecificFacilityDorm(const QString &faciCode, const QString &dormCode) {
+int GetLastJailLogRunningCountForSpecificFacilityDorm(const QString &faciCode, const QString &dormCode,
+                                                      db::Connection *connection) {
     try {
-        std::unique_ptr<db::Connection> jail = OpenProgramConnection(QStringLiteral("JAIL"));
-        db::DataSet q(jail.get());
+        std::unique_ptr<db::Connection> own;
+        if (!connection) own = OpenProgramConnection(QStringLiteral("JAIL"));
+        db::DataSet q(connection ? connection : own.get());
         q.setSql(QStringLiteral(
             "SELECT top 1 runningcount FROM TVXLOG  (READUNCOMMITTED)  where FACICODE = :FACICODE "
             "AND DOORMSCODE = :DORMCODE  order by EntryDateTime desc "));

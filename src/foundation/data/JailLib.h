@@ -31,7 +31,10 @@ void SetProgramConnectionFactory(ProgramConnectionFactory factory);
 std::unique_ptr<db::Connection> OpenProgramConnection(const QString &programId);
 
 QString GetPropertyType(db::DataSet &query, const QString &choiceId);
-int GetLastJailLogRunningCountForSpecificFacilityDorm(const QString &faciCode, const QString &dormCode);
+// The newest officer-log row's running count of the facility and dorm (0 without one), on the
+// connection given (so as to read inside its transaction), else on a jail connection of its own.
+int GetLastJailLogRunningCountForSpecificFacilityDorm(const QString &faciCode, const QString &dormCode,
+                                                      db::Connection *connection = nullptr);
 
 QChar GetCharAt(const QString &text, int index); // 1-based
 bool IsAllDigits(const QString &text);
