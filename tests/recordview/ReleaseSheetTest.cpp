@@ -3,6 +3,7 @@
 // it reads (the history table for a released booking, TARVEX during a release), where it goes
 // (printer or preview), its print row and its failure.
 #include "RecordViewFixture.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
