@@ -191,7 +191,7 @@ TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
     cbLocation->setListSource(dtmJAILCFG->qryPropertyLocations, QStringLiteral("LOCKEY"),
                               QStringLiteral("LOCATION"));
     // Whether a location still has room: its containers, how many hold items of inmates in jail.
-    cbLocation->setListColumns({{QStringLiteral("LOCATION"), QStringLiteral("Description"), 24},
+    cbLocation->setListColumns({{QStringLiteral("LOCATION"), QStringLiteral("Description"), 32},
                                 {QStringLiteral("LOCATIONCODE"), QStringLiteral("Code"), 7},
                                 {QStringLiteral("ContainersOnLocation"), QStringLiteral("On\nLocation"), 9},
                                 {QStringLiteral("AmountUse2"), QStringLiteral("In\nUse"), 6},
