@@ -65,9 +65,12 @@ bool recFlag(const db::DataSet *d, const char *field) {
 // lock's refusal; they are given back however the work ends.
 class RecordItemLocks {
 public:
-    RecordItemLocks(db::Connection *connection, const QString &bookNo, const QString &propertyNo)
-        : m_connection(connection), m_keys{{QStringLiteral("BOOKNO"), bookNo},
-                                           {QStringLiteral("PROPERTYNO"), propertyNo}} {
+    // The items of the booking module's current property record.
+    explicit RecordItemLocks(const TdtmTarvex &t)
+        : m_connection(t.qryPropItems->connection()), m_keys{{QStringLiteral("BOOKNO"),
+                                                              recText(t.qryProperty, "BOOKNO")},
+                                                             {QStringLiteral("PROPERTYNO"),
+                                                              recText(t.qryProperty, "PROPERTYNO")}} {
         LockRecordsWhere(m_connection, QStringLiteral("TVXPITEMS"), QLatin1String(kItemsOfRecord), nullptr,
                          m_keys);
     }
@@ -192,7 +195,7 @@ TfraPropertyRec::TfraPropertyRec(QWidget *owner) : QFrame(owner) {
     cbLocation->setListSource(dtmJAILCFG->qryPropertyLocations, QStringLiteral("LOCKEY"),
                               QStringLiteral("LOCATION"));
     // Whether a location still has room: its containers, how many hold items of inmates in jail.
-    cbLocation->setListColumns({{QStringLiteral("LOCATION"), QStringLiteral("Description"), 24},
+    cbLocation->setListColumns({{QStringLiteral("LOCATION"), QStringLiteral("Description"), 32},
                                 {QStringLiteral("LOCATIONCODE"), QStringLiteral("Code"), 7},
                                 {QStringLiteral("ContainersOnLocation"), QStringLiteral("On\nLocation"), 9},
                                 {QStringLiteral("AmountUse2"), QStringLiteral("In\nUse"), 6},
@@ -551,7 +554,7 @@ void TfraPropertyRec::locationChosen() {
     const QString bookNo = recText(p, "BOOKNO"), propertyNo = recText(p, "PROPERTYNO");
     const db::Params keys{{QStringLiteral("BOOKNO"), bookNo}, {QStringLiteral("PROPERTYNO"), propertyNo}};
     try {
-        RecordItemLocks locks(t->qryPropItems->connection(), bookNo, propertyNo);
+        RecordItemLocks locks(*t);
         const int stored = dtmJAILCFG->GetCurrentPropertyLocation_Key(t->xsActualLocCode);
         t->xiActualLocationKey = stored;
         const QVariant chosen = cbLocation->keyValue();
@@ -853,11 +856,7 @@ void TfraPropertyRec::releaseSelectedItems() {
             }
         if (!ui::MessageBox::confirm(QStringLiteral("Are you sure you want to release this item record?")))
             return;
-        QList<TItemForRelease> listed;
-        for (db::Bookmark b : SelectedItems()) {
-            items->gotoBookmark(b);
-            listed << TdmPropertyCommon::GetItemForRelease(*items);
-        }
+        const QList<TItemForRelease> listed = describeSelected(TdmPropertyCommon::GetItemForRelease);
         TMniResult to;
         if (!SelectReleaseRecipient(inmateName(), listed, t, to) || to.PersonName.isEmpty()) return;
         const QString bookNo = recText(p, "BOOKNO");
@@ -954,6 +953,28 @@ bool TfraPropertyRec::receiptComplete() const {
     return true;
 }
 
+bool TfraPropertyRec::confirmWholeRelease(const char *incomplete, const char *question) const {
+    if (!receiptComplete()) {
+        ui::MessageBox::warning(QLatin1String(incomplete));
+        return false;
+    }
+    if (recordReleased()) {
+        ui::MessageBox::warning(QStringLiteral("This property record has already been released."));
+        return false;
+    }
+    return ui::MessageBox::confirm(QLatin1String(question));
+}
+
+QList<TItemForRelease> TfraPropertyRec::describeSelected(TItemForRelease (*describe)(db::DataSet &)) const {
+    db::DataSet *items = dtmTarvex->qryPropItems;
+    QList<TItemForRelease> listed;
+    for (db::Bookmark b : SelectedItems()) {
+        items->gotoBookmark(b);
+        listed << describe(*items);
+    }
+    return listed;
+}
+
 void TfraPropertyRec::releaseAllChanged(bool ticked) {
     TdtmTarvex *t = dtmTarvex;
     db::DataSet *p = t->qryProperty;
@@ -961,8 +982,7 @@ void TfraPropertyRec::releaseAllChanged(bool ticked) {
         if (ticked) {
             setReturnFieldsOpen(true);
         } else if (recordReleased()) {
-            RecordItemLocks locks(t->qryPropItems->connection(), recText(p, "BOOKNO"),
-                                  recText(p, "PROPERTYNO"));
+            RecordItemLocks locks(*t);
             if (ui::MessageBox::confirm(
                     QStringLiteral("Are you sure you wish to UNDO the release of this property "
                                    "record and clear all related fields?"))) {
@@ -1024,21 +1044,13 @@ void TfraPropertyRec::releaseRecord(const QString &name, const QString &number, 
 
 void TfraPropertyRec::releaseToInmate() {
     TdtmTarvex *t = dtmTarvex;
-    db::DataSet *p = t->qryProperty;
     try {
-        RecordItemLocks locks(t->qryPropItems->connection(), recText(p, "BOOKNO"), recText(p, "PROPERTYNO"));
-        if (!receiptComplete()) {
-            ui::MessageBox::warning(QStringLiteral(
-                "Cannot release or return property from an incomplete record.\r\n\r\n Either Receive Date, "
-                "Receive Time, Receive Officer Name or \r\nPersonnel No has not been filled in."));
-            return;
-        }
-        if (recordReleased()) {
-            ui::MessageBox::warning(QStringLiteral("This property record has already been released."));
-            return;
-        }
-        if (!ui::MessageBox::confirm(
-                QStringLiteral("Are you sure you want to release this Property record?")))
+        RecordItemLocks locks(*t);
+        if (!confirmWholeRelease(
+                "Cannot release or return property from an incomplete record.\r\n\r\n Either "
+                "Receive Date, Receive Time, Receive Officer Name or \r\nPersonnel No has not "
+                "been filled in.",
+                "Are you sure you want to release this Property record?"))
             return;
         const db::DataSet *booking = t->xsJailTableInUse;
         const QString name = recText(booking, "LNAME") + QStringLiteral(", ") + recText(booking, "FNAME") +
@@ -1054,29 +1066,15 @@ void TfraPropertyRec::releaseToInmate() {
 
 void TfraPropertyRec::releaseToRelative() {
     TdtmTarvex *t = dtmTarvex;
-    db::DataSet *p = t->qryProperty;
-    db::DataSet *items = t->qryPropItems;
     try {
-        if (!receiptComplete()) {
-            ui::MessageBox::warning(QStringLiteral(
-                "Cannot release or return property from an incomplete record. Either Receive Date, Receive "
-                "Time, Receive Officer Name or Personnel No has not been fill in."));
+        if (!confirmWholeRelease(
+                "Cannot release or return property from an incomplete record. Either Receive "
+                "Date, Receive Time, Receive Officer Name or Personnel No has not been fill in.",
+                "Are you sure you want to Release this property record ?"))
             return;
-        }
-        if (recordReleased()) {
-            ui::MessageBox::warning(QStringLiteral("This property record has already been released."));
-            return;
-        }
-        if (!ui::MessageBox::confirm(
-                QStringLiteral("Are you sure you want to Release this property record ?")))
-            return;
-        RecordItemLocks locks(items->connection(), recText(p, "BOOKNO"), recText(p, "PROPERTYNO"));
+        RecordItemLocks locks(*t);
         fraItems->wwDBGrid1->selectAll();
-        QList<TItemForRelease> listed;
-        for (db::Bookmark b : SelectedItems()) {
-            items->gotoBookmark(b);
-            listed << TdmPropertyCommon::GetItemForRelease(*items);
-        }
+        const QList<TItemForRelease> listed = describeSelected(TdmPropertyCommon::GetItemForRelease);
         TMniResult to;
         if (!SelectReleaseRecipient(inmateName(), listed, t, to) || to.PersonName.isEmpty()) return;
         releaseRecord(to.PersonName, to.MniNumber, QStringLiteral("Release To Relative"));
@@ -1094,13 +1092,9 @@ void TfraPropertyRec::swapContainer() {
     db::DataSet *items = t->qryPropItems;
     try {
         const QString bookNo = recText(p, "BOOKNO");
-        RecordItemLocks locks(items->connection(), bookNo, recText(p, "PROPERTYNO"));
+        RecordItemLocks locks(*t);
         const TPropertyGroup group = PropertyGroup();
-        QList<TItemForRelease> listed;
-        for (db::Bookmark b : SelectedItems()) {
-            items->gotoBookmark(b);
-            listed << TdmPropertyCommon::GetItemForContainerSwap(*items);
-        }
+        const QList<TItemForRelease> listed = describeSelected(TdmPropertyCommon::GetItemForContainerSwap);
         const std::unique_ptr<TContainerInfo> chosen = SelectContainerForSwap(group, t, listed, t);
         if (!chosen) return;
         struct Moving {

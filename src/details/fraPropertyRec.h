@@ -97,6 +97,11 @@ private:
     void setReturnFieldsOpen(bool open);
     // The complete record's receive date, time and officer are there.
     bool receiptComplete() const;
+    // A whole-record release goes on: the record is complete (else `incomplete` is told), not yet
+    // released, and the officer said Yes to `question`.
+    bool confirmWholeRelease(const char *incomplete, const char *question) const;
+    // The marked items (or the current one) as a release or a container switch sees them.
+    QList<TItemForRelease> describeSelected(TItemForRelease (*describe)(db::DataSet &)) const;
     // The grid rows the item actions work on: the marked ones, else the current one.
     QList<int> selectedRows() const;
     // One of those rows has the flags wanted (field name, value).

@@ -28,6 +28,7 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/forms/BusyDisplay.h"
+#include "foundation/forms/ValidationTools.h"
 #include "foundation/forms/dtmSpellCheck.h"
 #include "foundation/forms/fraJailButton.h"
 #include "foundation/forms/frmAbout.h"
@@ -72,9 +73,8 @@
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
-#include "recordview/fraTvxInmRecView.h"
-#include "foundation/forms/ValidationTools.h"
 #include "recordview/ReleaseValidation.h"
+#include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmReleaseValidation.h"
 #include "recordview/frmTvxInmRecView.h"
 #include "reports/CheckedOutReasonReport.h"
@@ -87,13 +87,14 @@
 #include "reports/dmWeekenderAbsenceRpt.h"
 #include "reports/faReportPreviewer.h"
 #include "reports/frmCellHistoryRpt.h"
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
-#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -631,6 +632,11 @@ void shootPropertyRecord(TfrmTvxMainMenu *w) {
     driver.then(QStringLiteral("frmDetails"), [](ui::ModalWindow &h) {
         h.click(QStringLiteral("btnEditRecord"));
         save(h.widget(), QStringLiteral("51b-PropertyRecord"));
+        // The storage locations as the picker lists them.
+        auto *locations = h.find<QComboBox>(QStringLiteral("cbLocation"));
+        locations->showPopup();
+        save(locations->view()->window(), QStringLiteral("51f-PropertyLocationList"));
+        locations->hidePopup();
         // The whole record about to be returned (left unsaved), and an item in a container moved.
         h.setChecked(QStringLiteral("chkReleaseAllItems"), true);
         h.setDate(QStringLiteral("dtpRetDate"), QDate::currentDate());

@@ -2,6 +2,7 @@
 #include "DataSetModel.h"
 #include "platform/db/DataSet.h"
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -48,8 +49,21 @@ void LookupCombo::setListColumns(const QList<Column> &columns) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     grid->setShowGrid(false);
+    grid->setWordWrap(false);
     setView(grid);
     reload();
+}
+
+void LookupCombo::showPopup() {
+    QComboBox::showPopup();
+    auto *grid = qobject_cast<QTableView *>(view());
+    if (!grid || m_columns.isEmpty()) return;
+    // The list shows every column, even when the box itself is narrower.
+    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_columns.size(); ++c)
+        width += grid->columnWidth(c);
+    QWidget *popup = grid->window();
+    if (popup->width() < width) popup->resize(width, popup->height());
 }
 
 void LookupCombo::reload() {
@@ -79,13 +93,17 @@ void LookupCombo::reload() {
     }
     if (auto *grid = qobject_cast<QTableView *>(view()); grid && !m_columns.isEmpty()) {
         const QFontMetrics fm = grid->fontMetrics();
-        int width = 0;
+        QFont bold = grid->horizontalHeader()->font();
+        bold.setBold(true);
+        const QFontMetrics hm(bold);
         for (int c = 0; c < m_columns.size(); ++c) {
-            grid->setColumnWidth(c, m_columns[c].widthChars * fm.averageCharWidth());
-            width += grid->columnWidth(c);
+            // Wide enough for the title's longest line as well.
+            int title = 0;
+            for (const QString &line : m_columns[c].title.split(QLatin1Char('\n')))
+                title = qMax(title, hm.horizontalAdvance(line) + 16);
+            grid->setColumnWidth(c, qMax(m_columns[c].widthChars * fm.averageCharWidth(), title));
         }
-        grid->horizontalHeader()->setFixedHeight(2 * fm.height() + 8);
-        grid->setMinimumWidth(width + grid->frameWidth() * 2 + 20);
+        grid->horizontalHeader()->setFixedHeight(2 * hm.height() + 8);
     }
     setCurrentIndex(-1);
     if (keep.isValid())

@@ -36,6 +36,7 @@ public:
         int widthChars = 10; // width in average characters of the font
     };
     void setListColumns(const QList<Column> &columns);
+    void showPopup() override;
 
 signals:
     // The user chose a row.
