@@ -674,7 +674,9 @@ TEST_P(CaseFrameTest, LiveScanColumnAndBox) {
         auto *model = qobject_cast<ui::DataSetModel *>(grid->model());
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
                            grid->visualRect(model->index(0, model->columnOf("FSN"))).center());
-        w.click("btnSaveAndExit");
+        // The charge's save posts the case with its bond, so nothing is left pending here.
+        EXPECT_FALSE(dtmTarvex->qryCases->isEditing());
+        w.click("bbButton");
     });
     driver.then("frmTvxCharges", [&](ui::ModalWindow &c) {
         c.click("btnEditCharge");
@@ -686,7 +688,7 @@ TEST_P(CaseFrameTest, LiveScanColumnAndBox) {
     run(driver);
     EXPECT_TRUE(caseEditing);
     EXPECT_FALSE(caseFlagShown);
-    EXPECT_EQ(caseValue("ExcludeFromLiveScan").toInt(), 0) << "stored by the case's save";
+    EXPECT_EQ(caseValue("ExcludeFromLiveScan").toInt(), 0) << "stored with the charge";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CaseFrameTest, ::testing::ValuesIn(tvxtest::backends()),
