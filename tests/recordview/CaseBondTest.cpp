@@ -2,6 +2,7 @@
 // in step with the charges, the follow-up after a charge is saved, the "Bond Options" tab with its
 // payer, and the bond forms printed for chosen charges.
 #include "NameIndexRows.h"
+#include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "booking/utKvxLinkDll.h"
 #include "details/fraCaseBond.h"
@@ -47,15 +48,7 @@ protected:
         RecordViewFixture::TearDown();
     }
     void setting(const char *group, const char *key, const char *value) {
-        cfg->execute("DELETE FROM SharedIni WHERE VariableGroup = :G AND VariableId = :K",
-                     {{"G", QLatin1String(group)}, {"K", QLatin1String(key)}});
-        cfg->execute(
-            "INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) VALUES (:G, :K, "
-            ":V, :U)",
-            {{"G", QLatin1String(group)},
-             {"K", QLatin1String(key)},
-             {"V", QLatin1String(value)},
-             {"U", NewUniqueKey()}});
+        tvxtest::StoreSetting(*cfg, QLatin1String(group), QLatin1String(key), QLatin1String(value));
     }
     // A charge of the case; a null amount when none is given.
     void charge(int n, const char *amount) {

@@ -2,6 +2,7 @@
 // record view in insert mode, the person added through the index lookup (a new person entered
 // there), the fingerprint capture through the stand-in library, the save, and
 // the booking in the list.
+#include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "booking/dtmJailMNI.h"
 #include "foundation/data/TransLog.h"
@@ -35,17 +36,7 @@ protected:
         RecordViewFixture::TearDown();
     }
     void setting(const char *group, const char *key, const char *value) {
-        // The site set-up may have stored the key already.
-        cfg->execute(
-            QStringLiteral("DELETE FROM SharedIni WHERE VariableGroup = :G AND VariableId = :K"),
-            {{QStringLiteral("G"), QLatin1String(group)}, {QStringLiteral("K"), QLatin1String(key)}});
-        cfg->execute(
-            QStringLiteral("INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) "
-                           "VALUES (:G, :K, :V, :U)"),
-            {{QStringLiteral("G"), QLatin1String(group)},
-             {QStringLiteral("K"), QLatin1String(key)},
-             {QStringLiteral("V"), QLatin1String(value)},
-             {QStringLiteral("U"), NewUniqueKey()}});
+        tvxtest::StoreSetting(*cfg, QLatin1String(group), QLatin1String(key), QLatin1String(value));
     }
 
     void person(const char *korvid, const char *last, bool warrant = false) {

@@ -2,6 +2,7 @@
 // against the booking before it, failures injected at several steps leaving the database as it
 // was, another workstation kept away meanwhile, the right, the refusals and the sheet option.
 #include "../support/ChildWorkstation.h"
+#include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/DataSetHelpers.h"
@@ -82,16 +83,7 @@ protected:
     }
 
     void setting(const char *group, const char *key, const char *value) {
-        cfg->execute(
-            QStringLiteral("DELETE FROM SharedIni WHERE VariableGroup = :G AND VariableId = :K"),
-            {{QStringLiteral("G"), QLatin1String(group)}, {QStringLiteral("K"), QLatin1String(key)}});
-        cfg->execute(
-            QStringLiteral("INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) "
-                           "VALUES (:G, :K, :V, :U)"),
-            {{QStringLiteral("G"), QLatin1String(group)},
-             {QStringLiteral("K"), QLatin1String(key)},
-             {QStringLiteral("V"), QLatin1String(value)},
-             {QStringLiteral("U"), NewUniqueKey()}});
+        tvxtest::StoreSetting(*cfg, QLatin1String(group), QLatin1String(key), QLatin1String(value));
     }
     void sql(const QString &statement, const db::Params &p = {}) { jail->execute(statement, p); }
 
