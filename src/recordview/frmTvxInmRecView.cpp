@@ -4,6 +4,7 @@
 #include "IssuedProperty.h"
 #include "RecordViewDataSets.h"
 #include "ReleaseValidation.h"
+#include "booking/CaseBondTerms.h"
 #include "booking/CaseBondTotals.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
@@ -1052,35 +1053,21 @@ void TfrmTvxInmRecView::enterCases() {
     ReopenWithParam(t->qryCases, QStringLiteral("BookNo"), t->xsTvxNO);
     LookUpRights(TRightsGroup::Cases, *t, Rights);
     // Bond labels and the bond options the site uses.
-    const QString by = dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"),
-                                                    QStringLiteral("BondByLabel"), QStringLiteral("LEO"));
+    const QString by = CaseBondByLabel();
     QList<ui::DataSetModel::Column> cols = f->fraCases->Columns();
-    const struct {
-        const char *field, *prefix, *setting;
-    } options[] = {
-        {"BONDCASH", "Judge ", "BondJudgeOption2"},     {"BONDANY", "Judge ", "BondJudgeOption3"},
-        {"BONDPRO", "Judge ", "BondJudgeOption4"},      {"BONDPTRIQ", "Judge ", "BondJudgeOption5"},
-        {"BONDROR", "Judge ", "BondJudgeOption6"},      {"BONDPTR", "Judge ", "BondJudgeOption7"},
-        {"JUDOPTION8", "Judge ", "BondJudgeOption8"},   {"JUDOPTION9", "Judge ", "BondJudgeOption9"},
-        {"JUDOPTION10", "Judge ", "BondJudgeOption10"}, {"LEO_ROR", "LEO ", "BondLEOOption2"},
-        {"LEO_OPTION3", "LEO ", "BondLEOOption3"},      {"LEO_OPTION4", "LEO ", "BondLEOOption4"},
-        {"LEO_OPTION5", "LEO ", "BondLEOOption5"},      {"LEO_OPTION6", "LEO ", "BondLEOOption6"},
-        {"LEO_OPTION7", "LEO ", "BondLEOOption7"},      {"LEO_OPTION8", "LEO ", "BondLEOOption8"},
-        {"LEO_OPTION9", "LEO ", "BondLEOOption9"},      {"LEO_OPTION10", "LEO ", "BondLEOOption10"}};
     QList<ui::DataSetModel::Column> kept;
     for (ui::DataSetModel::Column c : cols) {
         if (c.field == QLatin1String("BONDLEO")) c.title = QStringLiteral("Bond ") + by + QStringLiteral("?");
         if (c.field == QLatin1String("BONDLEOAMOUNT")) c.title = by + QStringLiteral(" Amount");
         bool drop = false;
-        for (const auto &o : options) {
-            if (c.field != QLatin1String(o.field)) continue;
+        for (const TCaseBondType &type : CaseBondTypes()) {
+            if (c.field != QLatin1String(type.Column)) continue;
             // An option the site leaves unnamed is not offered; a named one shows its name.
-            const QString name = dtmSharedINI->GetStringValue(QStringLiteral("UserStrings"),
-                                                              QLatin1String(o.setting), QString());
-            if (name.trimmed().isEmpty())
+            const QString name = CaseBondTypeCaption(type);
+            if (name.isEmpty())
                 drop = true;
             else
-                c.title = QLatin1String(o.prefix) + name.trimmed();
+                c.title = (type.Judge ? QStringLiteral("Judge ") : QStringLiteral("LEO ")) + name;
         }
         if (!drop) kept << c;
     }
