@@ -283,6 +283,7 @@ void TfrmTvxInmRecView::FormCreate() {
         SetInitialRecordSecurity();
         progressStep();
         UpdateCheckBoxesAndWarnignLights();
+        InitializeReleaseCheckBoxes();
         progressStep();
         xbFingerPrintInterfaceActive = dtmSharedINI->GetBooleanValue(
             QStringLiteral("FingerPrintInterface"), QStringLiteral("FingerPrintEnabled"), false);
@@ -302,6 +303,7 @@ void TfrmTvxInmRecView::FormCreate() {
         LoadInmateSkills();
         createGridSorters();
         bindInfoBehaviour();
+        bindReleaseBehaviour();
         delete std::exchange(frmJail_Progress, nullptr);
     } catch (const std::exception &e) {
         delete std::exchange(frmJail_Progress, nullptr);
@@ -1123,6 +1125,7 @@ void TfrmTvxInmRecView::enterRelease() {
                           {{QStringLiteral("BOOKNO"), t->xsTvxNO}});
     f->lblReleaseFlag->setText(pending.toInt() > 0 ? QStringLiteral("This inmate has pending cases.")
                                                    : QStringLiteral("There are no pending cases."));
+    InitializeReleaseCheckBoxes();
     if (f->pgRelease->isTabVisible(2)) RefreshCicReplies();
 }
 
