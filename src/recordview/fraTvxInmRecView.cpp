@@ -11,6 +11,7 @@
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TabStyle.h"
+#include "platform/ui/UpperCaseValidator.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -714,26 +715,131 @@ void TfraTvxInmRecView::buildRelease(QWidget *pageWidget, db::DataSet *booking) 
     QWidget *info = page(pgRelease, "tsReleaseInfo", QStringLiteral("Release Info"));
     auto *il = new QVBoxLayout(info);
     gbReleaseInfo = named<QGroupBox>(info, "gbReleaseInfo", QStringLiteral("Release Information"));
-    auto *rl = new QFormLayout(gbReleaseInfo);
-    auto *reldate = shown(gbReleaseInfo, "edtReleaseDate", booking, "RELDATE");
+    lblReleaseFlag = named<QLabel>(info, "lblReleaseFlag");
+    QFont flag = lblReleaseFlag->font();
+    flag.setBold(true);
+    lblReleaseFlag->setFont(flag);
+    auto upper = [&](const char *name, const char *field) {
+        QLineEdit *e = edit(gbReleaseInfo, name, booking, field);
+        e->setValidator(new ui::UpperCaseValidator(e));
+        return e;
+    };
+    auto moment = [&](const char *name, ui::DateTimeEdit::Kind kind, const char *field) {
+        auto *d = new ui::DateTimeEdit(kind, gbReleaseInfo);
+        d->setObjectName(QLatin1String(name));
+        ui::bindDateTime(d, booking, QLatin1String(field));
+        return d;
+    };
+    auto reason = [&](const char *name, const char *caption, const char *field) {
+        return box(gbReleaseInfo, name, QLatin1String(caption), booking, field);
+    };
+    chkRelEscape = reason("chkRelEscape", "Escape", "RELESCAPE");
+    chkRelTimeServed = reason("chkRelTimeServed", "Time Served", "RELTIMESERVED");
+    chkRelOther = reason("chkRelOther", "Other", "RELOTH");
+    chkRelRor = reason("chkRelRor", "ROR/PTR/OTHER", "RELROR");
+    edtRorPerson = upper("edtRorPerson", "RELRORPER");
+    chkRelCourtOrder = reason("chkRelCourtOrder", "Court Order", "RELCOURTORDER");
+    edtCourtAuthority = upper("edtCourtAuthority", "RELCOURTAUTH");
+    chkRelTransferred = reason("chkRelTransferred", "Transferred", "RELTXR");
+    edtTransferredTo = upper("edtTransferredTo", "RELTXRTO");
+    chkRelDemandAgency = reason("chkRelDemandAgency", "Demanding Agency", "RELDEMANDAGENCY");
+    edtDemandingAgency = upper("edtDemandingAgency", "RELDEMANDAGNCYDESC");
+    chkRelExtradited = reason("chkRelExtradited", "Extradited To:", "RELEXT");
+    edtExtraditedTo = upper("edtExtraditedTo", "RELEXTTO");
+    chkRelCareCenter = reason("chkRelCareCenter", "Care Center", "RELCARECENTER");
+    edtCareCenter = upper("edtCareCenter", "RELCARECENTERDESC");
+    chkBondOut = reason("chkBondOut", "Bond Out Payment", "BONDOUT");
+    edtBondOutAmount = edit(gbReleaseInfo, "edtBondOutAmount", booking, "BONDOUTAMOUNT");
+    edtBondOutAmount->setAlignment(Qt::AlignRight);
+    edtPowerNo = upper("edtPowerNo", "POWERNO");
+    chkRelFurlough = reason("chkRelFurlough", "Furlough Person", "RELFUR");
+    edtFurloughPerson = upper("edtFurloughPerson", "RELFURPER");
+    edtFurloughDate = moment("edtFurloughDate", ui::DateTimeEdit::Kind::Date, "RELFURRETD");
+    edtFurloughTime = moment("edtFurloughTime", ui::DateTimeEdit::Kind::Time, "RELFURRETT");
+    chkHold = reason("chkHold", "Hold", "HOLD");
+    chkHoldExt = reason("chkHoldExt", "Hold For Extradition On Release", "HOLDEXT");
+    chkDoNotRelease = reason("chkDoNotRelease", "Do Not Release", "DONOTREL");
+    ReleaseReasons = {{chkRelRor, {{edtRorPerson, QStringLiteral("RELRORPER")}}},
+                      {chkRelCourtOrder, {{edtCourtAuthority, QStringLiteral("RELCOURTAUTH")}}},
+                      {chkRelTransferred, {{edtTransferredTo, QStringLiteral("RELTXRTO")}}},
+                      {chkRelDemandAgency, {{edtDemandingAgency, QStringLiteral("RELDEMANDAGNCYDESC")}}},
+                      {chkRelExtradited, {{edtExtraditedTo, QStringLiteral("RELEXTTO")}}},
+                      {chkRelCareCenter, {{edtCareCenter, QStringLiteral("RELCARECENTERDESC")}}},
+                      {chkBondOut,
+                       {{edtBondOutAmount, QStringLiteral("BONDOUTAMOUNT")}, {edtPowerNo, QStringLiteral("POWERNO")}}},
+                      {chkRelFurlough,
+                       {{edtFurloughPerson, QStringLiteral("RELFURPER")},
+                        {edtFurloughDate, QStringLiteral("RELFURRETD")},
+                        {edtFurloughTime, QStringLiteral("RELFURRETT")}}}};
+
+    // Left: the reasons, each with its detail fields on its line.
+    auto *reasons = new QGridLayout;
+    reasons->setVerticalSpacing(2);
+    int line = 0;
+    for (QCheckBox *b : {chkRelEscape, chkRelTimeServed, chkRelOther})
+        reasons->addWidget(b, line++, 0);
+    auto detailLine = [&](QCheckBox *b, QList<QPair<QString, QWidget *>> parts) {
+        reasons->addWidget(b, line, 0);
+        auto *row = new QHBoxLayout;
+        for (const auto &[caption, w] : parts) {
+            if (!caption.isEmpty()) row->addWidget(new QLabel(caption, gbReleaseInfo));
+            row->addWidget(w, 1);
+        }
+        reasons->addLayout(row, line++, 1);
+    };
+    detailLine(chkRelRor, {{QString(), edtRorPerson}});
+    detailLine(chkRelCourtOrder, {{QStringLiteral("Authority"), edtCourtAuthority}});
+    detailLine(chkRelTransferred, {{QStringLiteral("Location"), edtTransferredTo}});
+    detailLine(chkRelDemandAgency, {{QString(), edtDemandingAgency}});
+    detailLine(chkRelExtradited, {{QString(), edtExtraditedTo}});
+    detailLine(chkRelCareCenter, {{QString(), edtCareCenter}});
+    detailLine(chkBondOut, {{QString(), edtBondOutAmount}, {QStringLiteral("Power No.:"), edtPowerNo}});
+    detailLine(chkRelFurlough, {{QString(), edtFurloughPerson}});
+    {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("Furlough Date"), gbReleaseInfo));
+        row->addWidget(edtFurloughDate, 1);
+        row->addWidget(new QLabel(QStringLiteral("Furlough Time"), gbReleaseInfo));
+        row->addWidget(edtFurloughTime, 1);
+        reasons->addLayout(row, line++, 1);
+    }
+    for (QCheckBox *b : {chkHold, chkHoldExt, chkDoNotRelease})
+        reasons->addWidget(b, line++, 0, 1, 2);
+    reasons->setColumnStretch(1, 1);
+
+    // Right: when and by whom, the release status and the registration acknowledgement.
+    edtReleaseDate = moment("edtReleaseDate", ui::DateTimeEdit::Kind::Date, "RELDATE");
+    edtReleaseTime = moment("edtReleaseTime", ui::DateTimeEdit::Kind::Time, "RELTIME");
     auto *relstatus = edit(gbReleaseInfo, "edtReleaseStatus", booking, "RELSTATUS");
     dlkpReleaseOfficer = officer(gbReleaseInfo, "dlkpReleaseOfficer", booking, "RELOFFNAME");
     edtReleaseOfficerNo = shown(gbReleaseInfo, "edtReleaseOfficerNo", booking, "RELOFFNO");
     dlkpReleaseSupervisor = officer(gbReleaseInfo, "dlkpReleaseSupervisor", booking, "RELSUPNAME");
     edtReleaseSupervisorNo = shown(gbReleaseInfo, "edtReleaseSupervisorNo", booking, "RELSUPNO");
-    chkHold = box(gbReleaseInfo, "chkHold", QStringLiteral("Hold"), booking, "HOLD");
-    chkHoldExt = box(gbReleaseInfo, "chkHoldExt", QStringLiteral("Extradition Hold"), booking, "HOLDEXT");
-    rl->addRow(QStringLiteral("Release Date"), reldate);
-    rl->addRow(QStringLiteral("Release Status"), relstatus);
-    rl->addRow(QStringLiteral("Release Officer"), dlkpReleaseOfficer);
-    rl->addRow(QStringLiteral("Officer No"), edtReleaseOfficerNo);
-    rl->addRow(QStringLiteral("Release Supervisor"), dlkpReleaseSupervisor);
-    rl->addRow(QStringLiteral("Supervisor No"), edtReleaseSupervisorNo);
-    rl->addRow(chkHold, chkHoldExt);
-    lblReleaseFlag = named<QLabel>(info, "lblReleaseFlag");
+    edtRegistrationBy =
+        shown(gbReleaseInfo, "edtRegistrationBy", booking, "SexualOffenderOrPredatorRegistrationBy");
+    edtRegistrationByNo =
+        shown(gbReleaseInfo, "edtRegistrationByNo", booking, "SexualOffenderOrPredatorRegistrationByPerNo");
+    auto *who = new QFormLayout;
+    who->addRow(QStringLiteral("Release Date"), edtReleaseDate);
+    who->addRow(QStringLiteral("Release Time"), edtReleaseTime);
+    who->addRow(QStringLiteral("Release Status"), relstatus);
+    who->addRow(QStringLiteral("Officer Name"), dlkpReleaseOfficer);
+    who->addRow(QStringLiteral("Officer Per No."), edtReleaseOfficerNo);
+    who->addRow(QStringLiteral("Supervisor Name"), dlkpReleaseSupervisor);
+    who->addRow(QStringLiteral("Supervisor Per No."), edtReleaseSupervisorNo);
+    auto *ack = new QLabel(QStringLiteral("Sexual Offender / Predator Registration Acknowledged By"), gbReleaseInfo);
+    ack->setWordWrap(true);
+    who->addRow(ack);
+    who->addRow(edtRegistrationBy);
+    who->addRow(QStringLiteral("Acknowledge Officer No:"), edtRegistrationByNo);
+
+    auto *rl = new QHBoxLayout(gbReleaseInfo);
+    rl->addLayout(reasons, 3);
+    rl->addSpacing(12);
+    rl->addLayout(who, 2);
     bbReleaseInmate = button(info, "bbReleaseInmate", QStringLiteral("&Release Inmate"));
-    il->addWidget(gbReleaseInfo);
     il->addWidget(lblReleaseFlag);
+    il->addWidget(gbReleaseInfo);
     il->addLayout(buttonRow({bbReleaseInmate}));
     il->addStretch();
     QWidget *comments = page(pgRelease, "tsReleaseComments", QStringLiteral("Release Comments"));

@@ -3,6 +3,9 @@
 // each control data-aware on the booking row in use (TARVEX or TVXHISTO). Behaviour lives in the
 // window (frmTvxInmRecView); this frame only builds and names the controls.
 #include <QFrame>
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <functional>
 
 class QAction;
@@ -168,7 +171,23 @@ public:
     QTabWidget *pgRelease = nullptr;
     QGroupBox *gbReleaseInfo = nullptr, *gbReleaseComments = nullptr;
     QPushButton *bbReleaseInmate = nullptr, *btnCicWanted = nullptr, *btnSpellCheckRelease = nullptr;
-    QCheckBox *chkHold = nullptr, *chkHoldExt = nullptr;
+    QCheckBox *chkHold = nullptr, *chkHoldExt = nullptr, *chkDoNotRelease = nullptr;
+    QCheckBox *chkRelEscape = nullptr, *chkRelTimeServed = nullptr, *chkRelOther = nullptr,
+              *chkRelRor = nullptr, *chkRelCourtOrder = nullptr, *chkRelTransferred = nullptr,
+              *chkRelDemandAgency = nullptr, *chkRelExtradited = nullptr, *chkRelCareCenter = nullptr,
+              *chkBondOut = nullptr, *chkRelFurlough = nullptr;
+    QLineEdit *edtRorPerson = nullptr, *edtCourtAuthority = nullptr, *edtTransferredTo = nullptr,
+              *edtDemandingAgency = nullptr, *edtExtraditedTo = nullptr, *edtCareCenter = nullptr,
+              *edtBondOutAmount = nullptr, *edtPowerNo = nullptr, *edtFurloughPerson = nullptr;
+    ui::DateTimeEdit *edtReleaseDate = nullptr, *edtReleaseTime = nullptr, *edtFurloughDate = nullptr,
+                     *edtFurloughTime = nullptr;
+    QLineEdit *edtRegistrationBy = nullptr, *edtRegistrationByNo = nullptr;
+    // A reason box with the detail fields it enables (each with its column).
+    struct ReleaseReason {
+        QCheckBox *box;
+        QList<QPair<QWidget *, QString>> details;
+    };
+    QList<ReleaseReason> ReleaseReasons;
     ui::LookupCombo *dlkpReleaseOfficer = nullptr, *dlkpReleaseSupervisor = nullptr;
     QLineEdit *edtReleaseOfficerNo = nullptr, *edtReleaseSupervisorNo = nullptr;
     QPlainTextEdit *memReleaseComments = nullptr;

@@ -284,6 +284,7 @@ void TfrmTvxInmRecView::FormCreate() {
         SetInitialRecordSecurity();
         progressStep();
         UpdateCheckBoxesAndWarnignLights();
+        InitializeReleaseCheckBoxes();
         progressStep();
         xbFingerPrintInterfaceActive = dtmSharedINI->GetBooleanValue(
             QStringLiteral("FingerPrintInterface"), QStringLiteral("FingerPrintEnabled"), false);
@@ -303,6 +304,7 @@ void TfrmTvxInmRecView::FormCreate() {
         LoadInmateSkills();
         createGridSorters();
         bindInfoBehaviour();
+        bindReleaseBehaviour();
         delete std::exchange(frmJail_Progress, nullptr);
     } catch (const std::exception &e) {
         delete std::exchange(frmJail_Progress, nullptr);
@@ -1110,6 +1112,7 @@ void TfrmTvxInmRecView::enterRelease() {
                           {{QStringLiteral("BOOKNO"), t->xsTvxNO}});
     f->lblReleaseFlag->setText(pending.toInt() > 0 ? QStringLiteral("This inmate has pending cases.")
                                                    : QStringLiteral("There are no pending cases."));
+    InitializeReleaseCheckBoxes();
     if (f->pgRelease->isTabVisible(2)) RefreshCicReplies();
 }
 

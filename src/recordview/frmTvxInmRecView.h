@@ -67,6 +67,8 @@ public:
     // choice), the offender registration, then the fingerprint match; true when the release may go
     // on. The release action calls it first.
     bool InmateCanBeReleased();
+    // The Release tab's detail fields follow their reason boxes: enabled and white when checked.
+    void InitializeReleaseCheckBoxes();
     // Jurisdiction, booking date and facility transfer.
     void actChangeJurisdictionExecute();
     void ChangeBookDate();
@@ -169,6 +171,10 @@ private:
     void enterCases();
     void enterClassification();
     void enterRelease();
+    // --- Release tab reason boxes (ReleaseTab.cpp) ---------------------------------------------
+    void bindReleaseBehaviour();
+    void showReleaseDetails(int reason);
+    void releaseReasonClicked(int reason);
     void enterIncidents();
     void enterSentence();
     void openMoves(const QString &filter);

@@ -248,6 +248,9 @@ protected:
     // B1's record view on its Release tab; `step` runs there. The window is closed afterwards when
     // the release left it open.
     void onReleaseTab(const std::function<void(TfrmTvxInmRecView *)> &step) {
+        onReleaseTab([&](TfrmTvxInmRecView *rv, ui::ModalWindow &) { step(rv); });
+    }
+    void onReleaseTab(const std::function<void(TfrmTvxInmRecView *, ui::ModalWindow &)> &step) {
         if (!frmTvxMainMenu) {
             ASSERT_NO_FATAL_FAILURE(start());
         }
@@ -255,7 +258,7 @@ protected:
         viewSelected([&](ui::ModalWindow &w) {
             TfrmTvxInmRecView *rv = recordView(w);
             rv->NavigateTabs(tabRelease);
-            step(rv);
+            step(rv, w);
             if (rv->isVisible()) {
                 if (dtmTarvex->tblTarvex->isEditing()) dtmTarvex->tblTarvex->cancel();
                 w.click("btnCloseCancel");
@@ -723,6 +726,193 @@ TEST_P(ReleaseInmateTest, FingerprintsAreMatchedBeforeTheRelease) {
         EXPECT_EQ(released, c.released);
         EXPECT_EQ(rowOf("TARVEX", "B1").isEmpty(), c.released);
     }
+}
+
+// A detail field is on (white) exactly while its box is checked, from the window's opening and
+// after a click or the space key; taking the box off empties its fields in the saved row.
+TEST_P(ReleaseInmateTest, ReasonBoxesDriveTheirDetailFields) {
+    sql(QStringLiteral("UPDATE TARVEX SET RELROR = 1, RELRORPER = 'KIN', BONDOUT = 0, RELFUR = 0, RELEXT = 0 "
+                       "WHERE BOOKNO = 'B1'"));
+    struct Detail {
+        const char *editor, *column, *typed, *stored;
+    };
+    struct Case {
+        const char *box;
+        bool bySpace;
+        QList<Detail> details;
+    } cases[] = {
+        {"chkRelRor", false, {{"edtRorPerson", "RELRORPER", "smith", "SMITH"}}},
+        {"chkRelCourtOrder", true, {{"edtCourtAuthority", "RELCOURTAUTH", "judge roy", "JUDGE ROY"}}},
+        {"chkRelTransferred", false, {{"edtTransferredTo", "RELTXRTO", "state prison", "STATE PRISON"}}},
+        {"chkRelDemandAgency", false, {{"edtDemandingAgency", "RELDEMANDAGNCYDESC", "fbi", "FBI"}}},
+        {"chkRelExtradited", true, {{"edtExtraditedTo", "RELEXTTO", "ohio", "OHIO"}}},
+        {"chkRelCareCenter", false, {{"edtCareCenter", "RELCARECENTERDESC", "st mary", "ST MARY"}}},
+        {"chkBondOut",
+         false,
+         {{"edtBondOutAmount", "BONDOUTAMOUNT", "1,250.5", "1250.5"}, {"edtPowerNo", "POWERNO", "p-7", "P-7"}}},
+        {"chkRelFurlough", true, {{"edtFurloughPerson", "RELFURPER", "aunt may", "AUNT MAY"}}},
+    };
+    const QColor white(Qt::white), silver(192, 192, 192);
+    onReleaseTab([&](TfrmTvxInmRecView *rv, ui::ModalWindow &w) {
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        db::DataSet *b = dtmTarvex->tblTarvex;
+        // As the window opened: the stored boxes decide.
+        EXPECT_TRUE(f->edtRorPerson->isEnabled());
+        EXPECT_EQ(f->edtRorPerson->palette().color(QPalette::Base), white);
+        EXPECT_EQ(f->edtRorPerson->text(), QStringLiteral("KIN"));
+        for (QWidget *off : {static_cast<QWidget *>(f->edtExtraditedTo), static_cast<QWidget *>(f->edtPowerNo),
+                             static_cast<QWidget *>(f->edtFurloughDate)}) {
+            EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+            EXPECT_EQ(off->palette().color(QPalette::Base), silver) << off->objectName().toStdString();
+        }
+        EXPECT_FALSE(f->edtBondOutAmount->isEnabled());
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.box);
+            auto *box = f->findChild<QCheckBox *>(QLatin1String(c.box));
+            ASSERT_TRUE(box);
+            auto toggle = [&] {
+                if (c.bySpace)
+                    w.key(Qt::Key_Space, Qt::NoModifier, QLatin1String(c.box));
+                else
+                    w.click(QLatin1String(c.box));
+            };
+            if (!box->isChecked()) toggle();
+            ASSERT_TRUE(box->isChecked());
+            for (const Detail &d : c.details) {
+                auto *e = f->findChild<QLineEdit *>(QLatin1String(d.editor));
+                ASSERT_TRUE(e && e->isEnabled()) << d.editor;
+                w.setText(QLatin1String(d.editor), QLatin1String(d.typed));
+                w.key(Qt::Key_Tab, Qt::NoModifier, QLatin1String(d.editor)); // leaves the field
+                EXPECT_EQ(b->fieldByName(QLatin1String(d.column))->asString(), QLatin1String(d.stored));
+                if (e != f->edtBondOutAmount) {
+                    EXPECT_EQ(e->palette().color(QPalette::Base), white);
+                }
+            }
+            if (QLatin1String(c.box) == QLatin1String("chkRelFurlough")) {
+                w.setDate(QStringLiteral("edtFurloughDate"), QDate(2026, 12, 24));
+                w.setTime(QStringLiteral("edtFurloughTime"), QTime(18, 30));
+                EXPECT_EQ(b->fieldByName(QStringLiteral("RELFURRETD"))->asDate(), QDate(2026, 12, 24));
+                EXPECT_EQ(b->fieldByName(QStringLiteral("RELFURRETT"))->asTime(), QTime(18, 30));
+            }
+            if (QLatin1String(c.box) == QLatin1String("chkBondOut")) {
+                EXPECT_EQ(f->edtBondOutAmount->text(), QStringLiteral("$1,250.50"));
+            }
+            toggle();
+            ASSERT_FALSE(box->isChecked());
+            for (const Detail &d : c.details) {
+                auto *e = f->findChild<QLineEdit *>(QLatin1String(d.editor));
+                EXPECT_FALSE(e->isEnabled()) << d.editor;
+                if (e != f->edtBondOutAmount) {
+                    EXPECT_EQ(e->palette().color(QPalette::Base), silver);
+                }
+            }
+        }
+        EXPECT_FALSE(f->edtFurloughDate->isEnabled());
+        EXPECT_FALSE(f->edtFurloughTime->isEnabled());
+        b->post();
+    });
+    const QMap<QString, QVariant> row = rowOf("TARVEX", "B1");
+    ASSERT_FALSE(row.isEmpty());
+    for (const char *column : {"RELRORPER", "RELCOURTAUTH", "RELTXRTO", "RELDEMANDAGNCYDESC", "RELEXTTO",
+                               "RELCARECENTERDESC", "RELFURPER", "RELFURRETD", "RELFURRETT"})
+        EXPECT_TRUE(row.value(QLatin1String(column)).isNull()) << column;
+    // Bond out off: the amount is 0 and the power number empty, not left null.
+    EXPECT_FALSE(row.value(QStringLiteral("BONDOUTAMOUNT")).isNull());
+    EXPECT_EQ(db::Money::fromVariant(row.value(QStringLiteral("BONDOUTAMOUNT"))), db::Money());
+    EXPECT_FALSE(row.value(QStringLiteral("POWERNO")).isNull());
+    EXPECT_EQ(row.value(QStringLiteral("POWERNO")).toString().trimmed(), QString());
+    EXPECT_EQ(row.value(QStringLiteral("BONDOUT")).toInt(), 0);
+}
+
+// The banner counts only the booking's active, not cancelled cases.
+TEST_P(ReleaseInmateTest, PendingCasesBanner) {
+    struct Case {
+        const char *book;
+        int active, cancel;
+        const char *banner;
+    } cases[] = {{nullptr, 0, 0, "There are no pending cases."},
+                 {"B1", 0, 0, "There are no pending cases."},
+                 {"B1", 1, 1, "There are no pending cases."},
+                 {"B2", 1, 0, "There are no pending cases."},
+                 {"B1", 1, 0, "This inmate has pending cases."}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        sql(QStringLiteral("DELETE FROM TVXCASE"));
+        if (c.book)
+            sql(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, ACTIVE, CANCEL, UNIQUEKEY) VALUES (:B, 'C1', :A, "
+                               ":C, :U)"),
+                {{QStringLiteral("B"), QLatin1String(c.book)},
+                 {QStringLiteral("A"), c.active},
+                 {QStringLiteral("C"), c.cancel},
+                 {QStringLiteral("U"), QStringLiteral("CASE%1").arg(++n)}});
+        QString banner;
+        onReleaseTab([&](TfrmTvxInmRecView *rv) { banner = rv->fraTvxInmRecView1->lblReleaseFlag->text(); });
+        EXPECT_EQ(banner, QLatin1String(c.banner));
+    }
+}
+
+// An officer fills the tab by hand (reason, date, time, officer and supervisor from the lists) and
+// releases: the history row holds what was entered.
+TEST_P(ReleaseInmateTest, ReleaseDrivenThroughTheTabFields) {
+    quiet();
+    sql(QStringLiteral("UPDATE TARVEX SET RELDATE = NULL, RELTIME = NULL, RELOFFNAME = NULL, RELOFFNO = NULL, "
+                       "RELSUPNAME = NULL, RELSUPNO = NULL, RELTIMESERVED = 0, BONDOUT = 0 WHERE BOOKNO = 'B1'"));
+    std::unique_ptr<db::Connection> emp = site->open(QStringLiteral("EMPMAST"));
+    const QString officer = emp->scalar(QStringLiteral("SELECT NAME FROM EMPMAST WHERE PERNO = :P"),
+                                        {{QStringLiteral("P"), kPerNo}})
+                                .toString()
+                                .trimmed();
+    ASSERT_FALSE(officer.isEmpty());
+    // Now, to the minute: after the booking two hours ago.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate day = now.date();
+    const QTime time(now.time().hour(), now.time().minute());
+    bool closed = false;
+    onReleaseTab([&](TfrmTvxInmRecView *rv, ui::ModalWindow &w) {
+        // First try with nothing entered: the rules stop it and mark the fields.
+        {
+            ui::ScriptedResponder boxes;
+            ui::ModalDriver driver;
+            driver.then("frmReleaseValidationErrors", [](ui::ModalWindow &e) { e.click("btnOK"); });
+            db::DataSet *b = dtmTarvex->tblTarvex;
+            auto text = [b](const char *c) { return b->fieldByName(QLatin1String(c))->asString(); };
+            boxes.expect(QStringLiteral("Inmate [%1, %2 %3] was not released.")
+                             .arg(text("LNAME"), text("FNAME"), text("MNAME")));
+            rv->fraTvxInmRecView1->bbReleaseInmate->click();
+            driver.verify();
+            boxes.verify();
+        }
+        ASSERT_TRUE(rv->isVisible());
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        for (QWidget *marked : {static_cast<QWidget *>(f->edtReleaseDate), static_cast<QWidget *>(f->edtReleaseTime),
+                                static_cast<QWidget *>(f->dlkpReleaseOfficer)})
+            EXPECT_EQ(marked->palette().color(QPalette::Base), QColor(Qt::yellow)) << marked->objectName().toStdString();
+        w.click(QStringLiteral("chkRelTimeServed"));
+        w.setDate(QStringLiteral("edtReleaseDate"), day);
+        w.setTime(QStringLiteral("edtReleaseTime"), time);
+        w.selectItem(QStringLiteral("dlkpReleaseOfficer"), officer);
+        w.selectItem(QStringLiteral("dlkpReleaseSupervisor"), officer);
+        EXPECT_EQ(f->edtReleaseOfficerNo->text(), kPerNo);
+        EXPECT_NE(f->edtReleaseDate->palette().color(QPalette::Base), QColor(Qt::yellow));
+        // No visitor or property left: no warning to pass.
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        w.click(QStringLiteral("bbReleaseInmate"));
+        driver.verify();
+        boxes.verify();
+        closed = !rv->isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(rowOf("TARVEX", "B1").isEmpty());
+    const QMap<QString, QVariant> h = rowOf("TVXHISTO", "B1");
+    ASSERT_FALSE(h.isEmpty());
+    EXPECT_EQ(h.value(QStringLiteral("RELTIMESERVED")).toInt(), 1);
+    EXPECT_EQ(h.value(QStringLiteral("RELDATE")).toDateTime().date(), day);
+    EXPECT_EQ(h.value(QStringLiteral("RELTIME")).toDateTime().time(), time);
+    EXPECT_EQ(h.value(QStringLiteral("RELOFFNAME")).toString().trimmed(), officer);
+    EXPECT_EQ(h.value(QStringLiteral("RELOFFNO")).toString().trimmed(), kPerNo);
+    EXPECT_EQ(h.value(QStringLiteral("RELSUPNO")).toString().trimmed(), kPerNo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReleaseInmateTest, ::testing::ValuesIn(tvxtest::backends()),

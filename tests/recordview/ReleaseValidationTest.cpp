@@ -279,7 +279,7 @@ TEST_P(ReleaseValidationTest, ErrorWindowStopsTheRelease) {
         set("RELDATE", QVariant());
         set("HOLD", true);
         dtmTarvex->xsInmateName = QStringLiteral("ADAMS, ANN ");
-        auto *relDate = rv->findChild<QLineEdit *>(QStringLiteral("edtReleaseDate"));
+        auto *relDate = rv->findChild<QWidget *>(QStringLiteral("edtReleaseDate"));
         ASSERT_NE(relDate, nullptr);
         const QColor before = relDate->palette().color(QPalette::Base);
         ui::ScriptedResponder boxes;
