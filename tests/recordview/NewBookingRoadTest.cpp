@@ -24,10 +24,7 @@ protected:
         RecordViewFixture::SetUp();
         mni = site->open(QStringLiteral("MNI"));
         cfg = site->open(QStringLiteral("CFG"));
-        if (cfg->scalar(QStringLiteral("SELECT COUNT(*) FROM CFGAGNCY")).toInt() == 0)
-            cfg->execute(
-                QStringLiteral("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, IS_PRIMARY, UNIQUEKEY) VALUES "
-                               "('LCSO', 'County', 1, 'AGENCYAAAAAAAAAAAAAAA1')"));
+        tvxtest::StorePrimaryAgency(*cfg);
     }
     void TearDown() override {
         qunsetenv("TVX_FP_STANDIN_ANSWERS");

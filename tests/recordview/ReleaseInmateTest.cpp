@@ -66,11 +66,7 @@ protected:
         RecordViewFixture::SetUp();
         mni = site->open(QStringLiteral("MNI"));
         cfg = site->open(QStringLiteral("CFG"));
-        // The officer-log numbers are drawn for the agency.
-        if (cfg->scalar(QStringLiteral("SELECT COUNT(*) FROM CFGAGNCY")).toInt() == 0)
-            cfg->execute(
-                QStringLiteral("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, IS_PRIMARY, UNIQUEKEY) VALUES "
-                               "('LCSO', 'County', 1, 'AGENCYAAAAAAAAAAAAAAA1')"));
+        tvxtest::StorePrimaryAgency(*cfg); // the officer-log numbers are drawn for it
         setRight("TARVEX", "AUTH_RELEASE", "FA");
         setting("Booking", "PrintReleaseSheet", "1");
         seed();

@@ -1,5 +1,5 @@
 #pragma once
-// One shared setting of the configuration database, replacing what the site set-up stored.
+// Rows of the configuration database that tests store: shared settings and the primary agency.
 #include "foundation/data/UniqueKey.h"
 #include "platform/db/Connection.h"
 #include <QString>
@@ -15,6 +15,13 @@ inline void StoreSetting(db::Connection &cfg, const QString &group, const QStrin
                  {QStringLiteral("K"), key},
                  {QStringLiteral("V"), value},
                  {QStringLiteral("U"), NewUniqueKey()}});
+}
+
+// The site's primary agency, which numbering and the officer log draw on; kept when the site has one.
+inline void StorePrimaryAgency(db::Connection &cfg) {
+    if (cfg.scalar(QStringLiteral("SELECT COUNT(*) FROM CFGAGNCY")).toInt() == 0)
+        cfg.execute(QStringLiteral("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, IS_PRIMARY, UNIQUEKEY) VALUES "
+                                   "('LCSO', 'County', 1, 'AGENCYAAAAAAAAAAAAAAA1')"));
 }
 
 } // namespace tvxtest
