@@ -121,6 +121,8 @@ void TdtmTarvex::GoReleasePropertyItems(const QString &sBookno, const QString &s
 void TdtmTarvex::ClearAsignContainersFromPropItems() {
     const QString propertyNo = qryProperty->fieldByName(QStringLiteral("PROPERTYNO"))->asString();
     try {
+        // Joins the caller's transaction (a location change): the record, its items and their
+        // containers change together or not at all.
         db::inTransaction(*dbJAIL, [&] {
             const QList<QVariantList> left = itemContainers(*dbJAIL, xsTvxNO, propertyNo);
             dbJAIL->execute(
@@ -135,10 +137,11 @@ void TdtmTarvex::ClearAsignContainersFromPropItems() {
             setContainersStatus(*dbJAIL, left, "AVAILABLE", xsTvxNO);
         });
     } catch (const db::Abort &) {
-        // shown by the container's status update; nothing was changed
+        throw; // shown by the container's status update
     } catch (const std::exception &e) {
         ui::MessageBox::warning(QString::fromUtf8(e.what()) +
                                 QStringLiteral(" Location : TdtmTarvex.ClearAsignContainersFromPropItems"));
+        throw db::Abort(); // the caller's change fails with it
     }
 }
 

@@ -233,7 +233,8 @@ public:
     void GoReleasePropertyItems(const QString &sBookno, const QString &sPropertyNo, const QString &sName,
                                 const QString &sMNINO);
     // Clears the location and container of every item of the current property record and frees
-    // the containers they leave, in one transaction. A failure is shown.
+    // the containers they leave, in one transaction (the caller's, when one is open). A failure
+    // is shown and raises db::Abort, so that the caller's transaction rolls back too.
     void ClearAsignContainersFromPropItems();
     // Takes one place of the storage location for a record (counted within 0..ALLOW, AVAILABLE in
     // step); false when the location had none free or after a failure (shown).

@@ -551,8 +551,7 @@ void TfraPropertyRec::closeButton() {
 void TfraPropertyRec::locationChosen() {
     TdtmTarvex *t = dtmTarvex;
     db::DataSet *p = t->qryProperty;
-    const QString bookNo = recText(p, "BOOKNO"), propertyNo = recText(p, "PROPERTYNO");
-    const db::Params keys{{QStringLiteral("BOOKNO"), bookNo}, {QStringLiteral("PROPERTYNO"), propertyNo}};
+    const QString propertyNo = recText(p, "PROPERTYNO");
     try {
         RecordItemLocks locks(*t);
         const int stored = dtmJAILCFG->GetCurrentPropertyLocation_Key(t->xsActualLocCode);
@@ -583,15 +582,20 @@ void TfraPropertyRec::locationChosen() {
                 "containers and you will need to reassign them.\r\n\r\nAre you sure you want to "
                 "change the Location?"));
             if (yes) {
-                // The record and its items' containers change together, with the record's place.
-                db::inTransaction(*t->dbJAIL, [&] {
-                    copyChosen();
-                    t->dbJAIL->execute(
-                        QStringLiteral("UPDATE TVXPITEMS SET LOCKEY = 0, LOCATION = '', CONTAINERID = "
-                                       "0 WHERE BOOKNO = :BOOKNO AND PROPERTYNO = :PROPERTYNO"),
-                        keys);
-                    t->PostPropertyRec();
-                });
+                // The record, its place, its items and the containers they leave change together.
+                try {
+                    db::inTransaction(*t->dbJAIL, [&] {
+                        copyChosen();
+                        t->PostPropertyRec();
+                        t->ClearAsignContainersFromPropItems();
+                    });
+                } catch (...) {
+                    // Rolled back: the record shows what is stored again.
+                    if (p->isEditing()) p->cancel();
+                    ReopenKeepPosition(p);
+                    cbLocation->setKeyValue(stored > 0 ? QVariant(stored) : QVariant());
+                    throw;
+                }
                 ReopenKeepPosition(t->qryPropItems);
             } else {
                 // The pick is undone: the record keeps the location its texts name.
@@ -606,6 +610,8 @@ void TfraPropertyRec::locationChosen() {
         }
         t->xsActualLocDesc = recText(p, "LOCATION");
         t->xsActualLocCode = recText(p, "LOCATIONCODE");
+    } catch (const db::Abort &) {
+        // shown where it happened; nothing was changed
     } catch (const std::exception &e) {
         fail(e, "cbLocationCloseUp");
     }

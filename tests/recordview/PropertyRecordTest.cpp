@@ -12,6 +12,7 @@
 #include "platform/db/Formats.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
+#include "support/InjectedFailure.h"
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
+#include <optional>
 
 using namespace rvtest;
 
@@ -197,37 +199,61 @@ TEST_P(PropertyRecordTest, ItemsGoBeforeTheirRecord) {
     EXPECT_EQ(auditRows(QStringLiteral("Delete Property Record"), etDelete), 2);
 }
 
-// Moving a record with items to another room empties their containers after the question; the
-// record's place moves with it.
-TEST_P(PropertyRecordTest, LocationChangeClearsTheItemsContainers) {
+// Moving a record with items to another room empties their containers after the question and
+// frees the containers they leave; the record's place moves with it. A container that cannot be
+// freed fails the whole change: the record keeps its room and count, the item its container, and
+// the container stays in use.
+TEST_P(PropertyRecordTest, LocationChangeMovesRecordAndFreesContainersOrChangesNothing) {
     const int other = location("ROOM2", 5, false);
     storedRecord("PROP0001", 1, {{"SHIRT", "2"}});
+    const int bin = containerId(room, "2");
+    jail->execute(QStringLiteral("UPDATE CFGPROPC SET AVAILABLE = 0 WHERE CONTAINERID = :C"),
+                  {{QStringLiteral("C"), bin}});
+    // The failed change first: what it leaves is where the change then starts from.
     onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
-        ui::ScriptedResponder boxes;
-        boxes.expect(
-            QStringLiteral("If you change the actual location, the related Items will lose their actual "
-                           "containers and you will need to reassign them.\r\n\r\nAre you sure you want to "
-                           "change the Location?"),
-            ui::Yes);
-        ui::ModalDriver driver;
-        driver.then("frmDetails", [&](ui::ModalWindow &h) {
-            h.click("btnEditRecord");
-            h.selectItem("cbLocation", "Room ROOM2");
-            h.click("bbButton");
-        });
-        rv->fraTvxInmRecView1->btnViewProperty->click();
-        driver.verify();
-        boxes.verify();
+        for (const bool failing : {true, false}) {
+            SCOPED_TRACE(failing ? "the container update fails" : "the change goes through");
+            std::optional<tvxtest::InjectedFailure> failure;
+            if (failing) failure.emplace(*jail, QStringLiteral("CFGPROPC"), QStringLiteral("UPDATE"));
+            ui::ScriptedResponder boxes;
+            boxes.expect(
+                QStringLiteral("If you change the actual location, the related Items will lose their actual "
+                               "containers and you will need to reassign them.\r\n\r\nAre you sure you want "
+                               "to change the Location?"),
+                ui::Yes);
+            if (failing) boxes.expectContaining(QStringLiteral("injected failure"));
+            ui::ModalDriver driver;
+            driver.then("frmDetails", [&](ui::ModalWindow &h) {
+                h.click("btnEditRecord");
+                h.selectItem("cbLocation", "Room ROOM2");
+                if (failing) {
+                    EXPECT_EQ(h.find<QComboBox>("cbLocation")->currentText(), "Room ROOM1")
+                        << "the pick is undone";
+                    EXPECT_EQ(dtmTarvex->qryProperty->fieldByName(QStringLiteral("LOCKEY"))->asInteger(),
+                              room)
+                        << "the record shows what is stored";
+                }
+                h.click("bbButton");
+            });
+            rv->fraTvxInmRecView1->btnViewProperty->click();
+            driver.verify();
+            boxes.verify();
+            failure.reset();
+            EXPECT_EQ(jail->scalar(QStringLiteral("SELECT LOCKEY FROM TVXIPROP")).toInt(),
+                      failing ? room : other);
+            EXPECT_EQ(jail->scalar(QStringLiteral("SELECT LOCATIONCODE FROM TVXIPROP")).toString(),
+                      failing ? "ROOM1" : "ROOM2");
+            EXPECT_EQ(jail->scalar(QStringLiteral("SELECT CONTAINERID FROM TVXPITEMS")).toInt(),
+                      failing ? bin : 0);
+            EXPECT_EQ(containerFree("2"), !failing) << "freed only when the items left it";
+            EXPECT_EQ(onLoc(), failing ? 1 : 0);
+            EXPECT_EQ(jail->scalar(QStringLiteral("SELECT ONLOC FROM CFGPROPL WHERE LOCKEY = :L"),
+                                   {{QStringLiteral("L"), other}})
+                          .toInt(),
+                      failing ? 0 : 1);
+            EXPECT_EQ(auditRows(QStringLiteral("Property Location Changed"), etAdd), failing ? 0 : 1);
+        }
     });
-    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT LOCKEY FROM TVXIPROP")).toInt(), other);
-    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT LOCATIONCODE FROM TVXIPROP")).toString(), "ROOM2");
-    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT CONTAINERID FROM TVXPITEMS")).toInt(), 0);
-    EXPECT_EQ(onLoc(), 0);
-    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT ONLOC FROM CFGPROPL WHERE LOCKEY = :L"),
-                           {{QStringLiteral("L"), other}})
-                  .toInt(),
-              1);
-    EXPECT_EQ(auditRows(QStringLiteral("Property Location Changed"), etAdd), 1);
 }
 
 // Items go one by one from the frame's pop-up menu: the shirt and the kept ring to a typed name
