@@ -5,12 +5,19 @@
 
 namespace {
 
+// A stay and the absence that its check-out began go together (the procedure runs in one
+// transaction): the absence is the booking's one that starts at the stay's stored check-out time.
 void deleteCheckInOutRecord(db::Connection &c, db::Params &p) {
-    const int n = c.execute(
-        QStringLiteral("DELETE FROM CheckInOut WHERE UniqueKey = :KEY AND BookNo = :BOOKNO "
-                       "AND COALESCE(CheckInReasonCode, 0) <> -1 AND COALESCE(CheckOutReasonCode, 0) <> -2"),
-        {{QStringLiteral("KEY"), p.value(QStringLiteral("CheckInOutUniqueKey"))},
-         {QStringLiteral("BOOKNO"), p.value(QStringLiteral("BookNo"))}});
+    const db::Params keys{{QStringLiteral("KEY"), p.value(QStringLiteral("CheckInOutUniqueKey"))},
+                          {QStringLiteral("BOOKNO"), p.value(QStringLiteral("BookNo"))}};
+    const QString stay = QStringLiteral("FROM CheckInOut WHERE UniqueKey = :KEY AND BookNo = :BOOKNO AND "
+                                        "COALESCE(CheckInReasonCode, 0) <> -1 "
+                                        "AND COALESCE(CheckOutReasonCode, 0) <> -2");
+    c.execute(QStringLiteral("DELETE FROM CheckOutIn WHERE BookNo = :BOOKNO AND CheckOutTime = (SELECT "
+                             "CheckOutTime ") +
+                  stay + QLatin1Char(')'),
+              keys);
+    const int n = c.execute(QStringLiteral("DELETE ") + stay, keys);
     p.setReturnValue(n == 1 ? 1 : 0);
 }
 

@@ -11,6 +11,7 @@
 #include "harness/ScriptedResponder.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
+#include "support/InjectedFailure.h"
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTest>
@@ -581,6 +582,57 @@ TEST_P(TarvexTest, CheckInOutDeletionAndProgramRemoval) {
     EXPECT_EQ(rows[0][5].toString(), "Inmate Released by: John Doe (0100)");
     EXPECT_TRUE(rows[1][2].isNull()); // the earlier end stays as it was
     EXPECT_EQ(rows[2][1].toInt(), 1);
+}
+
+// A stay of the log goes with the absence its check-out began, or neither goes: a failing delete
+// of either row leaves both.
+TEST_P(TarvexTest, CheckInOutDeletionTakesTheStaysAbsenceWithIt) {
+    book({"B1", "K1"});
+    const QDateTime day(QDate(2024, 5, 1), QTime(8, 0));
+    auto stay = [&](const char *key, int inReason, const QDateTime &in, const QDateTime &out) {
+        jail->execute("INSERT INTO CheckInOut (BookNo, CheckInTime, CheckInReasonCode, CheckOutTime, "
+                      "CheckOutReasonCode, UniqueKey) VALUES ('B1', :I, :R, :O, 5, :K)",
+                      {{"I", in}, {"R", inReason}, {"O", out}, {"K", QString(key)}});
+    };
+    auto absence = [&](const char *key, const QDateTime &out, const QDateTime &in) {
+        jail->execute("INSERT INTO CheckOutIn (BookNo, CheckOutTime, CheckOutReasonCode, CheckInTime, "
+                      "CheckInReasonCode, UniqueKey) VALUES ('B1', :O, 5, :I, 4, :K)",
+                      {{"O", out}, {"I", in}, {"K", QString(key)}});
+    };
+    stay("STAYAAAAAAAAAAAAAAAAA1", -1, day, day.addDays(1));
+    absence("AWAYAAAAAAAAAAAAAAAAA1", day.addDays(1), day.addDays(2));
+    stay("STAYAAAAAAAAAAAAAAAAA2", 4, day.addDays(2), day.addDays(3));
+    absence("AWAYAAAAAAAAAAAAAAAAA2", day.addDays(3), day.addDays(4));
+    stay("STAYAAAAAAAAAAAAAAAAA3", 4, day.addDays(4), day.addDays(5));
+    absence("AWAYAAAAAAAAAAAAAAAAA3", day.addDays(5), day.addDays(6));
+    TdtmTarvex &m = create();
+    TKvxMSStoredProc *del = m.spkvxDeleteCheckInOutRecord;
+    auto remove = [&](const char *key, const QDateTime &out) {
+        del->setParam("CheckInOutUniqueKey", QString(key));
+        del->setParam("BookNo", "B1");
+        del->setParam("CheckOutTime", out);
+        del->ExecProc();
+        return del->param("RETURN_VALUE").toInt();
+    };
+    auto keys = [&](const char *table) {
+        QStringList out;
+        for (const auto &r : jail->rows(QString("SELECT UniqueKey FROM %1 ORDER BY UniqueKey").arg(table)))
+            out << r[0].toString().left(5) + r[0].toString().right(1);
+        return out.join(' ');
+    };
+
+    for (const char *table : {"CheckOutIn", "CheckInOut"}) {
+        SCOPED_TRACE(table);
+        tvxtest::InjectedFailure failing(*jail, table, "DELETE");
+        EXPECT_THROW(remove("STAYAAAAAAAAAAAAAAAAA2", day.addDays(3)), std::exception);
+        EXPECT_EQ(keys("CheckInOut"), "STAYA1 STAYA2 STAYA3");
+        EXPECT_EQ(keys("CheckOutIn"), "AWAYA1 AWAYA2 AWAYA3");
+    }
+    EXPECT_EQ(remove("STAYAAAAAAAAAAAAAAAAA1", day.addDays(1)), 0) << "the booking's own check-in stays";
+    EXPECT_EQ(keys("CheckOutIn"), "AWAYA1 AWAYA2 AWAYA3");
+    EXPECT_EQ(remove("STAYAAAAAAAAAAAAAAAAA2", day.addDays(3)), 1);
+    EXPECT_EQ(keys("CheckInOut"), "STAYA1 STAYA3");
+    EXPECT_EQ(keys("CheckOutIn"), "AWAYA1 AWAYA3");
 }
 
 // A burst of moves through the list refreshes the panels once, for the row the list stops on.
