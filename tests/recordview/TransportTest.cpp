@@ -7,7 +7,7 @@
 #include "platform/ui/LookupDialog.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
-#include <QComboBox>
+#include "support/ChildWorkstation.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +24,8 @@ using namespace rvtest;
 namespace {
 
 const char *const kPastQuestion = "Move date is in the past, are you sure you want to continue?";
+// A court's city of the full 30 characters it may have.
+const char *const kCourtCity = "NORTH SPRINGFIELD HEIGHTS EAST";
 
 class TransportTest : public RecordViewFixture {
 protected:
@@ -33,8 +35,9 @@ protected:
             QStringLiteral("INSERT INTO CFGMOVE (MOVEMENT, DESCRIPT, IsMovement, UNIQUEKEY) VALUES "
                            "('COURT', 'Court appearance', 1, 'MV1'), ('INTERNAL', 'Not a move', 0, 'MV2')"));
         jail->execute(
-            QStringLiteral("INSERT INTO CFGCOURT (COURT, CITY, STATE, UNIQUEKEY) VALUES ('CIRCUIT', "
-                           "'SPRINGFLD', 'IL', 'CT1')"));
+            QStringLiteral("INSERT INTO CFGCOURT (COURT, CITY, STATE, UNIQUEKEY) VALUES ('CIRCUIT', :C, "
+                           "'IL', 'CT1')"),
+            {{QStringLiteral("C"), QLatin1String(kCourtCity)}});
         jail->execute(QStringLiteral("INSERT INTO CFGJUDGE (JUDGE, UNIQUEKEY) VALUES ('JUDY', 'JG1')"));
     }
     // A movement of B1 entered and scheduled an hour ago, canceled.
@@ -81,7 +84,7 @@ protected:
 };
 
 // Adding: the question, the host captioned with the new number, only movement destinations on
-// offer, the court's city and state copied, and the row stored as the officer's transport record.
+// offer, the court's whole city and state copied, and the row stored as the officer's transport record.
 TEST_P(TransportTest, AddStoresATransportRecordAndLogsTheAdd) {
     onTransportation([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
         QPushButton *add = rv->fraTvxInmRecView1->btnAddMove;
@@ -101,7 +104,7 @@ TEST_P(TransportTest, AddStoresATransportRecordAndLogsTheAdd) {
             h.click("btnEditTransportation");
             h.selectItem("cbDestination", "COURT");
             h.selectItem("cbCourt", "CIRCUIT");
-            EXPECT_EQ(h.text("edtCity"), "SPRINGFLD");
+            EXPECT_EQ(h.text("edtCity"), kCourtCity) << "the whole city";
             h.setDate("dtpSchDate", QDate::currentDate().addDays(2));
             h.click("btnSaveAndExit");
         });
@@ -118,7 +121,7 @@ TEST_P(TransportTest, AddStoresATransportRecordAndLogsTheAdd) {
     EXPECT_EQ(rows[0][2].toString(), "O");
     EXPECT_EQ(rows[0][3].toString(), "COURT");
     EXPECT_EQ(rows[0][4].toString(), "CIRCUIT");
-    EXPECT_EQ(rows[0][5].toString(), "SPRINGFLD");
+    EXPECT_EQ(rows[0][5].toString(), kCourtCity);
     EXPECT_EQ(rows[0][6].toString(), "IL");
     EXPECT_EQ(rows[0][7].toString(), "MAIN");
     EXPECT_EQ(rows[0][8].toInt(), 0);
@@ -219,6 +222,53 @@ TEST_P(TransportTest, DeleteAsksAndLogs) {
     });
     EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXMOVE")).toInt(), 0);
     EXPECT_EQ(moveLogRows("Delete Move Record", etDelete, QStringLiteral("MOV0001")), 2);
+}
+
+// Run only as the child of the test below: another workstation editing movement T1.
+TEST(TransportChild, DISABLED_HoldsTheMove) {
+    db::Connection c;
+    c.setConnectionString(qEnvironmentVariable("TVX_MOVE_CHILD_CS"));
+    TKvxMSQuery q(nullptr, &c);
+    q.setSql(QStringLiteral("SELECT * FROM TVXMOVE WHERE UNIQUEKEY = 'T1'"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    q.edit();
+    std::cout << "LOCKED" << std::endl;
+    tvxtest::childWaitForGo();
+}
+
+// A movement another workstation is editing is not deleted: the lock's refusal is shown, and the
+// delete goes through once the other workstation lets go.
+TEST_P(TransportTest, DeleteOfAMoveHeldElsewhereIsRefused) {
+    addMove("MOV0001", 1, "T1");
+    tvxtest::ChildWorkstation other(
+        QStringLiteral("TransportChild.DISABLED_HoldsTheMove"),
+        {{QStringLiteral("TVX_MOVE_CHILD_CS"), site->connectionString(QStringLiteral("JAIL"))}});
+    ASSERT_TRUE(other.waitFor(QStringLiteral("LOCKED")));
+    const QString question =
+        QStringLiteral("Are you sure you want to delete the selected Movement \r\nRecord?");
+    onTransportation([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        QPushButton *del = rv->fraTvxInmRecView1->btnDeleteMove;
+        ASSERT_TRUE(del->isEnabled());
+        ui::ScriptedResponder boxes;
+        boxes.expect(question, ui::Yes);
+        boxes.expectContaining(QStringLiteral("The requested lock could not be granted."));
+        del->click();
+        boxes.verify();
+        if (!boxes.shown().isEmpty()) {
+            EXPECT_TRUE(boxes.last().box.text.endsWith(
+                QStringLiteral(" / Procedure : TdtmTarvex.DeleteTransportationRec")))
+                << boxes.last().box.text.toStdString();
+        }
+        EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXMOVE")).toInt(), 1);
+
+        other.say("GO");
+        EXPECT_TRUE(other.finished());
+        boxes.expect(question, ui::Yes);
+        del->click();
+        boxes.verify();
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXMOVE")).toInt(), 0);
 }
 
 // The frame's rules, each case on a movement of B1: who may edit, complete and cancel, and how a

@@ -78,6 +78,49 @@ TEST_P(MoveTableUpgradeTest, OldSiteUpgradedStoresAFullLengthDestination) {
     EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM TVXMOVE WHERE TRANSREQ = 1 AND STATE = 'ST'").toInt(), 1);
 }
 
+// A site whose movement city holds 10 characters (jail schema 15) is upgraded to hold a court's
+// whole city of 30: old rows stay, the longer name is stored and read back whole.
+TEST_P(MoveTableUpgradeTest, OldSiteUpgradedStoresACourtsWholeCity) {
+    tvxtest::TestSite site(GetParam());
+    site::loadSchemas();
+    auto jail = site.open("JAIL");
+    db::DatabaseDef old;
+    for (const db::DatabaseDef &d : db::registeredSchemas())
+        if (d.name.compare("Jail", Qt::CaseInsensitive) == 0) old = d;
+    ASSERT_FALSE(old.name.isEmpty());
+    old.version = 15;
+    const db::TableDef *move = old.table("TVXMOVE");
+    ASSERT_NE(move, nullptr);
+    old.tables = {*move};
+    for (db::ColumnDef &c : old.tables[0].columns)
+        if (c.name == "CITY") c.size = 10;
+    jail->execute("DROP TABLE TVXMOVE");
+    jail->execute("UPDATE SchemaInfo SET Version = 15 WHERE DatabaseName = 'Jail'");
+    db::buildSchema(*jail, old);
+    // PostgreSQL's text type has no length: a site made with varchar(10) is what refused.
+    if (GetParam() == Backend::PostgreSQL)
+        jail->execute("ALTER TABLE jail.tvxmove ALTER COLUMN city TYPE varchar(10)");
+    jail->execute(
+        "INSERT INTO TVXMOVE (BOOKNO, MOVEINT, CITY, UNIQUEKEY) VALUES ('B1', 1, 'SPRINGFLD', 'OLD')");
+
+    QString log, err;
+    QTextStream out(&log), errs(&err);
+    ASSERT_EQ(site::runCommand({"upgrade", "--site", site.siteDir()}, out, errs), 0) << s(err);
+    jail = site.open("JAIL");
+    EXPECT_GE(jail->scalar("SELECT Version FROM SchemaInfo WHERE DatabaseName = 'Jail'").toInt(), 16);
+    if (GetParam() == Backend::SQLite) {
+        EXPECT_EQ(
+            jail->scalar("SELECT type FROM pragma_table_info('TVXMOVE') WHERE name = 'CITY'").toString(),
+            "VARCHAR(30)");
+    }
+    const QString city = QStringLiteral("NORTH SPRINGFIELD HEIGHTS EAST");
+    ASSERT_EQ(city.size(), 30);
+    jail->execute("INSERT INTO TVXMOVE (BOOKNO, MOVEINT, CITY, UNIQUEKEY) VALUES ('B1', 2, :C, 'NEW')",
+                  {{"C", city}});
+    EXPECT_EQ(jail->scalar("SELECT CITY FROM TVXMOVE WHERE UNIQUEKEY = 'NEW'").toString(), city);
+    EXPECT_EQ(jail->scalar("SELECT CITY FROM TVXMOVE WHERE UNIQUEKEY = 'OLD'").toString(), "SPRINGFLD");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MoveTableUpgradeTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);
 

@@ -90,6 +90,10 @@ public:
     virtual QString indexTable(const QString &schema, const QString &table) const = 0;
     virtual bool indexExists(Connection &c, const QString &schema, const QString &index) const = 0;
     virtual bool buildsIndex(const IndexDef &index) const = 0;
+    // Declares the text column `column` of an existing table with the longer length it now has
+    // (inside the building transaction); rows and indexes stay.
+    virtual void widenColumn(Connection &c, const QString &schema, const QString &table,
+                             const ColumnDef &column) const = 0;
     // Before the tables of `schema` are built (inside the building transaction).
     virtual void prepareSchema(Connection &c, const QString &schema) const = 0;
     // Creates what a new site's logical databases need before schemas are built.

@@ -238,15 +238,18 @@ public:
         // The catalogues, not information_schema: its views cost a hundred milliseconds a table,
         // paid for every table each module opens at start-up.
         q.prepare(QStringLiteral(
-            "SELECT a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = "
-            "a.attrelid "
+            "SELECT a.attname, CASE WHEN a.atttypid IN ('pg_catalog.varchar'::pg_catalog.regtype, "
+            "'pg_catalog.bpchar'::pg_catalog.regtype) AND a.atttypmod > 4 THEN a.atttypmod - 4 ELSE 0 END "
+            "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND c.relname = ? "
             "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
         q.addBindValue(schema);
         q.addBindValue(table.toLower());
         if (q.exec())
-            while (q.next())
+            while (q.next()) {
                 info.names.append(q.value(0).toString());
+                info.lengths.append(q.value(1).toInt());
+            }
         QSqlQuery k(s.link->db);
         k.prepare(QStringLiteral(
             "SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
@@ -312,6 +315,14 @@ public:
     }
 
     bool buildsIndex(const IndexDef &) const override { return true; }
+
+    // A column made with a length limit (varchar(n), char(n)) takes the declared type, which has
+    // none; its indexes are rebuilt with it.
+    void widenColumn(Connection &c, const QString &schema, const QString &table,
+                     const ColumnDef &column) const override {
+        c.execute(QStringLiteral("ALTER TABLE %1.%2 ALTER COLUMN %3 TYPE %4")
+                      .arg(schema, table, column.name, columnType(column)));
+    }
 
     void prepareSchema(Connection &c, const QString &schema) const override {
         c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"));

@@ -488,8 +488,9 @@ struct Target {
     QString indexTable(const QString &name) const { return dialect.indexTable(schema, name); }
 
     // Columns of a table of the own database only (empty when it does not exist).
-    QStringList columns(const QString &name) const {
-        return dialect.readColumns(*c.session(), schema, name).names;
+    QStringList columns(const QString &name) const { return columnInfo(name).names; }
+    ColumnInfo columnInfo(const QString &name) const {
+        return dialect.readColumns(*c.session(), schema, name);
     }
 };
 
@@ -531,16 +532,22 @@ void createIndex(const Target &t, const TableDef &def, const IndexDef &idx) {
 // planner that knows the old indexes only can prefer the new one wrongly (SQLite counts rows per
 // index when it analyses).
 bool buildTable(const Target &t, const TableDef &def) {
-    const QStringList existing = t.columns(def.name);
+    const ColumnInfo info = t.columnInfo(def.name);
+    const QStringList &existing = info.names;
     bool newIndexOnOldTable = false;
     if (existing.isEmpty()) {
         createTable(t, def);
     } else {
-        QSet<QString> have;
-        for (const auto &n : existing)
-            have.insert(n.toLower());
-        for (const auto &col : def.columns)
-            if (!have.contains(col.name.toLower())) addColumn(t, def, col);
+        QHash<QString, int> have; // lower-case name -> declared text length (0: none)
+        for (int i = 0; i < existing.size(); ++i)
+            have.insert(existing[i].toLower(), info.lengths.value(i));
+        for (const auto &col : def.columns) {
+            const auto found = have.constFind(col.name.toLower());
+            if (found == have.constEnd())
+                addColumn(t, def, col);
+            else if ((col.type == "varchar" || col.type == "char") && *found > 0 && *found < col.size)
+                t.dialect.widenColumn(t.c, t.schema, def.name, col); // texts only ever grow
+        }
     }
     for (const auto &idx : def.indexes) {
         if (!t.dialect.buildsIndex(idx)) continue;

@@ -16,8 +16,8 @@
 //     index T_LNameLike ((LOWER(LNAME)) pattern) postgresql         PostgreSQL only: LIKE prefixes
 // Types: varchar(n) char(n) memo int smallint bigint bit float money datetime blob autoinc.
 // Texts compare without regard to letter case on both backends, as the server's collation did.
-// Building is additive: missing tables, columns and indexes are created; nothing is dropped, so a
-// site is upgraded in place.
+// Building is additive: missing tables, columns and indexes are created and a text column declared
+// longer than the site's is widened; nothing is dropped or narrowed, so a site is upgraded in place.
 #include "Sql.h"
 #include <QList>
 #include <QString>
@@ -29,7 +29,8 @@ class Connection;
 
 struct ColumnDef {
     QString name;
-    QString type; // lower case: varchar, char, memo, int, smallint, bigint, bit, float, money, datetime, blob, autoinc
+    QString type; // lower case: varchar, char, memo, int, smallint, bigint, bit, float, money, datetime,
+                  // blob, autoinc
     int size = 0;
     bool notNull = false;
     QString defaultValue; // SQL literal as written

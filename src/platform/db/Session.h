@@ -15,6 +15,7 @@ namespace db {
 struct ColumnInfo {
     QStringList names;      // declared spelling
     QStringList primaryKey; // declared spelling
+    QList<int> lengths;     // per name: the declared text length; 0 when the type sets none
 };
 
 // A Qt connection name no other connection of the process has ("tvx_<kind>_...").

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
 #include <cerrno>
 #include <fcntl.h>
@@ -593,8 +595,11 @@ public:
         // Qualified: table_info would also find a same-named table of an attached database.
         if (q.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, table))) {
             QList<QPair<int, QString>> pk;
+            static const QRegularExpression length(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
             while (q.next()) {
                 info.names.append(q.value(1).toString());
+                const QRegularExpressionMatch m = length.match(q.value(2).toString());
+                info.lengths.append(m.hasMatch() ? m.captured(1).toInt() : 0);
                 if (q.value(5).toInt() > 0) pk.append({q.value(5).toInt(), q.value(1).toString()});
             }
             std::sort(pk.begin(), pk.end());
@@ -674,6 +679,59 @@ public:
     }
 
     bool buildsIndex(const IndexDef &index) const override { return !index.postgresOnly; }
+    // SQLite keeps no length, and a longer text type has the same affinity and collation: only the
+    // table's declaration changes, through the schema table as SQLite documents for changes that
+    // leave the stored rows as they are, with the schema version raised so that every session
+    // reads the declaration again.
+    void widenColumn(Connection &c, const QString &schema, const QString &table,
+                     const ColumnDef &column) const override {
+        QSqlQuery q(c.session()->link->db);
+        auto run = [&](const QString &sql, const QVariantList &values = {}) {
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            if (!q.exec())
+                throw Error(QStringLiteral("Cannot widen column %1.%2: %3")
+                                .arg(table, column.name, q.lastError().text()));
+        };
+        run(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'table' AND lower(name) = "
+                           "lower(?)")
+                .arg(schema),
+            {table});
+        if (!q.next())
+            throw Error(QStringLiteral("Cannot widen column %1.%2: no such table").arg(table, column.name));
+        const QString name = q.value(0).toString();
+        QString sql = q.value(1).toString();
+        // The column's definition: its name after "(" or ",", then its text type and length.
+        const QRegularExpression definition(
+            QStringLiteral("([(,]\\s*\"?%1\"?\\s+)(VARCHAR|CHAR)\\s*\\(\\s*\\d+\\s*\\)")
+                .arg(QRegularExpression::escape(column.name)),
+            QRegularExpression::CaseInsensitiveOption);
+        int found = 0;
+        for (auto it = definition.globalMatch(sql); it.hasNext(); it.next())
+            ++found;
+        if (found != 1)
+            throw Error(QStringLiteral("Cannot widen column %1.%2: its declaration was not found")
+                            .arg(table, column.name));
+        sql.replace(definition, QStringLiteral("\\1%1(%2)").arg(column.type.toUpper()).arg(column.size));
+        run(QStringLiteral("PRAGMA %1.schema_version").arg(schema));
+        if (!q.next())
+            throw Error(
+                QStringLiteral("Cannot widen column %1.%2: no schema version").arg(table, column.name));
+        const qint64 version = q.value(0).toLongLong();
+        run(QStringLiteral("PRAGMA writable_schema = ON"));
+        try {
+            run(QStringLiteral("UPDATE %1.sqlite_master SET sql = ? WHERE type = 'table' AND name = ?")
+                    .arg(schema),
+                {sql, name});
+            run(QStringLiteral("PRAGMA %1.schema_version = %2").arg(schema).arg(version + 1));
+        } catch (...) {
+            run(QStringLiteral("PRAGMA writable_schema = OFF"));
+            throw;
+        }
+        run(QStringLiteral("PRAGMA writable_schema = OFF"));
+    }
+
     void prepareSchema(Connection &, const QString &) const override {}
 
     // The data layer opens only existing files; an empty file is an empty SQLite database.

@@ -371,6 +371,63 @@ TEST_P(SchemaBuildTest, RebuildIsAdditiveAndKeepsRows) {
     EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM Person").toInt(), 1);
 }
 
+// A text column declared longer than the site's is widened in place, its rows and index kept;
+// a shorter declaration narrows nothing. On PostgreSQL the site's column carries a length limit
+// (as varchar(n) has), which the upgrade lifts; on SQLite the table's declaration is what changes.
+TEST_P(SchemaBuildTest, UpgradeWidensATextColumnAndKeepsItsRows) {
+    const char *narrow = R"(
+table Court
+  ID      varchar(10) not null
+  CITY    varchar(10)
+  primary key (ID)
+  index Court_City (CITY)
+)";
+    const char *wide = R"(
+table Court
+  ID      varchar(10) not null
+  CITY    varchar(30)
+  primary key (ID)
+  index Court_City (CITY)
+)";
+    const bool sqlite = GetParam() == Backend::SQLite;
+    ASSERT_EQ(db::buildSchema(*conn, def(narrow, 1)), 0);
+    if (!sqlite) conn->execute("ALTER TABLE schematest.court ALTER COLUMN city TYPE varchar(10)");
+    auto declaredLength = [&] {
+        return sqlite
+                   ? conn->scalar("SELECT type FROM pragma_table_info('Court') WHERE name = 'CITY'")
+                         .toString()
+                   : conn->scalar("SELECT format_type(a.atttypid, a.atttypmod) FROM pg_attribute a JOIN "
+                                  "pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
+                                  "c.relnamespace WHERE n.nspname = 'schematest' AND c.relname = 'court' AND "
+                                  "a.attname = 'city'")
+                         .toString();
+    };
+    EXPECT_EQ(declaredLength(), sqlite ? "VARCHAR(10)" : "character varying(10)");
+    conn->execute("INSERT INTO Court (ID, CITY) VALUES ('1', 'SPRINGFLD')");
+    const QString city = QStringLiteral("NORTH SPRINGFIELD HEIGHTS EAST");
+    ASSERT_EQ(city.size(), 30);
+    if (!sqlite) {
+        EXPECT_TRUE(fails("INSERT INTO Court (ID, CITY) VALUES ('2', :C)", {{"C", city}}));
+    }
+
+    EXPECT_EQ(db::buildSchema(*conn, def(wide, 2)), 1);
+    EXPECT_EQ(declaredLength(), sqlite ? "VARCHAR(30)" : "citext");
+    conn->execute("INSERT INTO Court (ID, CITY) VALUES ('2', :C)", {{"C", city}});
+    EXPECT_EQ(conn->scalar("SELECT CITY FROM Court WHERE ID = '2'").toString(), city);
+    EXPECT_EQ(conn->scalar("SELECT CITY FROM Court WHERE ID = '1'").toString(), "SPRINGFLD");
+    EXPECT_EQ(conn->scalar("SELECT ID FROM Court WHERE CITY = 'springfld'").toString(), "1")
+        << "texts still compare without regard to case";
+    EXPECT_EQ(indexNames(), QStringList{"court_city"});
+    EXPECT_TRUE(fails("INSERT INTO Court (ID, CITY) VALUES ('1', 'AGAIN')")) << "primary key";
+    if (sqlite) {
+        EXPECT_EQ(conn->scalar("PRAGMA integrity_check").toString(), "ok");
+    }
+
+    EXPECT_EQ(db::buildSchema(*conn, def(narrow, 3)), 2);
+    EXPECT_EQ(conn->scalar("SELECT CITY FROM Court WHERE ID = '2'").toString(), city) << "nothing narrows";
+    EXPECT_EQ(declaredLength(), sqlite ? "VARCHAR(30)" : "citext");
+}
+
 // The list sorts by a computed name and stops at its limit: the index on that expression must
 // hand the rows over in order. An index added to a table that has rows gets the table analysed,
 // so that the planner weighs it with the others.
@@ -398,9 +455,9 @@ table Person
                       {{"ID", QString::number(++id)}, {"L", n[0]}, {"F", n[1] ? QVariant(n[1]) : QVariant()}});
     ASSERT_EQ(db::buildSchema(*conn, def(withIndex, 2)), 1);
 
-    const QString list = QStringLiteral(
-        "SELECT * FROM (SELECT ID, TRIM(COALESCE(TRIM(LNAME),'') || ' ' || COALESCE(TRIM(FNAME),'')) AS FullName "
-        "FROM Person) P ORDER BY FullName, ID");
+    const QString list = QStringLiteral("SELECT * FROM (SELECT ID, TRIM(COALESCE(TRIM(LNAME),'') || ' ' || "
+                                        "COALESCE(TRIM(FNAME),'')) AS FullName "
+                                        "FROM Person) P ORDER BY FullName, ID");
     QStringList order;
     for (const auto &r : conn->rows(list))
         order << r[1].toString();
