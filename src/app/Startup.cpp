@@ -6,6 +6,7 @@
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
+#include "details/dtmCharges.h"
 #include "details/dtmJailArrest.h"
 #include "details/fraCases.h"
 #include "details/fraPropertyRec.h"
@@ -116,7 +117,7 @@ QList<TStartupStep> StartupModules() {
         StartupModule("Facility Selection", "dtmSelectFacility", dtmSelectFacility),
         StartupModule("Jail Config 2", "dtmJailCfg2", dtmJailCfg2),
         StartupModule("INI", "dtmSharedINI", dtmSharedINI),
-        StartupSlot("Charges", "dtmCharges"),
+        StartupModule("Charges", "dtmCharges", dtmCharges),
         StartupModule("Master Configuration", "dtmMastCfg", dtmMastCfg),
         StartupSlot("Incident", "dtmTvxIncident"),
         StartupModule("Jail Configuration", "dtmJAILCFG", dtmJAILCFG),

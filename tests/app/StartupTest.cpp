@@ -5,11 +5,13 @@
 #include "SiteBuilder.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
+#include "details/dtmCharges.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "foundation/forms/frmSplash.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
@@ -44,6 +46,7 @@ protected:
         QStringList l;
         if (dtmAccess) l << "dtmAccess";
         if (dtmSharedINI) l << "dtmSharedINI";
+        if (dtmCharges) l << "dtmCharges";
         if (dtmMastCfg) l << "dtmMastCfg";
         if (dtmJailGetNextNumber) l << "dtmJailGetNextNumber";
         if (dtmTarvex) l << "dtmTarvex";
@@ -136,7 +139,7 @@ TEST_P(StartupTest, CreatesTheModulesBehindTwentyStepsAndFreesThemLastCreatedFir
                                      "Initializing [Signature Reports]...",
                                      "Initializing [Main Menu]..."}));
     EXPECT_EQ(barAtMainWindow, 90) << "twenty steps of twenty-two";
-    EXPECT_EQ(liveAtMainWindow, (QStringList{"dtmAccess", "dtmSharedINI", "dtmMastCfg",
+    EXPECT_EQ(liveAtMainWindow, (QStringList{"dtmAccess", "dtmSharedINI", "dtmCharges", "dtmMastCfg",
                                              "dtmJailGetNextNumber", "dtmTarvex", "frmSplash"}));
     ASSERT_NE(MainWindow(), nullptr);
     EXPECT_TRUE(MainWindow()->isVisible());
@@ -146,6 +149,9 @@ TEST_P(StartupTest, CreatesTheModulesBehindTwentyStepsAndFreesThemLastCreatedFir
     // The real modules work on the site.
     EXPECT_EQ(dtmAccess->GetLoginPERNO(kUser), "0100");
     EXPECT_TRUE(dtmTarvex->ShowWitnessSignatures()) << "JailReports/ShowWitnessSignatures defaults to true";
+    EXPECT_EQ(dtmCharges->parent(), qApp);
+    EXPECT_TRUE(dtmCharges->tblFSS_AFIS->isActive()) << "the statute catalogue is open";
+    EXPECT_TRUE(dtmCharges->qryViolationTypes->isActive());
 
     startup.FreeAll();
     EXPECT_EQ(liveGlobals(), QStringList());

@@ -91,6 +91,13 @@ QString FindPelorinIniFolder(const QString &startPath) {
     throw EIniFileException(QStringLiteral("PELORIN.INI not found."));
 }
 
+QString SqlLoginOverlay(const QString &configFilename) {
+    const cfg::IniFile other(configFilename);
+    return QStringLiteral("Integrated Security=;User ID=") +
+           other.readString(QStringLiteral("SQL"), QStringLiteral("Username")) +
+           QStringLiteral(";Password=") + other.readString(QStringLiteral("SQL"), QStringLiteral("Password"));
+}
+
 QString ApplyConnectionStringOverlay(const QString &base, const QString &overlay) {
     auto split = [](const QString &s) {
         QStringList parts = s.split(';');

@@ -76,6 +76,9 @@ public:
 };
 
 QString ApplyConnectionStringOverlay(const QString &base, const QString &overlay);
+// The overlay that signs a module's connections in with the SQL login of another configuration
+// file (section "SQL", keys "Username" and "Password"). It holds the password: never log or show it.
+QString SqlLoginOverlay(const QString &configFilename);
 QString FindPelorinIni(const QString &startPath);
 QString FindPelorinIniFolder(const QString &startPath);
 QString GetLibPath(); // with a trailing delimiter

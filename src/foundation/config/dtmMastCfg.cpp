@@ -101,15 +101,8 @@ void TdtmMastCfg::init(bool override, const QString &configFilename) {
 
     KvxConfigInfo = new TKvxConfigInfo(this);
     KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
-    if (FOverride) {
-        // The SQL login of the other file, laid over every connection string; never shown.
-        const cfg::IniFile other(FConfigFilename);
-        KvxConfigInfo->SetConnectionStringOverlay(
-            QStringLiteral("Integrated Security=;User ID=") +
-            other.readString(QStringLiteral("SQL"), QStringLiteral("Username")) +
-            QStringLiteral(";Password=") +
-            other.readString(QStringLiteral("SQL"), QStringLiteral("Password")));
-    }
+    // The SQL login of the other file, laid over every connection string; never shown.
+    if (FOverride) KvxConfigInfo->SetConnectionStringOverlay(SqlLoginOverlay(FConfigFilename));
     dbCFG = TKvxSQLDatabase::Create(this, QStringLiteral("dbCFG"), QStringLiteral("CFG"), KvxConfigInfo);
     dbEmpMast =
         TKvxSQLDatabase::Create(this, QStringLiteral("dbEmpMast"), QStringLiteral("EMPMAST"), KvxConfigInfo);
