@@ -217,7 +217,8 @@ TEST_P(ChildNumbersTest, TwoWorkstationsAddingAtOnceBothStoreTheirRecord) {
 
         // Both records stored, with the next two numbers, each window showing its own.
         const QStringList after = stored(kind.kind, scope);
-        ASSERT_EQ(after.size(), before.size() + 2);
+        EXPECT_EQ(after.size(), before.size() + 2);
+        if (after.size() != before.size() + 2) continue;
         const QStringList added = after.mid(before.size());
         EXPECT_EQ(added, QStringList({next, FormatChildNumber(kind.kind, int(before.size()) + 2)}));
         const QSet<QString> shown{wordAfter(a.output(), "STORED"), wordAfter(b.output(), "STORED")};
