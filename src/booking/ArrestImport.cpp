@@ -7,7 +7,6 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/forms/frmJail_Progress.h"
-#include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Money.h"
@@ -53,7 +52,6 @@ bool TdtmTarvex::ImportArrestCharges(const QList<quint64> &aBookmarks) {
     try {
         stepProgress();
         if (!arrestReports) throw db::Error(QStringLiteral("No arrest reports are available."));
-        if (!dtmJailGetNextNumber) throw db::Error(QStringLiteral("The charge numbers are not available."));
         report = arrestReports->ArrestReport();
         db::DataSet *charges = arrestReports->ArrestCharges();
         db::DataSet *victims = arrestReports->ArrestVictims();
@@ -125,9 +123,10 @@ bool TdtmTarvex::ImportArrestCharges(const QList<quint64> &aBookmarks) {
             }
             stepProgress();
             const QString bookNo = textOf(kase, "BOOKNO");
+            // Posting a new case stores its number, which may differ from the one it showed.
+            qryCases->post();
             QString caseNo = xsTvxCASENO.trimmed();
             if (caseNo.isEmpty()) caseNo = textOf(kase, "CASENO");
-            qryCases->post();
             WriteTarvexTransLog(key1, key2, QString(),
                                 QStringLiteral("Import Arrest Reports: ArestNo #") + arrestNo,
                                 QStringLiteral("TvxCase"), etImport);
@@ -144,29 +143,23 @@ bool TdtmTarvex::ImportArrestCharges(const QList<quint64> &aBookmarks) {
             for (const quint64 mark : aBookmarks) {
                 if (!charges->gotoBookmark(mark))
                     throw db::Error(QStringLiteral("The selected arrest charge is no longer available."));
-                dtmJailGetNextNumber->InsertWithNextNumber(
-                    TvxNumberKind::Charge, {bookNo, caseNo}, [&](const QString &number, int value) {
-                        db::DataSet &c = *qryCharges;
-                        if (c.isEditing()) c.cancel(); // a number taken meanwhile: drawn again
-                        c.append();
-                        c.fieldByName(QStringLiteral("CHARGENO"))->setValue(number);
-                        c.fieldByName(QStringLiteral("CHARGEINT"))->setValue(value);
-                        c.fieldByName(QStringLiteral("CASENO"))->setValue(caseNo);
-                        c.fieldByName(QStringLiteral("BOOKNO"))->setValue(xsTvxNO);
-                        c.fieldByName(QStringLiteral("KORVID"))->setValue(xsTvxMNINO);
-                        copy(c, "CHARGECATNUM", *charges, "CHARGENUM");
-                        for (const char *f : {"GOC", "ACL", "ACD", "AON", "DV", "HC", "FSN", "COUNTS",
-                                              "FSDESC", "FCICCODEV", "UCR"})
-                            copy(c, f, *charges, f);
-                        // The report's amount as the database keeps money: four decimal places.
-                        c.fieldByName(QStringLiteral("BONDCHARGEAMOUNT"))
-                            ->setValue(charges->fieldByName(QStringLiteral("BONDAMT"))->isNull()
-                                           ? QVariant()
-                                           : QVariant(db::Money::fromVariant(
-                                                          charges->value(QStringLiteral("BONDAMT")))
-                                                          .toDouble()));
-                        c.post();
-                    });
+                db::DataSet &c = *qryCharges;
+                c.append();
+                c.fieldByName(QStringLiteral("CASENO"))->setValue(caseNo);
+                c.fieldByName(QStringLiteral("BOOKNO"))->setValue(xsTvxNO);
+                c.fieldByName(QStringLiteral("KORVID"))->setValue(xsTvxMNINO);
+                copy(c, "CHARGECATNUM", *charges, "CHARGENUM");
+                for (const char *f :
+                     {"GOC", "ACL", "ACD", "AON", "DV", "HC", "FSN", "COUNTS", "FSDESC", "FCICCODEV", "UCR"})
+                    copy(c, f, *charges, f);
+                // The report's amount as the database keeps money: four decimal places.
+                c.fieldByName(QStringLiteral("BONDCHARGEAMOUNT"))
+                    ->setValue(
+                        charges->fieldByName(QStringLiteral("BONDAMT"))->isNull()
+                            ? QVariant()
+                            : QVariant(db::Money::fromVariant(charges->value(QStringLiteral("BONDAMT")))
+                                           .toDouble()));
+                c.post(); // the charge takes the case's next number as it is stored
                 WriteTarvexTransLog(key1, key2, QString(),
                                     QStringLiteral("Import Arrest Reports: Charge # ") +
                                         textOf(*charges, "FSN"),

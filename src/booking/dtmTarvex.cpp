@@ -10,6 +10,7 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/procedures/ServerFunctions.h"
+#include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/JailPermissionsReader.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/db/DataSource.h"
@@ -368,6 +369,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
         "ORDER BY M.DATE DESC, M.TIME DESC, M.MOVEINT DESC");
     qryBedStatus = query("qryBedStatus");
     qryReservedCells = query("qryReservedCells");
+    numberNewRows();
     qryDeleteDispo_Movement_Link =
         query("qryDeleteDispo_Movement_Link", "DELETE FROM TVXMOVE WHERE MOVELINK = :MOVELINK", false);
     qryInmateTracking = query("qryInmateTracking");
@@ -1024,4 +1026,47 @@ void TdtmTarvex::ErroLoggingEntry(const QString &sDescription, const QString &sM
         qryErrorLog->cancel();
         throw;
     }
+}
+
+namespace {
+// Points a list opened for a record's number that was provisional at the stored one: its parameter
+// changes, and a row being added for it takes the stored number too.
+void followNumber(db::DataSet *d, const QString &param, const QString &field, const QString &shown,
+                  const QString &stored) {
+    if (d->param(param).toString() != shown) return;
+    d->setParam(param, stored);
+    if (d->isEditing()) {
+        if (db::Field *f = d->findField(field); f && f->asString() == shown) f->setValue(stored);
+    } else if (d->isActive()) {
+        d->close();
+        d->open();
+    }
+}
+} // namespace
+
+void TdtmTarvex::numberNewRows() {
+    // A new record takes its number as it is stored; the one shown while it was filled in may have
+    // been taken meanwhile by another workstation, and what followed it follows the stored one.
+    auto follow = [](QString &current) {
+        return [&current](const QString &shown, const QString &stored) {
+            if (current == shown) current = stored;
+        };
+    };
+    NumberNewRows(*qryCases, TvxNumberKind::Case, [this](const QString &shown, const QString &stored) {
+        if (xsTvxCASENO == shown) xsTvxCASENO = stored;
+        const QString caseNo = QStringLiteral("CASENO");
+        followNumber(qryCharges, QStringLiteral("CaseNo"), caseNo, shown, stored);
+        followNumber(qryTvxDispo, QStringLiteral("CaseNo"), caseNo, shown, stored);
+        followNumber(qryVictims, QStringLiteral("VICTIMCASENO"), caseNo, shown, stored);
+    });
+    NumberNewRows(*qryCharges, TvxNumberKind::Charge, follow(xsTvxCHARGENO));
+    NumberNewRows(*qryEvent, TvxNumberKind::Event, follow(xsTvxEVNNO));
+    NumberNewRows(*qryTvxTickets, TvxNumberKind::Ticket);
+    NumberNewRows(*qryMedical, TvxNumberKind::Medical, follow(xsTvxMEDNO));
+    NumberNewRows(*qryProperty, TvxNumberKind::Property, [this](const QString &shown, const QString &stored) {
+        if (xsPROPERTYNO == shown) xsPROPERTYNO = stored;
+        followNumber(qryPropItems, QStringLiteral("PropertyNo"), QStringLiteral("PROPERTYNO"), shown, stored);
+    });
+    NumberNewRows(*qryPropItems, TvxNumberKind::PropItem, follow(xsPROPITEMNO));
+    NumberNewRows(*qryTvxMove, TvxNumberKind::Move);
 }

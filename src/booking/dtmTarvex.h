@@ -524,6 +524,7 @@ private:
                                const QDateTime &arrival);
     void stampLastUpdate(db::DataSet &d);
     void bindCaseHandlers(); // qryCases's statement and handlers (CaseOperations.cpp)
+    void numberNewRows();    // new cases, charges, property, moves ... take their number as stored
     QVariant workReleaseColor(const QString &workRelType);
 
     QList<db::DataSet *> m_dataSets;

@@ -558,10 +558,11 @@ void TfraCases::OnContainerSetup(QWidget *aParentForm) {
                                                                           QStringLiteral("OBTS"))
                                            : QStringLiteral("OBTS");
         lblOBTS->setText(xsOBTSCustomCaption);
-        if (m_host)
-            m_host->setWindowTitle(QStringLiteral("Case Record # [") + t.xsTvxCASENO +
-                                   QStringLiteral("] / ") + QStringLiteral("Inmate: [") + t.xsInmateFullName +
-                                   QStringLiteral("] Book No # [") + t.xsTvxNO + QStringLiteral(" ]"));
+        if (m_host) {
+            m_host->setWindowTitle(DetailCaption(QStringLiteral("Case Record # ["), t.xsTvxCASENO));
+            CaptionFollowsNumber(m_host, t.qryCases, QStringLiteral("Case Record # ["),
+                                 QStringLiteral("CASENO"));
+        }
     } catch (const std::exception &e) {
         fail(e, "OnContainerSetup");
     }

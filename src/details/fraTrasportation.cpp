@@ -117,6 +117,7 @@ TfraTrasportation::TfraTrasportation(QWidget *owner) : QFrame(owner) {
     qrySelectedInmateMoveRecord =
         NewModuleQuery(this, "qrySelectedInmateMoveRecord", jail, QLatin1String(kMoveSql));
     qrySelectedInmateMoveRecord->setUpdateTable(QStringLiteral("TVXMOVE"));
+    NumberNewRows(*qrySelectedInmateMoveRecord, TvxNumberKind::Move);
     qryInmate = NewModuleQuery(this, "qryInmate", jail, QLatin1String(kInmateSql));
     qryInmate->readOnly = true;
     qryKeepFrom = NewModuleQuery(this, "qryKeepFrom", jail, QLatin1String(kKeepFromSql));
@@ -598,6 +599,8 @@ void RegisterTransportationFrame() {
         }
         frame->InitializeMoveRecordSecurity(t->xsTvxUserName, t->xbIsRelease, t->xbViewMode, true);
         host.setWindowTitle(DetailCaption(QStringLiteral("Transportation Record # ["), moveNo));
+        CaptionFollowsNumber(&host, frame->qrySelectedInmateMoveRecord,
+                             QStringLiteral("Transportation Record # ["), QStringLiteral("MOVENO"));
         return true;
     };
     e.Create = [](TfrmDetails &host, bool, IDetailFrameControl *&) { return host.HostedFrame; };

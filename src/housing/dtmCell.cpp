@@ -321,33 +321,33 @@ namespace {
 QString appendMove(db::Connection &c, const QString &bookNo, const QString &dest, int cellKey, bool complete,
                    const QString &createdBy) {
     const BookingHousing b = readBooking(c, bookNo);
-    int moveInt = 0;
-    const QString moveNo =
-        dtmJailGetNextNumber ? dtmJailGetNextNumber->TvxGetNextMoveNo(bookNo, moveInt) : QString();
     const QString key = NewUniqueKey();
-    c.execute(QStringLiteral(
-                  "INSERT INTO TVXMOVE (MOVENO, MOVEINT, BOOKNO, KORVID, DATE, TIME, SCHMOVDATE, "
-                  "SCHMOVTIME, JUDGE, VEHICLE, COURT, DEST, CANCELED, FACICODE, FACILITY, CITY, STATE, "
-                  "TRANSREQ, COMPLETE, MOVETYPE, CELLKEY, CreatedByFKey, UNIQUEKEY) VALUES (:MOVENO, "
-                  ":MOVEINT, :BOOKNO, :KORVID, :DATE, :TIME, :SCHDATE, :SCHTIME, 'NONE', 'NONE', 'NONE', "
-                  ":DEST, 0, :FACICODE, :FACILITY, :CITY, :STATE, 1, :COMPLETE, 'C', :CELLKEY, :BY, :KEY)"),
-              {{QStringLiteral("MOVENO"), moveNo},
-               {QStringLiteral("MOVEINT"), moveInt},
-               {QStringLiteral("BOOKNO"), bookNo},
-               {QStringLiteral("KORVID"), b.korvid},
-               {QStringLiteral("DATE"), today()},
-               {QStringLiteral("TIME"), timeNow()},
-               {QStringLiteral("SCHDATE"), complete ? QVariant(today()) : QVariant()},
-               {QStringLiteral("SCHTIME"), complete ? QVariant(timeNow()) : QVariant()},
-               {QStringLiteral("DEST"), dest.left(75)},
-               {QStringLiteral("FACICODE"), facilityId()},
-               {QStringLiteral("FACILITY"), facilityDesc()},
-               {QStringLiteral("CITY"), b.city},
-               {QStringLiteral("STATE"), b.state},
-               {QStringLiteral("COMPLETE"), complete},
-               {QStringLiteral("CELLKEY"), cellKey},
-               {QStringLiteral("BY"), createdBy},
-               {QStringLiteral("KEY"), key}});
+    InsertWithNextNumber(c, TvxNumberKind::Move, {bookNo}, [&](const QString &moveNo, int moveInt) {
+        c.execute(
+            QStringLiteral(
+                "INSERT INTO TVXMOVE (MOVENO, MOVEINT, BOOKNO, KORVID, DATE, TIME, SCHMOVDATE, "
+                "SCHMOVTIME, JUDGE, VEHICLE, COURT, DEST, CANCELED, FACICODE, FACILITY, CITY, STATE, "
+                "TRANSREQ, COMPLETE, MOVETYPE, CELLKEY, CreatedByFKey, UNIQUEKEY) VALUES (:MOVENO, "
+                ":MOVEINT, :BOOKNO, :KORVID, :DATE, :TIME, :SCHDATE, :SCHTIME, 'NONE', 'NONE', 'NONE', "
+                ":DEST, 0, :FACICODE, :FACILITY, :CITY, :STATE, 1, :COMPLETE, 'C', :CELLKEY, :BY, :KEY)"),
+            {{QStringLiteral("MOVENO"), moveNo},
+             {QStringLiteral("MOVEINT"), moveInt},
+             {QStringLiteral("BOOKNO"), bookNo},
+             {QStringLiteral("KORVID"), b.korvid},
+             {QStringLiteral("DATE"), today()},
+             {QStringLiteral("TIME"), timeNow()},
+             {QStringLiteral("SCHDATE"), complete ? QVariant(today()) : QVariant()},
+             {QStringLiteral("SCHTIME"), complete ? QVariant(timeNow()) : QVariant()},
+             {QStringLiteral("DEST"), dest.left(75)},
+             {QStringLiteral("FACICODE"), facilityId()},
+             {QStringLiteral("FACILITY"), facilityDesc()},
+             {QStringLiteral("CITY"), b.city},
+             {QStringLiteral("STATE"), b.state},
+             {QStringLiteral("COMPLETE"), complete},
+             {QStringLiteral("CELLKEY"), cellKey},
+             {QStringLiteral("BY"), createdBy},
+             {QStringLiteral("KEY"), key}});
+    });
     return key;
 }
 } // namespace

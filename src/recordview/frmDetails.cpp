@@ -75,6 +75,14 @@ QString DetailCaption(const QString &title, const QString &recordNo) {
            QStringLiteral(" ]");
 }
 
+void CaptionFollowsNumber(QWidget *window, db::DataSet *data, const QString &title, const QString &field) {
+    QObject::connect(data, &db::DataSet::rowChanged, window, [window, data, title, field] {
+        if (data->state() != db::DataSetState::Browse || data->isEmpty()) return;
+        if (const db::Field *f = data->findField(field))
+            window->setWindowTitle(DetailCaption(title, f->asString().trimmed()));
+    });
+}
+
 TfrmDetails::TfrmDetails(QWidget *owner) : TVtxThemeForm(owner) {
     setObjectName(QStringLiteral("frmDetails"));
     auto *layout = new QVBoxLayout(this);
@@ -162,10 +170,14 @@ int ViewDetails(int kind, bool inAddMode) {
                 case kProperty:
                     t->xsPROPERTYNO = text(data, "PROPERTYNO");
                     caption = DetailCaption(QStringLiteral("Property Record # ["), t->xsPROPERTYNO);
+                    CaptionFollowsNumber(&h, data, QStringLiteral("Property Record # ["),
+                                         QStringLiteral("PROPERTYNO"));
                     break;
                 case kMedical:
                     t->xsTvxMEDNO = text(data, "MEDICALNO");
                     caption = DetailCaption(QStringLiteral("Medical Screening Record # ["), t->xsTvxMEDNO);
+                    CaptionFollowsNumber(&h, data, QStringLiteral("Medical Screening Record # ["),
+                                         QStringLiteral("MEDICALNO"));
                     break;
                 case kEvent: {
                     t->xsTvxEVNNO = text(data, "EVENTNO");
@@ -178,6 +190,8 @@ int ViewDetails(int kind, bool inAddMode) {
                     ReopenWithParam(t->qryTvxTickets, QStringLiteral("BookNo;EventNo"),
                                     QVariantList{t->xsTvxNO, t->xsTvxEVNNO});
                     caption = DetailCaption(QStringLiteral("Event Record # ["), t->xsTvxEVNNO);
+                    CaptionFollowsNumber(&h, data, QStringLiteral("Event Record # ["),
+                                         QStringLiteral("EVENTNO"));
                     break;
                 }
                 case kTransport:

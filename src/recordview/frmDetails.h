@@ -11,6 +11,9 @@
 #include <memory>
 
 class QTextEdit;
+namespace db {
+class DataSet;
+}
 
 class TfrmDetails;
 
@@ -65,6 +68,10 @@ int ViewDetails(int kind, bool inAddMode);
 
 // The caption of the host for kinds 1, 2, 7 and 8.
 QString DetailCaption(const QString &title, const QString &recordNo);
+// Keeps `window`'s caption DetailCaption(title, number in `field`) each time the current row of
+// `data` is stored or read again: a record being added shows a provisional number, and the one it
+// took once stored.
+void CaptionFollowsNumber(QWidget *window, db::DataSet *data, const QString &title, const QString &field);
 
 // The text shown when a kind's editor is not part of the program yet.
 extern const char *const kDetailNotAvailableText;

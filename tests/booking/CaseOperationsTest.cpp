@@ -263,6 +263,33 @@ TEST_P(CaseOperationsTest, AddCaseNumbersTheBookingsCasesAndLeavesTheRowUnposted
               1);
 }
 
+// The number shown at Add was stored meanwhile by another workstation: the case takes the next
+// free one as it is saved, and the module and the case's lists follow the stored number.
+TEST_P(CaseOperationsTest, ACaseNumberTakenBeforeSavingIsDrawnAgain) {
+    openCases();
+    boxes.expect("Add new CASE record?", ui::Yes);
+    ASSERT_TRUE(module->AddCaseRec());
+    EXPECT_EQ(module->xsTvxCASENO, "CASE0001");
+    openChildren("CASE0001");
+    addCase("CASE0001", 1); // the other workstation's case
+    TKvxMSQuery *c = module->qryCases;
+    c->fieldByName("OBTS")->setValue("T-4471");
+    c->post();
+    EXPECT_EQ(c->fieldByName("CASENO")->asString(), "CASE0002");
+    EXPECT_EQ(c->fieldByName("CASEINT")->asInteger(), 2);
+    EXPECT_EQ(module->xsTvxCASENO, "CASE0002");
+    EXPECT_EQ(module->qryCharges->param("CaseNo").toString(), "CASE0002");
+    EXPECT_EQ(module->qryTvxDispo->param("CaseNo").toString(), "CASE0002");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TVXCASE WHERE CASENO = 'CASE0002' AND OBTS = 'T-4471'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TVXCASE"), 2);
+    EXPECT_FALSE(jail->inTransaction());
+
+    // A charge added now belongs to the stored case.
+    ASSERT_TRUE(module->AppendCharge());
+    module->qryCharges->post();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TVXCHARGE WHERE CASENO = 'CASE0002' AND CHARGENO = 'CHRG0001'"), 1);
+}
+
 // Charges are added and deleted only on an open case; the refusal changes nothing.
 TEST_P(CaseOperationsTest, ChargesOnlyOnAnOpenCase) {
     addCase("CASE0001", 1, true, false);

@@ -205,14 +205,16 @@ TEST_P(PropertyTest, StorageCountsFollowAddMoveAndDelete) {
     expectConsistentPlaces();
 }
 
-// A record whose number another workstation took meanwhile is refused; its place is not taken.
+// A record the database refuses (here its key is another record's) is not stored; its place is not
+// taken. (A number taken meanwhile is no refusal: the record takes the next one.)
 TEST_P(PropertyTest, RefusedSaveTakesNoPlace) {
     const int room = location("A", 3, 1);
     boxes.expect(kAddPropertyRecord, ui::Yes);
     ASSERT_TRUE(module->AddPropertyRec());
     module->qryProperty->fieldByName("LOCKEY")->setValue(room);
+    module->qryProperty->fieldByName("UNIQUEKEY")->setValue("OTHERWORKSTATIONAAAAA1");
     jail->execute(
-        "INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPERTYINT, UNIQUEKEY) VALUES ('B1', 'PROP0001', 1, "
+        "INSERT INTO TVXIPROP (BOOKNO, PROPERTYNO, PROPERTYINT, UNIQUEKEY) VALUES ('B1', 'PROP0007', 7, "
         "'OTHERWORKSTATIONAAAAA1')");
     EXPECT_ANY_THROW(module->PostPropertyRec());
     EXPECT_TRUE(module->qryProperty->isEditing());

@@ -1,6 +1,7 @@
 #include "HousingFixture.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "harness/ScriptedResponder.h"
 #include "support/ChildWorkstation.h"
 #include <QThread>
@@ -229,6 +230,53 @@ TEST_P(CellModuleTest, TwoWorkstationsCannotBothTakeTheLastBed) {
         EXPECT_TRUE(booking("B2", "CELLKEY").isNull());
         EXPECT_TRUE(moves("B2").isEmpty());
     }
+}
+
+// Run only as the child of the test below: another workstation writing a cell movement of B1.
+TEST(CellRaceChild, DISABLED_WritesAMovement) {
+    TPelorinIni::SetExecutablePathForSearch(qEnvironmentVariable("TVX_CELL_APP"));
+    TdtmJailGetNextNumber numbers;
+    dtmJailGetNextNumber = &numbers;
+    {
+        TdtmCell cell;
+        tvxtest::childWaitForGo();
+        try {
+            cell.AddCellMovementToMoveTable(QStringLiteral("B1"), QStringLiteral("Move To Cell"),
+                                            QStringLiteral("D1-P-102*1"),
+                                            qEnvironmentVariable("TVX_CELL_KEY").toInt());
+            std::cout << "WROTE" << std::endl;
+        } catch (const std::exception &e) {
+            std::cout << "FAILED " << e.what() << std::endl;
+        }
+    }
+    dtmJailGetNextNumber = nullptr;
+}
+
+// Two workstations write a movement of the same booking at once: the second draws its number after
+// the first's transaction ended, so both are stored, one number each.
+TEST_P(CellModuleTest, TwoWorkstationsWritingMovementsOfOneBookingStoreBoth) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    tvxtest::ChildWorkstation other(
+        QStringLiteral("CellRaceChild.DISABLED_WritesAMovement"),
+        {{QStringLiteral("TVX_CELL_APP"), site->appDir() + QStringLiteral("/tarvex")},
+         {QStringLiteral("TVX_CELL_KEY"), QString::number(cellB)}});
+    ASSERT_TRUE(other.waitFor(QStringLiteral("READY")));
+    dtmCell->dbJail->startTransaction();
+    dtmCell->AddCellMovementToMoveTable(QStringLiteral("B1"), QStringLiteral("Move To Cell"),
+                                        QStringLiteral("D1-P-101*1"), cellA);
+    other.say("GO");
+    QThread::msleep(1500); // the other workstation now draws its number, or waits for ours
+    dtmCell->dbJail->commit();
+    EXPECT_TRUE(other.finished());
+    EXPECT_TRUE(other.output().contains(QStringLiteral("WROTE"))) << other.output().toStdString();
+    const auto rows = jail->rows(QStringLiteral("SELECT MOVENO, MOVEINT, CELLKEY FROM TVXMOVE WHERE BOOKNO = "
+                                                "'B1' ORDER BY MOVEINT"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("MOV0001"));
+    EXPECT_EQ(rows[0][2].toInt(), cellA);
+    EXPECT_EQ(rows[1][0].toString(), QStringLiteral("MOV0002"));
+    EXPECT_EQ(rows[1][1].toInt(), 2);
+    EXPECT_EQ(rows[1][2].toInt(), cellB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CellModuleTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -92,6 +92,31 @@ TEST_P(CaseFrameTest, SetUpShowsTheCaseAndItsChildren) {
     EXPECT_FALSE(dtmTarvex->qryTvxDispo->isActive()) << "closed after hiding";
 }
 
+// A new case shows the number it will probably take; another workstation stores that number first,
+// and on saving the case takes the next one, which the caption then shows.
+TEST_P(CaseFrameTest, ANewCaseShowsTheNumberItWasStoredWith) {
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ui::ScriptedResponder boxes;
+    boxes.expect("Add new CASE record?", ui::Yes);
+    ASSERT_TRUE(dtmTarvex->AddCaseRec());
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [&](ui::ModalWindow &w) {
+        EXPECT_EQ(w.title(), "Case Record # [CASE0002] / Inmate: [ADAMS ANN] Book No # [B1 ]");
+        jail->execute("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, CANCEL, UNIQUEKEY) "
+                      "VALUES ('B1', 'CASE0002', 2, 'MB1', 1, 0, 'OTHERWS')");
+        w.setText("edtArrestNo", "a-78");
+        w.click("btnSaveSoFar");
+        EXPECT_EQ(w.title(), "Case Record # [CASE0003] / Inmate: [ADAMS ANN] Book No # [B1 ]");
+        w.click("bbButton");
+    });
+    const int r = ViewDetails(5, true);
+    driver.verify();
+    boxes.verify();
+    EXPECT_NE(r, 2);
+    EXPECT_EQ(dtmTarvex->xsTvxCASENO, "CASE0003");
+    EXPECT_EQ(jail->scalar("SELECT ARRESTNO FROM TVXCASE WHERE CASENO = 'CASE0003'").toString(), "A-78");
+}
+
 // With a charge and no level no exit works (Cancel included) until a level is chosen; without a
 // charge the case closes without one, and an empty court case number is stored as "000-0000".
 TEST_P(CaseFrameTest, CaseLevelRuleAndSaving) {

@@ -1,9 +1,10 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/config/PelorinIni.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/config/ModuleDataSets.h"
-#include "foundation/config/PelorinIni.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include <atomic>
@@ -14,29 +15,44 @@ namespace {
 
 const QList<TvxNumberKindInfo> &kinds() {
     static const QList<TvxNumberKindInfo> k{
-        {TvxNumberKind::Case, "TvxGetNextCaseNo", "TVXCASE", "CaseInt", {"BookNo"}, "CASE%.4d"},
+        {TvxNumberKind::Case, "TvxGetNextCaseNo", "TVXCASE", "CaseInt", {"BookNo"}, "CASE%.4d", "CaseNo"},
         {TvxNumberKind::Charge,
          "TvxGetNextChargeNo",
          "TVXCHARGE",
          "ChargeInt",
          {"BookNo", "CaseNo"},
-         "CHRG%.4d"},
-        {TvxNumberKind::Event, "TvxGetNextEventNo", "TVXEVENT", "EventInt", {"BookNo"}, "EVN%.4d"},
+         "CHRG%.4d",
+         "ChargeNo"},
+        {TvxNumberKind::Event, "TvxGetNextEventNo", "TVXEVENT", "EventInt", {"BookNo"}, "EVN%.4d", "EventNo"},
         {TvxNumberKind::Ticket,
          "TvxGetNextTicketNo",
          "TVXTICKET",
          "TicketInt",
          {"BookNo", "EventNo"},
-         "TCK%.3d"},
-        {TvxNumberKind::Medical, "TvxGetNextMedicalNo", "TVXMEDI", "MedicalInt", {"BookNo"}, "MED%.4d"},
-        {TvxNumberKind::Move, "TvxGetNextMoveNo", "TVXMOVE", "MoveInt", {"BookNo"}, "MOV%.4d"},
-        {TvxNumberKind::Property, "TvxGetNextPropertyNo", "TVXIPROP", "PropertyInt", {"BookNo"}, "PROP%.4d"},
+         "TCK%.3d",
+         "TicketNo"},
+        {TvxNumberKind::Medical,
+         "TvxGetNextMedicalNo",
+         "TVXMEDI",
+         "MedicalInt",
+         {"BookNo"},
+         "MED%.4d",
+         "MedicalNo"},
+        {TvxNumberKind::Move, "TvxGetNextMoveNo", "TVXMOVE", "MoveInt", {"BookNo"}, "MOV%.4d", "MoveNo"},
+        {TvxNumberKind::Property,
+         "TvxGetNextPropertyNo",
+         "TVXIPROP",
+         "PropertyInt",
+         {"BookNo"},
+         "PROP%.4d",
+         "PropertyNo"},
         {TvxNumberKind::PropItem,
          "TvxGetNextPropItemNo",
          "TVXPITEMS",
          "PropItemInt",
          {"BookNo", "PropertyNo"},
-         "PROPITEM%.4d"},
+         "PROPITEM%.4d",
+         "PropItemNo"},
         {TvxNumberKind::MedSvc,
          "TvxGetNextMedSvcNo",
          "TVXMEDSVC",
@@ -216,53 +232,63 @@ QString TdtmJailGetNextNumber::TvxGetNextDispenseNo(const QString &BookNo, const
     return reported(TvxNumberKind::Dispense, {BookNo, MedVisitNo, PrescrptNo, PresItemNo}, NextDispenseInt);
 }
 
-QString TdtmJailGetNextNumber::draw(TvxNumberKind kind, const QStringList &scope, int &next,
-                                    db::Connection *connection) {
-    const TvxNumberKindInfo &k = NumberKindInfo(kind);
+namespace {
+
+// The next number of the kind within the parent, read under a lock that makes every other drawer of
+// the same parent wait until this transaction ends, so the maximum is read after the previous
+// holder's row was committed. `connection` must be inside a transaction.
+int drawLocked(const TvxNumberKindInfo &k, const QStringList &scope, db::Connection &connection) {
     const db::Params p = scopeParams(k, scope);
-    // Draws within one parent wait for each other until the drawing transaction ends; the maximum
-    // below is then read after the previous holder's row was committed.
     QString name = QStringLiteral("TvxChildNumber|") + QLatin1String(k.table);
     for (const QString &s : scope)
         name += QLatin1Char('|') + s.toUpper();
-    connection->serialize(name);
-    const int value = int(connection->scalar(maxSql(k), p).toLongLong()) + 1;
-    next = value;
-    return FormatChildNumber(kind, value);
+    connection.serialize(name);
+    return int(connection.scalar(maxSql(k), p).toLongLong()) + 1;
 }
 
-QString TdtmJailGetNextNumber::InsertWithNextNumber(TvxNumberKind kind, const QStringList &scope,
-                                                    const std::function<void(const QString &, int)> &insert,
-                                                    int *next, db::Connection *connection) {
+// Whether a row of the kind with this integer is stored within the parent.
+bool numberStored(const TvxNumberKindInfo &k, const QStringList &scope, int value, db::Connection &c) {
+    db::Params p = scopeParams(k, scope);
+    p.set(QStringLiteral("TVXNUMBERVALUE"), value);
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND %3 = :TVXNUMBERVALUE")
+                        .arg(QLatin1String(k.table), scopeCondition(k), QLatin1String(k.intColumn)),
+                    p)
+               .toInt() > 0;
+}
+
+} // namespace
+
+QString InsertWithNextNumber(db::Connection &c, TvxNumberKind kind, const QStringList &scope,
+                             const std::function<void(const QString &, int)> &insert, int *next) {
     const TvxNumberKindInfo &k = NumberKindInfo(kind);
-    db::Connection *c = connection ? connection : dbJAIL;
-    if (!c->isOpen()) c->open();
-    const bool outer = c->inTransaction();
+    if (!c.isOpen()) c.open();
+    const bool outer = c.inTransaction();
     static std::atomic<int> counter{0};
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
         const QString savepoint = QStringLiteral("tvx_number_%1").arg(++counter);
         if (outer)
-            c->execute(QStringLiteral("SAVEPOINT ") + savepoint);
+            c.execute(QStringLiteral("SAVEPOINT ") + savepoint);
         else
-            c->startTransaction();
+            c.startTransaction();
         int value = 0;
         try {
-            const QString number = draw(kind, scope, value, c);
+            value = drawLocked(k, scope, c);
+            const QString number = FormatChildNumber(kind, value);
             insert(number, value);
             if (outer)
-                c->execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                c.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
             else
-                c->commit();
+                c.commit();
             if (next) *next = value;
             return number;
         } catch (...) {
             try {
                 if (outer) {
-                    c->execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-                    c->execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-                } else if (c->inTransaction()) {
-                    c->rollback();
+                    c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                    c.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                } else if (c.inTransaction()) {
+                    c.rollback();
                 }
             } catch (...) {
             }
@@ -271,18 +297,38 @@ QString TdtmJailGetNextNumber::InsertWithNextNumber(TvxNumberKind kind, const QS
             bool taken = false;
             if (value > 0 && attempt < kAttempts) {
                 try {
-                    db::Params p = scopeParams(k, scope);
-                    p.set(QStringLiteral("TVXNUMBERVALUE"), value);
-                    taken =
-                        c->scalar(
-                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND %3 = :TVXNUMBERVALUE")
-                                 .arg(QLatin1String(k.table), scopeCondition(k), QLatin1String(k.intColumn)),
-                             p)
-                            .toInt() > 0;
+                    taken = numberStored(k, scope, value, c);
                 } catch (...) {
                 }
             }
             if (!taken) throw;
         }
     }
+}
+
+QString TdtmJailGetNextNumber::InsertWithNextNumber(TvxNumberKind kind, const QStringList &scope,
+                                                    const std::function<void(const QString &, int)> &insert,
+                                                    int *next, db::Connection *connection) {
+    return ::InsertWithNextNumber(connection ? *connection : *dbJAIL, kind, scope, insert, next);
+}
+
+void NumberNewRows(db::DataSet &dataSet, TvxNumberKind kind,
+                   const std::function<void(const QString &, const QString &)> &renumbered) {
+    dataSet.storeNewRow = [kind, renumbered](db::DataSet &d, const std::function<void()> &store) {
+        const TvxNumberKindInfo &k = NumberKindInfo(kind);
+        QStringList scope;
+        for (const QString &column : k.scope)
+            scope.append(d.fieldByName(column)->asString());
+        db::Field *text = k.numberColumn ? d.findField(QLatin1String(k.numberColumn)) : nullptr;
+        db::Field *integer = d.fieldByName(QLatin1String(k.intColumn));
+        const QString shown = text ? text->asString() : QString();
+        if (!d.connection()) throw db::Error(QStringLiteral("%1: no connection").arg(d.objectName()));
+        const QString stored =
+            ::InsertWithNextNumber(*d.connection(), kind, scope, [&](const QString &n, int v) {
+                if (text) text->setValue(n);
+                integer->setValue(v);
+                store();
+            });
+        if (renumbered && text && stored != shown) renumbered(shown, stored);
+    };
 }

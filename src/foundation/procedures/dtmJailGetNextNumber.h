@@ -7,13 +7,14 @@
 // workstations from storing the same number:
 // - each child table has a unique index on the parent keys and the integer, so a second row with
 //   a number already stored is refused by the database, whoever writes it;
-// - InsertWithNextNumber draws the number and runs the caller's insert as one step that no other
-//   workstation can interleave: one transaction, serialised per parent (SQLite: the write lock
-//   that BEGIN IMMEDIATE takes; PostgreSQL: a transaction-scoped advisory lock on the kind and
-//   parent), and drawn again when the insert still meets a number stored meanwhile by a writer
-//   outside this rule.
-// A caller that draws with the TvxGetNext... routines and inserts later must therefore expect its
-// insert to be refused when another workstation took the number first, and draw again.
+// - every new row takes its number in the transaction that stores it, through InsertWithNextNumber:
+//   the draw and the caller's insert form one step that no other workstation can interleave (one
+//   transaction, serialised per parent: on SQLite the write lock that BEGIN IMMEDIATE takes, on
+//   PostgreSQL a transaction-scoped advisory lock on the kind and parent), drawn again when the
+//   insert still meets a number stored meanwhile by a writer outside this rule.
+// The TvxGetNext... routines answer the number a new row would take now, to show while the officer
+// fills it in; it is provisional. A dataset given NumberNewRows draws again as it posts the row.
+// A new kind is one row in the kinds table and an enumerator here.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,8 @@ class TKvxMSQuery;
 
 namespace db {
 class Connection;
-}
+class DataSet;
+} // namespace db
 
 enum class TvxNumberKind {
     Case,
@@ -51,6 +53,7 @@ struct TvxNumberKindInfo {
     const char *intColumn; // CASEINT
     QStringList scope;     // the parent columns, in the order the operation takes them
     const char *format;    // "CASE%.4d"
+    const char *numberColumn = nullptr; // CASENO: the number text, where the table keeps it
 };
 const TvxNumberKindInfo &NumberKindInfo(TvxNumberKind kind);
 // The number text of an integer in the kind's format.
@@ -101,9 +104,23 @@ public:
                                  int *next = nullptr, db::Connection *connection = nullptr);
 
 private:
-    QString draw(TvxNumberKind kind, const QStringList &scope, int &next, db::Connection *connection);
     QString reported(TvxNumberKind kind, const QStringList &scope, int &next);
     QList<TKvxMSQuery *> m_queries;
 };
 
 extern TdtmJailGetNextNumber *dtmJailGetNextNumber;
+
+// Draws the kind's next number within the parent `scope` (the parent keys in the kind's order) and
+// calls `insert` with its text and integer, which must store the row on `connection`; the two run
+// as one step in a transaction of their own, or in a savepoint of the caller's. Answers the number
+// stored. Throws db::Error when the draw or the insert fails (after undoing both).
+QString InsertWithNextNumber(db::Connection &connection, TvxNumberKind kind, const QStringList &scope,
+                             const std::function<void(const QString &number, int value)> &insert,
+                             int *next = nullptr);
+
+// Every new row that `dataSet` posts takes the kind's next number as it is stored: its number and
+// integer fields are set by InsertWithNextNumber, the parent keys read from its own fields. When
+// the stored number differs from the one the row showed, `renumbered` hears both (the row shows the
+// stored one by then), so a module can follow it.
+void NumberNewRows(db::DataSet &dataSet, TvxNumberKind kind,
+                   const std::function<void(const QString &shown, const QString &stored)> &renumbered = {});

@@ -986,7 +986,10 @@ void DataSet::post() {
                             .arg(f->displayLabel.isEmpty() ? f->m_name : f->displayLabel));
     }
     m_wasInserting = m_state == DataSetState::Insert;
-    doPost();
+    if (m_wasInserting && storeNewRow)
+        storeNewRow(*this, [this] { doPost(); });
+    else
+        doPost();
     m_state = DataSetState::Browse;
     m_modified = false;
     m_editRow = -1;

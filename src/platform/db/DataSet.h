@@ -203,6 +203,10 @@ public:
     DataSetEvent beforeInsert, afterInsert, onNewRecord;
     DataSetEvent beforeEdit, afterEdit, beforePost, afterPost, beforeCancel, afterCancel;
     DataSetEvent beforeDelete, afterDelete, beforeScroll, afterScroll, onCalcFields;
+    // Stores a new row when posted: runs `store` (the INSERT), perhaps more than once, inside work of
+    // its own; empty: `store` runs as is. Numbering puts the drawing of a row's number here, so
+    // that the number is drawn in the transaction that stores the row.
+    std::function<void(DataSet &, const std::function<void()> &store)> storeNewRow;
 
 signals:
     void opened();
