@@ -3,6 +3,8 @@
 # the missing ones. Sourced by test.sh, run.sh and .ci/run.
 
 # Build and test (the test suite is part of every build). ccache and lld only make builds faster.
+# fonts-liberation2: the families of Arial's, Times New Roman's and Courier New's metrics that
+# reports print in (the program loads them from their files).
 TVX_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
@@ -11,6 +13,7 @@ TVX_PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libhunspell-dev hunspell-en-us
   libzint-dev libxlsxwriter-dev
+  fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Tests on PostgreSQL (a throwaway cluster) and GUI checks under a virtual display.

@@ -6,6 +6,7 @@
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
+#include "booking/utKvxLinkDll.h"
 #include "details/dtmCharges.h"
 #include "details/dtmJailArrest.h"
 #include "details/fraCases.h"
@@ -307,8 +308,10 @@ void TProgramStartup::FreeAll() {
         if (i == m_steps.size() - 1) delete std::exchange(frmSplash, nullptr);
     }
     delete std::exchange(frmSplash, nullptr);
-    // The program's end unloads the sentencing library and forgets its name.
+    // The program's end unloads the sentencing library and forgets its name, and unloads the name
+    // and business index libraries: a later start-up loads them afresh from its own site's folder.
     UnloadSentencingDLL();
+    FreeLinkDlls();
 }
 
 int RunProgram(const QStringList &arguments) {

@@ -37,8 +37,7 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
         const char *name, *caption;
         double x, width;
     };
-    // Booking and index numbers take 15 characters; each caption fits its column in the font
-    // that stands in for Arial here, which can be wider.
+    // Booking and index numbers take 15 characters; each caption fits its column.
     std::vector<Col> cols = {{"lblName", "Name", 0, 44},
                              {"lblBookNo", "Booking No", 44, 28},
                              {"lblMNINo", "MNI No", 72, 28},

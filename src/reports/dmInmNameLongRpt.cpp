@@ -95,7 +95,7 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
         double x, w;
     };
     // Each column as wide as its bold caption or its widest usual value (15-character booking and
-    // index numbers) in the font that stands in for Arial on this system, which can be wider.
+    // index numbers).
     const std::vector<Col> cols =
         inactive ? std::vector<Col>{{"lblName", "Name", 0, 34},
                                     {"lblCell", "Cell Assigned", 34, 24.5},

@@ -1,5 +1,6 @@
 #include "Engine.h"
 #include "Barcode.h"
+#include "Fonts.h"
 #include "Report.h"
 #include "Rtf.h"
 #include "platform/db/Formats.h"
@@ -243,6 +244,16 @@ private:
         return e.variable->value;
     }
 
+    // Most elements share the font of the one before.
+    const QFont &printFontOf(const QFont &layoutFont) {
+        if (!m_fontMapped || !(layoutFont == m_layoutFont)) {
+            m_layoutFont = layoutFont;
+            m_printFont = printFont(layoutFont);
+            m_fontMapped = true;
+        }
+        return m_printFont;
+    }
+
     // The item an element prints (its rect relative to the band); false when it prints nothing.
     bool prepare(Element &e, Pipeline *bandPipeline, DrawItem &item) {
         Pipeline *p = e.pipeline ? e.pipeline : bandPipeline;
@@ -273,7 +284,7 @@ private:
         if (e.onGetText) e.onGetText(e, text);
         if (!e.visible) return false; // a handler may hide it
         // What a handler changed (font, colour, alignment) prints as well.
-        item.font = e.font;
+        item.font = printFontOf(e.font);
         item.color = e.color;
         if (!e.transparent) item.background = e.background;
         item.flags = int(e.alignment);
@@ -288,7 +299,7 @@ private:
             item.text = text;
             if (wrap) item.flags |= Qt::TextWordWrap;
             if (e.stretch) {
-                const QFontMetricsF fm(e.font, referenceDevice());
+                const QFontMetricsF fm(item.font, referenceDevice());
                 const QRectF b = fm.boundingRect(QRectF(0, 0, toRefPx(e.rect.width()), 1e7),
                                                  int(e.alignment) | (wrap ? Qt::TextWordWrap : 0), text);
                 item.rect.setHeight(std::max(e.rect.height(), toMm(b.height()) + 0.2));
@@ -296,9 +307,9 @@ private:
             return true;
         case ElementKind::RichText: {
             item.kind = DrawItem::Kind::RichText;
-            auto doc = std::shared_ptr<QTextDocument>(rtfToDocument(text, e.font).release());
+            auto doc = std::shared_ptr<QTextDocument>(rtfToDocument(text, item.font).release());
             doc->documentLayout()->setPaintDevice(referenceDevice());
-            doc->setDefaultFont(e.font);
+            doc->setDefaultFont(item.font);
             doc->setTextWidth(toRefPx(e.rect.width()));
             item.text = doc->toPlainText();
             if (e.stretch) item.rect.setHeight(std::max(e.rect.height(), toMm(doc->size().height())));
@@ -536,6 +547,8 @@ private:
     int m_pageNo = 0, m_setIndex = 0, m_column = 0;
     bool m_resetPageNumber = false;
     bool m_stoppedEarly = false;
+    QFont m_layoutFont, m_printFont;
+    bool m_fontMapped = false;
 };
 
 } // namespace
