@@ -112,13 +112,33 @@ TEST_F(HtmlHelpTest, LocalFilesAndOtherTypesOpenWhereTheyAre) {
     EXPECT_TRUE(help.slTempFiles.isEmpty());
 }
 
-TEST_F(HtmlHelpTest, AMissingHelpFileIsReported) {
+TEST_F(HtmlHelpTest, AMissingHelpFileIsReportedByItsNameAlone) {
     ui::ScriptedResponder boxes;
     const QString missing = tmp.filePath("share/help/None's.chm");
-    boxes.expect(ui::BoxIcon::Error, "Help file '" + tmp.filePath("share/help/None''s.chm") + "' not found.");
+    boxes.expect(ui::BoxIcon::Error, "Help file 'None''s.chm' not found.");
     help.OpenHTMLHelpFile(nullptr, missing, HH_DISPLAY_TOC, 0);
     boxes.verify();
     EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+// A site without the compiled help file has the help pages of the same name; the compiled file wins
+// where both are.
+TEST_F(HtmlHelpTest, HelpPagesOfTheSameNameStandInForAMissingCompiledFile) {
+    const QString pages = tmp.filePath("share/help/Ostrivo_Booking.html");
+    writeBytes(pages, "<html></html>");
+    help.OpenHTMLHelpFile(nullptr, source, HH_DISPLAY_TOC, 0);
+    QFile::remove(source);
+    help.OpenHTMLHelpFile(nullptr, source, HH_DISPLAY_TOC, 0);
+    const QString other = tmp.filePath("share/help/Other.chm");
+    writeBytes(tmp.filePath("share/help/Other.htm"), "<html></html>");
+    help.OpenHTMLHelpFile(nullptr, other, HH_DISPLAY_TOC, 0);
+    EXPECT_EQ(desktop.opened, (QStringList{source, pages, tmp.filePath("share/help/Other.htm")}));
+    // Pages stand in for compiled help only.
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Error, "Help file 'Ostrivo_Booking.pdf' not found.");
+    help.OpenHTMLHelpFile(nullptr, tmp.filePath("share/help/Ostrivo_Booking.pdf"), HH_DISPLAY_TOC, 0);
+    boxes.verify();
+    EXPECT_TRUE(copiesMade().isEmpty());
 }
 
 TEST_F(HtmlHelpTest, TheEndOfTheProgramDeletesTheCopies) {
