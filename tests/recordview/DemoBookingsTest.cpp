@@ -1,11 +1,13 @@
 // The demo site as the run script builds it (the demo code tables, then the generated jail): an
 // officer opens a booking of every kind the generator makes and leaves it unchanged, by Cancel,
-// Escape and the close box, without a single message box. Before, every demo booking lacked the
-// jurisdiction the site requires, and no road out of an unchanged record was left.
+// Escape and the close box: no message box on the way out, and the booking as it was. Before, every
+// demo booking lacked the jurisdiction the site requires, and no road out of an unchanged record was
+// left; a demo weekender stopped being one when its record closed.
 #include "CodeTables.h"
 #include "DemoData.h"
 #include "RecordViewFixture.h"
 #include "foundation/config/dtmMastCfg.h"
+#include "mainwindow/InmateListQuery.h"
 #include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
 
@@ -68,25 +70,49 @@ TEST_P(DemoBookingsTest, EveryKindOfDemoBookingOpensAndClosesUnchanged) {
         const char *what;
         int tab;
         const char *table, *condition;
+        bool away; // checked out or released: opening says that changes need the post-release right
     };
     const Kind kinds[] = {
-        {"current", 0, "TARVEX", "NAMERELEAS = 0 AND WEEKENER = 0 AND FEDERAL = 0 AND OTHERCOUNTY = 0"},
-        {"checked out", 0, "TARVEX", "NAMERELEAS = 1 AND CHECKEDIN = 0 AND WEEKENER = 0"},
-        {"weekender", 1, "TARVEX", "WEEKENER = 1"},
-        {"federal", 2, "TARVEX", "FEDERAL = 1 AND NAMERELEAS = 0"},
-        {"other jurisdiction", 3, "TARVEX", "OTHERCOUNTY = 1 AND NAMERELEAS = 0"},
-        {"released", 4, "TVXHISTO", "NAMERELEAS = 1 AND (ARCHIVED = 0 OR ARCHIVED IS NULL)"},
+        {"current", 0, "TARVEX", "NAMERELEAS = 0 AND WEEKENER = 0 AND FEDERAL = 0 AND OTHERCOUNTY = 0", false},
+        {"checked out", 0, "TARVEX", "NAMERELEAS = 1 AND CHECKEDIN = 0 AND WEEKENER = 0", true},
+        {"weekender", 1, "TARVEX", "WEEKENER = 1 AND NAMERELEAS = 0", false},
+        {"weekender on leave", 1, "TARVEX", "WEEKENER = 1 AND NAMERELEAS = 1", true},
+        {"sentenced", 0, "TARVEX", "NAMERELEAS = 0 AND InmateReleaseTime IS NOT NULL", false},
+        {"federal", 2, "TARVEX", "FEDERAL = 1 AND NAMERELEAS = 0", false},
+        {"other jurisdiction", 3, "TARVEX", "OTHERCOUNTY = 1 AND NAMERELEAS = 0", false},
+        {"released", 4, "TVXHISTO", "NAMERELEAS = 1 AND (ARCHIVED = 0 OR ARCHIVED IS NULL)", true},
+    };
+    // What leaving a record recomputes or could change, per booking.
+    const auto state = [this](const char *table, const QString &bookNo) {
+        QStringList values;
+        // The table comes from the test's own fixed texts.
+        for (const QVariant &v :
+             jail->rows(QStringLiteral("SELECT WEEKENER, InmateReleaseTime, JURISDICTIONCODE, INMATESTATUS, "
+                                       "CELLNO, CHECKEDIN, NAMERELEAS FROM %1 WHERE BOOKNO = :B")
+                            .arg(QLatin1String(table)),
+                        {{QStringLiteral("B"), bookNo}})
+                 .value(0))
+            values << v.toString();
+        return values.join(QLatin1Char('|'));
     };
     const std::initializer_list<Leave> roads{Leave::Cancel, Leave::Escape, Leave::CloseBox};
     for (const Kind &k : kinds) {
         const QString bookNo = firstBooking(k.table, k.condition);
         ASSERT_FALSE(bookNo.isEmpty()) << k.what;
+        const QString before = state(k.table, bookNo);
         for (Leave road : roads) {
             SCOPED_TRACE(std::string(k.what) + " left by road " + std::to_string(int(road)));
             frmTvxMainMenu->pgctrlInmates->setCurrentIndex(k.tab);
+            // The whole list, not the last day's bookings: the demo's spread over years.
+            frmTvxMainMenu->SetTimeWindowItem(kTimeWindowAll);
+            frmTvxMainMenu->MainMenuFilter();
             ASSERT_TRUE(dtmTarvex->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), bookNo));
             frmTvxMainMenu->UpdateActions();
-            ui::ScriptedResponder boxes; // any box fails the test
+            ui::ScriptedResponder boxes; // any other box fails the test
+            if (k.away)
+                boxes.expect(ui::BoxIcon::Information,
+                             QStringLiteral("Only users with appropriate security rights can make post release "
+                                            "changes."));
             bool closed = false;
             QString bookedBy, shownOfficer;
             ui::ModalDriver driver;
@@ -117,7 +143,9 @@ TEST_P(DemoBookingsTest, EveryKindOfDemoBookingOpensAndClosesUnchanged) {
             driver.verify();
             boxes.verify();
             EXPECT_TRUE(closed);
-            EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(boxes.shown().size(), k.away ? 1 : 0)
+                << boxes.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(state(k.table, bookNo), before) << "leaving changed the booking";
             EXPECT_FALSE(bookedBy.isEmpty());
             EXPECT_EQ(shownOfficer, bookedBy);
         }

@@ -233,8 +233,8 @@ private:
 
 } // namespace
 
-// While the add is asked, nothing under the list belongs to another inmate: before, the first
-// booking of the table filled the charges and the bond footer.
+// While the add is asked, the bond footer still totals the selected inmate, whose charges the
+// grid shows: before, it totalled the first booking of the table.
 TEST_P(NewBookingRoadTest, WhileTheAddIsAskedNoOtherInmatesBondsShow) {
     struct Case {
         const char *bookNo, *caseNo;
@@ -267,8 +267,9 @@ TEST_P(NewBookingRoadTest, WhileTheAddIsAskedNoOtherInmatesBondsShow) {
     FooterWhileAsked asked;
     frmTvxMainMenu->actNewBooking->trigger();
     ASSERT_EQ(asked.texts, QStringList{QStringLiteral("Add a new Tarvex Record?")});
-    EXPECT_EQ(asked.footerTexts, QStringList());
-    EXPECT_EQ(asked.chargeRows, 0);
+    // The selected inmate's charges and total stay under the list.
+    EXPECT_EQ(asked.footerTexts, QStringList{QStringLiteral("Cases Bond Total = $5,500.00")});
+    EXPECT_EQ(asked.chargeRows, 1);
     // Refused: the list keeps B2 selected, with its own total.
     EXPECT_EQ(dtmTarvex->qryTarvex_MainGrid->fieldByName(QStringLiteral("BOOKNO"))->asString().trimmed(),
               QStringLiteral("B2"));

@@ -6,6 +6,7 @@
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
+#include "recordview/fraTvxInmRecView.h"
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>

@@ -308,6 +308,14 @@ TEST_P(DemoDataTest, CasesNameWhatTheCaseEditorsListsHold) {
                             "WHERE E.NAME = T.BOOKBY AND E.PERNO = T.BOOKEDBYNO AND E.HIDE = 0)"},
         {"search officer", "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM EmpMast..EmpMast E "
                            "WHERE E.NAME = T.SEARCHBY AND E.PERNO = T.SEARCHEDBYNO AND E.HIDE = 0)"},
+        // What the record view recomputes when it closes is what the booking holds already.
+        {"weekender without an open part-time case",
+         "SELECT COUNT(*) FROM TARVEX T WHERE T.WEEKENER = 1 AND NOT EXISTS (SELECT 1 FROM TVXCASE C WHERE "
+         "C.BOOKNO = T.BOOKNO AND C.CasePartTimeFlag = 1 AND C.CaseCompleteFlag = 0 AND C.CaseStartTime = "
+         "T.BOOKTIMESTAMP)"},
+        {"release time other than the end of the sentence",
+         "SELECT COUNT(*) FROM TARVEX T WHERE T.InmateReleaseTime IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+         "TVXCASE C WHERE C.BOOKNO = T.BOOKNO AND C.CaseEndTime = T.InmateReleaseTime)"},
         {"first case without disposition",
          "SELECT COUNT(*) FROM TVXCASE C JOIN TARVEX T ON T.BOOKNO = C.BOOKNO WHERE C.CASEINT = 1 AND NOT "
          "EXISTS (SELECT 1 FROM TVXDISPO D WHERE D.BOOKNO = C.BOOKNO AND D.CASENO = C.CASENO)"},

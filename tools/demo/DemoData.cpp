@@ -932,6 +932,9 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                  {"BookNo", "MNINo", "StartDate", "StartTime", "EndDate", "EndTime",
                                   "JurisdictionCode", "Jurisdiction", "UniqueKey"});
     Rng periods(options.seed ^ 0x1D15C0ull);
+    // Current bookings whose cases carry what the record view recomputes on closing: a weekender's
+    // part-time case, and the end of a sentence the booking's release time comes from.
+    QList<QPair<QString, QDateTime>> partTime, sentenceEnds;
     QList<CheckOut> checkOuts;
     db::BatchInsert checkInWriter(jail, QStringLiteral("CheckInOut"),
                                   {"BookNo", "CheckInOutId", "CheckInTime", "CheckInReasonCode",
@@ -1374,6 +1377,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                               released ? timeOnly(b.released) : nullDate(), jur.first, jur.second,
                               periods.key()});
             if (current) {
+                if (weekender) partTime.append({b.bookNo, b.booked});
+                if (sentenced) sentenceEnds.append({b.bookNo, releaseDue});
                 currentWriter.add(row);
                 ++counts.current;
                 counts.checkedOut += out ? 1 : 0;
@@ -1414,6 +1419,13 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
         checkInWriter.finish();
         screeningWriter.finish();
         periodWriter.finish();
+        for (const auto &[bookNo, start] : partTime)
+            jail.execute(QStringLiteral("UPDATE TVXCASE SET CasePartTimeFlag = 1, CaseCompleteFlag = 0, "
+                                        "CaseStartTime = :START WHERE BOOKNO = :BOOKNO AND CASEINT = 1"),
+                         {{QStringLiteral("START"), start}, {QStringLiteral("BOOKNO"), bookNo}});
+        for (const auto &[bookNo, end] : sentenceEnds)
+            jail.execute(QStringLiteral("UPDATE TVXCASE SET CaseEndTime = :END WHERE BOOKNO = :BOOKNO"),
+                         {{QStringLiteral("END"), end}, {QStringLiteral("BOOKNO"), bookNo}});
 
         // The current bookings housed as the program houses them: counters, beds and the booking
         // rows' housing columns by the cell data module's own writes.
