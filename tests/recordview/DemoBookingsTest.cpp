@@ -26,7 +26,8 @@ protected:
         o.releasedBookings = 20;
         o.seed = 11;
         demo::generateDemoData(
-            {site->connectionString("JAIL"), site->connectionString("MNI"), site->connectionString("CFG")}, o);
+            {site->connectionString("JAIL"), site->connectionString("MNI"), site->connectionString("CFG")},
+            o);
         jail = site->open(QStringLiteral("JAIL"));
     }
     void TearDown() override {
@@ -73,7 +74,8 @@ TEST_P(DemoBookingsTest, EveryKindOfDemoBookingOpensAndClosesUnchanged) {
         bool away; // checked out or released: opening says that changes need the post-release right
     };
     const Kind kinds[] = {
-        {"current", 0, "TARVEX", "NAMERELEAS = 0 AND WEEKENER = 0 AND FEDERAL = 0 AND OTHERCOUNTY = 0", false},
+        {"current", 0, "TARVEX", "NAMERELEAS = 0 AND WEEKENER = 0 AND FEDERAL = 0 AND OTHERCOUNTY = 0",
+         false},
         {"checked out", 0, "TARVEX", "NAMERELEAS = 1 AND CHECKEDIN = 0 AND WEEKENER = 0", true},
         {"weekender", 1, "TARVEX", "WEEKENER = 1 AND NAMERELEAS = 0", false},
         {"weekender on leave", 1, "TARVEX", "WEEKENER = 1 AND NAMERELEAS = 1", true},
@@ -110,9 +112,10 @@ TEST_P(DemoBookingsTest, EveryKindOfDemoBookingOpensAndClosesUnchanged) {
             frmTvxMainMenu->UpdateActions();
             ui::ScriptedResponder boxes; // any other box fails the test
             if (k.away)
-                boxes.expect(ui::BoxIcon::Information,
-                             QStringLiteral("Only users with appropriate security rights can make post release "
-                                            "changes."));
+                boxes.expect(
+                    ui::BoxIcon::Information,
+                    QStringLiteral("Only users with appropriate security rights can make post release "
+                                   "changes."));
             bool closed = false;
             QString bookedBy, shownOfficer;
             ui::ModalDriver driver;
@@ -120,7 +123,8 @@ TEST_P(DemoBookingsTest, EveryKindOfDemoBookingOpensAndClosesUnchanged) {
                 auto *v = qobject_cast<TfrmTvxInmRecView *>(w.widget());
                 ASSERT_NE(v, nullptr);
                 // The officer lists hold the demo's officers: the booking officer shows.
-                bookedBy = dtmTarvex->xsJailTableInUse->fieldByName(QStringLiteral("BOOKBY"))->asString().trimmed();
+                bookedBy =
+                    dtmTarvex->xsJailTableInUse->fieldByName(QStringLiteral("BOOKBY"))->asString().trimmed();
                 shownOfficer = v->fraTvxInmRecView1->dlkpBookedBy->currentText().trimmed();
                 EXPECT_FALSE(v->fraTvxInmRecView1->edtJurisdiction->text().trimmed().isEmpty());
                 switch (road) {
@@ -151,11 +155,12 @@ TEST_P(DemoBookingsTest, EveryKindOfDemoBookingOpensAndClosesUnchanged) {
         }
     }
     // Nothing was changed: no billing period was started or ended by leaving.
-    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM JurisdictionHistory WHERE StartDate IS NULL OR "
-                                          "BookNo NOT IN (SELECT BOOKNO FROM TARVEX UNION SELECT BOOKNO FROM "
-                                          "TVXHISTO)"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        jail->scalar(QStringLiteral("SELECT COUNT(*) FROM JurisdictionHistory WHERE StartDate IS NULL OR "
+                                    "BookNo NOT IN (SELECT BOOKNO FROM TARVEX UNION SELECT BOOKNO FROM "
+                                    "TVXHISTO)"))
+            .toInt(),
+        0);
     EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM JurisdictionHistory")).toInt(), 60);
 }
 

@@ -6,9 +6,9 @@
 #include "RecordViewFixture.h"
 #include "booking/dtmJailMNI.h"
 #include "foundation/data/TransLog.h"
-#include "platform/db/Formats.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraTvxSearch.h"
+#include "platform/db/Formats.h"
 #include "platform/ui/GridFooter.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QFile>

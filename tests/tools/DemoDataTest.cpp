@@ -304,8 +304,9 @@ TEST_P(DemoDataTest, CasesNameWhatTheCaseEditorsListsHold) {
         {"released booking without one closed billing period",
          "SELECT COUNT(*) FROM TVXHISTO T WHERE (SELECT COUNT(*) FROM JurisdictionHistory H WHERE H.BookNo = "
          "T.BOOKNO AND H.EndDate = T.RELDATE AND H.JurisdictionCode = T.JURISDICTIONCODE) <> 1"},
-        {"booking officer", "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM EmpMast..EmpMast E "
-                            "WHERE E.NAME = T.BOOKBY AND E.PERNO = T.BOOKEDBYNO AND E.HIDE = 0)"},
+        {"booking officer",
+         "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM EmpMast..EmpMast E "
+         "WHERE E.NAME = T.BOOKBY AND E.PERNO = T.BOOKEDBYNO AND E.HIDE = 0)"},
         {"search officer", "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM EmpMast..EmpMast E "
                            "WHERE E.NAME = T.SEARCHBY AND E.PERNO = T.SEARCHEDBYNO AND E.HIDE = 0)"},
         // What the record view recomputes when it closes is what the booking holds already.
@@ -324,7 +325,8 @@ TEST_P(DemoDataTest, CasesNameWhatTheCaseEditorsListsHold) {
         EXPECT_EQ(count(*jail, QLatin1String(s.sql)), 0) << s.what;
     EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM TVXDISPO"), 0);
     // Federal inmates are held for the marshals, the others of no other county for the site.
-    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE FEDERAL = 1 AND JURISDICTIONCODE <> 'USMS'"), 0);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE FEDERAL = 1 AND JURISDICTIONCODE <> 'USMS'"),
+              0);
     EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE FEDERAL = 0 AND OTHERCOUNTY = 0 AND "
                            "JURISDICTIONCODE = 'WCSO'"),
               0);

@@ -7,13 +7,13 @@
 #include "support/QtPrint.h"
 #include "support/TestSite.h"
 #include <QDesktopServices>
-#include <QUrl>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using db::Backend;

@@ -1242,9 +1242,10 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
             const bool weekender = b.kind == Kind::Weekender, federal = b.kind == Kind::Federal,
                        other = b.kind == Kind::OtherJurisdiction;
             const auto &otherJur = r.pickOf(kJurisdictions);
-            const QPair<QString, QString> jur = other     ? otherJur
-                                                : federal ? kFederalJurisdiction
-                                                          : QPair<QString, QString>(agency, agencyName.left(60));
+            const QPair<QString, QString> jur = other ? otherJur
+                                                : federal
+                                                    ? kFederalJurisdiction
+                                                    : QPair<QString, QString>(agency, agencyName.left(60));
             const bool sentenced = weekender || (!federal && r.chance(0.35));
             const int sentDays = sentenced ? (weekender ? r.range(4, 30) : r.range(10, 365)) : 0;
             const QPair<QString, QString> &status = federal     ? federalStatus
