@@ -1,9 +1,9 @@
 #include "QtPrint.h"
+#include "DesktopFileCatcher.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/forms/KvxHtmlHelp.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/desktop/OpenFile.h"
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,16 +12,6 @@
 
 namespace {
 
-// The files the desktop is asked to open.
-class FileCatcher : public QObject {
-    Q_OBJECT
-public:
-    FileCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~FileCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
-    QStringList opened;
-public slots:
-    void open(const QUrl &url) { opened << url.toLocalFile(); }
-};
 
 QByteArray pattern(qsizetype size) {
     QByteArray b(size, '\0');
@@ -62,7 +52,7 @@ protected:
     QTemporaryDir tmp;
     QString source, copies;
     TKvxHtmlHelp help;
-    FileCatcher desktop;
+    tvxtest::DesktopFileCatcher desktop;
 };
 
 } // namespace
@@ -260,4 +250,3 @@ TEST(UserTempFolder, IsPrivateToTheUser) {
               QFileDevice::Permissions());
 }
 
-#include "HtmlHelpTest.moc"

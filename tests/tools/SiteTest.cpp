@@ -1,4 +1,5 @@
 #include "SiteBuilder.h"
+#include "support/DesktopFileCatcher.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/forms/KvxHtmlHelp.h"
 #include "harness/ScriptedResponder.h"
@@ -6,14 +7,12 @@
 #include "platform/db/Schema.h"
 #include "support/QtPrint.h"
 #include "support/TestSite.h"
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 using db::Backend;
@@ -276,16 +275,6 @@ TEST(SiteCommand, CreateThenUpgradeOnSqlite) {
     EXPECT_TRUE(out.contains("up to date")) << s(out);
 }
 
-// The files the desktop is asked to open.
-class FileCatcher : public QObject {
-    Q_OBJECT
-public:
-    FileCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~FileCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
-    QStringList opened;
-public slots:
-    void open(const QUrl &url) { opened << url.toLocalFile(); }
-};
 
 // Help on a new site opens the program's own pages from the configured help folder; an upgrade
 // puts back a page that was changed or removed.
@@ -301,7 +290,7 @@ TEST(SiteCommand, ASiteHasTheProgramsHelpWhereHelpLooksForIt) {
     const QByteArray shipped = readAll(page);
     EXPECT_TRUE(shipped.contains("<h2 id=\"colours\">Colours of the inmate list</h2>")) << s(page);
 
-    FileCatcher desktop;
+    tvxtest::DesktopFileCatcher desktop;
     ui::ScriptedResponder boxes; // any box fails the test
     InitializeHtmlHelp();
     // The folder as the site configures it, without a closing separator.
@@ -325,4 +314,3 @@ TEST(SiteCommand, ASiteHasTheProgramsHelpWhereHelpLooksForIt) {
 
 } // namespace
 
-#include "SiteTest.moc"
