@@ -131,7 +131,7 @@ TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
                               {"Available", "Status", 70},
                               {"BedNo", "Bed No", 50},
                               {"BedDesc", "Bed Description", 90},
-                              {"BOOKNO", "Book No", 125},
+                              {"BOOKNO", "Book No", 145},
                               {"LNAME", "Last Name", 90},
                               {"FNAME", "First Name", 90},
                               {"MNAME", "Middle Name", 80},
