@@ -79,15 +79,22 @@ TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
                                  QStringLiteral("SELECT DORMCODE, DORMDESC FROM CFGDORMS WHERE FACILITYID = "
                                                 ":FACILITYID ORDER BY DORMCODE"));
     QryCfgCell = NewModuleQuery(this, "QryCfgCell", dbJail, CellListSql());
+    // The booking columns name the inmate the bed is reserved for, else the one who sleeps in it.
     qryCfgBed = NewModuleQuery(
         this, "qryCfgBed", dbJail,
         QStringLiteral(
             "SELECT B.CellKey, B.CellNo, B.BedNo, B.BedDesc, B.Available, B.UniqueKey, B.ReserveBookFKey, "
-            "B.ReserveMoveFKey, B.ReservedByFKey, B.ReserveDateTime, T.BOOKNO, T.FNAME, T.MNAME, T.LNAME, "
+            "B.ReserveMoveFKey, B.ReservedByFKey, B.ReserveDateTime, "
+            "CASE WHEN T.UNIQUEKEY IS NULL THEN O.BOOKNO ELSE T.BOOKNO END AS BOOKNO, "
+            "CASE WHEN T.UNIQUEKEY IS NULL THEN O.FNAME ELSE T.FNAME END AS FNAME, "
+            "CASE WHEN T.UNIQUEKEY IS NULL THEN O.MNAME ELSE T.MNAME END AS MNAME, "
+            "CASE WHEN T.UNIQUEKEY IS NULL THEN O.LNAME ELSE T.LNAME END AS LNAME, "
             "CASE WHEN E.UniqueKey IS NULL THEN '' ELSE COALESCE(TRIM(E.LNAME), '') || ' ' || "
             "COALESCE(TRIM(E.FNAME), '') || ' ' || COALESCE(TRIM(E.MNAME), '') END AS ReservedBy, "
             "CASE WHEN B.ReserveBookFKey IS NULL OR B.ReserveBookFKey = '' THEN 'No' ELSE 'Yes' END AS "
             "ReservedStatus FROM CfgBed B LEFT JOIN TARVEX T ON T.UNIQUEKEY = B.ReserveBookFKey LEFT JOIN "
+            "TARVEX O ON B.Available = 0 AND O.NAMERELEAS = 0 AND O.CELLKEY = B.CellKey AND O.BED = "
+            "CAST(B.BedNo AS VARCHAR(15)) LEFT JOIN "
             "EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) ON E.UniqueKey = B.ReservedByFKey WHERE "
             "B.CellKey = :CELLKEY ORDER BY B.BedDesc"));
     for (TKvxMSQuery *q : {qryCfgDorms, QryCfgCell, qryCfgBed})
@@ -124,7 +131,7 @@ TfrmTvxCellAssigment::TfrmTvxCellAssigment(QWidget *parent) : QDialog(parent) {
                               {"Available", "Status", 70},
                               {"BedNo", "Bed No", 50},
                               {"BedDesc", "Bed Description", 90},
-                              {"BOOKNO", "Book No", 125},
+                              {"BOOKNO", "Book No", 145},
                               {"LNAME", "Last Name", 90},
                               {"FNAME", "First Name", 90},
                               {"MNAME", "Middle Name", 80},

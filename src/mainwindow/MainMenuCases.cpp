@@ -65,7 +65,9 @@ void TfrmTvxMainMenu::dgrCurrentCasesAndChargesUpdateFooter() {
     ui::GridFooter *footer = dgrCurrentCasesAndChargesFooter;
     if (!t || !footer) return;
     auto *model = qobject_cast<ui::DataSetModel *>(dgrCurrentCasesAndCharges->model());
-    db::DataSet *row = t->xsJailTableInUse;
+    // The totals of the booking whose charges the grid shows: the list's selected one, also while
+    // a booking is being added or opened.
+    db::DataSet *row = t->qryTarvex_MainGrid;
     footer->clearTexts();
     footer->setColour(QColor());
     if (!row || !row->isActive() || row->isEmpty()) return;

@@ -110,7 +110,9 @@ bool TfrmTvxMainMenu::FormCreate(const QStringList &args) {
         FDynamicMenus.clear();
 
         xsQueryTarvexOriginalSQLStatement = dtmTarvex->tblTarvex->sql();
-        xsQueryTarvexToAdd = QStringLiteral("SELECT TOP 1 * FROM TARVEX");
+        // The add needs the booking columns, not a booking: a row of another inmate would fill the
+        // charges and bond footer under the list while the add is asked, and name the add's log row.
+        xsQueryTarvexToAdd = QStringLiteral("SELECT * FROM TARVEX WHERE 1 = 0");
         dtmTarvex->xsJailTableInUse = dtmTarvex->qryTarvex_MainGrid;
         dtmTarvex->xsJailDataSourceInUse = dtmTarvex->dtsqryTarvex_MainGrid;
         xbStationLock = false;
@@ -1043,7 +1045,10 @@ void TfrmTvxMainMenu::actNewBookingExecute() {
                                QString(), QStringLiteral("Add Booking Record"), QStringLiteral("TARVEX"),
                                etAdd);
         bookingWindows().AddInmateRecord();
+        // The list reads the stored booking, selects it and counts it.
+        if (t->qryTarvex_MainGrid->isActive()) ReopenKeepPosition(t->qryTarvex_MainGrid);
         t->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), t->xsTvxNO);
+        fraTvxSearch->UpdateResultCountDisplay(false);
         showProgress(this, QStringLiteral("Please wait. Interrupting this process may cause errors."), 5, 1);
         progressStep();
         SetTableTobeUse(tab, QStringLiteral("OUT"));

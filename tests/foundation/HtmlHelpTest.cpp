@@ -1,9 +1,9 @@
 #include "QtPrint.h"
+#include "DesktopFileCatcher.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/forms/KvxHtmlHelp.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/desktop/OpenFile.h"
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,16 +12,6 @@
 
 namespace {
 
-// The files the desktop is asked to open.
-class FileCatcher : public QObject {
-    Q_OBJECT
-public:
-    FileCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~FileCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
-    QStringList opened;
-public slots:
-    void open(const QUrl &url) { opened << url.toLocalFile(); }
-};
 
 QByteArray pattern(qsizetype size) {
     QByteArray b(size, '\0');
@@ -62,7 +52,7 @@ protected:
     QTemporaryDir tmp;
     QString source, copies;
     TKvxHtmlHelp help;
-    FileCatcher desktop;
+    tvxtest::DesktopFileCatcher desktop;
 };
 
 } // namespace
@@ -112,13 +102,33 @@ TEST_F(HtmlHelpTest, LocalFilesAndOtherTypesOpenWhereTheyAre) {
     EXPECT_TRUE(help.slTempFiles.isEmpty());
 }
 
-TEST_F(HtmlHelpTest, AMissingHelpFileIsReported) {
+TEST_F(HtmlHelpTest, AMissingHelpFileIsReportedByItsNameAlone) {
     ui::ScriptedResponder boxes;
     const QString missing = tmp.filePath("share/help/None's.chm");
-    boxes.expect(ui::BoxIcon::Error, "Help file '" + tmp.filePath("share/help/None''s.chm") + "' not found.");
+    boxes.expect(ui::BoxIcon::Error, "Help file 'None''s.chm' not found.");
     help.OpenHTMLHelpFile(nullptr, missing, HH_DISPLAY_TOC, 0);
     boxes.verify();
     EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+// A site without the compiled help file has the help pages of the same name; the compiled file wins
+// where both are.
+TEST_F(HtmlHelpTest, HelpPagesOfTheSameNameStandInForAMissingCompiledFile) {
+    const QString pages = tmp.filePath("share/help/Ostrivo_Booking.html");
+    writeBytes(pages, "<html></html>");
+    help.OpenHTMLHelpFile(nullptr, source, HH_DISPLAY_TOC, 0);
+    QFile::remove(source);
+    help.OpenHTMLHelpFile(nullptr, source, HH_DISPLAY_TOC, 0);
+    const QString other = tmp.filePath("share/help/Other.chm");
+    writeBytes(tmp.filePath("share/help/Other.htm"), "<html></html>");
+    help.OpenHTMLHelpFile(nullptr, other, HH_DISPLAY_TOC, 0);
+    EXPECT_EQ(desktop.opened, (QStringList{source, pages, tmp.filePath("share/help/Other.htm")}));
+    // Pages stand in for compiled help only.
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Error, "Help file 'Ostrivo_Booking.pdf' not found.");
+    help.OpenHTMLHelpFile(nullptr, tmp.filePath("share/help/Ostrivo_Booking.pdf"), HH_DISPLAY_TOC, 0);
+    boxes.verify();
+    EXPECT_TRUE(copiesMade().isEmpty());
 }
 
 TEST_F(HtmlHelpTest, TheEndOfTheProgramDeletesTheCopies) {
@@ -240,4 +250,3 @@ TEST(UserTempFolder, IsPrivateToTheUser) {
               QFileDevice::Permissions());
 }
 
-#include "HtmlHelpTest.moc"

@@ -187,8 +187,12 @@ TEST(JailLib, ShowHelpContents) {
     SetHelpContentsHandler([&](const QString &f) { opened << f; });
     ShowHelpContents("", "Ostrivo_Booking.chm");
     ShowHelpContents("/srv/help/", "Ostrivo_Booking.chm");
+    // A folder configured without its closing separator gets one.
+    ShowHelpContents("/srv/site/Help", "Ostrivo_Booking.chm");
+    ShowHelpContents("\\\\server\\help\\", "Ostrivo_Booking.chm");
     SetHelpContentsHandler({});
-    EXPECT_EQ(opened, QStringList({"/srv/help/Ostrivo_Booking.chm"}));
+    EXPECT_EQ(opened, QStringList({"/srv/help/Ostrivo_Booking.chm", "/srv/site/Help/Ostrivo_Booking.chm",
+                                   "\\\\server\\help\\Ostrivo_Booking.chm"}));
 }
 
 TEST(JailLib, GetShellOpenCommandReadsTheDesktopsAssociations) {

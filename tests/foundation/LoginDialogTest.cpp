@@ -1,5 +1,5 @@
 // Signing in through the real dialogs, headless: the modal driver types into the windows and the
-// scripted responder answers the message boxes and the timed notice.
+// scripted responder answers the message boxes.
 #include "SignInFixture.h"
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
@@ -7,7 +7,6 @@
 #include "harness/ScriptedResponder.h"
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,7 +75,7 @@ TEST_P(LoginDialogTest, SignsInThroughTheDialog) {
         ua->scalar("SELECT LogoutStamp FROM LoginHistory WHERE LoginSessionKey = :K", {{"K", key}}).isNull());
 }
 
-TEST_P(LoginDialogTest, AWrongPasswordShowsTheTimedNoticeThenTheDialogAgain) {
+TEST_P(LoginDialogTest, AWrongPasswordShowsAMessageThatWaitsForTheOfficerThenTheDialogAgain) {
     TdtmAccess &m = module();
     boxes.expect(kInvalid);
     boxes.expect(kInvalid);
@@ -94,18 +93,15 @@ TEST_P(LoginDialogTest, AWrongPasswordShowsTheTimedNoticeThenTheDialogAgain) {
         typeLogin(w, "JDOE", kPassword);
         w.key(Qt::Key_Escape, Qt::NoModifier, "edtPassword");
     });
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_EQ(m.Login("Jail Management", true), "");
-    // Held for their seconds, the two notices alone would take 10 s; the sign-ins themselves take a
-    // few hundred milliseconds, more on a loaded machine.
-    EXPECT_LT(timer.elapsed(), 9500) << "the notices must not hold the test for their seconds";
     driver.verify();
     ASSERT_EQ(boxes.shown().size(), 2);
     for (const auto &r : boxes.shown()) {
-        EXPECT_EQ(r.box.type, ui::Box::Type::Notice);
+        // A box with a button, not a notice that closes by itself before the officer has read it.
+        EXPECT_EQ(r.box.type, ui::Box::Type::Message);
         EXPECT_EQ(r.box.caption, "Invalid Login Attempt");
-        EXPECT_EQ(r.box.seconds, 5);
+        EXPECT_EQ(r.box.buttons, QList<int>{ui::Ok});
+        EXPECT_EQ(r.box.seconds, 0);
     }
     EXPECT_EQ(m.UserName(), "");
     EXPECT_EQ(m.LoginSessionKey(), "");

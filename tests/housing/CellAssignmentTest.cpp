@@ -2,6 +2,8 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "harness/ScriptedResponder.h"
 #include "housing/frmTvxCellAssigment.h"
+#include <QAbstractItemModel>
+#include <QTableView>
 
 using namespace housingtest;
 
@@ -151,6 +153,43 @@ TEST_P(CellAssignmentTest, AnAssignmentPassesTheRulesAndMovesTheInmate) {
     EXPECT_EQ(onCell(c103), 1);
     EXPECT_EQ(booking("B2", "CELLKEY").toInt(), c103);
     EXPECT_EQ(moves("B1").last(), QStringLiteral("Reserve Cell - D1-P-103*1|0|1"));
+}
+
+// A bed in use names the inmate in it; a reserved bed the inmate it is kept for; a bed marked in
+// use with nobody in it and a free bed name nobody.
+TEST_P(CellAssignmentTest, TheBedListNamesWhoIsInTheBedOrWhomItIsKeptFor) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    housePeople();
+    dtmCell->MoveInmateToCell(QStringLiteral("B2"), c101, bed(c101, 2));
+    jail->execute(QStringLiteral("UPDATE TARVEX SET MNAME = 'Q' WHERE BOOKNO = 'B2'"));
+    // A released booking that still names the bed is not in it.
+    jail->execute(QStringLiteral("INSERT INTO TARVEX (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, NAMERELEAS, "
+                                 "CELLKEY, BED) VALUES ('OLD', 'KOLD', 'MOLD', 'GONE', 'OLD', 1, :C, :B)"),
+                  {{QStringLiteral("C"), c103}, {QStringLiteral("B"), QString::number(bed(c103, 1))}});
+    dtmTarvex->xsTvxNO = QStringLiteral("B2");
+    QStringList shown;
+    ui::ModalDriver driver;
+    driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
+        auto *d = qobject_cast<TfrmTvxCellAssigment *>(w.widget());
+        ASSERT_NE(d, nullptr);
+        auto *grid = w.find<QTableView>("grdBeds");
+        for (const char *cell : {"101", "103", "104"}) {
+            ASSERT_TRUE(d->QryCfgCell->locate(QStringLiteral("CELLNO"), QLatin1String(cell)));
+            QAbstractItemModel *m = grid->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList line{QLatin1String(cell)};
+                for (int c = 0; c < 8; ++c) // Reserved .. Middle Name
+                    if (c != 2) line << m->index(r, c).data().toString().trimmed();
+                shown << line.join(QLatin1Char('|'));
+            }
+        }
+        w.click("btnClose");
+    });
+    EXPECT_FALSE(ViewCellAssignmentForAssign());
+    driver.verify();
+    EXPECT_EQ(shown, (QStringList{"101|No|In Use|1|B1|DOE|B1|", "101|No|In Use|2|B2|DOE|B2|Q",
+                                  "103|No|In Use|1|B3|DOE|B3|", "104|No|In Use|1||||",
+                                  "104|Yes|Available|2|B3|DOE|B3|"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CellAssignmentTest, ::testing::ValuesIn(tvxtest::backends()),

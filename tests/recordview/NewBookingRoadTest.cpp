@@ -6,7 +6,10 @@
 #include "RecordViewFixture.h"
 #include "booking/dtmJailMNI.h"
 #include "foundation/data/TransLog.h"
+#include "mainwindow/fraInmGrid.h"
+#include "mainwindow/fraTvxSearch.h"
 #include "platform/db/Formats.h"
+#include "platform/ui/GridFooter.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QFile>
 #include <QLabel>
@@ -160,6 +163,7 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
         w.click(QStringLiteral("btnOK"));
     });
     driver.then("frmMNILookup", [](ui::ModalWindow &w) { w.click(QStringLiteral("btnSelect")); });
+    const int listedBefore = dtmTarvex->qryTarvex_MainGrid->recordCount();
     frmTvxMainMenu->actNewBooking->trigger();
     driver.verify();
     boxes.verify();
@@ -190,10 +194,91 @@ TEST_P(NewBookingRoadTest, AnOfficerBooksANewPersonEndToEnd) {
     EXPECT_TRUE(sent[0].startsWith(korvid + '\t' + korvid + QStringLiteral("\tNEWMAN\tALFRED")))
         << sent[0].toStdString();
     EXPECT_TRUE(sent[0].endsWith(QStringLiteral("\t0")));
-    // Back in the main window: the new booking is selected on the first tab.
+    // Back in the main window: the new booking is in the list, selected on the first tab, and
+    // counted.
     EXPECT_EQ(frmTvxMainMenu->pgctrlInmates->currentIndex(), 0);
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    EXPECT_EQ(list->fieldByName(QStringLiteral("BOOKNO"))->asString().trimmed(), bookNo);
+    const int rows = list->recordCount();
+    EXPECT_EQ(rows, listedBefore + 1);
+    QTableView *grid = frmTvxMainMenu->fraInmGrid->wwdbgrdInmates;
+    ASSERT_EQ(grid->model()->rowCount(), rows);
+    ASSERT_TRUE(grid->currentIndex().isValid());
+    EXPECT_EQ(grid->currentIndex().row(), list->recNo());
+    EXPECT_EQ(frmTvxMainMenu->fraTvxSearch->lblResultCount->text(), QString::number(rows));
+}
+
+namespace {
+
+// Answers the add's question No, noting what the bond footer and the charges under the list show
+// while it is asked.
+class FooterWhileAsked : public ui::Responder {
+public:
+    FooterWhileAsked() : m_previous(ui::setResponder(this)) {}
+    ~FooterWhileAsked() override { ui::setResponder(m_previous); }
+    ui::Answer respond(const ui::Box &box) override {
+        texts << box.text;
+        ui::GridFooter *footer = frmTvxMainMenu->dgrCurrentCasesAndChargesFooter;
+        for (int c = 0; c < frmTvxMainMenu->dgrCurrentCasesAndCharges->model()->columnCount(); ++c)
+            if (!footer->text(c).isEmpty()) footerTexts << footer->text(c);
+        chargeRows = frmTvxMainMenu->dgrCurrentCasesAndCharges->model()->rowCount();
+        return {ui::No, {}};
+    }
+    QStringList texts, footerTexts;
+    int chargeRows = -1;
+
+private:
+    ui::Responder *m_previous;
+};
+
+} // namespace
+
+// While the add is asked, the bond footer still totals the selected inmate, whose charges the
+// grid shows: before, it totalled the first booking of the table.
+TEST_P(NewBookingRoadTest, WhileTheAddIsAskedNoOtherInmatesBondsShow) {
+    struct Case {
+        const char *bookNo, *caseNo;
+        int bond;
+    };
+    for (const Case &c : {Case{"B1", "CASE0001", 113800}, Case{"B2", "CASE0001", 5500}}) {
+        const db::Params p{{QStringLiteral("B"), QLatin1String(c.bookNo)},
+                           {QStringLiteral("K"), QStringLiteral("M") + QLatin1String(c.bookNo)},
+                           {QStringLiteral("C"), QLatin1String(c.caseNo)},
+                           {QStringLiteral("A"), c.bond},
+                           {QStringLiteral("U"), NewUniqueKey()},
+                           {QStringLiteral("V"), NewUniqueKey()}};
+        jail->execute(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, CANCEL, "
+                                     "SEAL, BONDJUD, BONDJUDGEAMOUNT, BONDAMOUNT, UNIQUEKEY) VALUES (:B, :C, "
+                                     "1, :K, 1, 0, 0, 1, :A, :A, :U)"),
+                      p);
+        jail->execute(QStringLiteral("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, "
+                                     "FSDESC, UNIQUEKEY) VALUES (:B, :C, 'CHRG0001', 1, :K, 'THEFT', :V)"),
+                      p);
+    }
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B2"));
+    frmTvxMainMenu->dgrCurrentCasesAndChargesUpdateFooter();
+    ui::GridFooter *footer = frmTvxMainMenu->dgrCurrentCasesAndChargesFooter;
+    QStringList before;
+    for (int c = 0; c < frmTvxMainMenu->dgrCurrentCasesAndCharges->model()->columnCount(); ++c)
+        if (!footer->text(c).isEmpty()) before << footer->text(c);
+    ASSERT_EQ(before, QStringList{QStringLiteral("Cases Bond Total = $5,500.00")});
+
+    FooterWhileAsked asked;
+    frmTvxMainMenu->actNewBooking->trigger();
+    ASSERT_EQ(asked.texts, QStringList{QStringLiteral("Add a new Tarvex Record?")});
+    // The selected inmate's charges and total stay under the list.
+    EXPECT_EQ(asked.footerTexts, QStringList{QStringLiteral("Cases Bond Total = $5,500.00")});
+    EXPECT_EQ(asked.chargeRows, 1);
+    // Refused: the list keeps B2 selected, with its own total.
     EXPECT_EQ(dtmTarvex->qryTarvex_MainGrid->fieldByName(QStringLiteral("BOOKNO"))->asString().trimmed(),
-              bookNo);
+              QStringLiteral("B2"));
+    // The add's log row names no other inmate's booking.
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COALESCE(KEY1, '') FROM JailTransLog WHERE NOTE2 = 'Add "
+                                          "Booking Record'"))
+                  .toString()
+                  .trimmed(),
+              QString());
 }
 
 // Each way the add stops short: the booking stays personless and in insert mode, so the add can be

@@ -1,11 +1,12 @@
 // The booking module's property release operations: the receiver chosen from the name index and
 // written into a record or an item, the release of a record's items, and the storage places of a
 // record's items and of its location.
-#include "RecordViewFixture.h"
 #include "NameIndexRows.h"
+#include "RecordViewFixture.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
+#include "recordview/fraTvxInmRecView.h"
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>

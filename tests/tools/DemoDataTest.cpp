@@ -268,7 +268,7 @@ TEST_P(DemoDataTest, FillsEveryKindOfBookingWithCasesChargesAndHousing) {
 
 // The case editor's lists hold what the demo cases name: officers are employees, arresting
 // agencies are agencies of the site, and every current booking's first case has a disposition by
-// an employee.
+// an employee; bookings name their jurisdiction and officers from the site's lists too.
 TEST_P(DemoDataTest, CasesNameWhatTheCaseEditorsListsHold) {
     tvxtest::TestSite site(GetParam());
     demo::generateDemoData(databasesOf(site), small(5));
@@ -286,6 +286,37 @@ TEST_P(DemoDataTest, CasesNameWhatTheCaseEditorsListsHold) {
                    "A.ORG_ABBREV = C.AGENCY AND UPPER(A.ORG) = UPPER(C.AGENCYNAME))"},
         {"disposition officer", "SELECT COUNT(*) FROM TVXDISPO D WHERE NOT EXISTS (SELECT 1 FROM "
                                 "EmpMast..EmpMast E WHERE E.NAME = D.ENTRYBYOFF AND E.PERNO = D.OFFICERNO)"},
+        // The record view requires a jurisdiction and a status: every booking has them, the
+        // jurisdiction an agency of the site, held for since booking (closed at release).
+        {"booking without jurisdiction or status",
+         "SELECT COUNT(*) FROM TARVEX WHERE COALESCE(JURISDICTION, '') = '' OR COALESCE(INMATESTATUS, '') = "
+         "'' OR COALESCE(INMATESTATUSDESC, '') = ''"},
+        {"released booking without jurisdiction or status",
+         "SELECT COUNT(*) FROM TVXHISTO WHERE COALESCE(JURISDICTION, '') = '' OR COALESCE(INMATESTATUS, '') "
+         "= ''"},
+        {"jurisdiction not an agency",
+         "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM Cfg..CFGAGNCY A WHERE A.ORG_ABBREV = "
+         "T.JURISDICTIONCODE AND UPPER(A.ORG) = UPPER(T.JURISDICTION))"},
+        {"current booking without one open billing period",
+         "SELECT COUNT(*) FROM TARVEX T WHERE (SELECT COUNT(*) FROM JurisdictionHistory H WHERE H.BookNo = "
+         "T.BOOKNO AND H.EndDate IS NULL AND H.JurisdictionCode = T.JURISDICTIONCODE AND H.StartDate = "
+         "T.BOOKDATE) <> 1"},
+        {"released booking without one closed billing period",
+         "SELECT COUNT(*) FROM TVXHISTO T WHERE (SELECT COUNT(*) FROM JurisdictionHistory H WHERE H.BookNo = "
+         "T.BOOKNO AND H.EndDate = T.RELDATE AND H.JurisdictionCode = T.JURISDICTIONCODE) <> 1"},
+        {"booking officer",
+         "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM EmpMast..EmpMast E "
+         "WHERE E.NAME = T.BOOKBY AND E.PERNO = T.BOOKEDBYNO AND E.HIDE = 0)"},
+        {"search officer", "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM EmpMast..EmpMast E "
+                           "WHERE E.NAME = T.SEARCHBY AND E.PERNO = T.SEARCHEDBYNO AND E.HIDE = 0)"},
+        // What the record view recomputes when it closes is what the booking holds already.
+        {"weekender without an open part-time case",
+         "SELECT COUNT(*) FROM TARVEX T WHERE T.WEEKENER = 1 AND NOT EXISTS (SELECT 1 FROM TVXCASE C WHERE "
+         "C.BOOKNO = T.BOOKNO AND C.CasePartTimeFlag = 1 AND C.CaseCompleteFlag = 0 AND C.CaseStartTime = "
+         "T.BOOKTIMESTAMP)"},
+        {"release time other than the end of the sentence",
+         "SELECT COUNT(*) FROM TARVEX T WHERE T.InmateReleaseTime IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+         "TVXCASE C WHERE C.BOOKNO = T.BOOKNO AND C.CaseEndTime = T.InmateReleaseTime)"},
         {"first case without disposition",
          "SELECT COUNT(*) FROM TVXCASE C JOIN TARVEX T ON T.BOOKNO = C.BOOKNO WHERE C.CASEINT = 1 AND NOT "
          "EXISTS (SELECT 1 FROM TVXDISPO D WHERE D.BOOKNO = C.BOOKNO AND D.CASENO = C.CASENO)"},
@@ -293,6 +324,12 @@ TEST_P(DemoDataTest, CasesNameWhatTheCaseEditorsListsHold) {
     for (const auto &s : strays)
         EXPECT_EQ(count(*jail, QLatin1String(s.sql)), 0) << s.what;
     EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM TVXDISPO"), 0);
+    // Federal inmates are held for the marshals, the others of no other county for the site.
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE FEDERAL = 1 AND JURISDICTIONCODE <> 'USMS'"),
+              0);
+    EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE FEDERAL = 0 AND OTHERCOUNTY = 0 AND "
+                           "JURISDICTIONCODE = 'WCSO'"),
+              0);
 }
 
 TEST_P(DemoDataTest, NumbersContinueWhereTheGeneratedOnesEnd) {

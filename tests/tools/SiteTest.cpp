@@ -1,4 +1,8 @@
 #include "SiteBuilder.h"
+#include "support/DesktopFileCatcher.h"
+#include "foundation/data/JailLib.h"
+#include "foundation/forms/KvxHtmlHelp.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
 #include "support/QtPrint.h"
@@ -271,4 +275,42 @@ TEST(SiteCommand, CreateThenUpgradeOnSqlite) {
     EXPECT_TRUE(out.contains("up to date")) << s(out);
 }
 
+
+// Help on a new site opens the program's own pages from the configured help folder; an upgrade
+// puts back a page that was changed or removed.
+TEST(SiteCommand, ASiteHasTheProgramsHelpWhereHelpLooksForIt) {
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/site";
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    ASSERT_EQ(site::runCommand({"create", "--site", dir}, o, e), 0) << s(err);
+    const QString helpPath = iniEntries(site::iniPath(dir)).value("Paths/HelpPath");
+    ASSERT_FALSE(helpPath.isEmpty());
+    const QString page = helpPath + "/Ostrivo_Booking.html";
+    const QByteArray shipped = readAll(page);
+    EXPECT_TRUE(shipped.contains("<h2 id=\"colours\">Colours of the inmate list</h2>")) << s(page);
+
+    tvxtest::DesktopFileCatcher desktop;
+    ui::ScriptedResponder boxes; // any box fails the test
+    InitializeHtmlHelp();
+    // The folder as the site configures it, without a closing separator.
+    ShowHelpContents(helpPath, "Ostrivo_Booking.chm");
+    FinalizeHtmlHelp();
+    boxes.verify();
+    EXPECT_EQ(desktop.opened, QStringList{page});
+
+    QFile::remove(page);
+    ASSERT_EQ(site::runCommand({"upgrade", "--site", dir}, o, e), 0) << s(err);
+    EXPECT_EQ(readAll(page), shipped);
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old pages");
+    }
+    ASSERT_EQ(site::runCommand({"upgrade", "--site", dir}, o, e), 0) << s(err);
+    EXPECT_EQ(readAll(page), shipped);
+    SetApplicationHelpFile(QString());
+}
+
 } // namespace
+

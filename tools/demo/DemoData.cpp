@@ -109,11 +109,14 @@ const QList<QPair<QString, QString>> kArrestAgencies{{"WCSO", "WESTBROOK COUNTY 
                                                      {"MPD", "MILLBURY POLICE DEPT"},
                                                      {"SHP", "STATE HIGHWAY PATROL"},
                                                      {"GCPD", "GRANT CITY POLICE DEPT"}};
-// Other jurisdictions whose inmates the jail holds: code (5) and name.
+// Other jurisdictions whose inmates the jail holds: code (an agency abbreviation, 4 at most) and
+// name.
 const QList<QPair<QString, QString>> kJurisdictions{{"MRC", "MARLOW COUNTY"},
                                                     {"HBC", "HOLBROOK COUNTY"},
                                                     {"DOC", "STATE DEPT OF CORRECTIONS"},
                                                     {"TRC", "TRENT COUNTY"}};
+// The jurisdiction of federal inmates.
+const QPair<QString, QString> kFederalJurisdiction{"USMS", "U.S. MARSHALS SERVICE"};
 
 struct ChargeDef {
     const char *statute;
@@ -586,6 +589,19 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     const auto dispoCodes =
         jailCodes("CFGDISPOcodes", "SELECT DISPOCODE, DESCRIPT FROM CFGDISPOcodes ORDER BY DISPOCODE");
     const auto orNull = [](const QString &text) { return text.isEmpty() ? nullText() : QVariant(text); };
+    // Inmate statuses as the site's status list names them (the record view shows the code from
+    // that list); the demo's own where the site has none of that code.
+    const auto statusCodes =
+        jailCodes("CFGINMATESTATUS", "SELECT CODE, DESCRIPT FROM CFGINMATESTATUS ORDER BY CODE");
+    const auto statusOf = [&statusCodes](const char *code, const char *desc) {
+        for (const auto &c : statusCodes)
+            if (c.first.compare(QLatin1String(code), Qt::CaseInsensitive) == 0) return c;
+        return QPair<QString, QString>(QLatin1String(code), QLatin1String(desc));
+    };
+    const QPair<QString, QString> preTrialStatus = statusOf("PT", "PRE-TRIAL"),
+                                  sentencedStatus = statusOf("SC", "SENTENCED - COUNTY"),
+                                  federalStatus = statusOf("FED", "FEDERAL"),
+                                  heldStatus = statusOf("HO", "HOLD FOR OTHER AGENCY");
 
     // The facility: the first one configured, else the demo jail, which is then configured too
     // (the main window offers only configured facilities).
@@ -908,6 +924,17 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     for (int i = 0; i < bookings.size(); ++i)
         if (!bookings[i].released.isValid() && (newest < 0 || bookings[i].booked > bookings[newest].booked))
             newest = i;
+    // Every booking is held for a jurisdiction: the site's own agency, the marshals for federal
+    // inmates, another county's for the rest. Each has the billing period the jurisdiction window
+    // shows, from booking to release. Their keys come from a generator of their own, so that the
+    // rows above stay what a seed gave.
+    db::BatchInsert periodWriter(jail, QStringLiteral("JurisdictionHistory"),
+                                 {"BookNo", "MNINo", "StartDate", "StartTime", "EndDate", "EndTime",
+                                  "JurisdictionCode", "Jurisdiction", "UniqueKey"});
+    Rng periods(options.seed ^ 0x1D15C0ull);
+    // Current bookings whose cases carry what the record view recomputes on closing: a weekender's
+    // part-time case, and the end of a sentence the booking's release time comes from.
+    QList<QPair<QString, QDateTime>> partTime, sentenceEnds;
     QList<CheckOut> checkOuts;
     db::BatchInsert checkInWriter(jail, QStringLiteral("CheckInOut"),
                                   {"BookNo", "CheckInOutId", "CheckInTime", "CheckInReasonCode",
@@ -934,6 +961,17 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                     {{QStringLiteral("ABBREV"), arrestAgencies[i].first},
                      {QStringLiteral("ORG"), arrestAgencies[i].second},
                      {QStringLiteral("KEY"), dispositions.key()}});
+        // The jurisdictions are agencies the jurisdiction window picks from.
+        QList<QPair<QString, QString>> jurisdictionAgencies = kJurisdictions;
+        jurisdictionAgencies << kFederalJurisdiction;
+        for (const auto &[code, name] : jurisdictionAgencies)
+            if (!siteAgencies.contains(code.toUpper()))
+                jail.execute(
+                    QStringLiteral("INSERT INTO Cfg..CFGAGNCY (ORG_ABBREV, ORG, IS_PRIMARY, UNIQUEKEY) "
+                                   "VALUES (:ABBREV, :ORG, 0, :KEY)"),
+                    {{QStringLiteral("ABBREV"), code},
+                     {QStringLiteral("ORG"), name},
+                     {QStringLiteral("KEY"), periods.key()}});
         // The statute catalogue the charge window picks from, when the site has none yet.
         if (jail.scalar(QStringLiteral("SELECT COUNT(*) FROM Cfg..FSS_AFIS")).toInt() == 0)
             for (int i = 0; i < kCharges.size(); ++i) {
@@ -1203,9 +1241,17 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
 
             const bool weekender = b.kind == Kind::Weekender, federal = b.kind == Kind::Federal,
                        other = b.kind == Kind::OtherJurisdiction;
-            const auto &jur = r.pickOf(kJurisdictions);
+            const auto &otherJur = r.pickOf(kJurisdictions);
+            const QPair<QString, QString> jur = other ? otherJur
+                                                : federal
+                                                    ? kFederalJurisdiction
+                                                    : QPair<QString, QString>(agency, agencyName.left(60));
             const bool sentenced = weekender || (!federal && r.chance(0.35));
             const int sentDays = sentenced ? (weekender ? r.range(4, 30) : r.range(10, 365)) : 0;
+            const QPair<QString, QString> &status = federal     ? federalStatus
+                                                    : other     ? heldStatus
+                                                    : sentenced ? sentencedStatus
+                                                                : preTrialStatus;
             const QDateTime releaseDue = sentenced ? b.booked.addDays(sentDays) : QDateTime();
             const double servedDays = double(b.booked.secsTo(current ? now : b.released)) / 86400.0;
             const double cl = r.unit();
@@ -1292,8 +1338,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 QStringLiteral("DAY"),
                 federal,
                 other,
-                other ? QVariant(jur.first) : nullText(),
-                other ? QVariant(jur.second) : nullText(),
+                jur.first,
+                jur.second,
                 juvenile,
                 !juvenile,
                 anyFelony && r.chance(0.3),
@@ -1302,8 +1348,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 r.chance(0.9),
                 QString::fromLatin1(classCodes[level]),
                 QString::fromLatin1(classDescs[level]),
-                sentenced ? "SN" : "PT",
-                sentenced ? "SENTENCED" : "PRE-TRIAL",
+                status.first,
+                status.second,
                 level == 0,
                 level == 1,
                 level == 2,
@@ -1327,7 +1373,13 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 stamp,
                 QStringLiteral("DEMO"),
                 officer.first};
+            periodWriter.add({b.bookNo, p.korvid, dateOnly(b.booked), timeOnly(b.booked),
+                              released ? dateOnly(b.released) : nullDate(),
+                              released ? timeOnly(b.released) : nullDate(), jur.first, jur.second,
+                              periods.key()});
             if (current) {
+                if (weekender) partTime.append({b.bookNo, b.booked});
+                if (sentenced) sentenceEnds.append({b.bookNo, releaseDue});
                 currentWriter.add(row);
                 ++counts.current;
                 counts.checkedOut += out ? 1 : 0;
@@ -1367,6 +1419,14 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
         dispoWriter.finish();
         checkInWriter.finish();
         screeningWriter.finish();
+        periodWriter.finish();
+        for (const auto &[bookNo, start] : partTime)
+            jail.execute(QStringLiteral("UPDATE TVXCASE SET CasePartTimeFlag = 1, CaseCompleteFlag = 0, "
+                                        "CaseStartTime = :START WHERE BOOKNO = :BOOKNO AND CASEINT = 1"),
+                         {{QStringLiteral("START"), start}, {QStringLiteral("BOOKNO"), bookNo}});
+        for (const auto &[bookNo, end] : sentenceEnds)
+            jail.execute(QStringLiteral("UPDATE TVXCASE SET CaseEndTime = :END WHERE BOOKNO = :BOOKNO"),
+                         {{QStringLiteral("END"), end}, {QStringLiteral("BOOKNO"), bookNo}});
 
         // The current bookings housed as the program houses them: counters, beds and the booking
         // rows' housing columns by the cell data module's own writes.

@@ -2,6 +2,8 @@
 // Generated demo data: persons of the name index and bookings of one facility, current and
 // released, with their cases, charges and bonds, housed in the facility's cells and beds; most
 // current bookings have had their intake medical screening (the newest and a few others are due).
+// Every booking has the jurisdiction and inmate status the record view requires, with the billing
+// period of that jurisdiction, and names officers of the employee list.
 //
 // The same seed and reference moment give the same rows, keys included (keys are made from GUIDs
 // drawn from the seeded generator, the way the data layer makes them). Booking numbers have the

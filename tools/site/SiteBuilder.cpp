@@ -443,6 +443,25 @@ bool sameFileContents(const QString &a, const QString &b) {
     return fa.readAll() == fb.readAll();
 }
 
+// Writes the program's help pages into the site's help folder; a page that changed is replaced,
+// one that is as shipped stays untouched.
+void installHelp(const QString &helpFolder, QTextStream *log) {
+    if (helpFolder.trimmed().isEmpty()) return;
+    mkdirs(helpFolder);
+    const QDir shipped(QStringLiteral(":/site/help"));
+    for (const QString &name : shipped.entryList(QDir::Files)) {
+        const QString source = shipped.filePath(name);
+        const QString target = helpFolder + QLatin1Char('/') + name;
+        if (QFileInfo::exists(target) && sameFileContents(source, target)) continue;
+        QFile in(source);
+        QSaveFile out(target);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 ||
+            !out.commit())
+            throw db::Error(QStringLiteral("Cannot write %1").arg(target));
+        say(log, QStringLiteral("Installed %1").arg(target));
+    }
+}
+
 // Copies the index libraries and the sentencing, fingerprint and commissary stand-ins into the site's library folder. A library that
 // changed is written beside the old one and renamed over it, so that a running program keeps the file it
 // mapped.
@@ -685,6 +704,7 @@ void createSite(const SiteOptions &options, QTextStream *log, const FirstUser *f
     buildDatabases(base, helpDir(site), logDir(site), log);
     say(log, QStringLiteral("MBI_Type: %1 rows added").arg(seedBusinessTypes(base)));
     installIndexLibraries(site, log);
+    installHelp(helpDir(site), log);
     {
         SiteDatabases dbs(base);
         const int added = seedRightsCatalogue(dbs.userAccess);
@@ -725,6 +745,7 @@ void upgradeSite(const QString &siteDir, QTextStream *log) {
     buildDatabases(base, help, logs, log);
     say(log, QStringLiteral("MBI_Type: %1 rows added").arg(seedBusinessTypes(base)));
     installIndexLibraries(site, log);
+    installHelp(help, log);
     SiteDatabases dbs(base);
     const int added = seedRightsCatalogue(dbs.userAccess);
     say(log, QStringLiteral("UAMODULES: %1 rows added").arg(added));

@@ -213,7 +213,9 @@ void SetHelpContentsHandler(HelpContentsHandler handler) {
 
 void ShowHelpContents(const QString &helpFolder, const QString &helpFileName) {
     if (helpFolder.isEmpty()) return;
-    const QString file = helpFolder + helpFileName;
+    // A configured folder may end with its separator or not.
+    const bool separated = helpFolder.endsWith(QLatin1Char('/')) || helpFolder.endsWith(QLatin1Char('\\'));
+    const QString file = helpFolder + (separated ? QString() : QStringLiteral("/")) + helpFileName;
     if (helpHandler())
         helpHandler()(file);
     else

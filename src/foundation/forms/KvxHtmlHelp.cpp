@@ -55,6 +55,18 @@ QString safeFileName(const QString &name) {
     return out.isEmpty() ? QStringLiteral("help.chm") : out;
 }
 
+// The pages a site installs instead of a compiled help file: the same name ending in ".html"
+// (or ".htm") in the same folder, which the desktop opens in its browser. Empty when there are none.
+QString htmlPagesFor(const QString &full) {
+    const QFileInfo fi(full);
+    if (fi.suffix().compare(QLatin1String("CHM"), Qt::CaseInsensitive) != 0) return {};
+    for (const char *ext : {".html", ".htm"}) {
+        const QString page = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QLatin1String(ext);
+        if (QFileInfo(page).isFile()) return page;
+    }
+    return {};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -94,7 +106,13 @@ void TKvxHtmlHelp::OpenHTMLHelpFile(QWidget *, const QString &fileName, int, qin
     // The desktop opens the file as a whole: the viewer command and topic have no road there.
     const QString full = expandHelpPath(fileName);
     if (!QFileInfo::exists(full)) {
-        ui::MessageBox::error(QStringLiteral("Help file ") + quotedLiteral(full) +
+        const QString pages = htmlPagesFor(full);
+        if (!pages.isEmpty()) {
+            view(pages);
+            return;
+        }
+        // The officer needs the file's name; the folders of this machine are for the administrator.
+        ui::MessageBox::error(QStringLiteral("Help file ") + quotedLiteral(QFileInfo(full).fileName()) +
                               QStringLiteral(" not found."));
         return;
     }

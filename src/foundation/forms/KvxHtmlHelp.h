@@ -1,8 +1,9 @@
 #pragma once
 // The help dispatcher: the application's help requests open the help file with the desktop's
-// handler. A compiled help file (".chm") on another computer is first copied into this user's
-// temporary folder and opened from there; the copy is reused while it exists and deleted when the
-// program ends.
+// handler. A compiled help file that is not there is replaced by the help pages of the same name
+// ending in ".html" (or ".htm") beside it, which the site set-up installs. A compiled help file
+// (".chm") on another computer is first copied into this user's temporary folder and opened from
+// there; the copy is reused while it exists and deleted when the program ends.
 //
 // "On another computer" here: a path that begins with two slashes or two backslashes (a share
 // named the Windows way, e.g. from a configured HelpPath), or a file on a network filesystem

@@ -348,8 +348,9 @@ QString TdtmAccess::LoginByName(const QString &caption, const QString &loginName
                 dbUserAccess->callProcedure(QStringLiteral("kvxsp_Login"), p);
                 if (p.value(QLatin1String(db::kReturnValue)).toInt() == 0) {
                     password.clear();
-                    TimedMessage(QStringLiteral("Invalid Login Attempt"),
-                                 p.value(QStringLiteral("ErrorMessage")).toString(), 5);
+                    // Stays until the officer closes it: a notice that goes by itself can be missed.
+                    ui::MessageBox::warning(p.value(QStringLiteral("ErrorMessage")).toString(),
+                                            QStringLiteral("Invalid Login Attempt"));
                     continue;
                 }
                 const QString sessionKey = p.value(QStringLiteral("LoginSessionKey")).toString();

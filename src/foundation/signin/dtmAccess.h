@@ -77,8 +77,8 @@ public:
     const QString xsUsersSql;
 
     // The sign-in: the login name, or empty when cancelled or failed. A refused attempt shows the
-    // timed notice "Invalid Login Attempt" with the server's message for 5 seconds, then the
-    // dialog again.
+    // server's message in a box "Invalid Login Attempt" that stays until closed, then the dialog
+    // again.
     QString Login(const QString &caption, bool primary);
     // A login name given on the command line: signed in without a password when the site's
     // operating-system mapping applies to that account, else the sign-in dialog opens with the
