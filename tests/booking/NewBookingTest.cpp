@@ -18,6 +18,7 @@
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
 #include "support/ChildWorkstation.h"
+#include "support/CrashingVfs.h"
 #include <QSet>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -644,4 +645,67 @@ TEST_P(NewBookingTest, DISABLED_ChildBooksPeople) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NewBookingTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
+
+namespace {
+
+// A workstation killed in the middle of a new booking, on SQLite, whose commit across the jail
+// and the person index is the data layer's own (PostgreSQL's is the server's).
+class NewBookingCrashTest : public NewBookingTest {
+protected:
+    void SetUp() override {
+        tvxtest::installCrashingVfs();
+        NewBookingTest::SetUp();
+    }
+    // The rows the booking of MNI000000000001 writes, and the index's flags: "0|0|0|0" before it,
+    // "1|1|1|10" after it.
+    QString bookingRows() {
+        return jail->scalar("SELECT (SELECT COUNT(*) FROM TARVEX) || '|' || (SELECT COUNT(*) FROM CheckInOut) "
+                            "|| '|' || (SELECT COUNT(*) FROM TvxVisitRestrictionLog) || '|' || (SELECT "
+                            "COALESCE(TARVEX, 0) * 10 + COALESCE(JAILHIST, 0) FROM MNI..MNI WHERE KORVID = "
+                            "'MNI000000000001')")
+            .toString();
+    }
+};
+
+} // namespace
+
+// The booking killed at each change of a site file in turn, from the first to none: the site,
+// read again, holds the whole booking or none of it. Its number is drawn and kept before the
+// booking's own transaction, so a number may go unused.
+TEST_P(NewBookingCrashTest, AKillAtAnyChangeLeavesTheBookingWholeOrAbsent) {
+    setting("Booking", "AllowUserEntryOfBookTime", "FALSE");
+    insertFullPerson(*mniDb, "MNI000000000001", QDate(1990, 5, 11));
+    createModules();
+    const tvxtest::SiteFiles files(site->siteDir() + "/Data");
+    int crashes = 0, completedAfter = 0;
+    for (int k = 1; k < 5000 && !completedAfter; ++k) {
+        SCOPED_TRACE(k);
+        const tvxtest::CrashRun run = tvxtest::runUntilChange(k, [&] {
+            bool appended = false;
+            if (!addBooking([&] { appended = module->AppendInmateFromMNI("MNI000000000001"); }) || !appended)
+                throw std::runtime_error("not booked");
+        });
+        ASSERT_TRUE(run.crashed || run.completed);
+        const QString rows = bookingRows();
+        const QString drawn =
+            cfg->scalar("SELECT COALESCE(SUM(LASTNUMBER), 0) FROM CfgNextNumber WHERE TYPE = 'TVN'").toString();
+        if (run.completed) completedAfter = run.changes;
+        else ++crashes;
+        if (rows == "0|0|0|0") {
+            EXPECT_FALSE(run.completed);
+            EXPECT_TRUE(drawn == "0" || drawn == "1") << drawn.toStdString();
+        } else {
+            EXPECT_EQ(rows, "1|1|1|10") << "torn by a kill before changing " << run.where.toStdString();
+            // The booking carries the number drawn for it.
+            EXPECT_EQ(drawn, "1");
+            EXPECT_EQ(jail->scalar("SELECT BOOKNO FROM TARVEX").toString(), "LCSO24TVN000001");
+        }
+        files.restore();
+    }
+    EXPECT_GT(completedAfter, 10) << "the booking changes the site's files many times";
+    EXPECT_EQ(crashes, completedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, NewBookingCrashTest, ::testing::Values(db::Backend::SQLite),
                          tvxtest::backendName);

@@ -2,6 +2,7 @@
 // against the booking before it, failures injected at several steps leaving the database as it
 // was, another workstation kept away meanwhile, the right, the refusals and the sheet option.
 #include "../support/ChildWorkstation.h"
+#include "../support/CrashingVfs.h"
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -169,12 +170,13 @@ protected:
     }
 
     // Every row of the tables the release writes, as text, with the person index rows.
-    QStringList databaseText() {
+    QStringList databaseText() { return databaseText(*jail, *mni); }
+    static QStringList databaseText(db::Connection &jail, db::Connection &mni) {
         QStringList out;
         for (const auto &t : kTables) {
             // Table and column names come from the fixed list above.
             QStringList columns;
-            const auto rows = jail->rows(
+            const auto rows = jail.rows(
                 QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(t[0]), QLatin1String(t[1])),
                 {}, &columns);
             for (const QVariantList &r : rows) {
@@ -185,7 +187,7 @@ protected:
             }
         }
         for (const QVariantList &r :
-             mni->rows(QStringLiteral("SELECT KORVID, TARVEX, JAILHIST FROM MNI ORDER BY KORVID")))
+             mni.rows(QStringLiteral("SELECT KORVID, TARVEX, JAILHIST FROM MNI ORDER BY KORVID")))
             out << QStringLiteral("MNI:%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
         return out;
     }
@@ -912,6 +914,97 @@ TEST_P(ReleaseInmateTest, ReleaseDrivenThroughTheTabFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReleaseInmateTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
+
+// A workstation killed in the middle of a release, on SQLite, whose commit across the jail, the
+// person index and the configuration is the data layer's own (PostgreSQL's is the server's).
+class ReleaseInmateCrashTest : public ReleaseInmateTest {
+protected:
+    void SetUp() override {
+        tvxtest::installCrashingVfs();
+        ReleaseInmateTest::SetUp();
+    }
+};
+
+struct Fact {
+    const char *what, *sql, *before, *after;
+};
+// What B1's release changes, as read from the site before it and after it.
+const Fact kReleaseFacts[] = {
+    {"booking row, history row",
+     "SELECT (SELECT COUNT(*) FROM TARVEX WHERE BOOKNO = 'B1') * 10 + (SELECT COUNT(*) FROM TVXHISTO "
+     "WHERE BOOKNO = 'B1')",
+     "10", "1"},
+    {"index in jail, history", "SELECT TARVEX * 10 + JAILHIST FROM MNI..MNI WHERE KORVID = 'MB1'", "10", "1"},
+    {"moves released", "SELECT COUNT(*) FROM TVXMOVE WHERE BOOKNO = 'B1' AND RELEASED = 1", "0", "2"},
+    {"cell count", "SELECT OnCell FROM CfgCell WHERE UniqueKey = 'CELLA1'", "2", "1"},
+    {"bed free", "SELECT Available FROM CfgBed WHERE UniqueKey = 'BED1'", "0", "1"},
+    {"reservation", "SELECT COUNT(*) FROM CfgBed WHERE ReserveBookFKey IS NOT NULL", "1", "0"},
+    {"watches closed", "SELECT COUNT(*) FROM TvxWatchLog WHERE BookNo = 'B1' AND Complete = 1", "1", "3"},
+    {"officer log rows", "SELECT COUNT(*) FROM TVXLOG", "0", "2"},
+    {"officer log numbers", "SELECT COALESCE(SUM(LASTNUMBER), 0) FROM Cfg..CfgNextNumber WHERE TYPE = 'JLG'",
+     "0", "2"},
+    {"visits closed", "SELECT COUNT(*) FROM TVXVISIT WHERE ACTIVE = 1", "1", "0"},
+    {"stay checked out", "SELECT CheckOutReasonCode FROM CheckInOut WHERE UniqueKey = 'CIO1'", "<null>", "-2"},
+    {"program ended", "SELECT Active FROM InmateProgramAssignment WHERE UniqueKey = 'PRG1'", "1", "0"},
+    {"issued property returned", "SELECT Returned FROM TvxIssuedProp WHERE UniqueKey = 'ISS1'", "0", "1"},
+    {"property released", "SELECT PROPRELEASE FROM TVXIPROP WHERE UNIQUEKEY = 'PROP1'", "0", "1"},
+    {"billing period ended",
+     "SELECT COUNT(*) FROM JurisdictionHistory WHERE UniqueKey = 'JH1' AND EndDate IS NOT NULL", "0", "1"},
+};
+
+// "before" when every fact reads its value from before the release, "after" when every one reads
+// its value from after it, else what each read.
+QString releaseOutcome(db::Connection &jail) {
+    bool before = true, after = true;
+    QStringList read;
+    for (const Fact &f : kReleaseFacts) {
+        const QVariant v = jail.scalar(QLatin1String(f.sql));
+        const QString text = v.isNull() ? QStringLiteral("<null>") : v.toString();
+        before = before && text == QLatin1String(f.before);
+        after = after && text == QLatin1String(f.after);
+        read << QLatin1String(f.what) + QStringLiteral(": ") + text;
+    }
+    return before ? QStringLiteral("before") : after ? QStringLiteral("after") : read.join(QStringLiteral("; "));
+}
+
+// The release killed at each change of a site file in turn, from the first to none: the site,
+// read again, holds the whole release or none of it.
+TEST_P(ReleaseInmateCrashTest, AKillAtAnyChangeLeavesTheReleaseWholeOrAbsent) {
+    int crashes = 0, completedAfter = 0;
+    onReleaseTab([&](TfrmTvxInmRecView *rv) {
+        ready();
+        const QStringList before = databaseText();
+        const tvxtest::SiteFiles files(site->siteDir() + QStringLiteral("/Data"));
+        for (int k = 1; k < 5000 && !completedAfter; ++k) {
+            SCOPED_TRACE(k);
+            const tvxtest::CrashRun run = tvxtest::runUntilChange(k, [&] {
+                ui::ScriptedResponder boxes;
+                ui::ModalDriver driver;
+                passWarnings(driver, boxes);
+                rv->acReleaseInmate->trigger();
+                if (boxes.pending() != 0 || boxes.unexpectedCount() != 0) throw std::runtime_error("not released");
+            });
+            ASSERT_TRUE(run.crashed || run.completed);
+            const QString outcome = releaseOutcome(*jail);
+            if (run.completed) {
+                completedAfter = run.changes;
+                EXPECT_EQ(outcome, QStringLiteral("after")) << "the facts read a whole release";
+            } else {
+                ++crashes;
+                EXPECT_TRUE(outcome == QLatin1String("before") || outcome == QLatin1String("after"))
+                    << "torn by a kill before changing " << run.where.toStdString() << ": " << outcome.toStdString();
+                // Nothing of the release at all: every row it writes as it was.
+                if (outcome == QLatin1String("before")) EXPECT_EQ(databaseText(), before);
+            }
+            files.restore();
+        }
+    });
+    EXPECT_GT(completedAfter, 10) << "the release changes the site's files many times";
+    EXPECT_EQ(crashes, completedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReleaseInmateCrashTest, ::testing::Values(db::Backend::SQLite),
                          tvxtest::backendName);
 
 } // namespace

@@ -238,6 +238,29 @@ QString fileOf(const QString &dataDir, const QString &database) {
     return file;
 }
 
+// A site's files keep a rollback journal: only with it does SQLite commit the files of one
+// connection together (through a super-journal naming them all), and a transaction that spans
+// logical databases relies on that; in WAL each file commits on its own, and a crash can keep one
+// file's part of a release without the other's. FULL makes such a commit survive a power cut.
+// A file left in WAL (by an earlier version) is switched back here. Switching takes the file to
+// itself: while another workstation still has it open it stays in WAL, until a later start.
+void useRollbackJournal(const QSqlDatabase &db, const QString &schema, const QString &file) {
+    bool wal = false;
+    {
+        QSqlQuery q(db);
+        wal = q.exec(QStringLiteral("PRAGMA %1.journal_mode").arg(schema)) && q.next() &&
+              q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    }
+    if (wal) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema)) || !q.next() ||
+            q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            qWarning("%s stays in WAL mode while another connection has it open: %s",
+                     qPrintable(file), qPrintable(q.lastError().text()));
+    }
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
+}
+
 void openFile(Link &l, const QString &file) {
     l.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), uniqueQtConnectionName("db"));
     l.db.setDatabaseName(file);
@@ -246,9 +269,7 @@ void openFile(Link &l, const QString &file) {
     l.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout.toInt()));
     if (!l.db.open())
         throw Error(QStringLiteral("Cannot open database %1: %2").arg(file, l.db.lastError().text()));
-    QSqlQuery q(l.db);
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    useRollbackJournal(l.db, QStringLiteral("main"), file);
     registerNewFunctions(l);
 }
 
@@ -271,6 +292,7 @@ void attach(Link &l, const QStringList &databases) {
         if (!q.exec())
             throw Error(QStringLiteral("Cannot attach database %1: %2").arg(d, q.lastError().text()));
         l.attached.insert(low);
+        useRollbackJournal(l.db, d, file);
     }
 }
 
@@ -534,8 +556,6 @@ public:
         openFile(l, fileOf(dataDir, chosen.first()));
         l.mainCatalog = chosen.first();
         attach(l, chosen.mid(1));
-        for (const QString &d : chosen.mid(1))
-            QSqlQuery(l.db).exec(QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(d));
         return chosen;
     }
 

@@ -3,7 +3,10 @@
 #include "TestSite.h"
 #include "platform/db/DataSet.h"
 #include "support/ChildWorkstation.h"
+#include <QFile>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <iostream>
 #include <stdexcept>
 
@@ -200,3 +203,70 @@ TEST_P(UnitOfWorkTest, TwoProcessesRunUnitsAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, UnitOfWorkTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);
+
+namespace {
+
+// A site file as an earlier version left it: in WAL, with its last commit still only in the WAL
+// file (no checkpoint when the handle closes).
+class WalFile {
+public:
+    WalFile(const QString &path, const char *insert) {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_db_config(m_h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        for (const char *sql : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0", insert})
+            EXPECT_EQ(sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(m_h);
+    }
+    ~WalFile() { close(); }
+    void close() {
+        if (m_h) sqlite3_close(m_h);
+        m_h = nullptr;
+    }
+
+private:
+    sqlite3 *m_h = nullptr;
+};
+
+// The file format's journal byte: 2 for WAL, 1 for a rollback journal.
+int journalByte(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? int(f.read(19).at(18)) : -1;
+}
+
+QString pragma(Connection &c, const QString &sql) {
+    QSqlQuery q(c.sqlDatabase());
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("failed");
+}
+
+} // namespace
+
+// Files that an earlier version left in WAL are switched to a rollback journal as they are
+// opened, keeping what only their WAL file held; a file another handle still has open in WAL stays
+// so, and is switched at a later open.
+TEST(SqliteJournal, FilesLeftInWalAreSwitchedToARollbackJournal) {
+    tvxtest::TestSite site(Backend::SQLite);
+    const QString jailFile = site.siteDir() + "/Data/Jail.db", mniFile = site.siteDir() + "/Data/MNI.db";
+    ASSERT_TRUE(QFile::exists(jailFile) && QFile::exists(mniFile)) << site.siteDir().toStdString();
+    WalFile(jailFile, "INSERT INTO JailTransLog (KEY1, EVENT, UNIQUEKEY) VALUES ('W1', 0, 'KW1')");
+    WalFile mniStillOpen(mniFile, "INSERT INTO MNI (KORVID, LNAME, UNIQUEKEY) VALUES ('W1', 'DOE', 'KW1')");
+    ASSERT_GT(QFile(jailFile + "-wal").size(), 0);
+    ASSERT_EQ(journalByte(jailFile), 2);
+    {
+        auto jail = site.open("JAIL");
+        EXPECT_EQ(pragma(*jail, "PRAGMA main.journal_mode"), "delete");
+        EXPECT_EQ(pragma(*jail, "PRAGMA main.synchronous"), "2") << "FULL";
+        EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM JailTransLog WHERE KEY1 = 'W1'").toInt(), 1);
+        EXPECT_FALSE(QFile::exists(jailFile + "-wal"));
+        EXPECT_EQ(journalByte(jailFile), 1);
+        // The other handle keeps the person index in WAL; its rows are read all the same.
+        EXPECT_EQ(pragma(*jail, "PRAGMA MNI.journal_mode"), "wal");
+        EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM MNI..MNI WHERE KORVID = 'W1'").toInt(), 1);
+    }
+    mniStillOpen.close();
+    ASSERT_TRUE(QFile::exists(mniFile + "-wal"));
+    auto jail = site.open("JAIL");
+    EXPECT_EQ(pragma(*jail, "PRAGMA MNI.journal_mode"), "delete");
+    EXPECT_EQ(pragma(*jail, "PRAGMA MNI.synchronous"), "2");
+    EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM MNI..MNI WHERE KORVID = 'W1'").toInt(), 1);
+    EXPECT_EQ(journalByte(mniFile), 1);
+    EXPECT_FALSE(QFile::exists(mniFile + "-wal"));
+}
