@@ -22,6 +22,8 @@ const char *const kCaseClosedText =
     "A change can't be made to a canceled, closed or dismissed case. To do so, "
     "contact \r\nyour Supervisor.";
 const char *const kCaseNoRowsText = "There are no records available to delete.";
+const char *const kSealedCaseDeleteText =
+    "This case is sealed.\r\nYou do not have the right to view or delete sealed cases.";
 
 // The cases of one booking with the columns the screens show computed from the flags. A bit that
 // was never set counts as not set.
@@ -100,9 +102,12 @@ void TdtmTarvex::bindCaseHandlers() {
         db::chainEvent(*e, [this](db::DataSet &) { SumCaseBonds(); });
 }
 
+bool TdtmTarvex::CaseHidden(bool sealed) {
+    return sealed && !JailPermissionsReader::HasViewSealedFullAccess();
+}
+
 QString TdtmTarvex::CaseNumberText(const QString &caseNo, bool sealed) {
-    if (sealed && !JailPermissionsReader::HasViewSealedFullAccess()) return QStringLiteral("Sealed");
-    return caseNo;
+    return CaseHidden(sealed) ? QStringLiteral("Sealed") : caseNo;
 }
 
 void TdtmTarvex::SumCaseBonds() {
@@ -208,6 +213,11 @@ bool TdtmTarvex::DeleteCaseRecord(const QString &sBookno, const QString &sCaseNo
     try {
         if (!caseHasRows(qryCases)) {
             ui::MessageBox::ask(ui::BoxIcon::Question, QLatin1String(kCaseNoRowsText), {ui::Ok});
+            return false;
+        }
+        // A case the user may not see is not deleted by him either, nor named to him.
+        if (CaseHidden(qryCases->fieldByName(QStringLiteral("SEAL"))->asBoolean())) {
+            ui::MessageBox::information(QLatin1String(kSealedCaseDeleteText));
             return false;
         }
         if (qryCases->fieldByName(QStringLiteral("CaseGroup"))->asInteger() != 0) {

@@ -113,6 +113,8 @@ public:
     // Sets ExcludeFromLiveScan of the current case and of every charge of it and posts the case,
     // together or not at all.
     void ApplyCaseLiveScanToCharges(bool exclude);
+    // A sealed case, for a user without the sealed right: none of its values are shown to him.
+    static bool CaseHidden(bool sealed);
     // The case number as shown: "Sealed" for a sealed case to a user without the sealed right.
     static QString CaseNumberText(const QString &caseNo, bool sealed);
 

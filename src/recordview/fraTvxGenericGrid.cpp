@@ -51,7 +51,8 @@ void TRecGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     if (c.StrikeOut) opt.font.setStrikeOut(true);
     const db::Field *f = m_model->fieldAt(index.column());
-    if (f && f->type() == db::FieldType::Boolean) {
+    // A masked cell shows no box either: the box alone would tell its value.
+    if (f && f->type() == db::FieldType::Boolean && !m_model->isMasked(index)) {
         // A check mark in place of "True"/"False".
         const QVariant v = index.data(Qt::EditRole);
         opt.text.clear();

@@ -1,6 +1,6 @@
 #include "frmTvxInmRecView.h"
-#include "HousingActions.h"
 #include "BookingChanges.h"
+#include "HousingActions.h"
 #include "IssuedProperty.h"
 #include "RecordViewDataSets.h"
 #include "ReleaseValidation.h"
@@ -86,6 +86,30 @@ TIncidentPrintout &incidentPrintout() {
 }
 
 const char *const kNoRecordsText = "There are no records available to view.";
+
+// The officer log's two-part "Date/Time" title: the newest entry first.
+const char *const kOfficerLogDateTime = "Date/Time=[Date/Time] DATE DESC, TIME DESC";
+
+// Before each sort of the officer log: a first "Date/Time" click starts from the newest entry;
+// a repeated one flips the definition's last direction, which the sorter's reversal of every
+// item turns into the oldest day first with its latest entry on top, and back.
+void officerLogGridBeforeSort(TKvxGridSorter *sorter) {
+    static const QString name = QStringLiteral("Date/Time");
+    const bool again = sorter->SortFieldName().compare(name, Qt::CaseInsensitive) == 0;
+    static const QString asc = QStringLiteral(" ASC"), desc = QStringLiteral(" DESC");
+    for (QString &line : sorter->AltSortDefs()) {
+        if (!line.startsWith(name + QLatin1Char('='), Qt::CaseInsensitive)) continue;
+        if (!again) {
+            line = QLatin1String(kOfficerLogDateTime);
+        } else if (line.endsWith(desc, Qt::CaseInsensitive)) {
+            line.chop(desc.size());
+            line += asc;
+        } else {
+            if (line.endsWith(asc, Qt::CaseInsensitive)) line.chop(asc.size());
+            line += desc;
+        }
+    }
+}
 
 // The movement list's conditions, chosen by the filter popup.
 const char *const kReleasedMovesHidden = "M.RELEASED = 0";
@@ -347,8 +371,8 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     acViewInmate = action("acViewInmate", QStringLiteral("View Inmate MNI"),
                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     actChangeBookDate = action("actChangeBookDate", QStringLiteral("Change Booking Date"));
-    actChangeJurisdiction = action("actChangeJurisdiction", QStringLiteral("Select"),
-                                   QKeySequence(Qt::CTRL | Qt::Key_J));
+    actChangeJurisdiction =
+        action("actChangeJurisdiction", QStringLiteral("Select"), QKeySequence(Qt::CTRL | Qt::Key_J));
     actTransferToFacility = action("actTransferToFacility", QStringLiteral("Transfer To Facility"));
     actAssignCell =
         action("actAssignCell", QStringLiteral("Assign Cell  (Ctrl+C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -515,8 +539,10 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     cellMenu->addAction(actCellHistory);
     cellMenu->addAction(actTransferToFacility);
     cellMenu->addAction(actReserveCellAtFacility);
-    connect(actChangeJurisdiction, &QAction::triggered, this, &TfrmTvxInmRecView::actChangeJurisdictionExecute);
-    connect(fraTvxInmRecView1->btnJurisdiction, &QPushButton::clicked, actChangeJurisdiction, &QAction::trigger);
+    connect(actChangeJurisdiction, &QAction::triggered, this,
+            &TfrmTvxInmRecView::actChangeJurisdictionExecute);
+    connect(fraTvxInmRecView1->btnJurisdiction, &QPushButton::clicked, actChangeJurisdiction,
+            &QAction::trigger);
     connect(actChangeBookDate, &QAction::triggered, this, [this] {
         try {
             ChangeBookDate();
@@ -677,11 +703,12 @@ void TfrmTvxInmRecView::SetInitialRecordSecurity() {
     for (QWidget *w : {f->edtJurisdiction, f->edtINSNumber, f->edtSID})
         w->setEnabled(juris);
     actChangeBookDate->setEnabled(r.ChangeBookDate());
-    t->xsTransferInmateAccess = dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("JAIL"),
-                                                          QStringLiteral("TARVEX"), QStringLiteral("TRANSFER_INMATE"));
-    actTransferToFacility->setEnabled(IsFull(t->xsTransferInmateAccess) && IsFull(t->xsTvxAccessLevel) &&
-                                      !r.Modes.Released && !r.Modes.ViewOnly && FacilityTransferLink().AssignCellForTransfer &&
-                                      ConfiguredFacilityCount() >= 2);
+    t->xsTransferInmateAccess =
+        dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("JAIL"), QStringLiteral("TARVEX"),
+                                  QStringLiteral("TRANSFER_INMATE"));
+    actTransferToFacility->setEnabled(
+        IsFull(t->xsTransferInmateAccess) && IsFull(t->xsTvxAccessLevel) && !r.Modes.Released &&
+        !r.Modes.ViewOnly && FacilityTransferLink().AssignCellForTransfer && ConfiguredFacilityCount() >= 2);
 }
 
 void TfrmTvxInmRecView::UpdateActions() {
@@ -1045,13 +1072,21 @@ void TfrmTvxInmRecView::enterClassification() {
 void TfrmTvxInmRecView::enterCases() {
     TdtmTarvex *t = dtmTarvex;
     TfraTvxInmRecView *f = fraTvxInmRecView1;
-    if (!m_guardInstalled) {
-        installCaseGuard();
-        const bool canViewSealed = JailPermissionsReader::HasViewSealedFullAccess();
-        f->fraCases->SetRule([canViewSealed](const QString &column, const TRowValue &value, bool) {
-            return CasesCellColors(column, value, canViewSealed);
-        });
-    }
+    if (!m_guardInstalled) installCaseGuard();
+    // The sealed right is read again on each entry, as the other rights are. A sealed case the
+    // user may not see reaches the grid as its "Sealed?" text alone: no text, tool tip or box.
+    const bool canViewSealed = JailPermissionsReader::HasViewSealedFullAccess();
+    f->fraCases->SetRule([canViewSealed](const QString &column, const TRowValue &value, bool) {
+        return CasesCellColors(column, value, canViewSealed);
+    });
+    db::DataSet *cases = t->qryCases;
+    f->fraCases->Model()->setRowMask(
+        [canViewSealed, cases](int row) {
+            if (canViewSealed) return false;
+            const db::Field *seal = cases->findField(QStringLiteral("SEAL"));
+            return !seal || ui::gridFlag(cases->valueAt(row, seal->index()));
+        },
+        {QStringLiteral("IsSealed")});
     ReopenWithParam(t->qryCases, QStringLiteral("BookNo"), t->xsTvxNO);
     LookUpRights(TRightsGroup::Cases, *t, Rights);
     // Bond labels and the bond options the site uses.
@@ -1292,14 +1327,14 @@ void TfrmTvxInmRecView::createGridSorters() {
           {"TIME", "Date/Time"},
           {"LOGCODE", "Log Classification"},
           {"CODEDESC", "Log Classification"}},
-         {"Date/Time=[Date/Time] DATE DESC, TIME DESC",
-          "Log Classification=[Log Classification] LOGCODE, CODEDESC"},
+         {QLatin1String(kOfficerLogDateTime), "Log Classification=[Log Classification] LOGCODE, CODEDESC"},
          "JAILOGNO",
          true},
     };
     for (const auto &s : sorters) {
         auto *sorter = new TKvxGridSorter(this, s.grid->wwDBGrid1);
         sorter->AltSortDefs() = s.definitions;
+        if (s.grid == f->fraOfficerLog) sorter->BeforeSort = officerLogGridBeforeSort;
         QHash<QString, QString> twoPart;
         for (const auto &[column, definition] : s.twoPart)
             twoPart.insert(column.toUpper(), definition);
@@ -1479,7 +1514,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
         QPushButton *button;
         int kind;
         bool add;
-    } host[] = {{f->btnViewMedical, tabMedical, false}, {f->btnAddMedical, tabMedical, true},
+    } host[] = {{f->btnViewMedical, tabMedical, false},  {f->btnAddMedical, tabMedical, true},
                 {f->btnViewVisitor, tabVisitors, false}, {f->btnViewEvent, tabEvents, false},
                 {f->btnAddEvent, tabEvents, true},       {f->btnViewVictim, tabAllVictims, false}};
     for (const auto &h : host) {

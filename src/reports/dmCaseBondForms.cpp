@@ -83,6 +83,9 @@ bool TdmCaseBondForms::Prepare(TCaseBondForm form, const QString &title, const Q
     if (qryCase->isEmpty()) return false;
     const QString bookNo = qryCase->fieldByName(QStringLiteral("BOOKNO"))->asString();
     const QString caseNo = qryCase->fieldByName(QStringLiteral("CASENO"))->asString();
+    // A sealed case, for a user without the sealed right, prints none of its values: its charges
+    // are not even read, and the layout prints the case's texts as "Sealed" or nothing.
+    m_masked = qryCase->fieldByName(QStringLiteral("SEAL"))->asBoolean() && !ReportUserSeesSealed();
 
     // The person as the current booking has it, else as the released one does.
     for (const char *table : {"TARVEX", "TVXHISTO"}) {
@@ -97,7 +100,8 @@ bool TdmCaseBondForms::Prepare(TCaseBondForm form, const QString &title, const Q
     // Each chosen key travels as a value of its own.
     QStringList names;
     db::Params keys;
-    for (const QString &key : chargeKeys.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &key :
+         m_masked ? QStringList() : chargeKeys.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString name = QStringLiteral("K%1").arg(names.size());
         names << QLatin1Char(':') + name;
         keys.set(name, key.trimmed());
@@ -175,7 +179,15 @@ void TdmCaseBondForms::buildLayout(TCaseBondForm form, const QString &title, con
         e->pipeline = c;
         return e;
     };
-    auto caseText = [c](const char *field) { return [c, field] { return formText(*c, field); }; };
+    const bool masked = m_masked;
+    // Every value of the case and its charges goes through this: a masked case prints nothing.
+    auto caseValue = [masked](std::function<QString()> value) -> std::function<QString()> {
+        if (masked) return [] { return QString(); };
+        return value;
+    };
+    auto caseText = [c, &caseValue](const char *field) {
+        return caseValue([c, field] { return formText(*c, field); });
+    };
     auto bookingText = [b](const char *field) { return [b, field] { return formText(*b, field); }; };
 
     // Title: the court, the defendant, the case and the bond.
@@ -202,12 +214,12 @@ void TdmCaseBondForms::buildLayout(TCaseBondForm form, const QString &title, con
          [b] { return formText(*b, "SEX") + QStringLiteral(" / ") + formText(*b, "RACE"); }, b},
         {"lblBookNo", "Booking No:", "txtBookNo", 0, 24, half - 24, bookingText("BOOKNO"), b},
         {"lblCaseNo", "Case No:", "txtCaseNo", half, 24, half - 24,
-         [c] { return TdtmTarvex::CaseNumberText(formText(*c, "CASENO"), formFlag(*c, "SEAL")); }, c},
+         [c, masked] { return masked ? QStringLiteral("Sealed") : formText(*c, "CASENO"); }, c},
         {"lblCourtCaseNum", "Court Case No:", "txtCourtCaseNum", 0, 24, half - 24, caseText("COURTCASENUM"),
          c},
         {"lblOBTS", "OBTS No:", "txtOBTS", half, 24, half - 24, caseText("OBTS"), c},
         {"lblArrDate", "Arrest Date:", "txtArrDate", 0, 24, half - 24,
-         [c] { return ReportTexts::ShortDate(c->value(QStringLiteral("ARR_DATE"))); }, c},
+         caseValue([c] { return ReportTexts::ShortDate(c->value(QStringLiteral("ARR_DATE"))); }), c},
         {"lblAgency", "Arresting Agency:", "txtAgency", half, 30, half - 30, caseText("AGENCYNAME"), c},
     };
     double rowY = y;
@@ -231,28 +243,32 @@ void TdmCaseBondForms::buildLayout(TCaseBondForm form, const QString &title, con
     t.add(report::ElementKind::Line, QStringLiteral("linBond"), {0, y, w, 0.4})->penWidth = 0.3;
     y += 2;
     onCase(Caption(t, QStringLiteral("lblBondSetBy"), 0, y, 24, QStringLiteral("Bond Set By:")));
-    onCase(Text(t, QStringLiteral("txtBondSetBy"), 24, y, half - 24, [c] { return bondSetBy(*c); }));
+    onCase(
+        Text(t, QStringLiteral("txtBondSetBy"), 24, y, half - 24, caseValue([c] { return bondSetBy(*c); })));
     onCase(Caption(t, QStringLiteral("lblBondAmount"), half, y, 26, QStringLiteral("Bond Amount:")));
     onCase(Text(t, QStringLiteral("txtBondAmount"), half + 26, y, half - 26,
-                [c] { return ReportTexts::BondAmountText(*c); }));
+                caseValue([c] { return ReportTexts::BondAmountText(*c); })));
     y += 5;
     for (const auto &[name, label, field, x] : {std::tuple{"chkSurety", "Surety", "BONDSURETY", 0.0},
                                                 std::tuple{"chkPurge", "Purge", "BONDPURGE", 30.0}}) {
-        report::Element *box = t.add(report::ElementKind::CheckBox, QLatin1String(name), {x, y + 0.5, 4, 4});
-        box->field = QLatin1String(field);
-        box->pipeline = c;
+        if (!masked) {
+            report::Element *box =
+                t.add(report::ElementKind::CheckBox, QLatin1String(name), {x, y + 0.5, 4, 4});
+            box->field = QLatin1String(field);
+            box->pipeline = c;
+        }
         onCase(Caption(t, QStringLiteral("lbl") + QLatin1String(name).mid(3), x + 5, y, 20,
                        QLatin1String(label)));
     }
     onCase(Caption(t, QStringLiteral("lblBondPaidBy"), half, y, 30, QStringLiteral("Bond Posted By:")));
     onCase(Text(t, QStringLiteral("txtBondPaidBy"), half + 30, y, half - 30,
-                [c] { return formText(*c, "BondPaidBy").toUpper(); }));
+                caseValue([c] { return formText(*c, "BondPaidBy").toUpper(); })));
     y += 5;
     // The types may take several lines: the band's last element.
     onCase(Caption(t, QStringLiteral("lblBondTypes"), 0, y, 24, QStringLiteral("Bond Types:")));
-    report::Element *types = onCase(Text(
-        t, QStringLiteral("txtBondTypes"), 24, y, w - 24, [c] { return bondTypes(*c); },
-        Qt::AlignLeft | Qt::AlignTop));
+    report::Element *types =
+        onCase(Text(t, QStringLiteral("txtBondTypes"), 24, y, w - 24,
+                    caseValue([c] { return bondTypes(*c); }), Qt::AlignLeft | Qt::AlignTop));
     types->wordWrap = true;
     types->stretch = true;
     t.height = y + 7;
@@ -278,7 +294,9 @@ void TdmCaseBondForms::buildLayout(TCaseBondForm form, const QString &title, con
 
     // One line per chosen charge.
     report::Pipeline *ch = ppCharges.get();
-    auto chargeText = [ch](const char *field) { return [ch, field] { return formText(*ch, field); }; };
+    auto chargeText = [ch, &caseValue](const char *field) {
+        return caseValue([ch, field] { return formText(*ch, field); });
+    };
     report::Band &d = rpt.detail;
     Text(d, QStringLiteral("txtChargeNo"), 0, 0.5, 24, chargeText("CHARGENO"));
     Text(d, QStringLiteral("txtStatute"), 24, 0.5, 26, chargeText("FSN"));
@@ -287,22 +305,20 @@ void TdmCaseBondForms::buildLayout(TCaseBondForm form, const QString &title, con
     description->wordWrap = true;
     description->stretch = true;
     Text(d, QStringLiteral("txtCounts"), 145, 0.5, 15, chargeText("COUNTS"));
-    Text(
-        d, QStringLiteral("txtChargeBond"), 160, 0.5, w - 160,
-        [ch] { return ReportTexts::ChargeBondAmount(*ch); }, Qt::AlignRight | Qt::AlignVCenter);
+    Text(d, QStringLiteral("txtChargeBond"), 160, 0.5, w - 160,
+         caseValue([ch] { return ReportTexts::ChargeBondAmount(*ch); }), Qt::AlignRight | Qt::AlignVCenter);
     d.height = 5;
 
     report::Band &gf = g->footer;
     gf.add(report::ElementKind::Line, QStringLiteral("linTotal"), {0, 1, w, 0.4})->penWidth = 0.3;
     Caption(gf, QStringLiteral("lblChargesTotal"), 100, 2, 60,
             QStringLiteral("Total Bond of Charges Listed:"));
-    Text(
-        gf, QStringLiteral("txtChargesTotal"), 160, 2, w - 160,
-        [this] { return m_chargesTotal.toCurrencyText(); }, Qt::AlignRight | Qt::AlignVCenter);
+    Text(gf, QStringLiteral("txtChargesTotal"), 160, 2, w - 160,
+         caseValue([this] { return m_chargesTotal.toCurrencyText(); }), Qt::AlignRight | Qt::AlignVCenter);
     onCase(Caption(gf, QStringLiteral("lblConditions"), 0, 9, 40, QStringLiteral("Bond Conditions:")));
-    report::Element *conditions = onCase(Text(
-        gf, QStringLiteral("txtConditions"), 5, 14, w - 5, [c] { return bondConditions(*c); },
-        Qt::AlignLeft | Qt::AlignTop));
+    report::Element *conditions =
+        onCase(Text(gf, QStringLiteral("txtConditions"), 5, 14, w - 5,
+                    caseValue([c] { return bondConditions(*c); }), Qt::AlignLeft | Qt::AlignTop));
     conditions->wordWrap = true;
     conditions->stretch = true;
     gf.height = 20;

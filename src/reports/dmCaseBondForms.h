@@ -43,4 +43,5 @@ private:
     void buildLayout(TCaseBondForm form, const QString &title, const QString &courtDateTime,
                      const QString &county);
     db::Money m_chargesTotal;
+    bool m_masked = false; // a sealed case this user may not see
 };

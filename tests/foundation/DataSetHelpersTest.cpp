@@ -71,6 +71,23 @@ TEST(OrderByTest, MergeOrderBy) {
         EXPECT_EQ(MergeOrderBy(c.first, c.second), c.merged) << c.first << " + " << c.second;
 }
 
+TEST(OrderByTest, WithEmptyValuesFirst) {
+    struct Case {
+        const char *orderBy, *placed;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"LName DESC, fname", "LName DESC NULLS LAST, fname NULLS FIRST"},
+        {"bookdate asc", "bookdate asc NULLS FIRST"},
+        {"LOGCODE, CODEDESC", "LOGCODE NULLS FIRST, CODEDESC NULLS FIRST"}, // a name ending in DESC
+        {"SUBSTR(D, 7, 4) DESC,T", "SUBSTR(D, 7, 4) DESC NULLS LAST, T NULLS FIRST"},
+        {"COALESCE(A, 'x desc')", "COALESCE(A, 'x desc') NULLS FIRST"}, // literals keep their case
+        {"A NULLS LAST, B desc nulls first", "A NULLS LAST, B desc nulls first"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WithEmptyValuesFirst(c.orderBy), c.placed) << c.orderBy;
+}
+
 // --- datasets ------------------------------------------------------------------------------------
 
 namespace {

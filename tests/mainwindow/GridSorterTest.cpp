@@ -106,5 +106,27 @@ TEST_P(GridSorterTest, UnsortableColumnsChangeNothing) {
     EXPECT_EQ(sorter->SortExpression(), "LNAME DESC");
 }
 
+// Empty values come first in an ascending sort and last in a descending one, on both backends
+// (SQLite's own order puts them first either way round, PostgreSQL's last).
+TEST_P(GridSorterTest, EmptyValuesFirstAscendingLastDescending) {
+    conn->execute("UPDATE TARVEX SET LNAME = NULL, SSN = NULL WHERE BOOKNO = 'B3'");
+    list->refresh();
+    ui::ScriptedResponder boxes;
+    clickTitle(0);
+    EXPECT_EQ(bookNos(), (QStringList{"B3", "B4", "B1", "B2"}));
+    clickTitle(0);
+    EXPECT_EQ(bookNos(), (QStringList{"B2", "B1", "B4", "B3"}));
+    // Every item of a definition, and the secondary fields.
+    sorter->AltSortDefs() << "Identity=[Identity] SSN, LNAME";
+    sorter->SecondarySortFields = "BookNo";
+    sorter->SetSortOrder("Identity", false);
+    EXPECT_EQ(bookNos(), (QStringList{"B3", "B1", "B2", "B4"}));
+    sorter->SetSortOrder("Identity", true);
+    EXPECT_EQ(bookNos(), (QStringList{"B4", "B2", "B1", "B3"}));
+    sorter->SetSortOrder("FullName", false); // a computed column: empty when the last name is
+    EXPECT_EQ(bookNos().first(), "B3");
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, GridSorterTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);

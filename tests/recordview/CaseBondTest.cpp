@@ -1,8 +1,8 @@
 // The bond of a case: the rules of the three bond choices, the check that keeps the chosen amount
 // in step with the charges, the follow-up after a charge is saved, the "Bond Options" tab with its
 // payer, and the bond forms printed for chosen charges.
-#include "NameIndexRows.h"
 #include "../support/SharedIniRows.h"
+#include "NameIndexRows.h"
 #include "RecordViewFixture.h"
 #include "booking/utKvxLinkDll.h"
 #include "details/fraCaseBond.h"
@@ -657,13 +657,32 @@ TEST_P(CaseBondTest, StateBondFormPrintsTheChosenCharges) {
 }
 
 // The superior form has no court moment; the state form's "DEFAULT" prints the form's own text;
-// an officer's bond names the label and its authority; a sealed case's number is kept from a user
-// without the sealed right.
+// an officer's bond names the label and its authority. A sealed case, for a user without the
+// sealed right, prints none of its values: its number reads "Sealed", every other value of the
+// case and its charges is left out, boxes included.
 TEST_P(CaseBondTest, BondFormTexts) {
-    jail->execute("UPDATE TVXCASE SET BONDLEO = 1, BONDLEOAUTH = 'SGT. ROE', BONDLEOAMOUNT = 80, SEAL = 1 "
-                  "WHERE UNIQUEKEY = 'CK1'");
+    jail->execute("UPDATE TVXCASE SET BONDLEO = 1, BONDLEOAUTH = 'SGT. ROE', BONDLEOAMOUNT = 80, SEAL = 1, "
+                  "COURTCASENUM = '24-CF-909', OBTS = 'OBTS-5', AGENCYNAME = 'CITY POLICE', BONDSURETY = 1, "
+                  "BONDCONDOTHER = 1, BONDCONDCOMMENTS = 'Curfew' WHERE UNIQUEKEY = 'CK1'");
     charge(1, "80");
     ASSERT_NO_FATAL_FAILURE(hold());
+    const QString amount = db::Money::fromUnits(800000).toCurrencyText();
+    // The case's and its charges' values, as a user with the right sees them.
+    const std::map<QString, QString> values{{"txtCaseNo", "CASE0001"},
+                                            {"txtCourtCaseNum", "24-CF-909"},
+                                            {"txtOBTS", "OBTS-5"},
+                                            {"txtAgency", "CITY POLICE"},
+                                            {"txtBondSetBy", "LEO: SGT. ROE"},
+                                            {"txtBondAmount", amount},
+                                            {"txtBondTypes", "None"},
+                                            {"txtConditions", "[X] Other : Curfew"},
+                                            {"chkSurety", "[X]"},
+                                            {"chkPurge", "[ ]"},
+                                            {"txtChargeNo", "CHRG0001"},
+                                            {"txtStatute", "812.01"},
+                                            {"txtDescription", "OFFENCE NUMBER 1"},
+                                            {"txtChargeBond", amount},
+                                            {"txtChargesTotal", amount}};
     struct Row {
         TCaseBondForm form;
         const char *court;
@@ -675,7 +694,6 @@ TEST_P(CaseBondTest, BondFormTexts) {
          "DEFAULT",
          true,
          {{"txtCourtDateTime", kBondFormDefaultCourtText},
-          {"txtCaseNo", "CASE0001"},
           {"lblSignature2", "Surety / Bond Agent Signature"}}},
         {TCaseBondForm::Superior,
          "",
@@ -683,6 +701,7 @@ TEST_P(CaseBondTest, BondFormTexts) {
          {{"txtCourtDateTime", ""}, {"txtCaseNo", "Sealed"}, {"lblSignature2", "Judge Signature"}}},
     };
     for (const Row &row : rows) {
+        SCOPED_TRACE(row.sealedRight ? "with the sealed right" : "without the sealed right");
         setRight("TARVEX", "VIEW_SEALED", row.sealedRight ? "FA" : "XX");
         TdmCaseBondForms m;
         ASSERT_TRUE(m.Prepare(row.form, "Form", "CK1", row.court, "LAKE COUNTY", "CH1,"));
@@ -691,9 +710,17 @@ TEST_P(CaseBondTest, BondFormTexts) {
             shown[e.element] = e.text;
         for (const auto &[element, text] : row.texts)
             EXPECT_EQ(shown[element], text) << element.toStdString();
-        EXPECT_EQ(shown["txtBondSetBy"], "LEO: SGT. ROE");
-        EXPECT_EQ(shown["txtBondTypes"], "None");
-        EXPECT_EQ(shown["txtConditions"], "None");
+        for (const auto &[element, text] : values) {
+            if (row.texts.count(element)) continue;
+            EXPECT_EQ(shown[element], row.sealedRight ? text : QString()) << element.toStdString();
+        }
+        EXPECT_EQ(shown["txtDefendant"], "ADAMS, ANN") << "the booking's own values print";
+        if (row.sealedRight) continue;
+        for (const auto &[element, text] : shown)
+            for (const char *secret :
+                 {"CASE0001", "909", "OBTS-5", "CITY", "ROE", "812", "OFFENCE", "Curfew"})
+                EXPECT_FALSE(text.contains(QLatin1String(secret)))
+                    << element.toStdString() << ": " << text.toStdString();
     }
     TdmCaseBondForms m;
     EXPECT_FALSE(m.Prepare(TCaseBondForm::Superior, "Form", "NO-SUCH-CASE", "", "X", "CH1,"));

@@ -2,10 +2,13 @@
 // offer, the first-appearance movement of an added case, the sealed-case guard and the
 // "Exclude From LiveScan" box copied to the case's charges.
 #include "RecordViewFixture.h"
+#include "foundation/config/BookingIniProvider.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmDetails.h"
 #include <QAction>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -125,6 +128,117 @@ TEST_P(CasesTabTest, TheStateMenuOffersWhatTheRightsAndTheCaseAllow) {
         EXPECT_FALSE(TfrmTvxInmRecView::CanViewSelectedCase());
         setRight("TARVEX", "VIEW_SEALED", "FA");
         EXPECT_TRUE(TfrmTvxInmRecView::CanViewSelectedCase());
+        w.click("btnCloseCancel");
+    });
+}
+
+// A sealed case, for a user without the sealed right, reaches the grid as its "Sealed?" text
+// alone: no text, tool tip, value or check box in any other cell, and it is not deleted (nor named
+// in a question). A user with the right sees and may delete it as any case.
+TEST_P(CasesTabTest, ASealedCaseShowsOnlyItsSealedTextToAUserWithoutTheRight) {
+    jail->execute(
+        "UPDATE TVXCASE SET COURTCASENUM = '24-CF-909', ARRESTNO = 'ARR-77', OBTS = 'OBTS-5', "
+        "AGENCYNAME = 'CITY POLICE', BONDLEO = 1, BONDLEOAMOUNT = 450, BONDCASH = 1, BONDSATISFIED = 1, "
+        "ExcludeFromLiveScan = 1 WHERE CASENO = 'CASE0004'");
+    const QStringList secrets{"CASE0004", "24-CF-909", "ARR-77", "OBTS-5", "CITY POLICE", "450"};
+    setRight("TARVEX", "VIEW_SEALED", "LA");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(BookingIniProvider::SetAllowSealCase(true)); // the grid has its "Sealed?" column
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    ui::ScriptedResponder boxes;
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        TdtmTarvex *t = dtmTarvex;
+        QTableView *grid = f->fraCases->wwDBGrid1;
+        const ui::DataSetModel *m = f->fraCases->Model();
+        auto sealedRow = [&] {
+            const int seal = t->qryCases->fieldByName(QStringLiteral("SEAL"))->index();
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (ui::gridFlag(t->qryCases->valueAt(r, seal))) return r;
+            return -1;
+        };
+        // The cell as the grid's delegate paints it (not selected) over white: its pixels other than
+        // `other` (black: what is not covered black; white: what was drawn).
+        auto paintedPixels = [&](const QModelIndex &index, QRgb other) {
+            QImage image(120, 24, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(grid->viewport());
+            option.widget = grid;
+            option.rect = image.rect();
+            option.state = QStyle::State_Enabled;
+            grid->itemDelegate()->paint(&painter, option, index);
+            painter.end();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != other) ++count;
+            return count;
+        };
+        auto enterCases = [&] {
+            rv->NavigateTabs(tabInfo);
+            rv->NavigateTabs(tabCases);
+            ASSERT_NO_FATAL_FAILURE(onCase("CASE0001"));
+        };
+
+        ASSERT_NO_FATAL_FAILURE(enterCases());
+        const int sealedColumn = m->columnOf(QStringLiteral("IsSealed"));
+        ASSERT_GE(sealedColumn, 0);
+        const int row = sealedRow();
+        ASSERT_GE(row, 0);
+        const QStringList boxColumns{"ExcludeFromLiveScan", "BONDSATISFIED", "BONDLEO", "BONDNONE"};
+        for (const QString &name : boxColumns)
+            ASSERT_GE(m->columnOf(name), 0) << name.toStdString();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QModelIndex index = m->index(row, c);
+            const std::string column = m->fieldAt(c)->name().toStdString();
+            if (c == sealedColumn) {
+                EXPECT_EQ(index.data(Qt::DisplayRole).toString(), "Sealed");
+                EXPECT_GT(paintedPixels(index, qRgb(0, 0, 0)), 0) << "its white text";
+                continue;
+            }
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::EditRole)})
+                EXPECT_FALSE(index.data(role).isValid()) << column << " role " << role;
+            EXPECT_EQ(paintedPixels(index, qRgb(0, 0, 0)), 0) << column;
+        }
+        // The box cells of an open case are painted.
+        EXPECT_GT(paintedPixels(m->index(0, m->columnOf(QStringLiteral("ExcludeFromLiveScan"))),
+                                qRgb(255, 255, 255)),
+                  0);
+
+        // Delete: refused with a word, the case number unsaid.
+        t->xsDeleteCasesAccess = t->xsTvxAccessLevel = QStringLiteral("FA");
+        ASSERT_NO_FATAL_FAILURE(onCase("CASE0004"));
+        rv->UpdateActions();
+        boxes.expect(ui::BoxIcon::Information,
+                     "This case is sealed.\r\nYou do not have the right to view or delete sealed cases.");
+        f->btnDeleteCase->click();
+        boxes.verify();
+        for (const auto &shown : boxes.shown())
+            for (const QString &secret : secrets)
+                EXPECT_FALSE(shown.box.text.contains(secret)) << shown.box.text.toStdString();
+        EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM TVXCASE WHERE CASENO = 'CASE0004'").toInt(), 1);
+
+        // With the right, at the next entry: the values, the boxes and the question naming the case.
+        setRight("TARVEX", "VIEW_SEALED", "FA");
+        ASSERT_NO_FATAL_FAILURE(enterCases());
+        const int seen = sealedRow();
+        const QModelIndex court = m->index(seen, m->columnOf(QStringLiteral("COURTCASENUM")));
+        EXPECT_EQ(court.data(Qt::DisplayRole).toString(), "24-CF-909");
+        EXPECT_EQ(court.data(Qt::ToolTipRole).toString(), "24-CF-909");
+        EXPECT_EQ(m->index(seen, m->columnOf(QStringLiteral("CASENO"))).data().toString(), "CASE0004");
+        EXPECT_TRUE(m->index(seen, m->columnOf(QStringLiteral("BONDLEO"))).data(Qt::EditRole).toBool());
+        for (const char *column : {"AGENCYNAME", "BONDLEO"})
+            EXPECT_GT(paintedPixels(m->index(seen, m->columnOf(QLatin1String(column))), qRgb(255, 255, 255)),
+                      0)
+                << column;
+        ASSERT_NO_FATAL_FAILURE(onCase("CASE0004"));
+        rv->UpdateActions();
+        boxes.expect("Delete Case: CASE0004 from Inmate Booking Record: B1?", ui::No);
+        f->btnDeleteCase->click();
+        boxes.verify();
         w.click("btnCloseCancel");
     });
 }

@@ -5,8 +5,10 @@
 #include "recordview/RecordViewRights.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QTest>
 
 using namespace rvtest;
 
@@ -165,6 +167,68 @@ TEST_P(TabsTest, RightsAreReadAgainOnEachEntry) {
         EXPECT_EQ(dtmTarvex->xsAddSpecialRequirementsAccess, "FA") << "read only when its tab is entered";
         rv->NavigateTabs(tabSpecialRequirements);
         EXPECT_EQ(dtmTarvex->xsAddSpecialRequirementsAccess, "LA");
+        w.click("btnCloseCancel");
+    });
+    boxes.verify();
+}
+
+// The officer log's "Date/Time" titles: the first click shows the newest entry first; the next
+// shows the oldest day first with each day's latest entry on top, and so on in turn. Another
+// title in between starts it over.
+TEST_P(TabsTest, OfficerLogDateTimeClicksAlternateTheNamedOrders) {
+    const struct {
+        const char *no;
+        QDate date;
+        QTime time;
+    } entries[] = {{"JLG1", {2024, 3, 5}, {8, 0}},
+                   {"JLG2", {2024, 3, 5}, {17, 30}},
+                   {"JLG3", {2024, 3, 6}, {9, 0}},
+                   {"JLG4", {2024, 3, 4}, {12, 0}}};
+    for (const auto &e : entries) {
+        jail->execute(QStringLiteral("INSERT INTO TVXLOG (JailLogNo, DATE, TIME, LogCode, UNIQUEKEY) VALUES "
+                                     "(:N, :D, :T, 'W', :N)"),
+                      {{QStringLiteral("N"), QLatin1String(e.no)},
+                       {QStringLiteral("D"), e.date.startOfDay()},
+                       {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), e.time)}});
+        jail->execute(
+            QStringLiteral("INSERT INTO JL_Tvx_XRef (JAILOGNO, MNINO, BOOKNO, UNIQUEKEY) VALUES "
+                           "(:N, 'MB1', 'B1', :K)"),
+            {{QStringLiteral("N"), QLatin1String(e.no)}, {QStringLiteral("K"), QLatin1String(e.no) + 'X'}});
+    }
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    ui::ScriptedResponder boxes;
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        TfraTvxGenericGrid *g = rv->fraTvxInmRecView1->fraOfficerLog;
+        rv->NavigateTabs(tabOfficerLog);
+        const ui::DataSetModel *m = g->Model();
+        auto clickTitle = [&](const char *field) {
+            QHeaderView *h = g->wwDBGrid1->horizontalHeader();
+            const int column = m->columnOf(QLatin1String(field));
+            ASSERT_GE(column, 0);
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(column) + 5, 5));
+        };
+        auto order = [&] {
+            QStringList out;
+            for (int r = 0; r < m->rowCount(); ++r)
+                out << m->index(r, m->columnOf(QStringLiteral("JAILOGNO"))).data().toString();
+            return out.join(' ');
+        };
+        const char *newestFirst = "JLG3 JLG2 JLG1 JLG4";
+        const char *oldestDayFirst = "JLG4 JLG2 JLG1 JLG3";
+        const struct {
+            const char *title, *rows;
+        } clicks[] = {{"DATE", newestFirst},    {"TIME", oldestDayFirst}, {"DATE", newestFirst},
+                      {"DATE", oldestDayFirst}, {"LOGCODE", nullptr},     {"TIME", newestFirst},
+                      {"DATE", oldestDayFirst}};
+        for (const auto &c : clicks) {
+            ASSERT_NO_FATAL_FAILURE(clickTitle(c.title));
+            if (c.rows) {
+                EXPECT_EQ(order(), c.rows) << c.title;
+            }
+        }
         w.click("btnCloseCancel");
     });
     boxes.verify();

@@ -21,12 +21,12 @@
 
 namespace {
 
-// The items at the commas outside parentheses and quotes: an item may be an expression such as
-// SUBSTR(X, 1, 2).
-QStringList orderItems(const QString &orderBy) {
+// The items at the commas outside parentheses and quotes, trimmed and (unless `asWritten`)
+// upper-cased: an item may be an expression such as SUBSTR(X, 1, 2).
+QStringList orderItems(const QString &orderBy, bool asWritten = false) {
     QStringList out;
-    auto add = [&out](const QString &piece) {
-        const QString item = piece.trimmed().toUpper();
+    auto add = [&out, asWritten](const QString &piece) {
+        const QString item = asWritten ? piece.trimmed() : piece.trimmed().toUpper();
         if (!item.isEmpty()) out << item;
     };
     int depth = 0, start = 0;
@@ -99,6 +99,21 @@ QString MergeOrderBy(const QString &first, const QString &second) {
         if (!named) merged << item;
     }
     return merged.join(QLatin1Char(','));
+}
+
+QString WithEmptyValuesFirst(const QString &orderBy) {
+    static const QRegularExpression direction(QStringLiteral("\\s(ASC|DESC)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression placed(QStringLiteral("\\sNULLS\\s+(FIRST|LAST)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList items = orderItems(orderBy, true);
+    for (QString &item : items) {
+        if (placed.match(item).hasMatch()) continue;
+        const QRegularExpressionMatch m = direction.match(item);
+        const bool descending = m.hasMatch() && m.captured(1).toUpper() == QLatin1String("DESC");
+        item += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+    }
+    return items.join(QStringLiteral(", "));
 }
 
 QString GetOrderBy(const db::DataSet *dataset) {

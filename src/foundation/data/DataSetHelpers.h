@@ -34,6 +34,11 @@ QString StripSortDirection(const QString &item);
 // not name yet: "BOOKDATE DESC" and "BOOKDATE,LNAME" give "BOOKDATE DESC,LNAME".
 QString MergeOrderBy(const QString &first, const QString &second);
 
+// Each item with its empty values placed: first when it sorts ascending, last when descending,
+// the same on both backends (" NULLS FIRST" / " NULLS LAST"; an item that places them already is
+// kept): "LNAME DESC, FNAME" gives "LNAME DESC NULLS LAST, FNAME NULLS FIRST".
+QString WithEmptyValuesFirst(const QString &orderBy);
+
 // Replaces each dataset's ORDER BY clause (";" read as ",") where it differs from the text other
 // than by blanks and letter case; an open dataset is opened again. A table dataset gets its order
 // fields instead.

@@ -65,7 +65,7 @@ void TKvxGridSorter::SetSortOrder(const QString &ASortFieldName, bool ASortDesce
     FSortExpression = expression;
     FDataSet->disableControls();
     try {
-        SetOrderByAll({FDataSet}, expression);
+        SetOrderByAll({FDataSet}, WithEmptyValuesFirst(expression));
     } catch (...) {
         FDataSet->enableControls();
         throw;

@@ -2,7 +2,8 @@
 // Column titles that sort a grid's dataset on the server: a click sorts by that column, a second
 // click on the same title reverses the order, and the header shows the direction. Named
 // alternative definitions (AltSortDefs lines "Name=[Label] expression" or "Name=expression") sort
-// by other expressions, and SecondarySortFields are appended to every order.
+// by other expressions, and SecondarySortFields are appended to every order. Empty values come
+// first in an ascending item and last in a descending one, on both backends.
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -39,6 +40,7 @@ public:
     bool SortDescending() const { return FSortDescending; }
     QString SortFieldName() const { return FSortFieldName; }
     QString SortFieldDisplayLabel() const { return FSortFieldDisplayLabel; }
+    // The order as defined and directed; the dataset's ORDER BY adds where empty values go.
     QString SortExpression() const { return FSortExpression; }
     QStringList &AltSortDefs() { return FAltSortDefs; }
     QString SecondarySortFields;

@@ -199,9 +199,12 @@ QString indexExpression(Cursor &c, const TableDef &t) {
             }
             break;
         case TokKind::Punct:
-            if (tok.text == "(") ++depth;
-            else if (tok.text == ")") --depth;
-            sql += tok.text == "," || tok.text == "||" ? QLatin1Char(' ') + tok.text + QLatin1Char(' ') : tok.text;
+            if (tok.text == "(")
+                ++depth;
+            else if (tok.text == ")")
+                --depth;
+            sql += tok.text == "," || tok.text == "||" ? QLatin1Char(' ') + tok.text + QLatin1Char(' ')
+                                                       : tok.text;
             break;
         }
     }
@@ -210,8 +213,11 @@ QString indexExpression(Cursor &c, const TableDef &t) {
 }
 
 // "( a, b DESC )"; `allowDesc` for index columns, which may also be expressions and may be
-// marked "pattern" (PostgreSQL's operator class for LIKE prefixes). The caller ends the line.
-QStringList columnList(Cursor &c, const TableDef &t, bool allowDesc, bool *pattern = nullptr) {
+// marked "pattern" (PostgreSQL's operator class for LIKE prefixes) or carry "nulls first" or
+// "nulls last" (SQLite's indexes have no such words: their empty values always come first, as
+// their smallest). `postgresOnly` is set when one of these words was used. The caller ends the
+// line.
+QStringList columnList(Cursor &c, const TableDef &t, bool allowDesc, bool *postgresOnly = nullptr) {
     c.expectPunct("(");
     QStringList cols;
     QSet<QString> seen;
@@ -231,12 +237,20 @@ QStringList columnList(Cursor &c, const TableDef &t, bool allowDesc, bool *patte
         if (allowDesc && isWord(c.peek(), "pattern")) {
             c.take("pattern");
             entry += QLatin1String(" text_pattern_ops");
-            if (pattern) *pattern = true;
+            if (postgresOnly) *postgresOnly = true;
         }
         if (isWord(c.peek(), "desc") || isWord(c.peek(), "asc")) {
             const bool desc = isWord(c.take("DESC"), "desc");
             if (!allowDesc) fail(QStringLiteral("ASC/DESC is only allowed in an index"));
             if (desc) entry += QLatin1String(" DESC");
+        }
+        if (allowDesc && isWord(c.peek(), "nulls")) {
+            c.take("nulls");
+            const SchemaToken &where = c.take("'first' or 'last'");
+            if (!isWord(where, "first") && !isWord(where, "last"))
+                fail(QStringLiteral("expected 'first' or 'last' after 'nulls', found '%1'").arg(where.text));
+            entry += isWord(where, "first") ? QLatin1String(" NULLS FIRST") : QLatin1String(" NULLS LAST");
+            if (postgresOnly) *postgresOnly = true;
         }
         cols.append(entry);
         const SchemaToken &sep = c.take("',' or ')'");
@@ -424,15 +438,16 @@ DatabaseDef parseSchema(const QString &text, const QString &sourceName) {
                     fail(QStringLiteral("'%1' is already the name of a %2")
                              .arg(idx.name, relationNames[idx.name.toLower()]));
                 relationNames.insert(idx.name.toLower(), QStringLiteral("index"));
-                bool pattern = false;
-                idx.columns = columnList(c, *current, true, &pattern);
+                bool postgresWords = false;
+                idx.columns = columnList(c, *current, true, &postgresWords);
                 if (isWord(c.peek(), "postgresql")) {
                     c.take("postgresql");
                     idx.postgresOnly = true;
                 }
                 c.expectEnd();
-                if (pattern && !idx.postgresOnly)
-                    fail(QStringLiteral("'pattern' is only allowed in an index built on PostgreSQL only"));
+                if (postgresWords && !idx.postgresOnly)
+                    fail(QStringLiteral(
+                        "'pattern' and 'nulls' are only allowed in an index built on PostgreSQL only"));
                 current->indexes.append(idx);
             } else {
                 current->columns.append(parseColumn(c, *current));
@@ -458,7 +473,8 @@ DatabaseDef parseSchema(const QString &text, const QString &sourceName) {
 
 QString columnSql(const ColumnDef &c, Backend b) {
     const QString sql = dialectOf(b).columnType(c);
-    if (sql.isEmpty()) throw Error(QStringLiteral("Unknown column type '%1' of column %2").arg(c.type, c.name));
+    if (sql.isEmpty())
+        throw Error(QStringLiteral("Unknown column type '%1' of column %2").arg(c.type, c.name));
     return sql;
 }
 

@@ -14,6 +14,7 @@
 //     unique index SharedIni_GroupId (VariableGroup, VariableId)
 //     index T_FullName ((TRIM(LNAME) || ' ' || FNAME), BOOKNO)      an expression, in parentheses
 //     index T_LNameLike ((LOWER(LNAME)) pattern) postgresql         PostgreSQL only: LIKE prefixes
+//     index T_Booked (FACICODE, BOOKDATE nulls first) postgresql    PostgreSQL only: empty values first
 // Types: varchar(n) char(n) memo int smallint bigint bit float money datetime blob autoinc.
 // Texts compare without regard to letter case on both backends, as the server's collation did.
 // Building is additive: missing tables, columns and indexes are created and a text column declared
@@ -72,8 +73,8 @@ int buildSchema(Connection &c, const DatabaseDef &def);
 // and types on both backends.
 void registerSchema(const DatabaseDef &def);
 const QList<DatabaseDef> &registeredSchemas();
-const TableDef *findTableDef(const QString &table);        // any database
-QString declaredColumnName(const QString &anyCaseName);     // "" when unknown
+const TableDef *findTableDef(const QString &table);     // any database
+QString declaredColumnName(const QString &anyCaseName); // "" when unknown
 const ColumnDef *findColumnDef(const QString &table, const QString &column);
 
 } // namespace db

@@ -103,10 +103,26 @@ int DataSetModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_effective.size());
 }
 
+void DataSetModel::setRowMask(RowMask masked, const QStringList &shown) {
+    m_rowMask = std::move(masked);
+    m_maskShown = shown;
+    if (m_rowCount > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1));
+}
+
+bool DataSetModel::isMasked(const QModelIndex &index) const {
+    if (!m_rowMask || !index.isValid() || index.row() >= m_rowCount) return false;
+    const db::Field *f = fieldAt(index.column());
+    if (f && m_maskShown.contains(f->name(), Qt::CaseInsensitive)) return false;
+    return m_rowMask(index.row());
+}
+
 QVariant DataSetModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_rowCount) return {};
     const db::Field *f = fieldAt(index.column());
     if (!f) return {};
+    if ((role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::EditRole) && isMasked(index))
+        return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {

@@ -13,6 +13,7 @@
 // staying on the same row.
 #include "platform/db/DataSet.h"
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <functional>
 
 class QAbstractItemView;
@@ -46,6 +47,11 @@ public:
     // sortByOrderBy.
     void setSortHook(SortHook hook) { m_sortHook = std::move(hook); }
     void setTextHook(TextHook hook) { m_textHook = std::move(hook); }
+    // Rows whose values the user may not read: a masked row answers only for the fields named in
+    // `shown`; its other cells give no text, tool tip or value to any view or delegate.
+    using RowMask = std::function<bool(int row)>;
+    void setRowMask(RowMask masked, const QStringList &shown = {});
+    bool isMasked(const QModelIndex &index) const;
     static bool sortByOrderBy(db::DataSet &ds, const db::Field &field, Qt::SortOrder order);
     int sortColumn() const { return m_sortColumn; }
     // Records an order applied outside a header click (-1: no column), so that the header shows it.
@@ -73,6 +79,8 @@ private:
     int m_rowCount = 0;
     SortHook m_sortHook;
     TextHook m_textHook;
+    RowMask m_rowMask;
+    QStringList m_maskShown;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -101,8 +101,13 @@ const BadSchema badSchemas[] = {
      "closing the expression"},
     {"ExpressionOtherCharacter", "database X\nversion 1\ntable T\n  A int\n  index IX ((A; B))\n", 5,
      "unexpected character ';'"},
-    {"PatternOnBothBackends", "database X\nversion 1\ntable T\n  A varchar(5)\n  index IX ((LOWER(A)) pattern)\n",
-     5, "PostgreSQL only"},
+    {"PatternOnBothBackends",
+     "database X\nversion 1\ntable T\n  A varchar(5)\n  index IX ((LOWER(A)) pattern)\n", 5,
+     "PostgreSQL only"},
+    {"NullsOnBothBackends", "database X\nversion 1\ntable T\n  A int\n  index IX (A nulls first)\n", 5,
+     "PostgreSQL only"},
+    {"NullsWhere", "database X\nversion 1\ntable T\n  A int\n  index IX (A nulls middle) postgresql\n", 5,
+     "expected 'first' or 'last'"},
     {"TooLongName",
      "database X\nversion 1\ntable T\n  A234567890123456789012345678901234567890123456789012345678901234 "
      "int\n",
@@ -160,9 +165,9 @@ table Counter
 
 // An expression entry is rebuilt from its tokens with the declared column names.
 TEST(SchemaParse, IndexEntryMayBeAnExpression) {
-    const db::DatabaseDef d = db::parseSchema(
-        "database X\nversion 1\ntable T\n  LNAME varchar(9)\n  FNAME varchar(9)\n"
-        "  index IX (lname, (trim(coalesce(lname,'') || ' o''k ' || fname)) desc, FNAME)\n");
+    const db::DatabaseDef d =
+        db::parseSchema("database X\nversion 1\ntable T\n  LNAME varchar(9)\n  FNAME varchar(9)\n"
+                        "  index IX (lname, (trim(coalesce(lname,'') || ' o''k ' || fname)) desc, FNAME)\n");
     EXPECT_EQ(d.tables[0].indexes[0].columns,
               (QStringList{"LNAME", "(TRIM(COALESCE(LNAME , '') || ' o''k ' || FNAME)) DESC", "FNAME"}));
     EXPECT_FALSE(d.tables[0].indexes[0].postgresOnly);
@@ -451,8 +456,9 @@ table Person
     const char *names[][2] = {{"Roe", "Ann"}, {" Doe", "Jon "}, {"Doe", nullptr}, {"Abel", "Zed"}};
     int id = 0;
     for (const auto &n : names)
-        conn->execute("INSERT INTO Person (ID, LNAME, FNAME) VALUES (:ID, :L, :F)",
-                      {{"ID", QString::number(++id)}, {"L", n[0]}, {"F", n[1] ? QVariant(n[1]) : QVariant()}});
+        conn->execute(
+            "INSERT INTO Person (ID, LNAME, FNAME) VALUES (:ID, :L, :F)",
+            {{"ID", QString::number(++id)}, {"L", n[0]}, {"F", n[1] ? QVariant(n[1]) : QVariant()}});
     ASSERT_EQ(db::buildSchema(*conn, def(withIndex, 2)), 1);
 
     const QString list = QStringLiteral("SELECT * FROM (SELECT ID, TRIM(COALESCE(TRIM(LNAME),'') || ' ' || "
@@ -471,15 +477,61 @@ table Person
         EXPECT_TRUE(plan.contains("Person_FullName")) << s(plan);
         EXPECT_FALSE(plan.contains("TEMP B-TREE")) << s(plan);
     } else {
-        EXPECT_FALSE(conn->scalar("SELECT last_analyze FROM pg_stat_user_tables WHERE schemaname = 'schematest' "
-                                  "AND relname = 'person'")
-                         .isNull());
+        EXPECT_FALSE(
+            conn->scalar("SELECT last_analyze FROM pg_stat_user_tables WHERE schemaname = 'schematest' "
+                         "AND relname = 'person'")
+                .isNull());
         conn->execute("SET enable_seqscan = off");
         QString plan;
         for (const auto &r : conn->rows("EXPLAIN " + list + " LIMIT 2"))
             plan += r.last().toString() + '\n';
         EXPECT_TRUE(plan.contains("person_fullname")) << s(plan);
         EXPECT_FALSE(plan.contains("Sort")) << s(plan);
+    }
+}
+
+// A list sorted with its empty values first (last when descending) reads one facility's rows in
+// that order from an index on both backends: SQLite's plain index orders them so, PostgreSQL's
+// twin with "nulls first" does.
+TEST_P(SchemaBuildTest, EmptyValuesFirstOrderIsServedByAnIndexOnBothBackends) {
+    ASSERT_EQ(db::buildSchema(*conn, def(R"(
+table Booking
+  ID      varchar(10) not null
+  FAC     varchar(10)
+  BDATE   datetime
+  primary key (ID)
+  index Booking_FacDate (FAC, BDATE, ID)
+  index Booking_FacDateNulls (FAC, BDATE nulls first, ID nulls first) postgresql
+)",
+                                         1)),
+              0);
+    EXPECT_EQ(indexNames(), GetParam() == Backend::SQLite
+                                ? QStringList{"booking_facdate"}
+                                : (QStringList{"booking_facdate", "booking_facdatenulls"}));
+    const QDateTime day(QDate(2024, 3, 5), QTime(0, 0));
+    const struct {
+        const char *id, *fac;
+        QVariant date;
+    } rows[] = {{"1", "A", day}, {"2", "A", QVariant()}, {"3", "A", day.addDays(-1)}, {"4", "B", QVariant()}};
+    for (const auto &r : rows)
+        conn->execute("INSERT INTO Booking (ID, FAC, BDATE) VALUES (:I, :F, :D)",
+                      {{"I", r.id}, {"F", r.fac}, {"D", r.date}});
+    const char *orders[][2] = {{"BDATE NULLS FIRST, ID NULLS FIRST", "2 3 1"},
+                               {"BDATE DESC NULLS LAST, ID DESC NULLS LAST", "1 3 2"}};
+    if (GetParam() == Backend::PostgreSQL) conn->execute("SET enable_seqscan = off");
+    for (const auto &[order, ids] : orders) {
+        const QString list = QStringLiteral("SELECT ID FROM Booking WHERE FAC = 'A' ORDER BY ") + order;
+        QStringList found;
+        for (const auto &r : conn->rows(list))
+            found << r[0].toString();
+        EXPECT_EQ(found.join(' '), ids) << order;
+        QString plan;
+        for (const auto &r : conn->rows((GetParam() == Backend::SQLite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") +
+                                        list + " LIMIT 2"))
+            plan += r.last().toString() + '\n';
+        EXPECT_TRUE(plan.contains(GetParam() == Backend::SQLite ? "Booking_FacDate" : "booking_facdatenulls"))
+            << order << s(plan);
+        EXPECT_FALSE(plan.contains("TEMP B-TREE") || plan.contains("Sort")) << order << s(plan);
     }
 }
 
@@ -497,7 +549,8 @@ table Person
               0);
     int id = 0;
     for (const char *n : {"McDonald", "MCDONALD", "mcdonnell", "Mac", "Donald"})
-        conn->execute("INSERT INTO Person (ID, LNAME) VALUES (:ID, :L)", {{"ID", QString::number(++id)}, {"L", n}});
+        conn->execute("INSERT INTO Person (ID, LNAME) VALUES (:ID, :L)",
+                      {{"ID", QString::number(++id)}, {"L", n}});
     const QString search = QStringLiteral("SELECT ID FROM Person WHERE (LNAME LIKE :P) ORDER BY ID");
     QStringList found;
     for (const auto &r : conn->rows(search, {{"P", "mcDON%"}}))
