@@ -67,6 +67,13 @@ QLineEdit *bondLine(QWidget *parent, const char *name, const char *field, bool u
     return e;
 }
 
+QLineEdit *bondAmount(QWidget *parent, const char *name, const char *field) {
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    ui::bindMoney(e, bondModule().qryCases, QLatin1String(field));
+    return e;
+}
+
 } // namespace
 
 TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
@@ -83,7 +90,7 @@ TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
     for (QCheckBox *b : {chkBondLeo, chkBondJudge, chkNoBond})
         choices->addWidget(b);
     choices->addStretch();
-    edtBondAmount = bondLine(this, "edtBondAmount", "BONDAMOUNT", false);
+    edtBondAmount = bondAmount(this, "edtBondAmount", "BONDAMOUNT");
     edtBondAmount->setReadOnly(true);
     choices->addWidget(new QLabel(QStringLiteral("Total Bond"), this));
     choices->addWidget(edtBondAmount);
@@ -100,7 +107,7 @@ TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
     lblLeoAuthority = new QLabel(QStringLiteral("LEO Bond Authority"), gbLeoOptions);
     lblLeoAuthority->setObjectName(QStringLiteral("lblLeoAuthority"));
     edtBondLEOAuth = bondLine(gbLeoOptions, "edtBondLEOAuth", "BONDLEOAUTH", true);
-    edtBondLEOAmount = bondLine(gbLeoOptions, "edtBondLEOAmount", "BONDLEOAMOUNT", false);
+    edtBondLEOAmount = bondAmount(gbLeoOptions, "edtBondLEOAmount", "BONDLEOAMOUNT");
     gbLeoTypes = typeGroup(gbLeoOptions, "gbLeoTypes", "Type of LEO Bond");
     leo->addRow(lblLeoAuthority, edtBondLEOAuth);
     leo->addRow(QStringLiteral("Amount"), edtBondLEOAmount);
@@ -114,7 +121,7 @@ TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
     cbJudgeName->setListSource(dtmJAILCFG ? dtmJAILCFG->tblCFGJUDGE : nullptr, QStringLiteral("JUDGE"),
                                QStringLiteral("JUDGE"));
     ui::bindLookupCombo(cbJudgeName, c, QStringLiteral("BONJUDNAME"));
-    edtBondJudgeAmount = bondLine(gbJudgeOptions, "edtBondJudgeAmount", "BONDJUDGEAMOUNT", false);
+    edtBondJudgeAmount = bondAmount(gbJudgeOptions, "edtBondJudgeAmount", "BONDJUDGEAMOUNT");
     gbJudgeTypes = typeGroup(gbJudgeOptions, "gbJudgeTypes", "Type of Judge Bond");
     judge->addRow(QStringLiteral("Judge Name"), cbJudgeName);
     judge->addRow(QStringLiteral("Amount"), edtBondJudgeAmount);
@@ -196,11 +203,6 @@ TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
     connect(chkNoBond, &QCheckBox::clicked, this, [this](bool on) {
         if (std::exchange(m_spaceOnNoBond, false)) HandleNoBondSelection(true);
         HandleNoBondSelection(on);
-    });
-    connect(edtBondLEOAmount, &QLineEdit::editingFinished, this,
-            [this] { negativeAmount(edtBondLEOAmount, "BONDLEOAMOUNT", "dbedtBondAmountLEOPopupClose"); });
-    connect(edtBondJudgeAmount, &QLineEdit::editingFinished, this, [this] {
-        negativeAmount(edtBondJudgeAmount, "BONDJUDGEAMOUNT", "OvcDbBondAmountJudgePopupClose");
     });
     connect(company, &QAction::triggered, this, [this] { pickPayer(true); });
     connect(person, &QAction::triggered, this, [this] { pickPayer(false); });
@@ -351,18 +353,6 @@ void TfraCaseBond::HandleNoBondSelection(bool on) {
         cbJudgeName->setEnabled(false);
     }
     applyChoice(int(TdtmTarvex::TCaseBondChoice::NoBond), on, "HandleNoBondSelection");
-}
-
-void TfraCaseBond::negativeAmount(QLineEdit *amount, const char *field, const char *procedure) {
-    try {
-        if (auto *binder = amount->findChild<ui::FieldBinder *>()) binder->commit();
-        db::Field *f = bondModule().qryCases->findField(QLatin1String(field));
-        if (!f || f->asMoney().units() >= 0) return;
-        ui::MessageBox::warning(QStringLiteral("Negative values are not allowed"));
-        f->setMoney(db::Money());
-    } catch (const std::exception &e) {
-        fail(e, procedure);
-    }
 }
 
 // --- who posted the bond ------------------------------------------------------------------------

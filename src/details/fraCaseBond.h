@@ -65,7 +65,6 @@ public:
 private:
     void colour(QLineEdit *amount, bool inStep);
     void applyChoice(int choice, bool on, const char *procedure);
-    void negativeAmount(QLineEdit *amount, const char *field, const char *procedure);
     void pickPayer(bool business);
     void deletePayer();
     void showPayer();

@@ -7,9 +7,9 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "fraContainerPicker.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Formats.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/FieldBinders.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
@@ -35,26 +35,6 @@
 namespace {
 
 const char *const kCashType = "20001";
-
-// A money value as the database takes it: exact decimal text (never a binary fraction).
-QVariant moneyParam(db::Money m) {
-    const qint64 u = m.units();
-    const qint64 a = u < 0 ? -u : u;
-    return QStringLiteral("%1%2.%3")
-        .arg(u < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 10000)
-        .arg(a % 10000, 4, 10, QLatin1Char('0'));
-}
-
-// What the amount box holds: the site's currency text or plain digits.
-db::Money typedMoney(const QString &text) {
-    QString t = text;
-    t.remove(db::displayFormats().currencyString).remove(db::displayFormats().thousandSeparator);
-    const bool negative = t.contains('(') || t.contains('-');
-    t.remove('(').remove(')').remove('-');
-    const db::Money m = db::Money::fromVariant(t.trimmed());
-    return negative ? db::Money() - m : m;
-}
 
 std::function<QString(QWidget *)> &photoPicker() {
     static std::function<QString(QWidget *)> p = [](QWidget *parent) {
@@ -220,7 +200,7 @@ bool TfrmPropertyAddEdit::CreateForModify(IReportMaster *appInfo, IUserInformati
     }
     lblLocation->setText(group.LocationDescription);
     FPreviousQuantity = 1;
-    FPreviousCash = db::Money();
+    FPreviousCash = db::Money().toCurrencyText();
     switch (inputMode) {
     case TInputMode::imAdd:
         setWindowTitle(QStringLiteral("Add property item to ") + FGroupNumber);
@@ -289,7 +269,7 @@ void TfrmPropertyAddEdit::itemTypeChosen() {
         edtCashAmount->setEnabled(!view);
         spnQuantity->setEnabled(false);
         if (!FCashShown) FPreviousQuantity = spnQuantity->value();
-        edtCashAmount->setText(FPreviousCash.toCurrencyText());
+        edtCashAmount->setText(FPreviousCash);
         spnQuantity->setValue(1);
         FCashShown = true;
     } else {
@@ -297,7 +277,7 @@ void TfrmPropertyAddEdit::itemTypeChosen() {
         if (chkInInmateAccount->isChecked()) chkInInmateAccount->setChecked(false);
         edtCashAmount->setEnabled(false);
         spnQuantity->setEnabled(!view);
-        if (FCashShown) FPreviousCash = typedMoney(edtCashAmount->text());
+        if (FCashShown) FPreviousCash = edtCashAmount->text();
         spnQuantity->setValue(FPreviousQuantity);
         edtCashAmount->setText(db::Money().toCurrencyText());
         FCashShown = false;
@@ -330,13 +310,14 @@ void TfrmPropertyAddEdit::loadItem() {
     chkInInmateAccount->setChecked(r[2].toBool());
     edtDescription->setText(r[3].toString());
     const bool cash = r[6].toBool();
-    const db::Money amount = db::Money::fromVariant(r[5]);
+    const QString amount =
+        ui::moneyEntryText(r[5].isNull() ? std::nullopt : std::optional(db::Money::fromVariant(r[5])));
     if (cash) {
         FPreviousQuantity = 1;
         FPreviousCash = amount;
     } else {
         FPreviousQuantity = r[4].isNull() ? 1 : r[4].toInt();
-        FPreviousCash = db::Money();
+        FPreviousCash = db::Money().toCurrencyText();
     }
     spnQuantity->setValue(FPreviousQuantity);
     memComments->setPlainText(r[7].toString());
@@ -346,7 +327,7 @@ void TfrmPropertyAddEdit::loadItem() {
     else
         fraContainers->SelectedContainerId().SetValue(container);
     itemTypeChosen();
-    if (cash) edtCashAmount->setText(amount.toCurrencyText());
+    if (cash) edtCashAmount->setText(amount);
     const auto photo =
         FDbConnection->rows(QStringLiteral("SELECT PIMAGE, PictureDate FROM TVXIMAGES WHERE FK_UNIQUEKEY = "
                                            ":FK_UNIQUEKEY AND IMAGE_TYPE = 'Property'"),
@@ -408,6 +389,17 @@ bool TfrmPropertyAddEdit::SaveItem(bool closing) {
         return false;
     }
     const bool cash = isCashType();
+    std::optional<db::Money> cashAmount;
+    if (cash) {
+        const ui::MoneyEntry entry = ui::readMoneyEntry(edtCashAmount->text());
+        if (!entry.refusal.isEmpty()) {
+            ui::MessageBox::warning(entry.refusal);
+            edtCashAmount->setFocus();
+            edtCashAmount->selectAll();
+            return false;
+        }
+        cashAmount = entry.value;
+    }
     const bool noContainer = chkKeptByInmate->isChecked() || (cash && chkInInmateAccount->isChecked());
     const int container = fraContainers->Selected();
     if (!noContainer && container == 0) {
@@ -422,7 +414,7 @@ bool TfrmPropertyAddEdit::SaveItem(bool closing) {
         {QStringLiteral("LOCATION"), noContainer ? QVariant() : QVariant(containerText)},
         {QStringLiteral("COMMENTS"), memComments->toPlainText()},
         {QStringLiteral("CASH"), cash ? 1 : 0},
-        {QStringLiteral("CASHAMOUNT"), cash ? moneyParam(typedMoney(edtCashAmount->text())) : QVariant()},
+        {QStringLiteral("CASHAMOUNT"), cashAmount ? QVariant(cashAmount->toDecimalText()) : QVariant()},
         {QStringLiteral("CONTAINERID"), noContainer ? QVariant() : QVariant(container)},
         {QStringLiteral("LOCKEY"), noContainer ? QVariant() : QVariant(FLocationId)},
         {QStringLiteral("KEPTBYINMATE"), chkKeptByInmate->isChecked() ? 1 : 0},

@@ -91,7 +91,7 @@ private:
     bool FImageChanged = false;
     TInputMode FInputMode = TInputMode::imAdd;
     int FPreviousQuantity = 1;
-    db::Money FPreviousCash;
+    QString FPreviousCash;   // the cash box's text while another type is shown
     bool FCashShown = false; // the type shown last was cash
 };
 

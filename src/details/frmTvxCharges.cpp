@@ -82,6 +82,12 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
         ui::bindLineEdit(e, c, QLatin1String(field));
         return e;
     };
+    auto money = [info, c](const char *name, const char *field) {
+        auto *e = new QLineEdit(info);
+        e->setObjectName(QLatin1String(name));
+        ui::bindMoney(e, c, QLatin1String(field));
+        return e;
+    };
     btnSelectCharge = new QPushButton(QStringLiteral("Select Charge"), info);
     btnSelectCharge->setObjectName(QStringLiteral("btnSelectCharge"));
     btnSelectCharge->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
@@ -93,9 +99,12 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
     edtCounts->installEventFilter(this);
     edtOBTS = line("edtOBTS", "OBTS", false);
     edtOBTS->setValidator(new ui::UpperCaseValidator(edtOBTS));
-    edtBondAmount = line("edtBondAmount", "BONDCHARGEAMOUNT", false);
-    edtBondAmount->installEventFilter(this);
-    edtFine = line("edtFine", "FINE", false);
+    edtBondAmount = money("edtBondAmount", "BONDCHARGEAMOUNT");
+    // After the box's binder: a refused amount is put back before this compares.
+    connect(edtBondAmount, &QLineEdit::editingFinished, this, [this] {
+        if (!edtBondAmount->hasFocus()) warnIfBondDecreased();
+    });
+    edtFine = money("edtFine", "FINE");
     cbStatus = new ui::LookupCombo(info);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
     cbStatus->setListSource(dtmJAILCFG->tblCFGCHRST, QStringLiteral("CHARGE_STATUS_CODE"),
@@ -374,17 +383,18 @@ void TfrmTvxCharges::AddAnotherCharge() {
     }
 }
 
+void TfrmTvxCharges::warnIfBondDecreased() {
+    const db::Field *bond = charge()->findField(QStringLiteral("BONDCHARGEAMOUNT"));
+    if (bond && charge()->isEditing() && !bond->oldValue().isNull() &&
+        bond->asMoney().units() < db::Money::fromVariant(bond->oldValue()).units())
+        ui::MessageBox::warning(QStringLiteral("Bond amount has been decreased."));
+}
+
 bool TfrmTvxCharges::eventFilter(QObject *watched, QEvent *event) {
     if (watched == memComments && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
         return true;
     if (watched == edtCounts && event->type() == QEvent::FocusOut) edtCounts->setStyleSheet(QString());
-    if (watched == edtBondAmount && event->type() == QEvent::FocusOut) {
-        const db::Field *bond = charge()->findField(QStringLiteral("BONDCHARGEAMOUNT"));
-        if (bond && charge()->isEditing() && !bond->oldValue().isNull() &&
-            bond->asMoney().units() < db::Money::fromVariant(bond->oldValue()).units())
-            ui::MessageBox::warning(QStringLiteral("Bond amount has been decreased."));
-    }
     if (watched == lblPublicRecord && event->type() == QEvent::MouseButtonDblClick &&
         lblPublicRecord->isEnabled()) {
         try {

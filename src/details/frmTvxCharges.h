@@ -47,6 +47,7 @@ protected:
 
 private:
     void showPublicRecord();
+    void warnIfBondDecreased();
     void updateActions();
     bool editable() const;
     void fail(const std::exception &e, const char *procedure);

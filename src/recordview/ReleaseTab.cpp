@@ -4,47 +4,12 @@
 #include "frmTvxInmRecView.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Formats.h"
 #include "platform/db/Money.h"
-#include "platform/ui/FieldBinders.h"
 #include "platform/ui/MessageBox.h"
 #include <QCheckBox>
 #include <QLineEdit>
 
-namespace {
-
-// The bond-out amount is a float column; it is shown and read as money so that no binary
-// fraction is typed into it or shown from it.
-void moneyField(db::DataSet *b, const char *name) {
-    db::Field *f = b && b->isActive() ? b->findField(QLatin1String(name)) : nullptr;
-    if (!f || f->onGetText) return;
-    f->onGetText = [](const db::Field &v) {
-        return v.isNull() ? QString() : db::Money::fromVariant(v.value()).toCurrencyText();
-    };
-    f->onSetText = [](db::Field &v, const QString &text) {
-        QString t = text.trimmed();
-        t.remove(db::displayFormats().currencyString);
-        t.remove(db::displayFormats().thousandSeparator);
-        if (t.isEmpty()) {
-            v.clear();
-            return;
-        }
-        bool ok = false;
-        t.toDouble(&ok);
-        if (!ok) throw db::Error(QStringLiteral("'%1' is not a valid currency value").arg(text));
-        v.setMoney(db::Money::fromVariant(t));
-    };
-}
-
-void refreshEditor(QWidget *w) {
-    if (auto *binder = w->findChild<ui::FieldBinder *>()) binder->refresh();
-}
-
-} // namespace
-
 void TfrmTvxInmRecView::InitializeReleaseCheckBoxes() {
-    moneyField(booking(), "BONDOUTAMOUNT");
-    refreshEditor(fraTvxInmRecView1->edtBondOutAmount);
     for (int i = 0; i < fraTvxInmRecView1->ReleaseReasons.size(); ++i)
         showReleaseDetails(i);
 }

@@ -749,7 +749,9 @@ void TfraTvxInmRecView::buildRelease(QWidget *pageWidget, db::DataSet *booking) 
     chkRelCareCenter = reason("chkRelCareCenter", "Care Center", "RELCARECENTER");
     edtCareCenter = upper("edtCareCenter", "RELCARECENTERDESC");
     chkBondOut = reason("chkBondOut", "Bond Out Payment", "BONDOUT");
-    edtBondOutAmount = edit(gbReleaseInfo, "edtBondOutAmount", booking, "BONDOUTAMOUNT");
+    // A float column, entered and shown as money.
+    edtBondOutAmount = named<QLineEdit>(gbReleaseInfo, "edtBondOutAmount");
+    ui::bindMoney(edtBondOutAmount, booking, QStringLiteral("BONDOUTAMOUNT"));
     edtBondOutAmount->setAlignment(Qt::AlignRight);
     edtPowerNo = upper("edtPowerNo", "POWERNO");
     chkRelFurlough = reason("chkRelFurlough", "Furlough Person", "RELFUR");

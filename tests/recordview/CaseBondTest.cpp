@@ -419,9 +419,12 @@ TEST_P(CaseBondTest, BondOptionsTab) {
         EXPECT_EQ(db::Money::fromVariant(dtmTarvex->qryCases->fieldByName("BONDJUDGEAMOUNT")->value())
                       .toDecimalText(),
                   "300.0000");
+        // A negative amount is refused once the box is left: the amount from before stays.
         w.setText("edtBondJudgeAmount", "-5");
         w.find<QLineEdit>("edtBondJudgeAmount")->editingFinished();
-        EXPECT_TRUE(dtmTarvex->qryCases->fieldByName("BONDJUDGEAMOUNT")->asMoney().isZero());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dtmTarvex->qryCases->fieldByName("BONDJUDGEAMOUNT")->asMoney().toDecimalText(), "300.0000");
+        EXPECT_EQ(w.text("edtBondJudgeAmount"), "$300.00");
         EXPECT_TRUE(w.find<QLineEdit>("edtBondJudgeAmount")->styleSheet().contains("#00ffff"));
         w.click("btnSaveSoFar");
 
@@ -446,7 +449,7 @@ TEST_P(CaseBondTest, BondOptionsTab) {
     boxes.verify();
     EXPECT_EQ(stored("BONDJUD"), "1");
     EXPECT_EQ(stored("BONDLEO"), "0");
-    EXPECT_EQ(stored("BONDJUDGEAMOUNT"), "0.0000");
+    EXPECT_EQ(stored("BONDJUDGEAMOUNT"), "300.0000");
     EXPECT_EQ(stored("BondPaidByNo"), "");
     EXPECT_EQ(auditRows("Case Bond Posted By", etUpdate), 1);
 }
@@ -478,6 +481,80 @@ TEST_P(CaseBondTest, SavingAChargeOffersABondKind) {
     EXPECT_EQ(stored("BONDLEOAUTH"), "DEP. KIM");
     EXPECT_EQ(stored("BONDLEOAMOUNT"), "600.0000");
     EXPECT_EQ(stored("BONDAMOUNT"), "600.0000");
+}
+
+// The charge window's bond and fine boxes take what the money rule takes, to four places, an empty
+// box as no amount; a refused amount stops the save with its reason and the stored 10.00 stays.
+TEST_P(CaseBondTest, ChargeAmountsFollowTheMoneyRule) {
+    jail->execute("UPDATE TVXCASE SET BONDLEO = 1, BONDLEOAMOUNT = 10 WHERE UNIQUEKEY = 'CK1'");
+    charge(1, "10");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    struct Row {
+        const char *typed;
+        const char *stored; // four places, nullptr for null; the 10.0000 kept when refused
+        const char *shown;
+        const char *refusal;
+        bool lower; // a bond below the 10.00 stored: the window says so when the box is left
+    };
+    const QString example = QStringLiteral("Enter an amount such as $1,234.56.");
+    const Row rows[] = {
+        {"1,234.50", "1234.5000", "$1,234.50", "", false},
+        {"$1,234.50", "1234.5000", "$1,234.50", "", false},
+        {"10.125", "10.1250", "$10.125", "", false},
+        {"0.00001", "0.0000", "$0.00", "", true},
+        {"", nullptr, "", "", true},
+        {"abc", "10.0000", "$10.00", "'abc' is not a valid currency value. ", false},
+        {"1e308", "10.0000", "$10.00", "'1e308' is not a valid currency value. ", false},
+        {"12,50", "10.0000", "$10.00", "'12,50' is not a valid currency value. ", false},
+        {"999999999999999.9999", "10.0000", "$10.00",
+         "'999999999999999.9999' is more than the largest amount, $922,337,203,685,477.58.", false},
+        {"-5", "10.0000", "$10.00", "Negative values are not allowed", false},
+    };
+    const char *boxes[][2] = {{"edtBondAmount", "BONDCHARGEAMOUNT"}, {"edtFine", "FINE"}};
+    ui::ScriptedResponder answers;
+    for (const auto &box : boxes)
+        for (const Row &row : rows) {
+            QString refusal = QLatin1String(row.refusal);
+            if (refusal.endsWith(' ')) refusal += example;
+            if (row.lower && QLatin1String(box[1]) == QLatin1String("BONDCHARGEAMOUNT"))
+                answers.expect(ui::BoxIcon::Warning, "Bond amount has been decreased.");
+            if (!refusal.isEmpty())
+                answers.expect(ui::BoxIcon::Warning, refusal + QStringLiteral(" / procedure: SaveRecord"));
+        }
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        w.click("btnViewCharge");
+        w.click("bbButton");
+    });
+    driver.then("frmTvxCharges", [&](ui::ModalWindow &c) {
+        db::DataSet *charges = dtmTarvex->qryCharges;
+        c.click("btnEditCharge");
+        for (const auto &box : boxes)
+            for (const Row &row : rows) {
+                SCOPED_TRACE(QStringLiteral("%1 '%2'")
+                                 .arg(QLatin1String(box[0]), QLatin1String(row.typed))
+                                 .toStdString());
+                if (charges->isEditing()) charges->cancel();
+                jail->execute(
+                    "UPDATE TVXCHARGE SET BONDCHARGEAMOUNT = 10, FINE = 10 WHERE UNIQUEKEY = 'CH1'");
+                charges->refresh();
+                c.setText(QLatin1String(box[0]), QLatin1String(row.typed));
+                c.click("btnSaveSoFar");
+                const QVariant v =
+                    jail->scalar(QStringLiteral("SELECT %1 FROM TVXCHARGE WHERE UNIQUEKEY = 'CH1'")
+                                     .arg(QLatin1String(box[1])));
+                if (row.stored)
+                    EXPECT_EQ(db::Money::fromVariant(v).toDecimalText(), QLatin1String(row.stored));
+                else
+                    EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+                EXPECT_EQ(c.text(QLatin1String(box[0])), QLatin1String(row.shown));
+                EXPECT_EQ(charges->isEditing(), *row.refusal != 0) << "a refused amount is not saved";
+            }
+        if (charges->isEditing()) charges->cancel();
+        c.click("btnCancel");
+    });
+    run(driver);
+    answers.verify();
 }
 
 // Saving the case copies its charges' fine and bond sums into it only where the site does not let

@@ -909,8 +909,21 @@ Params DataSet::keyParams(const Row &row) const {
     return p;
 }
 
+void DataSet::addPendingEdit(QObject *editor, std::function<void()> settle) {
+    std::erase_if(m_pendingEdits, [](const auto &e) { return e.first.isNull(); });
+    m_pendingEdits.emplace_back(editor, std::move(settle));
+}
+
+void DataSet::settlePendingEdits() {
+    // A copy: settling writes fields, and their editors may come and go meanwhile.
+    const auto edits = m_pendingEdits;
+    for (const auto &[editor, settle] : edits)
+        if (editor) settle();
+}
+
 void DataSet::checkBrowseMode() {
     if (isEditing()) {
+        settlePendingEdits();
         if (m_modified)
             post();
         else
@@ -979,6 +992,7 @@ void DataSet::startInsert(bool atEnd) {
 
 void DataSet::post() {
     if (!isEditing()) return;
+    settlePendingEdits();
     if (beforePost) beforePost(*this);
     for (Field *f : m_fields) {
         if (f->required && !f->m_calculated && f->isNull())

@@ -17,6 +17,7 @@
 #include "Money.h"
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -191,6 +192,10 @@ public:
     bool modified() const { return m_modified; }
     // Applies pending changes when the dataset is editing (as a grid does when it leaves a row).
     void checkBrowseMode();
+    // An editor holding typed text it has not written yet (a money box with text that is no
+    // amount) settles it before the row is posted or left: `settle` writes it, or throws to refuse
+    // and the row is neither posted nor left. The registration ends with the editor.
+    void addPendingEdit(QObject *editor, std::function<void()> settle);
 
     // --- master-detail ---------------------------------------------------------------------
     // The detail's parameters named like the master's fields take the master's current values;
@@ -275,6 +280,8 @@ private:
     bool m_modified = false;
     bool m_wasInserting = false;
     int m_editRow = -1;
+    void settlePendingEdits();
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_pendingEdits;
     Bookmark m_nextId = 1;
     int m_disableCount = 0;
     bool m_scrollPending = false;

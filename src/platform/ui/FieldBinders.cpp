@@ -4,11 +4,13 @@
 #include "MessageBox.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace ui {
 
@@ -179,6 +181,137 @@ void LineEditBinder::showValue(const db::Field *f) {
     }
     const QString text = f ? f->displayText() : QString();
     if (e->text() != text) e->setText(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Money
+
+namespace {
+std::optional<db::Money> amountOf(const db::Field &f) {
+    return f.isNull() ? std::nullopt : std::optional(f.asMoney());
+}
+void setAmount(db::Field &f, const std::optional<db::Money> &amount) {
+    if (amount)
+        f.setMoney(*amount);
+    else
+        f.clear();
+}
+} // namespace
+
+MoneyEntry readMoneyEntry(const QString &text) {
+    const db::Money::Parsed p = db::Money::fromCurrencyText(text);
+    switch (p.status) {
+    case db::Money::Parsed::Empty:
+        return {};
+    case db::Money::Parsed::NotAnAmount:
+        return {std::nullopt,
+                QStringLiteral("'%1' is not a valid currency value. Enter an amount such as %2.")
+                    .arg(text.trimmed(), db::Money::fromUnits(12345600).toCurrencyText())};
+    case db::Money::Parsed::OutOfRange:
+        return {std::nullopt, QStringLiteral("'%1' is more than the largest amount, %2.")
+                                  .arg(text.trimmed(), db::Money::largest().toCurrencyText())};
+    case db::Money::Parsed::Amount:
+        break;
+    }
+    if (p.value.units() < 0) return {std::nullopt, QStringLiteral("Negative values are not allowed")};
+    return {p.value, {}};
+}
+
+QString moneyEntryText(const std::optional<db::Money> &value) {
+    return value ? value->toCurrencyText(true) : QString();
+}
+
+MoneyBinder::MoneyBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
+    e->installEventFilter(this);
+    connect(e, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!isShowing()) typed(text);
+    });
+    connect(e, &QLineEdit::editingFinished, this, &MoneyBinder::finished);
+    // A row posted or left with refused text in the box: the box's warning becomes the error of
+    // the post, which the save that posted shows.
+    ds->addPendingEdit(this, [this] {
+        if (m_pending && field()) throw db::Error(refuse());
+    });
+    refresh();
+}
+
+QLineEdit *MoneyBinder::edit() const {
+    return static_cast<QLineEdit *>(m_editor.data());
+}
+
+void MoneyBinder::showValue(const db::Field *f) {
+    m_pending = m_typing = false;
+    QLineEdit *e = edit();
+    if (!e) return;
+    const QString text = f ? moneyEntryText(amountOf(*f)) : QString();
+    if (e->text() != text) e->setText(text);
+}
+
+void MoneyBinder::typed(const QString &text) {
+    const db::Field *f = field();
+    if (!f) return;
+    if (!m_typing) {
+        m_typing = true;
+        m_before = amountOf(*f);
+    }
+    const MoneyEntry entry = readMoneyEntry(text);
+    m_pending = !entry.refusal.isEmpty();
+    if (m_pending) return;
+    if (!write([&entry](db::Field &field) { setAmount(field, entry.value); }, false))
+        m_typing = false; // refused with its box; the value is shown again
+}
+
+void MoneyBinder::finished() {
+    if (m_pending) {
+        putBack(); // what runs after the box was left sees the amount from before
+        warnLater();
+        return;
+    }
+    if (!m_typing) return;
+    m_typing = false;
+    refresh(); // the amount as the site writes it
+}
+
+void MoneyBinder::warnLater() {
+    QTimer::singleShot(0, this, [this] {
+        if (!m_pending || !field()) return;
+        // Not over another window's question: once that is answered.
+        if (QWidget *modal = QApplication::activeModalWidget();
+            modal && edit() && modal != edit()->window()) {
+            warnLater();
+            return;
+        }
+        MessageBox::warning(refuse());
+    });
+}
+
+void MoneyBinder::putBack() {
+    db::Field *f = field();
+    if (!f || !m_typing) return;
+    if (amountOf(*f) == m_before) return;
+    const std::optional<db::Money> before = m_before;
+    write([&before](db::Field &field) { setAmount(field, before); }, false);
+}
+
+QString MoneyBinder::refuse() {
+    const QString why = readMoneyEntry(edit() ? edit()->text() : QString()).refusal;
+    putBack();
+    refresh();
+    if (QLineEdit *e = edit()) {
+        e->setFocus();
+        e->selectAll();
+    }
+    return why;
+}
+
+bool MoneyBinder::writePending() {
+    if (!m_pending) return true;
+    MessageBox::warning(refuse());
+    return false;
+}
+
+bool MoneyBinder::eventFilter(QObject *watched, QEvent *event) {
+    return dropsKey(watched, event) || FieldBinder::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -353,6 +486,9 @@ void DateTimeBinder::showValue(const db::Field *f) {
 
 LineEditBinder *bindLineEdit(QLineEdit *edit, db::DataSet *ds, const QString &field) {
     return new LineEditBinder(edit, ds, field);
+}
+MoneyBinder *bindMoney(QLineEdit *edit, db::DataSet *ds, const QString &field) {
+    return new MoneyBinder(edit, ds, field);
 }
 MemoBinder *bindMemo(QPlainTextEdit *memo, db::DataSet *ds, const QString &field) {
     return new MemoBinder(memo, ds, field);

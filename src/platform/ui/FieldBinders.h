@@ -9,10 +9,12 @@
 //   ui::bindCheckBox(chkFederal, &dtmTarvex->tblTarvex, "FEDERAL");
 //
 // Each binder is a child of its editor and lives as long as it.
+#include "platform/db/Money.h"
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -65,13 +67,14 @@ protected:
     bool isShowing() const { return m_showing; }
     bool canEdit() const;
     void showError(const std::exception &e);
+    // beginEdit, then `store`; a quiet write leaves a db::Error of `store` to the caller's silence.
+    bool write(const std::function<void(db::Field &)> &store, bool quiet);
 
     QPointer<QWidget> m_editor;
     QPointer<db::DataSet> m_ds;
     QString m_fieldName;
 
 private:
-    bool write(const std::function<void(db::Field &)> &store, bool quiet);
     void updateEnabled();
     bool m_showing = false;
     bool m_writing = false;
@@ -93,6 +96,49 @@ protected:
 private:
     QLineEdit *edit() const;
     bool m_pending = false;
+};
+
+// The one rule for an amount an officer types (bond, fine, cash, fees): read in the site's currency
+// format (db::Money::fromCurrencyText), never negative, within the money type's range (the
+// numeric(19,4) columns hold more), rounded to four places. An empty box is no amount: null, as
+// the money columns default and every sum and check counts it. `refusal` says why text is refused
+// and is empty when it is taken.
+struct MoneyEntry {
+    std::optional<db::Money> value;
+    QString refusal;
+};
+MoneyEntry readMoneyEntry(const QString &text);
+// The box's text for an amount: the site's currency format, with every place that is stored.
+QString moneyEntryText(const std::optional<db::Money> &value);
+
+// Money box: a line edit on a money field under the rule above. An amount the rule takes is
+// written as it is typed; text it refuses is not. Leaving the box, or posting or leaving the row,
+// with refused text puts back the amount from before the typing, shows it, says why (a warning)
+// and puts the cursor back in the box; the post or move is refused too, so a save stops there.
+// The warning for a box that was left comes once control returns to the event loop, so that a
+// save clicked meanwhile reports it instead, and only once.
+class MoneyBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    MoneyBinder(QLineEdit *edit, db::DataSet *ds, const QString &field);
+
+protected:
+    void showValue(const db::Field *f) override;
+    bool hasPendingEdit() const override { return m_pending; }
+    bool writePending() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *edit() const;
+    void typed(const QString &text);
+    void finished();
+    void warnLater();
+    void putBack();
+    // Puts back the amount from before the typing and shows it; answers why the text was refused.
+    QString refuse();
+    bool m_pending = false; // the box holds refused text
+    bool m_typing = false;  // typed into since the value was last shown or settled
+    std::optional<db::Money> m_before;
 };
 
 class MemoBinder : public FieldBinder {
@@ -167,6 +213,7 @@ private:
 };
 
 LineEditBinder *bindLineEdit(QLineEdit *edit, db::DataSet *ds, const QString &field);
+MoneyBinder *bindMoney(QLineEdit *edit, db::DataSet *ds, const QString &field);
 MemoBinder *bindMemo(QPlainTextEdit *memo, db::DataSet *ds, const QString &field);
 CheckBoxBinder *bindCheckBox(QCheckBox *box, db::DataSet *ds, const QString &field);
 ComboBinder *bindCombo(QComboBox *combo, db::DataSet *ds, const QString &field);

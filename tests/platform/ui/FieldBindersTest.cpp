@@ -3,6 +3,7 @@
 #include "TestSite.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Money.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
@@ -30,6 +31,7 @@ table Bookings
   AGE        int
   BOOKDATE   datetime
   BOOKTIME   datetime
+  BOND       money
   primary key (UniqueKey)
 table Races
   CODE       varchar(1) not null
@@ -257,6 +259,84 @@ TEST_P(FieldBindersTest, EditorsGoBlankWhenTheDataSetCloses) {
     EXPECT_EQ(box.checkState(), Qt::PartiallyChecked);
     QTest::keyClicks(&edit, "Z");
     EXPECT_EQ(edit.text(), "") << "no dataset, no typing";
+}
+
+// What a money box makes of typed text, on both backends: an amount is written to four places (an
+// empty box is null); anything else is refused with its reason, the 10.00 from before stays in the
+// row and the box, and the post that would store it is refused.
+TEST_P(FieldBindersTest, MoneyBoxTakesAmountsAndRefusesTheRest) {
+    struct Row {
+        const char *typed;
+        const char *stored; // four places, or nullptr for null; unused when refused
+        const char *shown;
+        const char *refusal;
+    };
+    const char *example = "Enter an amount such as $1,234.56.";
+    const Row rows[] = {
+        {"1,234.50", "1234.5000", "$1,234.50", ""},
+        {"$1,234.50", "1234.5000", "$1,234.50", ""},
+        {"10.125", "10.1250", "$10.125", ""},
+        {"0.00001", "0.0000", "$0.00", ""},
+        {"", nullptr, "", ""},
+        {"abc", "", "", "'abc' is not a valid currency value. "},
+        {"1e308", "", "", "'1e308' is not a valid currency value. "},
+        {"12,50", "", "", "'12,50' is not a valid currency value. "},
+        {"999999999999999.9999", "", "",
+         "'999999999999999.9999' is more than the largest amount, $922,337,203,685,477.58."},
+        {"-5", "", "", "Negative values are not allowed"},
+    };
+    QLineEdit edit;
+    ui::bindMoney(&edit, q.get(), "BOND");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed);
+        conn->execute("UPDATE Bookings SET BOND = 10 WHERE UniqueKey = 'B1'");
+        q->refresh();
+        ASSERT_EQ(edit.text(), "$10.00");
+        edit.selectAll();
+        QTest::keyClick(&edit, Qt::Key_Delete);
+        QTest::keyClicks(&edit, row.typed);
+        QString refusal = QLatin1String(row.refusal);
+        if (refusal.endsWith(' ')) refusal += QLatin1String(example);
+        if (refusal.isEmpty()) {
+            emit edit.editingFinished();
+            EXPECT_EQ(edit.text(), QLatin1String(row.shown));
+            q->post();
+            const QVariant v = stored("BOND");
+            if (row.stored)
+                EXPECT_EQ(Money::fromVariant(v).toDecimalText(), QLatin1String(row.stored));
+            else
+                EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+            continue;
+        }
+        try {
+            q->post();
+            ADD_FAILURE() << "posted";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), refusal);
+        }
+        EXPECT_EQ(q->state(), DataSetState::Edit) << "not posted";
+        EXPECT_EQ(q->fieldByName("BOND")->asMoney().toDecimalText(), "10.0000");
+        EXPECT_EQ(edit.text(), "$10.00");
+        q->cancel();
+        EXPECT_EQ(Money::fromVariant(stored("BOND")).toDecimalText(), "10.0000");
+    }
+
+    // Left with refused text: the row has the old amount at once, the box says why once the event
+    // loop runs, and shows it again.
+    edit.selectAll();
+    QTest::keyClicks(&edit, "5");
+    QTest::keyClicks(&edit, "x");
+    EXPECT_EQ(q->fieldByName("BOND")->asMoney().toDecimalText(), "5.0000") << "written as typed";
+    emit edit.editingFinished();
+    EXPECT_EQ(q->fieldByName("BOND")->asMoney().toDecimalText(), "10.0000");
+    EXPECT_EQ(edit.text(), "5x");
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Warning, QStringLiteral("'5x' is not a valid currency value. ") + example);
+    QCoreApplication::processEvents();
+    boxes.verify();
+    EXPECT_EQ(edit.text(), "$10.00");
+    q->post();
+    EXPECT_EQ(Money::fromVariant(stored("BOND")).toDecimalText(), "10.0000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FieldBindersTest, ::testing::ValuesIn(tvxtest::backends()),
