@@ -15,6 +15,7 @@
 #include "reports/faReportPreviewer.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
+#include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -979,6 +980,9 @@ TEST_P(ReleaseInmateCrashTest, AKillAtAnyChangeLeavesTheReleaseWholeOrAbsent) {
         for (int k = 1; k < 5000 && !completedAfter; ++k) {
             SCOPED_TRACE(k);
             const tvxtest::CrashRun run = tvxtest::runUntilChange(k, [&] {
+                // The forked copy has none of Qt's painting threads: its windows are not drawn.
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    w->setUpdatesEnabled(false);
                 ui::ScriptedResponder boxes;
                 ui::ModalDriver driver;
                 passWarnings(driver, boxes);
@@ -995,7 +999,9 @@ TEST_P(ReleaseInmateCrashTest, AKillAtAnyChangeLeavesTheReleaseWholeOrAbsent) {
                 EXPECT_TRUE(outcome == QLatin1String("before") || outcome == QLatin1String("after"))
                     << "torn by a kill before changing " << run.where.toStdString() << ": " << outcome.toStdString();
                 // Nothing of the release at all: every row it writes as it was.
-                if (outcome == QLatin1String("before")) EXPECT_EQ(databaseText(), before);
+                if (outcome == QLatin1String("before")) {
+                    EXPECT_EQ(databaseText(), before);
+                }
             }
             files.restore();
         }

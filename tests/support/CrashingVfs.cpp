@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <strings.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace tvxtest {
@@ -190,20 +190,24 @@ CrashRun runUntilChange(int k, const std::function<void()> &action) {
         ::close(fds[0]);
         return run;
     }
+    // The copy's report, until it ends; one that hangs is killed after a minute.
     QByteArray report;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        report.append(buf, n);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buf[512];
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            report.append(buf, n);
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+    }
     ::close(fds[0]);
     int status = 0;
-    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
-        if (waited > 6000) { // a minute
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ::waitpid(pid, &status, 0);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.crashed = code == kCrashExitCode && report.startsWith("CRASH ");
     run.where = QString::fromUtf8(report.mid(6));
