@@ -1,6 +1,7 @@
 // The case record in the detail host: set-up, the case level rule at every exit, saving, sealing,
 // court transmission, dispositions with their court move, charges on a closed case, and a sealed
 // case kept from a user without the sealed right.
+#include "Accelerators.h"
 #include "RecordViewFixture.h"
 #include "details/fraCaseVictims.h"
 #include "details/fraCases.h"
@@ -90,6 +91,31 @@ TEST_P(CaseFrameTest, SetUpShowsTheCaseAndItsChildren) {
     run(driver);
     EXPECT_EQ(dtmTarvex->xsTvxCASENO, "CASE0001");
     EXPECT_FALSE(dtmTarvex->qryTvxDispo->isActive()) << "closed after hiding";
+}
+
+// Every key of the case record, the charge window and the statute picker has one owner.
+TEST_P(CaseFrameTest, EveryAcceleratorHasOneOwner) {
+    addCharge();
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        EXPECT_EQ(tvxtest::acceleratorClashes(w.widget()), QStringList());
+        w.click("btnViewCharge");
+        w.click("bbButton");
+    });
+    driver.then("frmTvxCharges", [](ui::ModalWindow &c) {
+        EXPECT_EQ(tvxtest::acceleratorClashes(c.widget()), QStringList());
+        c.click("btnEditCharge");
+        c.click("btnSelectCharge");
+        c.click("btnCancel");
+    });
+    driver.then("dlstSelectCharge", [](ui::ModalWindow &l) {
+        EXPECT_EQ(tvxtest::acceleratorClashes(l.widget()), QStringList());
+        l.reject();
+    });
+    run(driver);
+    boxes.verify();
 }
 
 // With a charge and no level no exit works (Cancel included) until a level is chosen; without a

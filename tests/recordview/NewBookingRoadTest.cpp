@@ -6,6 +6,7 @@
 #include "RecordViewFixture.h"
 #include "booking/dtmJailMNI.h"
 #include "foundation/data/TransLog.h"
+#include "foundation/forms/frmJail_Progress.h"
 #include "platform/db/Formats.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QFile>
@@ -356,6 +357,8 @@ TEST_P(NewBookingRoadTest, TheArrivalPromptAsksUntilATimeIsAcceptable) {
             EXPECT_EQ(w.title(), QStringLiteral("New Booking"));
             EXPECT_EQ(w.text(QStringLiteral("lblInstructions")),
                       QStringLiteral("Set Arrival Time of Inmate."));
+            EXPECT_TRUE(!frmJail_Progress || !frmJail_Progress->isVisible())
+                << "no progress window over the prompt";
             w.setDateTime(QStringLiteral("dtpDateTime"), t);
             w.click(QStringLiteral("btnOK"));
         };
