@@ -96,8 +96,13 @@ TEST_P(CaseFrameTest, SetUpShowsTheCaseAndItsChildren) {
 // Every key of the case record, the charge window and the statute picker has one owner.
 TEST_P(CaseFrameTest, EveryAcceleratorHasOneOwner) {
     addCharge();
+    jail->execute("UPDATE TVXCASE SET STATUS = 'F1' WHERE UNIQUEKEY = 'CK1'");
     ASSERT_NO_FATAL_FAILURE(hold());
     ui::ScriptedResponder boxes;
+    boxes.expect(
+        "This case has not been transmitted to the court. Are you ready to transmit to court?, click "
+        "[Yes] otherwise answer [No]",
+        ui::No);
     ui::ModalDriver driver;
     driver.then("frmDetails", [](ui::ModalWindow &w) {
         EXPECT_EQ(tvxtest::acceleratorClashes(w.widget()), QStringList());

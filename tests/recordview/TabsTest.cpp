@@ -173,6 +173,10 @@ TEST_P(TabsTest, NothingToActOnGreysTheButton) {
         SCOPED_TRACE(bookNo);
         const bool b1 = QLatin1String(bookNo) == QLatin1String("B1");
         ASSERT_NO_FATAL_FAILURE(select(0, bookNo));
+        if (!b1)
+            boxes.expect(ui::BoxIcon::Information,
+                         QStringLiteral("Only users with appropriate security rights can make post release "
+                                        "changes."));
         viewSelected([&](ui::ModalWindow &w) {
             TfrmTvxInmRecView *rv = recordView(w);
             TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
