@@ -307,9 +307,15 @@ bool TdtmTarvex::AppendInmateFromMNI(const QString &sInmateMNINO) {
                          20);
         }
         QDateTime arrival = clockNow();
-        if (sharedBool("Booking", "AllowUserEntryOfBookTime", true) && !askArrivalTime(arrival)) {
-            closeIndexQueries();
-            return false;
+        if (sharedBool("Booking", "AllowUserEntryOfBookTime", true)) {
+            // The progress window would stand over the prompt: it waits until the time is given.
+            freeProgress();
+            if (!askArrivalTime(arrival)) {
+                closeIndexQueries();
+                return false;
+            }
+            showProgress(QStringLiteral("Please wait while processing information for new Inmate Record."),
+                         20);
         }
         bool federal = false;
         if (sharedBool("Booking", "AtBookingAskIfInmateIsFederal", false))

@@ -195,6 +195,12 @@ TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
     btnBondForms->setMenu(mnuBondForms);
     btnBondForms->hide();
 
+    // Shown, not edited, the bond still reads: greyed texts stay dark enough to read.
+    QPalette shown = palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        shown.setColor(QPalette::Disabled, role, QColor(80, 80, 80));
+    setPalette(shown);
+
     SetEditable(false);
 
     // The box's new state decides; the space bar on "No Bond" first applies it either way.
@@ -249,8 +255,11 @@ void TfraCaseBond::LayoutBondTypes() {
         }
         bottom[judge ? 1 : 0] = xiTop;
     }
-    for (QGroupBox *g : {gbLeoTypes, gbJudgeTypes})
+    for (QGroupBox *g : {gbLeoTypes, gbJudgeTypes}) {
         g->setMinimumHeight(std::max(bottom[0], bottom[1]) + 6);
+        // A kind without a configured type shows no empty box to tick.
+        g->setVisible(bottom[g == gbJudgeTypes ? 1 : 0] > 15);
+    }
 }
 
 void TfraCaseBond::SetBondCaptions() {
@@ -264,8 +273,8 @@ void TfraCaseBond::SetBondCaptions() {
 // --- the bond check and the choices -------------------------------------------------------------
 
 void TfraCaseBond::colour(QLineEdit *amount, bool inStep) {
-    const QString style =
-        QStringLiteral("QLineEdit { background: %1; }").arg((inStep ? kInStep : kOutOfStep).name());
+    const QString style = QStringLiteral("QLineEdit { background: %1; color: black; }")
+                              .arg((inStep ? kInStep : kOutOfStep).name());
     if (amount->styleSheet() != style) amount->setStyleSheet(style);
 }
 

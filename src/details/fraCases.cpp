@@ -377,6 +377,7 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     btnEditCase = side->Button("btnEditCase", "&Edit Case Record");
     btnImportArrestCharges = side->Button("btnImportArrestCharges", "&Import Arrest Charges");
     btnScanArrestReports = side->Button("btnScanArrestReports", "Scan &Arrest Reports");
+    btnScanArrestReports->setShortcut(QKeySequence()); // Alt+A is Add Charge (Add Victim on its tab)
     btnSealCase = side->Button("btnSealCase", "Seal Case");
     btnSpellCheck = side->Button("btnSpellCheck", "Spell Chec&k");
     side->addWidget(fraBond->btnBondForms);

@@ -481,8 +481,16 @@ void TfraPropertyRec::UpdateActions() {
         fraJailButton1->SetButtonType(pending ? btCancel : btClose);
         btnPrintPropertyReport->setEnabled(bool(PropertyPrintouts().PropertyReport));
         const bool haveItems = items->isActive() && !items->isEmpty();
-        btnAddItems->setEnabled(mayChangeItems(t->xsAddProperty) && !recText(p, "LOCATION").isEmpty() &&
-                                !recText(p, "RECOFFNAME").isEmpty() && !recText(p, "RECOFFNO").isEmpty());
+        const bool mayAddItems = mayChangeItems(t->xsAddProperty);
+        const bool received = !recText(p, "LOCATION").isEmpty() && !recText(p, "RECOFFNAME").isEmpty() &&
+                              !recText(p, "RECOFFNO").isEmpty();
+        btnAddItems->setEnabled(mayAddItems && received);
+        // Greyed for want of the record's own entries: the officer is told which.
+        const QString why =
+            mayAddItems && !received
+                ? QStringLiteral("Enter the storage location and the receiving officer first.")
+                : QString();
+        if (btnAddItems->toolTip() != why) btnAddItems->setToolTip(why);
         btnViewItem->setEnabled(haveItems &&
                                 fraItems->wwDBGrid1->selectionModel()->selectedRows().size() <= 1);
         btnDeleteItem->setEnabled(haveItems && mayChangeItems(t->xsDeleteProperty));

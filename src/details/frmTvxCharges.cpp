@@ -273,9 +273,9 @@ void TfrmTvxCharges::showPublicRecord() {
     const bool isPublic = f && f->asBoolean();
     lblPublicRecord->setText(isPublic ? QStringLiteral("Public Record")
                                       : QStringLiteral("Not Public Record"));
-    lblPublicRecord->setStyleSheet(isPublic
-                                       ? QStringLiteral("QLabel { background: lime; font-size: 10pt; }")
-                                       : QStringLiteral("QLabel { background: silver; font-size: 10pt; }"));
+    lblPublicRecord->setStyleSheet(
+        isPublic ? QStringLiteral("QLabel { background: lime; color: black; font-size: 10pt; }")
+                 : QStringLiteral("QLabel { background: silver; color: black; font-size: 10pt; }"));
 }
 
 bool TfrmTvxCharges::ChooseStatute() {
@@ -287,6 +287,7 @@ bool TfrmTvxCharges::ChooseStatute() {
                            {QStringLiteral("FSDESC"), QStringLiteral("Charge Description"), 50}},
                           false, this);
     pick.setObjectName(QStringLiteral("dlstSelectCharge"));
+    pick.setChoiceRequired(true);
     qryStatutes->first();
     if (pick.exec() != QDialog::Accepted || qryStatutes->isEmpty()) return false;
     const QString fsn = qryStatutes->fieldByName(QStringLiteral("FSN"))->asString();

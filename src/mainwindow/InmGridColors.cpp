@@ -50,8 +50,8 @@ TInmCellColors InmGridCellColors(const QString &field, const ui::GridRowValue &v
     const bool checkedInCell = sameField(field, "CHECKEDIN") && !checkedIn;
     if (checkedInCell) set(Silver, White);
     if (gridFlag(value(QStringLiteral("NAMERELEAS"))) || !checkedIn) {
-        // The silver Checked In cell keeps its white text: silver on silver could not be read.
-        if (!checkedInCell) c.Font = Silver;
+        // Grey text marks the row; the silver Checked In cell keeps its own.
+        if (!checkedInCell) c.Font = Grey;
         if (gridFlag(value(QStringLiteral("ARCHIVED")))) style(false, true);
     }
     if (sameField(field, "ScreeningDue") && gridFlag(own)) c.Brush = Red;
@@ -61,5 +61,7 @@ TInmCellColors InmGridCellColors(const QString &field, const ui::GridRowValue &v
         // keeps its brush, with black or white text, whichever reads on it.
         c.Font = c.Brush.isValid() ? ui::readableOn(c.Brush) : QColor();
     }
+    // Every text reads on its cell (the list's own background is white).
+    if (c.Font.isValid()) c.Font = ui::readableFont(c.Font, c.Brush.isValid() ? c.Brush : White);
     return c;
 }

@@ -8,6 +8,7 @@
 #include "fraSavedSearches.h"
 #include "fraTvxSearch.h"
 #include "frmTvxMainMenu.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/TabStyle.h"
@@ -116,7 +117,8 @@ void TfrmTvxMainMenu::buildMenus() {
     mmFile->addSeparator();
     mmFile->addAction(actExit);
 
-    mmView = bar->addMenu(QStringLiteral("&View"));
+    // No mnemonic: Alt+V is View/Modify.
+    mmView = bar->addMenu(QStringLiteral("View"));
     mmView->setObjectName(QStringLiteral("mmView"));
     actFind = makeAction(this, "actFind", QStringLiteral("&Find"), QKeySequence(Qt::ALT | Qt::Key_F));
     miChangeSortOrder =
@@ -167,7 +169,8 @@ void TfrmTvxMainMenu::buildMenus() {
                        actGroupScheudleVisitaiton})
         mhOptions->addAction(a);
 
-    JailRepports1 = bar->addMenu(QStringLiteral("&Reports"));
+    // No mnemonic: Alt+R is the Refresh button.
+    JailRepports1 = bar->addMenu(QStringLiteral("Reports"));
     JailRepports1->setObjectName(QStringLiteral("JailRepports1"));
     actJailReports = JailRepports1->menuAction();
     actJailReports->setObjectName(QStringLiteral("actJailReports"));
@@ -375,7 +378,8 @@ void TfrmTvxMainMenu::buildLayout() {
                   QStringLiteral("Current Cases / Charges / Bond Info (Note: Only Cases With Charges Will Be "
                                  "Displayed)"),
                   dtmTarvex->qryInmatesCharges,
-                  Columns{{"FSN", "Number", 30},
+                  // Number narrower than the others: at 1366 x 768 the description shows beside it.
+                  Columns{{"FSN", "Number", 12},
                           {"FCICCODEV", "Code", 32},
                           {"FSDESC", "Description", 200},
                           {"CASENO", "Case No", 16},
@@ -393,11 +397,15 @@ void TfrmTvxMainMenu::buildLayout() {
     buildCasesPanel(chargesBox);
     SplitPreviousBookings->addWidget(chargesBox);
     SplitPreviousBookings->addWidget(prevBox);
+    // The charges with their descriptions take the wider part.
+    SplitPreviousBookings->setStretchFactor(0, 3);
+    SplitPreviousBookings->setStretchFactor(1, 2);
     al->addWidget(SplitPreviousBookings);
     SplitAdditionalDetails->addWidget(pnlInmateAdditionalInfo);
     SplitAdditionalDetails->setStretchFactor(0, 3);
     SplitAdditionalDetails->setStretchFactor(1, 1);
-    SplitAdditionalDetails->setSizes({420, 160}); // the list first, the panels under it
+    // The list first, the panels under it with room for a few charges.
+    SplitAdditionalDetails->setSizes({380, 220});
     SplitSavedSearches->addWidget(SplitAdditionalDetails);
 
     fraSavedSearches = new TfraSavedSearches(SplitSavedSearches);
@@ -457,9 +465,13 @@ void TfrmTvxMainMenu::buildLayout() {
             connect(b, &QPushButton::clicked, action, &QAction::trigger);
             connect(action, &QAction::changed, b, [b, action] {
                 b->setEnabled(action->isEnabled());
-                b->setText(action->text());
+                if (b->text() != action->text()) {
+                    b->setText(action->text());
+                    ui::leaveKeyToAction(b, action);
+                }
             });
             b->setEnabled(action->isEnabled());
+            ui::leaveKeyToAction(b, action);
         }
         buttons->addWidget(b);
         return b;

@@ -3,6 +3,7 @@
 #include "platform/ui/MessageBox.h"
 #include <QApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -107,8 +108,11 @@ TfraTvxGenericGrid::TfraTvxGenericGrid(QWidget *parent, const char *name, db::Da
 
     pnlLegend = new QWidget(this);
     pnlLegend->setObjectName(QStringLiteral("pnlLegend"));
-    auto *legend = new QHBoxLayout(pnlLegend);
+    // Two lines, each entry whole: in one line they do not fit the window.
+    auto *legend = new QGridLayout(pnlLegend);
     legend->setContentsMargins(2, 0, 2, 0);
+    legend->setVerticalSpacing(2);
+    constexpr int kPerLine = 5;
     const struct {
         const char *text;
         QColor colour;
@@ -130,10 +134,11 @@ TfraTvxGenericGrid::TfraTvxGenericGrid(QWidget *parent, const char *name, db::Da
             l->setPalette(p);
             l->setMargin(2);
         }
-        legend->addWidget(l);
+        l->setMinimumWidth(l->sizeHint().width());
+        legend->addWidget(l, int(LegendLabels.size()) / kPerLine, int(LegendLabels.size()) % kPerLine);
         LegendLabels << l;
     }
-    legend->addStretch();
+    legend->setColumnStretch(kPerLine, 1);
     pnlLegend->hide();
     layout->addWidget(pnlLegend);
 }

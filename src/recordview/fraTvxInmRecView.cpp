@@ -27,6 +27,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -277,6 +279,10 @@ void TfraTvxInmRecView::buildPersonPanel(db::DataSet *booking) {
             auto *value = named<QLineEdit>(pnlPerson, QByteArray("pp").append(items[i].field).constData());
             value->setReadOnly(true);
             value->setFocusPolicy(Qt::NoFocus);
+            // Drawn on the window's colour, as shown values: no box here takes typing.
+            QPalette shownLook = value->palette();
+            shownLook.setColor(QPalette::Base, shownLook.color(QPalette::Window));
+            value->setPalette(shownLook);
             value->setMinimumWidth(items[i].width * ch + 14);
             ui::bindLineEdit(value, booking, QLatin1String(items[i].field));
             line->addWidget(title, 0, i);
@@ -355,6 +361,16 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     btnJurisdiction->setFixedWidth(
         std::max(fm.horizontalAdvance(QStringLiteral("View")), fm.horizontalAdvance(QStringLiteral("Pick"))) +
         fm.averageCharWidth() * 4);
+    // The box widens with the jurisdiction's name, so that the name shows whole.
+    connect(edtJurisdiction, &QLineEdit::textChanged, edtJurisdiction,
+            [e = edtJurisdiction](const QString &text) {
+                QStyleOptionFrame o;
+                o.initFrom(e);
+                const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
+                e->setMinimumWidth(std::min(40 * e->fontMetrics().averageCharWidth(),
+                                            e->fontMetrics().horizontalAdvance(text) + 2 * frame + 8));
+                e->setCursorPosition(0);
+            });
     juris->addWidget(edtJurisdiction, 1);
     juris->addWidget(btnJurisdiction);
     bi->addRow(QStringLiteral("Jurisdiction"), juris);
@@ -1011,6 +1027,7 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         btnAddVisitor = later(p, "btnAddVisitor", "&Add Record");
         btnDeleteVisitor = later(p, "btnDeleteVisitor", "&Delete Record");
         btnScheduleVisits = later(p, "btnScheduleVisits", "Sch&edule Visits");
+        btnScheduleVisits->setShortcut(QKeySequence()); // Alt+E is the window's Save And Exit
         l->addWidget(fraVisitors, 1);
         l->addWidget(lblNoVisitsAllowed);
         l->addLayout(buttonRow({btnViewVisitor, btnAddVisitor, btnDeleteVisitor, btnScheduleVisits}));
@@ -1221,6 +1238,7 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         rl->addWidget(rbActive);
         rl->addWidget(rbInactive);
         btnEditSpecialRequirement = later(p, "btnEditSpecialRequirement", "&Edit Record");
+        btnEditSpecialRequirement->setShortcut(QKeySequence()); // Alt+E is the window's Save And Exit
         btnAddSpecialRequirement = later(p, "btnAddSpecialRequirement", "&Add Record");
         btnDeleteSpecialRequirement = later(p, "btnDeleteSpecialRequirement", "&Delete Record");
         l->addWidget(fraSpecialRequirements, 1);

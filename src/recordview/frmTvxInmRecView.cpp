@@ -31,6 +31,7 @@
 #include "frmDetails.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/LookupCombo.h"
@@ -385,7 +386,8 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     actFingerPrintInterface = action("actFingerPrintInterface", QStringLiteral("Fingerprint &Interface"));
     actFingerPrints = action("actFingerPrints", QStringLiteral("&Fingerprints"));
 
-    mmFile = bar->addMenu(QStringLiteral("&File"));
+    // No mnemonics on File and View: Alt+F is Fingerprints, Alt+V each tab's View Record.
+    mmFile = bar->addMenu(QStringLiteral("File"));
     mmFile->setObjectName(QStringLiteral("mmFile"));
     mmFile->addAction(acAddInmate);
     mmFile->addAction(acViewInmate);
@@ -398,7 +400,7 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     for (QMenu *m : {miForms, miIdentifications})
         m->menuAction()->setEnabled(false); // the printouts come with the record view's reports
 
-    mmView = bar->addMenu(QStringLiteral("&View"));
+    mmView = bar->addMenu(QStringLiteral("View"));
     mmView->setObjectName(QStringLiteral("mmView"));
     const struct {
         const char *name, *caption;
@@ -465,9 +467,13 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
         connect(b, &QPushButton::clicked, a, &QAction::trigger);
         connect(a, &QAction::changed, b, [b, a] {
             b->setEnabled(a->isEnabled());
-            b->setText(a->text());
+            if (b->text() != a->text()) {
+                b->setText(a->text());
+                ui::leaveKeyToAction(b, a);
+            }
         });
         b->setEnabled(a->isEnabled());
+        ui::leaveKeyToAction(b, a);
         side->addWidget(b);
         return b;
     };
@@ -761,7 +767,7 @@ void TfrmTvxInmRecView::UpdateActions() {
             CaseCommandsEnabled(*t, r.Modes.ViewOnly, r.Modes.Released, DetailFrameRegistered(tabCases));
         f->btnViewCase->setEnabled(cc.View);
         f->btnAddCase->setEnabled(cc.Add);
-        f->btnDeleteCase->setEnabled(cc.Delete);
+        f->btnDeleteCase->setEnabled(cc.Delete && rows(t->qryCases));
         f->actCloseCase->setEnabled(cc.Close);
         f->actOpenCase->setEnabled(cc.Active);
         f->actCancelCase->setEnabled(cc.Dismissed);
@@ -773,7 +779,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnViewMove->setEnabled(DetailFrameRegistered(tabTransportation) && rows(t->qryTvxMove));
         f->btnAddMove->setEnabled(DetailFrameRegistered(tabTransportation) && editable &&
                                   IsFull(t->xsTvxTRANSAccessLevel));
-        f->btnDeleteMove->setEnabled(editable && IsFull(t->xsTvxTRANSAccessLevel));
+        f->btnDeleteMove->setEnabled(editable && IsFull(t->xsTvxTRANSAccessLevel) && rows(t->qryTvxMove));
         f->btnViewVictim->setEnabled(DetailFrameRegistered(tabAllVictims) && rows(t->qryVictims) &&
                                      t->xsViewVictimAccessLevel.trimmed().toUpper() != QLatin1String("XX") &&
                                      !VictimMasked(*t, *t->qryVictims));
@@ -785,14 +791,14 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->actFirstAppearanceDone->setEnabled(
             r.FirstAppearanceDoneEnabled(haveCases, haveCases && fieldFlag(cases, "ACTIVE"),
                                          haveCases && fieldFlag(cases, "FIRSTAPPEARANCEDONE")));
-        // Print Selected: its empty-list answer, or the printout once it is part of the program.
-        f->btnPrintSelected->setEnabled(!rows(qryMainGridIncidents) || IncidentPrintoutRegistered());
+        // Print Selected: greyed with nothing to print, or before the printout is part of the program.
+        f->btnPrintSelected->setEnabled(rows(qryMainGridIncidents) && IncidentPrintoutRegistered());
         // Housing, once the housing actions are part of the program.
         const bool housing = HousingActions().AssignCell && !r.Modes.ViewOnly && !r.Modes.Released &&
                              IsFull(t->xsCellAssignmentsAccess) && IsFull(t->xsTvxAccessLevel);
         f->btnWorkLog->setEnabled(bool(HousingActions().ShowWorkLog));
         actAssignCell->setEnabled(housing);
-        actUnAssignCell->setEnabled(housing);
+        actUnAssignCell->setEnabled(housing && !fieldText(b, "CELLNO").trimmed().isEmpty());
         const bool reservations = HousingActions().ReserveCell && !r.Modes.ViewOnly && !r.Modes.Released &&
                                   IsFull(t->xsTvxAccessLevel);
         actReserveCell->setEnabled(reservations && IsFull(t->xsReserveCellAccess));
@@ -1619,6 +1625,8 @@ void TfrmTvxInmRecView::ShowPublicRecordState() {
     const bool isPublic = fieldFlag(booking(), "PublicRecord");
     l->setText(isPublic ? QStringLiteral("Public Record") : QStringLiteral("Not Public Record"));
     setColor(l, QPalette::Window, isPublic ? QColor(0, 255, 0) : QColor(192, 192, 192));
+    // Black in every state: greyed text on lime or silver could not be read.
+    setColor(l, QPalette::WindowText, Qt::black);
     QFont font = l->font();
     font.setPointSize(10);
     l->setFont(font);

@@ -1,6 +1,7 @@
 // The main window through the program's start-up on a test site, on each backend: the sign-in
 // paths of its creation, the tabs with their captions and rows, the time window and archive
 // boxes, row colours and the selection across a re-query.
+#include "Accelerators.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "SiteFixture.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -306,6 +308,29 @@ TEST_P(MainMenuTest, TheSpaceBarFindsExceptWhereItIsTyped) {
     EXPECT_TRUE(soundex->hasFocus()) << "Find did not take the cursor away";
     grid->setFocus();
     EXPECT_TRUE(w->actFind->shortcuts().contains(QKeySequence(Qt::Key_Space))) << "back on the list";
+}
+
+// Every key of the main window has one owner: Alt+N is New Booking and Alt+V View/Modify, each
+// reached from the list without Qt finding the key ambiguous.
+TEST_P(MainMenuTest, EveryAcceleratorHasOneOwner) {
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_EQ(tvxtest::acceleratorClashes(w), QStringList());
+    // The keys' own windows are not opened here: only that each key reaches its action.
+    for (QAction *a : {w->actNewBooking, w->actViewInmate}) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        ASSERT_TRUE(a->isEnabled());
+        QObject::disconnect(a, &QAction::triggered, w, nullptr);
+        QSignalSpy fired(a, &QAction::triggered);
+        tvxtest::AmbiguousShortcutWatch watch;
+        w->fraInmGrid->wwdbgrdInmates->setFocus();
+        QTest::keyClick(w->fraInmGrid->wwdbgrdInmates, a->shortcut()[0].key(), Qt::AltModifier);
+        EXPECT_EQ(fired.count(), 1);
+        EXPECT_EQ(watch.warnings(), QStringList());
+    }
 }
 
 // The Reports menu ends with the site's visit reports of the jail group that print for one
@@ -1047,10 +1072,10 @@ TEST_P(MainMenuTest, RowsAreColouredByTheInmatesFlags) {
     const int ann = rowOf("B1"), bob = rowOf("B2");
     const TInmCellColors hold = d->CellColors(m->index(ann, column("Hold?")), false);
     EXPECT_EQ(hold.Brush, QColor(Qt::red));
-    EXPECT_EQ(hold.Font, QColor(0, 128, 0)) << "green: the woman's colour over the hold's white";
+    EXPECT_EQ(hold.Font, QColor(Qt::black)) << "black: the woman's green would not read on red";
     EXPECT_TRUE(hold.Bold);
     const TInmCellColors name = d->CellColors(m->index(bob, column("Last Name")), false);
-    EXPECT_EQ(name.Font, QColor(192, 192, 192)) << "checked out: silver";
+    EXPECT_EQ(name.Font, QColor(107, 107, 107)) << "checked out: grey that reads on white";
     EXPECT_FALSE(name.Brush.isValid());
     const TInmCellColors in = d->CellColors(m->index(bob, column("Checked In?")), false);
     EXPECT_EQ(in.Brush, QColor(192, 192, 192));
@@ -1060,7 +1085,7 @@ TEST_P(MainMenuTest, RowsAreColouredByTheInmatesFlags) {
     EXPECT_FALSE(selectedName.Font.isValid());
     const TInmCellColors selectedHold = d->CellColors(m->index(ann, column("Hold?")), true);
     EXPECT_EQ(selectedHold.Brush, QColor(Qt::red));
-    EXPECT_EQ(selectedHold.Font, QColor(Qt::white));
+    EXPECT_EQ(selectedHold.Font, QColor(Qt::black));
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 

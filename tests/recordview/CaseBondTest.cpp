@@ -12,6 +12,7 @@
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/GridCellColors.h"
 #include "platform/ui/LookupDialog.h"
 #include "recordview/frmDetails.h"
 #include "reports/dmCaseBondForms.h"
@@ -407,6 +408,11 @@ TEST_P(CaseBondTest, BondOptionsTab) {
         EXPECT_FALSE(w.find<QCheckBox>("chkLEO_OPTION3")->isVisibleTo(bond));
         EXPECT_TRUE(w.find<QLineEdit>("edtBondLEOAmount")->styleSheet().contains("#00ffff")) << "in step";
         EXPECT_FALSE(w.find<QWidget>("chkBondJudge")->isEnabled()) << "shut until the case is edited";
+        // Shown, not edited, the amounts and the greyed choices still read.
+        EXPECT_TRUE(w.find<QLineEdit>("edtBondLEOAmount")->styleSheet().contains("color: black"));
+        EXPECT_GE(ui::contrastRatio(bond->palette().color(QPalette::Disabled, QPalette::WindowText),
+                                    bond->palette().color(QPalette::Window)),
+                  ui::kReadableContrast);
 
         w.find<QTabWidget>("pgCases")->setCurrentIndex(TfraCases::tsBondOptions);
         w.click("btnEditCase");
@@ -414,6 +420,12 @@ TEST_P(CaseBondTest, BondOptionsTab) {
         EXPECT_FALSE(w.find<QWidget>("gbJudgeOptions")->isEnabled());
         w.click("chkBondJudge");
         EXPECT_TRUE(w.find<QWidget>("gbJudgeOptions")->isEnabled());
+        // The judge's bond types show and take a tick.
+        EXPECT_TRUE(w.find<QWidget>("gbJudgeTypes")->isVisibleTo(bond));
+        EXPECT_GE(w.find<QWidget>("gbJudgeTypes")->height(), pretrial->geometry().bottom());
+        ASSERT_TRUE(cash->isEnabled());
+        w.click("chkBONDCASH");
+        EXPECT_TRUE(dtmTarvex->qryCases->fieldByName("BONDCASH")->asBoolean());
         EXPECT_FALSE(w.find<QWidget>("gbLeoOptions")->isEnabled());
         EXPECT_FALSE(w.find<QCheckBox>("chkBondLeo")->isChecked());
         EXPECT_EQ(db::Money::fromVariant(dtmTarvex->qryCases->fieldByName("BONDJUDGEAMOUNT")->value())
@@ -449,6 +461,7 @@ TEST_P(CaseBondTest, BondOptionsTab) {
     boxes.verify();
     EXPECT_EQ(stored("BONDJUD"), "1");
     EXPECT_EQ(stored("BONDLEO"), "0");
+    EXPECT_EQ(stored("BONDCASH"), "1");
     EXPECT_EQ(stored("BONDJUDGEAMOUNT"), "300.0000");
     EXPECT_EQ(stored("BondPaidByNo"), "");
     EXPECT_EQ(auditRows("Case Bond Posted By", etUpdate), 1);

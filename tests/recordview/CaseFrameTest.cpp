@@ -1,6 +1,7 @@
 // The case record in the detail host: set-up, the case level rule at every exit, saving, sealing,
 // court transmission, dispositions with their court move, charges on a closed case, and a sealed
 // case kept from a user without the sealed right.
+#include "Accelerators.h"
 #include "RecordViewFixture.h"
 #include "details/fraCaseVictims.h"
 #include "details/fraCases.h"
@@ -115,6 +116,36 @@ TEST_P(CaseFrameTest, ANewCaseShowsTheNumberItWasStoredWith) {
     EXPECT_NE(r, 2);
     EXPECT_EQ(dtmTarvex->xsTvxCASENO, "CASE0003");
     EXPECT_EQ(jail->scalar("SELECT ARRESTNO FROM TVXCASE WHERE CASENO = 'CASE0003'").toString(), "A-78");
+}
+
+// Every key of the case record, the charge window and the statute picker has one owner.
+TEST_P(CaseFrameTest, EveryAcceleratorHasOneOwner) {
+    addCharge();
+    jail->execute("UPDATE TVXCASE SET STATUS = 'F1' WHERE UNIQUEKEY = 'CK1'");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ui::ScriptedResponder boxes;
+    boxes.expect(
+        "This case has not been transmitted to the court. Are you ready to transmit to court?, click "
+        "[Yes] otherwise answer [No]",
+        ui::No);
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        EXPECT_EQ(tvxtest::acceleratorClashes(w.widget()), QStringList());
+        w.click("btnViewCharge");
+        w.click("bbButton");
+    });
+    driver.then("frmTvxCharges", [](ui::ModalWindow &c) {
+        EXPECT_EQ(tvxtest::acceleratorClashes(c.widget()), QStringList());
+        c.click("btnEditCharge");
+        c.click("btnSelectCharge");
+        c.click("btnCancel");
+    });
+    driver.then("dlstSelectCharge", [](ui::ModalWindow &l) {
+        EXPECT_EQ(tvxtest::acceleratorClashes(l.widget()), QStringList());
+        l.reject();
+    });
+    run(driver);
+    boxes.verify();
 }
 
 // With a charge and no level no exit works (Cancel included) until a level is chosen; without a

@@ -56,18 +56,12 @@ protected:
     int cell = 0;
 };
 
-// From the record view: unassigning without a cell only tells so; assigning goes through the cell
+// From the record view: unassigning is greyed without a cell; assigning goes through the cell
 // dialog and the record view shows the new cell; unassigning then gives it up.
 TEST_P(HousingActionsTest, AssignAndUnassignFromTheRecordView) {
     onClassificationTab([&](ui::ModalWindow &w, TfrmTvxInmRecView *rv) {
         ASSERT_TRUE(rv->actAssignCell->isEnabled());
-        {
-            ui::ScriptedResponder boxes;
-            boxes.expect(ui::BoxIcon::Information,
-                         QStringLiteral("Unable to unassign.  No cell has been assigned to this inmate."));
-            rv->actUnAssignCell->trigger();
-            boxes.verify();
-        }
+        EXPECT_FALSE(rv->actUnAssignCell->isEnabled()) << "no cell to give up yet";
         {
             ui::ScriptedResponder boxes;
             boxes.expectContaining(QStringLiteral("Link: "), 3);
@@ -82,6 +76,8 @@ TEST_P(HousingActionsTest, AssignAndUnassignFromTheRecordView) {
         EXPECT_EQ(dtmTarvex->tblTarvex->value(QStringLiteral("CELLNO")).toString().trimmed(),
                   QStringLiteral("D1-101*A"));
         EXPECT_TRUE(dtmTarvex->tblTarvex->isEditing());
+        rv->UpdateActions();
+        ASSERT_TRUE(rv->actUnAssignCell->isEnabled());
         rv->actUnAssignCell->trigger();
         EXPECT_TRUE(dtmTarvex->tblTarvex->value(QStringLiteral("CELLNO")).toString().trimmed().isEmpty());
         w.click("btnCloseCancel");
@@ -111,6 +107,8 @@ TEST_P(HousingActionsTest, TheActionsNeedTheirRights) {
         {"UNRESERVE", true, true, true, false, true},
         {"TRANSFER_INMATE", true, true, true, true, false},
     };
+    // A cell to give up: unassigning is offered with the right to assign.
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CELLNO = 'D1-101*A' WHERE BOOKNO = 'B1'"));
     onClassificationTab([&](ui::ModalWindow &w, TfrmTvxInmRecView *rv) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(c.section) + (c.secondFacility ? " two facilities" : " one facility"));

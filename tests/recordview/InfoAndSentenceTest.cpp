@@ -409,7 +409,7 @@ TEST_P(InfoAndSentenceTest, MovementFilterSortsAndInterviewForms) {
 }
 
 // First Appearance Done marks the case and completes its first-appearance moves; Print Selected
-// answers an empty list, and hands the marked incidents (the current one when none is marked) to
+// is greyed on an empty list, and hands the marked incidents (the current one when none is marked) to
 // the printout once one is part of the program.
 TEST_P(InfoAndSentenceTest, FirstAppearanceDoneAndPrintSelected) {
     for (const char *sql :
@@ -456,19 +456,20 @@ TEST_P(InfoAndSentenceTest, FirstAppearanceDoneAndPrintSelected) {
     boxes.verify();
     EXPECT_EQ(printed, QStringList({"JIN1"}));
     EXPECT_EQ(printedBy, kUser);
-    // A booking without incidents: the button answers that there is nothing.
+    // A booking without incidents: the button is greyed, even with a printout there.
     ASSERT_NO_FATAL_FAILURE(select(0, "B2"));
     boxes.expect(
         ui::BoxIcon::Information,
         QStringLiteral("Only users with appropriate security rights can make post release changes."));
-    boxes.expect(ui::BoxIcon::Information, QStringLiteral("There are no records available to view."));
+    RegisterIncidentPrintout([](const QStringList &, const QString &) {});
     viewSelected([&](ui::ModalWindow &w) {
         TfrmTvxInmRecView *rv = recordView(w);
         rv->NavigateTabs(tabIncidents);
         rv->UpdateActions();
-        w.click("btnPrintSelected");
+        EXPECT_FALSE(rv->fraTvxInmRecView1->btnPrintSelected->isEnabled());
         w.click("btnCloseCancel");
     });
+    RegisterIncidentPrintout(nullptr);
     boxes.verify();
 }
 

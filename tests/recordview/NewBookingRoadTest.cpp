@@ -6,6 +6,7 @@
 #include "RecordViewFixture.h"
 #include "booking/dtmJailMNI.h"
 #include "foundation/data/TransLog.h"
+#include "foundation/forms/frmJail_Progress.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraTvxSearch.h"
 #include "platform/db/Formats.h"
@@ -441,6 +442,8 @@ TEST_P(NewBookingRoadTest, TheArrivalPromptAsksUntilATimeIsAcceptable) {
             EXPECT_EQ(w.title(), QStringLiteral("New Booking"));
             EXPECT_EQ(w.text(QStringLiteral("lblInstructions")),
                       QStringLiteral("Set Arrival Time of Inmate."));
+            EXPECT_TRUE(!frmJail_Progress || !frmJail_Progress->isVisible())
+                << "no progress window over the prompt";
             w.setDateTime(QStringLiteral("dtpDateTime"), t);
             w.click(QStringLiteral("btnOK"));
         };

@@ -1,5 +1,6 @@
 // The record view's fifteen tabs: each lists its rows on entry, rights are read again each time a
 // tab is entered, the cases footer totals the bonds; and the grid colour and edit rules as tables.
+#include "Accelerators.h"
 #include "RecordViewFixture.h"
 #include "recordview/RecordViewGridColors.h"
 #include "recordview/RecordViewRights.h"
@@ -7,6 +8,7 @@
 #include "recordview/fraTvxInmRecView.h"
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -141,6 +143,62 @@ TEST_P(TabsTest, EachTabListsTheBookingsRowsOnEntry) {
         EXPECT_EQ(c.Brush, QColor(192, 192, 192));
         w.click("btnCloseCancel");
     });
+    boxes.verify();
+}
+
+// Every key of the record view has one owner, on every tab.
+TEST_P(TabsTest, EveryAcceleratorHasOneOwner) {
+    fill();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    ui::ScriptedResponder boxes;
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        for (int tab :
+             {tabInfo, tabProperty, tabCases, tabEvents, tabTransportation, tabRelease, tabIncidents}) {
+            rv->NavigateTabs(tab);
+            EXPECT_EQ(tvxtest::acceleratorClashes(rv), QStringList()) << "tab " << tab;
+        }
+        w.click("btnCloseCancel");
+    });
+    boxes.verify();
+}
+
+// Buttons with nothing to act on are greyed: Delete Record without cases, Print Selected without
+// incidents, Unassign Cell before a cell; the header's values are drawn as shown, not typed.
+TEST_P(TabsTest, NothingToActOnGreysTheButton) {
+    fill();
+    jail->execute("UPDATE TARVEX SET CELLNO = 'A101' WHERE BOOKNO = 'B1'");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ui::ScriptedResponder boxes;
+    for (const char *bookNo : {"B1", "B2"}) {
+        SCOPED_TRACE(bookNo);
+        const bool b1 = QLatin1String(bookNo) == QLatin1String("B1");
+        ASSERT_NO_FATAL_FAILURE(select(0, bookNo));
+        if (!b1)
+            boxes.expect(ui::BoxIcon::Information,
+                         QStringLiteral("Only users with appropriate security rights can make post release "
+                                        "changes."));
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+            rv->NavigateTabs(tabCases);
+            rv->UpdateActions();
+            EXPECT_EQ(f->btnDeleteCase->isEnabled(), b1) << "B1 has cases, B2 none";
+            rv->NavigateTabs(tabIncidents);
+            rv->UpdateActions();
+            if (!b1) {
+                EXPECT_FALSE(f->btnPrintSelected->isEnabled()) << "no incidents";
+            }
+            EXPECT_EQ(rv->actUnAssignCell->isEnabled(), b1 && rv->actAssignCell->isEnabled());
+            for (const char *name : {"ppHEIGHT", "ppWEIGHT", "ppHAIR", "ppEYES", "ppLNAME"}) {
+                auto *e = w.find<QLineEdit>(name);
+                EXPECT_TRUE(e->isReadOnly()) << name;
+                EXPECT_EQ(e->palette().color(QPalette::Base), e->palette().color(QPalette::Window)) << name;
+            }
+            w.click("btnCloseCancel");
+        });
+    }
     boxes.verify();
 }
 

@@ -15,6 +15,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -186,6 +188,13 @@ TEST_P(EngineTest, GroupTotalsAndPageCountsAreKnownFromTheFirstPage) {
     EXPECT_EQ(w.viewer()->pageCount(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.viewer()->pageCount() > 1; }, 5000));
     EXPECT_EQ(w.viewer()->pageCount(), int(doc.pages.size()));
+    // The counter counts the whole document's pages, on its last page too.
+    const auto *counter = w.findChild<QLabel *>("lblPageCount");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), QString(" of %1 ").arg(doc.pages.size()));
+    w.viewer()->setPageIndex(int(doc.pages.size()) - 1);
+    EXPECT_EQ(w.findChild<QLineEdit *>("edtPage")->text(), QString::number(doc.pages.size()));
+    EXPECT_EQ(counter->text(), QString(" of %1 ").arg(doc.pages.size()));
 }
 
 // A group on a new page with its own page numbers; a group kept together moves to a new page

@@ -49,6 +49,13 @@ TEST_P(CodeTablesTest, TheDemoSetLoadsOnceAndKeepsTheSitesChanges) {
                            "AND L.LOCATIONCODE = P.LOCATIONCODE"),
               9);
     EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CfgCell WHERE UniqueKey IS NULL OR UniqueKey = ''"), 0);
+    // The case bond tab has judge's and officer's bond types to offer.
+    EXPECT_EQ(count(*cfg, "SELECT COUNT(*) FROM SharedIni WHERE VariableGroup = 'UserStrings' AND "
+                          "VariableId LIKE 'BondJudgeOption%'"),
+              4);
+    EXPECT_EQ(count(*cfg, "SELECT COUNT(*) FROM SharedIni WHERE VariableGroup = 'UserStrings' AND "
+                          "VariableId LIKE 'BondLEOOption%'"),
+              2);
 
     jail->execute("UPDATE CFGFACI SET FACILITYDESC = 'Renamed by the site' WHERE FACILITYID = 'HCDC'");
     QString out;

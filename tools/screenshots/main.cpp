@@ -985,6 +985,15 @@ void shootRosters() {
             QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-png"),
                                                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                           QStringLiteral("2"), pdf, g_out + '/' + name});
+            // The first roster in the preview window, at a small and at the actual zoom.
+            if (name != QLatin1String("80-RosterByNameLong")) return;
+            report::PreviewWindow w(doc, {});
+            w.resize(1366, 740);
+            w.show();
+            for (int percent : {65, 100}) {
+                w.viewer()->setZoomPercent(percent);
+                save(&w, QStringLiteral("80p-RosterPreview-%1").arg(percent));
+            }
         });
     {
         TdtmInmNameLongRpt m;

@@ -58,8 +58,12 @@ struct Document {
 };
 
 // Draws one page on a painter whose device has `dpiX` x `dpiY` dots per inch, from its top-left
-// corner (offset in device pixels).
+// corner (offset in device pixels). Fonts are sized for `dpiY` whatever the device's own.
 void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QPointF offset = {});
+// Draws one page at `pxPerMm` device pixels per millimetre (a screen at any zoom): the page is
+// drawn at the reference resolution and scaled down, so that every text breaks, fits and clips
+// as it does in print.
+void paintPageScaled(QPainter &painter, const Page &page, double pxPerMm);
 
 // The resolution at which texts are measured (and rich text laid out) during generation.
 constexpr double kReferenceDpi = 1200.0;

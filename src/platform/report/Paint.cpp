@@ -2,6 +2,7 @@
 #include "Report.h"
 #include <QPainter>
 #include <QTextDocument>
+#include <cmath>
 
 namespace report {
 
@@ -11,6 +12,19 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
         return QRectF(offset.x() + mm.left() * sx, offset.y() + mm.top() * sy, mm.width() * sx, mm.height() * sy);
     };
     painter.save();
+    // The device resolves point sizes at its own resolution; the page is drawn at dpiY.
+    const double fontScale = painter.device() ? dpiY / painter.device()->logicalDpiY() : 1.0;
+    auto deviceFont = [fontScale](const QFont &font) {
+        if (std::abs(fontScale - 1.0) < 1e-3) return font;
+        QFont f = font;
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() * fontScale);
+        else if (f.pixelSize() > 0)
+            f.setPixelSize(std::max(1, qRound(f.pixelSize() * fontScale)));
+        return f;
+    };
+    // Hairlines stay one device pixel wide under a scaling transform.
+    const double onePixel = 1.0 / std::max(1e-6, std::abs(painter.worldTransform().m11()));
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     QFont lastFont;
@@ -23,7 +37,7 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
             // Most items share the font and colour of the item before: changing the painter's
             // state only when they differ keeps the devices from re-selecting them per item.
             if (!fontSet || item.font != lastFont) {
-                painter.setFont(item.font);
+                painter.setFont(deviceFont(item.font));
                 lastFont = item.font;
                 fontSet = true;
             }
@@ -47,7 +61,7 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
         case DrawItem::Kind::CheckBox: {
             const double side = std::min(r.width(), r.height()) * 0.85;
             const QRectF box(r.left(), r.top() + (r.height() - side) / 2, side, side);
-            painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * sx)));
+            painter.setPen(QPen(Qt::black, std::max(onePixel, 0.2 * sx)));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(box);
             if (item.checked) {
@@ -61,7 +75,7 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
         case DrawItem::Kind::Barcode: {
             QRectF bars = r;
             if (item.showText) {
-                painter.setFont(item.font);
+                painter.setFont(deviceFont(item.font));
                 fontSet = false;
                 const double th = painter.fontMetrics().height();
                 bars.setHeight(std::max(1.0, r.height() - th));
@@ -89,12 +103,22 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
             break;
         }
         case DrawItem::Kind::Line:
-            painter.setPen(QPen(item.color, std::max(1.0, item.penWidth * sx)));
-            if (r.width() >= r.height()) painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
-            else painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+            painter.setPen(QPen(item.color, std::max(onePixel, item.penWidth * sx)));
+            if (r.width() >= r.height())
+                painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+            else
+                painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
             break;
         }
     }
+    painter.restore();
+}
+
+void paintPageScaled(QPainter &painter, const Page &page, double pxPerMm) {
+    painter.save();
+    const double s = pxPerMm * 25.4 / kReferenceDpi;
+    painter.scale(s, s);
+    paintPage(painter, page, kReferenceDpi, kReferenceDpi);
     painter.restore();
 }
 

@@ -81,8 +81,7 @@ void PageViewer::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     if (!m_doc || m_doc->pages.empty()) return;
-    const double dpi = scale() * 25.4;
-    paintPage(p, m_doc->pages[size_t(m_page)], dpi, dpi);
+    paintPageScaled(p, m_doc->pages[size_t(m_page)], scale());
 }
 
 // --- window -------------------------------------------------------------------------------------
@@ -156,11 +155,13 @@ PreviewWindow::PreviewWindow(const Document &doc, const PreviewOptions &options,
         showPageNumber();
     });
     bar->addWidget(m_pageEdit);
-    auto *ofLabel = new QLabel(QStringLiteral(" of %1 ").arg(doc.pages.size()));
-    ofLabel->setObjectName(QStringLiteral("lblPageCount"));
-    bar->addWidget(ofLabel);
-    action("actNextPage", QStringLiteral("Next Page"), QKeySequence(Qt::Key_PageDown), [this] { m_viewer->setPageIndex(m_viewer->pageIndex() + 1); });
-    action("actLastPage", QStringLiteral("Last Page"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] { m_viewer->setPageIndex(m_viewer->pageCount() - 1); });
+    m_pageCount = new QLabel;
+    m_pageCount->setObjectName(QStringLiteral("lblPageCount"));
+    bar->addWidget(m_pageCount);
+    action("actNextPage", QStringLiteral("Next Page"), QKeySequence(Qt::Key_PageDown),
+           [this] { m_viewer->setPageIndex(m_viewer->pageIndex() + 1); });
+    action("actLastPage", QStringLiteral("Last Page"), QKeySequence(Qt::CTRL | Qt::Key_End),
+           [this] { m_viewer->setPageIndex(m_viewer->pageCount() - 1); });
     bar->addSeparator();
     action("actClose", QStringLiteral("Close"), QKeySequence(Qt::Key_Escape), [this] { accept(); });
 
@@ -185,6 +186,8 @@ void PreviewWindow::completeDocument() {
 
 void PreviewWindow::showPageNumber() {
     m_pageEdit->setText(QString::number(m_viewer->pageIndex() + 1));
+    // The whole document's count: a document completed after showing has more pages.
+    m_pageCount->setText(QStringLiteral(" of %1 ").arg(m_viewer->pageCount()));
     m_zoomEdit->setText(QString::number(m_viewer->calculatedZoom()));
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QAction;
@@ -77,6 +78,7 @@ private:
     PageViewer *m_viewer;
     QScrollArea *m_scroll;
     QLineEdit *m_pageEdit, *m_zoomEdit;
+    QLabel *m_pageCount;
 };
 
 // Shows a document in the preview window (modal, maximised) unless a handler is installed (tests,

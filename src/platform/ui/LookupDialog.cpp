@@ -50,8 +50,23 @@ LookupDialog::LookupDialog(db::DataSet *dataSet, const QString &caption, const Q
         for (int c = 0; c < cols.size(); ++c)
             m_grid->setColumnWidth(c, cols[c].width);
     } else {
+        // A header click re-reads the list and puts the view back on the dataset's row: that row
+        // is no choice of the officer's. Connected before the link's own handler.
+        connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this] { m_hadChoice = hasChoice(); });
         linkView(m_grid, m_model);
+        connect(m_model, &DataSetModel::sorted, this, [this] {
+            if (!m_hadChoice) clearChoice();
+        });
+        connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &LookupDialog::showChoice);
     }
+    // Typing searches the column the list is ordered by; a new order starts a new search.
+    connect(m_model, &DataSetModel::sorted, this, [this] {
+        m_search->clear();
+        m_search->setPlaceholderText(m_model->headerData(searchColumn(), Qt::Horizontal).toString());
+    });
+    m_search->setPlaceholderText(m_model->headerData(searchColumn(), Qt::Horizontal).toString());
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid, 1);
@@ -60,6 +75,7 @@ LookupDialog::LookupDialog(db::DataSet *dataSet, const QString &caption, const Q
     QPushButton *ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
+    m_ok = ok;
     QPushButton *cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -75,19 +91,62 @@ LookupDialog::LookupDialog(db::DataSet *dataSet, const QString &caption, const Q
 
 void LookupDialog::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (m_choiceRequired && !m_multi) clearChoice();
     m_search->setFocus();
 }
 
+void LookupDialog::setChoiceRequired(bool required) {
+    m_choiceRequired = required;
+    showChoice();
+}
+
+bool LookupDialog::hasChoice() const {
+    return !m_choiceRequired || m_multi || m_grid->selectionModel()->hasSelection();
+}
+
+int LookupDialog::searchColumn() const {
+    if (m_model->columnCount() == 0) return -1;
+    return m_model->sortColumn() >= 0 ? m_model->sortColumn() : 0;
+}
+
+void LookupDialog::accept() {
+    if (!hasChoice()) return;
+    QDialog::accept();
+}
+
+void LookupDialog::clearChoice() {
+    QItemSelectionModel *sm = m_grid->selectionModel();
+    sm->clearSelection();
+    sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    showChoice();
+}
+
+void LookupDialog::showChoice() {
+    if (m_ok) m_ok->setEnabled(hasChoice());
+}
+
 void LookupDialog::search(const QString &text) {
-    if (m_columns.isEmpty() || !m_ds->isActive() || text.isEmpty()) return;
+    const int column = searchColumn();
+    const db::Field *field = column >= 0 ? m_model->fieldAt(column) : nullptr;
+    if (!field || !m_ds->isActive() || text.isEmpty()) return;
     db::LocateOptions o;
     o.caseInsensitive = true;
     o.partialKey = true;
-    if (m_ds->locate(m_columns.first().field, text, o) && m_multi) {
-        // Multiple choice: the found row becomes the one the next click or Space toggles.
-        m_grid->selectionModel()->setCurrentIndex(m_model->index(m_ds->recNo(), 0),
-                                                  QItemSelectionModel::NoUpdate);
+    if (!m_ds->locate(field->name(), text, o)) {
+        // Nothing matches what was typed: the row left highlighted is not the officer's choice.
+        if (m_choiceRequired && !m_multi) clearChoice();
+        return;
     }
+    const QModelIndex found = m_model->index(m_ds->recNo(), 0);
+    if (m_multi) {
+        // Multiple choice: the found row becomes the one the next click or Space toggles.
+        m_grid->selectionModel()->setCurrentIndex(found, QItemSelectionModel::NoUpdate);
+    } else {
+        // The dataset may already stand on the found row; the view shows it chosen either way.
+        m_grid->selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+    }
+    m_grid->scrollTo(found);
 }
 
 QList<int> LookupDialog::selectedRows() const {

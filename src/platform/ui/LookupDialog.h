@@ -1,6 +1,7 @@
 #pragma once
 // A modal list to pick one row (or several) of a dataset: a grid of chosen columns, an
-// incremental search on the first column (typed in upper case), OK and Cancel.
+// incremental search on the column the list is ordered by (a header click orders it; before
+// that the first column), typed in upper case, OK and Cancel.
 //
 //   ui::LookupDialog dlg(&tblCFGFACI, "Select A Facility", {{"FACILITYID", "Facility", 11},
 //                                                          {"FACILITYDESC", "Description", 50}});
@@ -12,6 +13,7 @@
 #include <QList>
 
 class QLineEdit;
+class QPushButton;
 class QTableView;
 
 namespace db {
@@ -41,12 +43,22 @@ public:
     void selectRows(const QList<int> &rows);
     QTableView *grid() const { return m_grid; }
     QLineEdit *searchBox() const { return m_search; }
+    // Single choice: no row is chosen until the officer reaches one (a click, the arrow keys or a
+    // search that finds it); until then OK and Enter do nothing.
+    void setChoiceRequired(bool required);
+    bool hasChoice() const;
+    // The column typing searches.
+    int searchColumn() const;
+
+    void accept() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void search(const QString &text);
+    void clearChoice();
+    void showChoice();
 
     db::DataSet *m_ds;
     bool m_multi;
@@ -54,6 +66,9 @@ private:
     QLineEdit *m_search = nullptr;
     QTableView *m_grid = nullptr;
     DataSetModel *m_model = nullptr;
+    QPushButton *m_ok = nullptr;
+    bool m_choiceRequired = false;
+    bool m_hadChoice = true;
 };
 
 } // namespace ui
