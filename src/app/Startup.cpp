@@ -7,6 +7,7 @@
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
 #include "booking/utKvxLinkDll.h"
+#include "capture/fraAttachments.h"
 #include "details/dtmCharges.h"
 #include "details/dtmJailArrest.h"
 #include "details/fraCases.h"
@@ -232,6 +233,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterVictimsListFrame();
     RegisterPropertyFrame();
     RegisterPropertyRecipientDialog();
+    // The record view's (and later the incident window's) Attachments tab.
+    RegisterAttachmentsFrame([](QWidget *parent) -> IAttachmentsFrame * { return new TfraAttachments(parent); });
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink(
         {NewCheckInOutModule,
