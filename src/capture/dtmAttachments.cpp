@@ -307,23 +307,49 @@ void TdtmAttachments::setFileName(const QString &key, const QString &fileName) {
 void TdtmAttachments::writeChunks(const QString &key, const std::function<qint64(char *, qint64)> &read,
                                   qint64 total, const TKvxProgressEvent &progress) {
     const db::Backend b = m_connection->backend();
-    m_connection->execute(QStringLiteral("UPDATE %1 SET Attachment = %2 WHERE UniqueKey = :KEY").arg(m_tableName, emptyBlob(b)),
-                          {{QStringLiteral("KEY"), key}});
-    // SQLite's || answers text: the value is made a blob again.
-    const QString append = b == db::Backend::SQLite
-                               ? QStringLiteral("UPDATE %1 SET Attachment = CAST(Attachment || :CHUNK AS BLOB) WHERE "
-                                                "UniqueKey = :KEY")
-                               : QStringLiteral("UPDATE %1 SET Attachment = Attachment || :CHUNK WHERE UniqueKey = :KEY");
-    const QString sql = append.arg(m_tableName);
-    QByteArray buffer(int(kAttachmentChunkSize), Qt::Uninitialized);
-    qint64 written = 0;
-    for (;;) {
-        const qint64 n = read(buffer.data(), kAttachmentChunkSize);
-        if (n <= 0) break;
-        report(progress, this, written, total);
-        m_connection->execute(sql, {{QStringLiteral("CHUNK"), QByteArray(buffer.constData(), int(n))},
-                                    {QStringLiteral("KEY"), key}});
-        written += n;
+    // Appending each chunk to the column rewrites the whole value every time (quadratic in the
+    // file's size); the chunks are gathered in a temporary table of the session instead and put
+    // together by the server in one write. It is the caller's transaction, so a failure leaves
+    // nothing.
+    const bool own = !m_connection->inTransaction();
+    if (own) m_connection->startTransaction();
+    try {
+        m_connection->execute(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tvx_attachment_chunk "
+                                             "(ChunkKey varchar(22), ChunkNo int, Chunk %1)")
+                                  .arg(b == db::Backend::SQLite ? QStringLiteral("BLOB") : QStringLiteral("bytea")));
+        m_connection->execute(QStringLiteral("DELETE FROM tvx_attachment_chunk WHERE ChunkKey = :KEY"),
+                              {{QStringLiteral("KEY"), key}});
+        const QString insert = QStringLiteral(
+            "INSERT INTO tvx_attachment_chunk (ChunkKey, ChunkNo, Chunk) VALUES (:KEY, :NO, :CHUNK)");
+        QByteArray buffer(int(kAttachmentChunkSize), Qt::Uninitialized);
+        qint64 written = 0;
+        int no = 0;
+        for (;;) {
+            const qint64 n = read(buffer.data(), kAttachmentChunkSize);
+            if (n <= 0) break;
+            report(progress, this, written, total);
+            m_connection->execute(insert, {{QStringLiteral("KEY"), key},
+                                           {QStringLiteral("NO"), no++},
+                                           {QStringLiteral("CHUNK"), QByteArray(buffer.constData(), int(n))}});
+            written += n;
+        }
+        // SQLite's group_concat answers text: the value is made a blob again. Its input is read
+        // in the subquery's order.
+        const QString assemble =
+            b == db::Backend::SQLite
+                ? QStringLiteral("UPDATE %1 SET Attachment = ISNULL((SELECT CAST(group_concat(Chunk, '') AS BLOB) FROM "
+                                 "(SELECT Chunk FROM tvx_attachment_chunk WHERE ChunkKey = :KEY ORDER BY ChunkNo)), X'') "
+                                 "WHERE UniqueKey = :KEY")
+                : QStringLiteral("UPDATE %1 SET Attachment = ISNULL((SELECT string_agg(Chunk, decode('', 'hex') ORDER "
+                                 "BY ChunkNo) FROM tvx_attachment_chunk WHERE ChunkKey = :KEY), decode('', 'hex')) "
+                                 "WHERE UniqueKey = :KEY");
+        m_connection->execute(assemble.arg(m_tableName), {{QStringLiteral("KEY"), key}});
+        m_connection->execute(QStringLiteral("DELETE FROM tvx_attachment_chunk WHERE ChunkKey = :KEY"),
+                              {{QStringLiteral("KEY"), key}});
+        if (own) m_connection->commit();
+    } catch (...) {
+        if (own && m_connection->inTransaction()) m_connection->rollback();
+        throw;
     }
 }
 
