@@ -4,6 +4,7 @@
 #include "foundation/data/StringDateHelpers.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/forms/KvxHtmlHelp.h"
+#include "platform/db/BlobRange.h"
 #include "platform/desktop/OpenFile.h"
 #include <QBuffer>
 #include <QDateTime>
@@ -403,17 +404,11 @@ qint64 TdtmAttachments::storedLength(const QString &key, bool *exists) {
 
 void TdtmAttachments::readChunks(const QString &key, qint64 n, const std::function<void(const QByteArray &)> &sink,
                                  const TKvxProgressEvent &progress) {
-    const QString sql =
-        QStringLiteral("SELECT substr(Attachment, :OFS, :CNT) FROM %1 (READUNCOMMITTED) WHERE UniqueKey = :KEY")
-            .arg(m_tableName);
     for (qint64 offset = 1; offset <= n; offset += kAttachmentChunkSize) {
         report(progress, this, offset - 1, n);
         const qint64 count = std::min<qint64>(kAttachmentChunkSize, n - offset + 1);
-        const QByteArray chunk = m_connection
-                                     ->scalar(sql, {{QStringLiteral("OFS"), offset},
-                                                    {QStringLiteral("CNT"), count},
-                                                    {QStringLiteral("KEY"), key}})
-                                     .toByteArray();
+        const QByteArray chunk = db::readBlobRange(*m_connection, m_tableName, QStringLiteral("Attachment"),
+                                                   QStringLiteral("UniqueKey"), key, offset - 1, count);
         if (chunk.size() != count)
             throw db::Error(QStringLiteral("The stored attachment is incomplete: %1 of %2 bytes could be read. It may "
                                            "have been changed or removed meanwhile; refresh the list and try again.")

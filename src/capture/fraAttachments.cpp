@@ -214,6 +214,8 @@ TfraAttachments::TfraAttachments(QWidget *parent) : QFrame(parent) {
     connect(list, &db::DataSet::currentChanged, this, [this] { UpdateButtons(); });
     connect(list, &db::DataSet::opened, this, [this] {
         wdgrAttachments->resizeColumnToContents(0);
+        // The date and time whole, whatever the site's format.
+        wdgrAttachments->resizeColumnToContents(3);
         UpdateButtons();
     });
     connect(list, &db::DataSet::closed, this, [this] { UpdateButtons(); });

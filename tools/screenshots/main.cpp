@@ -73,6 +73,7 @@
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "capture/dtmAttachments.h"
 #include "recordview/ReleaseValidation.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmReleaseValidation.h"
@@ -442,6 +443,26 @@ void shootRecordView(TfrmTvxMainMenu *w) {
         if (!rv) {
             std::fprintf(stderr, "no record view\n");
             return;
+        }
+        {
+            // A few attachments of the booking, of the kinds officers add.
+            TdtmAttachments store;
+            store.SetConnection(dtmTarvex->dbJAIL);
+            store.SetTableName(QStringLiteral("TvxAttachments"));
+            store.SetAttachedToFKey(dtmTarvex->xsTvxNO);
+            store.SetUserFKey(QStringLiteral("1001"));
+            if (store.RecordCount() == 0) {
+                QImage photo(640, 480, QImage::Format_RGB32);
+                photo.fill(QColor(90, 110, 140));
+                store.AddBytesAttachment(QStringLiteral("Arrest warrant 24-CR-1187.pdf"), QByteArray(184320, 'p'),
+                                         QStringLiteral("Signed by Judge Harlow"));
+                store.AddImageAttachment(photo, QStringLiteral("Tattoo left forearm.jpg"));
+                store.AddURLAttachment(QStringLiteral("https://courts.example.gov/docket/24-CR-1187.html"));
+                store.AddBytesAttachment(QStringLiteral("Property receipt.docx"), QByteArray(23552, 'd'));
+                store.AddBytesAttachment(QStringLiteral("Phone call 2024-03-02.wav"), QByteArray(2411724, 'w'),
+                                         QStringLiteral("Call to attorney, 4 minutes"));
+                store.AddBytesAttachment(QStringLiteral("notes.txt"), QByteArray(812, 't'));
+            }
         }
         for (int tab = 0; tab < 15; ++tab) {
             if (!names[tab]) continue;

@@ -1,0 +1,18 @@
+#pragma once
+// Part of a large blob value read without loading the whole value: SQLite reads the range
+// straight from the row (incremental blob I/O); PostgreSQL answers substr() of the column.
+#include <QByteArray>
+#include <QString>
+
+namespace db {
+
+class Connection;
+
+// `count` bytes from the 0-based `offset` of column `column` of the row of `table` whose
+// `keyColumn` equals `key`, on the connection's current session (inside a unit of work too).
+// Table and column names must come from our own fixed lists. Fewer bytes come back when the value
+// is shorter; a missing row or a null value gives an empty array.
+QByteArray readBlobRange(Connection &c, const QString &table, const QString &column, const QString &keyColumn,
+                         const QString &key, qint64 offset, qint64 count);
+
+} // namespace db
