@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -234,6 +236,22 @@ QString TfraAttachments::AttachedToFKey() const { return FdtmAttachments->Attach
 QString TfraAttachments::UserFKey() const { return FdtmAttachments->UserFKey(); }
 int TfraAttachments::RecordCount() const { return FdtmAttachments->RecordCount(); }
 bool TfraAttachments::EditingEnabled() const { return FEditingEnabled && FdtmAttachments->DataSetActive(); }
+
+void TfraAttachments::GiveWayToWindowKeys() {
+    QSet<QString> taken;
+    for (QAction *a : window()->findChildren<QAction *>()) {
+        if (a->shortcutContext() == Qt::WidgetShortcut || a->shortcutContext() == Qt::WidgetWithChildrenShortcut ||
+            a->associatedObjects().isEmpty() || a->parent() == this ||
+            isAncestorOf(qobject_cast<QWidget *>(a->parent())))
+            continue;
+        for (const QKeySequence &k : a->shortcuts()) taken.insert(k.toString(QKeySequence::PortableText));
+    }
+    for (QToolButton *b : {tbAdd, tbOpen, tbSaveAs, tbDelete, tbEditComments, tbRefresh}) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(b->text());
+        if (!mnemonic.isEmpty() && taken.contains(mnemonic.toString(QKeySequence::PortableText)))
+            b->setText(QString(b->text()).remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+    }
+}
 
 void TfraAttachments::SetAttachedToFKey(const QString &key) {
     FdtmAttachments->SetAttachedToFKey(key);

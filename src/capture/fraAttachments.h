@@ -36,6 +36,7 @@ public:
     void SetAuditWriter(AuditWriter writer) override { m_audit = std::move(writer); }
     void actRefreshExecute() override;
     int RecordCount() const override;
+    void GiveWayToWindowKeys() override;
 
     void SetAttachedToFKeyFields(const QString &fields);
     void SetAdditionalFieldsForDisplay(const QString &fields);

@@ -235,6 +235,8 @@ void TfrmTvxInmRecView::FormCreate() {
     main->addWidget(fraTvxInmRecView1, 1);
     layout->addLayout(main, 1);
     buildMenusAndButtons();
+    // The window's Save So Far and Save And Exit keep Alt+S and Alt+E on the Attachments tab.
+    if (fraTvxInmRecView1->fraAttachments) fraTvxInmRecView1->fraAttachments->GiveWayToWindowKeys();
     auto *status = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(this);

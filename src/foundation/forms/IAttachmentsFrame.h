@@ -29,6 +29,9 @@ public:
     virtual void SetAuditWriter(AuditWriter writer) = 0;
     virtual void actRefreshExecute() = 0; // re-reads the list (after something outside added a row)
     virtual int RecordCount() const = 0;
+    // Drops the frame's own Alt+letter keys that a window-wide shortcut of the host window owns
+    // already (the host's keys win); called once the host has made its actions.
+    virtual void GiveWayToWindowKeys() = 0;
 };
 
 using AttachmentsFrameMaker = std::function<IAttachmentsFrame *(QWidget *parent)>;
