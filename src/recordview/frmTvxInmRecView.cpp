@@ -1023,7 +1023,13 @@ void TfrmTvxInmRecView::pgctrlInmateRecViewChange() {
                 a->SetTableName(QStringLiteral("TvxAttachments"));
                 a->SetAttachedToFKey(bookNo);
                 a->SetUserFKey(AccessGetLoginPERNO(t->xsTvxUserName));
-                a->SetAccessDelete(StrToKvxAccessLevel(Rights.DeleteAttachments));
+                TKvxAccessLevel deleteLevel = salNone;
+                try {
+                    deleteLevel = StrToKvxAccessLevel(Rights.DeleteAttachments);
+                } catch (const std::exception &) {
+                    // No right granted (or an unknown level): nobody deletes.
+                }
+                a->SetAccessDelete(deleteLevel);
                 a->SetEditingEnabled(Rights.ModifyAttachments == QLatin1String("FA"));
                 a->SetAuditWriter([t, bookNo, personNo = t->xsTvxMNINO](TkvxTransEventType event, const QString &key,
                                                                         const QString &note) {

@@ -1,5 +1,6 @@
 // The record view's fifteen tabs: each lists its rows on entry, rights are read again each time a
 // tab is entered, the cases footer totals the bonds; and the grid colour and edit rules as tables.
+#include "capture/fraAttachments.h"
 #include "foundation/forms/IAttachmentsFrame.h"
 #include "Accelerators.h"
 #include "RecordViewFixture.h"
@@ -7,9 +8,11 @@
 #include "recordview/RecordViewRights.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTableView>
 #include <QTest>
 
@@ -230,6 +233,47 @@ TEST_P(TabsTest, RightsAreReadAgainOnEachEntry) {
         EXPECT_EQ(dtmTarvex->xsAddSpecialRequirementsAccess, "FA") << "read only when its tab is entered";
         rv->NavigateTabs(tabSpecialRequirements);
         EXPECT_EQ(dtmTarvex->xsAddSpecialRequirementsAccess, "LA");
+        w.click("btnCloseCancel");
+    });
+    boxes.verify();
+}
+
+// The Attachments tab: the attachment rights set what the frame allows, and an add through it
+// leaves an audit row of the booking.
+TEST_P(TabsTest, AttachmentsTabFollowsTheAttachmentRightsAndAudits) {
+    fill();
+    setRight("TARVEX", "DEL_ATTACHMENTS", "LA");
+    setRight("TARVEX", "Modify_Attachments", "FA");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    ui::ScriptedResponder boxes;
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        rv->NavigateTabs(tabAttachments);
+        auto *frame = dynamic_cast<TfraAttachments *>(rv->fraTvxInmRecView1->fraAttachments);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->tbAdd->isEnabled());
+        EXPECT_FALSE(frame->tbDelete->isEnabled()) << "someone else's row under limited delete";
+        boxes.expect("Enter URL", ui::Answer{ui::Ok, "https://court.example/docket/123.html"});
+        frame->actAddURL->trigger();
+        EXPECT_EQ(frame->RecordCount(), 2);
+        EXPECT_TRUE(frame->tbDelete->isEnabled()) << "the officer's own row";
+        EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM JailTransLog WHERE KEY1 = 'B1' AND EVENT_TABLE = "
+                               "'TvxAttachments' AND NOTE2 = 'Add attachment: court.exampledocket123.url'")
+                      .toInt(),
+                  1);
+        w.click("btnCloseCancel");
+    });
+    // The window reads the attachment rights when it opens.
+    setRight("TARVEX", "Modify_Attachments", "LA");
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        rv->NavigateTabs(tabAttachments);
+        auto *frame = dynamic_cast<TfraAttachments *>(rv->fraTvxInmRecView1->fraAttachments);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(frame->tbAdd->isEnabled());
+        EXPECT_FALSE(frame->tbDelete->isEnabled());
+        EXPECT_TRUE(frame->tbOpen->isEnabled());
         w.click("btnCloseCancel");
     });
     boxes.verify();
