@@ -8,6 +8,7 @@
 #include "booking/utImportSentencingDLLUnit.h"
 #include "booking/utKvxLinkDll.h"
 #include "capture/dtmSignatures.h"
+#include "capture/fraAttachments.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "details/dtmCharges.h"
 #include "details/dtmJailArrest.h"
@@ -237,6 +238,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterVictimsListFrame();
     RegisterPropertyFrame();
     RegisterPropertyRecipientDialog();
+    // The record view's (and later the incident window's) Attachments tab.
+    RegisterAttachmentsFrame([](QWidget *parent) -> IAttachmentsFrame * { return new TfraAttachments(parent); });
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink(
         {NewCheckInOutModule,

@@ -1,4 +1,5 @@
 #include "capture/dtmSignatures.h"
+#include "capture/dtmAttachments.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
@@ -57,6 +58,7 @@ TdtmSignatures::TdtmSignatures(QObject *owner) : QObject(owner) {
     // New rows of a document nobody else sees yet: nothing to lock.
     qryAttachment->RecordLocksMake = false;
     qrySignature->RecordLocksMake = false;
+    Attachments = new TdtmAttachments(this);
 }
 
 TdtmSignatures::~TdtmSignatures() {
@@ -67,6 +69,7 @@ void TdtmSignatures::SetConnection(db::Connection *c) {
     FConnection = c;
     qryAttachment->setConnection(c);
     qrySignature->setConnection(c);
+    Attachments->SetConnection(c);
     for (const TSignatureDataSet &d : FArrayOfSignatureDataSets)
         d.DataSet->setConnection(c);
 }
@@ -75,6 +78,7 @@ void TdtmSignatures::SetAttachmentTableName(const QString &name) {
     FAttachmentTableName = name.trimmed().isEmpty() ? QString() : fromList(kAttachmentTables, name, "table of attachments");
     qryAttachment->close();
     qryAttachment->setMacro(QStringLiteral("TableName"), FAttachmentTableName);
+    Attachments->SetTableName(FAttachmentTableName);
 }
 
 void TdtmSignatures::SetSignatureTableName(const QString &name) {
@@ -164,22 +168,12 @@ void TdtmSignatures::ListReportsByGroup(const QString &programGroup) {
 
 bool TdtmSignatures::CreateAttachmentRecord() {
     try {
-        const QString key = NewUniqueKey();
-        qryAttachment->close();
-        qryAttachment->setParam(QStringLiteral("UNIQUEKEY"), key);
-        qryAttachment->open();
-        qryAttachment->append();
-        qryAttachment->fieldByName(QStringLiteral("UniqueKey"))->setValue(key);
-        for (int i = 0; i < FKeyFields.size() && i < FKeyValues.size(); ++i)
-            qryAttachment->fieldByName(FKeyFields[i])->setValue(FKeyValues[i]);
-        qryAttachment->fieldByName(QStringLiteral("AddedByFKey"))
-            ->setValue(FUserFKey.isEmpty() ? QVariant() : QVariant(FUserFKey));
-        qryAttachment->fieldByName(QStringLiteral("DateAdded"))->setValue(QDateTime::currentDateTime());
-        qryAttachment->post();
-        FAttachmentUniqueKey = key;
+        Attachments->SetAttachedToFKeyFields(FKeyFields.join(QLatin1Char(';')));
+        Attachments->SetUserFKey(FUserFKey);
+        Attachments->SetAttachedToFKey(FAttachedToFKey);
+        FAttachmentUniqueKey = Attachments->CreateAttachmentRecord();
         return true;
     } catch (const std::exception &) {
-        cancelQuietly(qryAttachment);
         ui::setScreenCursor(Qt::ArrowCursor);
         ui::MessageBox::error(QStringLiteral("The attachement record could not be created."));
         return false;
@@ -188,21 +182,11 @@ bool TdtmSignatures::CreateAttachmentRecord() {
 
 bool TdtmSignatures::LoadAttachmentFromFile(const QString &fileName, bool deleteAfterwards) {
     try {
-        SetAttachmentUniqueKey(FAttachmentUniqueKey);
-        if (qryAttachment->isEmpty()) return false;
-        QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly)) throw db::Error(f.errorString());
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) throw db::Error(f.errorString());
-        f.close();
-        qryAttachment->edit();
-        qryAttachment->fieldByName(QStringLiteral("FileName"))->setValue(QFileInfo(fileName).fileName());
-        qryAttachment->fieldByName(QStringLiteral("Attachment"))->setValue(bytes);
-        qryAttachment->post();
+        if (!Attachments->LoadAttachmentFromFile(FAttachmentUniqueKey, fileName)) return false;
         if (deleteAfterwards) QFile::remove(fileName);
+        SetAttachmentUniqueKey(FAttachmentUniqueKey);
         return true;
     } catch (const std::exception &) {
-        cancelQuietly(qryAttachment);
         ui::setScreenCursor(Qt::ArrowCursor);
         ui::MessageBox::error(QStringLiteral("File cannot be opened. It is most likely used by another application."));
         return false;

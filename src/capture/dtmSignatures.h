@@ -10,6 +10,7 @@
 class TKvxConfigInfo;
 class TKvxSQLDatabase;
 class TKvxMSQuery;
+class TdtmAttachments;
 namespace db {
 class Connection;
 class DataSet;
@@ -38,6 +39,7 @@ public:
     TKvxMSQuery *qrySignatureFields = nullptr;     // the current report's boxes, by Pos
     TKvxMSQuery *qryAttachment = nullptr;          // the signed document
     TKvxMSQuery *qrySignature = nullptr;           // its signature rows
+    TdtmAttachments *Attachments = nullptr;        // writes the signed document's content
 
     db::Connection *Connection() const { return FConnection; }
     void SetConnection(db::Connection *c);

@@ -1,4 +1,5 @@
 #include "fraTvxInmRecView.h"
+#include "foundation/forms/IAttachmentsFrame.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -1183,17 +1184,22 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         l->addWidget(fraOfficerLog, 1);
         l->addLayout(buttonRow({btnViewOfficerLog, btnAddOfficerLog, btnDeleteOfficerLog}));
     }
-    // Attachments: the booking's attachment rows (the attachments frame comes with capture).
+    // Attachments: the attachments frame; a plain list of the rows when none is registered.
     {
         auto *l = listPage(tabAttachments);
         QWidget *p = pgctrlInmateRecView->widget(tabAttachments);
-        fraAttachments = new TfraTvxGenericGrid(p, "fraAttachments", attachments,
+        fraAttachments = CreateAttachmentsFrame(p);
+        if (fraAttachments) {
+            l->addWidget(fraAttachments->Widget(), 1);
+        } else {
+        fraAttachmentList = new TfraTvxGenericGrid(p, "fraAttachments", attachments,
                                                 Columns{{"FileName", "File Name", 30 * ch},
                                                         {"Description", "Description", 24 * ch},
                                                         {"DateAdded", "Date Added", 16 * ch},
                                                         {"AddedByFKey", "Added By", 10 * ch},
                                                         {"Comments", "Comments", 30 * ch}});
-        l->addWidget(fraAttachments, 1);
+        l->addWidget(fraAttachmentList, 1);
+        }
     }
     // All victims.
     {

@@ -22,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QButtonGroup;
 class QTabWidget;
+class IAttachmentsFrame;
 class TfraTvxGenericGrid;
 class TKvxMSQuery;
 namespace db {
@@ -195,8 +196,11 @@ public:
     TfraTvxGenericGrid *fraCicReplies = nullptr;
 
     // --- Officer log, Attachments, All Victims, Special Requirements, Incidents ---------------
-    TfraTvxGenericGrid *fraOfficerLog = nullptr, *fraAttachments = nullptr, *fraVictims = nullptr,
-                       *fraSpecialRequirements = nullptr, *fraIncidents = nullptr;
+    TfraTvxGenericGrid *fraOfficerLog = nullptr, *fraVictims = nullptr, *fraSpecialRequirements = nullptr,
+                       *fraIncidents = nullptr;
+    // The attachments frame (registered by start-up); without one, a plain list of the rows.
+    IAttachmentsFrame *fraAttachments = nullptr;
+    TfraTvxGenericGrid *fraAttachmentList = nullptr;
     QPushButton *btnViewOfficerLog = nullptr, *btnAddOfficerLog = nullptr, *btnDeleteOfficerLog = nullptr,
                 *btnViewVictim = nullptr, *btnEditSpecialRequirement = nullptr,
                 *btnAddSpecialRequirement = nullptr, *btnDeleteSpecialRequirement = nullptr,

@@ -1,4 +1,5 @@
 #include "frmTvxInmRecView.h"
+#include "foundation/forms/IAttachmentsFrame.h"
 #include "BookingChanges.h"
 #include "HousingActions.h"
 #include "IssuedProperty.h"
@@ -1015,8 +1016,22 @@ void TfrmTvxInmRecView::pgctrlInmateRecViewChange() {
             ReopenWithParam(t->qryJL_TVX_XRef, QStringLiteral("BOOKNO"), bookNo);
             break;
         case tabAttachments:
-            ReopenWithParam(qryAttachments, QStringLiteral("AttachedToFKey"), bookNo);
-            f->fraAttachments->wwDBGrid1->setFocus();
+            if (IAttachmentsFrame *a = f->fraAttachments) {
+                a->SetConnection(t->dbJAIL);
+                a->SetTableName(QStringLiteral("TvxAttachments"));
+                a->SetAttachedToFKey(bookNo);
+                a->SetUserFKey(AccessGetLoginPERNO(t->xsTvxUserName));
+                a->SetAccessDelete(StrToKvxAccessLevel(Rights.DeleteAttachments));
+                a->SetEditingEnabled(Rights.ModifyAttachments == QLatin1String("FA"));
+                a->SetAuditWriter([t, bookNo, personNo = t->xsTvxMNINO](TkvxTransEventType event, const QString &key,
+                                                                        const QString &note) {
+                    t->WriteTarvexTransLog(bookNo, personNo, key, note, QStringLiteral("TvxAttachments"), event);
+                });
+                a->Widget()->setFocus();
+            } else {
+                ReopenWithParam(qryAttachments, QStringLiteral("AttachedToFKey"), bookNo);
+                f->fraAttachmentList->wwDBGrid1->setFocus();
+            }
             break;
         case tabAllVictims:
             LookUpRights(TRightsGroup::AllVictims, *t, Rights);

@@ -1,5 +1,6 @@
 // The record view's fifteen tabs: each lists its rows on entry, rights are read again each time a
 // tab is entered, the cases footer totals the bonds; and the grid colour and edit rules as tables.
+#include "foundation/forms/IAttachmentsFrame.h"
 #include "Accelerators.h"
 #include "RecordViewFixture.h"
 #include "recordview/RecordViewGridColors.h"
@@ -102,7 +103,6 @@ TEST_P(TabsTest, EachTabListsTheBookingsRowsOnEntry) {
                         {tabEvents, f->fraEvents, 1},
                         {tabTransportation, f->fraMove, 1},
                         {tabOfficerLog, f->fraOfficerLog, 1},
-                        {tabAttachments, f->fraAttachments, 1},
                         {tabAllVictims, f->fraVictims, 1},
                         {tabSpecialRequirements, f->fraSpecialRequirements, 1},
                         {tabIncidents, f->fraIncidents, 1}};
@@ -111,6 +111,11 @@ TEST_P(TabsTest, EachTabListsTheBookingsRowsOnEntry) {
             EXPECT_EQ(f->pgctrlInmateRecView->currentIndex(), e.tab);
             EXPECT_EQ(rowsOf(e.grid), e.rows) << e.grid->objectName().toStdString();
         }
+        // Attachments: the attachments frame lists the booking's row.
+        rv->NavigateTabs(tabAttachments);
+        EXPECT_EQ(f->pgctrlInmateRecView->currentIndex(), tabAttachments);
+        ASSERT_NE(f->fraAttachments, nullptr);
+        EXPECT_EQ(f->fraAttachments->RecordCount(), 1);
         // The Sentence tab has no page: the sentencing library's window, then Info.
         {
             ui::ModalDriver sentence;
