@@ -37,6 +37,8 @@ public:
     int SignaturePosition = 0;
     int ComPort = 0;
     bool FirstSignature = false;
+    // The site's binding key (SignatureBinding.h); without one no binding text is made.
+    QByteArray BindingKey;
     bool HasFocus() const;
 
     QLabel *lblCaptureName;

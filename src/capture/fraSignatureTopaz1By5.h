@@ -31,8 +31,6 @@ public:
     int PenWidth = 14;
     int XSize = 422;
     int YSize = 74;
-    // The site's binding key (SignatureBinding.h); without one no binding text is made.
-    QByteArray BindingKey;
     // The strokes accepted (empty until then).
     const capture::SignatureStrokes &AcceptedStrokes() const { return FAccepted; }
 

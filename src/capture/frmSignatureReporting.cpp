@@ -393,6 +393,7 @@ bool TfrmSignatureReporting::saveSigned() {
         for (TfraSignatureBase *b : Boxes) {
             if (!dtmSignatures->FilterSignatureRecordByPos(b->SignaturePosition, b->SignatureType)) continue;
             b->ExportedFile = ExportFile;
+            b->BindingKey = key;
             sig->edit();
             sig->fieldByName(b->BindingField)->setValue(b->GetBindingInformation());
             sig->post();

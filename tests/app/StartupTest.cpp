@@ -6,6 +6,7 @@
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "capture/dtmSignatures.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "details/dtmCharges.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
