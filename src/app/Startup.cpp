@@ -7,7 +7,9 @@
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
 #include "booking/utKvxLinkDll.h"
+#include "capture/dtmSignatures.h"
 #include "capture/fraAttachments.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "details/dtmCharges.h"
 #include "details/dtmJailArrest.h"
 #include "details/fraCases.h"
@@ -96,8 +98,11 @@ void configureSignatures() {
     if (!dtmTarvex || !dtmSharedINI) return;
     dtmTarvex->SetShowWitnessSignatures(dtmSharedINI->GetBooleanValue(
         QStringLiteral("JailReports"), QStringLiteral("ShowWitnessSignatures"), true));
-    // Once dtmSignatures is in: its connection is dtmTarvex->dbJAIL, its tables "TvxAttachments"
-    // and "AttachmentSignatures", and without witness signatures it excludes signature type "4".
+    if (!dtmSignatures) return;
+    dtmSignatures->SetConnection(dtmTarvex->dbJAIL);
+    dtmSignatures->SetAttachmentTableName(QStringLiteral("TvxAttachments"));
+    dtmSignatures->SetSignatureTableName(QStringLiteral("AttachmentSignatures"));
+    dtmSignatures->SetExcludeSignatureTypes(dtmTarvex->ShowWitnessSignatures() ? QString() : QStringLiteral("4"));
 }
 
 } // namespace
@@ -132,7 +137,7 @@ QList<TStartupStep> StartupModules() {
         StartupModule("Sentencing Data", "dtmSentencingNew", dtmSentencingNew),
         StartupModule("Spell Checker", "dtmSpellCheck", dtmSpellCheck),
         bookingModule(),
-        StartupSlot("Signature Reports", "dtmSignatures"),
+        StartupModule("Signature Reports", "dtmSignatures", dtmSignatures),
     };
 }
 

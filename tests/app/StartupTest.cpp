@@ -5,6 +5,8 @@
 #include "SiteBuilder.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
+#include "capture/dtmSignatures.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "details/dtmCharges.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
@@ -50,6 +52,7 @@ protected:
         if (dtmMastCfg) l << "dtmMastCfg";
         if (dtmJailGetNextNumber) l << "dtmJailGetNextNumber";
         if (dtmTarvex) l << "dtmTarvex";
+        if (dtmSignatures) l << "dtmSignatures";
         if (frmSplash) l << "frmSplash";
         if (MainWindow()) l << "main window";
         return l;
@@ -140,7 +143,7 @@ TEST_P(StartupTest, CreatesTheModulesBehindTwentyStepsAndFreesThemLastCreatedFir
                                      "Initializing [Main Menu]..."}));
     EXPECT_EQ(barAtMainWindow, 90) << "twenty steps of twenty-two";
     EXPECT_EQ(liveAtMainWindow, (QStringList{"dtmAccess", "dtmSharedINI", "dtmCharges", "dtmMastCfg",
-                                             "dtmJailGetNextNumber", "dtmTarvex", "frmSplash"}));
+                                             "dtmJailGetNextNumber", "dtmTarvex", "dtmSignatures", "frmSplash"}));
     ASSERT_NE(MainWindow(), nullptr);
     EXPECT_TRUE(MainWindow()->isVisible());
     EXPECT_EQ(dtmAccess->parent(), qApp) << "the modules belong to the application";
@@ -149,6 +152,12 @@ TEST_P(StartupTest, CreatesTheModulesBehindTwentyStepsAndFreesThemLastCreatedFir
     // The real modules work on the site.
     EXPECT_EQ(dtmAccess->GetLoginPERNO(kUser), "0100");
     EXPECT_TRUE(dtmTarvex->ShowWitnessSignatures()) << "JailReports/ShowWitnessSignatures defaults to true";
+    // The signature module works on the booking module's jail connection and the program's tables.
+    ASSERT_NE(dtmSignatures, nullptr);
+    EXPECT_EQ(dtmSignatures->Connection(), static_cast<db::Connection *>(dtmTarvex->dbJAIL));
+    EXPECT_EQ(dtmSignatures->AttachmentTableName(), "TvxAttachments");
+    EXPECT_EQ(dtmSignatures->SignatureTableName(), "AttachmentSignatures");
+    EXPECT_EQ(dtmSignatures->ExcludeSignatureTypes(), "") << "witnesses sign";
     EXPECT_EQ(dtmCharges->parent(), qApp);
     EXPECT_TRUE(dtmCharges->tblFSS_AFIS->isActive()) << "the statute catalogue is open";
     EXPECT_TRUE(dtmCharges->qryViolationTypes->isActive());
@@ -284,9 +293,11 @@ TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetti
         ASSERT_TRUE(ini.WriteBooleanValue("JailReports", "ShowWitnessSignatures", false));
     }
     bool witness = true;
+    QString excluded;
     RegisterMainWindow([&]() -> QWidget * {
         delete std::exchange(frmSplash, nullptr);
         witness = dtmTarvex->ShowWitnessSignatures();
+        excluded = dtmSignatures ? dtmSignatures->ExcludeSignatureTypes() : QStringLiteral("no module");
         dtmTarvex->cicService = &cic;
         SetStartupUserAbort(true);
         return nullptr;
@@ -294,6 +305,7 @@ TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetti
     TProgramStartup startup;
     EXPECT_EQ(startup.Start(), TProgramStartup::Outcome::UserAbort);
     EXPECT_FALSE(witness);
+    EXPECT_EQ(excluded, "4") << "without witness signatures no witness box is shown or stored";
     EXPECT_EQ(cic.logouts, 1);
     EXPECT_EQ(liveGlobals(), QStringList());
 }

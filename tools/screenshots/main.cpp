@@ -43,6 +43,12 @@
 #include "foundation/forms/frmSplash.h"
 #include "foundation/forms/frmTimeStampEntry.h"
 #include "foundation/forms/frmWorkingMessageForm.h"
+#include "capture/dtmSignatures.h"
+#include "platform/report/Report.h"
+#include <cmath>
+#include "capture/fraSignatureTopaz1By5.h"
+#include "capture/frmSignatureReporting.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/signin/dtmAccess.h"
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
@@ -981,6 +987,77 @@ void shootMainWindow() {
 
 // Each roster of a demo site as PDF, and its first pages as PNG (pdftoppm), to be read as a
 // records clerk reads them.
+// The signing window of a face sheet with the on-screen pad: the inmate's signature accepted, the
+// officer's being written.
+void shootSigning() {
+    QTemporaryDir dir;
+    const QString siteDir = dir.path();
+    try {
+        site::SiteOptions options;
+        options.siteDir = siteDir;
+        site::createSite(options, nullptr);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "signing site: %s\n", e.what());
+        return;
+    }
+    TPelorinIni::SetExecutablePathForSearch(site::appDir(siteDir) + QStringLiteral("/tarvex"));
+    {
+        TKvxConfigInfo info;
+        TKvxSQLDatabase *jail = TKvxSQLDatabase::Create(nullptr, QStringLiteral("dbJAIL"), QStringLiteral("JAIL"), &info);
+        TdtmSignatures signatures;
+        dtmSignatures = &signatures;
+        signatures.SetConnection(jail);
+        signatures.SetAttachmentTableName(QStringLiteral("TvxAttachments"));
+        signatures.SetSignatureTableName(QStringLiteral("AttachmentSignatures"));
+        signatures.dbCFG->execute(QStringLiteral("INSERT INTO CfgSignatureReports (UniqueKey, ReportName, Used) VALUES "
+                                                 "('40', 'Face Sheet', 1)"));
+        const char *const boxes[] = {"Inmate", "Booking Officer"};
+        for (int i = 0; i < 2; ++i)
+            signatures.dbCFG->execute(
+                QStringLiteral("INSERT INTO CfgSignatureFields (UniqueKey, ReportTypeFKey, Pos, Caption, DeviceType, "
+                               "SignatureField, BindingField, SignatureType, ComPort, Capture) VALUES (:K, '40', :P, "
+                               ":C, 0, 'SIGNATUREIMAGE', 'BINDINGINFO', :T, 0, 1)"),
+                {{QStringLiteral("K"), QStringLiteral("F%1").arg(i)}, {QStringLiteral("P"), i + 1},
+                 {QStringLiteral("C"), QLatin1String(boxes[i])}, {QStringLiteral("T"), i + 1}});
+        report::Report rpt;
+        rpt.name = QStringLiteral("rptFaceSheet");
+        rpt.titleBand.height = 40;
+        rpt.titleBand.addLabel(QStringLiteral("lblAgency"), {0, 0, 200, 8}, QStringLiteral("Demo County Sheriff's Office"));
+        rpt.titleBand.addLabel(QStringLiteral("lblTitle"), {0, 10, 200, 10}, QStringLiteral("Booking Face Sheet"));
+        rpt.titleBand.addLabel(QStringLiteral("lblName"), {0, 24, 200, 6},
+                               QStringLiteral("Booking 2026-000412   SMITH, JOHN ALLEN   DOB 04/12/1988"));
+        auto signWith = [](capture::SignaturePad *pad, int seed) {
+            pad->setCapturing(true);
+            for (int s = 0; s < 3; ++s) {
+                for (int i = 0; i < 40; ++i) {
+                    const double t = i / 39.0;
+                    pad->penPoint(QPoint(200 + s * 520 + int(t * 480),
+                                         int(350 + 160 * std::sin(t * 9.0 + s + seed) * (1 - t * 0.5))));
+                }
+                pad->penUp();
+            }
+        };
+        shootModal(
+            QStringLiteral("33-SignatureReports"),
+            [&] { CreateRBSignatureReport(QStringLiteral("Jail Signature Reports"), QStringLiteral("40"), rpt); },
+            [&](QWidget *w) {
+                auto *form = qobject_cast<TfrmSignatureReporting *>(w);
+                if (!form || form->Boxes.size() < 2) return;
+                auto *inmate = static_cast<TfraSignatureTopaz1By5 *>(form->Boxes[0]);
+                inmate->pbEditing->click();
+                signWith(inmate->Pad(), 0);
+                inmate->pbAccept->click();
+                auto *officer = static_cast<TfraSignatureTopaz1By5 *>(form->Boxes[1]);
+                officer->pbEditing->click();
+                signWith(officer->Pad(), 2);
+                QCoreApplication::processEvents();
+            });
+        dtmSignatures = nullptr;
+        delete jail;
+    }
+    TPelorinIni::SetExecutablePathForSearch(QString());
+}
+
 void shootRosters() {
     QTemporaryDir dir;
     const QString siteDir = dir.path();
@@ -1446,6 +1523,7 @@ int main(int argc, char **argv) {
 
     shootMainWindow();
     shootRosters();
+    shootSigning();
 
     QTextStream out(stdout);
     for (const QString &s : g_saved)

@@ -1,0 +1,459 @@
+#include "capture/frmSignatureReporting.h"
+#include "capture/SignatureBinding.h"
+#include "capture/dtmSignatures.h"
+#include "capture/fraSignatureTopaz1By5.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/signin/dtmAccess.h"
+#include "platform/report/Devices.h"
+#include "platform/report/Engine.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+#include "reports/faReportPreviewer.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace {
+
+QString &temporaryFolderForTests() {
+    static QString folder;
+    return folder;
+}
+
+// Thrown inside the save to roll it back after its step has told the officer.
+struct SaveStopped {};
+
+// A file name of the report's name: letters, digits, blanks and a few marks only.
+QString safeFileName(const QString &name) {
+    QString out;
+    for (const QChar c : name)
+        out += (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_'))
+                   ? c
+                   : QLatin1Char('_');
+    return out.trimmed();
+}
+
+} // namespace
+
+void TfrmSignatureReporting::SetTemporaryFolderForTests(const QString &folder) {
+    temporaryFolderForTests() = folder;
+}
+
+TfrmSignatureReporting::TfrmSignatureReporting(QWidget *owner)
+    : TVtxThemeForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMaximizeButtonHint) {
+    setObjectName(QStringLiteral("frmSignatureReporting"));
+    setWindowTitle(QStringLiteral("Signature Reports"));
+    resize(1024, 740);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    SplitSignatures = new QSplitter(Qt::Vertical, this);
+    SplitSignatures->setObjectName(QStringLiteral("SplitSignatures"));
+    SplitSignatures->setChildrenCollapsible(true);
+    pnlReport = new QFrame(SplitSignatures);
+    pnlReport->setObjectName(QStringLiteral("pnlReport"));
+    auto *reportLayout = new QVBoxLayout(pnlReport);
+    reportLayout->setContentsMargins(0, 0, 0, 0);
+    fraReportPreviewer = new TfraReportPreviewer(pnlReport);
+    fraReportPreviewer->setObjectName(QStringLiteral("fraReportPreviewer"));
+    fraReportPreviewer->SetCloseButtonVisible(false);
+    reportLayout->addWidget(fraReportPreviewer);
+    sbSignatures = new QScrollArea(SplitSignatures);
+    sbSignatures->setObjectName(QStringLiteral("sbSignatures"));
+    sbSignatures->setWidgetResizable(true);
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("sbSignaturesContents"));
+    FBoxRow = new QHBoxLayout(row);
+    FBoxRow->setContentsMargins(4, 4, 4, 4);
+    FBoxRow->addStretch(1); // boxes line up on the right
+    sbSignatures->setWidget(row);
+    SplitSignatures->addWidget(pnlReport);
+    SplitSignatures->addWidget(sbSignatures);
+    SplitSignatures->setStretchFactor(0, 73);
+    SplitSignatures->setStretchFactor(1, 27);
+    outer->addWidget(SplitSignatures, 1);
+
+    pnlButtons = new QFrame(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    auto *buttons = new QHBoxLayout(pnlButtons);
+    buttons->setContentsMargins(0, 4, 0, 0);
+    auto button = [&](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, pnlButtons);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+        return b;
+    };
+    pbPrevious = button("pbPrevious", QStringLiteral("< &Previous"));
+    pbNext = button("pbNext", QStringLiteral("&Next >"));
+    buttons->addStretch(1);
+    pbSave = button("pbSave", QStringLiteral("&Save"));
+    pbCancel = button("pbCancel", QStringLiteral("&Cancel"));
+    pbPrevious->hide();
+    pbNext->hide();
+    outer->addWidget(pnlButtons);
+    connect(pbPrevious, &QPushButton::clicked, this, &TfrmSignatureReporting::pbPreviousClick);
+    connect(pbNext, &QPushButton::clicked, this, &TfrmSignatureReporting::pbNextClick);
+    connect(pbSave, &QPushButton::clicked, this, &TfrmSignatureReporting::pbSaveClick);
+    connect(pbCancel, &QPushButton::clicked, this, &TfrmSignatureReporting::pbCancelClick);
+    connect(SplitSignatures, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> s = SplitSignatures->sizes();
+        const int total = s.value(0) + s.value(1);
+        FSignaturesVisible = !(total > 0 && s.value(0) * 100 >= total * 99);
+    });
+
+    auto action = [&](const char *name, const QString &text, void (TfrmSignatureReporting::*slot)()) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+        return a;
+    };
+    actEdit = action("actEdit", QStringLiteral("Edit"), &TfrmSignatureReporting::actEditExecute);
+    actAccept = action("actAccept", QStringLiteral("Accept"), &TfrmSignatureReporting::actAcceptExecute);
+    actClear = action("actClear", QStringLiteral("Clear"), &TfrmSignatureReporting::actClearExecute);
+    // The window sees these keys before its controls (the boxes' own buttons carry the same
+    // mnemonics, once per box).
+    qApp->installEventFilter(this);
+}
+
+TfrmSignatureReporting::~TfrmSignatureReporting() {
+    qApp->removeEventFilter(this);
+    fraReportPreviewer->SetReport(nullptr);
+    // Boxes go first: the first one leaves its pad idle.
+    qDeleteAll(Boxes);
+    Boxes.clear();
+}
+
+bool TfrmSignatureReporting::eventFilter(QObject *watched, QEvent *event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && isActiveWindow() &&
+        watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::NoModifier || mods == Qt::AltModifier) {
+            QAction *a = k->key() == Qt::Key_E   ? actEdit
+                         : k->key() == Qt::Key_A ? actAccept
+                         : k->key() == Qt::Key_R ? actClear
+                                                 : nullptr;
+            if (a && !Boxes.isEmpty()) {
+                event->accept();
+                if (event->type() == QEvent::KeyPress) a->trigger();
+                return true;
+            }
+        }
+    }
+    return TVtxThemeForm::eventFilter(watched, event);
+}
+
+void TfrmSignatureReporting::SetSignaturesVisible(bool on) {
+    FSignaturesVisible = on;
+    const int total = qMax(100, SplitSignatures->height());
+    if (on) SplitSignatures->setSizes({total * 73 / 100, total - total * 73 / 100});
+    else SplitSignatures->setSizes({total, 0});
+}
+
+void TfrmSignatureReporting::AddSignatureFrames(const QString &reportKey) {
+    if (!dtmSignatures) dtmSignatures = new TdtmSignatures(qApp);
+    // Signed documents carry the officer who had them signed, so that the limited delete right
+    // of the attachments matches them.
+    if (dtmAccess && dtmTarvex && !dtmTarvex->xsTvxUserName.isEmpty())
+        dtmSignatures->SetUserFKey(dtmAccess->GetLoginPERNO(dtmTarvex->xsTvxUserName));
+    try {
+        dtmSignatures->ReportsUsed(reportKey);
+        TKvxMSQuery *r = dtmSignatures->qrySignatureReports;
+        if (!r->isEmpty()) {
+            ReportName = r->fieldByName(QStringLiteral("ReportName"))->asString();
+            ShowAddSignatureFrameError = r->fieldByName(QStringLiteral("ShowSignatureFrameError"))->asBoolean();
+            ExportType = TkvxExportFileType(r->fieldByName(QStringLiteral("ExportType"))->asInteger());
+            const QString designer = r->fieldByName(QStringLiteral("ReportDesigner"))->asString();
+            ReportDesigner = designer.isEmpty() ? QLatin1Char('R') : designer.at(0);
+        }
+        QList<TKvxSignatureFrame> frames;
+        TKvxMSQuery *f = dtmSignatures->qrySignatureFields;
+        for (f->first(); !f->eof(); f->next()) {
+            TKvxSignatureFrame s;
+            s.SignaturePosition = int(f->fieldByName(QStringLiteral("Pos"))->asInteger());
+            if (ExcludedPositions.contains(s.SignaturePosition)) continue;
+            s.DeviceType = TkvxSignatureDeviceType(f->fieldByName(QStringLiteral("DeviceType"))->asInteger());
+            s.SignatureCaption = f->fieldByName(QStringLiteral("Caption"))->asString();
+            s.SignatureFieldName = f->fieldByName(QStringLiteral("SignatureField"))->asString();
+            s.BindingFieldName = f->fieldByName(QStringLiteral("BindingField"))->asString();
+            s.SignatureType = int(f->fieldByName(QStringLiteral("SignatureType"))->asInteger());
+            s.ComPort = int(f->fieldByName(QStringLiteral("ComPort"))->asInteger());
+            frames << s;
+        }
+        for (const TKvxSignatureFrame &s : frames) {
+            if (s.DeviceType != sdtTopaz1By5)
+                throw db::Error(QStringLiteral("Error creating signatures for the report.  The signature capture "
+                                               "device is unknown.  Please contact support."));
+            // The columns a box writes reach SQL as identifiers: only the signature table's own.
+            auto column = [](const QString &name, const QStringList &allowed) {
+                for (const QString &a : allowed)
+                    if (a.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return a;
+                throw db::Error(QStringLiteral("'%1' is not a column of the signature table.").arg(name));
+            };
+            const QString imageColumn = column(s.SignatureFieldName, TdtmSignatures::SignatureImageColumns());
+            const QString bindingColumn = column(s.BindingFieldName, TdtmSignatures::BindingColumns());
+            auto *box = new TfraSignatureTopaz1By5(sbSignatures->widget(), s.ComPort);
+            box->setObjectName(QStringLiteral("fraSignature%1").arg(Boxes.size() + 1));
+            box->SetCaptureLabelCaption(s.SignatureCaption);
+            box->SignatureField = imageColumn;
+            box->BindingField = bindingColumn;
+            box->SignatureType = s.SignatureType;
+            box->SignaturePosition = s.SignaturePosition;
+            box->UpdateSelected = [this](TfraSignatureBase *b) { LeaveSignatureFrame(b); };
+            FBoxRow->addWidget(box);
+            Boxes << box;
+        }
+    } catch (const std::exception &e) {
+        if (ShowAddSignatureFrameError)
+            ui::MessageBox::error(QStringLiteral("There was an error creating the signature portion for the report.  "
+                                                 "\r\n\r\nPlease contact your system administrator.\r\nError: ") +
+                                  QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmSignatureReporting::SetReport(report::Report *rpt) {
+    FReport = rpt;
+    RefreshReport();
+}
+
+void TfrmSignatureReporting::RefreshReport() {
+    if (!FReport) return;
+    try {
+        fraReportPreviewer->SetReport(nullptr);
+        FDocument = report::generate(*FReport);
+        fraReportPreviewer->SetReport(&FDocument);
+    } catch (const std::exception &e) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::error(QString::fromUtf8(e.what()) +
+                              QStringLiteral(" / Procedure : TfrmSignatureReporting.RefreshReport"));
+        throw SaveStopped{};
+    }
+}
+
+void TfrmSignatureReporting::showEvent(QShowEvent *e) {
+    TVtxThemeForm::showEvent(e);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TfrmSignatureReporting::FormShow() {
+    fraReportPreviewer->FrameShow();
+    bool connected = false;
+    for (TfraSignatureBase *b : Boxes)
+        connected = connected || b->SignaturePadActive();
+    if (connected) {
+        SetSignaturesVisible(true);
+        pbPrevious->setVisible(Boxes.size() > 1);
+        pbNext->setVisible(Boxes.size() > 1);
+        Boxes.first()->setFocus();
+        return;
+    }
+    if (Boxes.isEmpty()) sbSignatures->hide();
+    SetSignaturesVisible(false);
+    pbSave->hide();
+    pbCancel->setText(QStringLiteral("&Close"));
+}
+
+void TfrmSignatureReporting::closeEvent(QCloseEvent *e) {
+    // Only Cancel/Close ends the window.
+    if (!FClosing) e->ignore();
+    else TVtxThemeForm::closeEvent(e);
+}
+
+void TfrmSignatureReporting::LeaveSignatureFrame(TfraSignatureBase *sender) {
+    for (TfraSignatureBase *b : Boxes)
+        if (b != sender) b->SetFrameSelected(false);
+}
+
+TfraSignatureBase *TfrmSignatureReporting::focusedBox() const {
+    for (TfraSignatureBase *b : Boxes)
+        if (b->HasFocus()) return b;
+    return nullptr;
+}
+
+void TfrmSignatureReporting::focusBox(int step) {
+    SetSignaturesVisible(true);
+    if (Boxes.isEmpty()) return;
+    TfraSignatureBase *cur = focusedBox();
+    const int n = int(Boxes.size());
+    const int i = cur ? (int(Boxes.indexOf(cur)) + step + n) % n : 0;
+    Boxes[i]->setFocus();
+}
+
+void TfrmSignatureReporting::pbPreviousClick() {
+    focusBox(-1);
+}
+
+void TfrmSignatureReporting::pbNextClick() {
+    focusBox(1);
+}
+
+void TfrmSignatureReporting::actEditExecute() {
+    if (TfraSignatureBase *b = focusedBox(); b && b->pbEditing->isEnabled()) b->pbEditing->click();
+}
+
+void TfrmSignatureReporting::actAcceptExecute() {
+    if (TfraSignatureBase *b = focusedBox(); b && b->pbAccept->isEnabled()) b->pbAccept->click();
+}
+
+void TfrmSignatureReporting::actClearExecute() {
+    if (TfraSignatureBase *b = focusedBox(); b && b->pbClear->isEnabled()) b->pbClear->click();
+}
+
+bool TfrmSignatureReporting::AllAccepted() {
+    try {
+        for (TfraSignatureBase *b : Boxes) {
+            if (b->SignatureStatus() == mtAccepted) continue;
+            SetSignaturesVisible(true);
+            ui::MessageBox::information(QStringLiteral("The ") + b->CaptureLabelCaption() +
+                                        QStringLiteral(" signature must be accepted to continue."));
+            b->setFocus();
+            return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ui::MessageBox::error(QString::fromUtf8(e.what()) + QStringLiteral(" / Procedure : TfrmSignatureReporting.AllAccepted"));
+        return false;
+    }
+}
+
+void TfrmSignatureReporting::pbCancelClick() {
+    FClosing = true;
+    reject();
+}
+
+bool TfrmSignatureReporting::ExportReport(const QString &folder) {
+    const QString ext = ExportType == eftXLS ? QStringLiteral("xls") : ExportType == eftRTF ? QStringLiteral("rtf")
+                                                                                             : QStringLiteral("pdf");
+    const QString name =
+        (safeFileName(ReportName) + QStringLiteral(" Signed ") +
+         QDateTime::currentDateTime().toString(QStringLiteral("yyMMddhhmmss")))
+            .trimmed() +
+        QLatin1Char('.') + ext;
+    ExportFile = QDir(folder).filePath(name);
+    if (ReportDesigner != QLatin1Char('R')) return false;
+    QString error;
+    bool ok = false;
+    if (ExportType == eftPDF) ok = report::writePdf(FDocument, ExportFile, &error);
+    else if (ExportType == eftXLS) ok = report::writeSpreadsheet(FDocument, ExportFile, &error);
+    else error = QStringLiteral("The report cannot be exported in that format.");
+    if (!ok) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::error(error);
+    }
+    return ok;
+}
+
+// Everything of one signing in one transaction on the signature module's connection.
+bool TfrmSignatureReporting::saveSigned() {
+    const QByteArray key = SiteSignatureBindingKey();
+    if (key.isEmpty()) {
+        ui::MessageBox::error(QStringLiteral("The signature binding key could not be read.  The file was not saved."));
+        return false;
+    }
+    const QString base = temporaryFolderForTests().isEmpty() ? QDir::tempPath() : temporaryFolderForTests();
+    // The signed file stays in a folder only this user can read until it is stored.
+    QTemporaryDir folder(QDir(base).filePath(QStringLiteral("tvxsign-XXXXXX")));
+    if (!folder.isValid()) {
+        ui::MessageBox::information(
+            QStringLiteral("The temporary directory could not be located.  The file was not \r\nsaved."));
+        return false;
+    }
+    db::Connection *c = dtmSignatures->Connection();
+    if (!c) throw db::Error(QStringLiteral("The signature module has no connection."));
+    c->startTransaction();
+    try {
+        if (!dtmSignatures->CreateAttachmentRecord()) throw SaveStopped{};
+        TKvxMSQuery *sig = dtmSignatures->qrySignature;
+        for (TfraSignatureBase *b : Boxes) {
+            if (!dtmSignatures->CreateSignatureRecord(b->SignaturePosition, b->SignatureType)) throw SaveStopped{};
+            sig->edit();
+            sig->fieldByName(b->SignatureField)->setValue(b->GetSignatureBMPStream());
+            sig->post();
+        }
+        dtmSignatures->RefreshSignatureDataSets();
+        RefreshReport();
+        if (!ExportReport(folder.path())) throw SaveStopped{};
+        for (TfraSignatureBase *b : Boxes) {
+            if (!dtmSignatures->FilterSignatureRecordByPos(b->SignaturePosition, b->SignatureType)) continue;
+            b->ExportedFile = ExportFile;
+            b->BindingKey = key;
+            sig->edit();
+            sig->fieldByName(b->BindingField)->setValue(b->GetBindingInformation());
+            sig->post();
+        }
+        if (!dtmSignatures->LoadAttachmentFromFile(ExportFile, true)) throw SaveStopped{};
+        c->commit();
+        return true;
+    } catch (const SaveStopped &) {
+        if (c->inTransaction()) c->rollback();
+    } catch (...) {
+        if (c->inTransaction()) c->rollback();
+        dtmSignatures->ClearSignatures();
+        throw;
+    }
+    dtmSignatures->ClearSignatures();
+    return false;
+}
+
+void TfrmSignatureReporting::pbSaveClick() {
+    pbSave->setEnabled(false);
+    bool saved = false;
+    try {
+        if (AllAccepted()) saved = saveSigned();
+    } catch (const std::exception &e) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::error(QString::fromUtf8(e.what()) + QStringLiteral(" / Procedure : TfrmSignatureReporting.pbSaveClick"));
+    }
+    if (saved) {
+        pbCancel->setText(QStringLiteral("&Close"));
+        pbSave->hide();
+        if (ui::MessageBox::confirm(QStringLiteral("The file has been successfully created and saved as an attachment.  Do "
+                                                   "you want to close this form?"))) {
+            FClosing = true;
+            accept();
+        }
+        return;
+    }
+    // Nothing was stored: the report shows no signatures until saved.
+    try {
+        RefreshReport();
+    } catch (const SaveStopped &) {
+    }
+    pbSave->setEnabled(true);
+}
+
+int CreateRBSignatureReport(const QString &caption, const QString &reportKey, report::Report &rpt,
+                            const QList<int> &excludedPositions) {
+    int result = 2;
+    try {
+        TfrmSignatureReporting w(qApp->activeWindow());
+        w.setWindowTitle(caption);
+        w.ExcludedPositions = excludedPositions;
+        w.AddSignatureFrames(reportKey);
+        w.SetReport(&rpt);
+        result = w.exec();
+    } catch (const SaveStopped &) {
+    } catch (const std::exception &e) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::error(QString::fromUtf8(e.what()) + QStringLiteral(" / Procedure : CreateRBSignatureReport"));
+    }
+    if (dtmSignatures) dtmSignatures->ClearSignatures();
+    return result;
+}

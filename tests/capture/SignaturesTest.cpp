@@ -1,0 +1,374 @@
+// Signature records, signature boxes and the signing window, with the scripted pad, on both
+// backends.
+#include "InjectedFailure.h"
+#include "SiteFixture.h"
+#include "capture/SignatureBinding.h"
+#include "capture/SignaturePads.h"
+#include "capture/dtmAttachments.h"
+#include "capture/dtmSignatures.h"
+#include "capture/fraSignatureTopaz1By5.h"
+#include "capture/frmSignatureReporting.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
+#include "platform/report/Devices.h"
+#include "platform/report/Engine.h"
+#include "platform/report/Report.h"
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SignaturesTest : public tvxtest::SiteFixture {
+protected:
+    void SetUp() override {
+        SiteFixture::SetUp();
+        jail = site->open("JAIL");
+        cfg = site->open("CFG");
+        dtmSignatures = new TdtmSignatures;
+        dtmSignatures->SetConnection(jail.get());
+        dtmSignatures->SetAttachmentTableName("TvxAttachments");
+        dtmSignatures->SetSignatureTableName("AttachmentSignatures");
+        previousFactory = SetSignaturePadFactory([this](int) {
+            auto pad = std::make_shared<capture::ScriptedSignaturePad>(padsConnected);
+            pads.push_back(pad);
+            return pad;
+        });
+        TfrmSignatureReporting::SetTemporaryFolderForTests(tmp.path());
+        // Report "40": a face sheet signed by the inmate (1), the officer (2) and a witness (4),
+        // whose third box is not captured.
+        addReport("40", "Face Sheet", true);
+        addBox("40", 1, "Inmate", 1);
+        addBox("40", 2, "Booking Officer", 2);
+        addBox("40", 3, "Witness", 4);
+        addBox("40", 4, "Supervisor", 3, false);
+        addReport("41", "Issued Property", false);
+        addBox("41", 1, "Inmate", 1);
+    }
+    void TearDown() override {
+        TfrmSignatureReporting::SetTemporaryFolderForTests(QString());
+        SetSignaturePadFactory(previousFactory);
+        delete std::exchange(dtmSignatures, nullptr);
+        jail.reset();
+        cfg.reset();
+        SiteFixture::TearDown();
+    }
+    void addReport(const QString &key, const QString &name, bool used) {
+        cfg->execute("INSERT INTO CfgSignatureReports (UniqueKey, ReportName, ExportType, ReportDesigner, Used) "
+                     "VALUES (:K, :N, 0, 'R', :U)",
+                     {{"K", key}, {"N", name}, {"U", used ? 1 : 0}});
+    }
+    void addBox(const QString &report, int pos, const QString &caption, int type, bool capture = true) {
+        cfg->execute("INSERT INTO CfgSignatureFields (UniqueKey, ReportTypeFKey, Pos, Caption, DeviceType, "
+                     "SignatureField, BindingField, SignatureType, ComPort, Capture) VALUES (:K, :R, :P, :C, 0, "
+                     "'SignatureImage', 'BindingInfo', :T, 1, :X)",
+                     {{"K", report + "-" + QString::number(pos)}, {"R", report}, {"P", pos}, {"C", caption},
+                      {"T", type}, {"X", capture ? 1 : 0}});
+    }
+    int count(const char *table) {
+        return jail->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
+    }
+    QStringList boxCaptions() {
+        QStringList l;
+        TKvxMSQuery *f = dtmSignatures->qrySignatureFields;
+        for (f->first(); !f->eof(); f->next())
+            l << f->fieldByName("Caption")->asString();
+        return l;
+    }
+
+    std::unique_ptr<db::Connection> jail, cfg;
+    QTemporaryDir tmp;
+    bool padsConnected = true;
+    std::vector<std::shared_ptr<capture::ScriptedSignaturePad>> pads;
+    TSignaturePadFactory previousFactory;
+};
+
+TEST_P(SignaturesTest, ConfigurationDecidesWhichReportsAreSignedAndByWhom) {
+    EXPECT_FALSE(dtmSignatures->ReportsUsed("7")) << "no row: the report prints directly";
+    EXPECT_TRUE(boxCaptions().isEmpty());
+    EXPECT_FALSE(dtmSignatures->ReportsUsed("41")) << "configured but not used";
+    ASSERT_TRUE(dtmSignatures->ReportsUsed("40"));
+    EXPECT_EQ(boxCaptions(), (QStringList{"Inmate", "Booking Officer", "Witness"}));
+    dtmSignatures->SetShowNonCapturedSignatures(true);
+    EXPECT_EQ(boxCaptions(), (QStringList{"Inmate", "Booking Officer", "Witness", "Supervisor"}));
+    dtmSignatures->SetShowNonCapturedSignatures(false);
+    // Witness signatures switched off.
+    dtmSignatures->SetExcludeSignatureTypes("4");
+    ASSERT_TRUE(dtmSignatures->ReportsUsed("40"));
+    EXPECT_EQ(boxCaptions(), (QStringList{"Inmate", "Booking Officer"}));
+    // A key that tries to be SQL is only a value.
+    EXPECT_FALSE(dtmSignatures->ReportsUsed("40' OR '1' = '1"));
+    // Only numbers are signature types and only the program's tables are taken.
+    EXPECT_THROW(dtmSignatures->SetExcludeSignatureTypes("4) OR (1=1"), db::Error);
+    EXPECT_THROW(dtmSignatures->SetSignatureTableName("SharedIni"), db::Error);
+}
+
+TEST(SignatureBinding, VerifiesTheSignedFileAndNothingElse) {
+    const QByteArray key = capture::NewBindingKey(), otherKey = capture::NewBindingKey();
+    ASSERT_EQ(key.size(), capture::kBindingKeyBytes);
+    const capture::SignatureStrokes strokes{QPolygon({QPoint(1, 2), QPoint(30, 40), QPoint(500, 60)}),
+                                            QPolygon({QPoint(7, 8)})};
+    const QByteArray file = "%PDF-1.4 signed content";
+    const QString text = capture::BindingText(key, file, strokes);
+    ASSERT_TRUE(text.startsWith("TVXSB1:"));
+    capture::SignatureStrokes back;
+    EXPECT_TRUE(capture::VerifyBinding(key, text, file, &back));
+    EXPECT_EQ(back, strokes);
+    QByteArray changed = file;
+    changed[10] = 'X';
+    EXPECT_FALSE(capture::VerifyBinding(key, text, changed)) << "a changed file";
+    EXPECT_FALSE(capture::VerifyBinding(key, text, file + ' ')) << "a longer file";
+    EXPECT_FALSE(capture::VerifyBinding(otherKey, text, file)) << "another site's key";
+    const QString otherStrokes = capture::BindingText(key, file, {QPolygon({QPoint(1, 2)})});
+    QStringList mixed = text.split(':');
+    mixed[1] = otherStrokes.split(':')[1];
+    EXPECT_FALSE(capture::VerifyBinding(key, mixed.join(':'), file)) << "strokes of another signature";
+    EXPECT_FALSE(capture::VerifyBinding(key, "TVXSB1:??:??", file));
+    EXPECT_TRUE(capture::BindingText(QByteArray(5, 'k'), file, strokes).isEmpty()) << "a short key binds nothing";
+}
+
+TEST(SignatureBox, AcceptsOnlyASignatureOfMoreThanTwentyPoints) {
+    ui::ScriptedResponder boxes;
+    auto pad = std::make_shared<capture::ScriptedSignaturePad>();
+    TfraSignatureTopaz1By5 box(nullptr, 1, pad);
+    box.SetCaptureLabelCaption("Inmate");
+    EXPECT_EQ(box.SignatureStatus(), mtNotAccepted);
+    EXPECT_TRUE(box.SignaturePadActive());
+    EXPECT_FALSE(box.pbAccept->isEnabled());
+    box.pbEditing->click();
+    EXPECT_EQ(box.SignatureStatus(), mtEditing);
+    pad->sign(20);
+    boxes.expect("Please enter a signature to accept.");
+    box.pbAccept->click();
+    EXPECT_EQ(box.SignatureStatus(), mtEditing) << "20 points are no signature";
+    EXPECT_TRUE(box.GetSignatureBMPStream().isEmpty());
+    pad->sign(1);
+    box.pbAccept->click();
+    EXPECT_EQ(box.SignatureStatus(), mtAccepted);
+    const QImage img = QImage::fromData(box.GetSignatureBMPStream(), "BMP");
+    EXPECT_EQ(img.size(), QSize(422, 74));
+    // The signature fills the image: ink in its left and its right quarter.
+    auto inkIn = [&img](int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < img.height(); ++y)
+                n += img.pixelColor(x, y).lightness() < 128;
+        return n;
+    };
+    EXPECT_GT(inkIn(0, 105), 20);
+    EXPECT_GT(inkIn(316, 422), 20);
+    EXPECT_TRUE(pad->log().contains("prompts")) << "the pad's display asks to sign";
+    box.pbClear->click();
+    EXPECT_EQ(box.SignatureStatus(), mtNotAccepted);
+    EXPECT_TRUE(box.GetSignatureBMPStream().isEmpty());
+    boxes.verify();
+}
+
+TEST(SignatureBox, LeavingABoxBeingSignedEndsItsSigning) {
+    ui::ScriptedResponder boxes;
+    auto pad = std::make_shared<capture::ScriptedSignaturePad>();
+    TfraSignatureTopaz1By5 box(nullptr, 1, pad);
+    box.SetCaptureLabelCaption("Booking Officer");
+    // Nothing signed: cleared without a question.
+    box.pbEditing->click();
+    pad->sign(5);
+    box.SetFrameSelected(false);
+    EXPECT_EQ(box.SignatureStatus(), mtNotAccepted);
+    // Signed: the signer is asked.
+    for (int answer : {ui::No, ui::Yes}) {
+        box.pbEditing->click();
+        pad->sign(40);
+        boxes.expect("Do you want to accept the Booking Officer signature?", answer);
+        box.SetFrameSelected(false);
+        EXPECT_EQ(box.SignatureStatus(), answer == ui::Yes ? mtAccepted : mtNotAccepted);
+    }
+    boxes.verify();
+    // A pad that never answered: the box can never be accepted.
+    auto absent = std::make_shared<capture::ScriptedSignaturePad>(false);
+    TfraSignatureTopaz1By5 dead(nullptr, 2, absent);
+    EXPECT_FALSE(dead.SignaturePadActive());
+    dead.pbEditing->click();
+    absent->sign(50);
+    EXPECT_EQ(absent->numberOfTabletPoints(), 0);
+    boxes.expect("Please enter a signature to accept.");
+    dead.pbAccept->click();
+    EXPECT_NE(dead.SignatureStatus(), mtAccepted);
+    boxes.verify();
+}
+
+// The report signed: its name, and the positions of the inmate's signatures from the signature
+// dataset handed to it.
+struct SignedReport {
+    explicit SignedReport() : inmate(), pp("Inmate", &inmate) {
+        dtmSignatures->AddSignatureDataSets({{&inmate, stInmate}});
+        inmate.open();
+        r.name = "rptFaceSheet";
+        r.titleBand.height = 10;
+        r.titleBand.addLabel("lblTitle", {0, 0, 100, 8}, "Face Sheet");
+        r.summary.height = 30;
+        auto *sub = r.addSubReport(r.summary, "subInmate", {0, 0, 100, 25});
+        sub->pipeline = &pp;
+        sub->detail.height = 22;
+        sub->detail.addField("txtPos", {0, 0, 10, 5}, "Pos");
+        auto *img = sub->detail.add(report::ElementKind::Image, "imgSignature", {10, 0, 80, 20});
+        img->field = "SIGNATUREIMAGE";
+    }
+    QStringList printedPositions() {
+        QStringList l;
+        for (const auto &e : report::textEntries(report::generate(r)))
+            if (e.element == "txtPos") l << e.text;
+        return l;
+    }
+    db::DataSet inmate;
+    report::Pipeline pp;
+    report::Report r;
+};
+
+// Signs every box of the window on top with the scripted pads.
+void signAll(ui::ModalWindow &w, int from = 0) {
+    auto *form = qobject_cast<TfrmSignatureReporting *>(w.widget());
+    ASSERT_NE(form, nullptr);
+    for (int i = from; i < form->Boxes.size(); ++i) {
+        auto *box = static_cast<TfraSignatureTopaz1By5 *>(form->Boxes[i]);
+        box->pbEditing->click();
+        static_cast<capture::ScriptedSignaturePad *>(box->Pad())->sign(30 + i);
+        box->pbAccept->click();
+    }
+}
+
+TEST_P(SignaturesTest, SigningStoresOneAttachmentWithARowPerBoxBoundToTheFile) {
+    dtmSignatures->SetAttachedToFKey("B7");
+    SignedReport rpt;
+    EXPECT_TRUE(rpt.printedPositions().isEmpty()) << "no signatures before they are stored";
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    QString title;
+    driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+        title = w.title();
+        EXPECT_TRUE(w.find<QPushButton>("pbSave")->isVisible());
+        EXPECT_EQ(w.find<QPushButton>("pbCancel")->text(), "&Cancel");
+        EXPECT_TRUE(w.find<QPushButton>("pbNext")->isVisible()) << "three boxes";
+        signAll(w);
+        boxes.expect("The file has been successfully created and saved as an attachment.  Do you want to close "
+                     "this form?",
+                     ui::No);
+        w.click("pbSave");
+        // Left open: the report now prints the inmate's signature from the stored rows.
+        EXPECT_EQ(rpt.printedPositions(), QStringList{"1"});
+        EXPECT_FALSE(w.find<QPushButton>("pbSave")->isVisible()) << "a second save is impossible";
+        EXPECT_EQ(w.find<QPushButton>("pbCancel")->text(), "&Close");
+        w.click("pbCancel");
+    });
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    EXPECT_EQ(CreateRBSignatureReport("Jail Signature Reports", "40", rpt.r), 2);
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(title, "Jail Signature Reports");
+
+    const auto docs = jail->rows("SELECT UniqueKey, FileName, AttachedToFKey FROM TvxAttachments");
+    ASSERT_EQ(docs.size(), 1);
+    const QString docKey = docs[0][0].toString();
+    const QString fileName = docs[0][1].toString();
+    EXPECT_EQ(docs[0][2].toString(), "B7");
+    const QRegularExpression name("^Face Sheet Signed (\\d{12})\\.pdf$");
+    const auto m = name.match(fileName);
+    ASSERT_TRUE(m.hasMatch()) << fileName.toStdString();
+    const QDateTime stamped = QDateTime::fromString("20" + m.captured(1), "yyyyMMddhhmmss");
+    EXPECT_GE(stamped, before);
+    EXPECT_LE(stamped, QDateTime::currentDateTime());
+
+    TdtmAttachments store;
+    store.SetConnection(jail.get());
+    store.SetTableName("TvxAttachments");
+    const QByteArray pdf = store.ReadAttachment(docKey);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    const QByteArray key = SiteSignatureBindingKey();
+    const auto rows = jail->rows("SELECT Pos, SignatureType, SIGNATUREIMAGE, BINDINGINFO FROM AttachmentSignatures "
+                                 "WHERE AttachmentFKey = :K ORDER BY Pos",
+                                 {{"K", docKey}});
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i][0].toInt(), i + 1);
+        EXPECT_EQ(rows[i][1].toInt(), (QList<int>{1, 2, 4})[i]);
+        EXPECT_EQ(QImage::fromData(rows[i][2].toByteArray(), "BMP").size(), QSize(422, 74));
+        capture::SignatureStrokes strokes;
+        EXPECT_TRUE(capture::VerifyBinding(key, rows[i][3].toString(), pdf, &strokes)) << "box " << i + 1;
+        EXPECT_EQ(strokes.value(0).size(), 30 + i);
+        EXPECT_FALSE(capture::VerifyBinding(key, rows[i][3].toString(), pdf + "x"));
+    }
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << "the signed file's temporary copy is gone";
+    // The window's caller empties the signatures again.
+    EXPECT_TRUE(rpt.printedPositions().isEmpty());
+}
+
+TEST_P(SignaturesTest, NothingIsStoredUnlessEveryBoxIsAcceptedAndTheSaveCompletes) {
+    dtmSignatures->SetAttachedToFKey("B7");
+    SignedReport rpt;
+    auto stored = [&] { return count("TvxAttachments") + count("AttachmentSignatures"); };
+    {
+        // The second box refused: Save names it and stores nothing; then cancel.
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+            auto *form = qobject_cast<TfrmSignatureReporting *>(w.widget());
+            signAll(w);
+            form->Boxes[1]->pbClear->click();
+            boxes.expect("The Booking Officer signature must be accepted to continue.");
+            w.click("pbSave");
+            EXPECT_TRUE(form->Boxes[1]->HasFocus());
+            EXPECT_TRUE(w.find<QPushButton>("pbSave")->isEnabled()) << "Save can be pressed again";
+            EXPECT_EQ(stored(), 0);
+            w.click("pbCancel");
+        });
+        EXPECT_EQ(CreateRBSignatureReport("Jail Signature Reports", "40", rpt.r), 2);
+        driver.verify();
+        boxes.verify();
+        EXPECT_EQ(stored(), 0);
+    }
+    {
+        // A failure after the document and its signature rows were written leaves nothing.
+        tvxtest::InjectedFailure failure(*jail, "AttachmentSignatures", "UPDATE");
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+            signAll(w);
+            boxes.expectContaining("injected failure");
+            w.click("pbSave");
+            EXPECT_EQ(stored(), 0);
+            EXPECT_TRUE(w.find<QPushButton>("pbSave")->isVisible());
+            w.click("pbCancel");
+        });
+        CreateRBSignatureReport("Jail Signature Reports", "40", rpt.r);
+        driver.verify();
+        boxes.verify();
+    }
+    EXPECT_EQ(stored(), 0);
+    EXPECT_TRUE(rpt.printedPositions().isEmpty());
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_P(SignaturesTest, WithoutAConnectedPadTheWindowIsAPreview) {
+    padsConnected = false;
+    SignedReport rpt;
+    for (const QList<int> &excluded : {QList<int>{}, QList<int>{1, 2, 3}}) {
+        ui::ModalDriver driver;
+        driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+            EXPECT_FALSE(w.find<QPushButton>("pbSave")->isVisible());
+            EXPECT_EQ(w.find<QPushButton>("pbCancel")->text(), "&Close");
+            w.click("pbCancel");
+        });
+        CreateRBSignatureReport("Jail Signature Reports", "40", rpt.r, excluded);
+        driver.verify();
+        padsConnected = true; // the second round: every box left out by the caller
+    }
+    EXPECT_EQ(count("TvxAttachments"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SignaturesTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+
+} // namespace
