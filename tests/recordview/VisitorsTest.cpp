@@ -99,6 +99,18 @@ protected:
         VisitationLink().AddInmateVisitor(inmate, {QStringLiteral("MAIN"), QStringLiteral("Main Jail")}, user,
                                           dtmJailMNI->dbMNI, dtmTarvex->dbJAIL, QLatin1String(person));
     }
+    // The record view of B1 on its Visitors tab; `step` runs there, the window is closed after.
+    void onVisitorsTab(const std::function<void(TfrmTvxInmRecView *, TfraTvxInmRecView *)> &step) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            rv->NavigateTabs(tabVisitors);
+            rv->UpdateActions();
+            step(rv, rv->fraTvxInmRecView1);
+            w.reject();
+        });
+    }
     static void pickRelationship(ui::ModalDriver &driver, int row) {
         driver.then("lkpdlgRelationship", [row](ui::ModalWindow &w) {
             auto *grid = w.find<QTableView>(QStringLiteral("grdLookup"));
@@ -232,14 +244,8 @@ TEST_P(VisitorsTest, AVisitorIsAddedFromTheTabAndDisallowedUntilAFutureDay) {
                   {QStringLiteral("I"), QByteArray("JPEGDATA")}});
     for (const char *r : {"ADD_VISITORS", "ALLOW_DISALLOW"})
         setRight("JAILVISIT", r, "FA");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     const QDate today = QDate::currentDate();
-    viewSelected([&](ui::ModalWindow &w) {
-        TfrmTvxInmRecView *rv = recordView(w);
-        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
-        rv->NavigateTabs(tabVisitors);
-        rv->UpdateActions();
+    onVisitorsTab([&](TfrmTvxInmRecView *, TfraTvxInmRecView *f) {
         ASSERT_TRUE(f->btnAddVisitor->isEnabled());
         EXPECT_FALSE(f->btnDeleteVisitor->isEnabled()) << "no visitor yet";
         ui::ModalDriver driver;
@@ -271,7 +277,6 @@ TEST_P(VisitorsTest, AVisitorIsAddedFromTheTabAndDisallowedUntilAFutureDay) {
         boxes.verify();
         ASSERT_EQ(dtmTarvex->qryVisit->recordCount(), 1);
         EXPECT_TRUE(f->btnDeleteVisitor->isEnabled());
-        w.reject();
     });
     const QString key = jail->scalar(QStringLiteral("SELECT UNIQUEKEY FROM TVXVISIT WHERE VKORVID = 'PNEW'")).toString();
     const QList<QVariantList> r = jail->rows(
@@ -435,14 +440,8 @@ TEST_P(VisitorsTest, TheBanTestReadsEveryBanRow) {
 TEST_P(VisitorsTest, AllowAndDisallowWithTheEndOfARestriction) {
     setRight("JAILVISIT", "ALLOW_DISALLOW", "FA");
     visitor("V1", "B1", "P1", 1, true);
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     const QDate today = QDate::currentDate();
-    viewSelected([&](ui::ModalWindow &w) {
-        TfrmTvxInmRecView *rv = recordView(w);
-        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
-        rv->NavigateTabs(tabVisitors);
-        rv->UpdateActions();
+    onVisitorsTab([&](TfrmTvxInmRecView *rv, TfraTvxInmRecView *f) {
         EXPECT_FALSE(f->actAllowVisitor->isEnabled());
         ASSERT_TRUE(f->actDisallowVisitor->isEnabled());
         {
@@ -527,7 +526,6 @@ TEST_P(VisitorsTest, AllowAndDisallowWithTheEndOfARestriction) {
         EXPECT_FALSE(f->actAllowVisitor->isEnabled());
         EXPECT_FALSE(f->actDisallowVisitor->isEnabled());
         EXPECT_FALSE(f->btnDeleteVisitor->isEnabled());
-        w.reject();
     });
 }
 
@@ -543,14 +541,8 @@ TEST_P(VisitorsTest, AddIsOfferedOnlyWithTheRightsAndVisitsAllowed) {
         setRight("JAILVISIT", "ADD_VISITORS", c.addRight);
         jail->execute(QStringLiteral("UPDATE TARVEX SET ALLOWVISIT = :A WHERE BOOKNO = 'B1'"),
                       {{QStringLiteral("A"), c.allowVisit}});
-        ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
-        viewSelected([&](ui::ModalWindow &w) {
-            TfrmTvxInmRecView *rv = recordView(w);
-            rv->NavigateTabs(tabVisitors);
-            rv->UpdateActions();
-            EXPECT_EQ(rv->fraTvxInmRecView1->btnAddVisitor->isEnabled(), c.enabled);
-            w.reject();
+        onVisitorsTab([&](TfrmTvxInmRecView *, TfraTvxInmRecView *f) {
+            EXPECT_EQ(f->btnAddVisitor->isEnabled(), c.enabled);
         });
         startup->FreeAll();
         startup.reset();
@@ -564,13 +556,8 @@ TEST_P(VisitorsTest, DeleteWritesItsLogRowInTheSameTransaction) {
     visitor("V1", "B1", "P1", 1, true);
     visitor("V2", "B1", "P2", 1, true);
     jail->execute(QStringLiteral("INSERT INTO TVXVSTLOG (BOOKNO, VKORVID, UNIQUEKEY) VALUES ('B1', 'P2', 'L1')"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     const QString removed = QStringLiteral("Delete Visitor Record");
-    viewSelected([&](ui::ModalWindow &w) {
-        TfrmTvxInmRecView *rv = recordView(w);
-        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
-        rv->NavigateTabs(tabVisitors);
+    onVisitorsTab([&](TfrmTvxInmRecView *rv, TfraTvxInmRecView *f) {
         db::DataSet *v = dtmTarvex->qryVisit;
         ASSERT_TRUE(v->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("V2")));
         rv->UpdateActions();
@@ -625,7 +612,6 @@ TEST_P(VisitorsTest, DeleteWritesItsLogRowInTheSameTransaction) {
         }
         EXPECT_EQ(visitorRows("P1"), 0);
         EXPECT_EQ(v->recordCount(), 1);
-        w.reject();
     });
     EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = :N AND KEY1 = 'B1' AND "
                                           "KEY2 = 'MB1' AND KEY3 = 'P1' AND EVENT_TABLE = 'TVXVISIT' AND EVENT = :E"),
@@ -648,13 +634,7 @@ TEST_P(VisitorsTest, ViewRefreshesTheVisitorFromTheNameIndex) {
     mni->execute(QStringLiteral("UPDATE MNI SET DOB = :D, HENRY_TOP = 'T' WHERE KORVID = 'P1'"),
                  {{QStringLiteral("D"), QDateTime(QDate(2000, 1, 1), QTime(0, 0))}});
     visitor("V1", "B1", "P1", 1, true);
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
-    viewSelected([&](ui::ModalWindow &w) {
-        TfrmTvxInmRecView *rv = recordView(w);
-        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
-        rv->NavigateTabs(tabVisitors);
-        rv->UpdateActions();
+    onVisitorsTab([&](TfrmTvxInmRecView *, TfraTvxInmRecView *f) {
         ASSERT_TRUE(f->btnViewVisitor->isEnabled());
         ui::ModalDriver driver;
         driver.then("frmMNILookup", [](ui::ModalWindow &m) {
@@ -665,7 +645,6 @@ TEST_P(VisitorsTest, ViewRefreshesTheVisitorFromTheNameIndex) {
         f->btnViewVisitor->click();
         driver.verify();
         EXPECT_TRUE(boxes.shown().isEmpty());
-        w.reject();
     });
     EXPECT_EQ(visitorValue("V1", "LNAME").toString(), "CHANGED");
     EXPECT_EQ(visitorValue("V1", "FNAME").toString(), "CARL");

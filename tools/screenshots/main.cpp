@@ -76,6 +76,7 @@
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "recordview/ReleaseValidation.h"
+#include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmReleaseValidation.h"
 #include "recordview/frmTvxInmRecView.h"
@@ -485,8 +486,19 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             save(rv, QLatin1String(names[tab]));
         }
         {
-            // The warnings before a visitor is added, and the end of a disallowance.
+            // The tab with its actions brought up to date, the grid's popup on a disallowed
+            // visitor, the warnings before a visitor is added, and the end of a disallowance.
             rv->NavigateTabs(tabVisitors);
+            rv->UpdateActions();
+            save(rv, QStringLiteral("54-RecordView-Visitors"));
+            if (dtmTarvex->qryVisit->locate(QStringLiteral("LNAME"), QStringLiteral("PRICE"))) {
+                rv->UpdateActions();
+                QTableView *grid = rv->fraTvxInmRecView1->fraVisitors->wwDBGrid1;
+                QMenu *menu = rv->fraTvxInmRecView1->ppmVisitors;
+                menu->popup(grid->viewport()->mapToGlobal(QPoint(200, 60)));
+                save(rv, QStringLiteral("54c-RecordView-VisitorsPopup"));
+                menu->hide();
+            }
             TAddVisitorWarnings all;
             all.KeepFrom = all.Victim = all.Banned = all.WasInJail = true;
             shootModal(QStringLiteral("54a-AddVisitorWarnings"), [all] {
