@@ -2,6 +2,7 @@
 #include "ReportLaunches.h"
 #include "booking/CheckInOutInterfaces.h"
 #include "booking/ReleaseInmate.h"
+#include "booking/VisitorLink.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmSentencingNew.h"
 #include "booking/dtmTarvex.h"
@@ -33,8 +34,10 @@
 #include "foundation/forms/frmSplash.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
+#include "housing/AddVisitorDataModule.h"
 #include "housing/dmCheckInOut.h"
 #include "housing/dtmCell.h"
+#include "housing/fmJVDisallowedExpiration.h"
 #include "housing/frmCellMaintenanceHold.h"
 #include "housing/frmCheckInGroup.h"
 #include "housing/frmCheckInOut.h"
@@ -264,6 +267,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
                                                            releaseToName, &c);
          }});
     SetHeadCountWindow(ViewHeadCountDiscrep);
+    // Visitors are added through the visitation checks; the expiry window is theirs too.
+    SetVisitationLink({AddInmateVisitor, ShowDisallowedExpiration});
     RegisterReportLaunches();
     try {
         frmSplash = new TfrmSplash();

@@ -350,6 +350,32 @@ public:
     // Opens the current victim's person record in the person index.
     void ViewVictimMNIRecord();
 
+    // --- visitors of the booking (VisitorOperations.cpp) --------------------------------------
+    // Picks a person in the person index (caller text sDescription) and hands the inmate, the
+    // facility and the user's rights to the add-visitor checks, which add the visitor row.
+    void AddVisitorRec(const QString &sCaller, const QString &sUserName, const QString &sDescription,
+                       const QString &sInmateMNINo);
+    // Deletes the current visitor of qryVisit unless it is visiting; `audit` (may be empty) writes
+    // the delete's log row in the same transaction and answers false to leave nothing done.
+    // True when the row went.
+    bool DeleteVisitorRec(const std::function<bool()> &audit = {});
+    // 0 allows, 1 disallows the current visitor of qryVisit (banned visitors are refused).
+    void AllowOrDisallowVisitor(int iWhatToDo);
+    // The expiry question and window of a disallowance; false when the officer cancelled.
+    bool SetDisallowExpirationTime();
+    // True when the current visitor may be allowed (its restriction passed, or overridden).
+    bool CheckForDisallowExpirationTime();
+    // The person holds a ban on some booking today (permanent, or ending after today).
+    static bool VisitorIsBanned(const QString &aPotentialVisitor);
+    // The person has ban rows; out: whether a holding ban is permanent, and the latest end.
+    bool ExistOnBanList(const QString &sAddMni, QDateTime &ldExpiredDate, bool &lbPermanentBan);
+    bool ExistOnInmateVictimsList(const QString &sVictimMniNo, const QString &sInmateMNINo);
+    bool ExistOnInmateVisitList(const QString &sVisitorMniNo, const QString &sInmateBookNo);
+    // Shows the visitor in the person index and copies the person's data into the current row.
+    void UpdateVisitorRecordWithMNIData(const QString &sVisitorMNINo, const QString &sUserName);
+    // The visit log of the current visitor row's booking.
+    void qryVisitAfterScroll();
+
     // --- the release of the booking (ReleaseInmate.cpp) ---------------------------------------
     // Releases the booking of tblTarvex (xsTvxNO, xsTvxMNINO set, the row posted with its release
     // data): the person's index flags, movements, reservation, watches, visits, cell and bed, the
@@ -502,7 +528,8 @@ public:
     bool DeleteTransportationRec();
 
     // --- logs ------------------------------------------------------------------------------
-    void WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
+    // False when the row could not be written (the failure was shown).
+    bool WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
                              const QString &Note2, const QString &Event_Table, TkvxTransEventType Event);
     // Appends one ErrorLog row; a failure to write it propagates to the caller.
     void ErroLoggingEntry(const QString &sDescription, const QString &sModule, const QString &sPlace);

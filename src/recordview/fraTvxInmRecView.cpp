@@ -1014,6 +1014,8 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
                                            {"WARRANT", "Warrant?", 7 * ch},
                                            {"WAITINGLIST", "Waiting List?", 9 * ch},
                                            {"ScheduledDateTime", "Scheduled Date/Time", 16 * ch},
+                                           {"DATE", "Date", 10 * ch},
+                                           {"TIME", "Time", 8 * ch},
                                            {"DisAllowedExpirationDate", "Disallow Expiration Date", 16 * ch}},
                                    TRecGridKind::Visitors);
         lblNoVisitsAllowed = named<QLabel>(
@@ -1029,6 +1031,14 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         btnDeleteVisitor = later(p, "btnDeleteVisitor", "&Delete Record");
         btnScheduleVisits = later(p, "btnScheduleVisits", "Sch&edule Visits");
         btnScheduleVisits->setShortcut(QKeySequence()); // Alt+E is the window's Save And Exit
+        ppmVisitors = new QMenu(fraVisitors);
+        ppmVisitors->setObjectName(QStringLiteral("ppmVisitors"));
+        actAllowVisitor = ppmVisitors->addAction(QStringLiteral("Allow"));
+        actAllowVisitor->setObjectName(QStringLiteral("actAllowVisitor"));
+        actDisallowVisitor = ppmVisitors->addAction(QStringLiteral("Disallow"));
+        actDisallowVisitor->setObjectName(QStringLiteral("actDisallowVisitor"));
+        for (QAction *a : {actAllowVisitor, actDisallowVisitor})
+            a->setEnabled(false); // the window's rules decide these
         l->addWidget(fraVisitors, 1);
         l->addWidget(lblNoVisitsAllowed);
         l->addLayout(buttonRow({btnViewVisitor, btnAddVisitor, btnDeleteVisitor, btnScheduleVisits}));

@@ -150,6 +150,9 @@ public:
     QLabel *lblNoVisitsAllowed = nullptr;
     QPushButton *btnViewVisitor = nullptr, *btnAddVisitor = nullptr, *btnDeleteVisitor = nullptr,
                 *btnScheduleVisits = nullptr;
+    // The grid's popup: allow or disallow the visitor.
+    QMenu *ppmVisitors = nullptr;
+    QAction *actAllowVisitor = nullptr, *actDisallowVisitor = nullptr;
 
     // --- Cases -------------------------------------------------------------------------------
     TfraTvxGenericGrid *fraCases = nullptr;

@@ -157,8 +157,7 @@ int ViewDetails(int kind, bool inAddMode) {
                                            text(data, "VKORVID"), QStringLiteral("View Visitor Record"),
                                            QStringLiteral("TVXVISIT"), etView);
                 }
-                // The refresh of the visitor from the person index is the visitor part's step.
-                if (entry.Prepare) entry.Prepare(h, inAddMode);
+                t->UpdateVisitorRecordWithMNIData(text(data, "VKORVID"), t->xsTvxUserName);
                 break;
             }
             case kVictims:

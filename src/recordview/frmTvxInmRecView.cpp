@@ -765,7 +765,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnViewMedical->setEnabled(DetailFrameRegistered(tabMedical) && rows(t->qryMedical));
         f->btnAddMedical->setEnabled(DetailFrameRegistered(tabMedical) && editable &&
                                      IsFull(t->xsAddMedicalScreening));
-        f->btnViewVisitor->setEnabled(DetailFrameRegistered(tabVisitors) && rows(t->qryVisit));
+        updateVisitorActions();
         const TCaseCommands cc =
             CaseCommandsEnabled(*t, r.Modes.ViewOnly, r.Modes.Released, DetailFrameRegistered(tabCases));
         f->btnViewCase->setEnabled(cc.View);
@@ -1594,6 +1594,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     connect(f->btnAddMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actAddMoveExecute);
     connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
     buildIssuedPropertyActions();
+    buildVisitorActions();
     buildReportsMenu();
     buildPropertyPrintouts();
     buildPropertyReleaseActions();

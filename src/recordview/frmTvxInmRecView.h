@@ -196,6 +196,12 @@ private:
     void printSelectedIncidents();
     void warn(const std::exception &e, const char *procedure);
     void buildIssuedPropertyActions();
+    // --- visitors (VisitorActions.cpp) ----------------------------------------------------------
+    void buildVisitorActions();
+    void updateVisitorActions();
+    void addVisitor();
+    void deleteVisitor();
+    void allowOrDisallowVisitor(int what);
     void updateIssuedPropertyActions();
     void buildPropertyPrintouts();
     void buildReportsMenu();

@@ -159,7 +159,11 @@ TEST_P(DetailHostTest, AVisitorWritesItsViewRow) {
     ASSERT_NO_FATAL_FAILURE(holdBooking());
     ReopenWithParam(dtmTarvex->qryVisit, QStringLiteral("BOOKNO"), QStringLiteral("B1"));
     ui::ScriptedResponder boxes;
+    // The visitor is shown in the name index, to be refreshed from it.
+    ui::ModalDriver driver;
+    driver.then("frmMNILookup", [](ui::ModalWindow &w) { w.click(QStringLiteral("btnCancel")); });
     EXPECT_EQ(ViewDetails(4, false), 0);
+    driver.verify();
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(jail->scalar(QStringLiteral(
                                "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'View Visitor Record' AND "

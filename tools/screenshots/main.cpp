@@ -53,7 +53,9 @@
 #include "foundation/signin/frmChangePasswordDlg.h"
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
+#include "housing/AddVisitorMessagesForm.h"
 #include "housing/dmCheckInOut.h"
+#include "housing/fmJVDisallowedExpiration.h"
 #include "housing/dtmCell.h"
 #include "housing/frmCellMaintenanceHold.h"
 #include "housing/frmCheckInGroup.h"
@@ -81,6 +83,7 @@
 #include "platform/ui/MessageBox.h"
 #include "capture/dtmAttachments.h"
 #include "recordview/ReleaseValidation.h"
+#include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmReleaseValidation.h"
 #include "recordview/frmTvxInmRecView.h"
@@ -420,6 +423,39 @@ void shootCaseBond(TfrmTvxInmRecView *rv) {
     }
 }
 
+// A few visitors of the booking: allowed, disallowed until a day ahead, and banned.
+void addVisitorsForShots(db::DataSet *list) {
+    const QString bookNo = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
+    const QString person = list->fieldByName(QStringLiteral("KORVID"))->asString();
+    struct V {
+        const char *no, *last, *first, *relationship;
+        int status;
+        int endsInDays;
+    } visitors[] = {{"MNIV00000001", "GARCIA", "ELENA", "MOTHER", 1, 0},
+                    {"MNIV00000002", "PRICE", "DEVON", "FRIEND", 0, 14},
+                    {"MNIV00000003", "HOLT", "RAYMOND", "BROTHER", 2, 0}};
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const V &v : visitors)
+        dtmTarvex->dbJAIL->execute(
+            QStringLiteral("INSERT INTO TVXVISIT (UNIQUEKEY, INM_BOOKNO, INM_KORVID, VKORVID, LNAME, FNAME, "
+                           "RELATIONSHIP, STATUS, ALLOWED, PERMANENTBAN, DisAllowedExpirationDate, DATE, TIME) "
+                           "VALUES (:K, :B, :I, :V, :L, :F, :R, :S, :A, :P, :E, :D, :T)"),
+            {{QStringLiteral("K"), NewUniqueKey()},
+             {QStringLiteral("B"), bookNo},
+             {QStringLiteral("I"), person},
+             {QStringLiteral("V"), QLatin1String(v.no)},
+             {QStringLiteral("L"), QLatin1String(v.last)},
+             {QStringLiteral("F"), QLatin1String(v.first)},
+             {QStringLiteral("R"), QLatin1String(v.relationship)},
+             {QStringLiteral("S"), v.status},
+             {QStringLiteral("A"), v.status == 1},
+             {QStringLiteral("P"), v.status == 2},
+             {QStringLiteral("E"), v.endsInDays ? QVariant(QDateTime(now.date().addDays(v.endsInDays), QTime(17, 0)))
+                                                : QVariant(QMetaType::fromType<QDateTime>())},
+             {QStringLiteral("D"), QDateTime(now.date().addDays(-3), QTime(0, 0))},
+             {QStringLiteral("T"), now.addDays(-3)}});
+}
+
 void shootRecordView(TfrmTvxMainMenu *w) {
     db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
     // A booking with cases, so that the lists have something to show.
@@ -429,6 +465,7 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             !list->fieldByName(QStringLiteral("NAMERELEAS"))->asBoolean())
             break;
     }
+    addVisitorsForShots(list);
     const char *names[] = {"50-RecordView-Info",
                            "51-RecordView-Property",
                            "52-RecordView-MedicalScreening",
@@ -474,6 +511,35 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             if (!names[tab]) continue;
             rv->NavigateTabs(tab);
             save(rv, QLatin1String(names[tab]));
+        }
+        {
+            // The tab with its actions brought up to date, the grid's popup on a disallowed
+            // visitor, the warnings before a visitor is added, and the end of a disallowance.
+            rv->NavigateTabs(tabVisitors);
+            rv->UpdateActions();
+            save(rv, QStringLiteral("54-RecordView-Visitors"));
+            if (dtmTarvex->qryVisit->locate(QStringLiteral("LNAME"), QStringLiteral("PRICE"))) {
+                rv->UpdateActions();
+                QTableView *grid = rv->fraTvxInmRecView1->fraVisitors->wwDBGrid1;
+                QMenu *menu = rv->fraTvxInmRecView1->ppmVisitors;
+                menu->popup(grid->viewport()->mapToGlobal(QPoint(200, 60)));
+                save(rv, QStringLiteral("54c-RecordView-VisitorsPopup"));
+                menu->hide();
+            }
+            TAddVisitorWarnings all;
+            all.KeepFrom = all.Victim = all.Banned = all.WasInJail = true;
+            shootModal(QStringLiteral("54a-AddVisitorWarnings"), [all] {
+                TfrmAddVisitor(QStringLiteral("PRICE DEVON"), dtmTarvex->xsInmateFullName, all).exec();
+            });
+            shootModal(QStringLiteral("54b-DisallowedExpiration"), [] {
+                TDisallowProperties p;
+                p.ExpirationDate = QDateTime(QDate::currentDate().addDays(14), QTime(0, 0));
+                p.ExpirationTime = QDateTime(QDate(1899, 12, 30), QTime(17, 0));
+                p.Comments = QStringLiteral("Contraband found at the last visit.");
+                bool canceled = true;
+                ShowDisallowedExpiration(p, canceled);
+            });
+            rv->NavigateTabs(tabInfo);
         }
         {
             // A new transport record being filled in (the add question answered Yes).
