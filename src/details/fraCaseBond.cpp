@@ -13,6 +13,7 @@
 #include "frmChargeSelect.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/DialogSize.h"
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
@@ -501,6 +502,7 @@ QString AskStateBondCourtDateTime() {
     layout->addLayout(buttons);
     QObject::connect(entered, &QPushButton::clicked, &dlg, [&dlg] { dlg.done(1); });
     QObject::connect(standard, &QPushButton::clicked, &dlg, [&dlg] { dlg.done(2); });
+    ui::fixDialogSize(&dlg);
     if (dlg.exec() == 1 && picker->value().isValid())
         return picker->value().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     return QStringLiteral("DEFAULT");

@@ -10,6 +10,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/GridCellColors.h"
 #include "platform/ui/GridFooter.h"
+#include "platform/ui/WholeColumns.h"
 #include <QAbstractItemView>
 #include <QLayout>
 #include <QStyledItemDelegate>
@@ -18,10 +19,10 @@
 namespace {
 
 // The charges of an active case are drawn bold.
-class ActiveCaseDelegate : public QStyledItemDelegate {
+class ActiveCaseDelegate : public ui::WholeColumnsDelegate {
 public:
     ActiveCaseDelegate(ui::DataSetModel *model, QObject *parent)
-        : QStyledItemDelegate(parent), m_model(model) {}
+        : ui::WholeColumnsDelegate(parent), m_model(model) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {

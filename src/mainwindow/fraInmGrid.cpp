@@ -4,6 +4,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WholeColumns.h"
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -94,6 +96,7 @@ void TInmGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     try {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
+        if (ui::paintCutCellBlank(painter, opt)) return;
         const bool selected = opt.state.testFlag(QStyle::State_Selected);
         const TInmCellColors c = CellColors(index, selected);
         const QColor back = c.Brush.isValid()
@@ -173,10 +176,21 @@ void SetCharColumns(QTableView *grid, ui::DataSetModel *model, const QFont &cell
         grid->setColumnWidth(i, cols[i].width);
 }
 
+void FitCharColumns(QTableView *grid, const QFont &cellFont, const QList<TCharColumn> &columns) {
+    for (int i = 0; i < columns.size(); ++i) {
+        const int least = TitleFittingWidth(grid, columns[i].title, 0);
+        const int most =
+            TitleFittingWidth(grid, columns[i].title, CharColumnWidth(cellFont, columns[i].chars));
+        grid->setColumnWidth(
+            i, std::clamp(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(i) + 2, least, most));
+    }
+}
+
 TfraInmGrid::TfraInmGrid(QWidget *owner, db::DataSet *list) : QFrame(owner) {
     setObjectName(QStringLiteral("fraInmGrid"));
     wwdbgrdInmates = new QTableView(this);
     wwdbgrdInmates->setObjectName(QStringLiteral("wwdbgrdInmates"));
+    wwdbgrdInmates->setHorizontalHeader(new ui::WholeColumnsHeader(wwdbgrdInmates));
     m_model = new ui::DataSetModel(list, wwdbgrdInmates);
     m_delegate = new TInmGridDelegate(m_model, wwdbgrdInmates);
     SetMainColumns();
@@ -284,7 +298,11 @@ void TfraInmGrid::applyColumns() {
     // The colour rules draw most rows bold: the widths are measured in that font.
     QFont cells = wwdbgrdInmates->font();
     cells.setBold(true);
-    SetCharColumns(wwdbgrdInmates, m_model, cells, m_columns);
+    // Boxes and the mug-shot picture need no more than their titles: more columns show at once.
+    QList<TCharColumn> columns = m_columns;
+    for (TCharColumn &c : columns)
+        if (isCheckColumn(c.field) || ui::sameField(c.field, "imgflag")) c.chars = 2;
+    SetCharColumns(wwdbgrdInmates, m_model, cells, columns);
 }
 
 void TfraInmGrid::RemoveAllReleaseColumns() {

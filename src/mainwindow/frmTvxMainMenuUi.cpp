@@ -8,10 +8,11 @@
 #include "fraSavedSearches.h"
 #include "fraTvxSearch.h"
 #include "frmTvxMainMenu.h"
-#include "platform/ui/Keys.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/TabStyle.h"
+#include "platform/ui/WholeColumns.h"
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -363,6 +364,8 @@ void TfrmTvxMainMenu::buildLayout() {
         l->setContentsMargins(2, 2, 2, 2);
         auto *grid = new QTableView(box);
         grid->setObjectName(QLatin1String(name));
+        grid->setHorizontalHeader(new ui::WholeColumnsHeader(grid));
+        grid->setItemDelegate(new ui::WholeColumnsDelegate(grid));
         grid->verticalHeader()->hide();
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
         grid->horizontalHeader()->setStretchLastSection(true);
@@ -370,6 +373,10 @@ void TfrmTvxMainMenu::buildLayout() {
         auto *model = new ui::DataSetModel(ds, grid);
         SetCharColumns(grid, model, grid->font(), columns);
         ui::linkView(grid, model);
+        // Each inmate's rows: the columns as wide as what they show, so that the charge's
+        // description shows beside its number and code at 1366 x 768.
+        QObject::connect(model, &QAbstractItemModel::modelReset, grid,
+                         [grid, columns] { FitCharColumns(grid, grid->font(), columns); });
         l->addWidget(grid);
         return std::pair{box, grid};
     };
@@ -378,7 +385,6 @@ void TfrmTvxMainMenu::buildLayout() {
                   QStringLiteral("Current Cases / Charges / Bond Info (Note: Only Cases With Charges Will Be "
                                  "Displayed)"),
                   dtmTarvex->qryInmatesCharges,
-                  // Number narrower than the others: at 1366 x 768 the description shows beside it.
                   Columns{{"FSN", "Number", 12},
                           {"FCICCODEV", "Code", 32},
                           {"FSDESC", "Description", 200},

@@ -1,9 +1,10 @@
 #include "fraTvxGenericGrid.h"
 #include "foundation/data/JailLib.h"
+#include "platform/ui/GridCellColors.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WholeColumns.h"
 #include <QApplication>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +41,7 @@ void TRecGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                              const QModelIndex &index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    if (ui::paintCutCellBlank(painter, opt)) return;
     const bool selected = opt.state.testFlag(QStyle::State_Selected);
     const TRecCellColors c = CellColors(index, selected);
     if (c.Brush.isValid()) {
@@ -79,6 +81,7 @@ TfraTvxGenericGrid::TfraTvxGenericGrid(QWidget *parent, const char *name, db::Da
     layout->setSpacing(2);
     wwDBGrid1 = new QTableView(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
+    wwDBGrid1->setHorizontalHeader(new ui::WholeColumnsHeader(wwDBGrid1));
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     wwDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     wwDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -108,11 +111,12 @@ TfraTvxGenericGrid::TfraTvxGenericGrid(QWidget *parent, const char *name, db::Da
 
     pnlLegend = new QWidget(this);
     pnlLegend->setObjectName(QStringLiteral("pnlLegend"));
-    // Two lines, each entry whole: in one line they do not fit the window.
-    auto *legend = new QGridLayout(pnlLegend);
+    // Two lines, each entry whole and as wide as its text: in one line they do not fit the window,
+    // and in columns the long note of the second line pushes into its neighbour.
+    auto *legend = new QVBoxLayout(pnlLegend);
     legend->setContentsMargins(2, 0, 2, 0);
-    legend->setVerticalSpacing(2);
-    constexpr int kPerLine = 5;
+    legend->setSpacing(2);
+    constexpr int kFirstLine = 5;
     const struct {
         const char *text;
         QColor colour;
@@ -125,20 +129,29 @@ TfraTvxGenericGrid::TfraTvxGenericGrid(QWidget *parent, const char *name, db::Da
                  {"Pending Cases", QColor(0, 128, 0)},
                  {"Closed Cases", QColor(192, 192, 192)},
                  {"Canceled Cases", QColor(255, 0, 0)}};
+    QHBoxLayout *line = nullptr;
     for (const auto &i : items) {
+        if (LegendLabels.size() % kFirstLine == 0 && LegendLabels.size() <= kFirstLine) {
+            if (line) line->addStretch(1);
+            line = new QHBoxLayout;
+            line->setSpacing(6);
+            legend->addLayout(line);
+        }
         auto *l = new QLabel(QLatin1String(i.text), pnlLegend);
         if (i.colour.isValid()) {
             l->setAutoFillBackground(true);
             QPalette p = l->palette();
             p.setColor(QPalette::Window, i.colour);
+            // The list's own text rule: white where black would not read (the pending green).
+            p.setColor(QPalette::WindowText, ui::readableFont(Qt::black, i.colour));
             l->setPalette(p);
             l->setMargin(2);
         }
         l->setMinimumWidth(l->sizeHint().width());
-        legend->addWidget(l, int(LegendLabels.size()) / kPerLine, int(LegendLabels.size()) % kPerLine);
+        line->addWidget(l);
         LegendLabels << l;
     }
-    legend->setColumnStretch(kPerLine, 1);
+    line->addStretch(1);
     pnlLegend->hide();
     layout->addWidget(pnlLegend);
 }

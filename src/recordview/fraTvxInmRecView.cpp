@@ -362,19 +362,26 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     btnJurisdiction->setFixedWidth(
         std::max(fm.horizontalAdvance(QStringLiteral("View")), fm.horizontalAdvance(QStringLiteral("Pick"))) +
         fm.averageCharWidth() * 4);
-    // The box widens with the jurisdiction's name, so that the name shows whole.
-    connect(edtJurisdiction, &QLineEdit::textChanged, edtJurisdiction,
-            [e = edtJurisdiction](const QString &text) {
-                QStyleOptionFrame o;
-                o.initFrom(e);
-                const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
-                e->setMinimumWidth(std::min(40 * e->fontMetrics().averageCharWidth(),
-                                            e->fontMetrics().horizontalAdvance(text) + 2 * frame + 8));
-                e->setCursorPosition(0);
-            });
+    // The box widens with the jurisdiction's name, so that the name shows whole: the name the
+    // booking has now (shown as the box was bound) and each later one.
+    const auto fitName = [e = edtJurisdiction](const QString &text) {
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
+        e->setMinimumWidth(std::min(40 * e->fontMetrics().averageCharWidth(),
+                                    e->fontMetrics().horizontalAdvance(text) + 2 * frame + 8));
+        e->setCursorPosition(0);
+    };
+    connect(edtJurisdiction, &QLineEdit::textChanged, edtJurisdiction, fitName);
+    fitName(edtJurisdiction->text());
     juris->addWidget(edtJurisdiction, 1);
     juris->addWidget(btnJurisdiction);
-    bi->addRow(QStringLiteral("Jurisdiction"), juris);
+    // The name and its button on a line of their own under the caption: beside the captions an
+    // agency's whole name has no room.
+    auto *jurisCaption = named<QLabel>(gbBookingInfo, "lblJurisdiction", QStringLiteral("Jurisdiction"));
+    jurisCaption->setBuddy(edtJurisdiction);
+    bi->addRow(jurisCaption);
+    bi->addRow(juris);
     edtMaritalStatus = edit(gbBookingInfo, "edtMaritalStatus", booking, "MARITALSTATUS");
     bi->addRow(QStringLiteral("Marital Status"), edtMaritalStatus);
     auto *pob = new QHBoxLayout;

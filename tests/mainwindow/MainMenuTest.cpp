@@ -27,8 +27,11 @@
 #include "platform/ui/DataSetModel.h"
 #include "reports/dmFirstAppearanceRpt.h"
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -919,6 +922,80 @@ TEST_P(MainMenuTest, TheWindowOpensMaximisedWithEveryValueWhole) {
         }
         EXPECT_GT(checked, 0) << grid->objectName().toStdString();
     }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// In a 1366 x 768 window every caption fits its column, the charges' number, code and description
+// show whole beside each other without scrolling, and the list leaves blank the column its right
+// edge cuts (no "Sui" for "Suicidal?"), in its captions and its rows.
+TEST_P(MainMenuTest, CaptionsAndChargesShowWholeAt1366x768) {
+    ui::ScriptedResponder boxes;
+    addFacility("MAIN", "Main Jail");
+    addFacility("EAST", "East Annex");
+    addBookings();
+    addLongBooking(*jail);
+    jail->execute(
+        "INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, FSN, FCICCODEV, FSDESC, "
+        "BONDCHARGEAMOUNT, UNIQUEKEY) VALUES ('202400000012345', 'CASE0008', 'CHRG0009', 9, "
+        "'202400000054321', '4511.19', '2100', 'OPERATING VEHICLE UNDER THE INFLUENCE', 500, "
+        "'KLONGCHRG2')");
+    ASSERT_NO_FATAL_FAILURE(startWithFacilityRow(1));
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    w->showNormal();
+    w->resize(1366, 738); // the screen less the title bar
+    QApplication::processEvents();
+    clickRow("202400000012345");
+    dtmTarvex->RefreshDetailTablesInUse();
+    QApplication::processEvents();
+    ASSERT_EQ(dtmTarvex->qryInmatesCharges->recordCount(), 2);
+
+    QTableView *list = w->fraInmGrid->wwdbgrdInmates;
+    QTableView *charges = w->dgrCurrentCasesAndCharges;
+    for (QTableView *grid : {list, charges, w->dgrPreviousBookingInfo}) {
+        const QHeaderView *h = grid->horizontalHeader();
+        const QFontMetrics fm(h->font());
+        for (int c = 0; c < h->count(); ++c) {
+            const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_LE(fm.horizontalAdvance(title) + 8, h->sectionSize(c))
+                << grid->objectName().toStdString() << " " << title.toStdString();
+        }
+    }
+
+    QFont bold = charges->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const QAbstractItemModel *m = charges->model();
+    for (int c = 0; c < 3; ++c) {
+        const QString title = m->headerData(c, Qt::Horizontal).toString();
+        const int left = charges->columnViewportPosition(c);
+        EXPECT_GE(left, 0) << title.toStdString();
+        EXPECT_LE(left + charges->columnWidth(c), charges->viewport()->width()) << title.toStdString();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->data(m->index(r, c)).toString();
+            EXPECT_LE(fm.horizontalAdvance(text) + 6, charges->columnWidth(c)) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Description"));
+
+    // The list is wider than the window: one column runs past its right edge, drawn blank.
+    const int edge = list->viewport()->width();
+    const int cut = list->columnAt(edge - 1);
+    ASSERT_GE(cut, 1);
+    const int left = list->columnViewportPosition(cut);
+    ASSERT_GT(left + list->columnWidth(cut), edge);
+    ASSERT_GT(list->model()->rowCount(), 3);
+    const QImage rows = list->viewport()->grab().toImage();
+    int marked = 0;
+    for (int y = 0; y < rows.height(); ++y)
+        for (int x = left; x < edge; ++x)
+            if (rows.pixelColor(x, y) != list->palette().color(QPalette::Base)) ++marked;
+    EXPECT_EQ(marked, 0) << "column " << cut << " from " << left << " to the edge at " << edge;
+    const QImage titles = list->horizontalHeader()->grab().toImage();
+    int drawn = 0;
+    for (int y = 2; y < titles.height() - 2; ++y)
+        for (int x = left + 2; x < edge - 2; ++x)
+            if (titles.pixelColor(x, y) != titles.pixelColor(left + 2, y)) ++drawn;
+    EXPECT_EQ(drawn, 0) << "a caption cut at the edge";
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 

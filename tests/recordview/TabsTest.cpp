@@ -4,17 +4,22 @@
 #include "foundation/forms/IAttachmentsFrame.h"
 #include "Accelerators.h"
 #include "RecordViewFixture.h"
+#include "platform/ui/GridCellColors.h"
 #include "recordview/RecordViewGridColors.h"
 #include "recordview/RecordViewRights.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
+#include <tuple>
 
 using namespace rvtest;
 
@@ -149,6 +154,66 @@ TEST_P(TabsTest, EachTabListsTheBookingsRowsOnEntry) {
             f->fraProperty->Delegate()->CellColors(m->index(released, m->columnOf("PROPRELEASE")), false);
         EXPECT_TRUE(c.StrikeOut);
         EXPECT_EQ(c.Brush, QColor(192, 192, 192));
+        w.click("btnCloseCancel");
+    });
+    boxes.verify();
+}
+
+// The transportation legend's entries show whole, none over another, and read at 4.5:1 or better;
+// the medical legend shows its first entries alone; a jurisdiction's long name shows whole in its
+// box.
+TEST_P(TabsTest, LegendAndJurisdictionShowWhole) {
+    fill();
+    jail->execute("UPDATE TARVEX SET JURISDICTION = 'HARLAN COUNTY SHERIFF''S OFFICE' WHERE BOOKNO = 'B1'");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    ui::ScriptedResponder boxes;
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        rv->NavigateTabs(tabInfo);
+        QApplication::processEvents();
+        QLineEdit *e = f->edtJurisdiction;
+        ASSERT_EQ(e->text(), QStringLiteral("HARLAN COUNTY SHERIFF'S OFFICE"));
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
+        const QRect textArea = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), textArea.width() - 4)
+            << "box " << e->width() << " px";
+        EXPECT_FALSE(e->geometry().intersects(f->btnJurisdiction->geometry()))
+            << "the button covers the name";
+
+        for (const auto &[tab, frame, shown] : {std::tuple{int(tabTransportation), f->fraMove, 9},
+                                                std::tuple{int(tabMedical), f->fraMedical, 4}}) {
+            SCOPED_TRACE(tab);
+            rv->NavigateTabs(tab);
+            QApplication::processEvents();
+            QList<QLabel *> visible;
+            for (QLabel *l : frame->LegendLabels)
+                if (l->isVisible()) visible << l;
+            ASSERT_EQ(visible.size(), shown);
+            EXPECT_EQ(visible, frame->LegendLabels.mid(0, shown));
+            for (QLabel *l : visible) {
+                const QString text = l->text();
+                EXPECT_LE(l->fontMetrics().horizontalAdvance(text) + 2 * l->margin(),
+                          l->contentsRect().width())
+                    << text.toStdString();
+                const QRect at(l->mapTo(frame, QPoint(0, 0)), l->size());
+                EXPECT_LE(at.right(), frame->width() - 1) << text.toStdString();
+                for (QLabel *other : visible)
+                    if (other != l) {
+                        EXPECT_FALSE(l->geometry().intersects(other->geometry()))
+                            << text.toStdString() << " / " << other->text().toStdString();
+                    }
+                if (l->autoFillBackground()) {
+                    EXPECT_GE(ui::contrastRatio(l->palette().color(QPalette::WindowText),
+                                                l->palette().color(QPalette::Window)),
+                              ui::kReadableContrast)
+                        << text.toStdString();
+                }
+            }
+        }
         w.click("btnCloseCancel");
     });
     boxes.verify();

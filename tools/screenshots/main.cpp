@@ -13,18 +13,17 @@
 #include "booking/dtmTarvex.h"
 #include "booking/utKvxLinkDll.h"
 #include "details/dtmJailArrest.h"
+#include "details/fraCaseBond.h"
+#include "details/frmChargeSelect.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSelectFacility.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
-#include "details/fraCaseBond.h"
-#include "details/frmChargeSelect.h"
-#include "foundation/config/dtmSharedINI.h"
-#include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/forms/BusyDisplay.h"
@@ -119,6 +118,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -136,8 +136,30 @@ QStringList g_saved;
 
 // The window as it stands on the screen, with a thin frame and its caption above it (the virtual
 // screen has no window manager to draw them).
+// With TVX_SHOTS_SCREEN set (a window manager running on the display), the window is taken from
+// the screen with the frame the manager drew, as an officer sees it.
+bool screenShot(QWidget *w, const QString &file) {
+    if (!qEnvironmentVariableIsSet("TVX_SHOTS_SCREEN") || !w->isWindow() || !w->isVisible()) return false;
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(30);
+    }
+    const QRect f = w->frameGeometry();
+    return w->screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).save(file);
+}
+
 void save(QWidget *w, const QString &name) {
     QCoreApplication::processEvents();
+    if (screenShot(w, QDir(g_out).filePath(name + QStringLiteral(".png")))) {
+        g_saved << QStringLiteral("%1  %2x%3  \"%4\"  frame %5x%6")
+                       .arg(QDir(g_out).filePath(name + QStringLiteral(".png")))
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(w->windowTitle())
+                       .arg(w->frameGeometry().width())
+                       .arg(w->frameGeometry().height());
+        return;
+    }
     const QPixmap body = w->grab();
     const int bar = w->windowFlags().testFlag(Qt::FramelessWindowHint) ? 0 : 24;
     const int edge = bar ? 1 : 0;

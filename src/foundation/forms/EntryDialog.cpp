@@ -1,6 +1,7 @@
 #include "foundation/forms/EntryDialog.h"
 #include "foundation/data/JailLib.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DialogSize.h"
 #include "platform/ui/MessageBox.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,11 @@ TEntryDialog::TEntryDialog(QWidget *owner, const QString &name, const QString &c
     m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(rowSpacing);
     m_grid->setColumnStretch(1, 1);
+}
+
+void TEntryDialog::setVisible(bool visible) {
+    if (visible && !isVisible() && minimumSize() != maximumSize()) ui::fixDialogSize(this);
+    TVtxThemeForm::setVisible(visible);
 }
 
 int TEntryDialog::nextRow() const {

@@ -38,6 +38,10 @@ protected:
     // ("TfrmX.btnOKClick").
     void reportError(const std::exception &e, const QString &procedure);
 
+public:
+    // Fixed at its contents' size as it shows.
+    void setVisible(bool visible) override;
+
 private:
     int nextRow() const;
     QGridLayout *m_grid;

@@ -1,4 +1,5 @@
 #include "DialogResponder.h"
+#include "DialogSize.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -299,7 +300,7 @@ Answer DialogResponder::showPrompt(const Box &box) {
     layout->addWidget(label);
     layout->addWidget(edit);
     layout->addWidget(buttons);
-    dlg.setMinimumWidth(320);
+    fixDialogSize(&dlg, 320);
     Answer a;
     a.result = dlg.exec() == QDialog::Accepted ? Ok : Cancel;
     a.text = edit->text();

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolTip>
+#include <algorithm>
 
 namespace ui {
 
@@ -51,10 +52,18 @@ void GridFooter::paintEvent(QPaintEvent *) {
     // Under the view's viewport: the columns start where the viewport starts.
     const int left = mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
     const QHeaderView *h = m_view->horizontalHeader();
+    const auto shown = [&](auto it) { return !it.value().isEmpty() && !h->isSectionHidden(it.key()); };
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        if (it.value().isEmpty() || h->isSectionHidden(it.key())) continue;
-        const QRect cell(left + h->sectionViewportPosition(it.key()) + 3, 0, h->sectionSize(it.key()) - 6,
-                         height());
+        if (!shown(it)) continue;
+        // A text runs on under the columns after its own up to the next column with a text, so
+        // that a total under a narrow column still shows whole.
+        const int start = h->sectionViewportPosition(it.key());
+        int end = std::max(width() - left, start + h->sectionSize(it.key()));
+        for (auto other = m_texts.cbegin(); other != m_texts.cend(); ++other) {
+            const int at = h->sectionViewportPosition(other.key());
+            if (other != it && shown(other) && at > start) end = std::min(end, at);
+        }
+        const QRect cell(left + start + 3, 0, end - start - 6, height());
         p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, it.value());
     }
 }

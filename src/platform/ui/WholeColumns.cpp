@@ -1,0 +1,42 @@
+#include "WholeColumns.h"
+#include <QAbstractScrollArea>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
+
+namespace ui {
+
+bool cutAtRightEdge(const QRect &section, int visibleWidth) {
+    return section.left() > 0 && section.right() >= visibleWidth;
+}
+
+bool paintCutCellBlank(QPainter *painter, const QStyleOptionViewItem &option) {
+    const auto *view = qobject_cast<const QAbstractScrollArea *>(option.widget);
+    if (!view || !cutAtRightEdge(option.rect, view->viewport()->width())) return false;
+    painter->fillRect(option.rect, option.palette.base());
+    return true;
+}
+
+WholeColumnsHeader::WholeColumnsHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+void WholeColumnsHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
+    if (!cutAtRightEdge(rect, viewport()->width())) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+}
+
+void WholeColumnsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const {
+    if (!paintCutCellBlank(painter, option)) QStyledItemDelegate::paint(painter, option, index);
+}
+
+} // namespace ui
