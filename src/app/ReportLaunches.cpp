@@ -15,6 +15,7 @@
 #include "reports/dmInmCheckInOutLog.h"
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
+#include "reports/dmKeepFromRpt.h"
 #include "reports/dmTvxInmateDetailsPropertyReport.h"
 #include "reports/dmTvxInmateDetailsReleaseReport.h"
 #include "reports/dmOnHoldRpt.h"
@@ -148,6 +149,8 @@ void RegisterReportLaunches() {
     RegisterKvxReportLaunch(
         QStringLiteral("InmateFirstAppereance1Click"),
         moduleLaunch(dtmFirstAppearanceRpt, [](TdtmFirstAppearanceRpt &m, int) { m.FirstAppearance(); }));
+    RegisterKvxReportLaunch(QStringLiteral("InmatesKeepFromList1Click"),
+                            moduleLaunch(dtmKeepFromRpt, [](TdtmKeepFromRpt &m, int) { m.KeepFrom(); }));
     RegisterKvxReportLaunch(QStringLiteral("InmatesOnHoldReport1Click"),
                             moduleLaunch(dtmOnHoldRpt, [](TdtmOnHoldRpt &m, int) { m.OnHold(); }));
     RegisterKvxReportLaunch(

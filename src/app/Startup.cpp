@@ -54,6 +54,7 @@
 #include "platform/ui/Cursor.h"
 #include "recordview/BookingChanges.h"
 #include "recordview/HousingActions.h"
+#include "recordview/frmKPFROM.h"
 #include "recordview/frmTvxInmRecView.h"
 #include <QApplication>
 #include <QStyleFactory>
@@ -237,6 +238,10 @@ TProgramStartup::Outcome TProgramStartup::Start() {
                              }});
     // The detail host's editors of the booking detail records.
     RegisterTransportationFrame();
+    // The transport window's "View Keep From" opens the record view's keep-from details.
+    RegisterKeepFromViewer([](const QString &uniqueKey, const QString &userName, bool readOnly) {
+        ViewKPFromRec(uniqueKey, userName, readOnly, false);
+    });
     RegisterCaseFrame();
     RegisterVictimsListFrame();
     RegisterPropertyFrame();

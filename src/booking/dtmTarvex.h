@@ -267,6 +267,24 @@ public:
                 *qryTvxWatchLog = nullptr, *qrySpecialRequirements = nullptr, *qryInmateSkills = nullptr,
                 *qryInmateAvailibleSkills = nullptr;
     TKvxMSStoredProc *spkvxCopyToKeepFromHistory = nullptr, *spkvxProgramUnassignJMS = nullptr;
+    // --- keep-from pairs (KeepFromList.cpp) ------------------------------------------------
+    // Lets the officer pick a person in the name index and writes the pair (a row on each side,
+    // the other booking's KPFROM) in one transaction; refuses the inmate himself and a person
+    // already listed, asks before pairing two inmates of one cell. Leaves qryKpFrom on the new row.
+    void AddKpFromFromMNI();
+    // The inmate's own list names that person. A failure is shown and answers false.
+    bool EnemyExistOnInmateKeepFromList(const QString &sInmateMNINo, const QString &sEnemyMNINo);
+    // Adds one row (no mirror) for an inmate picked in the list of the other current inmates.
+    bool AppendToKPFROMList();
+    // One side of a deletion, inside the caller's transaction on dbJAIL: the row copied to
+    // KeepFromHistory with the officer, reason and time, removed, the booking's KPFROM cleared in
+    // both booking tables when it was the person's last row, and the audit row. Raises.
+    void DeleteKeepFromRow(const QString &sKey, const QString &sBookNo, const QString &sMNINo, bool bLast,
+                           const QString &sReason, const QString &sKpfBookNo, const QDateTime &deletedOn);
+    // Deletes the row of qryKpFrom keyed sKey (this side, booking sBookNo) and the other person's
+    // row naming this person, in one transaction: both or neither. Raises.
+    void DeleteKeepFromPair(const QString &sKey, const QString &sBookNo, const QString &sReason,
+                            const QDateTime &deletedOn);
     // Posts tblTarvex and qryTvxHisto when they are editing; a failure is shown and answers false.
     bool SaveInmateRecord();
     // The person's newest picture of that image type in the name index ("F" frontal, "B" full

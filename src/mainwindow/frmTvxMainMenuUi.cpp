@@ -182,6 +182,7 @@ void TfrmTvxMainMenu::buildMenus() {
     };
     for (const CourtEntry &e :
          {CourtEntry{"InmateFirstAppereance1", "First Appearance", "InmateFirstAppereance1Click"},
+          CourtEntry{"InmatesKeepFromList1", "Inmates' Keep From List", "InmatesKeepFromList1Click"},
           CourtEntry{"InmatesOnHoldReport1", "On Hold", "InmatesOnHoldReport1Click"},
           CourtEntry{"InmateswithCaseAdjustments1", "Inmates with Case Adjustments",
                      "InmateswithCaseAdjustments1Click"}}) {

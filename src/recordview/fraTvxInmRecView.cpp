@@ -640,21 +640,39 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     QWidget *keepFrom = page(pgClassification, "tsKeepFromList", QStringLiteral("Keep From List"));
     auto *kl = new QVBoxLayout(keepFrom);
     auto *kinner = named<QTabWidget>(keepFrom, "pgKeepFrom");
-    const Columns keepCols{{"LNAME", "Last Name", 14 * ch},    {"FNAME", "First Name", 12 * ch},
-                           {"MNAME", "Middle Name", 10 * ch},  {"KPF_MNINO", "MNI No", 12 * ch},
-                           {"calcInJail", "In Jail?", 7 * ch}, {"CELLNO", "Cell No", 10 * ch},
-                           {"FACILITY", "Facility", 14 * ch},  {"NAME", "Added By", 16 * ch}};
-    fraKeepFrom = new TfraTvxGenericGrid(kinner, "fraKeepFrom", t->qryKpFrom, keepCols);
-    fraDeletedKeepFrom = new TfraTvxGenericGrid(kinner, "fraDeletedKeepFrom", t->qryDeletedKeepFrom,
-                                                Columns{{"LNAME", "Last Name", 14 * ch},
+    const Columns keepCols{{"calcInJail", "In Jail", 7 * ch},      {"KPF_BOOKNO", "KPF Book No", 12 * ch},
+                           {"KPF_MNINO", "KPF MNI No", 12 * ch},   {"LNAME", "Last Name", 14 * ch},
+                           {"FNAME", "First Name", 12 * ch},       {"MNAME", "Middle Name", 10 * ch},
+                           {"CELLNO", "Cell No", 10 * ch},         {"FACILITY", "Facility", 14 * ch},
+                           {"NAME", "Added By", 16 * ch},          {"AddedByPerno", "Added By Perno", 10 * ch},
+                           {"AddedOn", "Added On", 16 * ch}};
+    auto *keepPage = named<QWidget>(kinner, "tsKeepFrom");
+    auto *kpl = new QVBoxLayout(keepPage);
+    fraKeepFrom = new TfraTvxGenericGrid(keepPage, "fraKeepFrom", t->qryKpFrom, keepCols);
+    btnViewKeepFrom = button(keepPage, "btnViewKeepFrom", QStringLiteral("&View Record"));
+    btnAddKeepFrom = button(keepPage, "btnAddKeepFrom", QStringLiteral("Add Record"));
+    btnDeleteKeepFrom = button(keepPage, "btnDeleteKeepFrom", QStringLiteral("Delete Record"));
+    kpl->addWidget(fraKeepFrom, 1);
+    kpl->addLayout(buttonRow({btnViewKeepFrom, btnAddKeepFrom, btnDeleteKeepFrom}));
+    auto *deletedPage = named<QWidget>(kinner, "tsDeletedKeepFrom");
+    auto *dpl = new QVBoxLayout(deletedPage);
+    fraDeletedKeepFrom = new TfraTvxGenericGrid(deletedPage, "fraDeletedKeepFrom", t->qryDeletedKeepFrom,
+                                                Columns{{"DeletedByPerno", "Deleted By Perno", 10 * ch},
+                                                        {"DeletedByName", "Deleted By Name", 16 * ch},
+                                                        {"KPF_BOOKNO", "KPF Book No", 12 * ch},
+                                                        {"KPF_MNINO", "KPF MNI No", 12 * ch},
+                                                        {"LNAME", "Last Name", 14 * ch},
                                                         {"FNAME", "First Name", 12 * ch},
                                                         {"MNAME", "Middle Name", 10 * ch},
-                                                        {"KPF_MNINO", "MNI No", 12 * ch},
-                                                        {"DeletedByName", "Deleted By", 16 * ch},
-                                                        {"DeleteDate", "Deleted On", 12 * ch},
-                                                        {"Comment", "Reason", 30 * ch}});
-    kinner->addTab(fraKeepFrom, QStringLiteral("Keep From List"));
-    kinner->addTab(fraDeletedKeepFrom, QStringLiteral("Deleted Keep From"));
+                                                        {"FACILITY", "Facility", 14 * ch},
+                                                        {"CELLNO", "Cell No", 10 * ch},
+                                                        {"Comment", "Comment", 30 * ch},
+                                                        {"DeleteDate", "Deleted Date", 16 * ch}});
+    btnViewDeletedKeepFrom = button(deletedPage, "btnViewDeletedKeepFrom", QStringLiteral("View Record"));
+    dpl->addWidget(fraDeletedKeepFrom, 1);
+    dpl->addLayout(buttonRow({btnViewDeletedKeepFrom}));
+    kinner->addTab(keepPage, QStringLiteral("Keep From List"));
+    kinner->addTab(deletedPage, QStringLiteral("Deleted Keep From"));
     kl->addWidget(kinner);
     QWidget *comments = page(pgClassification, "tsKeepFromComments", QStringLiteral("Keep From Comments"));
     auto *kcl = new QVBoxLayout(comments);

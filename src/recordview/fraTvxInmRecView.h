@@ -131,7 +131,8 @@ public:
                        *fraDeletedKeepFrom = nullptr;
     QLabel *lblVisitationStatus = nullptr;
     QPushButton *btnWorkLog = nullptr, *btnCellTransferOptions = nullptr, *btnQuestionnaires = nullptr,
-                *btnSpellCheckKeepFrom = nullptr, *btnAddSkill = nullptr, *btnRemoveSkill = nullptr;
+                *btnSpellCheckKeepFrom = nullptr, *btnViewKeepFrom = nullptr, *btnAddKeepFrom = nullptr,
+                *btnDeleteKeepFrom = nullptr, *btnViewDeletedKeepFrom = nullptr, *btnAddSkill = nullptr, *btnRemoveSkill = nullptr;
     QMenu *pmCellTransferOptions = nullptr, *pmQuestionnaires = nullptr,
           *miClassificationInterviews = nullptr;
     QAction *miClassificationInterview = nullptr, *miDefaultClassificationInterview = nullptr;

@@ -787,6 +787,7 @@ void TfrmTvxInmRecView::UpdateActions() {
                                      t->xsViewVictimAccessLevel.trimmed().toUpper() != QLatin1String("XX") &&
                                      !VictimMasked(*t, *t->qryVictims));
         updateIssuedPropertyActions();
+        updateKeepFromActions();
         updatePropertyReleaseActions();
         // First Appearance Done on the current case.
         db::DataSet *cases = t->qryCases;
@@ -1595,6 +1596,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
     buildIssuedPropertyActions();
     buildVisitorActions();
+    buildKeepFromActions();
     buildReportsMenu();
     buildPropertyPrintouts();
     buildPropertyReleaseActions();

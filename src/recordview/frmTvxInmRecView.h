@@ -81,6 +81,15 @@ public:
     void actAddIssuedPropertyExecute();
     void actDeleteIssuedPropertyExecute();
     void actChangeReturnedStatusExecute();
+    // --- keep-from list (KeepFromActions.cpp) ------------------------------------------------
+    QAction *actViewKeepFromRec = nullptr, *actAddKeepFrom = nullptr, *actDeleteKeepFrom = nullptr,
+            *actViewDeletedKeepFrom = nullptr, *actEnableKeepFrom = nullptr;
+    void actViewKeepFromRecExecute();
+    void actAddKeepFromExecute();
+    // Asks, takes the reason (when the site requires one), then deletes both sides in one
+    // transaction.
+    void actDeleteKeepFromExecute();
+    void actViewDeletedKeepFromExecute();
     // --- whole-record property releases (PropertyReleaseActions.cpp) ---------------------------
     QAction *actReleasePropertyToReleative = nullptr, *actReleaseToInmate = nullptr;
     // Releases the current property record to whom `recipient` names (an empty name: nothing), with
@@ -202,6 +211,8 @@ private:
     void addVisitor();
     void deleteVisitor();
     void allowOrDisallowVisitor(int what);
+    void buildKeepFromActions();
+    void updateKeepFromActions();
     void updateIssuedPropertyActions();
     void buildPropertyPrintouts();
     void buildReportsMenu();

@@ -374,7 +374,8 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
     for (QAction *a : frmTvxMainMenu->JailRepports1->actions())
         entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
     EXPECT_EQ(entries,
-              (QStringList{"Inmate Rosters", "First Appearance", "On Hold", "Inmates with Case Adjustments",
+              (QStringList{"Inmate Rosters", "First Appearance", "Inmates' Keep From List", "On Hold",
+                           "Inmates with Case Adjustments",
                            "Absence Reports", "Weekenders", "Checked Out Report", "Cell History",
                            "Reserved Cell Listing", "Visitation Waiting List (greyed)",
                            "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));

@@ -53,6 +53,7 @@
 #include "foundation/signin/frmLoginDialog.h"
 #include "harness/ModalDriver.h"
 #include "housing/AddVisitorMessagesForm.h"
+#include "booking/KeepFromList.h"
 #include "housing/dmCheckInOut.h"
 #include "housing/fmJVDisallowedExpiration.h"
 #include "housing/dtmCell.h"
@@ -604,6 +605,37 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             shootCaseBond(rv);
             BookingIniProvider::SetCaseLevelMandatory(levelRequired);
         }
+        {
+            // Two keep-from pairs with other current inmates (one of them deleted again), so that
+            // both keep-from pages have rows.
+            TdtmTarvex *t = dtmTarvex;
+            db::DataSet *b = t->xsJailTableInUse;
+            const QList<QVariantList> others = t->dbJAIL->rows(
+                QStringLiteral("SELECT BOOKNO, KORVID, LNAME, FNAME, MNAME, CELLNO, FACILITY FROM TARVEX WHERE "
+                               "BOOKNO <> :B AND KORVID IS NOT NULL ORDER BY LNAME"),
+                {{QStringLiteral("B"), t->xsTvxNO}});
+            for (int i = 0; i < std::min<int>(2, int(others.size())); ++i) {
+                const QVariantList &o = others[i];
+                auto text = [&o](int c) { return o.value(c).toString().trimmed(); };
+                const TKeepFromRow mine{t->xsTvxNO, t->xsTvxMNINO, text(0), text(1), text(2), text(3), text(4),
+                                        text(5), text(6), {}, {}};
+                const TKeepFromRow mirror{text(0),
+                                          text(1),
+                                          t->xsTvxNO,
+                                          t->xsTvxMNINO,
+                                          b->fieldByName(QStringLiteral("LNAME"))->asString(),
+                                          b->fieldByName(QStringLiteral("FNAME"))->asString(),
+                                          b->fieldByName(QStringLiteral("MNAME"))->asString(),
+                                          b->fieldByName(QStringLiteral("CELLNO"))->asString(),
+                                          b->fieldByName(QStringLiteral("FACILITY"))->asString(),
+                                          {},
+                                          {}};
+                const QString key = WriteKeepFromPair(*t->dbJAIL, mine, mirror, text(0), TdtmTarvex::Now());
+                if (i == 1)
+                    t->DeleteKeepFromPair(key, t->xsTvxNO, QStringLiteral("HOUSED IN SEPARATE PODS SINCE MARCH"),
+                                          TdtmTarvex::Now());
+            }
+        }
         rv->NavigateTabs(tabClassification);
         QTabWidget *inner = rv->fraTvxInmRecView1->pgClassification;
         const char *pages[] = {nullptr, "53a-RecordView-Classification-Specials", "53b-RecordView-KeepFrom",
@@ -611,6 +643,15 @@ void shootRecordView(TfrmTvxMainMenu *w) {
         for (int p = 1; p < inner->count(); ++p) {
             inner->setCurrentIndex(p);
             save(rv, QLatin1String(pages[p]));
+            if (p != 2) continue;
+            auto *keepPages = rv->fraTvxInmRecView1->findChild<QTabWidget *>(QStringLiteral("pgKeepFrom"));
+            shootModal(QStringLiteral("53e-KeepFromDetails"),
+                       [rv] { rv->fraTvxInmRecView1->btnViewKeepFrom->click(); });
+            keepPages->setCurrentIndex(1);
+            save(rv, QStringLiteral("53f-RecordView-DeletedKeepFrom"));
+            shootModal(QStringLiteral("53g-DeletedKeepFromDetails"),
+                       [rv] { rv->fraTvxInmRecView1->btnViewDeletedKeepFrom->click(); });
+            keepPages->setCurrentIndex(0);
         }
         {
             // The jurisdiction window, and the release checks' two windows for this booking.
