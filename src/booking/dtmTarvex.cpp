@@ -1001,11 +1001,11 @@ bool TdtmTarvex::DeleteTransportationRec() {
     }
 }
 
-void TdtmTarvex::WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
+bool TdtmTarvex::WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
                                      const QString &Note2, const QString &Event_Table,
                                      TkvxTransEventType Event) {
     // Opens the log dataset when closed (it stays open) and reports its own failure.
-    AppendTransLogRow(qryJailTransLog, UserTransEvent(xsTvxUserName, Key1, Key2, Key3, Event_Table,
+    return AppendTransLogRow(qryJailTransLog, UserTransEvent(xsTvxUserName, Key1, Key2, Key3, Event_Table,
                                                       GetLogModuleName(), Note2, Event));
 }
 

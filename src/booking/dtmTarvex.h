@@ -502,7 +502,8 @@ public:
     bool DeleteTransportationRec();
 
     // --- logs ------------------------------------------------------------------------------
-    void WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
+    // False when the row could not be written (after the log's error box).
+    bool WriteTarvexTransLog(const QString &Key1, const QString &Key2, const QString &Key3,
                              const QString &Note2, const QString &Event_Table, TkvxTransEventType Event);
     // Appends one ErrorLog row; a failure to write it propagates to the caller.
     void ErroLoggingEntry(const QString &sDescription, const QString &sModule, const QString &sPlace);

@@ -129,6 +129,9 @@ public:
     TfraTvxGenericGrid *fraWatches = nullptr, *fraVisitRestrictions = nullptr, *fraKeepFrom = nullptr,
                        *fraDeletedKeepFrom = nullptr;
     QLabel *lblVisitationStatus = nullptr;
+    // The visit restriction box's buttons.
+    QPushButton *btnAddVisitRestriction = nullptr, *btnCancelVisitRestriction = nullptr,
+                *btnEditVisitRestriction = nullptr;
     QPushButton *btnWorkLog = nullptr, *btnCellTransferOptions = nullptr, *btnQuestionnaires = nullptr,
                 *btnSpellCheckKeepFrom = nullptr, *btnAddSkill = nullptr, *btnRemoveSkill = nullptr;
     QMenu *pmCellTransferOptions = nullptr, *pmQuestionnaires = nullptr,

@@ -784,6 +784,7 @@ void TfrmTvxInmRecView::UpdateActions() {
                                      t->xsViewVictimAccessLevel.trimmed().toUpper() != QLatin1String("XX") &&
                                      !VictimMasked(*t, *t->qryVictims));
         updateIssuedPropertyActions();
+        updateVisitationActions();
         updatePropertyReleaseActions();
         // First Appearance Done on the current case.
         db::DataSet *cases = t->qryCases;
@@ -1571,6 +1572,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     connect(f->btnAddMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actAddMoveExecute);
     connect(f->btnDeleteMove, &QPushButton::clicked, this, &TfrmTvxInmRecView::actDeleteMoveExecute);
     buildIssuedPropertyActions();
+    buildVisitationActions();
     buildReportsMenu();
     buildPropertyPrintouts();
     buildPropertyReleaseActions();
