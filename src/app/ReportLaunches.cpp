@@ -21,6 +21,7 @@
 #include "reports/dmOnHoldRpt.h"
 #include "reports/dmWeekenderAbsenceRpt.h"
 #include "reports/frmCellHistoryRpt.h"
+#include "reports/frmVisitWaitingListRpt.h"
 #include <QCoreApplication>
 #include <utility>
 
@@ -158,6 +159,9 @@ void RegisterReportLaunches() {
         moduleLaunch(dtmInmCaseAdjRpt, [](TdtmInmCaseAdjRpt &m, int) { m.CaseAdjustment(); }));
     // Reports › Checked Out Report: the option window over the booking module's connection and
     // facility, headed by the agency of the configuration.
+    RegisterKvxReportLaunch(QStringLiteral("miVisitationWaitingListClick"), [](const TKvxReportLaunchContext &c) {
+        ViewVisitWaitingListReport(c.FacilityID, c.UserName);
+    });
     RegisterKvxReportLaunch(QStringLiteral("miCheckedOutReportClick"), [](const TKvxReportLaunchContext &) {
         SetupCheckedOutReport(dtmTarvex, dtmTarvex, dtmMastCfg);
     });

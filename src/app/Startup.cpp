@@ -46,7 +46,9 @@
 #include "housing/frmReservedCells.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "housing/frmWorkLog.h"
+#include "housing/frmGroupScheduleVisit.h"
 #include "mainwindow/HousingWindows.h"
+#include "mainwindow/VisitationWindows.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/db/Connection.h"
@@ -232,6 +234,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetHousingActions({AssignCellFromRecordView, UnAssignCellFromRecordView, ReserveCellFromRecordView,
                        UnreserveCellFromRecordView, ReserveCellAtFacilityFromRecordView, ShowWorkLog});
     SetHousingWindows({[] { ViewCellMaintenanceHold(); }, ViewReservedCells});
+    SetGroupScheduleVisitWindow(ViewGroupScheduleVisit);
     SetFacilityTransferLink({ViewCellAssignmentForAssign,
                              [](const QString &personNo, const QString &facility, const QString &cellText) {
                                  if (dtmCell) dtmCell->UpdateKeepFromListInmateCell(personNo, facility, cellText);

@@ -284,8 +284,8 @@ void TfrmTvxMainMenu::RefreshAccessLevels() {
         xsAccessToCheckInInmate = level("TARVEX", "CHECKIN_INMATE");
         xsAccessToCheckOutInmate = level("TARVEX", "CHECKOUT_INMATE");
         xsAccessToDeleteCheckInOutRecords = level("TARVEX", "DEL_CHECKINOUT");
-        // Group visit scheduling is enabled exactly with full access; its window is not in yet.
-        level("TARVEX", "SCHED_VISIT");
+        // Group visit scheduling is enabled exactly with full access.
+        xsAccessToScheduleVisits = level("TARVEX", "SCHED_VISIT");
     } catch (const std::exception &e) {
         warn(e, "RefreshAccessLevels");
     }
@@ -452,6 +452,7 @@ void TfrmTvxMainMenu::UpdateActions() {
     actFind->setEnabled(!xbStationLock);
     miHelpMenu->setEnabled(!xbStationLock);
     updateHousingActions();
+    updateVisitationActions();
     UpdateCheckInOutActions();
 }
 

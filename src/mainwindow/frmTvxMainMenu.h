@@ -61,7 +61,7 @@ public:
     QString xsQueryTarvexOriginalSQLStatement;
     QString xsQueryTarvexToAdd;
     QString xsAccessToSetCellInMaintenance, xsAccessToCheckInInmate, xsAccessToCheckOutInmate,
-        xsAccessToDeleteCheckInOutRecords;
+        xsAccessToDeleteCheckInOutRecords, xsAccessToScheduleVisits;
 
     // --- operations ----------------------------------------------------------------------------
     void RefreshAccessLevels();
@@ -203,6 +203,10 @@ private:
     // The group check-in and the check-in/out log entries (frmTvxMainMenuCheckInOut.cpp).
     void connectCheckInOutWindows();
     void updateHousingActions();
+    // Group visit scheduling and the waiting list (MainMenuVisitation.cpp).
+    void connectVisitationWindows();
+    void updateVisitationActions();
+    void actGroupScheudleVisitaitonExecute();
     void actCellMaintenanceHoldExecute();
     void miReservedCellListingClick();
     void setPanelVisible(bool &flag, bool v, QAction *item, const QString &hide, const QString &show,

@@ -228,6 +228,7 @@ void TfrmTvxMainMenu::buildMenus() {
     for (QAction *a : LaterSubsystemActions)
         a->setEnabled(false);
     connectHousingWindows();
+    connectVisitationWindows();
     connectCheckInOutWindows();
 
     for (QAction *a : {actRefreshInfo, actLockStation, actFind, miChangeSortOrder})

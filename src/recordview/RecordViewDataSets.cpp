@@ -1,4 +1,5 @@
 #include "RecordViewDataSets.h"
+#include "frmVisitRestriction.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -103,12 +104,23 @@ const char *const kWatchLogSql =
     "LEFT OUTER JOIN CfgWatchType T (READUNCOMMITTED) ON T.UniqueKey = W.WatchTypeFKey\n"
     "WHERE W.BookNo = :BookNo\nORDER BY W.Complete ASC, W.Suspend DESC, W.WatchStart DESC";
 
+// Active first; within a status the indefinite ones, then the latest expiry.
 const char *const kVisitRestrictionSql =
-    "SELECT R.*, E.NAME AS EnteredByName, C.NAME AS CancelByName\n"
+    "SELECT R.*, R.Status AS StatusDisp, R.ExpireDate AS ExpireDateDisp, E.NAME AS EnteredByName,"
+    " C.NAME AS CancelByName\n"
     "FROM TvxVisitRestrictionLog R (READUNCOMMITTED)\n"
     "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) ON E.PERNO = R.EnteredByPerNo\n"
     "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST C (READUNCOMMITTED) ON C.PERNO = R.CancelByPerNo\n"
-    "WHERE R.BookNo = :BookNo\nORDER BY R.Status, R.ExpireDate DESC";
+    "WHERE R.BookNo = :BookNo\n"
+    "ORDER BY R.Status, CASE WHEN R.ExpireDate IS NULL THEN 0 ELSE 1 END, R.ExpireDate DESC";
+
+// The scheduled visits of one visitor row, the latest first.
+const char *const kScheduledVisitsSql =
+    "SELECT S.UniqueKey, S.TvxVisitFKey, S.TvxVSTLogFKey, S.ScheduledDateTime, S.ConfirmedNoShow,"
+    " S.ScheduledDateTime AS ScheduledDate,"
+    " CASE WHEN S.TvxVSTLogFKey IS NULL THEN 0 ELSE 1 END AS VisitComplete\n"
+    "FROM TvxVisitScheduled S (READUNCOMMITTED)\nWHERE S.TvxVisitFKey = :TvxVisitFKey\n"
+    "ORDER BY S.ScheduledDateTime DESC";
 
 // The victims of the booking's cases, with the person's index data.
 // The victims of TVXVICTIM with the victim's person data from the name index. For a user without
@@ -205,7 +217,13 @@ void PrepareRecordViewDataSets(TdtmTarvex &t) {
     set(t.qryInmateAvailibleSkills, kAvailableSkillsSql);
     set(t.qryTvxIssuedProp, kIssuedPropertySql);
     set(t.qryTvxWatchLog, kWatchLogSql);
-    set(t.qryTvxVisitRestrictionLog, kVisitRestrictionSql);
+    if (t.qryTvxVisitRestrictionLog->sql() != QLatin1String(kVisitRestrictionSql)) {
+        t.qryTvxVisitRestrictionLog->setSql(QLatin1String(kVisitRestrictionSql));
+        PrepareVisitRestrictionList(*t.qryTvxVisitRestrictionLog);
+    }
+    set(t.qryScheduledVisits, kScheduledVisitsSql);
+    // The requirement rows are edited in place through the list.
+    t.qrySpecialRequirements->setUpdateTable(QStringLiteral("TvxSpecialRequirements"));
     set(t.qryCicReplies, kCicRepliesSql);
     set(t.qryVisit, kVisitSql);
     if (!t.qryTvxMove->sql().contains(QLatin1String("CreatedByName")))
@@ -236,7 +254,7 @@ void PrepareRecordViewDataSets(TdtmTarvex &t) {
             if (VictimMasked(*module, d)) throw db::Abort();
         });
     }
-    for (TKvxMSQuery *q : {t.qrySpecialRequirements, t.qryJL_TVX_XRef, t.qryInmateSkills,
+    for (TKvxMSQuery *q : {t.qryJL_TVX_XRef, t.qryInmateSkills,
                            t.qryInmateAvailibleSkills, t.qryCicReplies})
         q->readOnly = true;
 }

@@ -621,14 +621,26 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     lblVisitationStatus = named<QLabel>(gbVisitRestrictions, "lblVisitationStatus");
     fraVisitRestrictions =
         new TfraTvxGenericGrid(gbVisitRestrictions, "fraVisitRestrictions", t->qryTvxVisitRestrictionLog,
-                               Columns{{"EnteredOn", "Entered On", 16 * ch},
+                               Columns{{"StatusDisp", "Status", 8 * ch},
+                                       {"EnteredOn", "Entered On", 16 * ch},
                                        {"EnteredByName", "Entered By", 20 * ch},
-                                       {"ExpireDate", "Expires On", 12 * ch},
+                                       {"ExpireDateDisp", "Expires On", 12 * ch},
                                        {"Comment", "Comment", 30 * ch},
                                        {"CancelOn", "Canceled On", 16 * ch},
                                        {"CancelByName", "Canceled By", 20 * ch}});
-    vrl->addWidget(lblVisitationStatus);
+    fraVisitRestrictions->setToolTip(QStringLiteral("Double-Click to view full comment"));
+    btnAddVisitRestriction = button(gbVisitRestrictions, "btnAddVisitRestriction", QStringLiteral("Add &Restriction"));
+    btnCancelVisitRestriction =
+        button(gbVisitRestrictions, "btnCancelVisitRestriction", QStringLiteral("Ca&ncel Restriction"));
+    btnEditVisitRestriction =
+        button(gbVisitRestrictions, "btnEditVisitRestriction", QStringLiteral("&Edit Restriction"));
+    btnEditVisitRestriction->setShortcut(QKeySequence()); // Alt+E is the window's Save And Exit
+    for (QPushButton *b : {btnAddVisitRestriction, btnCancelVisitRestriction, btnEditVisitRestriction})
+        b->setEnabled(false); // until the window's idle update
     vrl->addWidget(fraVisitRestrictions, 1);
+    auto *restrictionRow = buttonRow({btnAddVisitRestriction, btnCancelVisitRestriction, btnEditVisitRestriction});
+    restrictionRow->addWidget(lblVisitationStatus);
+    vrl->addLayout(restrictionRow);
     sl->addWidget(gbSpecials, 0, 0, 2, 1);
     sl->addWidget(gbInmateStatus, 0, 1);
     sl->addWidget(gbWorkRelease, 1, 1);

@@ -130,6 +130,9 @@ public:
     TfraTvxGenericGrid *fraWatches = nullptr, *fraVisitRestrictions = nullptr, *fraKeepFrom = nullptr,
                        *fraDeletedKeepFrom = nullptr;
     QLabel *lblVisitationStatus = nullptr;
+    // The visit restriction box's buttons.
+    QPushButton *btnAddVisitRestriction = nullptr, *btnCancelVisitRestriction = nullptr,
+                *btnEditVisitRestriction = nullptr;
     QPushButton *btnWorkLog = nullptr, *btnCellTransferOptions = nullptr, *btnQuestionnaires = nullptr,
                 *btnSpellCheckKeepFrom = nullptr, *btnViewKeepFrom = nullptr, *btnAddKeepFrom = nullptr,
                 *btnDeleteKeepFrom = nullptr, *btnViewDeletedKeepFrom = nullptr, *btnAddSkill = nullptr, *btnRemoveSkill = nullptr;

@@ -788,6 +788,7 @@ void TfrmTvxInmRecView::UpdateActions() {
                                      !VictimMasked(*t, *t->qryVictims));
         updateIssuedPropertyActions();
         updateKeepFromActions();
+        updateVisitationActions();
         updatePropertyReleaseActions();
         // First Appearance Done on the current case.
         db::DataSet *cases = t->qryCases;
@@ -1597,6 +1598,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     buildIssuedPropertyActions();
     buildVisitorActions();
     buildKeepFromActions();
+    buildVisitationActions();
     buildReportsMenu();
     buildPropertyPrintouts();
     buildPropertyReleaseActions();

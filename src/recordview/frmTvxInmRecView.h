@@ -90,6 +90,20 @@ public:
     // transaction.
     void actDeleteKeepFromExecute();
     void actViewDeletedKeepFromExecute();
+    // --- special requirements, visit restrictions, scheduled visits (VisitationActions.cpp) ----
+    QAction *actAddSpecialRequirements = nullptr, *actEditSpecialRequirement = nullptr,
+            *actDeleteSpecialRequirements = nullptr, *actAddVisitRestriction = nullptr,
+            *actEditVisitRestriction = nullptr, *actCancelVisitRestriction = nullptr,
+            *actScheduleVisits = nullptr;
+    void actAddSpecialRequirementsExecute();
+    void actEditSpecialRequirementExecute();
+    void actDeleteSpecialRequirementsExecute();
+    void actAddVisitRestrictionExecute();
+    void actEditVisitRestrictionExecute();
+    void actCancelVisitRestrictionExecute();
+    void actScheduleVisitsExecute();
+    // The indicator beside the restrictions follows the booking's ALLOWVISIT.
+    void UpdateVisitationStatus();
     // --- whole-record property releases (PropertyReleaseActions.cpp) ---------------------------
     QAction *actReleasePropertyToReleative = nullptr, *actReleaseToInmate = nullptr;
     // Releases the current property record to whom `recipient` names (an empty name: nothing), with
@@ -214,6 +228,8 @@ private:
     void buildKeepFromActions();
     void updateKeepFromActions();
     void updateIssuedPropertyActions();
+    void buildVisitationActions();
+    void updateVisitationActions();
     void buildPropertyPrintouts();
     void buildReportsMenu();
     void buildPropertyReleaseActions();

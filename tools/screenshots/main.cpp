@@ -61,8 +61,11 @@
 #include "housing/frmCheckInGroup.h"
 #include "housing/frmCheckInOut.h"
 #include "housing/frmGroupCheckOut.h"
+#include "housing/frmGroupScheduleVisit.h"
 #include "housing/frmHeadCountDiscrep.h"
 #include "housing/frmReservedCells.h"
+#include "recordview/frmScheduledVisits.h"
+#include "reports/frmVisitWaitingListRpt.h"
 #include "housing/frmTrackingHist.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "housing/frmWorkLog.h"
@@ -205,6 +208,78 @@ void shootModal(const QString &name, const std::function<void()> &open,
             w->close();
     });
     open();
+}
+
+// Visitors of the first inmates, their scheduled visits and the waiting list: the group window with
+// a visitor marked, one visitor's schedule list, and the waiting-list report as PDF.
+void shootVisitation(db::DataSet *list) {
+    db::Connection *jail = dtmTarvex->dbJAIL;
+    const QDate today = QDate::currentDate();
+    const char *names[][3] = {{"RIVERA", "CARMEN", "MOTHER"}, {"NGUYEN", "DAVID", "FRIEND"},
+                              {"OKAFOR", "GRACE", "SISTER"},  {"MILLER", "JAMES", "ATTORNEY"},
+                              {"SCHULTZ", "ANNA", "WIFE"},     {"PATEL", "RAVI", "BROTHER"}};
+    QStringList keys;
+    int n = 0;
+    for (list->first(); !list->eof() && n < 6; list->next()) {
+        const QString bookNo = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
+        for (int v = 0; v < 2 && n < 6; ++v, ++n) {
+            const QString key = QStringLiteral("SHOTVISIT%1").arg(n);
+            keys << key;
+            jail->execute(QStringLiteral("INSERT INTO TVXVISIT (UNIQUEKEY, INM_BOOKNO, INM_KORVID, VKORVID, LNAME, FNAME, "
+                                         "RELATIONSHIP, ALLOWED, STATUS, PERMANENTBAN) VALUES (:K, :B, :I, :P, :L, :F, :R, "
+                                         ":A, :S, 0)"),
+                          {{QStringLiteral("K"), key},
+                           {QStringLiteral("B"), bookNo},
+                           {QStringLiteral("I"), list->fieldByName(QStringLiteral("KORVID"))->asString()},
+                           {QStringLiteral("P"), QStringLiteral("SHOTP%1").arg(n)},
+                           {QStringLiteral("L"), QLatin1String(names[n][0])},
+                           {QStringLiteral("F"), QLatin1String(names[n][1])},
+                           {QStringLiteral("R"), QLatin1String(names[n][2])},
+                           {QStringLiteral("A"), n != 3},
+                           {QStringLiteral("S"), n == 3 ? 0 : 1}});
+            jail->execute(QStringLiteral("INSERT INTO TvxVisitWaiting (UniqueKey, TvxVisitFKey, WaitingSince) VALUES "
+                                         "(:U, :K, :D)"),
+                          {{QStringLiteral("U"), QStringLiteral("SHOTWAIT%1").arg(n)},
+                           {QStringLiteral("K"), key},
+                           {QStringLiteral("D"), QDateTime::currentDateTime()}});
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        jail->execute(QStringLiteral("INSERT INTO TvxVisitScheduled (UniqueKey, TvxVisitFKey, ScheduledDateTime, "
+                                     "TvxVSTLogFKey, ConfirmedNoShow) VALUES (:U, :K, :D, :L, 0)"),
+                      {{QStringLiteral("U"), QStringLiteral("SHOTSCHED%1").arg(i)},
+                       {QStringLiteral("K"), keys.value(i % 2)},
+                       {QStringLiteral("D"), QDateTime(today.addDays(i - 1), QTime(9 + 2 * i, i == 2 ? 30 : 0))},
+                       {QStringLiteral("L"), i == 0 ? QVariant(QStringLiteral("SHOTLOG")) : QVariant()}});
+    const QString faci = dtmTarvex->xsFacilityID.trimmed();
+    for (const char *dorm : {"A", "B"})
+        jail->execute(QStringLiteral("INSERT INTO TVXLOG (JailLogNo, FaciCode, DoormsCode, UNIQUEKEY) VALUES (:N, :F, "
+                                     ":D, :U)"),
+                      {{QStringLiteral("N"), QStringLiteral("SHOT") + QLatin1String(dorm)},
+                       {QStringLiteral("F"), faci},
+                       {QStringLiteral("D"), QLatin1String(dorm)},
+                       {QStringLiteral("U"), QStringLiteral("SHOTLOG") + QLatin1String(dorm)}});
+    shootModal(QStringLiteral("87-GroupScheduleVisit"), [] { ViewGroupScheduleVisit(); }, [](QWidget *w) {
+        auto *g = static_cast<TfrmGroupScheduleVisit *>(w);
+        g->grdVisitors->selectRow(0);
+    });
+    shootModal(QStringLiteral("88-ScheduledVisits"), [keys] { ShowScheduledVisits(keys.value(0), false); });
+    const report::PreviewHandler before =
+        report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
+            const QString name = g_out + QStringLiteral("/89-VisitWaitingListReport");
+            if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
+                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                               name + QStringLiteral(".pdf"), name});
+        });
+    {
+        TfrmVisitWaitingListRpt w(faci, dtmTarvex->xsTvxUserName);
+        w.FillDorms();
+        w.OkClick();
+    }
+    report::setPreviewHandler(before);
+    list->first();
 }
 
 // The head count with part of the list scanned and checked, an inmate's location history and the
@@ -1104,6 +1179,7 @@ void shootMainWindow() {
                              QDateTime::currentDateTime(), false);
         });
         shootHeadCountAndWorkLog(list);
+        shootVisitation(list);
         shootRelease(w);
     }
     driver.verify();

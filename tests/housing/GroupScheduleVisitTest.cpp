@@ -1,0 +1,162 @@
+// Group visit scheduling: visitors marked across inmates, the date and time asked, the visitors
+// already scheduled that day left out after the question, and the whole group written at once.
+#include "HousingFixture.h"
+#include "InjectedFailure.h"
+#include "foundation/data/TransLog.h"
+#include "housing/frmGroupScheduleVisit.h"
+#include "platform/db/Formats.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/MessageBox.h"
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+
+using namespace housingtest;
+
+namespace {
+
+class GroupScheduleVisitTest : public HousingFixture {
+protected:
+    void SetUp() override {
+        HousingFixture::SetUp();
+        // P1 visits B1 (V1) and B2 (V2); P2 visits B2 (V3); B3 is a juvenile with visitor V4.
+        for (const auto &[key, book, person, last] : {std::tuple{"V1", "B1", "P1", "SMITH"},
+                                                       {"V2", "B2", "P1", "SMITH"},
+                                                       {"V3", "B2", "P2", "JONES"},
+                                                       {"V4", "B3", "P3", "YOUNG"}})
+            jail->execute(QStringLiteral("INSERT INTO TVXVISIT (UNIQUEKEY, INM_BOOKNO, VKORVID, LNAME, FNAME, ALLOWED, "
+                                         "STATUS) VALUES (:K, :B, :P, :L, 'AL', 1, 1)"),
+                          {{QStringLiteral("K"), QLatin1String(key)},
+                           {QStringLiteral("B"), QLatin1String(book)},
+                           {QStringLiteral("P"), QLatin1String(person)},
+                           {QStringLiteral("L"), QLatin1String(last)}});
+        jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = 1 WHERE BOOKNO = 'B3'"));
+        day = QDate::currentDate().addDays(2);
+        TdtmTarvex::SetClock([d = day] { return QDateTime(d, QTime(14, 20)); });
+        // V3 is already expected at 10:00 that day.
+        jail->execute(QStringLiteral("INSERT INTO TvxVisitScheduled (UniqueKey, TvxVisitFKey, ScheduledDateTime, "
+                                     "ConfirmedNoShow) VALUES ('S0', 'V3', :D, 0)"),
+                      {{QStringLiteral("D"), QDateTime(day, QTime(10, 0))}});
+    }
+    void TearDown() override {
+        TdtmTarvex::SetClock(nullptr);
+        HousingFixture::TearDown();
+    }
+    // Marks the visitors of `bookNo` whose keys are given, as the officer does in the lower grid.
+    static void mark(TfrmGroupScheduleVisit &w, const char *bookNo, const QStringList &keys) {
+        ASSERT_TRUE(dtmTarvex->qryGroupScheduleVisitInmates->locate("BookNo", QLatin1String(bookNo)));
+        db::DataSet *v = dtmTarvex->qryGroupScheduleVisitVisitors;
+        ASSERT_TRUE(v->isActive());
+        for (int r = 0; r < v->recordCount(); ++r)
+            if (keys.contains(v->valueAt(r, v->fieldByName("UniqueKey")->index()).toString().trimmed()))
+                w.grdVisitors->selectionModel()->select(w.grdVisitors->model()->index(r, 0),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    int scheduled(const char *visitor) {
+        return jail
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM TvxVisitScheduled WHERE TvxVisitFKey = :V AND "
+                                    "ScheduledDateTime = :D"),
+                     {{QStringLiteral("V"), QLatin1String(visitor)}, {QStringLiteral("D"), QDateTime(day, QTime(15, 0))}})
+            .toInt();
+    }
+    QDate day;
+};
+
+// Marks survive moving between inmates; the officer is told which chosen visitor is already
+// scheduled that day and goes on with the others; juveniles are left out for a user without the
+// juvenile right.
+TEST_P(GroupScheduleVisitTest, SchedulesTheChosenVisitorsLeavingOutTheScheduled) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    TfrmGroupScheduleVisit w;
+    w.OpenList(QStringLiteral("MAIN"), true);
+    db::DataSet *inmates = dtmTarvex->qryGroupScheduleVisitInmates;
+    EXPECT_EQ(inmates->recordCount(), 2) << "B3 is a juvenile";
+    mark(w, "B1", {QStringLiteral("V1")});
+    mark(w, "B2", {QStringLiteral("V2"), QStringLiteral("V3")});
+    EXPECT_EQ(w.lblSelectedVisitors->text(), "Selected Visitors: 3");
+    ui::ScriptedResponder boxes;
+    boxes.expect(QStringLiteral("The following inmate's visitor(s) are already scheduled to visit for the selected "
+                                "time frame :\r\n\r\nInmate Name: DOE B2 Visitor Name: JONES AL\r\n\r\nDo you want to "
+                                "continue to schedule for the remaining 2 visitor(s)?"),
+                 ui::Yes);
+    boxes.expect(QStringLiteral("The visitation(s) have been successfully scheduled."));
+    ui::ModalDriver driver;
+    driver.then("frmGroupScheduleVisitDateTime", [&](ui::ModalWindow &d) {
+        EXPECT_EQ(d.title(), "Scheduled Visit Date And Time");
+        EXPECT_EQ(d.find<ui::DateTimeEdit>("dtpVisitDate")->dateValue(), day);
+        EXPECT_EQ(d.find<ui::DateTimeEdit>("dtpVisitTime")->timeValue(), QTime(15, 0));
+        d.click("btnSave");
+    });
+    w.btnScheduleVisit->click();
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(scheduled("V1"), 1);
+    EXPECT_EQ(scheduled("V2"), 1);
+    EXPECT_EQ(scheduled("V3"), 0);
+    EXPECT_TRUE(w.FSelectedVisitorsList.isEmpty());
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE EVENT_TABLE = 'TVXVISITSCHEDULED' "
+                                          "AND NOTE2 LIKE 'Group Scheduled Visit Record for: %' AND EVENT = :E"),
+                           {{QStringLiteral("E"), int(etAdd)}})
+                  .toInt(),
+              2);
+    // Scheduling the same two again: every one of them is taken now.
+    mark(w, "B1", {QStringLiteral("V1")});
+    mark(w, "B2", {QStringLiteral("V2")});
+    boxes.expect(QStringLiteral("All of the selected visitors are already scheduled to visit for the selected time frame."));
+    driver.then("frmGroupScheduleVisitDateTime", [](ui::ModalWindow &d) { d.click("btnSave"); });
+    w.btnScheduleVisit->click();
+    driver.verify();
+    boxes.verify();
+}
+
+// The refusals of the date and time, and of an empty selection.
+TEST_P(GroupScheduleVisitTest, RefusesPastTimesAndAnEmptySelection) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    TfrmGroupScheduleVisit w;
+    w.OpenList(QStringLiteral("MAIN"), false);
+    EXPECT_EQ(dtmTarvex->qryGroupScheduleVisitInmates->recordCount(), 3);
+    ui::ScriptedResponder boxes;
+    boxes.expect(QStringLiteral("At least one visitor must be selected."));
+    w.btnScheduleVisit->click();
+    boxes.verify();
+    mark(w, "B1", {QStringLiteral("V1")});
+    boxes.expect(QStringLiteral("The scheduled time frame cannot be before ") +
+                 db::dateTimeToString(QDateTime(day, QTime(14, 20))) + QLatin1Char('.'));
+    ui::ModalDriver driver;
+    driver.then("frmGroupScheduleVisitDateTime", [](ui::ModalWindow &d) {
+        d.setTime("dtpVisitTime", QTime(14, 19));
+        d.click("btnSave"); // refused, stays open
+        d.click("btnCancel");
+    });
+    w.btnScheduleVisit->click();
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TvxVisitScheduled")).toInt(), 1);
+    EXPECT_EQ(w.FSelectedVisitorsList, QStringList{QStringLiteral("V1")}) << "a cancel keeps the choice";
+}
+
+// The group is one write: when an audit row cannot be written, no visit of the group is kept.
+TEST_P(GroupScheduleVisitTest, TheGroupIsWrittenWhole) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    TfrmGroupScheduleVisit w;
+    w.OpenList(QStringLiteral("MAIN"), false);
+    mark(w, "B1", {QStringLiteral("V1")});
+    mark(w, "B3", {QStringLiteral("V4")});
+    tvxtest::InjectedFailure failure(*jail, QStringLiteral("JailTransLog"), QStringLiteral("INSERT"));
+    ui::ScriptedResponder boxes;
+    boxes.expect(QLatin1String(kTransLogErrorText));
+    boxes.expectContaining(QStringLiteral("TfrmGroupScheduleVisit.btnScheduleVisitClick"));
+    ui::ModalDriver driver;
+    driver.then("frmGroupScheduleVisitDateTime", [](ui::ModalWindow &d) { d.click("btnSave"); });
+    w.btnScheduleVisit->click();
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(scheduled("V1"), 0);
+    EXPECT_EQ(scheduled("V4"), 0);
+    EXPECT_EQ(w.FSelectedVisitorsList.size(), 2) << "the choice stays for another try";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GroupScheduleVisitTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
+
+} // namespace
