@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QToolTip>
 #include <algorithm>
+#include <limits>
 
 namespace ui {
 
@@ -52,19 +53,20 @@ void GridFooter::paintEvent(QPaintEvent *) {
     // Under the view's viewport: the columns start where the viewport starts.
     const int left = mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
     const QHeaderView *h = m_view->horizontalHeader();
-    const auto shown = [&](auto it) { return !it.value().isEmpty() && !h->isSectionHidden(it.key()); };
-    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        if (!shown(it)) continue;
-        // A text runs on under the columns after its own up to the next column with a text, so
-        // that a total under a narrow column still shows whole.
-        const int start = h->sectionViewportPosition(it.key());
-        int end = std::max(width() - left, start + h->sectionSize(it.key()));
-        for (auto other = m_texts.cbegin(); other != m_texts.cend(); ++other) {
-            const int at = h->sectionViewportPosition(other.key());
-            if (other != it && shown(other) && at > start) end = std::min(end, at);
-        }
-        const QRect cell(left + start + 3, 0, end - start - 6, height());
-        p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, it.value());
+    // Each text under its column, in column order; a text wider than its column runs on, and the
+    // next one starts after it, so that every text shows whole (a total under a narrow column).
+    QList<std::pair<int, QString>> texts;
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+        if (!it.value().isEmpty() && !h->isSectionHidden(it.key()))
+            texts.append({h->sectionViewportPosition(it.key()), it.value()});
+    std::sort(texts.begin(), texts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    const QFontMetrics fm = fontMetrics();
+    int from = std::numeric_limits<int>::min();
+    for (const auto &[at, text] : texts) {
+        const int start = std::max(at, from);
+        const int needs = fm.horizontalAdvance(text) + 6;
+        p.drawText(QRect(left + start + 3, 0, needs, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        from = start + needs + 2 * fm.averageCharWidth();
     }
 }
 
