@@ -334,13 +334,13 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     qryProperty = query("qryProperty", "SELECT * FROM TVXIPROP WHERE BOOKNO = :BOOKNO ORDER BY PROPERTYINT");
     // Items with their photo (PHOTO, so that the item's own PIMAGE column keeps its name) and the
     // text of their item type.
-    qryPropItems =
-        query("qryPropItems",
-              "SELECT A.*, B.UNIQUEKEY AS UNIKEY, B.FK_UNIQUEKEY, B.PIMAGE AS PHOTO, B.IMAGE_TYPE, "
-              "(SELECT MIN(C.LongDescr) FROM Cfg..CfgChoices C (READUNCOMMITTED) WHERE C.GroupID = 20 AND "
-              "C.ChoiceID = A.GROUPID) AS type FROM TVXPITEMS A (READUNCOMMITTED) LEFT JOIN TVXIMAGES B ON "
-              "B.FK_UNIQUEKEY = A.UNIQUEKEY AND B.IMAGE_TYPE = 'Property' WHERE A.BOOKNO = :BookNo AND "
-              "A.PROPERTYNO = :PropertyNo ORDER BY A.PROPITEMNO");
+    qryPropItems = query(
+        "qryPropItems",
+        "SELECT A.*, B.UNIQUEKEY AS UNIKEY, B.FK_UNIQUEKEY, B.PIMAGE AS PHOTO, B.IMAGE_TYPE, "
+        "(SELECT MIN(C.LongDescr) FROM Cfg..CfgChoices C (READUNCOMMITTED) WHERE C.GroupID = 20 AND "
+        "C.ChoiceID = A.GROUPID) AS type FROM TVXPITEMS A (READUNCOMMITTED) LEFT JOIN TVXIMAGES B ON "
+        "B.FK_UNIQUEKEY = A.UNIQUEKEY AND B.IMAGE_TYPE = 'Property' WHERE A.BOOKNO = :BookNo AND "
+        "A.PROPERTYNO = :PropertyNo ORDER BY A.PROPITEMNO");
     qryPropItems->setUpdateTable(QStringLiteral("TVXPITEMS"));
     qryProperty->afterScroll = [this](db::DataSet &d) { qryPropertyAfterScroll(d); };
     qryTvxIssuedProp = query("qryTvxIssuedProp", "SELECT * FROM TvxIssuedProp WHERE BookNo = :BookNo");
@@ -768,43 +768,47 @@ void TdtmTarvex::RefreshEventDetails() {
 
 void TdtmTarvex::UpdateTabsInmatesCountCaption(int iGridIndex) {
     ui::WaitCursor wait;
+    auto count = [this](const char *table, const QString &condition, const db::Params &extra = {}) {
+        // Fixed table names and conditions; the facility and agency travel bound.
+        qryInmateCountRefresh->close();
+        qryInmateCountRefresh->setSql(QStringLiteral("SELECT COUNT(BOOKNO) AS CNT FROM %1 (READUNCOMMITTED) "
+                                                     "WHERE FACICODE = :FACICODE AND %2")
+                                          .arg(QLatin1String(table), condition));
+        qryInmateCountRefresh->setParam(QStringLiteral("FACICODE"), xsFacilityID);
+        for (const auto &p : extra.items())
+            qryInmateCountRefresh->setParam(p.name, p.value);
+        qryInmateCountRefresh->open();
+        const qint64 n = qryInmateCountRefresh->field(0)->asInteger();
+        qryInmateCountRefresh->close();
+        return QString::number(n);
+    };
     auto caption = [this](int tab, const QString &text) {
         if (m_listDisplay) m_listDisplay->SetInmateTabCaption(tab, text);
     };
     try {
-        // The current bookings' five counts in one reading of the facility's rows, the released
-        // bookings' in another. Fixed conditions; the facility and agency travel bound.
-        qryInmateCountRefresh->close();
-        qryInmateCountRefresh->setSql(QStringLiteral(
-            "SELECT COUNT(CASE WHEN NAMERELEAS = 0 AND CHECKEDIN = 1 THEN BOOKNO END) AS CNTIN, "
-            "COUNT(CASE WHEN NAMERELEAS = 1 AND CHECKEDIN = 0 THEN BOOKNO END) AS CNTOUT, "
-            "COUNT(CASE WHEN WEEKENER = 1 AND NAMERELEAS = 0 AND CHECKEDIN = 1 THEN BOOKNO END) AS WEEKIN, "
-            "COUNT(CASE WHEN WEEKENER = 1 AND NAMERELEAS = 1 AND CHECKEDIN = 0 THEN BOOKNO END) AS WEEKOUT, "
-            "COUNT(CASE WHEN FEDERAL = 1 AND NAMERELEAS = 0 THEN BOOKNO END) AS FEDERAL, "
-            "COUNT(CASE WHEN OTHERCOUNTY = 1 AND NAMERELEAS = 0 AND JURISDICTIONCODE <> :ABBREV THEN BOOKNO "
-            "END) AS OTHERS FROM TARVEX (READUNCOMMITTED) WHERE FACICODE = :FACICODE"));
-        qryInmateCountRefresh->setParam(QStringLiteral("FACICODE"), xsFacilityID);
-        qryInmateCountRefresh->setParam(QStringLiteral("ABBREV"), GetAgencyInfo(QStringLiteral("ABBREV")));
-        qryInmateCountRefresh->open();
-        QStringList current;
-        for (int i = 0; i < 6; ++i)
-            current << QString::number(qryInmateCountRefresh->field(i)->asInteger());
-        qryInmateCountRefresh->close();
-        qryInmateCountRefresh->setSql(
-            QStringLiteral("SELECT COUNT(BOOKNO) AS CNT FROM TVXHISTO (READUNCOMMITTED) "
-                           "WHERE FACICODE = :FACICODE AND NAMERELEAS = 1"));
-        qryInmateCountRefresh->setParam(QStringLiteral("FACICODE"), xsFacilityID);
-        qryInmateCountRefresh->open();
-        const QString released = QString::number(qryInmateCountRefresh->field(0)->asInteger());
-        qryInmateCountRefresh->close();
-        const QString &in = current[0];
+        const QString in = count("TARVEX", QStringLiteral("NAMERELEAS = 0 AND CHECKEDIN = 1"));
+        caption(0, QStringLiteral("All Inmates In (") + in + QStringLiteral(") /"));
+        const QString out = count("TARVEX", QStringLiteral("NAMERELEAS = 1 AND CHECKEDIN = 0"));
         caption(0, QStringLiteral("All Inmates In (") + in + QStringLiteral(") /") +
-                       QStringLiteral(" Out (") + current[1] + QStringLiteral(")"));
-        caption(1, QStringLiteral("Weekenders In (") + current[2] + QStringLiteral(")") +
-                       QStringLiteral(" / Weekenders Out (") + current[3] + QStringLiteral(")"));
-        caption(2, QStringLiteral("Federal Inmates(") + current[4] + QStringLiteral(")"));
-        caption(3, QStringLiteral("Other Jurisdictions Inmates(") + current[5] + QStringLiteral(")"));
-        caption(4, QStringLiteral("Released Inmates(") + released + QStringLiteral(")"));
+                       QStringLiteral(" Out (") + out + QStringLiteral(")"));
+        const QString weekIn =
+            count("TARVEX", QStringLiteral("WEEKENER = 1 AND NAMERELEAS = 0 AND CHECKEDIN = 1"));
+        caption(1, QStringLiteral("Weekenders In (") + weekIn + QStringLiteral(")"));
+        const QString weekOut =
+            count("TARVEX", QStringLiteral("WEEKENER = 1 AND NAMERELEAS = 1 AND CHECKEDIN = 0"));
+        caption(1, QStringLiteral("Weekenders In (") + weekIn + QStringLiteral(")") +
+                       QStringLiteral(" / Weekenders Out (") + weekOut + QStringLiteral(")"));
+        caption(2, QStringLiteral("Federal Inmates(") +
+                       count("TARVEX", QStringLiteral("FEDERAL = 1 AND NAMERELEAS = 0")) +
+                       QStringLiteral(")"));
+        caption(
+            3, QStringLiteral("Other Jurisdictions Inmates(") +
+                   count("TARVEX",
+                         QStringLiteral("OTHERCOUNTY = 1 AND NAMERELEAS = 0 AND JURISDICTIONCODE <> :ABBREV"),
+                         db::Params{{QStringLiteral("ABBREV"), GetAgencyInfo(QStringLiteral("ABBREV"))}}) +
+                   QStringLiteral(")"));
+        caption(4, QStringLiteral("Released Inmates(") + count("TVXHISTO", QStringLiteral("NAMERELEAS = 1")) +
+                       QStringLiteral(")"));
         xiInmatesOnJail = in.toInt();
         if (m_listDisplay) {
             m_listDisplay->SetStatusPanelText(4, QStringLiteral("Inmates In Jail [ ") + in +

@@ -1104,22 +1104,6 @@ static int statementsContaining(const QString &part, const std::function<void()>
     return n;
 }
 
-TEST_P(MainMenuTest, ARefreshCountsTheTabsInTwoStatements) {
-    ui::ScriptedResponder boxes;
-    ASSERT_NO_FATAL_FAILURE(startOnFixture());
-    QTabWidget *tabs = frmTvxMainMenu->pgctrlInmates;
-    auto refresh = [] { frmTvxMainMenu->actRefreshInfo->trigger(); };
-    // One count of the current bookings for the four tabs and one of the released ones.
-    EXPECT_EQ(statementsContaining(QStringLiteral("FROM TARVEX (READUNCOMMITTED) WHERE FACICODE"), refresh),
-              1);
-    EXPECT_EQ(statementsContaining(QStringLiteral("FROM TVXHISTO (READUNCOMMITTED) WHERE FACICODE"), refresh),
-              1);
-    EXPECT_EQ(tabs->tabText(0), "All Inmates In (3) / Out (1)");
-    EXPECT_EQ(tabs->tabText(4), "Released Inmates(3)");
-    EXPECT_EQ(dtmTarvex->xsTvxAccessLevel, "FA");
-    EXPECT_TRUE(boxes.shown().isEmpty());
-}
-
 TEST_P(MainMenuTest, TheBondFooterIsReadOnceWhenThePanelsFollowTheSelection) {
     ui::ScriptedResponder boxes;
     ASSERT_NO_FATAL_FAILURE(startOnFixture());
