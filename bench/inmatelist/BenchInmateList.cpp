@@ -10,7 +10,11 @@
 // with the ratio to plain SQL and the budget.
 //
 //   bench_inmate_list [--dir DIR] [--pg "Data Source=...;Port=...;User ID=..."] [--runs N]
-//                     [--current N] [--released N] [--rebuild] [--release-only]
+//                     [--current N] [--released N] [--rebuild] [--release-only] [--window-only]
+//                     [--backend sqlite|pg|both]
+//
+// --window-only measures the main window alone (start-up, tabs, searches, refresh); --backend
+// picks the backends (both by default: SQLite, then PostgreSQL when a server is named).
 //
 // The site is built once into DIR (default ./bench-site; DIR-pg for PostgreSQL) and reused by
 // later runs, which bring it up to the current schema first. PostgreSQL is measured when --pg or
@@ -43,6 +47,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,12 +101,16 @@ struct Figure {
     int rows = 0;
 };
 
-// Median of `runs` timed calls of `once` (after one untimed call that warms the caches and the
-// statement); `prepare` runs untimed before each call.
-Figure measure(int runs, const std::function<int()> &once, const std::function<void()> &prepare = {}) {
+// Median of `runs` timed calls of `once` (after `warmUps` untimed calls that warm the caches and
+// the statement); `prepare` runs untimed before each call.
+Figure measure(int runs, const std::function<int()> &once, const std::function<void()> &prepare = {},
+               int warmUps = 1) {
     std::vector<double> times;
-    if (prepare) prepare();
-    int rows = once();
+    int rows = 0;
+    for (int i = 0; i < warmUps; ++i) {
+        if (prepare) prepare();
+        rows = once();
+    }
     for (int i = 0; i < runs; ++i) {
         if (prepare) prepare();
         QElapsedTimer t;
@@ -110,6 +119,53 @@ Figure measure(int runs, const std::function<int()> &once, const std::function<v
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     return {median(times), rows};
+}
+
+// With TVX_BENCH_PROFILE set, one more untimed call of an operation is watched: its time, the
+// sessions it opened, and its statements summed by text, the costliest first.
+void profileOnce(const QString &name, const std::function<void()> &once) {
+    if (!qEnvironmentVariableIsSet("TVX_BENCH_PROFILE")) return;
+    struct Sum {
+        int count = 0;
+        qint64 nsecs = 0;
+        QString catalog;
+    };
+    QHash<QString, Sum> sums;
+    const db::StatementObserver previous =
+        db::setStatementObserver([&](const QString &sql, const QString &catalog, qint64 nsecs) {
+            Sum &sum = sums[sql.simplified().left(150)];
+            ++sum.count;
+            sum.nsecs += nsecs;
+            sum.catalog = catalog;
+        });
+    const db::Activity before = db::activity();
+    QElapsedTimer t;
+    t.start();
+    once();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    db::setStatementObserver(previous);
+    const db::Activity after = db::activity();
+    qint64 inStatements = 0;
+    QList<QPair<QString, Sum>> list;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        inStatements += it->nsecs;
+        list.append({it.key(), *it});
+    }
+    std::sort(list.begin(), list.end(),
+              [](const auto &a, const auto &b) { return a.second.nsecs > b.second.nsecs; });
+    out() << QStringLiteral("  profile of %1: %2 ms, %3 statements taking %4 ms, %5 sessions opened\n")
+                 .arg(name)
+                 .arg(ms, 0, 'f', 1)
+                 .arg(after.statementsRun - before.statementsRun)
+                 .arg(double(inStatements) / 1e6, 0, 'f', 1)
+                 .arg(after.linksOpened - before.linksOpened);
+    for (int i = 0; i < list.size() && i < 25; ++i)
+        out() << QStringLiteral("    %1 x%2 %3 ms  %4\n")
+                     .arg(list[i].second.catalog, -10)
+                     .arg(list[i].second.count, -3)
+                     .arg(double(list[i].second.nsecs) / 1e6, 7, 'f', 2)
+                     .arg(list[i].first);
+    out().flush();
 }
 
 // The statement a dataset runs, as it stands now: its SQL with the list's macros put in, and its
@@ -316,13 +372,20 @@ Row keepingSelection(const QString &name, db::DataSet &list, db::Connection &jai
     const QString key = list.fieldByName(QStringLiteral("UNIQUEKEY"))->asString();
     Row r;
     r.name = name;
-    r.measured = measure(runs, [&] {
-        requery();
-        return list.recordCount();
-    });
+    // A short operation on a shared machine: three warm-ups and the median of at least 15 runs,
+    // so that one slow run (another process, the allocator) does not move the figure.
+    r.measured = measure(
+        qMax(15, 3 * runs),
+        [&] {
+            requery();
+            return list.recordCount();
+        },
+        {}, 3);
     if (list.fieldByName(QStringLiteral("UNIQUEKEY"))->asString() != key)
         out() << "  (" << name << " lost the selected row)\n";
-    addPlain(r, jail, list, runs);
+    addPlain(r, jail, list, qMax(15, 3 * runs));
+    // At most 100 ms, and little more than the statement itself.
+    r.budget = qMin(100.0, 1.3 * r.plain.ms + 20);
     return r;
 }
 
@@ -891,7 +954,7 @@ void benchRelease(QWidget *w, db::Connection &jail, int runs, Report &report) {
 }
 
 // The main window as the officer drives it: start-up, tabs, searches, refresh.
-void benchWindow(db::Connection &jail, int runs, Report &report) {
+void benchWindow(db::Connection &jail, int runs, Report &report, bool windowOnly) {
     QuietResponder boxes;
     // Step 20 of start-up creates the program's main window, as the program does.
     RegisterMainWindow([] { return CreateTvxMainMenu({}); });
@@ -901,25 +964,30 @@ void benchWindow(db::Connection &jail, int runs, Report &report) {
     {
         // Start-up to the shown main window, sign-in included.
         std::vector<double> times, beforeSignIn;
-        for (int i = 0; i < qMax(3, runs / 2); ++i) {
+        // The first start-up of the process loads plugins, fonts and the site's files: untimed.
+        for (int i = -1; i < qMax(5, runs); ++i) {
             TProgramStartup startup;
             QElapsedTimer t;
             t.start();
             double signIn = 0;
             QWidget *w = startProgram(startup, boxes, &t, &signIn);
             const double ms = double(t.nsecsElapsed()) / 1e6;
-            beforeSignIn.push_back(signIn);
+            if (i >= 0) beforeSignIn.push_back(signIn);
             if (!w) {
                 out() << "Start-up ends before a main window: the window measures are left out.\n";
                 return;
             }
-            times.push_back(ms);
+            if (i >= 0) times.push_back(ms);
             startup.FreeAll();
         }
+        profileOnce(QStringLiteral("start-up"), [&] {
+            TProgramStartup startup;
+            if (startProgram(startup, boxes)) startup.FreeAll();
+        });
         Row r;
         r.name = QStringLiteral("start-up to shown main window");
         r.measured = {median(times), 0};
-        r.budget = 1500;
+        r.budget = 500;
         // The sign-in dialog opens after the modules; the rest is the window after the sign-in.
         r.plan =
             QStringLiteral("(modules until the sign-in dialog: %1 ms)").arg(median(beforeSignIn), 0, 'f', 0);
@@ -959,6 +1027,14 @@ void benchWindow(db::Connection &jail, int runs, Report &report) {
                 });
             addPlain(r, jail, list, runs);
             report.add(r);
+            if (tab == 0 && item == kTimeWindowAll) {
+                tabs->setCurrentIndex(1);
+                settle();
+                profileOnce(r.name, [&] {
+                    tabs->setCurrentIndex(0);
+                    settle();
+                });
+            }
         }
     }
 
@@ -991,6 +1067,17 @@ void benchWindow(db::Connection &jail, int runs, Report &report) {
         refresh->trigger();
         settle();
     }));
+    profileOnce(QStringLiteral("refresh keeping selection"), [&] {
+        refresh->trigger();
+        settle();
+    });
+    // The next booking selected, until the panels under the list have followed it.
+    profileOnce(QStringLiteral("next row and its panels"), [&] {
+        list.next();
+        while (dtmTarvex->tmrMasterDetailRefresh->isActive())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        settle();
+    });
 
     // The text of every cell of every row of the list, as the grid asks for it when it draws them
     // (the fields' display handlers included): the part of drawing that the screen's size hides.
@@ -1005,9 +1092,11 @@ void benchWindow(db::Connection &jail, int runs, Report &report) {
         return chars > 0 ? cells->rowCount() : 0;
     });
     report.add(texts);
-    benchRecordView(w, jail, runs, report);
-    benchCellDialog(jail, runs, report);
-    benchRelease(w, jail, runs, report);
+    if (!windowOnly) {
+        benchRecordView(w, jail, runs, report);
+        benchCellDialog(jail, runs, report);
+        benchRelease(w, jail, runs, report);
+    }
     startup.FreeAll();
 }
 
@@ -1024,7 +1113,7 @@ void benchReleaseOnly(db::Connection &jail, int runs, Report &report) {
 }
 
 void runBackend(const QString &dir, const QString &pg, int runs, int current, int released, bool rebuild,
-                bool releaseOnly) {
+                bool releaseOnly, bool windowOnly) {
     const QString folder = siteFolder(dir, !pg.isEmpty());
     ensureSite(folder, pg, current, released, rebuild);
     const site::SiteOptions options = siteOptions(folder, pg);
@@ -1046,8 +1135,8 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
     if (releaseOnly) {
         benchReleaseOnly(jail, runs, report);
     } else {
-        benchList(jail, faci, agency, runs, report);
-        benchWindow(jail, runs, report);
+        if (!windowOnly) benchList(jail, faci, agency, runs, report);
+        benchWindow(jail, runs, report, windowOnly);
     }
     TPelorinIni::SetExecutablePathForSearch(QString());
 }
@@ -1070,7 +1159,8 @@ int main(int argc, char **argv) {
     QString dir = QDir::current().absoluteFilePath(QStringLiteral("bench-site"));
     QString pg = qEnvironmentVariable("TVX_BENCH_PG");
     int runs = 7, current = 2000, released = 250000;
-    bool rebuild = false, releaseOnly = false;
+    bool rebuild = false, releaseOnly = false, windowOnly = false;
+    QString backends = QStringLiteral("both");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -1089,16 +1179,24 @@ int main(int argc, char **argv) {
             rebuild = true;
         else if (a == "--release-only")
             releaseOnly = true;
+        else if (a == "--window-only")
+            windowOnly = true;
+        else if (a == "--backend" && v && QStringList{"sqlite", "pg", "both"}.contains(args[i + 1]))
+            backends = args[++i];
         else {
             QTextStream(stderr)
                 << "usage: bench_inmate_list [--dir DIR] [--pg CONNECTION] [--runs N] [--current N] "
-                   "[--released N] [--rebuild] [--release-only]\n";
+                   "[--released N] [--rebuild] [--release-only] [--window-only] [--backend sqlite|pg|both]\n";
             return 2;
         }
     }
     try {
-        runBackend(dir, QString(), runs, current, released, rebuild, releaseOnly);
-        if (!pg.isEmpty()) runBackend(dir, pg, runs, current, released, rebuild, releaseOnly);
+        if (backends != QLatin1String("pg"))
+            runBackend(dir, QString(), runs, current, released, rebuild, releaseOnly, windowOnly);
+        if (backends != QLatin1String("sqlite") && !pg.isEmpty())
+            runBackend(dir, pg, runs, current, released, rebuild, releaseOnly, windowOnly);
+        else if (backends == QLatin1String("pg"))
+            QTextStream(stderr) << "bench_inmate_list: --backend pg needs --pg or TVX_BENCH_PG\n";
     } catch (const std::exception &e) {
         QTextStream(stderr) << "bench_inmate_list: " << e.what() << "\n";
         return 1;

@@ -71,6 +71,9 @@ void TfrmTvxMainMenu::dgrCurrentCasesAndChargesUpdateFooter() {
     db::DataSet *row = t->qryTarvex_MainGrid;
     footer->clearTexts();
     footer->setColour(QColor());
+    // The charges are read by closing and opening them again: the totals follow the opening, not
+    // the closing just before it.
+    if (!model->dataSet() || !model->dataSet()->isActive()) return;
     if (!row || !row->isActive() || row->isEmpty()) return;
     const QString bookNo = CurrentRowText(row, "BOOKNO");
     const QString korvid = CurrentRowText(row, "KORVID");

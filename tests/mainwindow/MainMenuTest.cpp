@@ -25,6 +25,7 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/GridFooter.h"
 #include "reports/dmFirstAppearanceRpt.h"
 #include <QAction>
 #include <QApplication>
@@ -43,6 +44,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -1169,3 +1171,40 @@ TEST_P(MainMenuTest, RowsAreColouredByTheInmatesFlags) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, MainMenuTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);
+
+// Statements the data layer runs while `work` runs, whose text contains `part`.
+static int statementsContaining(const QString &part, const std::function<void()> &work) {
+    int n = 0;
+    const db::StatementObserver previous = db::setStatementObserver(
+        [&](const QString &sql, const QString &, qint64) { n += sql.contains(part, Qt::CaseInsensitive); });
+    work();
+    db::setStatementObserver(previous);
+    return n;
+}
+
+TEST_P(MainMenuTest, TheBondFooterIsReadOnceWhenThePanelsFollowTheSelection) {
+    ui::ScriptedResponder boxes;
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, CANCEL, SEAL, "
+                       "BONDNONE, BONDJUD, BONDJUDGEAMOUNT, BONDLEO, BONDLEOAMOUNT, UNIQUEKEY) VALUES "
+                       "('B2', 'C1', 1, 'MB2', 1, 0, 0, 0, 1, 250, 0, 0, 'KC1')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, UNIQUEKEY) "
+                       "VALUES ('B2', 'C1', '1', 1, 'MB2', 'KG1')"));
+    clickRow("B2");
+    // The charges are closed and opened again for the selected booking; the totals follow the
+    // opening alone.
+    EXPECT_EQ(statementsContaining(QStringLiteral("SELECT BONDJUDGEAMOUNT, BONDJUD"),
+                                   [] { dtmTarvex->RefreshDetailTablesInUse(); }),
+              1);
+    const auto *model = qobject_cast<ui::DataSetModel *>(frmTvxMainMenu->dgrCurrentCasesAndCharges->model());
+    EXPECT_EQ(dtmTarvex->qryInmatesCharges->recordCount(), 1);
+    EXPECT_TRUE(
+        frmTvxMainMenu->dgrCurrentCasesAndChargesFooter->text(model->columnOf(QStringLiteral("FCICCODEV")))
+            .startsWith(QStringLiteral("Cases Bond Total = ")));
+    EXPECT_TRUE(
+        frmTvxMainMenu->dgrCurrentCasesAndChargesFooter->text(model->columnOf(QStringLiteral("FCICCODEV")))
+            .contains(QStringLiteral("250")));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}

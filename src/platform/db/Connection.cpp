@@ -3,6 +3,7 @@
 #include "Registry.h"
 #include "Schema.h"
 #include "Session.h"
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -64,7 +65,25 @@ int &sessionCounter() {
     return n;
 }
 
+Activity &activityCounts() {
+    static Activity a;
+    return a;
+}
+
+StatementObserver &statementObserver() {
+    static StatementObserver o;
+    return o;
+}
+
 } // namespace
+
+Activity activity() { return activityCounts(); }
+
+void countLinkOpened() { ++activityCounts().linksOpened; }
+
+StatementObserver setStatementObserver(StatementObserver observer) {
+    return std::exchange(statementObserver(), std::move(observer));
+}
 
 QString uniqueQtConnectionName(const char *kind) {
     // Qt's connection names are process-wide; a library loaded into the process may carry its own
@@ -179,6 +198,9 @@ QVariant Session::bindable(const QVariant &v) {
 }
 
 QSqlQuery Session::run(const QString &sql, const Params &params, bool forwardOnly) {
+    ++activityCounts().statementsRun;
+    QElapsedTimer clock;
+    if (statementObserver()) clock.start();
     const TranslatedSql &t = translated(sql);
     if (!t.databases.isEmpty()) dialect().reach(*this, t.databases);
     dialect().enter(*this);
@@ -201,6 +223,7 @@ QSqlQuery Session::run(const QString &sql, const Params &params, bool forwardOnl
         head.startsWith(QLatin1String("DROP")))
         invalidateColumns();
     if (head.startsWith(QLatin1String("ROLLBACK"))) dialect().rolledBack(*link);
+    if (statementObserver()) statementObserver()(sql, catalog, clock.nsecsElapsed());
     return q;
 }
 

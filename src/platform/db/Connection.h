@@ -108,6 +108,19 @@ private:
 // Ends every shared session of the process (program end, tests).
 void closeAllSessions();
 
+// What the data layer has done in this process: tests show by it that an operation opens no
+// further session or sends no statement again, benchmarks where the time of an operation goes.
+struct Activity {
+    qint64 linksOpened = 0;   // physical sessions opened: server sessions, SQLite connections
+    qint64 statementsRun = 0; // statements that sessions ran
+};
+Activity activity();
+// Told of every statement a session runs: its text as written, the logical database of the
+// session, and the nanoseconds it took (run and, for a query, positioned before its first row).
+using StatementObserver = std::function<void(const QString &sql, const QString &catalog, qint64 nsecs)>;
+// Answers the observer it replaces; an empty one ends the observing.
+StatementObserver setStatementObserver(StatementObserver observer);
+
 // Runs `work` in a transaction of `c`: its own, or a share of the caller's open one (the caller
 // then decides about commit and rollback).
 template <class F> void inTransaction(Connection &c, F &&work) {

@@ -29,6 +29,7 @@ void connect(Link &l, const QString &catalog) {
     l.db.setUserName(cstr::value(cs, QStringLiteral("User ID")));
     l.db.setPassword(cstr::value(cs, QStringLiteral("Password")));
     l.db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    countLinkOpened();
     if (!l.db.open()) {
         const QString msg = l.db.lastError().text();
         const QString name = l.db.connectionName();
@@ -66,6 +67,7 @@ public:
         m_db.setPassword(src.password());
         // A server that is down answers a new lock in seconds rather than the network's minutes.
         m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        countLinkOpened();
         openLockConnection(m_db, m_name);
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("SET client_min_messages TO warning"));

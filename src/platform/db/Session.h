@@ -20,6 +20,8 @@ struct ColumnInfo {
 
 // A Qt connection name no other connection of the process has ("tvx_<kind>_...").
 QString uniqueQtConnectionName(const char *kind);
+// Counts a physical session that a dialect or a lock store has opened (activity()).
+void countLinkOpened();
 
 // One physical session: a server session or one SQLite connection.
 struct Link {

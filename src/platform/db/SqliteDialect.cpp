@@ -267,6 +267,7 @@ void openFile(Link &l, const QString &file) {
     const QString timeout =
         cstr::value(l.connectionString, QStringLiteral("Busy Timeout"), QStringLiteral("10000"));
     l.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout.toInt()));
+    countLinkOpened();
     if (!l.db.open())
         throw Error(QStringLiteral("Cannot open database %1: %2").arg(file, l.db.lastError().text()));
     useRollbackJournal(l.db, QStringLiteral("main"), file);
@@ -329,6 +330,7 @@ public:
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(link.dataDir + QStringLiteral("/tempdb.db"));
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        countLinkOpened();
         openLockConnection(m_db, m_name);
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
