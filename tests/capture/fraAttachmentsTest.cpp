@@ -227,6 +227,25 @@ TEST_P(AttachmentsFrameTest, EditingNeedsAnOpenListAndKeysReachTheAddEntries) {
     boxes.verify();
 }
 
+TEST_P(AttachmentsFrameTest, TitlesSortTheList) {
+    TdtmAttachments *store = frame->dtmAttachments();
+    store->AddBytesAttachment("b.txt", QByteArray(300, 'x'), "zebra");
+    store->AddBytesAttachment("c.txt", QByteArray(5, 'x'), "apple");
+    store->AddBytesAttachment("a.txt", QByteArray(4000, 'x'), "mango");
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < frame->Model->rowCount(); ++r) out << frame->Model->data(frame->Model->index(r, 1)).toString();
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{"a.txt", "b.txt", "c.txt"})); // by file name at first
+    frame->Model->sort(2, Qt::AscendingOrder);                     // Size: by the stored length
+    EXPECT_EQ(names(), (QStringList{"c.txt", "b.txt", "a.txt"}));
+    frame->Model->sort(4, Qt::AscendingOrder); // Comments
+    EXPECT_EQ(names(), (QStringList{"c.txt", "a.txt", "b.txt"}));
+    frame->Model->sort(0, Qt::AscendingOrder); // the icon column sorts by file name
+    EXPECT_EQ(names(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AttachmentsFrameTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);
 
