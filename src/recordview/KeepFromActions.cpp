@@ -44,6 +44,20 @@ void logKeepFrom(db::DataSet *booking, const char *note, TkvxTransEventType even
                            QLatin1String(kKeepFromTableName), event);
 }
 
+// Audits the view and opens the details of the list's current row, then reads the list again.
+void viewKeepFromRow(db::DataSet *booking, db::DataSet *list, bool viewOnly, bool deleted) {
+    if (!keepFromRows(list) || list->fieldByName(QStringLiteral("BOOKNO"))->isNull()) {
+        ui::MessageBox::information(QStringLiteral("There are no records available to view."));
+        return;
+    }
+    dtmTarvex->WriteTarvexTransLog(CurrentRowText(booking, "BOOKNO"), CurrentRowText(booking, "KORVID"),
+                                   CurrentRowText(list, "KPF_BOOKNO"),
+                                   QStringLiteral("View Keep From Record"), QLatin1String(kKeepFromTableName),
+                                   etView);
+    ViewKPFromRec(CurrentRowText(list, "UNIQUEKEY").trimmed(), dtmTarvex->xsTvxUserName, viewOnly, deleted);
+    ReopenKeepPosition(list);
+}
+
 // The reason for a deletion: false when none may be used (cancelled, empty or too long).
 bool askDeleteReason(QString &reason) {
     reason.clear();
@@ -127,17 +141,8 @@ void TfrmTvxInmRecView::updateKeepFromActions() {
 }
 
 void TfrmTvxInmRecView::actViewKeepFromRecExecute() {
-    TdtmTarvex *t = dtmTarvex;
     try {
-        db::DataSet *list = t->qryKpFrom;
-        if (!keepFromRows(list) || list->fieldByName(QStringLiteral("BOOKNO"))->isNull()) {
-            ui::MessageBox::information(QStringLiteral("There are no records available to view."));
-            return;
-        }
-        logKeepFrom(booking(), "View Keep From Record", etView);
-        ViewKPFromRec(CurrentRowText(list, "UNIQUEKEY").trimmed(), t->xsTvxUserName,
-                      !IsFull(t->xsTvxAccessLevel), false);
-        ReopenKeepPosition(list);
+        viewKeepFromRow(booking(), dtmTarvex->qryKpFrom, !IsFull(dtmTarvex->xsTvxAccessLevel), false);
     } catch (const std::exception &e) {
         raiseKeepFrom(e, "actViewKeepFromRecExecute");
     }
@@ -145,18 +150,8 @@ void TfrmTvxInmRecView::actViewKeepFromRecExecute() {
 }
 
 void TfrmTvxInmRecView::actViewDeletedKeepFromExecute() {
-    TdtmTarvex *t = dtmTarvex;
     try {
-        db::DataSet *list = t->qryDeletedKeepFrom;
-        if (!keepFromRows(list) || list->fieldByName(QStringLiteral("BOOKNO"))->isNull()) {
-            ui::MessageBox::information(QStringLiteral("There are no records available to view."));
-            return;
-        }
-        t->WriteTarvexTransLog(CurrentRowText(booking(), "BOOKNO"), CurrentRowText(booking(), "KORVID"),
-                               CurrentRowText(list, "KPF_BOOKNO"), QStringLiteral("View Keep From Record"),
-                               QLatin1String(kKeepFromTableName), etView);
-        ViewKPFromRec(CurrentRowText(list, "UNIQUEKEY").trimmed(), t->xsTvxUserName, true, true);
-        ReopenKeepPosition(list);
+        viewKeepFromRow(booking(), dtmTarvex->qryDeletedKeepFrom, true, true);
     } catch (const std::exception &e) {
         raiseKeepFrom(e, "actViewDeletedKeepFromExecute");
     }

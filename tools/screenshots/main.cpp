@@ -103,10 +103,12 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -686,14 +688,30 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             TdtmTarvex *t = dtmTarvex;
             db::DataSet *b = t->xsJailTableInUse;
             const QList<QVariantList> others = t->dbJAIL->rows(
-                QStringLiteral("SELECT BOOKNO, KORVID, LNAME, FNAME, MNAME, CELLNO, FACILITY FROM TARVEX WHERE "
+                QStringLiteral("SELECT BOOKNO, KORVID, LNAME, FNAME, MNAME, CELLNO, FACILITY, INMPICTURE FROM TARVEX WHERE "
                                "BOOKNO <> :B AND KORVID IS NOT NULL ORDER BY LNAME"),
                 {{QStringLiteral("B"), t->xsTvxNO}});
             for (int i = 0; i < std::min<int>(2, int(others.size())); ++i) {
                 const QVariantList &o = others[i];
                 auto text = [&o](int c) { return o.value(c).toString().trimmed(); };
+                // The demo people have no mug shots: a drawn stand-in shows where the picture goes.
+                QByteArray picture = o.value(7).toByteArray();
+                if (picture.isEmpty()) {
+                    QImage img(240, 300, QImage::Format_RGB32);
+                    img.fill(QColor(200, 205, 215));
+                    QPainter pt(&img);
+                    pt.setRenderHint(QPainter::Antialiasing);
+                    pt.setBrush(QColor(120, 125, 140));
+                    pt.setPen(Qt::NoPen);
+                    pt.drawEllipse(QRect(75, 50, 90, 110));
+                    pt.drawRoundedRect(QRect(40, 170, 160, 140), 60, 60);
+                    pt.end();
+                    QBuffer buffer(&picture);
+                    buffer.open(QIODevice::WriteOnly);
+                    img.save(&buffer, "JPG");
+                }
                 const TKeepFromRow mine{t->xsTvxNO, t->xsTvxMNINO, text(0), text(1), text(2), text(3), text(4),
-                                        text(5), text(6), {}, {}};
+                                        text(5), text(6), picture, {}};
                 const TKeepFromRow mirror{text(0),
                                           text(1),
                                           t->xsTvxNO,
@@ -703,7 +721,7 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                                           b->fieldByName(QStringLiteral("MNAME"))->asString(),
                                           b->fieldByName(QStringLiteral("CELLNO"))->asString(),
                                           b->fieldByName(QStringLiteral("FACILITY"))->asString(),
-                                          {},
+                                          b->fieldByName(QStringLiteral("INMPICTURE"))->value().toByteArray(),
                                           {}};
                 const QString key = WriteKeepFromPair(*t->dbJAIL, mine, mirror, text(0), TdtmTarvex::Now());
                 if (i == 1)
