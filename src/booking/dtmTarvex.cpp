@@ -485,6 +485,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
 
     db::chainEvent(qryTarvex_MainGrid->afterScroll,
                    [this](db::DataSet &d) { qryTarvex_MainGridAfterScroll(d); });
+    db::chainEvent(qryVisit->afterScroll, [this](db::DataSet &) { qryVisitAfterScroll(); });
     for (db::DataSet *d :
          {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(QryTarvex_SelectOne),
           static_cast<db::DataSet *>(qryTarvex_MainGrid)})

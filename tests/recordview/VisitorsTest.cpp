@@ -559,7 +559,11 @@ TEST_P(VisitorsTest, DeleteWritesItsLogRowInTheSameTransaction) {
     const QString removed = QStringLiteral("Delete Visitor Record");
     onVisitorsTab([&](TfrmTvxInmRecView *rv, TfraTvxInmRecView *f) {
         db::DataSet *v = dtmTarvex->qryVisit;
+        ASSERT_TRUE(v->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("V1")));
         ASSERT_TRUE(v->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("V2")));
+        // Moving in the list reads the booking's visit log.
+        ASSERT_TRUE(dtmTarvex->qryVstLog->isActive());
+        EXPECT_EQ(dtmTarvex->qryVstLog->recordCount(), 1);
         rv->UpdateActions();
         ASSERT_TRUE(f->btnDeleteVisitor->isEnabled());
         {
