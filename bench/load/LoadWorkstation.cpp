@@ -62,7 +62,7 @@ QString kindOfText(const QString &text) {
 bool isRefusal(const QString &text) {
     const QString t = text.toLower();
     return t.contains(QLatin1String("another user")) || t.contains(QLatin1String("locked by")) ||
-           text == TdtmCell::CellFullText() || text == TdtmCell::BedTakenText();
+           text.startsWith(TdtmCell::CellFullText()) || text.startsWith(TdtmCell::BedTakenText());
 }
 
 // Every box an operation shows is kept; the officer's questions of the day are answered Yes, every
@@ -195,7 +195,14 @@ private:
                 w.setDateTime(QStringLiteral("dtpDateTime"), QDateTime::currentDateTime());
                 w.click(QStringLiteral("btnOK"));
             });
-            return dtmTarvex->AppendInmateFromMNI(m_person) ? 1 : 2;
+            if (!dtmTarvex->AppendInmateFromMNI(m_person)) return 2;
+            // What the officer fills in before the record view lets the new booking go.
+            db::DataSet *b = dtmTarvex->tblTarvex;
+            if (b->state() == db::DataSetState::Browse) b->edit();
+            b->fieldByName(QStringLiteral("JURISDICTION"))->setValue(QStringLiteral("HOME"));
+            b->fieldByName(QStringLiteral("INMATESTATUS"))->setValue(QStringLiteral("SE"));
+            b->post();
+            return 1;
         });
         m_jail = dtmTarvex->dbJAIL;
         m_faci = dtmTarvex->xsFacilityID.trimmed();
@@ -227,6 +234,7 @@ private:
     // Runs one operation, timed, and logs its outcome; answers whether it succeeded.
     bool op(const QString &name, const std::function<bool()> &body) {
         OfficerResponder boxes;
+        m_boxes = &boxes;
         QStringList unexpected;
         ui::ModalDriver driver([&](const QString &m) { unexpected << m; });
         // A last resort for a window nobody drives: the operation's own drivers act first.
@@ -246,6 +254,7 @@ private:
             kind = kind.isEmpty() ? (isRefusal(error) ? QStringLiteral("lock") : QStringLiteral("other"))
                                   : QStringLiteral("raw-") + kind;
         }
+        m_boxes = nullptr;
         const double ms = m_measured >= 0 ? m_measured : double(t.nsecsElapsed()) / 1e6;
         m_measured = -1;
         // What the officer was told.
@@ -340,6 +349,7 @@ private:
         bool shown = false;
         const int base = QThread::currentThread()->loopLevel();
         auto fail = [this](const QString &m) { line(QStringLiteral("NOTE\trecord view: ") + m); };
+        int closeTries = 0;
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -353,7 +363,18 @@ private:
                 top->close();
                 return;
             }
-            poll.stop();
+            if (shown) {
+                // Still open after the officer's work in it: closed again, and what it said told.
+                if (++closeTries % 100 == 0) {
+                    QStringList said;
+                    if (m_boxes)
+                        for (const ui::Box &b : m_boxes->shown)
+                            said << b.text.simplified();
+                    line(QStringLiteral("NOTE\trecord view stays open after: ") + said.join(QLatin1String(" | ")));
+                    rv->reject();
+                }
+                return;
+            }
             if (timeToShown) m_measured = double(t.nsecsElapsed()) / 1e6;
             shown = true;
             ui::ModalWindow m(rv, fail);
@@ -593,7 +614,8 @@ private:
     QString m_faci, m_person;
     QStringList m_people;
     QList<Booking> m_mine;
-    double m_measured = -1; // an operation's own figure (to the shown window, from the last answer)
+    double m_measured = -1;
+    OfficerResponder *m_boxes = nullptr; // the running operation's // an operation's own figure (to the shown window, from the last answer)
 };
 
 } // namespace
