@@ -191,7 +191,7 @@ public:
                             .arg(QLatin1String(k.table), parent.join(QLatin1Char('/')))
                             .arg(r[at].toInt())
                             .arg(r[at + 1].toInt())
-                            .arg(r[at + 5].toInt())
+                            .arg(r[at + 4].toInt())
                             .arg(r[at + 2].toInt())
                             .arg(r[at + 3].toInt()));
             }
