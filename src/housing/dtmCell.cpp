@@ -513,7 +513,11 @@ void TdtmCell::CheckOutOfCellOnConnection(db::Connection &c, const QString &book
         cellKey = now.cellKey;
         hasCellKey = now.cellKey != 0;
         cellTextNow = now.cellNo;
-        bedNow = now.bedKey != 0 ? QString::number(now.bedKey) : QString();
+        // As stored: a bed that is no number is refused below, as before.
+        bedNow = c.scalar(QStringLiteral("SELECT BED FROM TARVEX WHERE BOOKNO = :BOOKNO"),
+                          {{QStringLiteral("BOOKNO"), bookNo}})
+                     .toString()
+                     .trimmed();
     }
 
     if (keepCell) {
