@@ -7,6 +7,7 @@
 #   pg-test-cluster.sh stop DIR    stops it and removes DIR
 #
 # Run as root, the server runs as the postgres user; otherwise as the calling user.
+# TVX_PG_MAX_CONNECTIONS raises the server's connection limit (default 300) for load runs.
 set -euo pipefail
 
 marker=.tvx-pg-test-cluster
@@ -40,7 +41,7 @@ start() {
   for port in $(shuf -i 54320-54999 -n 20); do
     port_free "$port" || continue
     if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start \
-      -o "-k $dir -h 127.0.0.1 -p $port -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
+      -o "-k $dir -h 127.0.0.1 -p $port -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=${TVX_PG_MAX_CONNECTIONS:-300}" \
       >/dev/null; then
       echo "Data Source=$dir;Port=$port;User ID=postgres"
       return 0

@@ -54,6 +54,13 @@ BookingHousing readBooking(db::Connection &c, const QString &bookNo) {
     return b;
 }
 
+// Takes the booking row's write lock for the rest of the transaction, so that two workstations
+// moving or checking out the same inmate take turns and each reads the housing the other left.
+void lockBooking(db::Connection &c, const QString &bookNo) {
+    c.execute(QStringLiteral("UPDATE TARVEX SET BOOKNO = BOOKNO WHERE BOOKNO = :BOOKNO"),
+              {{QStringLiteral("BOOKNO"), bookNo}});
+}
+
 // The cell level's condition, or the dorm level's (every cell of the cell's dorm), on `column`.
 QString keepAwayPlace(const QString &column) {
     if (dtmTarvex == nullptr || dtmTarvex->KeepFromAtCellLevel())
@@ -176,6 +183,7 @@ void TdtmCell::UpdateBedOccupancy(int cellKey, int bedKey, const QString &action
 // whole move back instead of being shown and passed over.
 void TdtmCell::AssignOnConnection(db::Connection &c, const QString &bookNo, int cellKey, int bedKey,
                                   const QString &faciCode, const QString &faciDesc) {
+    lockBooking(c, bookNo);
     const BookingHousing old = readBooking(c, bookNo);
     if (!old.found) throw db::Error(QStringLiteral("Booking %1 was not found.").arg(bookNo));
     const bool cellChanged = old.cellKey != cellKey;
@@ -497,16 +505,31 @@ void TdtmCell::CheckOutOfCellOnConnection(db::Connection &c, const QString &book
                                           const QString &cellText, const QString &bed, const QString &personNo,
                                           bool keepCell) {
     const QString by = dtmCell ? dtmCell->createdByKey() : QString();
+    // The list row the officer acted on may be older than another workstation's move: the cell
+    // and bed given up are the ones the booking holds now, read under its row lock.
+    lockBooking(c, bookNo);
+    QString cellTextNow = cellText, bedNow = bed;
+    if (const BookingHousing now = readBooking(c, bookNo); now.found) {
+        cellKey = now.cellKey;
+        hasCellKey = now.cellKey != 0;
+        cellTextNow = now.cellNo;
+        // As stored: a bed that is no number is refused below, as before.
+        bedNow = c.scalar(QStringLiteral("SELECT BED FROM TARVEX WHERE BOOKNO = :BOOKNO"),
+                          {{QStringLiteral("BOOKNO"), bookNo}})
+                     .toString()
+                     .trimmed();
+    }
+
     if (keepCell) {
-        appendMove(c, bookNo, QStringLiteral("Checked Out Of Cell - ") + cellText, cellKey, true, by);
+        appendMove(c, bookNo, QStringLiteral("Checked Out Of Cell - ") + cellTextNow, cellKey, true, by);
         return;
     }
-    appendMove(c, bookNo, QStringLiteral("Remove From Cell - ") + cellText, cellKey, true, by);
+    appendMove(c, bookNo, QStringLiteral("Remove From Cell - ") + cellTextNow, cellKey, true, by);
     if (cellKey != 0) countOut(c, cellKey);
-    if (hasCellKey && !bed.isEmpty()) {
+    if (hasCellKey && !bedNow.isEmpty()) {
         bool whole = false;
-        const int bedKey = bed.toInt(&whole);
-        if (!whole) throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(bed));
+        const int bedKey = bedNow.toInt(&whole);
+        if (!whole) throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(bedNow));
         if (cellKey != 0 && bedKey != 0) setBedFree(c, cellKey, bedKey, true);
     }
     keepFromPlace(c, personNo, QString(), QString());
