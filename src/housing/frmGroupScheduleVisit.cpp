@@ -218,6 +218,13 @@ TfrmGroupScheduleVisit::TfrmGroupScheduleVisit(QWidget *owner) : TVtxThemeForm(o
                                   col("Relationship", "Relationship", 20), col("Expired", "Ban Expiration Date", 18)},
                                  visitorColors, false);
     grdVisitors->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The flags read as words; their colours say the rest.
+    if (auto *model = qobject_cast<ui::DataSetModel *>(grdVisitors->model()))
+        model->setTextHook([](int row, const db::Field &f, const QVariant &v) {
+            for (const char *flag : {"IsVictim", "Warrant", "PermanentBan"})
+                if (ui::sameField(f.name(), flag)) return ui::gridFlag(v) ? QStringLiteral("Yes") : QString();
+            return f.dataSet()->displayTextAt(row, f.index());
+        });
     layout->addWidget(grdVisitors, 2);
 
     auto *buttons = new QHBoxLayout;

@@ -74,6 +74,11 @@ TfrmScheduledVisits::TfrmScheduledVisits(const QString &visitorKey, bool readOnl
                                                   QStringLiteral("Scheduled Date/Time"), 30 * ch},
                                                  {QStringLiteral("VisitComplete"), QStringLiteral("Visit Completed"),
                                                   10 * ch}});
+    fraScheduledVisits->Model()->setTextHook([](int row, const db::Field &f, const QVariant &v) {
+        if (f.name().compare(QLatin1String("VisitComplete"), Qt::CaseInsensitive) == 0)
+            return v.toInt() ? QStringLiteral("Yes") : QStringLiteral("No");
+        return f.dataSet()->displayTextAt(row, f.index());
+    });
     layout->addWidget(fraScheduledVisits, 1);
     auto *buttons = new QHBoxLayout;
     auto button = [this, buttons](const char *name, const char *caption) {

@@ -379,7 +379,7 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
               (QStringList{"Inmate Rosters", "First Appearance", "Inmates' Keep From List", "On Hold",
                            "Inmates with Case Adjustments",
                            "Absence Reports", "Weekenders", "Checked Out Report", "Cell History",
-                           "Reserved Cell Listing", "Visitation Waiting List (greyed)",
+                           "Reserved Cell Listing", "Visitation Waiting List",
                            "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
     const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
     ASSERT_NE(list, nullptr);

@@ -261,14 +261,14 @@ void shootVisitation(db::DataSet *list) {
                        {QStringLiteral("F"), faci},
                        {QStringLiteral("D"), QLatin1String(dorm)},
                        {QStringLiteral("U"), QStringLiteral("SHOTLOG") + QLatin1String(dorm)}});
-    shootModal(QStringLiteral("87-GroupScheduleVisit"), [] { ViewGroupScheduleVisit(); }, [](QWidget *w) {
+    shootModal(QStringLiteral("93-GroupScheduleVisit"), [] { ViewGroupScheduleVisit(); }, [](QWidget *w) {
         auto *g = static_cast<TfrmGroupScheduleVisit *>(w);
         g->grdVisitors->selectRow(0);
     });
-    shootModal(QStringLiteral("88-ScheduledVisits"), [keys] { ShowScheduledVisits(keys.value(0), false); });
+    shootModal(QStringLiteral("94-ScheduledVisits"), [keys] { ShowScheduledVisits(keys.value(0), false); });
     const report::PreviewHandler before =
         report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
-            const QString name = g_out + QStringLiteral("/89-VisitWaitingListReport");
+            const QString name = g_out + QStringLiteral("/95-VisitWaitingListReport");
             if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
             QProcess::execute(QStringLiteral("pdftoppm"),
                               {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
