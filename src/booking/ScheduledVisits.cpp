@@ -1,4 +1,5 @@
 #include "ScheduledVisits.h"
+#include "VisitorLink.h"
 #include "dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/KvxSQLDatabase.h"
@@ -146,9 +147,5 @@ void InsertScheduledVisits(const QStringList &visitorKeys, const QDateTime &at, 
 
 bool ScheduledVisitorBanned(db::Connection &jail, const QString &personNo, const QDate &today) {
     if (personNo.trimmed().isEmpty()) return false;
-    const QVariant hit = jail.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM TVXVISIT (READUNCOMMITTED) WHERE VKORVID = :VKORVID AND STATUS = 2 "
-                       "AND (PERMANENTBAN = 1 OR EXPIRED >= :Tomorrow)"),
-        {{QStringLiteral("VKORVID"), personNo}, {QStringLiteral("Tomorrow"), QDateTime(today.addDays(1), QTime(0, 0))}});
-    return hit.toInt() > 0;
+    return ReadVisitorBans(jail, personNo, today).Banned;
 }
