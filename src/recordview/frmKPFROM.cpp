@@ -176,7 +176,11 @@ TfrmKPFROM::TfrmKPFROM(QWidget *owner) : TVtxThemeForm(owner) {
     connect(memComments, &QPlainTextEdit::textChanged, this, &TfrmKPFROM::updateControls);
 }
 
-TfrmKPFROM::~TfrmKPFROM() = default;
+// The datasets are children, destroyed after this window's members: as they close they refresh
+// the comments box, whose change handler must not reach the members any more.
+TfrmKPFROM::~TfrmKPFROM() {
+    disconnect(memComments, nullptr, this, nullptr);
+}
 
 db::DataSet *TfrmKPFROM::Record() const {
     return FDeleted ? static_cast<db::DataSet *>(qryKeepFromHistory)
