@@ -77,11 +77,12 @@ void RegisterReportLaunches() {
                           &PrintPropertyTag,
                           // The release sheet prints the rows the record view read, on its device.
                           [](db::DataSet &header, db::DataSet &cases, db::DataSet &charges,
-                             db::DataSet &dispositions, bool toScreen) {
+                             db::DataSet &dispositions, bool toScreen, const QString &currentBookNo) {
                               moduleLaunch(dtmTvxInmateDetailsReleaseReport,
                                            [&](TdtmTvxInmateDetailsReleaseReport &m, int) {
                                                m.Bind(&header, &cases, &charges, &dispositions);
                                                m.PreviewOnScreen = toScreen;
+                                               m.CurrentBookNo = currentBookNo;
                                                m.PrintReleaseSheet();
                                            })(
                                   {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QString()});

@@ -10,6 +10,7 @@
 #include "booking/utKvxLinkDll.h"
 #include "capture/dtmSignatures.h"
 #include "capture/fraAttachments.h"
+#include "capture/frmSignatureReporting.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "details/dtmCharges.h"
 #include "details/dtmJailArrest.h"
@@ -58,6 +59,7 @@
 #include "recordview/HousingActions.h"
 #include "recordview/frmKPFROM.h"
 #include "recordview/frmTvxInmRecView.h"
+#include "reports/SignedPrint.h"
 #include <QApplication>
 #include <QStyleFactory>
 #include <QWidget>
@@ -109,6 +111,13 @@ void configureSignatures() {
     dtmSignatures->SetAttachmentTableName(QStringLiteral("TvxAttachments"));
     dtmSignatures->SetSignatureTableName(QStringLiteral("AttachmentSignatures"));
     dtmSignatures->SetExcludeSignatureTypes(dtmTarvex->ShowWitnessSignatures() ? QString() : QStringLiteral("4"));
+    // The report modules' printouts of a booking reach the signing window through this.
+    SetSignatureReportRunner([](const QString &key, const QString &bookNo, report::Report &report) {
+        if (!dtmSignatures || !dtmSignatures->ReportsUsed(key)) return false;
+        dtmSignatures->SetAttachedToFKey(bookNo);
+        CreateRBSignatureReport(QStringLiteral("Jail Signature Reports"), key, report);
+        return true;
+    });
 }
 
 } // namespace

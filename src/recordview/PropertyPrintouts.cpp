@@ -4,6 +4,8 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/forms/IAttachmentsFrame.h"
+#include "fraTvxInmRecView.h"
 #include "frmTvxInmRecView.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -82,9 +84,15 @@ void TfrmTvxInmRecView::Property1Click() {
     TdtmTarvex *t = dtmTarvex;
     try {
         PropertyPrintouts().PropertyReport(t->xbIsRelease, true, QString(), t->xsTvxNO, t->xsFacilityID);
+        RefreshAttachments();
     } catch (const std::exception &e) {
         warn(e, "Property1Click");
     }
+}
+
+void TfrmTvxInmRecView::RefreshAttachments() {
+    // Without the frame (no capture in the program) nothing is signed either.
+    if (IAttachmentsFrame *a = fraTvxInmRecView1->fraAttachments) a->actRefreshExecute();
 }
 
 void TfrmTvxInmRecView::PropertyTag1Click() {

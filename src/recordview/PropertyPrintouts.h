@@ -18,10 +18,11 @@ struct TPropertyPrintouts {
     // The property tag of the booking row's current record.
     std::function<void(db::DataSet &booking)> PropertyTag;
     // The release sheet over the booking header, its cases, their charges and their dispositions,
-    // read by the record view (open datasets); to the printer, or previewed when `toScreen`. The
-    // module lives for the one print; failures propagate.
+    // read by the record view (open datasets); to the signing window when the booking is a current
+    // one (`currentBookNo` set) whose sheet is signed, else to the printer, or previewed when
+    // `toScreen`. The module lives for the one print; failures propagate.
     std::function<void(db::DataSet &header, db::DataSet &cases, db::DataSet &charges,
-                       db::DataSet &dispositions, bool toScreen)>
+                       db::DataSet &dispositions, bool toScreen, const QString &currentBookNo)>
         ReleaseSheet;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 void TfrmTvxInmRecView::ReleaseSheet1Click() {
     TdtmTarvex *t = dtmTarvex;
@@ -34,8 +35,8 @@ void TfrmTvxInmRecView::ReleaseSheet1Click() {
         db::DataSet *inUse = t->xsJailDataSourceInUse ? t->xsJailDataSourceInUse->dataSet() : nullptr;
         const QString bookNo = CurrentRowText(inUse, "BOOKNO");
 
-        // Signature capture is not part of the program, so the sheet is never signed: it goes to
-        // the printer, or to the preview when the officer asks for it during a release.
+        // Unless it is signed, the sheet goes to the printer, or to the preview when the officer asks
+        // for it during a release.
         bool toScreen = false;
         if (xbCallOnInmateRelease) {
             ui::setScreenCursor(Qt::ArrowCursor);
@@ -73,8 +74,19 @@ void TfrmTvxInmRecView::ReleaseSheet1Click() {
         t->WriteTarvexTransLog(bookNo, CurrentRowText(inUse, "KORVID"), QString(),
                                QStringLiteral("Inmate Reports, Release Sheet"), QStringLiteral("TARVEX"),
                                etPrint);
+        // The signing window takes events while it shows these rows: no idle update may reuse
+        // the scratch datasets before it closes.
+        struct PauseIdle {
+            QTimer *timer;
+            bool wasActive;
+            ~PauseIdle() {
+                if (wasActive) timer->start();
+            }
+        } pause{m_idle, m_idle && m_idle->isActive()};
+        if (pause.wasActive) m_idle->stop();
         PropertyPrintouts().ReleaseSheet(*t->qryGeneric, *t->qryGeneric2, *t->qryGeneric3, *t->qryGeneric4,
-                                         toScreen);
+                                         toScreen, history ? QString() : bookNo);
+        RefreshAttachments();
     } catch (const std::exception &e) {
         throw db::Error(QString::fromUtf8(e.what()) +
                         QStringLiteral(" / procedure: TfrmTvxInmRecView.ReleaseSheet1Click"));

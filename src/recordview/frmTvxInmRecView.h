@@ -126,10 +126,13 @@ public:
     // --- property printouts (PropertyPrintouts.cpp) -------------------------------------------
     void Property1Click();
     void PropertyTag1Click();
+    // Re-reads the Attachments tab's list: a printout may have stored a signed copy.
+    void RefreshAttachments();
     // --- release sheet (ReleaseSheet.cpp) -------------------------------------------------------
     // Prints the booking's release sheet with its cases, charges and dispositions to the printer.
     // During a release (xbCallOnInmateRelease, set by the release) it reads TARVEX whatever the
-    // window shows and first asks whether to preview instead. Writes one print row. A failure is
+    // window shows and first asks whether to preview instead; a current booking's sheet goes to
+    // the signing window instead when it is signed. Writes one print row. A failure is
     // raised again with " / procedure: TfrmTvxInmRecView.ReleaseSheet1Click" appended, so that a
     // release can roll back.
     void ReleaseSheet1Click();

@@ -1,4 +1,5 @@
 #include "dmTvxInmateDetailsPropertyReport.h"
+#include "SignedPrint.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/dtmJAILCFG.h"
@@ -133,8 +134,7 @@ void TdtmTvxInmateDetailsPropertyReport::GenerateTvxInmateDetailsPropertyReport(
             dtmJAILCFG ? dtmJAILCFG->GetCustomReportText(QLatin1String(kPropertyReleasedTextKey)) : QString();
         FHasReleasedProperty = false;
         buildLayout(openText, releasedText);
-        // Signature capture is not part of the program yet: the report is previewed.
-        Preview(*rptProperty);
+        if (!PrintForSignatures(QStringLiteral("6"), bookNo, !bReleasedInmate, *rptProperty)) Preview(*rptProperty);
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
         ui::MessageBox::warning(

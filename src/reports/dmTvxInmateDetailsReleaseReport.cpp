@@ -1,4 +1,5 @@
 #include "dmTvxInmateDetailsReleaseReport.h"
+#include "SignedPrint.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Money.h"
 #include "platform/report/Report.h"
@@ -85,6 +86,7 @@ void TdtmTvxInmateDetailsReleaseReport::PrintReleaseSheet() {
     buildLayout();
     // The rows are the record view's scratch datasets, which its idle updates reuse once the
     // preview takes events: the whole sheet is laid out before it opens.
+    if (PrintForSignatures(QStringLiteral("10"), CurrentBookNo, !CurrentBookNo.isEmpty(), *rptRelease)) return;
     if (PreviewOnScreen)
         Preview(*rptRelease, false, true);
     else

@@ -24,6 +24,8 @@ public:
     std::unique_ptr<report::Report> rptRelease;
     // Where the sheet goes: the printer (the print dialog), or the preview window.
     bool PreviewOnScreen = false;
+    // The booking's number when it is a current one: its sheet may then be signed (report "10").
+    QString CurrentBookNo;
 
     // Binds the pipelines to open datasets: the booking header, its cases by case number, their
     // charges and their dispositions (both read for the booking, linked here by case).

@@ -1,6 +1,8 @@
 // The property report of a booking (one record or all, current or released) and the property
 // tag, read from the report engine's text device; both reached from the record view's menus.
 #include "RecordViewFixture.h"
+#include "SignedPrintouts.h"
+#include "foundation/forms/IAttachmentsFrame.h"
 #include "foundation/data/TransLog.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
@@ -183,6 +185,52 @@ TEST_P(PropertyReportTest, TheRecordFramePrintsItsRecordOnly) {
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(texts("txtPropertyNo"), QStringList{"PROP0001"});
     EXPECT_EQ(auditRows(QStringLiteral("Print Property"), etPrint), 1);
+}
+
+// With signature capture on, the record view's Property printout of a current booking opens the
+// signing window for report "6"; once both boxes are signed and saved the booking has one
+// attachment with a row per box, and the Attachments tab lists it at once. With the setting off
+// the report is previewed and nothing is stored; so is a released booking's with it on.
+TEST_P(PropertyReportTest, SignedFromTheRecordViewWhenCaptureIsOn) {
+    SignedPrintouts signing(*cfg, QStringLiteral("6"), {{QStringLiteral("Inmate"), 1}, {QStringLiteral("Officer"), 2}});
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        rv->NavigateTabs(tabAttachments);
+        IAttachmentsFrame *frame = rv->fraTvxInmRecView1->fraAttachments;
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->RecordCount(), 0);
+
+        // Off: the plain preview, nothing stored.
+        SignedPrintouts::SetCapture(*cfg, false);
+        w.find<QAction>("Property1")->trigger();
+        EXPECT_EQ(docs.size(), 1u);
+        EXPECT_TRUE(SignedPrintouts::Stored(*jail, "B1").isEmpty());
+
+        // On: the signing window instead of the preview.
+        SignedPrintouts::SetCapture(*cfg, true);
+        ui::ModalDriver driver;
+        ui::ScriptedResponder boxes;
+        driver.then("frmSignatureReporting",
+                    [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 2); });
+        w.find<QAction>("Property1")->trigger();
+        driver.verify();
+        boxes.verify();
+        EXPECT_EQ(docs.size(), 1u) << "the signing window shows the report, not the preview";
+        EXPECT_EQ(frame->RecordCount(), 1) << "the Attachments tab lists the signed copy at once";
+        w.click("btnCloseCancel");
+    });
+    const auto stored = SignedPrintouts::Stored(*jail, "B1");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].second, (QList<int>{1, 2}));
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TvxAttachments")).toInt(), 1);
+
+    // A released booking is never signed: previewed even with capture on.
+    print(true, true, "", "H1");
+    EXPECT_EQ(docs.size(), 2u);
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TvxAttachments")).toInt(), 1);
+    EXPECT_EQ(printRows("B1"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PropertyReportTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -3,6 +3,7 @@
 // it reads (the history table for a released booking, TARVEX during a release), where it goes
 // (printer or preview), its print row and its failure.
 #include "RecordViewFixture.h"
+#include "SignedPrintouts.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
 #include "platform/report/Devices.h"
@@ -292,6 +293,46 @@ TEST_P(ReleaseSheetTest, AFailureIsRaisedWithTheHandlerName) {
         w.click("btnCloseCancel");
     });
     EXPECT_TRUE(printed.empty());
+}
+
+// With signature capture on and the sheet's report "10" configured, a current booking's sheet goes
+// to the signing window instead of the printer and is stored signed on the booking; a released
+// booking's sheet is printed as before.
+TEST_P(ReleaseSheetTest, ACurrentBookingsSheetIsSignedWhenCaptureIsOn) {
+    auto cfg = site->open(QStringLiteral("CFG"));
+    SignedPrintouts signing(*cfg, QStringLiteral("10"), {{QStringLiteral("Inmate"), 1}});
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        ui::ModalDriver driver;
+        ui::ScriptedResponder boxes;
+        driver.then("frmSignatureReporting",
+                    [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 1); });
+        w.find<QAction>("ReleaseSheet1")->trigger();
+        driver.verify();
+        boxes.verify();
+        scratchClosed();
+        w.click("btnCloseCancel");
+    });
+    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(previewed.empty());
+    const auto stored = SignedPrintouts::Stored(*jail, "B1");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].second, QList<int>{1});
+    EXPECT_EQ(printRows("B1", "MB1"), 1);
+
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Information,
+                 QStringLiteral("Only users with appropriate security rights can make post release changes."));
+    ASSERT_NO_FATAL_FAILURE(select(4, "H1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        w.find<QAction>("ReleaseSheet1")->trigger();
+        w.click("btnCloseCancel");
+    });
+    boxes.verify();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(texts(printed[0], "txtBookNo"), QStringList{"H1"});
+    EXPECT_TRUE(SignedPrintouts::Stored(*jail, "H1").isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReleaseSheetTest, ::testing::ValuesIn(tvxtest::backends()),
