@@ -100,33 +100,17 @@ void prepareDataSets() {
 TfrmGroupScheduleVisitDateTime::TfrmGroupScheduleVisitDateTime(QWidget *owner) : TVtxThemeForm(owner) {
     setObjectName(QStringLiteral("frmGroupScheduleVisitDateTime"));
     setWindowTitle(QStringLiteral("Scheduled Visit Date And Time"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Select Visit Date:"), this));
-    dtpVisitDate = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Date, this);
-    dtpVisitDate->setObjectName(QStringLiteral("dtpVisitDate"));
-    dtpVisitDate->setCalendarPopup(true);
-    layout->addWidget(dtpVisitDate);
-    layout->addWidget(new QLabel(QStringLiteral("Select Visit Time:"), this));
-    dtpVisitTime = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Time, this);
-    dtpVisitTime->setObjectName(QStringLiteral("dtpVisitTime"));
-    layout->addWidget(dtpVisitTime);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSave = new QPushButton(QStringLiteral("&Save"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnSave->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const ui::DateTimePrompt prompt =
+        ui::buildDateTimePrompt(this, QStringLiteral("Select Visit Date:"), QStringLiteral("Select Visit Time:"));
+    dtpVisitDate = prompt.date;
+    dtpVisitTime = prompt.time;
+    btnSave = prompt.save;
+    btnCancel = prompt.cancel;
     setFixedSize(300, 170);
     // Today at the next full hour.
     const QDateTime now = TdtmTarvex::Now();
     dtpVisitDate->setValue(QDateTime(now.date(), QTime(0, 0)));
     dtpVisitTime->setValue(ProposedVisitTime(now));
-    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QDateTime TfrmGroupScheduleVisitDateTime::Chosen() const {

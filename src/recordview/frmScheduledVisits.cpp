@@ -151,32 +151,16 @@ void TfrmScheduledVisits::DeleteVisitationClick() {
 TfrmScheduledVisitsEdit::TfrmScheduledVisitsEdit(QWidget *owner) : TVtxThemeForm(owner) {
     setObjectName(QStringLiteral("frmScheduledVisitsEdit"));
     setWindowTitle(QStringLiteral("Scheduled Visit"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Select Visit Date:"), this));
-    dtpVisitDate = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Date, this);
-    dtpVisitDate->setObjectName(QStringLiteral("dtpVisitDate"));
-    dtpVisitDate->setCalendarPopup(true);
-    layout->addWidget(dtpVisitDate);
-    layout->addWidget(new QLabel(QStringLiteral("Select Visit Time:"), this));
-    dtpVisitTime = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Time, this);
-    dtpVisitTime->setObjectName(QStringLiteral("dtpVisitTime"));
-    layout->addWidget(dtpVisitTime);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSave = new QPushButton(QStringLiteral("&Save"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnSave->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const ui::DateTimePrompt prompt =
+        ui::buildDateTimePrompt(this, QStringLiteral("Select Visit Date:"), QStringLiteral("Select Visit Time:"));
+    dtpVisitDate = prompt.date;
+    dtpVisitTime = prompt.time;
+    btnSave = prompt.save;
+    btnCancel = prompt.cancel;
     setFixedSize(300, 170);
     const QDateTime at = visits()->fieldByName(QStringLiteral("ScheduledDateTime"))->asDateTime();
     dtpVisitDate->setValue(at);
     dtpVisitTime->setValue(at);
-    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     dtpVisitDate->setFocus();
 }
 

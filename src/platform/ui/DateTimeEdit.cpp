@@ -1,6 +1,11 @@
 #include "DateTimeEdit.h"
 #include "platform/db/Formats.h"
 #include <QCalendarWidget>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -219,6 +224,33 @@ void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
 void DateTimeEdit::wheelEvent(QWheelEvent *e) {
     if (isNull()) leaveNull();
     QDateTimeEdit::wheelEvent(e);
+}
+
+DateTimePrompt buildDateTimePrompt(QDialog *dialog, const QString &dateCaption, const QString &timeCaption) {
+    DateTimePrompt p;
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(new QLabel(dateCaption, dialog));
+    p.date = new DateTimeEdit(DateTimeEdit::Kind::Date, dialog);
+    p.date->setObjectName(QStringLiteral("dtpVisitDate"));
+    p.date->setCalendarPopup(true);
+    layout->addWidget(p.date);
+    layout->addWidget(new QLabel(timeCaption, dialog));
+    p.time = new DateTimeEdit(DateTimeEdit::Kind::Time, dialog);
+    p.time->setObjectName(QStringLiteral("dtpVisitTime"));
+    layout->addWidget(p.time);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    p.save = new QPushButton(QStringLiteral("&Save"), dialog);
+    p.save->setObjectName(QStringLiteral("btnSave"));
+    p.save->setDefault(true);
+    p.cancel = new QPushButton(QStringLiteral("&Cancel"), dialog);
+    p.cancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(p.save);
+    buttons->addWidget(p.cancel);
+    layout->addLayout(buttons);
+    QObject::connect(p.save, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(p.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return p;
 }
 
 } // namespace ui

@@ -4,6 +4,9 @@
 // short time, "mm/dd/yyyy", "hh:nn" ...) or left to the process-wide short formats.
 #include <QDateTimeEdit>
 
+class QDialog;
+class QPushButton;
+
 namespace ui {
 
 // A site format ("ddddd t", "mm/dd/yyyy hh:nn") as a Qt display format.
@@ -48,5 +51,13 @@ private:
     bool m_allowNull = true;
     bool m_programmatic = false;
 };
+
+// A small date-and-time prompt's body on `dialog`: the captioned date (with its calendar) and
+// time fields over Save (the default) and Cancel, which accept and reject the dialog.
+struct DateTimePrompt {
+    DateTimeEdit *date = nullptr, *time = nullptr;
+    QPushButton *save = nullptr, *cancel = nullptr;
+};
+DateTimePrompt buildDateTimePrompt(QDialog *dialog, const QString &dateCaption, const QString &timeCaption);
 
 } // namespace ui
