@@ -9,7 +9,7 @@ TVX_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-serialport-dev
-  libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
+  libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev
   libsodium-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libhunspell-dev hunspell-en-us

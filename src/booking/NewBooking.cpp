@@ -349,6 +349,12 @@ bool TdtmTarvex::AppendInmateFromMNI(const QString &sInmateMNINO) {
         person->fieldByName(QStringLiteral("TARVEX"))->setValue(true);
         person->fieldByName(QStringLiteral("JAILHIST"))->setValue(false);
         person->post();
+        // The officer's check ran before: another workstation may have booked the person since.
+        // The index row is locked now, so such a booking, committed meanwhile, is seen here.
+        if (dbJAIL->scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX WHERE KORVID = :KORVID AND BOOKNO <> :BOOKNO"),
+                           {{QStringLiteral("KORVID"), sInmateMNINO}, {QStringLiteral("BOOKNO"), xsTvxNO}})
+                .toInt() > 0)
+            throw db::Error(QStringLiteral("This person is already in jail."));
         if (tblTarvex->isEditing()) tblTarvex->post();
         unit.commit();
         closeIndexQueries();

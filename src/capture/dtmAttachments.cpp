@@ -329,9 +329,10 @@ void TdtmAttachments::writeChunks(const QString &key, const std::function<qint64
             const qint64 n = read(buffer.data(), kAttachmentChunkSize);
             if (n <= 0) break;
             report(progress, this, written, total);
-            m_connection->execute(insert, {{QStringLiteral("KEY"), key},
-                                           {QStringLiteral("NO"), no++},
-                                           {QStringLiteral("CHUNK"), QByteArray(buffer.constData(), int(n))}});
+            db::executeWithBlobs(*m_connection, insert,
+                                 {{QStringLiteral("KEY"), key},
+                                  {QStringLiteral("NO"), no++},
+                                  {QStringLiteral("CHUNK"), QByteArray::fromRawData(buffer.constData(), int(n))}});
             written += n;
         }
         // SQLite's group_concat answers text: the value is made a blob again. Its input is read

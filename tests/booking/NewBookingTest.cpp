@@ -410,6 +410,25 @@ TEST_P(NewBookingTest, AFailureHalfwayLeavesNothingOfTheBooking) {
     EXPECT_TRUE(inJailFlag("MNI000000000006"));
 }
 
+// The officer's check passed, then another workstation booked the same person: refused whole.
+TEST_P(NewBookingTest, APersonBookedMeanwhileElsewhereIsRefused) {
+    setting("Booking", "AllowUserEntryOfBookTime", "FALSE");
+    insertFullPerson(*mniDb, "MNI000000000007", QDate(1990, 1, 1));
+    createModules();
+    bool appended = true;
+    QString bookNo;
+    ASSERT_TRUE(addBooking([&] {
+        bookNo = module->xsTvxNO;
+        jail->execute("INSERT INTO TARVEX (BOOKNO, KORVID, UNIQUEKEY) VALUES ('ELSEWHERE', 'MNI000000000007', 'K9')");
+        boxes.expectContaining("This person is already in jail.");
+        appended = module->AppendInmateFromMNI("MNI000000000007");
+    }));
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE BOOKNO = :B", bookNo), 0);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CheckInOut WHERE BookNo = :B", bookNo), 0);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE BOOKNO = :B", "ELSEWHERE"), 1);
+}
+
 TEST_P(NewBookingTest, NoNumberNoRow) {
     createModules();
     cfg->execute("DELETE FROM CFGAGNCY");

@@ -95,10 +95,7 @@ TEST_P(LoadRunTest, FiveWorkstationsKeepTheSiteWhole) {
     EXPECT_TRUE(after.ok()) << after.text().toStdString();
 }
 
-// Held back until what the day finds is mended (run with --gtest_also_run_disabled_tests): on
-// SQLite, waits past the busy timeout reach officers as "database is locked"; on PostgreSQL, a
-// release and a new booking of the same person can leave the name index's flags disagreeing.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Backends, LoadRunTest, ::testing::ValuesIn(tvxtest::backends()),
+INSTANTIATE_TEST_SUITE_P(Backends, LoadRunTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);
 
 namespace {

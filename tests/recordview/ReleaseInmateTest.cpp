@@ -441,6 +441,23 @@ TEST(ReleaseInmateChild, DISABLED_TriesToEditTheBooking) {
     std::cout << "AFTER-" << tryEdit("TVX_REL_MNI", "SELECT * FROM MNI WHERE KORVID = 'MB1'") << std::endl;
 }
 
+// Another workstation booked the same person meanwhile: that booking keeps the person in jail.
+TEST_P(ReleaseInmateTest, AnotherCurrentBookingOfThePersonKeepsTheIndexInJail) {
+    quiet();
+    sql(QStringLiteral("INSERT INTO TARVEX (BOOKNO, KORVID, UNIQUEKEY) VALUES ('B9', 'MB1', 'KB9')"));
+    onReleaseTab([&](TfrmTvxInmRecView *rv) {
+        ready();
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        passWarnings(driver, boxes);
+        rv->acReleaseInmate->trigger();
+        driver.verify();
+        boxes.verify();
+    });
+    EXPECT_TRUE(rowOf("TARVEX", "B1").isEmpty());
+    EXPECT_EQ(mni->scalar(QStringLiteral("SELECT TARVEX * 10 + JAILHIST FROM MNI WHERE KORVID = 'MB1'")).toInt(), 10);
+}
+
 TEST_P(ReleaseInmateTest, AnotherWorkstationCannotEditTheBookingDuringTheRelease) {
     setting("Booking", "PrintReleaseSheet", "2");
     tvxtest::ChildWorkstation other(

@@ -19,9 +19,12 @@ QByteArray readBlobRange(Connection &c, const QString &table, const QString &col
     if (!isPlainName(table) || !isPlainName(column) || !isPlainName(keyColumn))
         throw Error(QStringLiteral("Not a plain name: %1.%2").arg(table, column));
     if (c.backend() == Backend::PostgreSQL) {
-        return c.scalar(QStringLiteral("SELECT substr(%1, :OFS, :CNT) FROM %2 WHERE %3 = :KEY").arg(column, table, keyColumn),
-                        {{QStringLiteral("OFS"), offset + 1}, {QStringLiteral("CNT"), count}, {QStringLiteral("KEY"), key}})
-            .toByteArray();
+        // Read in binary: as text the range would come as hex, twice its size.
+        if (!c.isOpen()) c.open();
+        const QList<QByteArray> rows = c.session()->runBinary(
+            QStringLiteral("SELECT substr(%1, :OFS, :CNT) FROM %2 WHERE %3 = :KEY").arg(column, table, keyColumn),
+            {{QStringLiteral("OFS"), offset + 1}, {QStringLiteral("CNT"), count}, {QStringLiteral("KEY"), key}});
+        return rows.isEmpty() ? QByteArray() : rows.first();
     }
     Session *s = c.session();
     const auto r = c.rows(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = :KEY").arg(table, keyColumn),
@@ -53,6 +56,15 @@ QByteArray readBlobRange(Connection &c, const QString &table, const QString &col
     if (rc != SQLITE_OK)
         throw Error(QStringLiteral("The value of %1.%2 cannot be read: %3").arg(table, column, QString::fromUtf8(sqlite3_errstr(rc))));
     return out;
+}
+
+void executeWithBlobs(Connection &c, const QString &sql, const Params &params) {
+    if (c.backend() != Backend::PostgreSQL) {
+        c.execute(sql, params);
+        return;
+    }
+    if (!c.isOpen()) c.open();
+    c.session()->runBinary(sql, params);
 }
 
 } // namespace db

@@ -7,6 +7,11 @@
 namespace db {
 
 class Connection;
+class Params;
+
+// Runs a statement that stores large byte-array values. On PostgreSQL they travel in binary: the
+// driver's own path sends them as hex text, twice their size, encoded and decoded on each side.
+void executeWithBlobs(Connection &c, const QString &sql, const Params &params);
 
 // `count` bytes from the 0-based `offset` of column `column` of the row of `table` whose
 // `keyColumn` equals `key`, on the connection's current session (inside a unit of work too).

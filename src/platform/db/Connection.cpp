@@ -3,7 +3,9 @@
 #include "Registry.h"
 #include "Schema.h"
 #include "Session.h"
+#include <libpq-fe.h>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -227,6 +229,81 @@ QSqlQuery Session::run(const QString &sql, const Params &params, bool forwardOnl
     return q;
 }
 
+namespace {
+// libpq numbers its parameters: the translator's positional marks become $1, $2, ...
+QByteArray numberedParameters(const QString &text) {
+    QString out;
+    out.reserve(text.size() + 16);
+    int n = 0;
+    bool quoted = false;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\'')) quoted = !quoted;
+        if (ch == QLatin1Char('?') && !quoted)
+            out += QLatin1Char('$') + QString::number(++n);
+        else
+            out += ch;
+    }
+    return out.toUtf8();
+}
+} // namespace
+
+QList<QByteArray> Session::runBinary(const QString &sql, const Params &params) {
+    if (backend() != Backend::PostgreSQL) throw Error(QStringLiteral("Binary statements are for PostgreSQL only"));
+    ++activityCounts().statementsRun;
+    QElapsedTimer clock;
+    if (statementObserver()) clock.start();
+    const TranslatedSql &t = translated(sql);
+    if (!t.databases.isEmpty()) dialect().reach(*this, t.databases);
+    dialect().enter(*this);
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver names the handle by libpq's struct.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        throw Error(QStringLiteral("The server session is not available\nSQL: ") + sql.trimmed());
+    PGconn *conn = *static_cast<PGconn *const *>(h.data());
+    // A result the driver has not finished reading would make the server refuse the statement.
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        throw Error(QStringLiteral("The server session is busy with another statement\nSQL: ") + sql.trimmed());
+
+    const int n = int(t.paramNames.size());
+    QList<QByteArray> values(n);
+    std::vector<const char *> pointers(size_t(n), nullptr);
+    std::vector<int> lengths(size_t(n), 0), formats(size_t(n), 0);
+    std::vector<Oid> types(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const Param *p = params.find(t.paramNames[i]);
+        const QVariant v = p ? p->value : QVariant();
+        if (v.isNull()) continue;
+        if (v.typeId() == QMetaType::QByteArray) {
+            values[i] = v.toByteArray();
+            formats[size_t(i)] = 1;
+            types[size_t(i)] = 17; // bytea
+        } else {
+            values[i] = v.toString().toUtf8();
+        }
+        pointers[size_t(i)] = values[i].constData();
+        lengths[size_t(i)] = int(values[i].size());
+    }
+    const QByteArray text = numberedParameters(t.text);
+    PGresult *r = PQexecParams(conn, text.constData(), n, types.data(), pointers.data(), lengths.data(),
+                               formats.data(), 1);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        throw Error(why + QStringLiteral("\nSQL: ") + sql.trimmed());
+    }
+    QList<QByteArray> out;
+    if (status == PGRES_TUPLES_OK && PQnfields(r) > 0) {
+        const int rows = PQntuples(r);
+        out.reserve(rows);
+        for (int i = 0; i < rows; ++i)
+            out.append(PQgetisnull(r, i, 0) ? QByteArray() : QByteArray(PQgetvalue(r, i, 0), PQgetlength(r, i, 0)));
+    }
+    PQclear(r);
+    if (statementObserver()) statementObserver()(sql, catalog, clock.nsecsElapsed());
+    return out;
+}
+
 QStringList Session::declTypes(const QString &translatedSql) {
     auto it = m_declTypes.find(translatedSql);
     if (it != m_declTypes.end()) return *it;
@@ -368,8 +445,7 @@ void Connection::startTransaction() {
         return;
     }
     if (l.txDepth > 0) throw Error(QStringLiteral("A transaction is already active."));
-    QSqlQuery q(l.db);
-    if (!q.exec(l.dialect->beginTransaction())) throw Error(q.lastError().text());
+    l.dialect->begin(l);
     l.txDepth = 1;
 }
 
@@ -391,7 +467,15 @@ void Connection::commit() {
         --l.txDepth;
         return;
     }
-    if (!q.exec(QStringLiteral("COMMIT"))) throw Error(q.lastError().text());
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        // A refused commit leaves the transaction open, and on SQLite the lock it was taking keeps
+        // every other reader of the file out: it ends here, whole, whatever the caller does next.
+        const QString why = q.lastError().text();
+        l.txDepth = 0;
+        QSqlQuery(l.db).exec(QStringLiteral("ROLLBACK"));
+        l.dialect->rolledBack(l);
+        throw Error(why);
+    }
     l.txDepth = 0;
 }
 

@@ -55,7 +55,8 @@ public:
     virtual void enter(Session &s) const = 0;
     // What a ROLLBACK (also to a savepoint) undid of the link's state.
     virtual void rolledBack(Link &link) const = 0;
-    virtual QString beginTransaction() const = 0;
+    // Starts the link's transaction; throws Error with the server's refusal.
+    virtual void begin(Link &link) const = 0;
     // Makes the transaction of `c` wait for every other transaction serialized on `name`, until
     // it ends (numbers drawn from a maximum are then read after the previous drawer committed).
     virtual void serialize(Connection &c, const QString &name) const = 0;

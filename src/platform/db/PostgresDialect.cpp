@@ -218,7 +218,10 @@ public:
         if (l.unit) l.searchPath.clear();
     }
 
-    QString beginTransaction() const override { return QStringLiteral("BEGIN"); }
+    void begin(Link &l) const override {
+        QSqlQuery q(l.db);
+        if (!q.exec(QStringLiteral("BEGIN"))) throw Error(q.lastError().text());
+    }
 
     void serialize(Connection &c, const QString &name) const override {
         c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:LOCKNAME))"),

@@ -41,6 +41,7 @@ struct Link {
     QSet<QString> attached; // SQLite: attached logical databases (lower case)
     int functionsRegistered = -1; // SQLite: functionRegistrations() when its functions were last registered
     QString searchPath;     // PostgreSQL: the schema unqualified names reach now ("": unknown)
+    int busyTimeout = 10000; // SQLite: milliseconds a statement waits for a busy file
     // Savepoints that connections opened as their own transactions inside a unit of work.
     QList<QPair<const Connection *, QString>> nested;
 };
@@ -67,6 +68,9 @@ public:
 
     // A prepared, bound and executed query; throws Error with the statement's failure.
     QSqlQuery run(const QString &sql, const Params &params, bool forwardOnly = true);
+    // PostgreSQL only: the statement with its byte-array values sent in binary; answers the first
+    // column of its rows as raw bytes (binary results).
+    QList<QByteArray> runBinary(const QString &sql, const Params &params);
     const TranslatedSql &translated(const QString &sql);
     // SQLite declared types of a translated SELECT's result columns (upper case; "" for expressions).
     QStringList declTypes(const QString &translatedSql);

@@ -6,12 +6,15 @@
 #include "Schema.h"
 #include "Session.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 #include <cerrno>
 #include <fcntl.h>
@@ -266,7 +269,8 @@ void openFile(Link &l, const QString &file) {
     l.db.setDatabaseName(file);
     const QString timeout =
         cstr::value(l.connectionString, QStringLiteral("Busy Timeout"), QStringLiteral("10000"));
-    l.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout.toInt()));
+    l.busyTimeout = timeout.toInt();
+    l.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(l.busyTimeout));
     countLinkOpened();
     if (!l.db.open())
         throw Error(QStringLiteral("Cannot open database %1: %2").arg(file, l.db.lastError().text()));
@@ -568,7 +572,16 @@ public:
         // SQLite keeps its planner statistics only when asked; this refreshes those of tables
         // that have grown, so that a site that started empty gets its indexes weighed right. Not
         // at the end of a unit of work: the user action that ran it would wait for that.
-        if (!l.unit) QSqlQuery(l.db).exec(QStringLiteral("PRAGMA optimize"));
+        // It is worth a try only: it writes the statistics of every attached file, and waiting for
+        // a lock there would hold this link's read locks while another workstation, committing,
+        // waits for them (neither gets on until the busy timeout). The limit keeps it short on
+        // big tables, as SQLite advises for this pragma.
+        if (!l.unit) {
+            sqlite3_busy_timeout(h, 0);
+            QSqlQuery q(l.db);
+            q.exec(QStringLiteral("PRAGMA analysis_limit=400"));
+            q.exec(QStringLiteral("PRAGMA optimize"));
+        }
     }
 
     void reach(Session &s, const QStringList &databases) const override {
@@ -586,7 +599,31 @@ public:
     // opened (sign-in opens it first).
     void enter(Session &s) const override { registerNewFunctions(*s.link); }
     void rolledBack(Link &) const override {}
-    QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // BEGIN IMMEDIATE takes the write lock of each file of the link in turn, and SQLite waits for
+    // a busy one holding those it has: two workstations whose links list the files in another
+    // order would wait for each other until the busy timeout. It is asked without waiting, and
+    // retried with nothing held, until the link's busy timeout has passed.
+    void begin(Link &l) const override {
+        sqlite3 *h = handleOf(l.db);
+        QSqlQuery q(l.db);
+        if (!h) {
+            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw Error(q.lastError().text());
+            return;
+        }
+        sqlite3_busy_timeout(h, 0);
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) break;
+            const int code = sqlite3_errcode(h) & 0xff;
+            if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited.elapsed() >= l.busyTimeout) {
+                sqlite3_busy_timeout(h, l.busyTimeout);
+                throw Error(q.lastError().text());
+            }
+            QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
+        }
+        sqlite3_busy_timeout(h, l.busyTimeout);
+    }
     // The transaction began with BEGIN IMMEDIATE and holds the database's write lock already.
     void serialize(Connection &, const QString &) const override {}
 

@@ -100,7 +100,7 @@ UnitOfWork::UnitOfWork(const QList<Connection *> &connections) {
     u->link->unit = true;
     for (const QString &d : dialect.openUnit(*u->link, required, wanted))
         u->reachable << d.toLower();
-    exec(*u->link, dialect.beginTransaction());
+    dialect.begin(*u->link);
     u->link->txDepth = 1;
     u->units = 1;
     m_unit = u.release();
