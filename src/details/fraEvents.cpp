@@ -179,6 +179,9 @@ TfraEvents::TfraEvents(QWidget *owner) : QFrame(owner) {
     flags->addStretch();
     flags->addWidget(btnAdjustGain);
     g->addLayout(flags, row++, 0, 1, 4);
+    // The editors take the width; the captions keep theirs.
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
     rl->addWidget(gbInfo);
 
     gbPersons = new QGroupBox(QStringLiteral("Persons Involved"), record);
