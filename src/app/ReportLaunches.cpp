@@ -1,5 +1,6 @@
 #include "ReportLaunches.h"
 #include "booking/dtmTarvex.h"
+#include "details/fraEvents.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/TransLog.h"
@@ -16,6 +17,7 @@
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
 #include "reports/dmKeepFromRpt.h"
+#include "reports/dmTvxInmateDetailsEventReport.h"
 #include "reports/dmTvxInmateDetailsPropertyReport.h"
 #include "reports/dmTvxInmateDetailsReleaseReport.h"
 #include "reports/dmOnHoldRpt.h"
@@ -87,6 +89,13 @@ void RegisterReportLaunches() {
                                            })(
                                   {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QString()});
                           }});
+    // The event frame's report and its warnings' form, one module per print.
+    SetEventPrintouts({[] {
+                           moduleLaunch(dtmTvxInmateDetailsEventReport,
+                                        [](TdtmTvxInmateDetailsEventReport &m, int) { m.PrintEventFromFrame(); })(
+                               {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, dtmTarvex->xsTvxNO});
+                       },
+                       &PrintMinorWarning});
     RegisterKvxReportLaunch(
         QStringLiteral("InactiveLongReport1Click"),
         moduleLaunch(dtmInmNameLongRpt, [](TdtmInmNameLongRpt &m, int) { m.InmateLongInactiveRpt(); }));

@@ -15,6 +15,7 @@
 #include "details/dtmCharges.h"
 #include "details/dtmJailArrest.h"
 #include "details/fraCases.h"
+#include "details/fraEvents.h"
 #include "details/fraPropertyRec.h"
 #include "details/fraTrasportation.h"
 #include "details/frmPropertyRelease.h"
@@ -258,6 +259,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterVictimsListFrame();
     RegisterPropertyFrame();
     RegisterPropertyRecipientDialog();
+    // Events: the event record with its persons, statements and warnings.
+    RegisterEventFrame();
     // The record view's (and later the incident window's) Attachments tab.
     RegisterAttachmentsFrame([](QWidget *parent) -> IAttachmentsFrame * { return new TfraAttachments(parent); });
     // The main window's check-in and check-out are the housing subsystem's work.

@@ -316,8 +316,15 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     bindCaseHandlers();
 
     // Events.
-    qryEvent = query("qryEvent", "SELECT * FROM TVXEVENT WHERE BOOKNO = :BookNo ORDER BY EVENTINT");
-    qryEvnPer = query("qryEvnPer", "SELECT * FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = :EVNT_UNIQUEKEY");
+    // The location shown is the configured one, else the free text of older rows.
+    qryEvent = query("qryEvent",
+                     "SELECT e.*, CASE WHEN e.FK_CFGMOVE IS NULL OR e.FK_CFGMOVE = '' THEN e.LOCATION ELSE "
+                     "cm.DESCRIPT END AS LOCATION_DISP FROM TVXEVENT e LEFT OUTER JOIN CFGMOVE cm ON "
+                     "e.FK_CFGMOVE = cm.UNIQUEKEY WHERE e.BOOKNO = :BookNo ORDER BY e.EVENTNO");
+    qryEvent->setUpdateTable(QStringLiteral("TVXEVENT"));
+    db::chainEvent(qryEvent->afterPost, [this](db::DataSet &) { qryEventAfterPost(); });
+    qryEvnPer = query("qryEvnPer", "SELECT * FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = :EVNT_UNIQUEKEY ORDER BY "
+                                   "INCIDENTNO, ST_DATE, ST_TIME, UNIQUEKEY");
     qryTvxTickets =
         query("qryTvxTickets",
               "SELECT * FROM TVXTICKET WHERE BOOKNO = :BookNo AND EVENTNO = :EventNo ORDER BY TICKETINT");
@@ -762,8 +769,10 @@ void TdtmTarvex::RefreshEventDetails() {
     const QString bookNo = qryEvent->fieldByName(QStringLiteral("BOOKNO"))->asString();
     const QString eventNo = qryEvent->fieldByName(QStringLiteral("EVENTNO"))->asString();
     ReopenWithParam(qryTvxDispln, QStringLiteral("BookNo;EventNo"), QVariantList{bookNo, eventNo});
+    // A copy shows the persons of the event it was copied from.
+    const QString link = qryEvent->fieldByName(QStringLiteral("LINK_TO_TVXEVNPER"))->asString().trimmed();
     ReopenWithParam(qryEvnPer, QStringLiteral("EVNT_UNIQUEKEY"),
-                    qryEvent->fieldByName(QStringLiteral("UNIQUEKEY"))->asString());
+                    link.isEmpty() ? qryEvent->fieldByName(QStringLiteral("UNIQUEKEY"))->asString() : link);
     ReopenWithParam(qryTvxTickets, QStringLiteral("BookNo;EventNo"), QVariantList{bookNo, eventNo});
 }
 

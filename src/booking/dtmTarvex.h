@@ -8,6 +8,7 @@
 // the shared after-insert handler. The scratch queries qryGeneric..qryGeneric4 carry no SQL of
 // their own: each operation closes one, sets its SQL and parameters, runs it and closes it.
 #include "BookingInterfaces.h"
+#include "EventRecords.h"
 #include "foundation/data/TransLog.h"
 #include "platform/db/Money.h"
 #include <QHash>
@@ -154,6 +155,37 @@ public:
     TKvxMSQuery *qryEvent = nullptr, *qryEvnPer = nullptr, *qryTvxTickets = nullptr, *qryTvxDispln = nullptr,
                 *qryInsertEvent = nullptr, *qryAddEvent = nullptr, *qryAddEventPer = nullptr,
                 *qryGetOrigialFromTvxEvent = nullptr, *qryEvntPersonSelect = nullptr;
+    // --- events, persons involved, warnings (EventOperations.cpp) ---------------------------
+    // Asks "Add new EVENT record?"; on Yes stores the next numbered event of the booking with the
+    // booking's inmate as its first person, both or neither, and leaves qryEvent on it.
+    bool AddEventRec();
+    // Deletes the current event of qryEvent unless persons are still on it.
+    void DeleteEventRec();
+    // Removes the current person of qryEvnPer after its questions: another person with his place
+    // on the incident report and his copy of the event; the event's own inmate (only from the
+    // owning booking) with the whole event. True when something was removed.
+    bool DeleteIncPerson();
+    void qryEventAfterPost(); // reopens the event's persons, warnings and disciplinary reports
+    int GetAmountOfTickets(const QString &sBookno, const QString &sEventNo);
+    QString GetLastReclassDate(const QString &sBookno);
+    // An owning event with its copies, persons, incident report and the report's persons, in one
+    // transaction. Raises.
+    void DeleteOwningEvent(const QString &eventKey);
+    // A copy: its person off the owning event and off its incident report, and the copy itself,
+    // in one transaction. Raises.
+    void DeleteEventCopy(const QString &linkKey, const QString &personNo, const QString &copyKey);
+    // The person (inmate: his booking number; officer: personnel number; visitor: name-index
+    // number) is listed on the event already.
+    bool EventPersonListed(const QString &eventKey, const QString &personNo);
+    // Adds the person to the event `eventKey` (numbers and names from the booking, the employee
+    // or the name index); false when the person is not found. Raises.
+    bool AddEventPerson(TEventPersonType type, const QString &key, const QString &eventKey);
+    // Gives each person of the event not yet copied his copy (an inmate's on his current booking,
+    // numbered there) and offers a place on the event's incident report. Raises; what was
+    // stored before stays.
+    void CopyEventToPersons(const QString &eventKey);
+    // Appends the next numbered warning of the current event to qryTvxTickets, left unposted.
+    bool AddTicketRec();
     // --- property --------------------------------------------------------------------------
     TKvxMSQuery *qryProperty = nullptr, *qryPropItems = nullptr, *qryTvxIssuedProp = nullptr,
                 *qryTvxImages = nullptr, *qryGetPropertyType = nullptr;

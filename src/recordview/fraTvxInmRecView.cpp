@@ -1169,7 +1169,7 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
                                                    {"INCIDENT", "Incident", 7 * ch},
                                                    {"DISCIPLINE", "Disciplinary", 8 * ch},
                                                    {"USEOFFORCE", "Use Of Force", 8 * ch},
-                                                   {"LOCATION", "Location", 18 * ch},
+                                                   {"LOCATION_DISP", "Location", 18 * ch},
                                                    {"REPOFFNAME", "Reporting Officer", 18 * ch}},
                                            TRecGridKind::Events);
         btnViewEvent = later(p, "btnViewEvent", "&View Record");

@@ -776,9 +776,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->actCancelCase->setEnabled(cc.Dismissed);
         f->actBondSatisfied->setEnabled(cc.BondSatisfied);
         f->actFineSatisfied->setEnabled(cc.FineSatisfied);
-        f->btnViewEvent->setEnabled(DetailFrameRegistered(tabEvents) && rows(t->qryEvent));
-        f->btnAddEvent->setEnabled(DetailFrameRegistered(tabEvents) && editable &&
-                                   IsFull(t->xsTvxINSIDAccessLevel));
+        updateEventActions();
         f->btnViewMove->setEnabled(DetailFrameRegistered(tabTransportation) && rows(t->qryTvxMove));
         f->btnAddMove->setEnabled(DetailFrameRegistered(tabTransportation) && editable &&
                                   IsFull(t->xsTvxTRANSAccessLevel));
@@ -1546,8 +1544,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
         int kind;
         bool add;
     } host[] = {{f->btnViewMedical, tabMedical, false},  {f->btnAddMedical, tabMedical, true},
-                {f->btnViewVisitor, tabVisitors, false}, {f->btnViewEvent, tabEvents, false},
-                {f->btnAddEvent, tabEvents, true},       {f->btnViewVictim, tabAllVictims, false}};
+                {f->btnViewVisitor, tabVisitors, false}, {f->btnViewVictim, tabAllVictims, false}};
     for (const auto &h : host) {
         const int kind = h.kind;
         const bool add = h.add;
@@ -1598,6 +1595,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     buildIssuedPropertyActions();
     buildVisitorActions();
     buildKeepFromActions();
+    buildEventActions();
     buildVisitationActions();
     buildReportsMenu();
     buildPropertyPrintouts();

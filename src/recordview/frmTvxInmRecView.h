@@ -90,6 +90,16 @@ public:
     // transaction.
     void actDeleteKeepFromExecute();
     void actViewDeletedKeepFromExecute();
+    // --- events (EventActions.cpp) --------------------------------------------------------------
+    QAction *actAddEvent = nullptr, *actViewEvent = nullptr, *actDeleteEvent = nullptr,
+            *actViewIncident = nullptr;
+    // Adds the event with its inmate, writes the audit row and opens it for editing.
+    void actAddEventExecute();
+    void actViewEventExecute();
+    // Checks the delete right after the audit row; a copy takes its person off the owning event;
+    // an owning event goes, after asking, with its copies, persons and incident report.
+    void actDeleteEventExecute();
+    void actViewIncidentExecute();
     // --- special requirements, visit restrictions, scheduled visits (VisitationActions.cpp) ----
     QAction *actAddSpecialRequirements = nullptr, *actEditSpecialRequirement = nullptr,
             *actDeleteSpecialRequirements = nullptr, *actAddVisitRestriction = nullptr,
@@ -230,6 +240,8 @@ private:
     void allowOrDisallowVisitor(int what);
     void buildKeepFromActions();
     void updateKeepFromActions();
+    void buildEventActions();
+    void updateEventActions();
     void updateIssuedPropertyActions();
     void buildVisitationActions();
     void updateVisitationActions();

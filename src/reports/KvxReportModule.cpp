@@ -1,5 +1,6 @@
 #include "KvxReportModule.h"
 #include "faReportPreviewer.h"
+#include "booking/dtmTarvex.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -260,6 +261,26 @@ report::Element *Caption(report::Band &band, const QString &name, double x, doub
     report::Element *e = band.addLabel(name, {x, y, width, 4}, caption);
     e->font = Font(true);
     return e;
+}
+
+void SignatureLines(report::Band &band, double y) {
+    const struct {
+        const char *line, *label, *caption;
+        double x;
+        bool witness;
+    } signatures[] = {{"linWitnessSignature", "lblWitnessSignature", "Witness Signature", 0, true},
+                      {"linInmateSignature", "lblInmateSignature", "Inmate Signature", 70, false},
+                      {"linOfficerSignature", "lblOfficerSignature", "Officer Signature", 140, false}};
+    for (const auto &sig : signatures) {
+        report::Element *line = band.add(report::ElementKind::Line, QLatin1String(sig.line), {sig.x, y, 60, 0.4});
+        line->penWidth = 0.3;
+        report::Element *label = Caption(band, QLatin1String(sig.label), sig.x, y + 1, 60, QLatin1String(sig.caption));
+        if (sig.witness) {
+            const bool shown = !dtmTarvex || dtmTarvex->ShowWitnessSignatures();
+            line->visible = shown;
+            label->visible = shown;
+        }
+    }
 }
 
 void ShrinkToFit(report::Element &element, double smallest) {

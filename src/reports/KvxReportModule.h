@@ -104,6 +104,9 @@ report::Element *Text(report::Band &band, const QString &name, double x, double 
                       std::function<QString()> getText, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 report::Element *Caption(report::Band &band, const QString &name, double x, double y, double width,
                          const QString &caption);
+// The signature lines of a summary, from `y`: "Witness Signature" (only where the site shows the
+// witness's, setting JailReports/ShowWitnessSignatures), "Inmate Signature", "Officer Signature".
+void SignatureLines(report::Band &band, double y);
 // Makes the element's text smaller, down to `smallest` points, where it would not fit its width.
 void ShrinkToFit(report::Element &element, double smallest = 6);
 // The sealed-case rule of a case header over `pp`: the header prints only for a row with a case

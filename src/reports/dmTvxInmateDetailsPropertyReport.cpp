@@ -298,25 +298,7 @@ void TdtmTvxInmateDetailsPropertyReport::buildLayout(const QString &openText, co
     summaryText->onGetText = [this, openText, releasedText](report::Element &, QString &text) {
         text = FHasReleasedProperty ? releasedText : openText;
     };
-    const struct {
-        const char *line, *label, *caption;
-        double x;
-        bool witness;
-    } signatures[] = {{"linWitnessSignature", "lblWitnessSignature", "Witness Signature", 0, true},
-                      {"linInmateSignature", "lblInmateSignature", "Inmate Signature", 70, false},
-                      {"linOfficerSignature", "lblOfficerSignature", "Officer Signature", 140, false}};
-    for (const auto &sig : signatures) {
-        report::Element *line =
-            s.add(report::ElementKind::Line, QLatin1String(sig.line), {sig.x, 28, 60, 0.4});
-        line->penWidth = 0.3;
-        report::Element *label =
-            Caption(s, QLatin1String(sig.label), sig.x, 29, 60, QLatin1String(sig.caption));
-        if (sig.witness) {
-            const bool shown = !dtmTarvex || dtmTarvex->ShowWitnessSignatures();
-            line->visible = shown;
-            label->visible = shown;
-        }
-    }
+    ReportLayout::SignatureLines(s, 28);
     s.height = 35;
     AddStandardFooter(rpt);
 }

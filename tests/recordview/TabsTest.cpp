@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QPushButton>
 #include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QTableView>

@@ -14,6 +14,9 @@
 #include "booking/utKvxLinkDll.h"
 #include "details/dtmJailArrest.h"
 #include "details/fraCaseBond.h"
+#include "details/frmEVNPerStatement.h"
+#include "details/frmEvnPersonsSelection.h"
+#include "details/frmTicketSelection.h"
 #include "details/frmChargeSelect.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/PelorinIni.h"
@@ -652,6 +655,47 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                     host->findChild<QPushButton *>(QStringLiteral("btnEditTransportation"))->click();
                     host->findChild<QComboBox *>(QStringLiteral("cbDestination"))->setCurrentIndex(0);
                 });
+            ui::setResponder(passing);
+        }
+        {
+            // A new event being filled in, with the persons dialog, a statement, a warning and the
+            // event report (PDF, first page as PNG).
+            YesResponder yes;
+            ui::Responder *passing = ui::setResponder(&yes);
+            rv->NavigateTabs(tabEvents);
+            const report::PreviewHandler before =
+                report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
+                    const QString name = g_out + QStringLiteral("/57e-EventReport");
+                    if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
+                    QProcess::execute(QStringLiteral("pdftoppm"),
+                                      {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                       QStringLiteral("1"), name + QStringLiteral(".pdf"), name});
+                });
+            shootModal(
+                QStringLiteral("57a-EventRecord"), [rv] { rv->fraTvxInmRecView1->btnAddEvent->click(); },
+                [](QWidget *host) {
+                    host->findChild<QPushButton *>(QStringLiteral("btnEditRecord"))->click();
+                    db::DataSet *ev = dtmTarvex->qryEvent;
+                    ev->fieldByName(QStringLiteral("OCCURFROMD"))->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+                    ev->fieldByName(QStringLiteral("OCCURFROMT"))->setValue(QDateTime(QDate(1899, 12, 30), QTime(14, 20)));
+                    ev->fieldByName(QStringLiteral("REPOFFNAME"))->setValue(QStringLiteral("SGT. MARIA LOPEZ"));
+                    ev->fieldByName(QStringLiteral("REPOFFNO"))->setValue(QStringLiteral("1001"));
+                    ev->fieldByName(QStringLiteral("LOCATION"))->setValue(QStringLiteral("DAY ROOM B"));
+                    ev->fieldByName(QStringLiteral("INCIDENT"))->setValue(true);
+                    ev->fieldByName(QStringLiteral("USEOFFORCE"))->setValue(true);
+                    ev->fieldByName(QStringLiteral("COMMENTS"))
+                        ->setValue(QStringLiteral("Inmate refused to return to his cell after recreation."));
+                    ev->fieldByName(QStringLiteral("USEOFFORCEJUSTIF"))
+                        ->setValue(QStringLiteral("Escort hold applied after two verbal orders."));
+                    ev->post();
+                    shootModal(QStringLiteral("57b-EventPersons"),
+                               [] { ViewEventPersonsSelection(dtmTarvex->xsEVNT_UNIQUEKEY); });
+                    shootModal(QStringLiteral("57c-EventStatement"), [] { ViewPersonStatement(); });
+                    shootModal(QStringLiteral("57d-InfractionWarnings"), [] { ViewTicketSelection(); });
+                    if (auto *print = host->findChild<QPushButton *>(QStringLiteral("btnPrintEvent"))) print->click();
+                });
+            report::setPreviewHandler(before);
             ui::setResponder(passing);
         }
         {

@@ -1,0 +1,36 @@
+#pragma once
+// What the event screens and their tests share about events beyond the booking module's datasets:
+// the kinds of person involved, the narrative handed to an incident report, and the link to the
+// incident module (which comes with a later part of the program and registers itself at start-up).
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// The person column PERSONTYPE: "I" inmate, "O" officer, "V" visitor.
+enum class TEventPersonType { Inmate, Officer, Visitor };
+QString EventPersonTypeCode(TEventPersonType type);
+
+// The narrative of an incident report raised from an event: the use-of-force answers and the
+// comments, each after its label, joined by two line breaks. `value` answers a TVXEVENT column.
+QString EventIncidentNarrative(const std::function<QVariant(const QString &column)> &value);
+
+// The incident module's side of an event. Each member may be empty: the event frame greys the
+// action until it is there.
+struct TEventIncidentLinks {
+    // Opens the incident report of the event `eventKey` on that booking, or the one numbered.
+    std::function<void(const QString &userName, const QString &bookNo, const QString &personNo,
+                       const QString &facilityId, const QString &accessLevel, const QString &eventKey,
+                       const QString &incidentNo)>
+        ViewIncidentFromOutside;
+    // Raises the incident report of the event (numbered, filled from the event and booking, its
+    // persons offered, its window opened); answers whether it did its work. The facts are read
+    // from the booking module (the event current in qryEvent, the booking in use) and the
+    // narrative given.
+    std::function<bool(const QString &narrative)> AddIncidentFromOutside;
+    // The disciplinary reports of the event current in the booking module.
+    std::function<void()> ViewDisciplinaryForms;
+    // The incident number of the report last raised (the audit row's key 3).
+    std::function<QString()> LastIncidentNo;
+};
+void RegisterEventIncidentLinks(TEventIncidentLinks links);
+const TEventIncidentLinks &EventIncidentLinks();

@@ -1,0 +1,346 @@
+#include "dmTvxInmateDetailsEventReport.h"
+#include "SignedPrint.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/data/FieldText.h"
+#include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "platform/report/Engine.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+
+TdtmTvxInmateDetailsEventReport *dtmTvxInmateDetailsEventReport = nullptr;
+
+namespace {
+
+const char *const kEventNoComments = "No comments available.";
+
+QString eventOrNoComments(const report::Pipeline &p, const char *field) {
+    return p.isNull(QLatin1String(field)) ? QLatin1String(kEventNoComments) : p.text(QLatin1String(field)).trimmed();
+}
+
+report::Element *eventCheckBox(report::Band &band, const QString &name, double x, double y, const char *field,
+                          report::Pipeline *pipeline) {
+    report::Element *e = band.add(report::ElementKind::CheckBox, name, {x, y, 4, 4});
+    e->field = QLatin1String(field);
+    e->pipeline = pipeline;
+    return e;
+}
+
+// A caption with its memo below, stretching with the text; answers the y after it.
+double eventAnswer(report::Band &band, report::Pipeline *p, const char *name, const char *caption, const char *field,
+              double y, double w) {
+    ReportLayout::Caption(band, QStringLiteral("lbl") + QLatin1String(name), 0, y, w, QLatin1String(caption));
+    report::Element *e = ReportLayout::Text(
+        band, QStringLiteral("txt") + QLatin1String(name), 4, y + 5, w - 4, [p, field] { return eventOrNoComments(*p, field); },
+        Qt::AlignLeft | Qt::AlignTop);
+    e->wordWrap = true;
+    e->stretch = true;
+    e->pipeline = p;
+    return y + 11;
+}
+
+} // namespace
+
+TdtmTvxInmateDetailsEventReport::TdtmTvxInmateDetailsEventReport(QObject *owner) : TKvxReportModule(owner) {
+    setObjectName(QStringLiteral("dtmTvxInmateDetailsEventReport"));
+    qryGeneric = NewModuleQuery(this, "qryGeneric", dbJail);
+    qryGeneric2 = NewModuleQuery(this, "qryGeneric2", dbJail);
+}
+
+TdtmTvxInmateDetailsEventReport::~TdtmTvxInmateDetailsEventReport() {
+    if (dtmTvxInmateDetailsEventReport == this) dtmTvxInmateDetailsEventReport = nullptr;
+}
+
+void TdtmTvxInmateDetailsEventReport::Bind(db::DataSet *booking, db::DataSet *events) {
+    ppTarvex = std::make_unique<report::Pipeline>(QStringLiteral("Tarvex"), booking);
+    ppTarvex->range = report::Pipeline::Range::CurrentRecord;
+    ppEvent = std::make_unique<report::Pipeline>(QStringLiteral("Event"), events);
+    ppEvent->setMaster(ppTarvex.get(), QStringLiteral("BOOKNO"), QStringLiteral("BOOKNO"));
+    ppEvent1 = std::make_unique<report::Pipeline>(QStringLiteral("Event1"), events);
+    ppEvent1->range = report::Pipeline::Range::CurrentRecord;
+    buildLayout();
+}
+
+void TdtmTvxInmateDetailsEventReport::buildLayout() {
+    using ReportLayout::Caption;
+    using ReportLayout::Text;
+    rptEvent = std::make_unique<report::Report>();
+    report::Report &rpt = *rptEvent;
+    rpt.name = QStringLiteral("rptEvent");
+    rpt.title = QStringLiteral("Incident Report");
+    rpt.pipeline = ppEvent.get();
+    const double w = rpt.page.printableWidth();
+    report::Pipeline *booking = ppTarvex.get();
+    report::Pipeline *event = ppEvent.get();
+    auto eventText = [event](const char *field) { return [event, field] { return eventOrNoComments(*event, field); }; };
+
+    // Title: agency, title, logos, the inmate's name with his title.
+    report::Band &t = rpt.titleBand;
+    const double y = AddHeading(rpt, t, rpt.title, nullptr);
+    report::Element *name = Text(
+        t, QStringLiteral("txtInmateName"), 30, y, w - 60, [booking] { return ReportTexts::InmateName(*booking); },
+        Qt::AlignCenter);
+    name->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+    name->pipeline = booking;
+    t.height = y + 7;
+
+    // Page header: the booking.
+    report::Band &h = rpt.pageHeader;
+    h.height = 7;
+    auto bookingText = [booking](const char *field) { return [booking, field] { return ReportTexts::Trimmed(*booking, field); }; };
+    Caption(h, QStringLiteral("lblBookNo"), 0, 1, 20, QStringLiteral("Booking No:"));
+    Text(h, QStringLiteral("txtBookNo"), 20, 1, 40, bookingText("BOOKNO"));
+    Caption(h, QStringLiteral("lblMniNo"), 64, 1, 14, QStringLiteral("MNI No:"));
+    Text(h, QStringLiteral("txtMniNo"), 78, 1, 40, bookingText("KORVID"));
+    Caption(h, QStringLiteral("lblCellNo"), 122, 1, 15, QStringLiteral("Cell No:"));
+    Text(h, QStringLiteral("txtCellNo"), 137, 1, w - 137, bookingText("CELLNO"));
+    h.add(report::ElementKind::Line, QStringLiteral("linHeader"), {0, 6, w, 0.4})->penWidth = 0.3;
+    for (const auto &e : h.elements)
+        e->pipeline = booking;
+
+    // One group per event.
+    report::Group *g = rpt.addGroup(QStringLiteral("Event"), event, QStringLiteral("EVENTNO"));
+    report::Band &gh = g->header;
+    Caption(gh, QStringLiteral("lblEventNo"), 0, 2, 32, QStringLiteral("Incident Number:"));
+    Text(gh, QStringLiteral("txtEventNo"), 32, 2, 40, [event] { return ReportTexts::Trimmed(*event, "EVENTNO"); });
+    Caption(gh, QStringLiteral("lblUseOfForce"), 110, 2, 22, QStringLiteral("Use of Force"));
+    eventCheckBox(gh, QStringLiteral("chkUseOfForce"), 132, 2.25, "USEOFFORCE", event);
+    Caption(gh, QStringLiteral("lblOccurrence"), 0, 7, 34, QStringLiteral("Occurrence Dates"));
+    Caption(gh, QStringLiteral("lblFrom"), 34, 7, 10, QStringLiteral("From:"));
+    Text(gh, QStringLiteral("txtOccurFrom"), 44, 7, 24,
+         [event] { return ReportTexts::ShortDate(event->value(QStringLiteral("OCCURFROMD"))); });
+    Caption(gh, QStringLiteral("lblTo"), 70, 7, 8, QStringLiteral("To:"));
+    Text(gh, QStringLiteral("txtOccurTo"), 78, 7, 24,
+         [event] { return ReportTexts::ShortDate(event->value(QStringLiteral("OCCURTOD"))); });
+    Caption(gh, QStringLiteral("lblReportDate"), 110, 7, 24, QStringLiteral("Report Date:"));
+    Text(gh, QStringLiteral("txtReportDate"), 134, 7, w - 134,
+         [event] { return ReportTexts::ShortDate(event->value(QStringLiteral("REPORTDATE"))); });
+    Caption(gh, QStringLiteral("lblRepOfficer"), 0, 12, 40, QStringLiteral("Reporting Officer"));
+    Caption(gh, QStringLiteral("lblRepOffName"), 40, 12, 12, QStringLiteral("Name:"));
+    Text(gh, QStringLiteral("txtRepOffName"), 52, 12, 70, eventText("REPOFFNAME"));
+    Caption(gh, QStringLiteral("lblRepOffNo"), 124, 12, 16, QStringLiteral("Number:"));
+    Text(gh, QStringLiteral("txtRepOffNo"), 140, 12, w - 140, eventText("REPOFFNO"));
+    Caption(gh, QStringLiteral("lblSupOfficer"), 0, 17, 40, QStringLiteral("Supervising Officer"));
+    Caption(gh, QStringLiteral("lblSupOffName"), 40, 17, 12, QStringLiteral("Name:"));
+    Text(gh, QStringLiteral("txtSupOffName"), 52, 17, 70, eventText("SUPOFFNAME"));
+    Caption(gh, QStringLiteral("lblSupOffNo"), 124, 17, 16, QStringLiteral("Number:"));
+    Text(gh, QStringLiteral("txtSupOffNo"), 140, 17, w - 140, eventText("SUPOFFNO"));
+    Caption(gh, QStringLiteral("lblComments"), 0, 22, 22, QStringLiteral("Comments:"));
+    report::Element *comments =
+        Text(gh, QStringLiteral("txtComments"), 22, 22, w - 22, eventText("COMMENTS"), Qt::AlignLeft | Qt::AlignTop);
+    comments->wordWrap = true;
+    comments->stretch = true;
+    gh.height = 28;
+    g->footer.add(report::ElementKind::Line, QStringLiteral("linEventEnd"), {0, 1, w, 0.4})->penWidth = 0.3;
+    g->footer.height = 3;
+
+    // Detail: the use-of-force answers of an event whose box is checked.
+    report::Band &d = rpt.detail;
+    report::Report *force = rpt.addSubReport(d, QStringLiteral("srUseOfForce"), {0, 0, w, 10});
+    force->pipeline = ppEvent1.get();
+    d.height = 10;
+    d.beforePrint = [event](report::Band &band) { band.visible = ReportTexts::IsTrue(*event, "USEOFFORCE"); };
+    report::Pipeline *e1 = ppEvent1.get();
+    report::Band &fd = force->detail;
+    report::Element *title = Caption(fd, QStringLiteral("lblUseOfForceDetails"), 0, 1, w, QStringLiteral("Use Of Force Details"));
+    title->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+    double fy = 7;
+    fy = eventAnswer(fd, e1, "StaffInjuries", "Injuries Suffered by Staff", "STAFFINJURIES", fy, w);
+    fy = eventAnswer(fd, e1, "InmateInjuries", "Injuries Sustained by Inmate", "INMATEINJURIES", fy, w);
+    fy = eventAnswer(fd, e1, "PriorInjuries", "Injuries Noted on Inmate Prior to Use of Force", "PRIORINMATEINJURIES", fy, w);
+    Caption(fd, QStringLiteral("lblTreatmentOffered"), 0, fy, w, QStringLiteral("Medical Treatment Offered to Inmate"));
+    Caption(fd, QStringLiteral("lblTreatmentOfferedText"), 4, fy + 5, 34, QStringLiteral("Treatment Offered:"));
+    report::Element *offered = Text(
+        fd, QStringLiteral("txtTreatmentOffered"), 38, fy + 5, w - 38,
+        [e1] { return e1->isNull(QStringLiteral("MEDICALTREATMENTOFFERED")) ? QString() : e1->text(QStringLiteral("MEDICALTREATMENTOFFERED")).trimmed(); },
+        Qt::AlignLeft | Qt::AlignTop);
+    offered->wordWrap = true;
+    offered->stretch = true;
+    offered->pipeline = e1;
+    fy += 11;
+    Caption(fd, QStringLiteral("lblPlaceOfTreatment"), 4, fy, 34, QStringLiteral("Place of Treatment:"));
+    const struct {
+        const char *name, *caption, *field;
+    } places[] = {{"JailHospital", "Jail Hospital", "JAILHOSPITAL"},
+                  {"HospitalER", "Hospital ER", "HOSPITAL_ER"},
+                  {"MedicalClinic", "Medical Clinic", "MEDICALCLINIC"},
+                  {"EMS", "EMS", "EMS"}};
+    double px = 40;
+    for (const auto &p : places) {
+        eventCheckBox(fd, QStringLiteral("chk") + QLatin1String(p.name), px, fy + 0.25, p.field, e1);
+        Caption(fd, QStringLiteral("lbl") + QLatin1String(p.name), px + 5, fy, 28, QLatin1String(p.caption));
+        px += 36;
+    }
+    fy += 6;
+    fy = eventAnswer(fd, e1, "TreatmentType", "Type of Medical Treatment Offered to Inmate", "MEDICALTREATMENTTYPE", fy, w);
+    fy = eventAnswer(fd, e1, "TreatmentPersonal", "List of Medical Personnel Administering Treatment", "TREATMENTPERSONAL", fy, w);
+    fy = eventAnswer(fd, e1, "Justification", "Justification for Use of Force", "USEOFFORCEJUSTIF", fy, w);
+    fy = eventAnswer(fd, e1, "Interview", "Interview with Inmate Involved", "INMATEINTERVIEW", fy, w);
+    fd.height = fy + 2;
+
+    // Summary: the signature lines (the witness's when the site shows it).
+    report::Band &s = rpt.summary;
+    ReportLayout::SignatureLines(s, 22);
+    s.height = 30;
+    AddStandardFooter(rpt);
+}
+
+void TdtmTvxInmateDetailsEventReport::PrintEventFromFrame() {
+    TdtmTarvex *t = dtmTarvex;
+    struct Finally {
+        TdtmTvxInmateDetailsEventReport *m;
+        ~Finally() {
+            m->qryGeneric->close();
+            m->qryGeneric2->close();
+            ui::setScreenCursor(Qt::ArrowCursor);
+        }
+    } finally{this};
+    try {
+        ui::setScreenCursor(Qt::WaitCursor);
+        const bool released = t->xsJailDataSourceInUse == t->dtsJailHistory;
+        const QString table = released ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX");
+        const QString bookNo = CurrentRowText(t->xsJailTableInUse, "BOOKNO");
+        qryGeneric->close();
+        qryGeneric->setSql(QStringLiteral("SELECT * FROM %1 (READUNCOMMITTED) WHERE  FACICODE = :FACICODE AND BOOKNO "
+                                          "= :BOOKNO")
+                               .arg(table));
+        qryGeneric->setParam(QStringLiteral("FACICODE"), t->xsFacilityID.trimmed());
+        qryGeneric->setParam(QStringLiteral("BOOKNO"), bookNo);
+        qryGeneric->open();
+        if (qryGeneric->isEmpty()) return;
+        qryGeneric2->close();
+        qryGeneric2->setSql(
+            QStringLiteral("SELECT e.EVENTNO, e.BOOKNO FROM TVXEVENT e LEFT OUTER JOIN CFGMOVE CM ON e.FK_CFGMOVE = "
+                           "CM.UNIQUEKEY WHERE e.BOOKNO IN (SELECT j.BOOKNO FROM %1 j WHERE j.BOOKNO = :BOOKNO) ORDER "
+                           "BY e.EVENTNO")
+                .arg(table));
+        qryGeneric2->setParam(QStringLiteral("BOOKNO"), bookNo);
+        qryGeneric2->open();
+        if (qryGeneric2->isEmpty()) {
+            ui::setScreenCursor(Qt::ArrowCursor);
+            ui::MessageBox::information(QStringLiteral("No events were found for this inmate."));
+            return;
+        }
+        // The events print from the booking module's list, which holds the booking in view.
+        Bind(qryGeneric, t->qryEvent);
+        t->WriteTarvexTransLog(bookNo, CurrentRowText(qryGeneric, "KORVID"), QString(),
+                               QStringLiteral("Inmate Reports, Incidents"), QStringLiteral("TVXINCIDE"), etPrint);
+        if (!PrintForSignatures(QStringLiteral("5"), bookNo, !released, *rptEvent)) Preview(*rptEvent);
+    } catch (const std::exception &e) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfraEvents.actPrintEventExecute"));
+    }
+}
+
+// --- minor infraction warning ---------------------------------------------------------------------
+
+void PrintMinorWarning(bool blankForm) {
+    TdtmTarvex *t = dtmTarvex;
+    TKvxReportModule module;
+    module.xsTvxUserName = t->xsTvxUserName;
+    module.xsFacilityID = t->xsFacilityID;
+    TKvxMSQuery *q = NewModuleQuery(&module, "qryTicket", module.dbJail);
+    if (!blankForm) {
+        // The warning as stored: edits not saved do not print.
+        q->setSql(QStringLiteral("SELECT * FROM TVXTICKET (READUNCOMMITTED) WHERE UNIQUEKEY = :UNIQUEKEY"));
+        q->setParam(QStringLiteral("UNIQUEKEY"), CurrentRowText(t->qryTvxTickets, "UNIQUEKEY"));
+        q->open();
+        if (q->isEmpty()) return;
+    }
+    report::Pipeline pp(QStringLiteral("Ticket"), q);
+    pp.range = report::Pipeline::Range::CurrentRecord;
+    report::Report rpt;
+    rpt.name = blankForm ? QStringLiteral("rptBlankMinorWarning") : QStringLiteral("rptMinorWarning");
+    rpt.title = QStringLiteral("MINOR INFRACTION WARNING");
+    const double w = rpt.page.printableWidth();
+    report::Band &d = blankForm ? rpt.titleBand : rpt.detail;
+    if (!blankForm) rpt.pipeline = &pp;
+    using ReportLayout::Caption;
+    using ReportLayout::Text;
+    auto value = [&pp, blankForm](const char *field) {
+        return [&pp, blankForm, field] { return blankForm ? QString() : ReportTexts::Trimmed(pp, field); };
+    };
+    report::Element *agency = Text(d, QStringLiteral("txtAgency"), 0, 0, w, [&module] { return module.AgencyName(); }, Qt::AlignCenter);
+    agency->font = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
+    report::Element *title = Caption(d, QStringLiteral("lblTitle"), 0, 7, w, rpt.title);
+    title->alignment = Qt::AlignCenter;
+    double y = 16;
+    if (blankForm) {
+        Caption(d, QStringLiteral("lblPrintAll"), 0, y, w, QStringLiteral("PRINT ALL INFORMATION"));
+        y += 7;
+    }
+    auto line = [&](const char *name, const char *caption, std::function<QString()> text) {
+        Caption(d, QStringLiteral("lbl") + QLatin1String(name), 0, y, 70, QLatin1String(caption));
+        Text(d, QStringLiteral("txt") + QLatin1String(name), 72, y, w - 72, std::move(text));
+        d.add(report::ElementKind::Line, QStringLiteral("lin") + QLatin1String(name), {72, y + 5, w - 72, 0.3})->penWidth = 0.2;
+        y += 9;
+    };
+    line("Institution", "INSTITUTION:", value("FACILITY"));
+    if (blankForm) {
+        // The site's first three facility codes as tick boxes.
+        QStringList codes;
+        for (const QVariantList &r : module.dbJail->rows(QStringLiteral("SELECT FACILITYID FROM CFGFACI ORDER BY FACILITYID")))
+            if (codes.size() < 3) codes << r.value(0).toString().trimmed().left(2);
+        double x = 72;
+        for (const QString &c : codes) {
+            report::Element *box = d.add(report::ElementKind::CheckBox, QStringLiteral("chkFacility") + c, {x, y, 4, 4});
+            box->checked = false;
+            Caption(d, QStringLiteral("lblFacility") + c, x + 5, y, 20, c);
+            x += 28;
+        }
+        y += 8;
+    }
+    line("InmateName",
+         blankForm ? "INMATE'S NAME(LAST,FIRST,M.I.)" : "INMATE'S NAME   (LAST,   FIRST  MIDDLE)",
+         [&pp, blankForm] {
+             if (blankForm) return QString();
+             QString name = ReportTexts::Trimmed(pp, "LNAME");
+             const QString rest = (ReportTexts::Trimmed(pp, "FNAME") + QLatin1Char(' ') + ReportTexts::Trimmed(pp, "MNAME")).trimmed();
+             if (!rest.isEmpty()) name += QStringLiteral(", ") + rest;
+             return name;
+         });
+    line("Housing", "HOUSING ASSIGNMENT:", value("CELLNO"));
+    line("ViolationNo", "VIOLATION NUMBER:", value("TICKETNO"));
+    line("Date", "DATE:", [&pp, blankForm] { return blankForm ? QString() : ReportTexts::ShortDate(pp.value(QStringLiteral("DATE"))); });
+    line("Time", "TIME:", [&pp, blankForm] { return blankForm ? QString() : ReportTexts::ShortTime(pp.value(QStringLiteral("TIME"))); });
+    line("Location", "LOCATION OF VIOLATION:", value("LOCATION"));
+    Caption(d, QStringLiteral("lblRemarks"), 0, y, 70, QStringLiteral("REMARKS:"));
+    report::Element *remarks = Text(
+        d, QStringLiteral("txtRemarks"), 0, y + 5, w,
+        [&pp, blankForm] {
+            if (blankForm) return QString();
+            return pp.isNull(QStringLiteral("COMMENTS")) || pp.text(QStringLiteral("COMMENTS")).trimmed().isEmpty()
+                       ? QString::fromLatin1(kEventNoComments)
+                       : pp.text(QStringLiteral("COMMENTS")).trimmed();
+        },
+        Qt::AlignLeft | Qt::AlignTop);
+    remarks->wordWrap = true;
+    y += 40;
+    report::Element *rule = Text(
+        d, QStringLiteral("txtRule"), 0, y, w,
+        [] {
+            return QStringLiteral(
+                "I understand that three or more minor infraction warnings will result in a Disciplinary Report for "
+                "violation of Rule 6-3 (Repeatedly and knowingly violating institution rules and regulations). Failure "
+                "to sign this warning will result in a Disciplinary Report.");
+        },
+        Qt::AlignLeft | Qt::AlignTop);
+    rule->wordWrap = true;
+    rule->rect.setHeight(14);
+    y += 30;
+    d.add(report::ElementKind::Line, QStringLiteral("linInmateSignature"), {0, y, 85, 0.3})->penWidth = 0.2;
+    Caption(d, QStringLiteral("lblInmateSignature"), 0, y + 1, 85, QStringLiteral("INMATE'S SIGNATURE"));
+    d.add(report::ElementKind::Line, QStringLiteral("linOfficerSignature"), {w - 95, y, 95, 0.3})->penWidth = 0.2;
+    Caption(d, QStringLiteral("lblOfficerSignature"), w - 95, y + 1, 95,
+            QStringLiteral("ISSUING OFFICER'S SIGNATURE AND I.D. #"));
+    d.height = y + 8;
+    const QString bookNo = CurrentRowText(q, "BOOKNO");
+    const bool current = t->xsJailDataSourceInUse != t->dtsJailHistory;
+    if (blankForm || !PrintForSignatures(QStringLiteral("14"), bookNo, current, rpt)) {
+        ui::WaitCursor wait;
+        module.Preview(rpt);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The event report ("Incident Report"): all events of one booking, each with its officers, dates
+// and comments and, where force was used, the use-of-force answers; the signature lines at the end.
+// Its callers bind the pipelines to their datasets. And the minor infraction warning, filled in or
+// blank.
+#include "KvxReportModule.h"
+#include <memory>
+
+class TKvxMSQuery;
+namespace report {
+class Pipeline;
+class Report;
+} // namespace report
+
+class TdtmTvxInmateDetailsEventReport : public TKvxReportModule {
+    Q_OBJECT
+public:
+    explicit TdtmTvxInmateDetailsEventReport(QObject *owner = nullptr);
+    ~TdtmTvxInmateDetailsEventReport() override;
+
+    TKvxMSQuery *qryGeneric, *qryGeneric2; // the booking row, the booking's events
+    std::unique_ptr<report::Pipeline> ppTarvex, ppEvent, ppEvent1;
+    std::unique_ptr<report::Report> rptEvent;
+
+    // Binds the booking row and the events (ppEvent1 follows ppEvent's current event) and builds
+    // the layout.
+    void Bind(db::DataSet *booking, db::DataSet *events);
+    // The event frame's "&Print Event": reads the booking in view (TVXHISTO when released) of the
+    // facility; without it nothing prints; without events "No events were found for this inmate.".
+    // Writes the print row and prints for signatures or to the preview. A failure is shown.
+    void PrintEventFromFrame();
+
+private:
+    void buildLayout();
+};
+
+extern TdtmTvxInmateDetailsEventReport *dtmTvxInmateDetailsEventReport;
+
+// The minor infraction warning current in the booking module's warnings, read as stored (its
+// unsaved edits are not printed), or the blank form with the site's facility codes.
+void PrintMinorWarning(bool blankForm);

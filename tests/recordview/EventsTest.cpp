@@ -1,0 +1,481 @@
+// Events from the record view's Events tab: adding (numbered per booking, with the booking's inmate
+// as first person), the rights, deleting an owning event with everything tied to it or a copy,
+// persons involved and their copies on other bookings, the incident narrative, warnings and the
+// event report read from the report engine's text device.
+#include "InjectedFailure.h"
+#include "RecordViewFixture.h"
+#include "booking/EventRecords.h"
+#include "details/fraEvents.h"
+#include "details/frmTicketSelection.h"
+#include "foundation/data/TransLog.h"
+#include "platform/report/Devices.h"
+#include "platform/report/Engine.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/Report.h"
+#include "recordview/fraTvxInmRecView.h"
+#include "reports/dmTvxInmateDetailsEventReport.h"
+#include <QGroupBox>
+#include <QPushButton>
+
+using namespace rvtest;
+
+namespace {
+
+const char *const kOwnerDeleteQuestion =
+    "Deleting the original inmate event will result in all inmates events \r\nbeing deleted.  Do you want to "
+    "continue? ";
+
+class EventsTest : public RecordViewFixture {
+protected:
+    void SetUp() override {
+        RecordViewFixture::SetUp();
+        jail->execute(QStringLiteral("INSERT INTO CFGMOVE (MOVEMENT, DESCRIPT, IsMovement, UNIQUEKEY) VALUES "
+                                     "('DAYROOM', 'Day room', 0, 'LOC1')"));
+    }
+
+    // An event stored as the program stores it: number, booking, person, kind flags.
+    void addEvent(const char *bookNo, const char *korvid, const char *no, int seq, const char *key,
+                  const char *link = nullptr, const char *comments = nullptr, int useOfForce = 0) {
+        jail->execute(QStringLiteral("INSERT INTO TVXEVENT (BOOKNO, KORVID, EVENTNO, EVENTINT, LINK_TO_TVXEVNPER, "
+                                     "COMMENTS, USEOFFORCE, REPOFFNAME, REPOFFNO, OCCURFROMD, UNIQUEKEY) VALUES (:B, "
+                                     ":K, :N, :I, :L, :C, :U, 'OFFICER ONE', 'P1', :D, :KEY)"),
+                      {{QStringLiteral("B"), QLatin1String(bookNo)},
+                       {QStringLiteral("K"), QLatin1String(korvid)},
+                       {QStringLiteral("N"), QLatin1String(no)},
+                       {QStringLiteral("I"), seq},
+                       {QStringLiteral("L"), link ? QVariant(QLatin1String(link)) : QVariant()},
+                       {QStringLiteral("C"), comments ? QVariant(QLatin1String(comments)) : QVariant()},
+                       {QStringLiteral("U"), useOfForce},
+                       {QStringLiteral("D"), QDateTime(QDate(2026, 3, 4), QTime(0, 0))},
+                       {QStringLiteral("KEY"), QLatin1String(key)}});
+    }
+    // A person of the event `eventKey`: own booking `involved` (inmates), marked copied or not.
+    void addPerson(const char *eventKey, const char *type, const char *perKorvid, const char *involved,
+                   const char *linkToTvx, int generated, const char *key) {
+        jail->execute(QStringLiteral("INSERT INTO TVXEVNPER (EVNT_UNIQUEKEY, PERSONTYPE, PERKORVID, INVOVLED_BOOKNO, "
+                                     "LINKTOTVX, LINKTOEVN, LNAME, FNAME, EVNT_GENERATED, UNIQUEKEY) VALUES (:E, :T, "
+                                     ":P, :I, :L, 'EVN0001', 'LAST', 'FIRST', :G, :K)"),
+                      {{QStringLiteral("E"), QLatin1String(eventKey)},
+                       {QStringLiteral("T"), QLatin1String(type)},
+                       {QStringLiteral("P"), QLatin1String(perKorvid)},
+                       {QStringLiteral("I"), involved ? QVariant(QLatin1String(involved)) : QVariant()},
+                       {QStringLiteral("L"), QLatin1String(linkToTvx)},
+                       {QStringLiteral("G"), generated},
+                       {QStringLiteral("K"), QLatin1String(key)}});
+    }
+    int count(const QString &sql) { return jail->scalar(sql).toInt(); }
+
+    // B1 held as the record view holds it, its events open, with every right.
+    void holdB1() {
+        ASSERT_NO_FATAL_FAILURE(holdCasesOfB1());
+        TdtmTarvex *t = dtmTarvex;
+        t->xsTvxINSIDAccessLevel = QStringLiteral("FA");
+        t->xsFacilityID = QStringLiteral("MAIN");
+        ReopenWithParam(t->qryEvent, QStringLiteral("BookNo"), QStringLiteral("B1"));
+    }
+
+    // B1's record view on its Events tab.
+    void onEvents(const std::function<void(ui::ModalWindow &, TfrmTvxInmRecView *)> &step,
+                  const char *bookNo = "B1", int listTab = 0) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(select(listTab, bookNo));
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            rv->NavigateTabs(tabEvents);
+            rv->UpdateActions();
+            step(w, rv);
+            w.click("btnCloseCancel");
+        });
+    }
+};
+
+// Adding from the tab: the question, the numbered event with the inmate as its first person, the
+// audit row, and the frame opening closed until "&Edit Record". A second add takes the next number.
+TEST_P(EventsTest, AddStoresANumberedEventWithTheInmateAsFirstPerson) {
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        QPushButton *add = rv->fraTvxInmRecView1->btnAddEvent;
+        ASSERT_TRUE(add->isEnabled());
+        for (int i = 0; i < 2; ++i) {
+            ui::ScriptedResponder boxes;
+            boxes.expect(QStringLiteral("Add new EVENT record?"), ui::Yes);
+            ui::ModalDriver driver;
+            driver.then("frmDetails", [i](ui::ModalWindow &h) {
+                EXPECT_TRUE(h.title().startsWith(QStringLiteral("Event Record # [EVN000%1]").arg(i + 1)))
+                    << h.title().toStdString();
+                EXPECT_FALSE(h.find<QGroupBox>("gbInfo")->isEnabled());
+                EXPECT_TRUE(h.find<QPushButton>("btnEditRecord")->isEnabled());
+                EXPECT_EQ(h.find<QPushButton>("btnWarnings")->text(), "[0] Infraction Warnings");
+                h.click("btnEditRecord");
+                EXPECT_TRUE(h.find<QGroupBox>("gbInfo")->isEnabled());
+                h.click("btnCancel");
+            });
+            add->click();
+            driver.verify();
+            boxes.verify();
+        }
+    });
+    const auto events = jail->rows(QStringLiteral("SELECT EVENTNO, EVENTINT, KORVID, INCIDENT, USEOFFORCE, UNIQUEKEY "
+                                                  "FROM TVXEVENT WHERE BOOKNO = 'B1' ORDER BY EVENTINT"));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0][0].toString(), "EVN0001");
+    EXPECT_EQ(events[1][0].toString(), "EVN0002");
+    EXPECT_EQ(events[1][1].toInt(), 2);
+    EXPECT_EQ(events[0][2].toString(), "MB1");
+    EXPECT_EQ(events[0][3].toInt(), 0);
+    EXPECT_EQ(events[0][4].toInt(), 0);
+    const auto persons = jail->rows(
+        QStringLiteral("SELECT PERSONTYPE, INVOVLED_BOOKNO, LINKTOTVX, LINKTOEVN, PERKORVID, LNAME, EVNT_GENERATED "
+                       "FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = :K"),
+        {{QStringLiteral("K"), events[0][5]}});
+    ASSERT_EQ(persons.size(), 1);
+    EXPECT_EQ(persons[0][0].toString(), "I");
+    EXPECT_EQ(persons[0][1].toString(), "B1");
+    EXPECT_EQ(persons[0][2].toString(), "B1");
+    EXPECT_EQ(persons[0][3].toString(), "EVN0001");
+    EXPECT_EQ(persons[0][4].toString(), "MB1");
+    EXPECT_EQ(persons[0][5].toString(), "ADAMS");
+    EXPECT_EQ(persons[0][6].toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Add Event Record' AND "
+                                   "EVENT_TABLE = 'TVXEVENT' AND KEY1 = 'B1' AND KEY3 = 'EVN0002'")),
+              1);
+}
+
+// The event and its first person are stored together: a failing person insert leaves no event.
+TEST_P(EventsTest, AddStoresNothingWhenThePersonCannotBeStored) {
+    ASSERT_NO_FATAL_FAILURE(holdB1());
+    tvxtest::InjectedFailure failure(*jail, QStringLiteral("TVXEVNPER"), QStringLiteral("INSERT"));
+    ui::ScriptedResponder boxes;
+    boxes.expect(QStringLiteral("Add new EVENT record?"), ui::Yes);
+    boxes.expectContaining(QStringLiteral("On Procedure: TdtmTarvex.AddEventRec"));
+    EXPECT_FALSE(dtmTarvex->AddEventRec());
+    boxes.verify();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")), 0);
+    EXPECT_TRUE(dtmTarvex->qryEvent->isEmpty());
+}
+
+// Who may add and delete events: both the program's and the incidents' right at "FA", on a booking
+// open to changes. Viewing stays open to all, as do the warnings.
+TEST_P(EventsTest, AddAndDeleteFollowBothRights) {
+    const struct {
+        const char *insidRun, *bookNo;
+        int listTab;
+        bool changes;
+    } cases[] = {{"FA", "B1", 0, true}, {"RO", "B1", 0, false}, {"FA", "H1", 4, false}};
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addEvent("H1", "MH1", "EVN0001", 1, "EH1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.bookNo) + " " + c.insidRun);
+        setRight("JAILINSID", "RUN", c.insidRun);
+        ui::ScriptedResponder boxes;
+        if (c.listTab == 4)
+            boxes.expect(ui::BoxIcon::Information,
+                         QStringLiteral("Only users with appropriate security rights can make post release changes."));
+        onEvents(
+            [&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+                TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+                EXPECT_EQ(f->btnAddEvent->isEnabled(), c.changes);
+                EXPECT_EQ(f->btnDeleteEvent->isEnabled(), c.changes);
+                EXPECT_TRUE(f->btnViewEvent->isEnabled());
+                ui::ModalDriver driver;
+                driver.then("frmDetails", [&](ui::ModalWindow &h) {
+                    EXPECT_EQ(h.find<QPushButton>("btnEditRecord")->isEnabled(), c.changes);
+                    EXPECT_EQ(h.find<QPushButton>("btnSaveAndExit")->isEnabled(), c.changes);
+                    EXPECT_TRUE(h.find<QPushButton>("btnWarnings")->isEnabled()) << "open to every user";
+                    EXPECT_FALSE(h.find<QPushButton>("btnAddIncident")->isEnabled())
+                        << "no incident module registered";
+                    h.click("btnCancel");
+                });
+                f->btnViewEvent->click();
+                driver.verify();
+            },
+            c.bookNo, c.listTab);
+        boxes.verify();
+        startup->FreeAll();
+        startup.reset();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'View Event Record'")), 3);
+}
+
+// Deleting an owning event takes its copies, persons, incident report and the report's persons;
+// a failure part-way leaves every row in place.
+TEST_P(EventsTest, DeletingAnOwningEventTakesEverythingTiedToItOrNothing) {
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addEvent("B2", "MB2", "EVN0001", 1, "E2", "E1");
+    addEvent("B1", "MB1", "EVN0002", 2, "E3");
+    addPerson("E1", "I", "MB1", "B1", "B1", 1, "P1");
+    addPerson("E1", "I", "MB2", "B2", "B1", 1, "P2");
+    addPerson("E3", "I", "MB1", "B1", "B1", 1, "P3");
+    jail->execute(QStringLiteral("INSERT INTO TVXINCIDE (EVNT_UNIQUEKEY, BOOKNO, INCIDENTNO, UNIQUEKEY) VALUES "
+                                 "('E1', 'B1', 'INC1', 'I1')"));
+    jail->execute(QStringLiteral("INSERT INTO TVXINCPER (EVNT_UNIQUEKEY, INCIDENTNO, PERKORVID, UNIQUEKEY) VALUES "
+                                 "('E1', 'INC1', 'MB2', 'IP1')"));
+    auto rowsOf = [this] {
+        return QList<int>{count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")),
+                          count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER")),
+                          count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")),
+                          count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER"))};
+    };
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ASSERT_TRUE(dtmTarvex->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("E1")));
+        {
+            tvxtest::InjectedFailure failure(*jail, QStringLiteral("TVXEVENT"), QStringLiteral("DELETE"));
+            ui::ScriptedResponder boxes;
+            boxes.expect(QLatin1String(kOwnerDeleteQuestion), ui::Yes);
+            boxes.expectContaining(QStringLiteral("procedure: TfrmTvxInmRecView.actDeleteEventExecute"));
+            rv->fraTvxInmRecView1->btnDeleteEvent->click();
+            boxes.verify();
+        }
+        EXPECT_EQ(rowsOf(), (QList<int>{3, 3, 1, 1})) << "nothing of the delete was kept";
+        ASSERT_TRUE(dtmTarvex->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("E1")));
+        ui::ScriptedResponder boxes;
+        boxes.expect(QLatin1String(kOwnerDeleteQuestion), ui::Yes);
+        rv->fraTvxInmRecView1->btnDeleteEvent->click();
+        boxes.verify();
+        EXPECT_EQ(dtmTarvex->qryEvent->recordCount(), 1);
+    });
+    EXPECT_EQ(rowsOf(), (QList<int>{1, 1, 0, 0})) << "only the other event and its person stay";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record'")), 2);
+}
+
+// Deleting a copy takes only its person off the owning event and its incident report; without the
+// delete right nothing goes, after the audit row.
+TEST_P(EventsTest, DeletingACopyOrWithoutTheRight) {
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addEvent("B2", "MB2", "EVN0001", 1, "E2", "E1");
+    addPerson("E1", "I", "MB1", "B1", "B1", 1, "P1");
+    addPerson("E1", "I", "MB2", "B2", "B1", 1, "P2");
+    jail->execute(QStringLiteral("INSERT INTO TVXINCPER (EVNT_UNIQUEKEY, INCIDENTNO, PERKORVID, UNIQUEKEY) VALUES "
+                                 "('E1', 'INC1', 'MB2', 'IP1'), ('E1', 'INC1', 'MB1', 'IP2')"));
+    // B2 back in its cell, so that its events may be changed.
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 1, NAMERELEAS = 0 WHERE BOOKNO = 'B2'"));
+    setRight("TARVEX", "TVXDELETEEVENTS", "RO");
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Warning, QStringLiteral("You do not have access rights to delete events."));
+        rv->fraTvxInmRecView1->btnDeleteEvent->click();
+        boxes.verify();
+    }, "B2");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record'")), 1);
+    startup->FreeAll();
+    startup.reset();
+    setRight("TARVEX", "TVXDELETEEVENTS", "FA");
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ScriptedResponder boxes; // a copy goes without a question
+        rv->fraTvxInmRecView1->btnDeleteEvent->click();
+        boxes.verify();
+        EXPECT_TRUE(dtmTarvex->qryEvent->isEmpty());
+    }, "B2");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT WHERE UNIQUEKEY = 'E1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT WHERE UNIQUEKEY = 'E2'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE PERKORVID = 'MB2'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE PERKORVID = 'MB1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER")), 1);
+}
+
+// Persons added to an event get their copies: an inmate's on his own booking in its own sequence,
+// an officer's on no booking; a second run copies nobody twice. The incident report question is
+// asked per person not on it yet, and again after No.
+TEST_P(EventsTest, PersonsGetCopiesAndAPlaceOnTheIncidentReport) {
+    ASSERT_NO_FATAL_FAILURE(holdB1());
+    addEvent("B2", "MB2", "EVN0001", 1, "OLD");
+    TdtmTarvex *t = dtmTarvex;
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Add new EVENT record?"), ui::Yes);
+        ASSERT_TRUE(t->AddEventRec());
+        boxes.verify();
+    }
+    const QString key = t->qryEvent->fieldByName(QStringLiteral("UNIQUEKEY"))->asString();
+    t->xsEVNT_UNIQUEKEY = key;
+    t->qryEvent->edit();
+    t->qryEvent->fieldByName(QStringLiteral("COMMENTS"))->setValue(QStringLiteral("FIGHT IN DAY ROOM"));
+    t->qryEvent->post();
+    site->open(QStringLiteral("EMPMAST"))
+        ->execute(QStringLiteral("INSERT INTO EMPMAST (PERNO, LNAME, FNAME, HIDE, ISAPPARATUS, UNIQUEKEY) VALUES "
+                                 "('P77', 'OFFICERLASTNAMEOFTHIRTYCHARS', 'OSCAR', 0, 0, 'EMP77')"));
+    ASSERT_TRUE(t->AddEventPerson(TEventPersonType::Inmate, QStringLiteral("B2"), key));
+    ASSERT_TRUE(t->AddEventPerson(TEventPersonType::Officer, QStringLiteral("P77"), key));
+    EXPECT_TRUE(t->EventPersonListed(key, QStringLiteral("MB2")));
+    EXPECT_FALSE(t->AddEventPerson(TEventPersonType::Visitor, QStringLiteral("NOBODY"), key));
+    jail->execute(QStringLiteral("INSERT INTO TVXINCIDE (EVNT_UNIQUEKEY, BOOKNO, INCIDENTNO, UNIQUEKEY) VALUES (:K, "
+                                 "'B1', 'INC9', 'I9')"),
+                  {{QStringLiteral("K"), key}});
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Add this inmate to incident report INC9 ?"), ui::Yes);
+        boxes.expect(QStringLiteral("Add this inmate to incident report INC9 ?"), ui::No);
+        t->CopyEventToPersons(key);
+        boxes.verify();
+    }
+    const auto copies = jail->rows(QStringLiteral("SELECT BOOKNO, KORVID, EVENTNO, COMMENTS, REPOFFNAME FROM TVXEVENT "
+                                                  "WHERE LINK_TO_TVXEVNPER = :K ORDER BY KORVID"),
+                                   {{QStringLiteral("K"), key}});
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[0][0].toString(), "B2");
+    EXPECT_EQ(copies[0][2].toString(), "EVN0002") << "numbered in the person's own booking";
+    EXPECT_EQ(copies[0][3].toString(), "FIGHT IN DAY ROOM");
+    EXPECT_EQ(copies[1][0].toString(), "");
+    EXPECT_EQ(copies[1][1].toString(), "P77");
+    const auto inmate = jail->rows(QStringLiteral("SELECT EVNT_GENERATED, INVOVLED_BOOKNO, LINKTOEVN, LINKTOTVX, "
+                                                  "INCDNT_GENERATED, INCIDENTNO FROM TVXEVNPER WHERE PERKORVID = 'MB2'"));
+    ASSERT_EQ(inmate.size(), 1);
+    EXPECT_EQ(inmate[0][0].toInt(), 1);
+    EXPECT_EQ(inmate[0][1].toString(), "B2");
+    EXPECT_EQ(inmate[0][2].toString(), "EVN0001");
+    EXPECT_EQ(inmate[0][3].toString(), "B1");
+    EXPECT_EQ(inmate[0][4].toInt(), 1);
+    EXPECT_EQ(inmate[0][5].toString(), "INC9");
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT LNAME FROM TVXEVNPER WHERE PERKORVID = 'P77'")).toString(),
+              "OFFICERLASTNAMEOFTHI") << "cut to the column";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER WHERE INCIDENTNO = 'INC9' AND PERKORVID = 'MB2' "
+                                   "AND INVOLVED_BOOKNO = 'B2'")),
+              1);
+    {
+        ui::ScriptedResponder boxes; // the officer answered No before: asked again
+        boxes.expect(QStringLiteral("Add this inmate to incident report INC9 ?"), ui::No);
+        t->CopyEventToPersons(key);
+        boxes.verify();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT WHERE LINK_TO_TVXEVNPER IS NOT NULL AND "
+                                   "LINK_TO_TVXEVNPER <> ''")),
+              2)
+        << "nobody copied twice";
+}
+
+// Removing persons: another person goes with his copy after the question; the owning inmate is
+// refused on another member's booking and takes the whole event on his own.
+TEST_P(EventsTest, RemovingPersons) {
+    ASSERT_NO_FATAL_FAILURE(holdB1());
+    TdtmTarvex *t = dtmTarvex;
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addEvent("B2", "MB2", "EVN0001", 1, "E2", "E1");
+    addPerson("E1", "I", "MB1", "B1", "B1", 1, "P1");
+    addPerson("E1", "I", "MB2", "B2", "B1", 1, "P2");
+    t->xsTvxEVNNO = QStringLiteral("EVN0001");
+    ReopenWithParam(t->qryEvnPer, QStringLiteral("EVNT_UNIQUEKEY"), QStringLiteral("E1"));
+    // The owning inmate, seen from B2's copy: refused.
+    ASSERT_TRUE(t->qryEvnPer->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("P1")));
+    t->xsTvxMNINO = QStringLiteral("MB2");
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Warning,
+                     QStringLiteral("You are trying to delete the original inmate from another members event record. "
+                                    "Please delete this event record from the original members record."));
+        EXPECT_FALSE(t->DeleteIncPerson());
+        boxes.verify();
+    }
+    t->xsTvxMNINO = QStringLiteral("MB1");
+    ASSERT_TRUE(t->qryEvnPer->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("P2")));
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Delete person: [LAST, FIRST ]  from Event#: [EVN0001] ?"), ui::Yes);
+        EXPECT_TRUE(t->DeleteIncPerson());
+        boxes.verify();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT WHERE UNIQUEKEY = 'E2'")), 0) << "his copy";
+    ASSERT_TRUE(t->qryEvnPer->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("P1")));
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining(QStringLiteral("Deleting this inmate will cause this event and incident to be deleted."),
+                               ui::Yes);
+        EXPECT_TRUE(t->DeleteIncPerson());
+        boxes.verify();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER")), 0);
+}
+
+// The narrative handed to an incident report: ten labelled parts, the treatment place by its
+// order of precedence.
+TEST(EventNarrative, TreatmentPlaceAndLabels) {
+    const struct {
+        QList<const char *> on;
+        const char *place;
+    } cases[] = {{{}, "N/A"},
+                 {{"EMS", "HOSPITAL_ER"}, "E.M.S."},
+                 {{"EMS", "JAILHOSPITAL", "MEDICALCLINIC"}, "JAIL HOSPITAL"},
+                 {{"HOSPITAL_ER", "MEDICALCLINIC"}, "HOSPITAL_ER"},
+                 {{"MEDICALCLINIC"}, "MEDICAL CLINIC"}};
+    for (const auto &c : cases) {
+        const QString text = EventIncidentNarrative([&](const QString &column) -> QVariant {
+            for (const char *f : c.on)
+                if (column == QLatin1String(f)) return true;
+            if (column == QLatin1String("COMMENTS")) return QStringLiteral("SEE LOG");
+            return QVariant();
+        });
+        const QStringList parts = text.split(QStringLiteral("\r\n\r\n"));
+        ASSERT_EQ(parts.size(), 10);
+        EXPECT_EQ(parts[0], "INJURIES SUFFERED BY STAFF: ");
+        EXPECT_EQ(parts[4], QStringLiteral("WHERE WAS TREATMENT RECEIVED?: ") + QLatin1String(c.place));
+        EXPECT_EQ(parts[9], "EVENT COMMENTS: SEE LOG");
+    }
+}
+
+// Warnings are numbered per event, from TCK001 for each; the count follows what is stored.
+TEST_P(EventsTest, WarningsAreNumberedPerEvent) {
+    ASSERT_NO_FATAL_FAILURE(holdB1());
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addEvent("B1", "MB1", "EVN0002", 2, "E2");
+    TdtmTarvex *t = dtmTarvex;
+    ReopenKeepPosition(t->qryEvent);
+    EXPECT_EQ(t->GetAmountOfTickets(QStringLiteral("B1"), QStringLiteral("EVN0001")), 0);
+    for (const char *eventKey : {"E1", "E1", "E2"}) {
+        ASSERT_TRUE(t->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QLatin1String(eventKey)));
+        t->qryTvxTickets->close();
+        ASSERT_TRUE(t->AddTicketRec());
+        t->qryTvxTickets->post();
+    }
+    const auto rows =
+        jail->rows(QStringLiteral("SELECT EVENTNO, TICKETNO, LNAME, FACICODE FROM TVXTICKET ORDER BY EVENTNO, TICKETNO"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][1].toString(), "TCK001");
+    EXPECT_EQ(rows[1][1].toString(), "TCK002");
+    EXPECT_EQ(rows[2][0].toString(), "EVN0002");
+    EXPECT_EQ(rows[2][1].toString(), "TCK001");
+    EXPECT_EQ(rows[0][2].toString(), "ADAMS");
+    EXPECT_EQ(rows[0][3].toString(), "MAIN");
+    EXPECT_EQ(t->GetAmountOfTickets(QStringLiteral("B1"), QStringLiteral("EVN0001")), 2);
+    EXPECT_EQ(t->GetLastReclassDate(QStringLiteral("B1")), "");
+}
+
+// The event report: one group per event in number order, the use-of-force details only where
+// force was used, "No comments available." for missing texts, the witness line as the site says.
+TEST_P(EventsTest, EventReportPrintsEachEventAndTheUseOfForceDetails) {
+    ASSERT_NO_FATAL_FAILURE(holdB1());
+    addEvent("B1", "MB1", "EVN0002", 2, "E2", nullptr, "SECOND", 1);
+    addEvent("B1", "MB1", "EVN0001", 1, "E1", nullptr, nullptr, 0);
+    TdtmTarvex *t = dtmTarvex;
+    ReopenKeepPosition(t->qryEvent);
+    std::vector<report::Document> docs;
+    const auto previous = report::setPreviewHandler(
+        [&docs](const report::Document &d, const report::PreviewOptions &) { docs.push_back(d); });
+    auto print = [&] {
+        TdtmTvxInmateDetailsEventReport m;
+        m.xsTvxUserName = t->xsTvxUserName;
+        m.PrintEventFromFrame();
+    };
+    print();
+    t->SetShowWitnessSignatures(false);
+    print();
+    report::setPreviewHandler(previous);
+    ASSERT_EQ(docs.size(), 2u);
+    const QString text = report::textListing(docs[0]);
+    const int first = text.indexOf(QStringLiteral("EVN0001")), second = text.indexOf(QStringLiteral("EVN0002"));
+    ASSERT_GE(first, 0);
+    EXPECT_GT(second, first) << "event-number order";
+    EXPECT_EQ(text.count(QStringLiteral("Use Of Force Details")), 1);
+    EXPECT_GT(text.indexOf(QStringLiteral("Use Of Force Details")), second);
+    EXPECT_TRUE(text.contains(QStringLiteral("No comments available."))) << "the first event has no comments";
+    EXPECT_TRUE(text.contains(QStringLiteral("SECOND")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Incident Report")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Witness Signature")));
+    EXPECT_FALSE(report::textListing(docs[1]).contains(QStringLiteral("Witness Signature")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Inmate Reports, Incidents' AND "
+                                   "EVENT_TABLE = 'TVXINCIDE'")),
+              2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, EventsTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+
+} // namespace
