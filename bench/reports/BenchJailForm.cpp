@@ -12,6 +12,7 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class TKvxReportInfo;
 class QActionGroup;
 class QCheckBox;
 class QGroupBox;
@@ -103,6 +104,9 @@ public:
     void LongwithCasesChargesClick(QAction *item); // the Active, Inactive or Both item
     void ShortRptClick();
     void LongRptClick();
+    // Before a configured visit report prints: the scheduled-visit range, handed to the default
+    // report with the facility; cancelling the range cancels the print.
+    void VisitReportsBeforePrint(TKvxReportInfo &AReport, bool &CancelPrint);
     // Check-in and check-out of the selected inmate (frmTvxMainMenuCheckInOut.cpp).
     void actInmateCheckInExecute();
     void actInmateCheckOutExecute();

@@ -390,6 +390,20 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
     EXPECT_EQ(list->Reports()[0]->ParamValues.toString(), "")
         << "a UniqueKey parameter takes the record's key";
     EXPECT_TRUE(list->Reports()[0]->FullFileName().endsWith("/R2.rpt"));
+    // Before any of them prints, the scheduled-visit range: today to tomorrow by default, given to
+    // the default report with the facility, whichever entry was clicked; cancelled, no print.
+    ASSERT_TRUE(list->BeforePrint);
+    for (const bool ok : {true, false}) {
+        ui::ModalDriver driver;
+        driver.then("frmDateRangeEntry", [ok](ui::ModalWindow &m) { m.click(ok ? "btnOK" : "btnCancel"); });
+        bool cancel = false;
+        list->BeforePrint(*list->Reports()[0], cancel);
+        driver.verify();
+        EXPECT_EQ(cancel, !ok);
+    }
+    const QString today = QDate::currentDate().toString("MM/dd/yyyy");
+    const QString tomorrow = QDate::currentDate().addDays(1).toString("MM/dd/yyyy");
+    EXPECT_EQ(list->DefaultReport()->ParamValues.toStringList(), (QStringList{"MAIN", today, tomorrow}));
 }
 
 // The rosters of the Reports menu print through the report engine with the window's user and
