@@ -4,8 +4,9 @@
 // Figures are medians of several runs.
 //
 //   bench_jail_form [--dir DIR] [--pg "Data Source=...;Port=...;User ID=..."] [--runs N] [--current N]
-//                   [--released N] [--rebuild]
+//                   [--released N] [--rebuild] [--pdf-dir DIR]
 //
+// With --pdf-dir each list's PDF is kept there (to look at its pages).
 // The site is built once into DIR (default ./bench-jail-form-site; DIR-pg for PostgreSQL) and reused.
 #include "DemoData.h"
 #include "SiteBuilder.h"
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -86,6 +88,8 @@ ui::ModalDriver::Step wholeRange(const char *from = "edtFromDate", const char *t
     };
 }
 
+QString pdfDir;
+
 void runBackend(const QString &dir, const QString &pg, int runs, int current, int released, bool rebuild) {
     const QString folder = pg.isEmpty() ? dir : dir + QStringLiteral("-pg");
     ensureSite(folder, pg, current, released, rebuild);
@@ -101,6 +105,21 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
         booking.xsFacilityID = jail.scalar(QStringLiteral("SELECT TOP 1 FACICODE FROM TARVEX")).toString();
         booking.xsFacilityDesc = QStringLiteral("Bench Facility");
         const int bookings = jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX")).toInt();
+        // The head count needs case statuses with their levels: the generated site has none, so
+        // its cases get one of three.
+        if (jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TVXCASE WHERE STATUS IS NOT NULL")).toInt() == 0)
+            jail.execute(QStringLiteral("UPDATE TVXCASE SET STATUS = CASE WHEN CASEINT = 1 THEN 'PRE' WHEN CASEINT = 2 "
+                                        "THEN 'SENT' ELSE 'HOLD' END"));
+        if (jail.scalar(QStringLiteral("SELECT COUNT(*) FROM CFGCASST")).toInt() == 0) {
+            int level = 0;
+            for (const QVariantList &r : jail.rows(QStringLiteral(
+                     "SELECT DISTINCT STATUS FROM TVXCASE WHERE STATUS IS NOT NULL ORDER BY STATUS")))
+                jail.execute(QStringLiteral("INSERT INTO CFGCASST (CASE_STATUS_CODE, DESCRIPT, LEVEL, UNIQUEKEY) "
+                                            "VALUES (:C, :C, :L, :U)"),
+                             {{QStringLiteral("C"), r[0]},
+                              {QStringLiteral("L"), ++level % 3},
+                              {QStringLiteral("U"), QStringLiteral("BENCHCASST%1").arg(level)}});
+        }
         const auto yes = [](const char *text) {
             return [text](ui::ModalDriver &, ui::ScriptedResponder &b) { b.expect(QLatin1String(text), ui::Yes); };
         };
@@ -123,7 +142,10 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
                  b.expect(QStringLiteral("Include checked out inmates?"), ui::Yes);
              },
              [] { PrintBookDateShortRoster(TJailRosterStatus::Both); }},
-            {"Inmates with Warrants", yes("Do you want to input an Inmate Booking Date and Time range?"),
+            {"Inmates with Warrants",
+             [](ui::ModalDriver &, ui::ScriptedResponder &b) {
+                 b.expect(QStringLiteral("Do you want to input an Inmate Booking Date and Time range?"), ui::No);
+             },
              [] { PrintWarrantRoster(); }},
             {"Head Count, As of Now", nullptr, [] { PrintHeadCount(false); }},
             {"To Be Released, Short", dates, [] { InmatesToBeReleasedReport(false); }},
@@ -147,6 +169,10 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
                         const report::Document whole = o.complete ? o.complete() : doc;
                         report::writePdf(whole, tmp.filePath(QStringLiteral("jail.pdf")));
                         pdfMs = double(t.nsecsElapsed()) / 1e6;
+                        if (!pdfDir.isEmpty())
+                            report::writePdf(whole, QDir(pdfDir).filePath(QString::fromLatin1(e.name).replace(
+                                                        QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("_")) +
+                                                    (pg.isEmpty() ? QStringLiteral(".pdf") : QStringLiteral("-pg.pdf"))));
                         pages = int(whole.pages.size());
                         printed = true;
                     });
@@ -198,6 +224,7 @@ int main(int argc, char **argv) {
         else if (a == "--current" && i + 1 < args.size()) current = args[++i].toInt();
         else if (a == "--released" && i + 1 < args.size()) released = args[++i].toInt();
         else if (a == "--rebuild") rebuild = true;
+        else if (a == "--pdf-dir" && i + 1 < args.size()) pdfDir = QDir::current().absoluteFilePath(args[++i]);
         else {
             out() << "usage: bench_jail_form [--dir DIR] [--pg CONNECTION] [--runs N] [--current N] [--released N] "
                      "[--rebuild]\n";

@@ -138,17 +138,18 @@ struct Col {
 // Captions on `captions` from `top` (with a rule below) and the row's texts on the detail band.
 double addColumns(report::Band &captions, double top, report::Band &detail, const std::vector<Col> &cols,
                   double width) {
-    for (const Col &c : cols) {
-        auto *l = ReportLayout::Caption(captions, QStringLiteral("lbl") + QLatin1String(c.name), c.x, top, c.w,
-                                        QLatin1String(c.caption));
-        ReportLayout::ShrinkToFit(*l);
-    }
+    for (const Col &c : cols)
+        ReportLayout::Caption(captions, QStringLiteral("lbl") + QLatin1String(c.name), c.x, top, c.w,
+                              QLatin1String(c.caption));
     auto *line = captions.add(ElementKind::Line, QStringLiteral("linCaptions"), {0, top + 4.2, width, 0.6});
     line->penWidth = 0.3;
     detail.height = 4.6;
+    // Only the columns of free text may outgrow their width; measuring every value would cost
+    // long rosters their first page.
+    static const QStringList wide = {"Name", "ClassDesc", "CellNo", "ServeBy", "WarStatus", "WarrantNo"};
     for (const Col &c : cols) {
         auto *t = ReportLayout::Text(detail, QStringLiteral("txt") + QLatin1String(c.name), c.x, 0.3, c.w, c.text);
-        ReportLayout::ShrinkToFit(*t);
+        if (wide.contains(QLatin1String(c.name))) ReportLayout::ShrinkToFit(*t);
     }
     return top + 5;
 }
@@ -278,13 +279,13 @@ void TfrmTarvexReports::buildFacility(report::Report &rpt, bool released) {
     const auto text = [&pp](const char *f) { return [&pp, f] { return pp.text(QLatin1String(f)); }; };
     ch.height = addColumns(
         ch, 5.5, rpt.detail,
-        {{"Name", "Name", 0, 52, [&pp] { return activeName(pp); }},
-         {"BookNo", "Booking No", 52, 27, text("BOOKNO")},
-         {"MNINo", "MNI No", 79, 27, text("KORVID")},
-         {"ClassDesc", "Classification", 106, 34, [&pp] { return JailReportTexts::Description(pp); }},
-         {"Sex", "Gender", 140, 12, text("SEX")},
-         {"Race", "Race", 152, 9, text("RACE")},
-         {"Age", "Age", 161, 8, text("AGE")},
+        {{"Name", "Name", 0, 48, [&pp] { return activeName(pp); }},
+         {"BookNo", "Booking No", 48, 30, text("BOOKNO")},
+         {"MNINo", "MNI No", 78, 30, text("KORVID")},
+         {"ClassDesc", "Classification", 108, 33, [&pp] { return JailReportTexts::Description(pp); }},
+         {"Sex", "Gender", 141, 11.5, text("SEX")},
+         {"Race", "Race", 152.5, 9, text("RACE")},
+         {"Age", "Age", 161.5, 7.5, text("AGE")},
          {"CellNo", "Cell Assigned", 169, 34.2,
           released ? std::function<QString()>(text("CELLNO"))
                    : std::function<QString()>([&pp] { return ReportTexts::Cell(pp); })}},
@@ -321,10 +322,10 @@ void TfrmTarvexReports::buildBookDate(report::Report &rpt, bool released) {
     })->font = ReportLayout::Font(true);
     const auto text = [&pp](const char *f) { return [&pp, f] { return pp.text(QLatin1String(f)); }; };
     std::vector<Col> cols = {
-        {"Name", "Name", 0, 60, [&pp, released] { return released ? ReportTexts::InmateName(pp) : activeName(pp); }},
-        {"BookNo", "Booking No", 60, 27, text("BOOKNO")},
-        {"MNINo", "MNI No", 87, 27, text("KORVID")},
-        {"ClassDesc", "Classification", 114, 40, [&pp] { return JailReportTexts::Description(pp); }},
+        {"Name", "Name", 0, 56, [&pp, released] { return released ? ReportTexts::InmateName(pp) : activeName(pp); }},
+        {"BookNo", "Booking No", 56, 30, text("BOOKNO")},
+        {"MNINo", "MNI No", 86, 30, text("KORVID")},
+        {"ClassDesc", "Classification", 116, 38, [&pp] { return JailReportTexts::Description(pp); }},
         {"Sex", "Gender", 154, 12, text("SEX")},
         {"Race", "Race", 166, 9, text("RACE")},
         {"Age", "Age", 175, 8, text("AGE")},
@@ -380,14 +381,14 @@ void TfrmTarvexReports::buildWarrant(report::Report &rpt) {
     report::Band &bh = booking->header;
     bh.height = addColumns(bh, 1, bh,
                            {{"Name", "Name", 0, 60, [&pp] { return activeName(pp); }},
-                            {"MNINo", "MNI No", 60, 27, text("KORVID")},
-                            {"BookNo", "Booking No", 87, 27, text("BOOKNO")},
-                            {"Race", "Race", 114, 10, text("RACE")},
-                            {"Sex", "Gender", 124, 13, text("SEX")},
-                            {"Age", "Age", 137, 9, text("AGE")},
-                            {"DOB", "DOB", 146, 22, date("DOB")},
-                            {"BookDate", "Book Date", 168, 22, date("BOOKDATE")},
-                            {"BookTime", "Book Time", 190, 18, time("BOOKTIME")}},
+                            {"MNINo", "MNI No", 60, 30, text("KORVID")},
+                            {"BookNo", "Booking No", 90, 30, text("BOOKNO")},
+                            {"Race", "Race", 120, 10, text("RACE")},
+                            {"Sex", "Gender", 130, 13, text("SEX")},
+                            {"Age", "Age", 143, 9, text("AGE")},
+                            {"DOB", "DOB", 152, 22, date("DOB")},
+                            {"BookDate", "Book Date", 174, 22, date("BOOKDATE")},
+                            {"BookTime", "Book Time", 196, 18, time("BOOKTIME")}},
                            w);
     // The detail texts of the booking line sit below its captions.
     for (auto &e : bh.elements)
@@ -460,16 +461,16 @@ void TfrmTarvexReports::buildHeadCount(report::Report &rpt) {
     const auto text = [&pp](const char *f) { return [&pp, f] { return pp.text(QLatin1String(f)).trimmed(); }; };
     sh.height = addColumns(
         sh, 5.5, rpt.detail,
-        {{"CellNo", "Cell", 4, 38,
+        {{"CellNo", "Cell", 4, 36,
           [&pp] { return pp.isNull(QStringLiteral("CELLNO")) ? QStringLiteral("Cell not assigned.") : pp.text(QStringLiteral("CELLNO")); }},
-         {"BookNo", "Booking No", 42, 27, text("BOOKNO")},
-         {"Name", "Name", 69, 55,
+         {"BookNo", "Booking No", 40, 30, text("BOOKNO")},
+         {"Name", "Name", 70, 52,
           [&pp] {
               return FormatPersonName(pp.text(QStringLiteral("FNAME")).trimmed(), pp.text(QStringLiteral("MNAME")).trimmed(),
                                       pp.text(QStringLiteral("LNAME")).trimmed(), QString(), 0);
           }},
-         {"MNINo", "MNI No", 124, 27, text("KORVID")},
-         {"ClassCode", "Class", 151, 14, text("CLASSCODE")},
+         {"MNINo", "MNI No", 122, 30, text("KORVID")},
+         {"ClassCode", "Class", 152, 13, text("CLASSCODE")},
          {"ClassDesc", "Description", 165, 34, text("CLASSCODEDESC")},
          {"WorkRelType", "Work Release", 199, 22, text("WORKRELTYPE")},
          {"Trusty", "Trusty", 221, 14,
@@ -581,9 +582,9 @@ void TfrmTarvexReports::buildInmateCountAsOf(report::Report &rpt) {
     })->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
     const auto text = [&pp](const char *f) { return [&pp, f] { return pp.text(QLatin1String(f)).trimmed(); }; };
     gh.height = addColumns(gh, 6, rpt.detail,
-                           {{"Name", "Name", 0, cw - 52, [&pp] { return activeName(pp); }},
-                            {"BookNo", "Booking #", cw - 52, 25, text("BOOKNO")},
-                            {"MNINo", "MNI No", cw - 27, 25, text("KORVID")}},
+                           {{"Name", "Name", 0, cw - 62, [&pp] { return activeName(pp); }},
+                            {"BookNo", "Booking #", cw - 62, 30, text("BOOKNO")},
+                            {"MNINo", "MNI No", cw - 32, 30, text("KORVID")}},
                            cw - 2);
     report::Variable *inGender = counter(rpt, QStringLiteral("varGenderCount"), sex);
     sex->footer.height = 6;
