@@ -24,6 +24,9 @@
 #include "reports/dmWeekenderAbsenceRpt.h"
 #include "reports/frmCellHistoryRpt.h"
 #include "reports/frmVisitWaitingListRpt.h"
+#include "reports/JailFormReports.h"
+#include "reports/dmInmatesToBeReleasedLongReport.h"
+#include "reports/dmInmatesToBeReleasedReport.h"
 #include <QCoreApplication>
 #include <utility>
 
@@ -175,4 +178,27 @@ void RegisterReportLaunches() {
     RegisterKvxReportLaunch(QStringLiteral("miCheckedOutReportClick"), [](const TKvxReportLaunchContext &) {
         SetupCheckedOutReport(dtmTarvex, dtmTarvex, dtmMastCfg);
     });
+
+    // Rosters and counts printed on the jail report form, and the inmates to be released.
+    using Print = void (*)();
+    for (const auto &[handler, print] : std::initializer_list<std::pair<const char *, Print>>{
+             {"FacilityActive7Click", [] { PrintFacilityRoster(false); }},
+             {"Released4Click", [] { PrintFacilityRoster(true); }},
+             {"Active3Click", [] { PrintBookDateShortRoster(TJailRosterStatus::Active); }},
+             {"Released3Click", [] { PrintBookDateShortRoster(TJailRosterStatus::Inactive); }},
+             {"mniInmateRosterByDateBothShortClick", [] { PrintBookDateShortRoster(TJailRosterStatus::Both); }},
+             {"WarrantReport1Click", [] { PrintWarrantRoster(); }},
+             {"HeadCount1Click", [] { PrintHeadCount(false); }},
+             {"HCSpecifyDateClick", [] { PrintHeadCount(true); }},
+             {"Active1Click", [] { PrintInmateCountRange(TJailRosterStatus::Active); }},
+             {"Inactive1Click", [] { PrintInmateCountRange(TJailRosterStatus::Inactive); }},
+             {"BothActiveInactive1Click", [] { PrintInmateCountRange(TJailRosterStatus::Both); }},
+             {"Active2Click", [] { PrintInmateCountAsOf(TJailRosterStatus::Active); }},
+             {"Inactive2Click", [] { PrintInmateCountAsOf(TJailRosterStatus::Inactive); }},
+             {"BothAcctiveInactive1Click", [] { PrintInmateCountAsOf(TJailRosterStatus::Both); }},
+             {"FutureInmatesToBeRelease1Click", [] { InmatesToBeReleasedReport(false); }},
+             {"ToBeReleasedLong1Click", [] { InmatesToBeReleasedLongReport(false); }},
+             {"Short5Click", [] { InmatesToBeReleasedReport(true); }},
+             {"LongCasesPictures1Click", [] { InmatesToBeReleasedLongReport(true); }}})
+        RegisterKvxReportLaunch(QLatin1String(handler), [print = print](const TKvxReportLaunchContext &) { print(); });
 }

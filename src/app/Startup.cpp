@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "reports/frmTarvexReports.h"
 #include "ReportLaunches.h"
 #include "booking/CheckInOutInterfaces.h"
 #include "booking/ReleaseInmate.h"
@@ -327,6 +328,8 @@ void TProgramStartup::AbortTeardown() {
 
 void TProgramStartup::FreeAll() {
     delete std::exchange(g_mainWindow, nullptr);
+    // The jail report form is kept from its first use until the program ends.
+    FreeJailReportForm();
     // Last created first; the splash goes after the last module (it is gone already once the
     // main window was made).
     for (qsizetype i = m_steps.size() - 1; i >= 0; --i) {

@@ -13,6 +13,7 @@
 #include "foundation/data/TransLog.h"
 #include "foundation/forms/dtmSpellCheck.h"
 #include "foundation/forms/frmAbout.h"
+#include "foundation/forms/frmDateRangeEntry.h"
 #include "foundation/forms/frmJail_Progress.h"
 #include "foundation/forms/frmSplash.h"
 #include "foundation/signin/dtmAccess.h"
@@ -21,6 +22,7 @@
 #include "fraTvxSearch.h"
 #include "frmJailLegend.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Formats.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
@@ -332,6 +334,21 @@ void TfrmTvxMainMenu::LongRptClick() {
     launchReport("LongRptClick");
 }
 
+void TfrmTvxMainMenu::VisitReportsBeforePrint(TKvxReportInfo &, bool &CancelPrint) {
+    QDate start = QDate::currentDate(), end = start;
+    if (EnterDateRange(QStringLiteral("Scheduled Visitors"), QString(), start, end) != 1) {
+        CancelPrint = true;
+        return;
+    }
+    end = end.addDays(1);
+    // The default report receives the values whichever configured entry was clicked.
+    if (TKvxReportInfo *report = KvxTarvexVisitRpts ? KvxTarvexVisitRpts->DefaultReport() : nullptr) {
+        const QString format = db::displayFormats().shortDateFormat;
+        report->ParamValues = QVariantList{dtmTarvex->xsFacilityID, db::formatDateTime(format, start.startOfDay()),
+                                           db::formatDateTime(format, end.startOfDay())};
+    }
+}
+
 void TfrmTvxMainMenu::printInmateCheckInOutLog(const char *handler) {
     try {
         const db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
@@ -377,6 +394,7 @@ void TfrmTvxMainMenu::FormShow() {
         KvxTarvexVisitRpts->SetReportNum(dtmTarvex->xsFacilityID.trimmed());
         KvxTarvexVisitRpts->BuildReportsMenu(*dtmJAILCFG->dbCFG, QStringLiteral("JAIL"),
                                              {QStringLiteral("JAILVISIT")}, JailRepports1, rkSingleRecord);
+        KvxTarvexVisitRpts->BeforePrint = [this](TKvxReportInfo &r, bool &cancel) { VisitReportsBeforePrint(r, cancel); };
         freeProgress();
         UpdateActions();
     } catch (const std::exception &e) {

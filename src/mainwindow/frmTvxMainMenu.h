@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class TKvxReportInfo;
 class QActionGroup;
 class QCheckBox;
 class QGroupBox;
@@ -103,6 +104,9 @@ public:
     void LongwithCasesChargesClick(QAction *item); // the Active, Inactive or Both item
     void ShortRptClick();
     void LongRptClick();
+    // Before a configured visit report prints: the scheduled-visit range, handed to the default
+    // report with the facility; cancelling the range cancels the print.
+    void VisitReportsBeforePrint(TKvxReportInfo &AReport, bool &CancelPrint);
     // Check-in and check-out of the selected inmate (frmTvxMainMenuCheckInOut.cpp).
     void actInmateCheckInExecute();
     void actInmateCheckOutExecute();
@@ -184,14 +188,19 @@ protected:
 private:
     // The widgets, menus and actions (frmTvxMainMenuUi.cpp); the rest is behaviour.
     void buildMenus();
-    void buildRosterMenu();
-    // Check In / Out Logs › Print entries and Reports › Absence Reports / Weekenders.
+    // The Reports menu's built-in entries, in the menu's order.
+    void buildReportsMenu();
+    // Check In / Out Logs › Print entries.
     void buildCheckInOutReportMenus();
     // The hints, fonts, footer and double click of the two grids under the list (MainMenuCases.cpp).
     void buildCasesPanel(QWidget *chargesBox);
     // Launch pattern of the report entries: the registered report gets the user and facility;
     // a failure shows its message and the handler's name.
     void launchReport(const char *handler, int option = 0, bool hourglass = true);
+    // What the window does around a report entry: no hourglass (the entry sets it after its
+    // prompt), the list's first tab before or after it, failures left to the application.
+    enum ReportEntryFlag : unsigned { reNoHourglass = 1, reFirstTabBefore = 2, reFirstTabAfter = 4, reUncaught = 8 };
+    void runReportEntry(const char *handler, int option, unsigned flags);
     // The check-in/out log of the selected inmate (option 1 when the released tab shows); a failure
     // is logged as an error row first.
     void printInmateCheckInOutLog(const char *handler);

@@ -113,7 +113,15 @@ void TfrmTvxMainMenu::buildMenus() {
     mmFile->addSeparator();
     miForms = mmFile->addMenu(QStringLiteral("Forms"));
     miForms->setObjectName(QStringLiteral("miForms"));
-    miForms->setEnabled(false); // the printable jail forms come with the reports
+    {
+        QMenu *placement = submenu(miForms, "ConfinementPlacement1", QStringLiteral("Confinement Placement"));
+        for (const auto &[name, caption, handler] :
+             {std::tuple{"Protective1", "Protective", "Protective1Click"},
+              std::tuple{"Administrative1", "Administrative", "Administrative1Click"}}) {
+            QAction *a = reportEntry(this, placement, name, QLatin1String(caption), handler);
+            connect(a, &QAction::triggered, this, [this, handler = handler] { launchReport(handler); });
+        }
+    }
     mmFile->addAction(actLockStation);
     mmFile->addSeparator();
     mmFile->addAction(actExit);
@@ -175,35 +183,8 @@ void TfrmTvxMainMenu::buildMenus() {
     JailRepports1->setObjectName(QStringLiteral("JailRepports1"));
     actJailReports = JailRepports1->menuAction();
     actJailReports->setObjectName(QStringLiteral("actJailReports"));
-    buildRosterMenu();
-    // The court-status lists, in the menu's order before the absence reports.
-    struct CourtEntry {
-        const char *name, *caption, *handler;
-    };
-    for (const CourtEntry &e :
-         {CourtEntry{"InmateFirstAppereance1", "First Appearance", "InmateFirstAppereance1Click"},
-          CourtEntry{"InmatesKeepFromList1", "Inmates' Keep From List", "InmatesKeepFromList1Click"},
-          CourtEntry{"InmatesOnHoldReport1", "On Hold", "InmatesOnHoldReport1Click"},
-          CourtEntry{"InmateswithCaseAdjustments1", "Inmates with Case Adjustments",
-                     "InmateswithCaseAdjustments1Click"}}) {
-        QAction *a = reportEntry(this, JailRepports1, e.name, QLatin1String(e.caption), e.handler);
-        connect(a, &QAction::triggered, this, [this, h = e.handler] { launchReport(h); });
-    }
+    buildReportsMenu();
     buildCheckInOutReportMenus();
-    for (const auto &[name, caption] : {std::pair{"miCellHistoryRpt", "Cell History"},
-                                        std::pair{"miReservedCellListing", "Reserved Cell Listing"},
-                                        std::pair{"miVisitationWaitingList", "Visitation Waiting List"}}) {
-        QAction *a = makeAction(this, name, QString::fromLatin1(caption));
-        JailRepports1->addAction(a);
-        if (qstrcmp(name, "miCellHistoryRpt") == 0) {
-            // Greyed until start-up has registered the report.
-            a->setEnabled(KvxReportLaunchRegistered(QStringLiteral("miCellHistoryRptClick")));
-            connect(a, &QAction::triggered, this,
-                    [this] { launchReport("miCellHistoryRptClick", 0, false); });
-        } else {
-            LaterSubsystemActions << a;
-        }
-    }
 
     IDs1 = bar->addMenu(QStringLiteral("&IDs"));
     IDs1->setObjectName(QStringLiteral("IDs1"));
@@ -516,36 +497,161 @@ void TfrmTvxMainMenu::placeGrid(int tab) {
     fraInmGrid->show();
 }
 
-void TfrmTvxMainMenu::buildRosterMenu() {
+void TfrmTvxMainMenu::buildReportsMenu() {
+    // Every built-in entry launches the report registered under its click handler's name (greyed
+    // until one is); the flags say what the main window does around it.
+    struct Entry {
+        const char *name, *caption, *handler;
+        int option = 0;
+        unsigned flags = 0;
+    };
+    const auto add = [this](QMenu *parent, std::initializer_list<Entry> entries) {
+        for (const Entry &e : entries) {
+            QAction *a = reportEntry(this, parent, e.name, QLatin1String(e.caption), e.handler);
+            connect(a, &QAction::triggered, this, [this, e] { runReportEntry(e.handler, e.option, e.flags); });
+        }
+    };
+    const QString longCaption = QStringLiteral("Long (with Cases/Charges)");
     const auto entry = [this](QMenu *parent, const char *name, const QString &caption, const char *handler) {
         return reportEntry(this, parent, name, caption, handler);
     };
-    const QString longCaption = QStringLiteral("Long (with Cases/Charges)");
+
     InmateRosters1 = submenu(JailRepports1, "InmateRosters1", QStringLiteral("Inmate Rosters"));
     QMenu *byName = submenu(InmateRosters1, "ByName1", QStringLiteral("By Name"));
-    InactiveLongReport1 = entry(submenu(byName, "Inactive4", QStringLiteral("Inactive")),
-                                "InactiveLongReport1", longCaption, "InactiveLongReport1Click");
-    LongReport1 = entry(submenu(byName, "Active4", QStringLiteral("Active")), "LongReport1", longCaption,
-                        "LongReport1Click");
+    QMenu *nameInactive = submenu(byName, "Inactive4", QStringLiteral("Inactive"));
+    add(nameInactive, {{"InactiveShortReport1", "Short", "InactiveShortReport1Click"}});
+    InactiveLongReport1 = entry(nameInactive, "InactiveLongReport1", longCaption, "InactiveLongReport1Click");
+    add(nameInactive, {{"SpecifyDateTimeRangeInactiveWithPictures1", "Specify Date/Time Range (With Pictures)",
+                        "SpecifyDateTimeRangeInactiveWithPictures1Click", 0, reNoHourglass | reUncaught}});
+    QMenu *nameActive = submenu(byName, "Active4", QStringLiteral("Active"));
+    add(nameActive, {{"ShortReport1", "Short", "ShortReport1Click"}});
+    LongReport1 = entry(nameActive, "LongReport1", longCaption, "LongReport1Click");
+    add(nameActive, {{"SpecifyDateTimeRangeWithPictures1", "Specify Date/Time Range (With Pictures)",
+                      "SpecifyDateTimeRangeWithPictures1Click", 0, reNoHourglass | reUncaught}});
+    add(byName, {{"mniChooseDate", "Roster for Specific Date", "mniChooseDateClick", 0, reNoHourglass | reUncaught}});
+
+    QMenu *byCell = submenu(submenu(InmateRosters1, "ByCell1", QStringLiteral("By Cell")), "ByCellActive1",
+                            QStringLiteral("Active"));
+    add(submenu(byCell, "WithoutPictures1", QStringLiteral("Without Pictures")),
+        {{"ByAlpha1", "By Alpha", "ByAlpha1Click", 0, reFirstTabAfter},
+         {"ByBed1", "By Bed", "ByBed1Click", 0, reFirstTabAfter}});
+    add(submenu(byCell, "WithPictures1", QStringLiteral("With Pictures")),
+        {{"byAlpha3", "By Alpha", "byAlpha3Click", 0, reFirstTabAfter},
+         {"bybed3", "By Bed", "bybed3Click", 0, reFirstTabAfter}});
+    QMenu *byDorm = submenu(InmateRosters1, "ByDorm1Menu", QStringLiteral("By Dorm"));
+    add(submenu(byDorm, "WithCellGrouping1", QStringLiteral("With Cell Grouping")),
+        {{"ByDorm1", "Active", "ByDorm1Click"},
+         {"DormListwithPictures", "Active with Pictures", "DormListwithPicturesClick"},
+         {"InactiveByDorm1", "Inactive", "InactiveByDorm1Click"}});
+    add(submenu(byDorm, "WithoutCellGrouping1", QStringLiteral("Without Cell Grouping")),
+        {{"Active6", "Active", "Active6Click"}, {"Inactive5", "Inactive", "Inactive5Click"}});
+    add(submenu(InmateRosters1, "ByFacility1", QStringLiteral("By Facility")),
+        {{"FacilityActive7", "Active", "FacilityActive7Click", 0, reNoHourglass},
+         {"Released4", "Released", "Released4Click", 0, reNoHourglass}});
+
     QMenu *byBookDate = submenu(InmateRosters1, "ByBookDate1", QStringLiteral("By Book Date"));
-    LongwithCasesCharges_Active =
-        entry(submenu(byBookDate, "BookDateActive1", QStringLiteral("Active")), "LongwithCasesCharges_Active",
-              longCaption, "LongwithCasesChargesClick");
+    QMenu *bookActive = submenu(byBookDate, "BookDateActive1", QStringLiteral("Active"));
+    add(bookActive, {{"Active3", "Short", "Active3Click", 0, reNoHourglass | reFirstTabBefore | reFirstTabAfter}});
+    LongwithCasesCharges_Active = entry(bookActive, "LongwithCasesCharges_Active", longCaption, "LongwithCasesChargesClick");
+    QMenu *bookInactive = submenu(byBookDate, "BookDateInactive1", QStringLiteral("Inactive"));
+    add(bookInactive, {{"Released3", "Short", "Released3Click", 0, reNoHourglass | reFirstTabAfter}});
     LongwithCasesCharges_Inactive =
-        entry(submenu(byBookDate, "BookDateInactive1", QStringLiteral("Inactive")),
-              "LongwithCasesCharges_Inactive", longCaption, "LongwithCasesChargesClick");
-    LongwithCasesCharges_Both = entry(submenu(byBookDate, "BookDateBoth1", QStringLiteral("Both")),
-                                      "LongwithCasesCharges_Both", longCaption, "LongwithCasesChargesClick");
+        entry(bookInactive, "LongwithCasesCharges_Inactive", longCaption, "LongwithCasesChargesClick");
+    QMenu *bookBoth = submenu(byBookDate, "BookDateBoth1", QStringLiteral("Both"));
+    add(bookBoth, {{"mniInmateRosterByDateBothShort", "Short", "mniInmateRosterByDateBothShortClick", 0,
+                    reNoHourglass | reFirstTabAfter}});
+    LongwithCasesCharges_Both = entry(bookBoth, "LongwithCasesCharges_Both", longCaption, "LongwithCasesChargesClick");
     QMenu *byRelease = submenu(InmateRosters1, "ByReleaseDate1", QStringLiteral("By Release Date"));
     ShortRpt = entry(byRelease, "ShortRpt", QStringLiteral("Short"), "ShortRptClick");
     LongRpt = entry(byRelease, "LongRpt", QStringLiteral("Long with Cases/Charges"), "LongRptClick");
-
+    add(submenu(InmateRosters1, "ByReleaseDateGroupedbyJurisdiction1",
+                QStringLiteral("By Release Date Grouped by Jurisdiction")),
+        {{"ByReleaseDateGroupedbyJurisdictionShort", "Short", "ByReleaseDateGroupedbyJurisdictionShortClick"},
+         {"ByReleaseDateGroupedbyJurisdictionLong", "Long with Cases/Charges",
+          "ByReleaseDateGroupedbyJurisdictionLongClick"}});
     connect(InactiveLongReport1, &QAction::triggered, this, &TfrmTvxMainMenu::InactiveLongReport1Click);
     connect(LongReport1, &QAction::triggered, this, &TfrmTvxMainMenu::LongReport1Click);
     for (QAction *a : {LongwithCasesCharges_Active, LongwithCasesCharges_Inactive, LongwithCasesCharges_Both})
         connect(a, &QAction::triggered, this, [this, a] { LongwithCasesChargesClick(a); });
     connect(ShortRpt, &QAction::triggered, this, &TfrmTvxMainMenu::ShortRptClick);
     connect(LongRpt, &QAction::triggered, this, &TfrmTvxMainMenu::LongRptClick);
+
+    add(JailRepports1, {{"InmateFirstAppereance1", "First Appearance", "InmateFirstAppereance1Click"},
+                        {"InmatesKeepFromList1", "Inmates' Keep From List", "InmatesKeepFromList1Click"}});
+    QMenu *toBeReleased = submenu(JailRepports1, "InmatesToBeReleased1", QStringLiteral("Inmates To Be Released"));
+    add(submenu(toBeReleased, "BasedOnCaseEndTime1", QStringLiteral("Based on Case End Time")),
+        {{"FutureInmatesToBeRelease1", "Short", "FutureInmatesToBeRelease1Click", 0, reNoHourglass},
+         {"ToBeReleasedLong1", "Long (Cases + Pictures)", "ToBeReleasedLong1Click", 0, reNoHourglass}});
+    add(submenu(toBeReleased, "BasedOnCaseEstimatedEndTime1", QStringLiteral("Based on Case Estimated End Time")),
+        {{"Short5", "Short", "Short5Click", 0, reNoHourglass},
+         {"LongCasesPictures1", "Long (Cases + Pictures)", "LongCasesPictures1Click", 0, reNoHourglass}});
+    add(JailRepports1, {{"WorkersRelease1", "Work Release", "WorkersRelease1Click", 0, reFirstTabBefore},
+                        {"InmateWorkers1", "Inmate Workers", "InmateWorkers1Click", 0, reFirstTabBefore},
+                        {"InmatesOnHoldReport1", "On Hold", "InmatesOnHoldReport1Click"},
+                        {"WarrantReport1", "Inmates with Warrants", "WarrantReport1Click", 0,
+                         reNoHourglass | reFirstTabBefore | reFirstTabAfter}});
+    add(submenu(JailRepports1, "HeadCount2", QStringLiteral("Head Count")),
+        {{"HeadCount1", "As of Now", "HeadCount1Click", 0, reNoHourglass},
+         {"HCSpecifyDate", "Specify Date", "HCSpecifyDateClick", 0, reNoHourglass}});
+    QMenu *count = submenu(JailRepports1, "InmateCount1", QStringLiteral("Inmate Count"));
+    add(submenu(count, "RangeofDateTime1", QStringLiteral("Range of Date/Time")),
+        {{"Active1", "Active", "Active1Click", 0, reNoHourglass},
+         {"Inactive1", "Inactive", "Inactive1Click", 0, reNoHourglass},
+         {"BothActiveInactive1", "Both (Active/Inactive)", "BothActiveInactive1Click", 0, reNoHourglass}});
+    add(submenu(count, "AsofDateTime1", QStringLiteral("As of Date/Time")),
+        {{"Active2", "Active", "Active2Click", 0, reNoHourglass},
+         {"Inactive2", "Inactive", "Inactive2Click", 0, reNoHourglass},
+         {"BothAcctiveInactive1", "Both (Active/Inactive)", "BothAcctiveInactive1Click", 0, reNoHourglass}});
+    add(JailRepports1, {{"InmateswithCaseAdjustments1", "Inmates with Case Adjustments",
+                         "InmateswithCaseAdjustments1Click"}});
+    add(submenu(JailRepports1, "AbsenceReports1", QStringLiteral("Absence Reports")),
+        {{"Weekenders1", "Weekenders", "Weekenders1Click", 1},
+         {"StraightTimers1", "Straight Timers", "StraightTimers1Click", 2},
+         {"All2", "All", "All2Click", 3}});
+    // The weekender rosters change no cursor and leave failures to the application.
+    add(submenu(JailRepports1, "Weekenders2", QStringLiteral("Weekenders")),
+        {{"ActiveWeekenders", "Active", "ActiveWeekendersClick", 0, reNoHourglass | reUncaught},
+         {"InactiveWeekenders", "Inactive", "InactiveWeekendersClick", 0, reNoHourglass | reUncaught},
+         {"ActiveInactiveWeekenders", "Both", "ActiveInactiveWeekendersClick", 0, reNoHourglass | reUncaught}});
+    add(JailRepports1, {{"MealServiceReport1", "Meal Service Report", "MealServiceReport1Click"}});
+    // The housing windows' entries (their handlers are connected with the housing and visitation
+    // windows).
+    for (const auto &[name, caption] : {std::pair{"miVisitationWaitingList", "Visitation Waiting List"},
+                                        std::pair{"miCellHistoryRpt", "Cell History"},
+                                        std::pair{"miReservedCellListing", "Reserved Cell Listing"}}) {
+        QAction *a = makeAction(this, name, QString::fromLatin1(caption));
+        JailRepports1->addAction(a);
+        if (qstrcmp(name, "miCellHistoryRpt") == 0) {
+            // Greyed until start-up has registered the report.
+            a->setEnabled(KvxReportLaunchRegistered(QStringLiteral("miCellHistoryRptClick")));
+            connect(a, &QAction::triggered, this, [this] { launchReport("miCellHistoryRptClick", 0, false); });
+        } else {
+            LaterSubsystemActions << a;
+        }
+    }
+    add(submenu(JailRepports1, "SpecialRequirements1", QStringLiteral("Special Requirements")),
+        {{"GroupByRequirement1", "Group By Requirement", "GroupByRequirement1Click"},
+         {"OrderByInmate1", "Order By Inmate", "OrderByInmate1Click"},
+         {"mniSpecialRequirementsByDorm", "By Dorm", "mniSpecialRequirementsByDormClick", 0,
+          reNoHourglass | reUncaught}});
+    add(JailRepports1, {{"miCheckedOutReport", "Checked Out Report", "miCheckedOutReportClick", 0, reNoHourglass}});
+}
+
+void TfrmTvxMainMenu::runReportEntry(const char *handler, int option, unsigned flags) {
+    if (flags & reFirstTabBefore) SetInmatesPage(0);
+    struct After {
+        TfrmTvxMainMenu *w;
+        unsigned flags;
+        ~After() {
+            if (flags & reFirstTabAfter) w->SetInmatesPage(0);
+        }
+    } after{this, flags};
+    if (flags & reUncaught) {
+        // These pass their failures on to the application's handler.
+        RunKvxReportLaunch(QLatin1String(handler), {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, option, {}});
+        return;
+    }
+    launchReport(handler, option, !(flags & reNoHourglass));
 }
 
 void TfrmTvxMainMenu::buildCheckInOutReportMenus() {
@@ -584,14 +690,4 @@ void TfrmTvxMainMenu::buildCheckInOutReportMenus() {
           false},
          {"SpecificDateRangeofCheckOut", "Specific Date/Time Range of Check-Out",
           "SpecificDateRangeofCheckOutClick", 0, false}});
-
-    add(submenu(JailRepports1, "AbsenceReports1", QStringLiteral("Absence Reports")),
-        {{"Weekenders1", "Weekenders", "Weekenders1Click", 1, true},
-         {"StraightTimers1", "Straight Timers", "StraightTimers1Click", 2, true},
-         {"All2", "All", "All2Click", 3, true}});
-    add(submenu(JailRepports1, "Weekenders2", QStringLiteral("Weekenders")),
-        {{"ActiveWeekenders", "Active", "ActiveWeekendersClick", 0, false},
-         {"InactiveWeekenders", "Inactive", "InactiveWeekendersClick", 0, false},
-         {"ActiveInactiveWeekenders", "Active/Inactive", "ActiveInactiveWeekendersClick", 0, false}});
-    add(JailRepports1, {{"miCheckedOutReport", "Checked Out Report", "miCheckedOutReportClick", 0, false}});
 }

@@ -376,10 +376,11 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
     for (QAction *a : frmTvxMainMenu->JailRepports1->actions())
         entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
     EXPECT_EQ(entries,
-              (QStringList{"Inmate Rosters", "First Appearance", "Inmates' Keep From List", "On Hold",
-                           "Inmates with Case Adjustments",
-                           "Absence Reports", "Weekenders", "Checked Out Report", "Cell History",
-                           "Reserved Cell Listing", "Visitation Waiting List",
+              (QStringList{"Inmate Rosters", "First Appearance", "Inmates' Keep From List", "Inmates To Be Released",
+                           "Work Release (greyed)", "Inmate Workers (greyed)", "On Hold", "Inmates with Warrants",
+                           "Head Count", "Inmate Count", "Inmates with Case Adjustments", "Absence Reports",
+                           "Weekenders", "Meal Service Report (greyed)", "Visitation Waiting List", "Cell History",
+                           "Reserved Cell Listing", "Special Requirements", "Checked Out Report",
                            "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
     const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
     ASSERT_NE(list, nullptr);
@@ -389,6 +390,20 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
     EXPECT_EQ(list->Reports()[0]->ParamValues.toString(), "")
         << "a UniqueKey parameter takes the record's key";
     EXPECT_TRUE(list->Reports()[0]->FullFileName().endsWith("/R2.rpt"));
+    // Before any of them prints, the scheduled-visit range: today to tomorrow by default, given to
+    // the default report with the facility, whichever entry was clicked; cancelled, no print.
+    ASSERT_TRUE(list->BeforePrint);
+    for (const bool ok : {true, false}) {
+        ui::ModalDriver driver;
+        driver.then("frmDateRangeEntry", [ok](ui::ModalWindow &m) { m.click(ok ? "btnOK" : "btnCancel"); });
+        bool cancel = false;
+        list->BeforePrint(*list->Reports()[0], cancel);
+        driver.verify();
+        EXPECT_EQ(cancel, !ok);
+    }
+    const QString today = QDate::currentDate().toString("MM/dd/yyyy");
+    const QString tomorrow = QDate::currentDate().addDays(1).toString("MM/dd/yyyy");
+    EXPECT_EQ(list->DefaultReport()->ParamValues.toStringList(), (QStringList{"MAIN", today, tomorrow}));
 }
 
 // The rosters of the Reports menu print through the report engine with the window's user and
@@ -422,13 +437,38 @@ TEST_P(MainMenuTest, TheRosterEntriesPrintForTheWindowsUserAndFacility) {
     EXPECT_EQ(
         tree,
         (QStringList{
+            "Inmate Rosters/By Name/Inactive/Short InactiveShortReport1 (greyed)",
             "Inmate Rosters/By Name/Inactive/Long (with Cases/Charges) InactiveLongReport1",
+            "Inmate Rosters/By Name/Inactive/Specify Date/Time Range (With Pictures) "
+            "SpecifyDateTimeRangeInactiveWithPictures1 (greyed)",
+            "Inmate Rosters/By Name/Active/Short ShortReport1 (greyed)",
             "Inmate Rosters/By Name/Active/Long (with Cases/Charges) LongReport1",
+            "Inmate Rosters/By Name/Active/Specify Date/Time Range (With Pictures) SpecifyDateTimeRangeWithPictures1 "
+            "(greyed)",
+            "Inmate Rosters/By Name/Roster for Specific Date mniChooseDate (greyed)",
+            "Inmate Rosters/By Cell/Active/Without Pictures/By Alpha ByAlpha1 (greyed)",
+            "Inmate Rosters/By Cell/Active/Without Pictures/By Bed ByBed1 (greyed)",
+            "Inmate Rosters/By Cell/Active/With Pictures/By Alpha byAlpha3 (greyed)",
+            "Inmate Rosters/By Cell/Active/With Pictures/By Bed bybed3 (greyed)",
+            "Inmate Rosters/By Dorm/With Cell Grouping/Active ByDorm1 (greyed)",
+            "Inmate Rosters/By Dorm/With Cell Grouping/Active with Pictures DormListwithPictures (greyed)",
+            "Inmate Rosters/By Dorm/With Cell Grouping/Inactive InactiveByDorm1 (greyed)",
+            "Inmate Rosters/By Dorm/Without Cell Grouping/Active Active6 (greyed)",
+            "Inmate Rosters/By Dorm/Without Cell Grouping/Inactive Inactive5 (greyed)",
+            "Inmate Rosters/By Facility/Active FacilityActive7",
+            "Inmate Rosters/By Facility/Released Released4",
+            "Inmate Rosters/By Book Date/Active/Short Active3",
             "Inmate Rosters/By Book Date/Active/Long (with Cases/Charges) LongwithCasesCharges_Active",
+            "Inmate Rosters/By Book Date/Inactive/Short Released3",
             "Inmate Rosters/By Book Date/Inactive/Long (with Cases/Charges) LongwithCasesCharges_Inactive",
+            "Inmate Rosters/By Book Date/Both/Short mniInmateRosterByDateBothShort",
             "Inmate Rosters/By Book Date/Both/Long (with Cases/Charges) LongwithCasesCharges_Both",
             "Inmate Rosters/By Release Date/Short ShortRpt",
-            "Inmate Rosters/By Release Date/Long with Cases/Charges LongRpt"}));
+            "Inmate Rosters/By Release Date/Long with Cases/Charges LongRpt",
+            "Inmate Rosters/By Release Date Grouped by Jurisdiction/Short ByReleaseDateGroupedbyJurisdictionShort "
+            "(greyed)",
+            "Inmate Rosters/By Release Date Grouped by Jurisdiction/Long with Cases/Charges "
+            "ByReleaseDateGroupedbyJurisdictionLong (greyed)"}));
 
     { // By name: MAIN chosen (facilities listed by code), all cases, no checked-out inmates.
         ui::ScriptedResponder boxes;
@@ -493,6 +533,65 @@ TEST_P(MainMenuTest, TheRosterEntriesPrintForTheWindowsUserAndFacility) {
     const auto audit = jail->rows("SELECT USER_ID FROM JAILTRANSLOG WHERE NOTE1 = 'Jail Reports Module'");
     ASSERT_EQ(audit.size(), 1);
     EXPECT_EQ(audit[0][0].toString().trimmed(), kUser);
+    report::setPreviewHandler(previous);
+}
+
+// The rosters and counts the window prints on the jail report form: each through its launch, one
+// audit row per print, the list's first tab where the entry asks for it.
+TEST_P(MainMenuTest, TheJailFormEntriesPrintWithOneAuditRowEach) {
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    std::vector<report::Document> docs;
+    const report::PreviewHandler previous = report::setPreviewHandler(
+        [&docs](const report::Document &d, const report::PreviewOptions &) { docs.push_back(d); });
+    const auto item = [w](const char *name) {
+        QAction *a = w->findChild<QAction *>(QLatin1String(name));
+        EXPECT_NE(a, nullptr) << name;
+        EXPECT_TRUE(a && a->isEnabled()) << name;
+        return a;
+    };
+    const auto bookNos = [&docs] {
+        QStringList out;
+        for (const report::TextEntry &e : report::textEntries(docs.back()))
+            if (e.element == QLatin1String("txtBookNo")) out << e.text;
+        out.sort();
+        return out;
+    };
+    ASSERT_NO_FATAL_FAILURE(showTab(4));
+    ui::ScriptedResponder boxes;
+    boxes.expect("Include checked out inmates?", ui::No);
+    item("FacilityActive7")->trigger();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(bookNos(), (QStringList{"B1", "B3", "B4"}));
+    EXPECT_EQ(auditRows("Jail Reports, Inmate Rosters, By Facility, Active"), 1);
+    EXPECT_EQ(w->pgctrlInmates->currentIndex(), 4) << "the facility roster leaves the tab alone";
+    // The booking-date roster switches to the first tab before and after, also when cancelled.
+    ui::ModalDriver driver;
+    driver.then("frmDateTimeEntry", [](ui::ModalWindow &m) { m.click("btnCancel"); });
+    item("Active3")->trigger();
+    driver.verify();
+    EXPECT_EQ(w->pgctrlInmates->currentIndex(), 0);
+    EXPECT_EQ(docs.size(), 1u);
+    // Nothing to list: the entry's own text, no audit row.
+    boxes.expect("Do you want to input an Inmate Booking Date and Time range?", ui::No)
+        .expect("There are no inmates with warrants.");
+    item("WarrantReport1")->trigger();
+    boxes.expect(ui::BoxIcon::Information,
+                 "There are no historical statistics to report, please try later. If this\r\nproblem continues, "
+                 "please contact your supervisor.");
+    item("HeadCount1")->trigger();
+    boxes.verify();
+    EXPECT_EQ(docs.size(), 1u);
+    EXPECT_EQ(auditRows("Jail Reports, Inmates with Warrants"), 0);
+    // The released roster of the facility.
+    item("Released4")->trigger();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(bookNos(), (QStringList{"H1", "H2", "H3"}));
+    EXPECT_EQ(auditRows("Jail Reports, Inmate Rosters, By Facility, Released"), 1);
+    for (const char *name : {"Released3", "mniInmateRosterByDateBothShort", "HCSpecifyDate", "Active1", "Inactive1",
+                             "BothActiveInactive1", "Active2", "Inactive2", "BothAcctiveInactive1",
+                             "FutureInmatesToBeRelease1", "ToBeReleasedLong1", "Short5", "LongCasesPictures1"})
+        item(name);
     report::setPreviewHandler(previous);
 }
 
@@ -639,7 +738,7 @@ TEST_P(MainMenuTest, TheCheckInOutEntriesPrintForTheSelectedInmateAndFacility) {
                   "Absence Reports/Weekenders Weekenders1", "Absence Reports/Straight Timers StraightTimers1",
                   "Absence Reports/All All2", "Weekenders/Active ActiveWeekenders",
                   "Weekenders/Inactive InactiveWeekenders",
-                  "Weekenders/Active/Inactive ActiveInactiveWeekenders"}));
+                  "Weekenders/Both ActiveInactiveWeekenders"}));
 
     ui::ScriptedResponder boxes;
     clickRow("B2");
