@@ -6,6 +6,11 @@
 #include "housing/HousingReports.h"
 #include "recordview/PropertyPrintouts.h"
 #include "reports/CheckedOutReasonReport.h"
+#include "reports/DocStatisticsReport.h"
+#include "reports/dmDormListReport.h"
+#include "reports/dmInmListByCell.h"
+#include "reports/dmInmateReleaseDateLongRptByJuris.h"
+#include "reports/dmWorkReleaseReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmCaseBondForms.h"
 #include "reports/dmCheckInOutReport.h"
@@ -23,6 +28,7 @@
 #include "reports/frmCellHistoryRpt.h"
 #include "reports/frmVisitWaitingListRpt.h"
 #include <QCoreApplication>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -166,4 +172,63 @@ void RegisterReportLaunches() {
     RegisterKvxReportLaunch(QStringLiteral("miCheckedOutReportClick"), [](const TKvxReportLaunchContext &) {
         SetupCheckedOutReport(dtmTarvex, dtmTarvex, dtmMastCfg);
     });
+    // Reports › State DOC Statistics: "As of Now" and "Specify Date Range" (the latter for users
+    // with full classification access only). The audit row is the booking module's.
+    for (const auto &[handler, asOfNow] : {std::pair{"AsofNow1Click", true}, std::pair{"actDOCExecute", false}})
+        RegisterKvxReportLaunch(QLatin1String(handler), [asOfNow = asOfNow](const TKvxReportLaunchContext &c) {
+            if (!asOfNow && (!dtmTarvex || dtmTarvex->xsTvxCLASSIAccessLevel != QLatin1String("FA"))) return;
+            TDocStatisticsReport m;
+            m.xsTvxUserName = c.UserName;
+            m.xsFacilityID = c.FacilityID;
+            if (dtmTarvex) {
+                m.xsFacilityDesc = dtmTarvex->xsFacilityDesc;
+                m.WriteAudit = [](const QString &note) {
+                    dtmTarvex->WriteTarvexTransLog(QString(), QString(), QString(), note, QStringLiteral("TVXCASE"),
+                                                   etPrint);
+                };
+            }
+            if (asOfNow)
+                m.AsOfNowReport();
+            else
+                m.DateRangeReport();
+        });
+    // Reports › Inmate Rosters › By Dorm: with cell grouping (active, active with pictures,
+    // inactive) and without (active, inactive).
+    for (const auto &[handler, active, kind] :
+         {std::tuple{"ByDorm1Click", true, 0}, std::tuple{"DormListwithPicturesClick", true, 1},
+          std::tuple{"InactiveByDorm1Click", false, 0}, std::tuple{"Active6Click", true, 2},
+          std::tuple{"Inactive5Click", false, 2}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                moduleLaunch(dtmDormListReport, [active = active, kind = kind](TdtmDormListReport &m, int) {
+                                    m.xbActive = active;
+                                    if (kind == 1)
+                                        m.DormListWithPictures();
+                                    else if (kind == 0)
+                                        m.DormListWithGroup();
+                                    else
+                                        m.DormListWithNoCell();
+                                }));
+    // Reports › Inmate Rosters › By Cell › Active: without or with pictures, by name or by bed.
+    for (const auto &[handler, pictures, alpha] :
+         {std::tuple{"ByAlpha1Click", false, true}, std::tuple{"ByBed1Click", false, false},
+          std::tuple{"byAlpha3Click", true, true}, std::tuple{"bybed3Click", true, false}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                [pictures = pictures, alpha = alpha](const TKvxReportLaunchContext &c) {
+                                    (pictures ? PrintInmListByCellWithPictures : PrintInmListByCellWithoutPictures)(
+                                        c.UserName, c.FacilityID, alpha);
+                                });
+    // Reports › Work Release and Inmate Workers (the menu shows the first tab before).
+    RegisterKvxReportLaunch(QStringLiteral("WorkersRelease1Click"),
+                            moduleLaunch(dtmWorkReleaseReport, [](TdtmWorkReleaseReport &m, int) { m.WorkRelease(); }));
+    RegisterKvxReportLaunch(QStringLiteral("InmateWorkers1Click"), [](const TKvxReportLaunchContext &c) {
+        PrintTrustyInmateWorkers(c.UserName, c.FacilityID);
+    });
+    // Reports › Inmate Rosters › By Release Date Grouped by Jurisdiction.
+    for (const auto &[handler, brief] : {std::pair{"ByReleaseDateGroupedbyJurisdictionShortClick", true},
+                                         std::pair{"ByReleaseDateGroupedbyJurisdictionLongClick", false}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                moduleLaunch(dtmInmateReleaseDateLongRptByJuris,
+                                             [brief = brief](TdtmInmateReleaseDateLongRptByJuris &m, int) {
+                                                 m.ActiveOrInactiveLong(brief);
+                                             }));
 }
