@@ -8,7 +8,10 @@
 #include "reports/CheckedOutReasonReport.h"
 #include "reports/DocStatisticsReport.h"
 #include "reports/dmDormListReport.h"
+#include "reports/SpecialRequirementsByDormReport.h"
 #include "reports/dmInmListByCell.h"
+#include "reports/dmMealServiceRpt.h"
+#include "reports/dmInmNameShortRpt.h"
 #include "reports/dmInmateReleaseDateLongRptByJuris.h"
 #include "reports/dmWorkReleaseReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
@@ -231,4 +234,27 @@ void RegisterReportLaunches() {
                                              [brief = brief](TdtmInmateReleaseDateLongRptByJuris &m, int) {
                                                  m.ActiveOrInactiveLong(brief);
                                              }));
+    // Reports › Inmate Rosters › By Name › Active / Inactive › Short.
+    for (const auto &[handler, released] :
+         {std::pair{"ShortReport1Click", false}, std::pair{"InactiveShortReport1Click", true}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                moduleLaunch(dtmInmNameShortRpt, [released = released](TdtmInmNameShortRpt &m, int) {
+                                    m.xbInActive = released;
+                                    m.PrintRosterByNameShort();
+                                }));
+    // Reports › Meal Service Report and Special Requirements › Group By Requirement, Order By
+    // Inmate (a new module each time) and By Dorm (over the booking module's connection).
+    for (const auto &[handler, entry] : {std::pair{"MealServiceReport1Click", &TdtmMealServiceRpt::MealService},
+                                         std::pair{"GroupByRequirement1Click",
+                                                   &TdtmMealServiceRpt::PrintSpecialRequirementsReport},
+                                         std::pair{"OrderByInmate1Click",
+                                                   &TdtmMealServiceRpt::PrintRequirementsByInmateReport}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                moduleLaunch(dtmMealServiceRpt, [entry = entry](TdtmMealServiceRpt &m, int) {
+                                    m.AgencyProvider = dtmMastCfg;
+                                    (m.*entry)();
+                                }));
+    RegisterKvxReportLaunch(QStringLiteral("mniSpecialRequirementsByDormClick"), [](const TKvxReportLaunchContext &) {
+        RunSpecialRequirementsByDormReport(dtmTarvex, dtmTarvex, dtmMastCfg);
+    });
 }

@@ -18,8 +18,11 @@ const char *const kNoHistoryText =
     "day has passed since the DudeVevorerUZO was started. \r\n\r\nDo you want to continue?";
 const char *const kNoInmatesText = "There are no inmates available within the specified date range.";
 
+// Alike snapshots are read as one row with their number: a month of daily scans is a few hundred
+// rows instead of tens of thousands.
 const char *const kSnapshotColumns =
-    "SELECT STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE FROM TVXDOCTOTALS (READUNCOMMITTED) ";
+    "SELECT STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE, COUNT(*) AS ROWS_ALIKE FROM TVXDOCTOTALS (READUNCOMMITTED) ";
+const char *const kSnapshotGroups = " GROUP BY STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE";
 
 // The facility's present bookings, each under the status of its highest case: the case statuses
 // whose rank is the booking's lowest (one row per distinct status of that rank). A booking whose
@@ -69,9 +72,13 @@ std::vector<TDocPerson> docReadPersons(db::Connection &c, const QString &sql, co
     };
     const int st = at("STATUS"), sd = at("STATUSDESC"), ad = at("ADULT"), ju = at("JUVENILE"), sx = at("SEX"),
               rc = at("RACE");
+    int alike = -1;
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].compare(QLatin1String("ROWS_ALIKE"), Qt::CaseInsensitive) == 0) alike = i;
     std::vector<TDocPerson> out;
     out.reserve(size_t(rows.size()));
-    for (const QVariantList &r : rows) out.push_back({r[st], r[sd], r[ad], r[ju], r[sx], r[rc]});
+    for (const QVariantList &r : rows)
+        out.push_back({r[st], r[sd], r[ad], r[ju], r[sx], r[rc], alike < 0 ? 1 : r[alike].toInt()});
     return out;
 }
 
@@ -86,11 +93,14 @@ TDocStatisticsReport::~TDocStatisticsReport() = default;
 std::vector<TDocGroup> TDocStatisticsReport::CountGroups(std::vector<TDocPerson> groupRows,
                                                          const std::vector<TDocPerson> &countRows,
                                                          const QStringList &raceCodes) {
-    // ORDER BY JUVENILE ASC, ADULT DESC, STATUS
+    // ORDER BY JUVENILE ASC, ADULT DESC, STATUS, SEX, RACE (a line's description is its first row's)
     std::stable_sort(groupRows.begin(), groupRows.end(), [](const TDocPerson &a, const TDocPerson &b) {
         if (int c = docCompare(a.Juvenile, b.Juvenile, true)) return c < 0;
         if (int c = docCompare(a.Adult, b.Adult, true)) return c > 0;
-        return docCompare(a.Status, b.Status, false) < 0;
+        if (int c = docCompare(a.Status, b.Status, false)) return c < 0;
+        if (int c = docCompare(a.Sex, b.Sex, false)) return c < 0;
+        if (int c = docCompare(a.Race, b.Race, false)) return c < 0;
+        return docCompare(a.StatusDesc, b.StatusDesc, false) < 0;
     });
     std::vector<TDocGroup> groups;
     TDocGroup::Section previous = TDocGroup::Adults;
@@ -124,16 +134,17 @@ std::vector<TDocGroup> TDocStatisticsReport::CountGroups(std::vector<TDocPerson>
         if (p.Status.isNull() || p.Adult.isNull() || p.Juvenile.isNull()) continue;
         TDocGroup *g = byKey.value(groupKey(p.Status, p.Adult, p.Juvenile));
         if (!g) continue;
-        ++g->total;
+        const int n = p.Count;
+        g->total += n;
         const QString sex = docKey(p.Sex);
-        if (sex == QLatin1String("F")) ++g->female;
-        else if (sex == QLatin1String("M")) ++g->male;
-        else if (p.Sex.isNull() || sex == QLatin1String("U")) ++g->unknownSex;
+        if (sex == QLatin1String("F")) g->female += n;
+        else if (sex == QLatin1String("M")) g->male += n;
+        else if (p.Sex.isNull() || sex == QLatin1String("U")) g->unknownSex += n;
         const QString race = docKey(p.Race);
         for (int k = 0; k < codes.size(); ++k)
             if (codes[k] == QLatin1String("U") ? (p.Race.isNull() || race == QLatin1String("U"))
                                                : (!p.Race.isNull() && race == codes[k]))
-                ++g->races[size_t(k)];
+                g->races[size_t(k)] += n;
     }
     return groups;
 }
@@ -155,11 +166,11 @@ std::vector<TDocPerson> TDocStatisticsReport::ReadSnapshots(const QDateTime *sta
     db::Params p;
     QString sql = QLatin1String(kSnapshotColumns);
     if (start) {
-        sql += QStringLiteral("WHERE SCANDATE >= :SCANDATE AND SCANDATE <= :SCANDATE2");
+        sql += QStringLiteral("WHERE SCANDATE >= :SCANDATE AND SCANDATE <= :SCANDATE2") + QLatin1String(kSnapshotGroups);
         p.set(QStringLiteral("SCANDATE"), *start);
         p.set(QStringLiteral("SCANDATE2"), end);
     } else {
-        sql += QStringLiteral("WHERE SCANDATE <= :SCANDATE");
+        sql += QStringLiteral("WHERE SCANDATE <= :SCANDATE") + QLatin1String(kSnapshotGroups);
         p.set(QStringLiteral("SCANDATE"), end);
     }
     return docReadPersons(*dbJail, sql, p);

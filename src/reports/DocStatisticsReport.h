@@ -18,6 +18,7 @@ class Report;
 // One person-snapshot (or one person of now) as the report counts it.
 struct TDocPerson {
     QVariant Status, StatusDesc, Adult, Juvenile, Sex, Race;
+    int Count = 1; // alike rows read as one
 };
 
 // One line of the report: a case status within a section, with its counts.
