@@ -214,6 +214,18 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
     };
     out() << "\n" << (pg.isEmpty() ? "SQLite" : "PostgreSQL") << " — " << folder << " (" << bookings
           << " current bookings in " << faci << ")\n";
+    // What every report pays before its statement: its module and its connection's look-up.
+    {
+        std::vector<double> start;
+        for (int run = 0; run <= runs; ++run) {
+            QElapsedTimer t;
+            t.start();
+            TKvxReportModule m;
+            m.dbJail->open();
+            if (run > 0) start.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        out() << QStringLiteral("  a report module and its jail connection: %1 ms\n").arg(median(start), 0, 'f', 1);
+    }
     for (const Case &c : cases) {
         if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only, Qt::CaseInsensitive)) continue;
         Timing t;

@@ -12,6 +12,7 @@
 #include "reports/dmInmListByCell.h"
 #include "reports/dmMealServiceRpt.h"
 #include "reports/dmInmNameShortRpt.h"
+#include "reports/dmInmNameWithPictureRpt.h"
 #include "reports/dmInmateReleaseDateLongRptByJuris.h"
 #include "reports/dmWorkReleaseReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
@@ -257,4 +258,19 @@ void RegisterReportLaunches() {
     RegisterKvxReportLaunch(QStringLiteral("mniSpecialRequirementsByDormClick"), [](const TKvxReportLaunchContext &) {
         RunSpecialRequirementsByDormReport(dtmTarvex, dtmTarvex, dtmMastCfg);
     });
+    // Reports › Inmate Rosters › By Name › Active / Inactive › Specify Date/Time Range (With
+    // Pictures): the range first, then the module.
+    for (const auto &[handler, released] : {std::pair{"SpecifyDateTimeRangeWithPictures1Click", false},
+                                            std::pair{"SpecifyDateTimeRangeInactiveWithPictures1Click", true}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                moduleLaunch(dtmInmNameWithPictureRpt, [released = released](TdtmInmNameWithPictureRpt &m, int) {
+                                    m.xsUserName = m.xsTvxUserName;
+                                    m.xbInActive = released;
+                                    m.AskRangeAndPrint();
+                                }));
+    // The education level report of the list shown: option 1 for the released bookings' list.
+    RegisterKvxReportLaunch(QStringLiteral("EducationLevel1Click"),
+                            moduleLaunch(dtmEducationLevelRpt, [](TdtmEducationLevelRpt &m, int released) {
+                                m.PrintEducation(released == 1 ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX"));
+                            }));
 }
