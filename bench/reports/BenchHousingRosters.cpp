@@ -4,9 +4,12 @@
 // are medians of several runs.
 //
 //   bench_housing_rosters [--dir DIR] [--pg "Data Source=...;Port=...;User ID=..."] [--runs N]
-//                         [--current N] [--released N] [--rebuild] [--only TEXT]
+//                         [--current N] [--released N] [--rebuild] [--only TEXT] [--keep DIR]
+//
+// --keep writes each report's PDF into DIR (DIR-pg for PostgreSQL), to be looked at.
 //
 // The site is built once into DIR (default ./bench-housing-site; DIR-pg for PostgreSQL) and reused.
+#include "CodeTables.h"
 #include "DemoData.h"
 #include "SiteBuilder.h"
 #include "foundation/config/PelorinIni.h"
@@ -27,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -72,6 +76,15 @@ void ensureSite(const QString &dir, const QString &pg, int current, int released
     } else {
         site::upgradeSite(dir);
     }
+    // The statistics' race columns: the demo site's race codes, loaded once.
+    const QString codes = site::demoCodeTables();
+    const int from = codes.indexOf(QStringLiteral("[Cfg.CFGRACE]"));
+    const int to = codes.indexOf(QStringLiteral("\n["), from + 1);
+    db::Connection cfg;
+    cfg.setConnectionString(site::siteCatalogConnectionString(dir, QStringLiteral("Cfg")));
+    cfg.open();
+    if (cfg.scalar(QStringLiteral("SELECT COUNT(*) FROM CFGRACE")).toInt() == 0)
+        site::loadCodeTables(dir, codes.mid(from, to < 0 ? -1 : to - from), QStringLiteral("demo-codes.txt"));
 }
 
 // A month of the statistics service's daily snapshots: every current booking on every day, under
@@ -115,7 +128,7 @@ double reopen(db::DataSet &q, Timing &t) {
 }
 
 void runBackend(const QString &dir, const QString &pg, int runs, int current, int released, bool rebuild,
-                const QString &only) {
+                const QString &only, const QString &keepDir) {
     const QString folder = pg.isEmpty() ? dir : dir + QStringLiteral("-pg");
     ensureSite(folder, pg, current, released, rebuild);
     TPelorinIni::SetExecutablePathForSearch(site::appDir(folder) + QStringLiteral("/tarvex"));
@@ -144,13 +157,15 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
     // The time from the start of the entry to the preview's first page drawn at screen size, and
     // on to the whole document written as PDF.
     QElapsedTimer clock;
+    QString caseName;
     Timing *current_ = nullptr;
     double sqlMs = 0;
     report::setPreviewHandler([&](const report::Document &doc, const report::PreviewOptions &o) {
         const QImage page = report::pageImage(doc.pages.front(), 96.0 * 1340 / (215.9 / 25.4 * 96));
         const double firstPage = double(clock.nsecsElapsed()) / 1e6;
         const report::Document whole = o.complete ? o.complete() : doc;
-        report::writePdf(whole, tmp.filePath(QStringLiteral("roster.pdf")));
+        report::writePdf(whole, keepDir.isEmpty() ? tmp.filePath(QStringLiteral("roster.pdf"))
+                                                   : keepDir + QStringLiteral("/%1.pdf").arg(caseName));
         const double pdf = double(clock.nsecsElapsed()) / 1e6;
         if (page.isNull()) return;
         current_->firstPage.push_back(firstPage);
@@ -228,6 +243,7 @@ void runBackend(const QString &dir, const QString &pg, int runs, int current, in
     }
     for (const Case &c : cases) {
         if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only, Qt::CaseInsensitive)) continue;
+        caseName = QString::fromLatin1(c.name).replace(QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("-"));
         Timing t;
         current_ = &t;
         for (int run = 0; run <= runs; ++run) {
@@ -262,7 +278,7 @@ int main(int argc, char **argv) {
     QString pg = qEnvironmentVariable("TVX_BENCH_PG");
     int runs = 5, current = 2000, released = 2000;
     bool rebuild = false;
-    QString only;
+    QString only, keep;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -273,15 +289,16 @@ int main(int argc, char **argv) {
         else if (a == "--released" && i + 1 < args.size()) released = args[++i].toInt();
         else if (a == "--rebuild") rebuild = true;
         else if (a == "--only" && i + 1 < args.size()) only = args[++i];
+        else if (a == "--keep" && i + 1 < args.size()) keep = QDir::current().absoluteFilePath(args[++i]);
         else {
             out() << "usage: bench_housing_rosters [--dir DIR] [--pg CONNECTION] [--runs N] [--current N] "
-                     "[--released N] [--rebuild] [--only TEXT]\n";
+                     "[--released N] [--rebuild] [--only TEXT] [--keep DIR]\n";
             return 2;
         }
     }
     try {
-        runBackend(dir, QString(), runs, current, released, rebuild, only);
-        if (!pg.isEmpty()) runBackend(dir, pg, runs, current, released, rebuild, only);
+        runBackend(dir, QString(), runs, current, released, rebuild, only, keep);
+        if (!pg.isEmpty()) runBackend(dir, pg, runs, current, released, rebuild, only, keep.isEmpty() ? keep : keep + QStringLiteral("-pg"));
     } catch (const std::exception &e) {
         out() << "failed: " << e.what() << "\n";
         return 1;

@@ -8,6 +8,7 @@
 #include "reports/CheckedOutReasonReport.h"
 #include "reports/DocStatisticsReport.h"
 #include "reports/dmDormListReport.h"
+#include "reports/RosterReportChooseDateDataModule.h"
 #include "reports/SpecialRequirementsByDormReport.h"
 #include "reports/dmInmListByCell.h"
 #include "reports/dmMealServiceRpt.h"
@@ -273,4 +274,9 @@ void RegisterReportLaunches() {
                             moduleLaunch(dtmEducationLevelRpt, [](TdtmEducationLevelRpt &m, int released) {
                                 m.PrintEducation(released == 1 ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX"));
                             }));
+    // Reports › Inmate Rosters › By Name › Roster for Specific Date: over the booking module's
+    // connection and facility; its failures go to the application's handler.
+    RegisterKvxReportLaunch(QStringLiteral("mniChooseDateClick"), [](const TKvxReportLaunchContext &) {
+        RunChooseDateRosterReport(dtmTarvex, dtmTarvex, dtmMastCfg);
+    });
 }

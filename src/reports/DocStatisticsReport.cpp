@@ -294,6 +294,10 @@ void TDocStatisticsReport::buildLayout(bool asOfNow, bool fromSnapshots, const Q
         e->alignment = a;
         return e;
     };
+    // Counts of a month of daily scans run to five digits: smaller type rather than cut figures.
+    const auto count = [&](const QString &name, const QRectF &r, int value) {
+        ReportLayout::ShrinkToFit(*label(name, r, QString::number(value), plain), 5);
+    };
     const auto line = [&](const QString &name, double x, double y, double height) {
         auto *e = t.add(ElementKind::Line, name, in(x, y, 0.0208, height));
         e->penWidth = 0.75 * 0.3528; // 0.75 point
@@ -305,14 +309,15 @@ void TDocStatisticsReport::buildLayout(bool asOfNow, bool fromSnapshots, const Q
     const double right = 4.0 + 0.2917 * races.size();
     label(QStringLiteral("lblHeadStatus"), in(0.12, 0.3, 2.4, 0.2), QStringLiteral("Status"), bold,
           Qt::AlignLeft | Qt::AlignVCenter);
-    label(QStringLiteral("lblHeadTotal"), in(2.64, 0.3, 0.48, 0.2), QStringLiteral("Total Status"),
-          QFont(QStringLiteral("Arial"), 7, QFont::Bold));
+    label(QStringLiteral("lblHeadTotal"), in(2.64, 0.22, 0.46, 0.3), QStringLiteral("Total Status"),
+          QFont(QStringLiteral("Arial"), 7, QFont::Bold))
+        ->wordWrap = true;
     label(QStringLiteral("lblHeadGender"), in(3.125, 0.3, 0.84, 0.2), QStringLiteral("Gender"), bold);
     label(QStringLiteral("lblHeadRace"), in(4.0, 0.3, right - 4.0, 0.2), QStringLiteral("Race"), bold);
     label(QStringLiteral("lblHeadAdults"), in(0, 0.5521, 1.5, 0.2), QStringLiteral("Adults"), heading,
           Qt::AlignLeft | Qt::AlignVCenter);
     for (const auto &[name, x] : {std::pair{"lblHeadF", 3.125}, {"lblHeadM", 3.4167}, {"lblHeadU", 3.7083}})
-        label(QLatin1String(name), in(x, 0.5521, 0.2396, 0.1875), QString(QLatin1Char(name[8])), bold);
+        label(QLatin1String(name), in(x, 0.5521, 0.2396, 0.1875), QString(QLatin1Char(name[7])), bold);
     for (int k = 0; k < races.size(); ++k) {
         const double x = 4.0 + 0.2917 * k, s = 4.2604 + 0.2917 * k;
         label(QStringLiteral("lblRaceCode"), in(x, 0.5521, 0.2396, 0.1875), races[k], bold);
@@ -338,18 +343,17 @@ void TDocStatisticsReport::buildLayout(bool asOfNow, bool fromSnapshots, const Q
         ReportLayout::ShrinkToFit(*t.elements.back());
         line(QStringLiteral("linStatus"), 2.625, y, 0.2083);
         rule(QStringLiteral("linDots"), d, right, gray);
-        label(QStringLiteral("lblCountF"), in(3.125, y, 0.2396, 0.1875), QString::number(g.female), plain);
+        count(QStringLiteral("lblCountF"), in(3.125, y, 0.2396, 0.1875), g.female);
         line(QStringLiteral("linCountF"), 3.3854, y, 0.1875);
-        label(QStringLiteral("lblCountM"), in(3.4167, y, 0.2396, 0.1875), QString::number(g.male), plain);
+        count(QStringLiteral("lblCountM"), in(3.4167, y, 0.2396, 0.1875), g.male);
         line(QStringLiteral("linCountM"), 3.6771, y, 0.1875);
-        label(QStringLiteral("lblCountU"), in(3.7083, y, 0.2396, 0.1875), QString::number(g.unknownSex), plain);
+        count(QStringLiteral("lblCountU"), in(3.7083, y, 0.2396, 0.1875), g.unknownSex);
         line(QStringLiteral("linCountU"), 3.9687, y, 0.1875);
-        label(QStringLiteral("lblTotal"), in(2.7396, y, 0.25, 0.1875), QString::number(g.total), plain);
+        count(QStringLiteral("lblTotal"), in(2.7396, y, 0.3437, 0.1875), g.total);
         line(QStringLiteral("linTotal"), 3.1042, y, 0.2083);
         d += 0.2083;
         for (int k = 0; k < races.size(); ++k) {
-            label(QStringLiteral("lblRaceCount"), in(4.0 + 0.2917 * k, y, 0.2396, 0.1875),
-                  QString::number(g.races[size_t(k)]), plain);
+            count(QStringLiteral("lblRaceCount"), in(4.0 + 0.2917 * k, y, 0.2604, 0.1875), g.races[size_t(k)]);
             line(QStringLiteral("linRace"), 4.2604 + 0.2917 * k, y, 0.2083);
         }
         y += 0.2083;

@@ -108,19 +108,19 @@ void TdtmDormListReport::buildLayout(Kind kind, bool newPagePerDorm) {
 
     // Column rows of the lists without pictures.
     const std::vector<Column> cols = {
-        {"Name", "Name", 0, 55, {}},
-        {"BookNo", "Booking  No", 55, 26, [&pp] { return pp.text(QStringLiteral("BOOKNO")); }},
-        {"Korvid", "MNI No", 81, 26, [&pp] { return pp.text(QStringLiteral("KORVID")); }},
-        {"ClassDesc", "Description", 107, 40,
+        {"Name", "Name", 0, 50, {}},
+        {"BookNo", "Booking  No", 52, 28, [&pp] { return pp.text(QStringLiteral("BOOKNO")); }},
+        {"Korvid", "MNI No", 82, 28, [&pp] { return pp.text(QStringLiteral("KORVID")); }},
+        {"ClassDesc", "Description", 112, 38,
          [&pp, kind] {
              const QString d = pp.text(QStringLiteral("CLASSCODEDESC")).trimmed();
              return d.isEmpty() ? (kind == Kind::DormOnly ? QStringLiteral("Not Applicable") : QStringLiteral("N/A")) : d;
          }},
-        {"Sex", "Gender", 147, 13, [&pp] { return pp.text(QStringLiteral("SEX")); }},
-        {"Race", "Race", 160, 10, [&pp] { return pp.text(QStringLiteral("RACE")); }},
-        {"Age", "Age", 170, 9, [&pp] { return pp.text(QStringLiteral("AGE")); }},
-        {"CellNo", "Cell Assigned", 179, 40, [&pp] { return ReportTexts::Cell(pp); }},
-        {"ClassCode", "Classification", 219, w - 219, [&pp] { return pp.text(QStringLiteral("CLASSCODE")); }},
+        {"Sex", "Gender", 152, 12, [&pp] { return pp.text(QStringLiteral("SEX")); }},
+        {"Race", "Race", 165, 9, [&pp] { return pp.text(QStringLiteral("RACE")); }},
+        {"Age", "Age", 175, 8, [&pp] { return pp.text(QStringLiteral("AGE")); }},
+        {"CellNo", "Cell Assigned", 184, 38, [&pp] { return ReportTexts::Cell(pp); }},
+        {"ClassCode", "Classification", 224, w - 224, [&pp] { return pp.text(QStringLiteral("CLASSCODE")); }},
     };
 
     report::Group *cell = nullptr;
@@ -135,7 +135,7 @@ void TdtmDormListReport::buildLayout(Kind kind, bool newPagePerDorm) {
     if (!pictures) {
         AddColumns(&heads, heads.height, rpt.detail, 0.3, cols);
         heads.height += 5;
-        AddName(rpt.detail, QStringLiteral("txtName"), 0, 0.3, 55, pp);
+        AddName(rpt.detail, QStringLiteral("txtName"), 0, 0.3, 50, pp);
         rpt.detail.height = 4.6;
     } else {
         report::Group *booking = rpt.addGroup(QStringLiteral("BOOKNO"), &pp, QStringLiteral("BOOKNO"));

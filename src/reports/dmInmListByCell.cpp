@@ -165,6 +165,7 @@ void TdtmInmListByCell::buildLayout(bool allCells, bool emptyBeds, const QString
                                                                       : pp.text(QStringLiteral("CellMinusBed")).trimmed();
     };
     const auto classText = [&pp] {
+        if (pp.value(QStringLiteral("IsInmate")).toInt() != 1) return QString(); // an empty bed
         const QString code = pp.text(QStringLiteral("ClassCode")).trimmed();
         return (code.isEmpty() ? QStringLiteral("Not assigned.") : code) + QStringLiteral(" ") +
                pp.text(QStringLiteral("CLASSCODEDESC")).trimmed();

@@ -181,6 +181,8 @@ TEST_P(HousingRostersTest, CellRosterWithEmptyBedsListsEveryConfiguredBed) {
     EXPECT_EQ(texts("txtCellNo"),
               (QStringList{"Cell not assigned.", "D1-P1-101*1", "D1-P1-101*2", "MAIN*D1*102*1", "D1-P2-201*1"}));
     EXPECT_EQ(texts("txtName"), (QStringList{"DOE, ANN M", "ADAMS, ANN M", "* BAKER, ANN M", "", "COLE, ANN M"}));
+    EXPECT_EQ(texts("txtClass").value(3), ""); // the empty bed has no classification
+    EXPECT_EQ(texts("txtClass").value(0), "Not assigned. ");
     EXPECT_EQ(texts("varSummaryTotal"), QStringList{"4"});
     EXPECT_EQ(texts("varSummaryCheckedOut"), QStringList{"1"});
     EXPECT_EQ(texts("varSummaryIn"), QStringList{"3"});

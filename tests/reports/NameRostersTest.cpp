@@ -1,11 +1,14 @@
 // Rosters by name: the short roster of chosen facilities, the picture roster of a booking range,
 // the education level report, and the released inmates by release date grouped by jurisdiction;
 // read from the text device on both backends.
+#include "ReportMasterStub.h"
 #include "SiteFixture.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Devices.h"
+#include "platform/report/Document.h"
 #include "platform/report/PreviewWindow.h"
+#include "reports/RosterReportChooseDateDataModule.h"
 #include "reports/dmInmNameShortRpt.h"
 #include "reports/dmInmNameWithPictureRpt.h"
 #include "reports/dmInmateReleaseDateLongRptByJuris.h"
@@ -205,6 +208,50 @@ TEST_P(NameRostersTest, ReleasesByJurisdictionCompareTheReleaseDateWithTheRangeA
     m.PrintRange(true, "01/01/2020", "00:00", "01/02/2020", "00:00");
     boxes.verify();
     EXPECT_EQ(docs.size(), 3u);
+}
+
+// The roster of a chosen day: who was in jail that day, and the hours each was out in it.
+TEST_P(NameRostersTest, RosterOfADayCountsTheHoursOutWithinTheDay) {
+    const QDate day(2024, 3, 5);
+    int n = 0;
+    const auto absence = [&](const QString &bookNo, const QDateTime &out, const QDateTime &in, int inReason = 1) {
+        jail->execute("INSERT INTO CheckOutIn (BookNo, CheckOutTime, CheckOutReasonCode, CheckInTime, CheckInReasonCode, "
+                      "UniqueKey) VALUES (:B, :O, 1, :I, :R, :U)",
+                      {{"B", bookNo}, {"O", out}, {"I", in}, {"R", inReason}, {"U", QString("CO%1").arg(++n)}});
+    };
+    absence("R1", QDateTime(day, QTime(22, 0)), QDateTime(day.addDays(1), QTime(2, 0))); // overnight
+    absence("R4", QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(9, 30)));            // 90 minutes
+    absence("H1", QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(8, 20)));            // 20 minutes
+    absence("H4", QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(10, 30)), 0);        // no check-in reason
+    ReportMasterStub master;
+    master.c = jail.get();
+    const auto run = [&](const QDate &d) {
+        TdmRosterReportChooseDate m(&master, &master, &master);
+        m.PrintForDate(d);
+    };
+    run(day);
+    ASSERT_EQ(docs.size(), 1u);
+    // In jail on the 5th: the facility's current bookings and those released that day or later.
+    EXPECT_EQ(texts("txtBookNo"), (QStringList{"R1", "R2", "R4", "H1", "H4"}));
+    EXPECT_EQ(texts("txtHoursOut"), (QStringList{"2", "", "2", "", ""}));
+    EXPECT_EQ(texts("txtTotalInmates"), QStringList{"5"});
+    EXPECT_EQ(texts("lblTitle"), QStringList{"Inmate Roster Report for 03/05/2024"});
+    EXPECT_EQ(texts("txtUserName"), QStringList{"JDOE"});
+    // Names of inmates out some part of the day in bold italics; 20 minutes print no hours but
+    // mark the name all the same.
+    QStringList marked;
+    for (const report::DrawItem &item : docs.back().pages[0].items)
+        if (item.element == "txtName" && item.font.italic() && item.font.bold()) marked << item.text;
+    EXPECT_EQ(marked, (QStringList{"ADAMS, ANN M", "DOE, ANN M", "GONE, ANN M"}));
+    // The next morning the overnight absence counts its own 120 minutes.
+    run(day.addDays(1));
+    EXPECT_EQ(texts("txtHoursOut").value(0), "2");
+    EXPECT_EQ(texts("txtBookNo"), (QStringList{"R1", "R2", "R4", "H4"}));
+
+    // The day the booking was made counts; the day before does not.
+    run(QDate(2024, 3, 1));
+    EXPECT_EQ(texts("txtBookNo"), (QStringList{"R1", "R2", "H1", "H2", "H3", "H4"}));
+    EXPECT_THROW(TdmRosterReportChooseDate(nullptr, &master, &master), std::exception);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NameRostersTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

@@ -1,6 +1,7 @@
 // The kitchen's and housing's lists of special requirements: today's meal service with its
 // counts, the requirements by requirement and by inmate, and by dorm; the options window offers
 // only requirements that are not meals. Read from the text device on both backends.
+#include "ReportMasterStub.h"
 #include "SiteFixture.h"
 #include "booking/BookingInterfaces.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -17,14 +18,7 @@ using namespace db;
 
 namespace {
 
-struct Master : IReportMaster, IUserInformation, IPrimaryAgencyInfoProvider {
-    Connection *c = nullptr;
-    Connection *GetDatabaseConnection() override { return c; }
-    void GetFacility(TFacilityInformation &f) override { f = {QStringLiteral("Main Jail"), QStringLiteral("MAIN")}; }
-    void GetCurrentUser(TUserInformation &u) override { u.UserName = QStringLiteral("JDOE"); }
-    const QImage *GetLogoAsJpeg() override { return nullptr; }
-    QString GetAgencyName() override { return QStringLiteral("Test County"); }
-};
+using Master = ReportMasterStub;
 
 class SpecialRequirementsTest : public tvxtest::SiteFixture {
 protected:
