@@ -46,7 +46,8 @@ const char *const kRequirementsSql =
     "FROM TARVEX TVX (READUNCOMMITTED) "
     "LEFT OUTER JOIN TvxSpecialRequirements S (READUNCOMMITTED) ON S.FK_TvxUniqueKey = TVX.UNIQUEKEY "
     "LEFT OUTER JOIN CfgSpecialRequirements C (READUNCOMMITTED) ON C.UniqueKey = S.FK_SRUniqueKey "
-    "WHERE &RequirementsMacro AND TVX.FACICODE = :Facicode AND TVX.NAMERELEAS = 0 &DateMacro ORDER BY &ORDERBY";
+    "WHERE &RequirementsMacro AND TVX.FACICODE = :Facicode AND (TVX.NAMERELEAS = 0 OR TVX.NAMERELEAS IS NULL) "
+    "&DateMacro ORDER BY &ORDERBY";
 
 QString shortDate(const report::Pipeline &pp, const char *field) {
     return ReportTexts::ShortDate(pp.value(QLatin1String(field)));
