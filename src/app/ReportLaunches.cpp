@@ -7,6 +7,16 @@
 #include "housing/HousingReports.h"
 #include "recordview/PropertyPrintouts.h"
 #include "reports/CheckedOutReasonReport.h"
+#include "reports/DocStatisticsReport.h"
+#include "reports/dmDormListReport.h"
+#include "reports/RosterReportChooseDateDataModule.h"
+#include "reports/SpecialRequirementsByDormReport.h"
+#include "reports/dmInmListByCell.h"
+#include "reports/dmMealServiceRpt.h"
+#include "reports/dmInmNameShortRpt.h"
+#include "reports/dmInmNameWithPictureRpt.h"
+#include "reports/dmInmateReleaseDateLongRptByJuris.h"
+#include "reports/dmWorkReleaseReport.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmCaseBondForms.h"
 #include "reports/dmCheckInOutReport.h"
@@ -28,6 +38,7 @@
 #include "reports/dmInmatesToBeReleasedLongReport.h"
 #include "reports/dmInmatesToBeReleasedReport.h"
 #include <QCoreApplication>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -201,4 +212,106 @@ void RegisterReportLaunches() {
              {"Short5Click", [] { InmatesToBeReleasedReport(true); }},
              {"LongCasesPictures1Click", [] { InmatesToBeReleasedLongReport(true); }}})
         RegisterKvxReportLaunch(QLatin1String(handler), [print = print](const TKvxReportLaunchContext &) { print(); });
+    // Reports › State DOC Statistics: "As of Now" and "Specify Date Range" (the latter for users
+    // with full classification access only). The audit row is the booking module's.
+    for (const auto &[handler, asOfNow] : {std::pair{"AsofNow1Click", true}, std::pair{"actDOCExecute", false}})
+        RegisterKvxReportLaunch(QLatin1String(handler), [asOfNow = asOfNow](const TKvxReportLaunchContext &c) {
+            if (!asOfNow && (!dtmTarvex || dtmTarvex->xsTvxCLASSIAccessLevel != QLatin1String("FA"))) return;
+            TDocStatisticsReport m;
+            m.xsTvxUserName = c.UserName;
+            m.xsFacilityID = c.FacilityID;
+            if (dtmTarvex) {
+                m.xsFacilityDesc = dtmTarvex->xsFacilityDesc;
+                m.WriteAudit = [](const QString &note) {
+                    dtmTarvex->WriteTarvexTransLog(QString(), QString(), QString(), note, QStringLiteral("TVXCASE"),
+                                                   etPrint);
+                };
+            }
+            if (asOfNow)
+                m.AsOfNowReport();
+            else
+                m.DateRangeReport();
+        });
+    // Reports › Inmate Rosters › By Dorm: with cell grouping (active, active with pictures,
+    // inactive) and without (active, inactive).
+    for (const auto &[handler, active, kind] :
+         {std::tuple{"ByDorm1Click", true, 0}, std::tuple{"DormListwithPicturesClick", true, 1},
+          std::tuple{"InactiveByDorm1Click", false, 0}, std::tuple{"Active6Click", true, 2},
+          std::tuple{"Inactive5Click", false, 2}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                moduleLaunch(dtmDormListReport, [active = active, kind = kind](TdtmDormListReport &m, int) {
+                                    m.xbActive = active;
+                                    if (kind == 1)
+                                        m.DormListWithPictures();
+                                    else if (kind == 0)
+                                        m.DormListWithGroup();
+                                    else
+                                        m.DormListWithNoCell();
+                                }));
+    // Reports › Inmate Rosters › By Cell › Active: without or with pictures, by name or by bed.
+    for (const auto &[handler, pictures, alpha] :
+         {std::tuple{"ByAlpha1Click", false, true}, std::tuple{"ByBed1Click", false, false},
+          std::tuple{"byAlpha3Click", true, true}, std::tuple{"bybed3Click", true, false}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                [pictures = pictures, alpha = alpha](const TKvxReportLaunchContext &c) {
+                                    (pictures ? PrintInmListByCellWithPictures : PrintInmListByCellWithoutPictures)(
+                                        c.UserName, c.FacilityID, alpha);
+                                });
+    // Reports › Work Release and Inmate Workers (the menu shows the first tab before).
+    RegisterKvxReportLaunch(QStringLiteral("WorkersRelease1Click"),
+                            moduleLaunch(dtmWorkReleaseReport, [](TdtmWorkReleaseReport &m, int) { m.WorkRelease(); }));
+    RegisterKvxReportLaunch(QStringLiteral("InmateWorkers1Click"), [](const TKvxReportLaunchContext &c) {
+        PrintTrustyInmateWorkers(c.UserName, c.FacilityID);
+    });
+    // Reports › Inmate Rosters › By Release Date Grouped by Jurisdiction.
+    for (const auto &[handler, brief] : {std::pair{"ByReleaseDateGroupedbyJurisdictionShortClick", true},
+                                         std::pair{"ByReleaseDateGroupedbyJurisdictionLongClick", false}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                moduleLaunch(dtmInmateReleaseDateLongRptByJuris,
+                                             [brief = brief](TdtmInmateReleaseDateLongRptByJuris &m, int) {
+                                                 m.ActiveOrInactiveLong(brief);
+                                             }));
+    // Reports › Inmate Rosters › By Name › Active / Inactive › Short.
+    for (const auto &[handler, released] :
+         {std::pair{"ShortReport1Click", false}, std::pair{"InactiveShortReport1Click", true}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                moduleLaunch(dtmInmNameShortRpt, [released = released](TdtmInmNameShortRpt &m, int) {
+                                    m.xbInActive = released;
+                                    m.PrintRosterByNameShort();
+                                }));
+    // Reports › Meal Service Report and Special Requirements › Group By Requirement, Order By
+    // Inmate (a new module each time) and By Dorm (over the booking module's connection).
+    for (const auto &[handler, entry] : {std::pair{"MealServiceReport1Click", &TdtmMealServiceRpt::MealService},
+                                         std::pair{"GroupByRequirement1Click",
+                                                   &TdtmMealServiceRpt::PrintSpecialRequirementsReport},
+                                         std::pair{"OrderByInmate1Click",
+                                                   &TdtmMealServiceRpt::PrintRequirementsByInmateReport}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                moduleLaunch(dtmMealServiceRpt, [entry = entry](TdtmMealServiceRpt &m, int) {
+                                    m.AgencyProvider = dtmMastCfg;
+                                    (m.*entry)();
+                                }));
+    RegisterKvxReportLaunch(QStringLiteral("mniSpecialRequirementsByDormClick"), [](const TKvxReportLaunchContext &) {
+        RunSpecialRequirementsByDormReport(dtmTarvex, dtmTarvex, dtmMastCfg);
+    });
+    // Reports › Inmate Rosters › By Name › Active / Inactive › Specify Date/Time Range (With
+    // Pictures): the range first, then the module.
+    for (const auto &[handler, released] : {std::pair{"SpecifyDateTimeRangeWithPictures1Click", false},
+                                            std::pair{"SpecifyDateTimeRangeInactiveWithPictures1Click", true}})
+        RegisterKvxReportLaunch(QLatin1String(handler),
+                                moduleLaunch(dtmInmNameWithPictureRpt, [released = released](TdtmInmNameWithPictureRpt &m, int) {
+                                    m.xsUserName = m.xsTvxUserName;
+                                    m.xbInActive = released;
+                                    m.AskRangeAndPrint();
+                                }));
+    // The education level report of the list shown: option 1 for the released bookings' list.
+    RegisterKvxReportLaunch(QStringLiteral("EducationLevel1Click"),
+                            moduleLaunch(dtmEducationLevelRpt, [](TdtmEducationLevelRpt &m, int released) {
+                                m.PrintEducation(released == 1 ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX"));
+                            }));
+    // Reports › Inmate Rosters › By Name › Roster for Specific Date: over the booking module's
+    // connection and facility; its failures go to the application's handler.
+    RegisterKvxReportLaunch(QStringLiteral("mniChooseDateClick"), [](const TKvxReportLaunchContext &) {
+        RunChooseDateRosterReport(dtmTarvex, dtmTarvex, dtmMastCfg);
+    });
 }

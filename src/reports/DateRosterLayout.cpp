@@ -27,6 +27,15 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     rpt.pageHeader.printOnFirstPage = false;
     module.AddStandardFooter(rpt);
 
+    report::Group *outer = nullptr;
+    if (!o.outerField.isEmpty()) {
+        outer = rpt.addGroup(QStringLiteral("Outer"), &pp, o.outerField);
+        ReportLayout::Caption(outer->header, QStringLiteral("lblOuter"), 0, 1, 24, o.outerCaption);
+        ReportLayout::Text(outer->header, QStringLiteral("txtOuter"), 24, 1, 120,
+                           [&pp, f = o.outerField] { return pp.text(f).trimmed(); })
+            ->font = bold;
+        outer->header.height = 6;
+    }
     // Day group with its captions and count.
     report::Group *day = rpt.addGroup(QStringLiteral("Day"), &pp, QString());
     day->key = [&pp, f = o.dayField] { return QVariant(pp.value(f).toDateTime().date()); };
@@ -108,6 +117,18 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     auto *dc = df.add(ElementKind::Variable, QStringLiteral("varDayCountText"), {30, 1, 20, 4});
     dc->variable = count;
     dc->font = bold;
+    if (outer) {
+        report::Variable *all = rpt.addVariable(QStringLiteral("varOuterCount"), report::Variable::Reset::Group, outer);
+        all->initial = 0;
+        all->calcGroup = booking;
+        all->onCalc = [](report::Variable &v) { v.value = v.value.toInt() + 1; };
+        report::Band &of = outer->footer;
+        of.height = 6;
+        ReportLayout::Caption(of, QStringLiteral("lblOuterCount"), 0, 1, 24, o.outerFooterCaption);
+        auto *oc = of.add(ElementKind::Variable, QStringLiteral("varOuterCountText"), {24, 1, 20, 4});
+        oc->variable = all;
+        oc->font = bold;
+    }
 
     if (!o.withCases) return;
     const bool seesSealed = ReportUserSeesSealed();

@@ -19,6 +19,9 @@ struct DateRosterLayout {
     bool italicReleased = false; // names of rows whose IsActiveInmate is not 1
     bool withCases = true;       // false: one detail line per booking
     QString fromText, toText;    // the range as entered
+    // An outer group around the days (the jurisdiction): its header caption and the footer's
+    // count of the bookings (rows in the short form) listed in it.
+    QString outerField, outerCaption, outerFooterCaption;
 };
 
 void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report::Pipeline &pp,

@@ -2,6 +2,7 @@
 #include "DateRosterLayout.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/ModuleDataSets.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"

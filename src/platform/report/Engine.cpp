@@ -75,6 +75,12 @@ public:
         collectVariables(m_root);
         for (Variable *v : m_vars) v->value = v->initial;
         try {
+            // The first page's header shows the first row, as every later page's shows the row it
+            // starts with.
+            if (Pipeline *p = m_root.pipeline) {
+                const std::vector<int> rows = p->rows();
+                if (!rows.empty()) p->setRow(rows.front());
+            }
             newPage();
             runReport(m_root, 0);
             finishPage();
