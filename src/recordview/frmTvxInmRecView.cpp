@@ -789,6 +789,8 @@ void TfrmTvxInmRecView::UpdateActions() {
         updateIssuedPropertyActions();
         updateKeepFromActions();
         updateVisitationActions();
+        updateWatchActions();
+        updateOfficerLogActions();
         updatePropertyReleaseActions();
         // First Appearance Done on the current case.
         db::DataSet *cases = t->qryCases;
@@ -1599,8 +1601,11 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     buildVisitorActions();
     buildKeepFromActions();
     buildVisitationActions();
+    buildWatchActions();
+    buildOfficerLogActions();
     buildReportsMenu();
     buildPropertyPrintouts();
+    buildFormsMenus();
     buildPropertyReleaseActions();
     buildReleaseAction();
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);

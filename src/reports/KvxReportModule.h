@@ -104,6 +104,10 @@ report::Element *Text(report::Band &band, const QString &name, double x, double 
                       std::function<QString()> getText, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 report::Element *Caption(report::Band &band, const QString &name, double x, double y, double width,
                          const QString &caption);
+// A caption ("lbl" + name) and after it a text computed from the row ("txt" + name), made smaller
+// where it would not fit its width; answers the text.
+report::Element *CaptionedText(report::Band &band, const QString &name, double x, double y, double captionWidth,
+                               double valueWidth, const QString &caption, std::function<QString()> getText);
 // Makes the element's text smaller, down to `smallest` points, where it would not fit its width.
 void ShrinkToFit(report::Element &element, double smallest = 6);
 // The sealed-case rule of a case header over `pp`: the header prints only for a row with a case
