@@ -6,6 +6,7 @@
 #include "foundation/data/TransLog.h"
 #include "housing/HousingReports.h"
 #include "recordview/PropertyPrintouts.h"
+#include "recordview/RecordViewPrintouts.h"
 #include "reports/CheckedOutReasonReport.h"
 #include "reports/DocStatisticsReport.h"
 #include "reports/dmDormListReport.h"
@@ -29,6 +30,10 @@
 #include "reports/dmKeepFromRpt.h"
 #include "reports/dmTvxInmateDetailsEventReport.h"
 #include "reports/dmTvxInmateDetailsPropertyReport.h"
+#include "reports/dmTvxInmateDetailsReports.h"
+#include "reports/fmInMateDaysWorked.h"
+#include "reports/fmRelatedOfficerLogRpt.h"
+#include "reports/fmWatchLogRpt.h"
 #include "reports/dmTvxInmateDetailsReleaseReport.h"
 #include "reports/dmOnHoldRpt.h"
 #include "reports/dmWeekenderAbsenceRpt.h"
@@ -67,9 +72,55 @@ template <class Print> std::function<void(db::DataSet &)> housingPrint(Print pri
     };
 }
 
+// A per-inmate report module over the rows the record view read, for one print.
+template <class M> void inmateReport(M *&global, const QList<db::DataSet *> &data, const QString &currentBookNo) {
+    moduleLaunch(global, [&](M &m, int) {
+        m.Bind(data);
+        m.PrintReport(currentBookNo);
+    })({dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QString()});
+}
+
+// The record view's own printouts: its report modules and report windows.
+void registerRecordViewPrintouts() {
+    TRecordViewPrintouts p;
+    p.WatchLog = &ShowWatchLogReport;
+    p.RelatedOfficerLog = [](const QString &bookNo, const QString &logNo, const QString &userName, bool released) {
+        if (logNo.isEmpty())
+            TfrmRelatedOfficerLogRpt::CreateRelatedOfficerLogRpt(bookNo, userName, released);
+        else
+            TfrmRelatedOfficerLogRpt::CreateRelatedOfficerLogRpt(bookNo, logNo, userName, released);
+    };
+    p.InmateReport = [](TInmateReport report, const QList<db::DataSet *> &data, const QString &currentBookNo) {
+        switch (report) {
+        case TInmateReport::FaceSheet: return inmateReport(dtmTvxInmateDetailsFaceSheet, data, currentBookNo);
+        case TInmateReport::Movements: return inmateReport(dtmTvxInmateDetailsMoveReports, data, currentBookNo);
+        case TInmateReport::CaseAdjustments:
+            return inmateReport(dtmTvxInmateDetailsCaseAdjustmentReport, data, currentBookNo);
+        case TInmateReport::Visitors: return inmateReport(dtmTvxInmateDetailsVisitorsReport, data, currentBookNo);
+        case TInmateReport::Classification:
+            return inmateReport(dtmTvxInmateDetailsClassificationReport, data, currentBookNo);
+        }
+    };
+    p.IssuedProperty = [] {
+        moduleLaunch(dtmTvxInmateDetailsIssuedPropertyReport,
+                     [](TdtmTvxInmateDetailsIssuedPropertyReport &m, int) { m.GenerateTvxInmateDetailsIssuedPropertyReport(); })(
+            {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QString()});
+    };
+    p.DaysWorked = [](const TDaysWorked &w) {
+        TfrmInMateDaysWorked m;
+        m.xsTvxUserName = w.UserName;
+        m.xsFacilityID = dtmTarvex ? dtmTarvex->xsFacilityID : QString();
+        const QString name = (w.LastName + QStringLiteral(", ") + w.FirstName + QLatin1Char(' ') + w.MiddleName).trimmed();
+        return m.PrintDaysWorked({w.BookNo, name, w.PersonNo, w.CellNo, w.TrustyStatus, w.TrustyStatusDesc}, w.DateStart,
+                                 w.DateEnd);
+    };
+    SetRecordViewPrintouts(std::move(p));
+}
+
 } // namespace
 
 void RegisterReportLaunches() {
+    registerRecordViewPrintouts();
     // The case editor's bond forms print the program's own layouts, one module per print.
     for (auto [type, form] : {std::pair{"STATEBONDFORM", TCaseBondForm::State},
                               std::pair{"SUPERIORBONDFORM", TCaseBondForm::Superior}})

@@ -1,6 +1,7 @@
 // The release of a booking: everything that still ties the person to the facility undone, and the
 // booking row moved to the history table. The caller holds the locks and the transaction.
 #include "ReleaseInmate.h"
+#include "OfficerLog.h"
 #include "dtmSentencingNew.h"
 #include "dtmTarvex.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -143,16 +144,9 @@ void TdtmTarvex::GoReleaseInmate() {
                            {{QStringLiteral("KEY"), logKey}});
                 if (!code.isEmpty()) logCode = code.first().value(0), codeDesc = code.first().value(1);
             }
-            QVariant dormCode, dormDesc;
-            if (!bookingText(b, "CELLKEY").isEmpty()) {
-                const auto dorm =
-                    c.rows(QStringLiteral(
-                               "SELECT b.dormcode, c.dormdesc FROM TARVEX a JOIN cfgcell b ON (b.CELLKEY = "
-                               "a.CELLKEY AND b.FACILITYID = a.FACICODE) JOIN cfgdorms c ON (c.dormcode = "
-                               "b.dormcode and c.facilityid = b.FACILITYID) WHERE a.BOOKNO = :BOOKNO"),
-                           {{QStringLiteral("BOOKNO"), bookNo}});
-                if (!dorm.isEmpty()) dormCode = dorm.first().value(0), dormDesc = dorm.first().value(1);
-            }
+            TOfficerLogDorm dorm;
+            if (!bookingText(b, "CELLKEY").isEmpty()) dorm = BookingCellDorm(c, bookNo);
+            const QVariant &dormCode = dorm.Code, &dormDesc = dorm.Desc;
             const QString officer = dtmAccess ? dtmAccess->GetLoginName(perNo) : QString();
             const int running =
                 GetLastJailLogRunningCountForSpecificFacilityDorm(xsFacilityID, dormCode.toString(), &c);

@@ -1,4 +1,4 @@
-// The record view's Reports menu, and its property printouts: the property report of all the
+// The record view's property printouts: the property report of all the
 // booking's records (Reports menu) and the property tag (File, Identifications).
 #include "PropertyPrintouts.h"
 #include "booking/dtmTarvex.h"
@@ -12,6 +12,7 @@
 #include "platform/ui/Cursor.h"
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 TPropertyPrintouts &propertyPrintouts() {
@@ -36,38 +37,6 @@ void OpenBookingHeader(TKvxMSQuery &q, bool history, const QString &bookNo) {
     q.setParam(QStringLiteral("FACICODE"), dtmTarvex->xsFacilityID.trimmed());
     q.setParam(QStringLiteral("BOOKNO"), bookNo);
     q.open();
-}
-
-void TfrmTvxInmRecView::buildReportsMenu() {
-    const TPropertyPrintouts &p = PropertyPrintouts();
-    // Every entry of the menu in its place; those whose printout is not part of the program are
-    // greyed, and so is the menu while none has one.
-    const struct {
-        const char *name, *caption;
-        void (TfrmTvxInmRecView::*handler)();
-    } entries[] = {
-        {"miFaceSheet", "Face Sheet", nullptr},
-        {"mmMedicalScreenPrint", "Medical Screening", nullptr},
-        {"Cases2", "Cases and Charges", nullptr},
-        {"CaseAdjustments1", "Case Adjustment(s)", nullptr},
-        {"Movement1", "Movements", nullptr},
-        {"Events1", "Events", nullptr},
-        {"Property1", "Property", p.PropertyReport ? &TfrmTvxInmRecView::Property1Click : nullptr},
-        {"miIssuedProperty", "Issued Property", nullptr},
-        {"VisitorsList1", "Visitor List", nullptr},
-        {"lassification1", "Classification", nullptr},
-        {"ReleaseSheet1", "Release Sheet", p.ReleaseSheet ? &TfrmTvxInmRecView::ReleaseSheet1Click : nullptr},
-        {"ReleatedOfficerLog2", "Related Officer Log", nullptr},
-        {"miDaysWorked", "Days Worked", nullptr}};
-    bool any = false;
-    for (const auto &e : entries) {
-        QAction *a = mmReports->addAction(QLatin1String(e.caption));
-        a->setObjectName(QLatin1String(e.name));
-        a->setEnabled(e.handler != nullptr);
-        if (e.handler) connect(a, &QAction::triggered, this, e.handler);
-        any = any || e.handler;
-    }
-    mmReports->menuAction()->setEnabled(any);
 }
 
 void TfrmTvxInmRecView::buildPropertyPrintouts() {
@@ -118,4 +87,22 @@ void TfrmTvxInmRecView::PropertyTag1Click() {
         throw db::Error(QString::fromUtf8(e.what()) +
                         QStringLiteral(" / procedure: TfrmTvxInmRecView.PropertyTag1Click"));
     }
+}
+
+TScratchPrint::TScratchPrint(QTimer *idle) : m_idle(idle) {
+    ui::setScreenCursor(Qt::WaitCursor);
+}
+
+TScratchPrint::~TScratchPrint() {
+    TdtmTarvex *t = dtmTarvex;
+    for (TKvxMSQuery *d : {t->qryGeneric, t->qryGeneric2, t->qryGeneric3, t->qryGeneric4})
+        d->close();
+    if (m_paused) m_idle->start();
+    ui::setScreenCursor(Qt::ArrowCursor);
+}
+
+void TScratchPrint::PauseIdle() {
+    if (m_paused || !m_idle || !m_idle->isActive()) return;
+    m_idle->stop();
+    m_paused = true;
 }

@@ -32,3 +32,21 @@ const TPropertyPrintouts &PropertyPrintouts();
 // The booking header of a printout on a scratch query: every column of the booking `bookNo` of
 // the facility xsFacilityID (trimmed), in TVXHISTO when `history`, else in TARVEX.
 void OpenBookingHeader(TKvxMSQuery &q, bool history, const QString &bookNo);
+
+class QTimer;
+// For the length of a printout of the record view: the booking module's scratch datasets are
+// closed and the arrow cursor is back at its end, on every road; the window's idle updates, which
+// reuse those datasets, wait while the preview or the signing window takes events.
+class TScratchPrint {
+public:
+    explicit TScratchPrint(QTimer *idle);
+    ~TScratchPrint();
+    TScratchPrint(const TScratchPrint &) = delete;
+    TScratchPrint &operator=(const TScratchPrint &) = delete;
+    // From here until the end the idle updates wait.
+    void PauseIdle();
+
+private:
+    QTimer *m_idle;
+    bool m_paused = false;
+};

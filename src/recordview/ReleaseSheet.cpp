@@ -16,19 +16,10 @@
 
 void TfrmTvxInmRecView::ReleaseSheet1Click() {
     TdtmTarvex *t = dtmTarvex;
-    TKvxMSQuery *const scratch[] = {t->qryGeneric, t->qryGeneric2, t->qryGeneric3, t->qryGeneric4};
-    struct Finally {
-        TKvxMSQuery *const (&q)[4];
-        ~Finally() {
-            for (TKvxMSQuery *d : q)
-                d->close();
-            ui::setScreenCursor(Qt::ArrowCursor);
-        }
-    } finally{scratch};
+    TScratchPrint print(m_idle);
     try {
         if (!PropertyPrintouts().ReleaseSheet)
             throw db::Error(QStringLiteral("The release sheet is not part of this program."));
-        ui::setScreenCursor(Qt::WaitCursor);
         // During a release the row is still in TARVEX, about to move, whatever the window shows.
         const bool history = t->xsJailDataSourceInUse == t->dtsJailHistory && !xbCallOnInmateRelease;
         const QString table = history ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX");
@@ -74,16 +65,7 @@ void TfrmTvxInmRecView::ReleaseSheet1Click() {
         t->WriteTarvexTransLog(bookNo, CurrentRowText(inUse, "KORVID"), QString(),
                                QStringLiteral("Inmate Reports, Release Sheet"), QStringLiteral("TARVEX"),
                                etPrint);
-        // The signing window takes events while it shows these rows: no idle update may reuse
-        // the scratch datasets before it closes.
-        struct PauseIdle {
-            QTimer *timer;
-            bool wasActive;
-            ~PauseIdle() {
-                if (wasActive) timer->start();
-            }
-        } pause{m_idle, m_idle && m_idle->isActive()};
-        if (pause.wasActive) m_idle->stop();
+        print.PauseIdle();
         PropertyPrintouts().ReleaseSheet(*t->qryGeneric, *t->qryGeneric2, *t->qryGeneric3, *t->qryGeneric4,
                                          toScreen, history ? QString() : bookNo);
         RefreshAttachments();

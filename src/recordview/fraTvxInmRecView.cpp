@@ -389,6 +389,9 @@ void TfraTvxInmRecView::buildInfo(QWidget *pageWidget, db::DataSet *booking) {
     btnEmbassy = button(gbBookingInfo, "btnEmbassy", QStringLiteral("Embassy"));
     pob->addWidget(edtINSCountryCode, 1);
     pob->addWidget(btnEmbassy);
+    btnConsulateNotification = button(gbBookingInfo, "btnConsulateNotification", QStringLiteral("Consulate"));
+    btnConsulateNotification->setToolTip(QStringLiteral("Record the notification of the inmate's consulate"));
+    pob->addWidget(btnConsulateNotification);
     bi->addRow(QStringLiteral("FBI POB"), pob);
     left->addWidget(gbBookingInfo);
 
@@ -525,14 +528,27 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     hl->addWidget(gbClassCode, 0, 2);
     hl->addWidget(gbLastReclass, 0, 3);
     hl->addWidget(locations, 1, 0, 1, 4);
-    fraWatches = new TfraTvxGenericGrid(housing, "fraWatches", t->qryTvxWatchLog,
-                                        Columns{{"Description", "Watch", 20 * ch},
+    gbWatches = named<QGroupBox>(housing, "gbWatches", QStringLiteral("Confinement Watch"));
+    auto *watchBox = new QVBoxLayout(gbWatches);
+    fraWatches = new TfraTvxGenericGrid(gbWatches, "fraWatches", t->qryTvxWatchLog,
+                                        Columns{{"StatusFlag", "Status", 10 * ch},
                                                 {"WatchStart", "Started", 16 * ch},
+                                                {"Description", "Watch Type", 20 * ch},
+                                                {"WatchStartPerNo", "Started By", 10 * ch},
                                                 {"WatchEnd", "Ended", 16 * ch},
-                                                {"Suspend", "Suspended", 8 * ch},
-                                                {"Complete", "Completed", 8 * ch}});
-    hl->addWidget(new QLabel(QStringLiteral("Watches"), housing), 2, 0);
-    hl->addWidget(fraWatches, 3, 0, 1, 4);
+                                                {"WatchEndPerNo", "Ended By", 10 * ch}});
+    btnAddWatch = button(gbWatches, "btnAddWatch", QStringLiteral("Add &Watch"));
+    btnEditWatch = button(gbWatches, "btnEditWatch", QStringLiteral("&Edit Watch"));
+    btnEditWatch->setShortcut(QKeySequence()); // Alt+E is the window's Save And Exit
+    btnSuspendWatch = button(gbWatches, "btnSuspendWatch", QStringLiteral("S&uspend"));
+    btnWatchComplete = button(gbWatches, "btnWatchComplete", QStringLiteral("Set Comple&te"));
+    btnPrintWatch = button(gbWatches, "btnPrintWatch", QStringLiteral("&Print Watch"));
+    btnPrintWatch->setShortcut(QKeySequence()); // Alt+P is the window's Print Inmate Record
+    for (QPushButton *b : {btnAddWatch, btnEditWatch, btnSuspendWatch, btnWatchComplete, btnPrintWatch})
+        b->setEnabled(false); // until the window's idle update
+    watchBox->addWidget(fraWatches, 1);
+    watchBox->addLayout(buttonRow({btnAddWatch, btnEditWatch, btnSuspendWatch, btnWatchComplete, btnPrintWatch}));
+    hl->addWidget(gbWatches, 2, 0, 2, 4);
     hl->setRowStretch(3, 1);
 
     // Specials.
@@ -1225,7 +1241,8 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
                                                        {"DOORMSCODE", "Dorm", 6 * ch},
                                                        {"DOORMSDESC", "Dorm Description", 16 * ch},
                                                        {"FACILITY", "Facility", 16 * ch}});
-        btnViewOfficerLog = later(p, "btnViewOfficerLog", "&View Record");
+        btnViewOfficerLog = button(p, "btnViewOfficerLog", QStringLiteral("&View Record"));
+        btnViewOfficerLog->setEnabled(false); // until the window's idle update
         btnAddOfficerLog = later(p, "btnAddOfficerLog", "&Add Record");
         btnDeleteOfficerLog = later(p, "btnDeleteOfficerLog", "&Delete Record");
         l->addWidget(fraOfficerLog, 1);

@@ -84,7 +84,7 @@ public:
     QComboBox *cbMugType = nullptr;
     QLineEdit *edtFacility = nullptr, *edtReligion = nullptr, *edtJurisdiction = nullptr,
               *edtMaritalStatus = nullptr, *edtINSCountryCode = nullptr;
-    QPushButton *btnJurisdiction = nullptr, *btnEmbassy = nullptr;
+    QPushButton *btnJurisdiction = nullptr, *btnEmbassy = nullptr, *btnConsulateNotification = nullptr;
     QCheckBox *chkAdult = nullptr, *chkJuvenile = nullptr, *chkINS = nullptr, *chkDOC = nullptr,
               *chkFederal = nullptr;
     QLabel *imgInmPicture = nullptr;
@@ -129,6 +129,10 @@ public:
               *chkOfficerRequired = nullptr, *chkRestricted = nullptr, *chkEnableKeepFrom = nullptr;
     TfraTvxGenericGrid *fraWatches = nullptr, *fraVisitRestrictions = nullptr, *fraKeepFrom = nullptr,
                        *fraDeletedKeepFrom = nullptr;
+    // The "Confinement Watch" box: its grid and its buttons.
+    QGroupBox *gbWatches = nullptr;
+    QPushButton *btnAddWatch = nullptr, *btnEditWatch = nullptr, *btnSuspendWatch = nullptr,
+                *btnWatchComplete = nullptr, *btnPrintWatch = nullptr;
     QLabel *lblVisitationStatus = nullptr;
     // The visit restriction box's buttons.
     QPushButton *btnAddVisitRestriction = nullptr, *btnCancelVisitRestriction = nullptr,

@@ -787,6 +787,8 @@ void TfrmTvxInmRecView::UpdateActions() {
         updateIssuedPropertyActions();
         updateKeepFromActions();
         updateVisitationActions();
+        updateWatchActions();
+        updateOfficerLogActions();
         updatePropertyReleaseActions();
         // First Appearance Done on the current case.
         db::DataSet *cases = t->qryCases;
@@ -1597,8 +1599,11 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     buildKeepFromActions();
     buildEventActions();
     buildVisitationActions();
+    buildWatchActions();
+    buildOfficerLogActions();
     buildReportsMenu();
     buildPropertyPrintouts();
+    buildFormsMenus();
     buildPropertyReleaseActions();
     buildReleaseAction();
     connect(f->actFirstAppearanceDone, &QAction::triggered, this, &TfrmTvxInmRecView::firstAppearanceDone);

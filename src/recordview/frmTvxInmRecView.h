@@ -3,6 +3,7 @@
 // opens, is viewed and edited under the officer's rights and the booking's mode (new, view only,
 // released or checked out, editable). It keeps no copy of the booking: every control is bound to
 // the booking module's datasets, and it reads and writes the module's context fields.
+#include "RecordViewPrintouts.h"
 #include "RecordViewRights.h"
 #include "foundation/forms/VtxThemeForm.h"
 #include <QStringList>
@@ -114,6 +115,34 @@ public:
     void actScheduleVisitsExecute();
     // The indicator beside the restrictions follows the booking's ALLOWVISIT.
     void UpdateVisitationStatus();
+    // --- watches (WatchActions.cpp) ----------------------------------------------------------
+    QAction *actAddWatch = nullptr, *actEditWatch = nullptr, *actSuspendWatch = nullptr,
+            *actWatchComplete = nullptr, *actPrintWatch = nullptr;
+    void actAddWatchExecute();
+    void actEditWatchExecute();
+    // Suspends an active watch (asking the reason) or resumes a suspended one; either way an
+    // officer log entry with the configured code, stored with the watch's new state in one
+    // transaction. Without the configured code nothing changes.
+    void actSuspendWatchExecute();
+    void actWatchCompleteExecute();
+    void actPrintWatchExecute();
+    // --- officer log and consulate notification (OfficerLogActions.cpp) ------------------------
+    QAction *actViewOfficerLog = nullptr;
+    void actViewOfficerLogExecute();
+    // The LogCode of the first log code marked for consulate notifications; empty when none.
+    QString GetValidConsulateNotificationLogCode();
+    // Asks and records the notification of the consulate of the booking's country, when that
+    // country's consulate must be notified.
+    void ConsulateNotification();
+    // --- the Reports menu (RecordViewReports.cpp) ---------------------------------------------
+    void miFaceSheetClick();
+    void CaseAdjustments1Click();
+    void Movement1Click();
+    void VisitorsList1Click();
+    void lassification1Click();
+    void miIssuedPropertyClick();
+    void ReleatedOfficerLog2Click();
+    void miDaysWorkedClick();
     // --- whole-record property releases (PropertyReleaseActions.cpp) ---------------------------
     QAction *actReleasePropertyToReleative = nullptr, *actReleaseToInmate = nullptr;
     // Releases the current property record to whom `recipient` names (an empty name: nothing), with
@@ -246,6 +275,23 @@ private:
     void buildVisitationActions();
     void updateVisitationActions();
     void buildPropertyPrintouts();
+    void buildWatchActions();
+    void updateWatchActions();
+    void buildOfficerLogActions();
+    void updateOfficerLogActions();
+    void buildFormsMenus();
+    // Runs the launch registered under a handler's name for the booking shown (option -1: whether
+    // it is a released booking), then re-reads the attachments.
+    void runLaunch(const QString &handler, int option);
+    // A report module's printout of the booking shown: the header and the detail queries on the
+    // scratch datasets, the print row, then the module (signed when it may be). False when a
+    // query found nothing (after its text, if it has one).
+    struct TInmateReportQuery {
+        const char *sql;        // %1: the table in use
+        const char *emptyText;  // nullptr: an empty result is no reason to stop
+    };
+    bool printInmateReport(TInmateReport report, const QString &table, const QString &action,
+                           const QList<TInmateReportQuery> &details, bool headerRequired = true);
     void buildReportsMenu();
     void buildPropertyReleaseActions();
     void buildReleaseAction();
@@ -284,6 +330,15 @@ QString RecordViewSentencingLibraryName();
 using TIncidentPrintout = std::function<void(const QStringList &incidentNos, const QString &userName)>;
 void RegisterIncidentPrintout(TIncidentPrintout printout);
 bool IncidentPrintoutRegistered();
+
+// Which watch commands are offered for the current watch of dtmTarvex->qryTvxWatchLog.
+struct TWatchCommands {
+    bool Add = false, Edit = false, Suspend = false, Unsuspend = false, Complete = false, Print = false;
+};
+TWatchCommands WatchCommandsEnabled(const TdtmTarvex &t, const TRecordViewWindowRights &w, bool viewOnly,
+                                    bool released);
+// The watch grid's status: "Active", "Suspended" or "Complete".
+QString WatchStatusText(const QVariant &statusFlag);
 
 // Which commands of the Cases tab are offered for the current case of dtmTarvex->qryCases.
 struct TCaseCommands {

@@ -22,13 +22,13 @@ db::DataSet *restrictions() {
     return dtmTarvex->qryTvxVisitRestrictionLog;
 }
 
-QString text(db::DataSet *d, const char *field) {
+QString restrictionText(db::DataSet *d, const char *field) {
     return d->fieldByName(QLatin1String(field))->asString();
 }
 
 // The restriction's audit row; a row that cannot be written undoes the change it records.
 void logRestriction(db::DataSet *booking, const QString &key, const char *action, TkvxTransEventType event) {
-    if (!dtmTarvex->WriteTarvexTransLog(text(booking, "BOOKNO"), text(booking, "KORVID"), key,
+    if (!dtmTarvex->WriteTarvexTransLog(restrictionText(booking, "BOOKNO"), restrictionText(booking, "KORVID"), key,
                                         QLatin1String(action), QLatin1String(kRestrictionTable), event))
         throw db::Error(QLatin1String(kTransLogErrorText));
 }
@@ -91,7 +91,7 @@ TfrmVisitRestriction::TfrmVisitRestriction(QWidget *owner) : TVtxThemeForm(owner
     db::DataSet *r = restrictions();
     m_keptExpireDate = r->fieldByName(QStringLiteral("ExpireDate"))->asDateTime();
     dtpExpireDate->setValue(m_keptExpireDate);
-    memComment->setPlainText(text(r, "Comment"));
+    memComment->setPlainText(restrictionText(r, "Comment"));
     connect(dtpExpireDate, &ui::DateTimeEdit::valueEdited, this, &TfrmVisitRestriction::changed);
     connect(memComment, &QPlainTextEdit::textChanged, this, [this] { btnSave->setEnabled(true); });
     connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
@@ -147,7 +147,7 @@ bool AddVisitRestriction(db::DataSet *booking, const QString &officerNo) {
             return false;
         }
     list->append();
-    list->fieldByName(QStringLiteral("BookNo"))->setValue(text(booking, "BOOKNO"));
+    list->fieldByName(QStringLiteral("BookNo"))->setValue(restrictionText(booking, "BOOKNO"));
     list->fieldByName(QStringLiteral("Status"))->setValue(0);
     list->fieldByName(QStringLiteral("EnteredOn"))->setValue(TdtmTarvex::Now());
     list->fieldByName(QStringLiteral("EnteredByPerNo"))->setValue(officerNo);
@@ -155,7 +155,7 @@ bool AddVisitRestriction(db::DataSet *booking, const QString &officerNo) {
         list->cancel();
         return false;
     }
-    const QString key = text(list, "UNIQUEKEY");
+    const QString key = restrictionText(list, "UNIQUEKEY");
     whole(booking, [&] {
         list->post();
         if (booking->fieldByName(QStringLiteral("ALLOWVISIT"))->asBoolean()) setAllowVisit(booking, false);
@@ -174,7 +174,7 @@ bool EditVisitRestriction() {
         list->cancel();
         return false;
     }
-    const QString key = text(list, "UNIQUEKEY");
+    const QString key = restrictionText(list, "UNIQUEKEY");
     db::DataSet *booking = dtmTarvex->tblTarvex;
     whole(booking, [&] {
         list->post();
@@ -190,7 +190,7 @@ bool CancelVisitRestriction(db::DataSet *booking, const QString &officerNo) {
     if (!ui::MessageBox::confirm(
             QStringLiteral("Are you sure you want to cancel the visitation restriction and allow visits?")))
         return false;
-    const QString key = text(list, "UNIQUEKEY");
+    const QString key = restrictionText(list, "UNIQUEKEY");
     whole(booking, [&] {
         list->edit();
         list->fieldByName(QStringLiteral("Status"))->setValue(2);

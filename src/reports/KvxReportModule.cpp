@@ -283,6 +283,14 @@ void SignatureLines(report::Band &band, double y) {
     }
 }
 
+report::Element *CaptionedText(report::Band &band, const QString &name, double x, double y, double captionWidth,
+                               double valueWidth, const QString &caption, std::function<QString()> getText) {
+    Caption(band, QStringLiteral("lbl") + name, x, y, captionWidth, caption);
+    report::Element *t = Text(band, QStringLiteral("txt") + name, x + captionWidth, y, valueWidth, std::move(getText));
+    ShrinkToFit(*t);
+    return t;
+}
+
 void ShrinkToFit(report::Element &element, double smallest) {
     auto get = std::move(element.onGetText);
     const QFont full = element.font;

@@ -107,6 +107,10 @@ report::Element *Caption(report::Band &band, const QString &name, double x, doub
 // The signature lines of a summary, from `y`: "Witness Signature" (only where the site shows the
 // witness's, setting JailReports/ShowWitnessSignatures), "Inmate Signature", "Officer Signature".
 void SignatureLines(report::Band &band, double y);
+// A caption ("lbl" + name) and after it a text computed from the row ("txt" + name), made smaller
+// where it would not fit its width; answers the text.
+report::Element *CaptionedText(report::Band &band, const QString &name, double x, double y, double captionWidth,
+                               double valueWidth, const QString &caption, std::function<QString()> getText);
 // Makes the element's text smaller, down to `smallest` points, where it would not fit its width.
 void ShrinkToFit(report::Element &element, double smallest = 6);
 // The sealed-case rule of a case header over `pp`: the header prints only for a row with a case

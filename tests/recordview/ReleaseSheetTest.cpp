@@ -105,9 +105,8 @@ protected:
     report::PrintHandler previousPrint;
 };
 
-// From the Reports menu of a current booking: the entry is the only printout there besides the
-// property report; the sheet goes straight to the printer without a question, holds the release
-// data of the booking row and each case with its own charges (in number order) and dispositions,
+// From the Reports menu of a current booking: the sheet goes straight to the printer without a
+// question, holds the release data of the booking row and each case with its own charges (in number order) and dispositions,
 // hides what a sealed case holds, and leaves one print row.
 TEST_P(ReleaseSheetTest, CurrentBookingFromTheReportsMenu) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -118,7 +117,9 @@ TEST_P(ReleaseSheetTest, CurrentBookingFromTheReportsMenu) {
         QStringList enabled;
         for (QAction *a : menu->actions())
             if (a->isEnabled()) enabled << a->text();
-        EXPECT_EQ(enabled, (QStringList{"Property", "Release Sheet"}));
+        EXPECT_EQ(enabled, (QStringList{"Face Sheet", "Case Adjustment(s)", "Movements", "Property", "Issued Property",
+                                        "Visitor List", "Classification", "Release Sheet", "Related Officer Log",
+                                        "Days Worked"}));
         EXPECT_EQ(menu->actions().size(), 13);
         w.find<QAction>("ReleaseSheet1")->trigger();
         scratchClosed();

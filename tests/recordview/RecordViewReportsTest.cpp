@@ -1,0 +1,356 @@
+// The record view's Reports menu: each per-inmate printout's rows through the report engine's text
+// device, its text when there is nothing to print, its one print row, and the signing of a current
+// booking's printout; the watch log and related officer log windows; the days worked.
+#include "../support/SharedIniRows.h"
+#include "RecordViewFixture.h"
+#include "SignedPrintouts.h"
+#include "foundation/data/TransLog.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
+#include "recordview/fraTvxInmRecView.h"
+#include "reports/KvxReportModule.h"
+#include "reports/dmTvxInmateDetailsReports.h"
+#include "reports/faReportPreviewer.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace rvtest;
+
+namespace {
+
+class RecordViewReportsTest : public RecordViewFixture {
+protected:
+    void SetUp() override {
+        RecordViewFixture::SetUp();
+        // TVX_REPORT_PDF_DIR names a folder that receives every previewed printout as a PDF, to be
+        // looked at.
+        previousPreview = report::setPreviewHandler([this](const report::Document &d, const report::PreviewOptions &) {
+            previewed.push_back(d);
+            if (const QString dir = qEnvironmentVariable("TVX_REPORT_PDF_DIR"); !dir.isEmpty())
+                report::writePdf(d, QStringLiteral("%1/%2-%3.pdf")
+                                        .arg(dir, QString::fromLatin1(::testing::UnitTest::GetInstance()
+                                                                          ->current_test_info()
+                                                                          ->name())
+                                                      .replace('/', '_'))
+                                        .arg(++pdfCount));
+        });
+        SetPrinterPresenceForTests([] { return true; });
+        cfg = site->open(QStringLiteral("CFG"));
+    }
+    void TearDown() override {
+        report::setPreviewHandler(previousPreview);
+        SetPrinterPresenceForTests({});
+        cfg.reset();
+        RecordViewFixture::TearDown();
+    }
+    static QStringList texts(const report::Document &doc, const QString &element) {
+        QStringList out;
+        for (const report::TextEntry &e : report::textEntries(doc))
+            if (e.element == element) out << e.text;
+        return out;
+    }
+    int printRows(const char *table, const char *note, const char *bookNo = "B1") {
+        return jail
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE EVENT = :E AND EVENT_TABLE = :T AND NOTE2 = "
+                                    ":N AND KEY1 = :B"),
+                     {{QStringLiteral("E"), int(etPrint)},
+                      {QStringLiteral("T"), QLatin1String(table)},
+                      {QStringLiteral("N"), QLatin1String(note)},
+                      {QStringLiteral("B"), QLatin1String(bookNo)}})
+            .toInt();
+    }
+    void onBooking(int tab, const char *bookNo, const std::function<void(TfrmTvxInmRecView *, ui::ModalWindow &)> &step) {
+        ASSERT_NO_FATAL_FAILURE(select(tab, bookNo));
+        viewSelected([&](ui::ModalWindow &w) {
+            step(recordView(w), w);
+            w.click("btnCloseCancel");
+        });
+    }
+    std::vector<report::Document> previewed;
+    int pdfCount = 0;
+    report::PreviewHandler previousPreview;
+    std::unique_ptr<db::Connection> cfg;
+};
+
+// Every entry of the menu the program prints itself is offered; those printed by other parts that
+// are not registered stay greyed.
+TEST_P(RecordViewReportsTest, TheMenuOffersEveryPrintout) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    onBooking(0, "B1", [](TfrmTvxInmRecView *, ui::ModalWindow &w) {
+        QStringList enabled, greyed;
+        for (QAction *a : w.find<QMenu>("mmReports")->actions())
+            (a->isEnabled() ? enabled : greyed) << a->text();
+        EXPECT_EQ(enabled, (QStringList{"Face Sheet", "Case Adjustment(s)", "Movements", "Property", "Issued Property",
+                                        "Visitor List", "Classification", "Release Sheet", "Related Officer Log",
+                                        "Days Worked"}));
+        EXPECT_EQ(greyed, (QStringList{"Medical Screening", "Cases and Charges", "Events"}));
+    });
+}
+
+// Each printout of one booking: what it prints, its empty text (an information box, no print and
+// no print row), and its one print row.
+TEST_P(RecordViewReportsTest, PerInmatePrintouts) {
+    const struct {
+        const char *entry, *table, *note;
+        const char *rows;    // the rows that fill it
+        const char *element; // what it prints of them
+        const char *expected;
+        const char *emptyText; // nullptr: it prints without rows too
+    } cases[] = {
+        {"Movement1", "TVXMOVE", "Inmate Reports, Movements",
+         "INSERT INTO TVXMOVE (BOOKNO, MOVENO, MOVEINT, KORVID, DEST, COURT, COMPLETE, UNIQUEKEY) VALUES ('B1', "
+         "'MOV0002', 2, 'MB1', 'COUNTY COURT', 'CIRCUIT', 0, 'M2'), ('B1', 'MOV0001', 1, 'MB1', 'HOSPITAL', NULL, 1, "
+         "'M1'), ('B2', 'MOV0001', 1, 'MB2', 'ELSEWHERE', NULL, 0, 'M9')",
+         "txtDest", "HOSPITAL|COUNTY COURT", "This inmate does not have any movement records."},
+        {"VisitorsList1", "TVXVISIT", "Inmate Reports, Visitor List",
+         "INSERT INTO TVXVISIT (INM_BOOKNO, INM_KORVID, VKORVID, LNAME, FNAME, RACE, SEX, ALLOWED, UNIQUEKEY) VALUES "
+         "('B1', 'MB1', 'V2', 'ZED', 'ZOE', 'W', 'F', 1, 'VV2'), ('B1', 'MB1', 'V1', 'ABEL', 'AL', 'B', 'M', 0, 'VV1')",
+         "txtVisitorName", "AL ABEL|ZOE ZED", "This inmate does not have a visitors list."},
+        {"lassification1", "TARVEX", "Inmate Reports, Classification",
+         "INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_BOOKNO, KPF_MNINO, LNAME, FNAME, COMMENTS, UNIQUEKEY) VALUES "
+         "('B1', 'MB1', 'B2', 'MB2', 'BAKER', 'BOB', NULL, 'KF1')",
+         "txtKpfName", "BOB BAKER", nullptr},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        ui::ScriptedResponder boxes;
+        previewed.clear();
+        if (c.emptyText) boxes.expect(ui::BoxIcon::Information, QLatin1String(c.emptyText));
+        onBooking(0, "B1", [&](TfrmTvxInmRecView *, ui::ModalWindow &w) { w.find<QAction>(QLatin1String(c.entry))->trigger(); });
+        boxes.verify();
+        EXPECT_EQ(previewed.size(), c.emptyText ? 0u : 1u);
+        EXPECT_EQ(printRows(c.table, c.note), c.emptyText ? 0 : 1);
+        jail->execute(QLatin1String(c.rows));
+        previewed.clear();
+        onBooking(0, "B1", [&](TfrmTvxInmRecView *, ui::ModalWindow &w) { w.find<QAction>(QLatin1String(c.entry))->trigger(); });
+        ASSERT_EQ(previewed.size(), 1u);
+        EXPECT_EQ(texts(previewed[0], "txtInmateName"), QStringList{"ADAMS, ANN"});
+        EXPECT_EQ(texts(previewed[0], QLatin1String(c.element)).join('|'), QLatin1String(c.expected));
+        EXPECT_EQ(printRows(c.table, c.note), c.emptyText ? 1 : 2);
+    }
+}
+
+// Case adjustments: each case's time figures, a weekender's weekly time, each adjustment's kind and
+// amount; the texts when there are no cases or no adjustments.
+TEST_P(RecordViewReportsTest, CaseAdjustments) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Information, QStringLiteral("No cases were found for any active inmates."));
+    onBooking(0, "B1", [](TfrmTvxInmRecView *rv, ui::ModalWindow &) { rv->CaseAdjustments1Click(); });
+    jail->execute(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, CaseLength, CaseTimeWorked, "
+                                 "CasePartTimeFlag, CaseTimePerWeek, UNIQUEKEY) VALUES ('B1', 'CASE0001', 1, 'MB1', 1.5, "
+                                 "1.5, 1, 2, 'C1'), ('B1', 'CASE0002', 2, 'MB1', 2, 0, 0, 0, 'C2')"));
+    boxes.expect(ui::BoxIcon::Information, QStringLiteral("No adjustments were found for any active inmates."));
+    onBooking(0, "B1", [](TfrmTvxInmRecView *rv, ui::ModalWindow &) { rv->CaseAdjustments1Click(); });
+    boxes.verify();
+    EXPECT_TRUE(previewed.empty());
+    jail->execute(QStringLiteral("INSERT INTO SENTENCEADJCASELIST (BOOKNO, CASENO, ADJUSTMENTID, UNIQUEKEY) VALUES ('B1', "
+                                 "'CASE0001', 1, 'AL1'), ('B1', 'CASE0001', 2, 'AL2')"));
+    jail->execute(QStringLiteral("INSERT INTO SENTENCEADJUSTMENTS (BOOKNO, ADJUSTMENTID, AdjusterName, AdjustmentAmount, "
+                                 "AdjustmentKind, AdjustmentTime, UNIQUEKEY) VALUES ('B1', 1, 'SGT ONE', 1.5, 3, "
+                                 "'2024-03-01 10:00:00', 'A1'), ('B1', 2, 'SGT TWO', 0.5, 9, '2024-03-02 10:00:00', 'A2')"));
+    onBooking(0, "B1", [](TfrmTvxInmRecView *rv, ui::ModalWindow &) { rv->CaseAdjustments1Click(); });
+    ASSERT_EQ(previewed.size(), 1u);
+    const report::Document &doc = previewed[0];
+    EXPECT_EQ(texts(doc, "txtCaseNo"), (QStringList{"CASE0001", "CASE0002"}));
+    EXPECT_EQ(texts(doc, "txtCaseLength"), (QStringList{"1d 12h 0m", "2d 0h 0m"}));
+    EXPECT_EQ(texts(doc, "txtCaseTimeWorked").value(0), "36h 0m");
+    EXPECT_EQ(texts(doc, "txtCaseTimePerWeek"), QStringList{"2d 0h 0m"});
+    EXPECT_EQ(texts(doc, "txtAdjustmentKind"),
+              (QStringList{"Good conduct time EARNED from case time served.", "9"}));
+    EXPECT_EQ(texts(doc, "txtAdjustmentAmount"), (QStringList{"1d 12h 0m", "0d 12h 0m"}));
+    EXPECT_EQ(printRows("TVXCASE", "Inmate Reports, Case Adjustments"), 1);
+}
+
+// The face sheet: the address and city texts, the SSN and the other-ID caption as the site sets
+// them; a released booking prints from the history table.
+TEST_P(RecordViewReportsTest, FaceSheet) {
+    auto mni = site->open(QStringLiteral("MNI"));
+    mni->execute(QStringLiteral("INSERT INTO MNI_ADD (KORVID, HouseNu, Quad, Street, HouseSu, City, State, Zip, "
+                                "CurrentAdd, UNIQUEKEY) VALUES ('MB1', '12', 'NW', 'ELM ST', '4B', 'TAMPA ', 'FL', "
+                                "'33601', 1, 'AD1')"));
+    jail->execute(QStringLiteral("UPDATE TARVEX SET SSN = '123-45-6789', OBTS = 'OB-7' WHERE BOOKNO = 'B1'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        bool showSsn;
+        const char *otherId, *obtsCaption;
+    } cases[] = {{true, nullptr, "OBTS:"}, {false, "STATE ID", "STATE ID:"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.obtsCaption);
+        tvxtest::StoreSetting(*cfg, QStringLiteral("JailReports"), QStringLiteral("ShowSSNOnFaceSheet"),
+                              c.showSsn ? QStringLiteral("1") : QStringLiteral("0"));
+        if (c.otherId)
+            tvxtest::StoreSetting(*cfg, QStringLiteral("JailUserStrings"), QStringLiteral("IDOther1"),
+                                  QLatin1String(c.otherId));
+        previewed.clear();
+        onBooking(0, "B1", [](TfrmTvxInmRecView *, ui::ModalWindow &w) { w.find<QAction>("miFaceSheet")->trigger(); });
+        ASSERT_EQ(previewed.size(), 1u);
+        const report::Document &doc = previewed[0];
+        EXPECT_EQ(doc.pages.size(), 1u);
+        EXPECT_EQ(texts(doc, "lblTitle"), QStringList{"BOOKING INFORMATION"});
+        EXPECT_EQ(texts(doc, "txtAddress"), QStringList{"12 NW ELM ST APT. 4B"});
+        EXPECT_EQ(texts(doc, "txtCityStateZip"), QStringList{"TAMPA, FL 33601"});
+        EXPECT_EQ(texts(doc, "txtSSN"), c.showSsn ? QStringList{"123-45-6789"} : QStringList{});
+        EXPECT_EQ(texts(doc, "lblOBTS"), QStringList{QLatin1String(c.obtsCaption)});
+        EXPECT_EQ(texts(doc, "txtOBTS"), QStringList{"OB-7"});
+    }
+    EXPECT_EQ(printRows("TARVEX", "Inmate Reports, Face Sheet"), 2);
+    EXPECT_EQ(TdtmTvxInmateDetailsFaceSheet::AddressText(QString(), QString(), QString(), QString()), QString());
+    EXPECT_EQ(TdtmTvxInmateDetailsFaceSheet::CityStateZip(QString(), QString(), QString()), ",  ");
+}
+
+// With capture on and the movements report configured for signatures, a current booking's
+// movements go to the signing window and are stored signed on the booking.
+TEST_P(RecordViewReportsTest, ASignedPrintoutGoesThroughTheSigningWindow) {
+    SignedPrintouts signing(*cfg, QStringLiteral("4"), {{QStringLiteral("Inmate"), 1}, {QStringLiteral("Officer"), 2}});
+    jail->execute(QStringLiteral("INSERT INTO TVXMOVE (BOOKNO, MOVENO, MOVEINT, KORVID, DEST, UNIQUEKEY) VALUES ('B1', "
+                                 "'MOV0001', 1, 'MB1', 'HOSPITAL', 'M1')"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    onBooking(0, "B1", [](TfrmTvxInmRecView *, ui::ModalWindow &w) {
+        ui::ModalDriver driver;
+        ui::ScriptedResponder boxes;
+        driver.then("frmSignatureReporting", [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 2); });
+        w.find<QAction>("Movement1")->trigger();
+        driver.verify();
+        boxes.verify();
+    });
+    EXPECT_TRUE(previewed.empty());
+    const auto stored = SignedPrintouts::Stored(*jail, "B1");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].second, (QList<int>{1, 2}));
+    EXPECT_EQ(printRows("TVXMOVE", "Inmate Reports, Movements"), 1);
+}
+
+// The related officer log: the window's choices (a date range is needed when not all dates) and
+// its print; one entry printed straight from the entry window.
+TEST_P(RecordViewReportsTest, RelatedOfficerLog) {
+    jail->execute(QStringLiteral("INSERT INTO TVXLOG (JailLogNo, DATE, TIME, LogCode, CodeDesc, Officer, LogEntry, "
+                                 "UNIQUEKEY) VALUES ('JLG1', '2024-03-05 00:00:00', '1899-12-30 08:00:00', 'CN', 'CONSULATE', "
+                                 "'PAT DOE', 'Called.', 'L1'), ('JLG2', '2024-03-06 00:00:00', '1899-12-30 09:00:00', 'WS', "
+                                 "'WATCH', 'PAT DOE', NULL, 'L2')"));
+    jail->execute(QStringLiteral("INSERT INTO JL_Tvx_XRef (JAILOGNO, MNINO, BOOKNO, UNIQUEKEY) VALUES ('JLG1', 'MB1', "
+                                 "'B1', 'X1'), ('JLG2', 'MB1', 'B1', 'X2')"));
+    jail->execute(QStringLiteral("INSERT INTO CfgLog (LogCode, CodeDesc, ConsulateNotificationLogCode, UniqueKey) VALUES "
+                                 "('CN', 'CONSULATE', 1, 'LOGCN'), ('WS', 'WATCH', 0, 'LOGWS')"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ui::ScriptedResponder boxes;
+    onBooking(0, "B1", [&](TfrmTvxInmRecView *, ui::ModalWindow &w) {
+        ui::ModalDriver driver;
+        driver.then("frmRelatedOfficerLogRpt", [&](ui::ModalWindow &d) {
+            EXPECT_EQ(d.title(), "Select Date and Log Code");
+            d.setChecked("chkAllDates", false);
+            d.clearDate("dtpDateEnd");
+            boxes.expect(ui::BoxIcon::Warning, QStringLiteral("A date range must be entered."));
+            d.click("btnOk");
+            d.setChecked("chkAllDates", true);
+            d.click("btnOk");
+        });
+        w.find<QAction>("ReleatedOfficerLog2")->trigger();
+        driver.verify();
+    });
+    boxes.verify();
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(texts(previewed[0], "lblTitle"), QStringList{"Related Jail Log Entries"});
+    EXPECT_EQ(texts(previewed[0], "txtJailLogNo"), (QStringList{"JLG1", "JLG2"}));
+    EXPECT_EQ(texts(previewed[0], "txtLogEntry"), (QStringList{"Called.", "No entry is available."}));
+    EXPECT_EQ(texts(previewed[0], "txtLogCodes"), QStringList{"ALL"});
+    EXPECT_EQ(printRows("JL_TVX_XREF", "Inmate Reports, Related Officer Log"), 1);
+    previewed.clear();
+    onBooking(0, "B1", [](TfrmTvxInmRecView *rv, ui::ModalWindow &) {
+        rv->NavigateTabs(tabOfficerLog);
+        ASSERT_TRUE(dtmTarvex->qryJL_TVX_XRef->locate(QStringLiteral("JAILOGNO"), QStringLiteral("JLG2")));
+        ui::ModalDriver driver;
+        driver.then("frmOfficerLogView", [](ui::ModalWindow &d) {
+            d.click("btnPrint");
+            d.click("btnClose");
+        });
+        rv->actViewOfficerLog->trigger();
+        driver.verify();
+    });
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(texts(previewed[0], "lblTitle"), QStringList{"Related Jail Log Entry"});
+    EXPECT_EQ(texts(previewed[0], "txtForLogNo"), QStringList{"JLG2"});
+    EXPECT_EQ(texts(previewed[0], "txtJailLogNo"), QStringList{"JLG2"});
+}
+
+// The watch log of one watch: all its entries with "All Dates/Times", only today's with the
+// preset range (none today: nothing to print), one print row per print.
+TEST_P(RecordViewReportsTest, WatchLogOfOneWatch) {
+    jail->execute(QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) VALUES ('MAIN', 'D1', "
+                                 "'EAST DORM', 'DORMD1')"));
+    jail->execute(QStringLiteral("INSERT INTO CfgCell (FacilityID, DormCode, UniqueKey) VALUES ('MAIN', 'D1', 'CELL1')"));
+    const QVariant cellKey = jail->scalar(QStringLiteral("SELECT CellKey FROM CfgCell WHERE UniqueKey = 'CELL1'"));
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CELLKEY = :C, CELLNO = 'E-101' WHERE BOOKNO = 'B1'"),
+                  {{QStringLiteral("C"), cellKey}});
+    jail->execute(QStringLiteral("INSERT INTO CfgWatchType (Description, UniqueKey) VALUES ('SUICIDE WATCH', 'WT1')"));
+    jail->execute(QStringLiteral("INSERT INTO TvxWatchLog (BookNo, KorvId, WatchTypeFKey, WatchStart, Suspend, Complete, "
+                                 "UNIQUEKEY) VALUES ('B1', 'MB1', 'WT1', '2024-03-01 08:00:00', 0, 0, 'W1')"));
+    jail->execute(QStringLiteral("INSERT INTO TVXLOG (JailLogNo, DATE, TIME, CodeDesc, Officer, LogEntry, WatchLogFKey, "
+                                 "UNIQUEKEY) VALUES ('JLG1', '2024-03-05 00:00:00', '1899-12-30 08:00:00', 'CHECKED', "
+                                 "'PAT DOE', 'Asleep.', 'W1', 'L1')"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ui::ScriptedResponder boxes;
+    onBooking(0, "B1", [&](TfrmTvxInmRecView *rv, ui::ModalWindow &) {
+        rv->NavigateTabs(tabClassification);
+        rv->UpdateActions();
+        ASSERT_TRUE(rv->actPrintWatch->isEnabled());
+        ui::ModalDriver driver;
+        driver.then("frmWatchLogRpt", [&](ui::ModalWindow &d) {
+            EXPECT_EQ(d.title(), "Select Date/Time Range");
+            boxes.expect(ui::BoxIcon::Information, QStringLiteral("There are no records that match your search."));
+            d.click("btnOk");
+            d.setChecked("chkAllDates", true);
+            d.click("btnOk");
+        });
+        rv->actPrintWatch->trigger();
+        driver.verify();
+    });
+    boxes.verify();
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(texts(previewed[0], "lblTitle"), QStringList{"Jail Watch/Confinement Log Report"});
+    EXPECT_EQ(texts(previewed[0], "txtDorm"), QStringList{"D1 EAST DORM"});
+    EXPECT_EQ(texts(previewed[0], "txtWatchDesc"), QStringList{"SUICIDE WATCH"});
+    EXPECT_EQ(texts(previewed[0], "txtLogEntry"), QStringList{"Asleep."});
+    EXPECT_EQ(texts(previewed[0], "txtFrom"), QStringList{"ALL"});
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE EVENT_TABLE = 'TvxWatchLog' AND "
+                                          "NOTE2 = 'Watch Log Report' AND KEY3 = 'W1'"))
+                  .toInt(),
+              1);
+}
+
+// The days worked between the dates, with their total; none: the warning.
+TEST_P(RecordViewReportsTest, DaysWorked) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ui::ScriptedResponder boxes;
+    auto run = [&] {
+        onBooking(0, "B1", [](TfrmTvxInmRecView *, ui::ModalWindow &w) {
+            ui::ModalDriver driver;
+            driver.then("frmDateTimeEntry", [](ui::ModalWindow &d) {
+                d.setDate("edtFromDate", QDate(2024, 3, 1));
+                d.setDate("edtToDate", QDate(2024, 3, 31));
+                d.click("btnOk");
+            });
+            w.find<QAction>("miDaysWorked")->trigger();
+            driver.verify();
+        });
+    };
+    boxes.expect(ui::BoxIcon::Warning, QStringLiteral("No work days found for Book Number B1"));
+    run();
+    boxes.verify();
+    jail->execute(QStringLiteral("INSERT INTO WorkLog (BookNo, WorkLogDate, UniqueKey) VALUES ('B1', '2024-03-04 "
+                                 "00:00:00', 'WL1'), ('B1', '2024-03-02 00:00:00', 'WL2'), ('B1', '2024-04-02 00:00:00', "
+                                 "'WL3')"));
+    run();
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(texts(previewed[0], "txtWorkLogDate").size(), 2);
+    EXPECT_EQ(texts(previewed[0], "txtTotalDaysWorked"), QStringList{"2"});
+    EXPECT_EQ(texts(previewed[0], "ppBookNo"), QStringList{"B1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordViewReportsTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
+
+} // namespace
