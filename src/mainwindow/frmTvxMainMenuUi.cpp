@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QCoreApplication>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -113,7 +114,17 @@ void TfrmTvxMainMenu::buildMenus() {
     mmFile->addSeparator();
     miForms = mmFile->addMenu(QStringLiteral("Forms"));
     miForms->setObjectName(QStringLiteral("miForms"));
-    miForms->setEnabled(false); // the printable jail forms come with the reports
+    // The blank confinement placement sheets of the printable jail forms.
+    QMenu *placement = submenu(miForms, "ConfinementPlacement1", QStringLiteral("Confinement Placement"));
+    for (const auto &[name, caption, handler] :
+         {std::tuple{"Protective1", "Protective", "Protective1Click"},
+          std::tuple{"Administrative1", "Administrative", "Administrative1Click"}}) {
+        QAction *a = reportEntry(this, placement, name, QLatin1String(caption), handler);
+        connect(a, &QAction::triggered, this, [this, h = handler] {
+            QCoreApplication::processEvents();
+            launchReport(h);
+        });
+    }
     mmFile->addAction(actLockStation);
     mmFile->addSeparator();
     mmFile->addAction(actExit);

@@ -380,7 +380,7 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
                            "Inmates with Case Adjustments",
                            "Absence Reports", "Weekenders", "Checked Out Report", "Cell History",
                            "Reserved Cell Listing", "Visitation Waiting List",
-                           "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
+                           "Alpha Visit Pass", "Visitor Log", "Zulu Visit Log"}));
     const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->DefaultReport(), nullptr);
