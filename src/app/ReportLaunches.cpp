@@ -42,6 +42,8 @@
 #include "reports/JailFormReports.h"
 #include "reports/dmInmatesToBeReleasedLongReport.h"
 #include "reports/dmInmatesToBeReleasedReport.h"
+#include "reports/frmJailForms.h"
+#include "reports/KvxCrystalEx.h"
 #include <QCoreApplication>
 #include <tuple>
 #include <utility>
@@ -365,4 +367,13 @@ void RegisterReportLaunches() {
     RegisterKvxReportLaunch(QStringLiteral("mniChooseDateClick"), [](const TKvxReportLaunchContext &) {
         RunChooseDateRosterReport(dtmTarvex, dtmTarvex, dtmMastCfg);
     });
+    // File › Forms: the printable jail forms of the booking (the key; option 1 a released one), or
+    // the blank placement sheets (no key: the main window's).
+    for (const auto &[handler, form] : JailFormEntries())
+        RegisterKvxReportLaunch(handler, [form = form, handler = handler](const TKvxReportLaunchContext &c) {
+            PrintJailFormEntry(form, c.FacilityID, c.Key, c.Option == 1, handler);
+        });
+    // The site's own reports of the Reports menus run in the outside report library.
+    SetKvxReportRunner(&PrintConfiguredReport);
+    SetKvxReportExporter(&SaveConfiguredReport);
 }

@@ -120,6 +120,13 @@ void configureSignatures() {
         CreateRBSignatureReport(QStringLiteral("Jail Signature Reports"), key, report);
         return true;
     });
+    // The printable forms' signature slotSets are filled by the signature module.
+    SetSignatureSlotRegistrar([](const QList<QPair<db::DataSet *, int>> &slotSets) {
+        if (!dtmSignatures) return;
+        QList<TSignatureDataSet> sets;
+        for (const auto &[dataSet, type] : slotSets) sets.append({dataSet, type});
+        dtmSignatures->AddSignatureDataSets(sets);
+    });
 }
 
 } // namespace

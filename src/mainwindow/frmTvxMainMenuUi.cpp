@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QCoreApplication>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -6,7 +6,19 @@ SignatureReportRunner &runner() {
     static SignatureReportRunner r;
     return r;
 }
+SignatureSlotRegistrar &registrar() {
+    static SignatureSlotRegistrar r;
+    return r;
+}
 } // namespace
+
+void SetSignatureSlotRegistrar(SignatureSlotRegistrar r) {
+    registrar() = std::move(r);
+}
+
+void RegisterSignatureSlots(const QList<QPair<db::DataSet *, int>> &slotSets) {
+    if (registrar()) registrar()(slotSets);
+}
 
 void SetSignatureReportRunner(SignatureReportRunner r) {
     runner() = std::move(r);

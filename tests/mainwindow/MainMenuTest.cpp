@@ -377,11 +377,11 @@ TEST_P(MainMenuTest, TheReportsMenuEndsWithTheSitesVisitReports) {
         entries << a->text() + (a->isEnabled() ? "" : " (greyed)");
     EXPECT_EQ(entries,
               (QStringList{"Inmate Rosters", "First Appearance", "Inmates' Keep From List", "Inmates To Be Released",
-                           "Work Release (greyed)", "Inmate Workers (greyed)", "On Hold", "Inmates with Warrants",
+                           "Work Release", "Inmate Workers", "On Hold", "Inmates with Warrants",
                            "Head Count", "Inmate Count", "Inmates with Case Adjustments", "Absence Reports",
-                           "Weekenders", "Meal Service Report (greyed)", "Visitation Waiting List", "Cell History",
+                           "Weekenders", "Meal Service Report", "Visitation Waiting List", "Cell History",
                            "Reserved Cell Listing", "Special Requirements", "Checked Out Report",
-                           "Alpha Visit Pass (greyed)", "Visitor Log (greyed)", "Zulu Visit Log (greyed)"}));
+                           "Alpha Visit Pass", "Visitor Log", "Zulu Visit Log"}));
     const TKvxReportList *list = frmTvxMainMenu->KvxTarvexVisitRpts;
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->DefaultReport(), nullptr);

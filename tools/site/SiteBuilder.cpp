@@ -462,13 +462,13 @@ void installHelp(const QString &helpFolder, QTextStream *log) {
     }
 }
 
-// Copies the index libraries and the sentencing, fingerprint and commissary stand-ins into the site's library folder. A library that
+// Copies the index libraries and the sentencing, fingerprint, commissary and report stand-ins into the site's library folder. A library that
 // changed is written beside the old one and renamed over it, so that a running program keeps the file it
 // mapped.
 void installIndexLibraries(const QString &site, QTextStream *log) {
     const QString libDir = configDir(site) + QStringLiteral("/Lib");
     for (const char *name : {"MNILib.dll", "MBILib.dll", "SentencingVersion2.dll", "KvxFpCrossMatch.dll",
-                             "KvxCommissaryVendor.dll"}) {
+                             "KvxCommissaryVendor.dll", "Crystal.dll"}) {
         const QString file = libs::platformFileName(QLatin1String(name));
         const QString source = indexLibrarySource(file);
         const QString target = libDir + '/' + file;

@@ -1,5 +1,6 @@
 #include "foundation/config/KvxReportList.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/MessageBox.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QHash>
@@ -10,6 +11,11 @@ namespace {
 TKvxReportRunner &reportRunner() {
     static TKvxReportRunner runner;
     return runner;
+}
+
+TKvxReportExporter &reportExporter() {
+    static TKvxReportExporter exporter;
+    return exporter;
 }
 
 QHash<QString, TKvxReportRunner> &builtInReports() {
@@ -45,6 +51,10 @@ bool RunKvxReportLaunch(const QString &AHandler, const TKvxReportLaunchContext &
 
 void SetKvxReportRunner(TKvxReportRunner ARunner) {
     reportRunner() = std::move(ARunner);
+}
+
+void SetKvxReportExporter(TKvxReportExporter AExporter) {
+    reportExporter() = std::move(AExporter);
 }
 
 bool KvxReportRunnerRegistered() {
@@ -84,10 +94,65 @@ void TKvxReportInfo::Print() {
         reportRunner()(*this);
 }
 
+QString TKvxReportInfo::FirstParamValue() const {
+    const QVariant first = ParamValues.metaType().id() == QMetaType::QVariantList ? ParamValues.toList().value(0)
+                           : ParamValues.metaType().id() == QMetaType::QStringList
+                               ? QVariant(ParamValues.toStringList().value(0))
+                               : ParamValues;
+    return first.isNull() ? QString() : first.toString();
+}
+
+void TKvxReportInfo::CheckSingleRecord() const {
+    if (SingleRecordRpt && FirstParamValue().isEmpty())
+        throw db::Error(QStringLiteral("Report number parameter cannot be blank for a single-record report"));
+}
+
+void TKvxReportInfo::SaveToFile(const QString &AFileName, int AExportType) {
+    if (reportExporter()) reportExporter()(*this, AFileName, AExportType);
+}
+
+void TKvxReportInfo::Assign(const TKvxReportInfo &Source) {
+    FileName = Source.FileName;
+    ParamNames = Source.ParamNames;
+    ParamValues = Source.ParamValues;
+    Title = Source.Title;
+    SingleRecordRpt = Source.SingleRecordRpt;
+    MenuItem = Source.MenuItem;
+    ReportType = Source.ReportType;
+}
+
+void TKvxReportList::setEntriesEnabled(bool on) {
+    for (const auto &info : ReportList)
+        if (info->MenuItem) info->MenuItem->setEnabled(on);
+}
+
+void TKvxReportList::run(TKvxReportInfo &AReport, const std::function<void()> &output, bool askCancel) {
+    AReport.CheckSingleRecord();
+    setEntriesEnabled(false);
+    try {
+        if (BeforePrint) BeforePrint(AReport, CancelPrint);
+        if (!askCancel || !CancelPrint) output();
+    } catch (...) {
+        // A failed print gives the entries back too, so that the officer can try again.
+        setEntriesEnabled(true);
+        CancelPrint = false;
+        throw;
+    }
+    if (AfterPrint) AfterPrint(AReport, AReport.Title, AReport.FirstParamValue());
+    setEntriesEnabled(true);
+    CancelPrint = false;
+}
+
 void TKvxReportList::PrintReport(TKvxReportInfo &AReport) {
-    bool cancel = false;
-    if (BeforePrint) BeforePrint(AReport, cancel);
-    if (!cancel) AReport.Print();
+    run(AReport, [&AReport] { AReport.Print(); }, true);
+}
+
+void TKvxReportList::SaveReportToFile(TKvxReportInfo &AReport, const QString &AFileName, int AExportType) {
+    run(AReport, [&] { AReport.SaveToFile(AFileName, AExportType); }, false);
+}
+
+void TKvxReportList::PrintDefaultReport() {
+    if (FDefaultReport) PrintReport(*FDefaultReport);
 }
 
 TKvxReportList::TKvxReportList(QObject *AOwner) : QObject(AOwner) {}
@@ -144,7 +209,15 @@ void TKvxReportList::BuildReportsMenu(db::Connection &AConnection, const QString
         info->ReportType = r.value(5).toString().trimmed();
         if (entry)
             QObject::connect(entry, &QAction::triggered, this,
-                             [this, report = info.get()] { PrintReport(*report); });
+                             [this, report = info.get()] {
+                                 try {
+                                     PrintReport(*report);
+                                 } catch (const db::Abort &) {
+                                     // a silent stop: nothing to say
+                                 } catch (const std::exception &e) {
+                                     ui::MessageBox::error(QString::fromUtf8(e.what()));
+                                 }
+                             });
         assignParamValue(*info);
         if (r.value(0).toLongLong() != 0 && !FDefaultReport) FDefaultReport = info.get();
         ReportList.push_back(std::move(info));

@@ -39,9 +39,18 @@ public:
     QVariant ParamValues;
 
     QString FullFileName() const;
+    // The first parameter value as text (element 0 of a list).
+    QString FirstParamValue() const;
+    // A single-record report with an empty first value is refused (db::Error "Report number
+    // parameter cannot be blank for a single-record report").
+    void CheckSingleRecord() const;
     // Runs the report: the built-in layout of its type when one is registered, else through the
     // registered runner.
     void Print();
+    // Saves the report through the registered exporter.
+    void SaveToFile(const QString &AFileName, int AExportType);
+    // Copies another info's file, parameters, title, kind, entry and type.
+    void Assign(const TKvxReportInfo &Source);
 };
 
 // Runs one configured report (its file, parameter names and values); registered at start-up by
@@ -49,6 +58,10 @@ public:
 using TKvxReportRunner = std::function<void(TKvxReportInfo &AReport)>;
 void SetKvxReportRunner(TKvxReportRunner ARunner);
 bool KvxReportRunnerRegistered();
+// Saves one configured report to a file in an export type of the report library (its numbers);
+// registered with the runner.
+using TKvxReportExporter = std::function<void(TKvxReportInfo &AReport, const QString &AFileName, int AExportType)>;
+void SetKvxReportExporter(TKvxReportExporter AExporter);
 // Report types that the program prints with layouts of its own (the bond forms): a configured
 // report of such a type prints that layout, with the parameter values set before it prints.
 // Registered at start-up; an empty runner removes the type.
@@ -90,13 +103,24 @@ public:
     TKvxReportInfo *DefaultReport() const { return FDefaultReport; }
     const std::vector<std::unique_ptr<TKvxReportInfo>> &Reports() const { return ReportList; }
 
-    // Runs before an entry's report prints: may set its parameter values or cancel the print.
+    // Runs before an entry's report prints, the list's entries greyed: may set its parameter
+    // values or cancel the print (the flag is the list's CancelPrint); an error stops the print.
     std::function<void(TKvxReportInfo &AReport, bool &CancelPrint)> BeforePrint;
-    // An entry's click: BeforePrint, then the report unless cancelled.
+    // Runs after a print, a cancelled one too (not after a failed one): the report, its title and
+    // its first parameter value. The entries are enabled again and CancelPrint cleared afterwards.
+    std::function<void(TKvxReportInfo &AReport, const QString &Description, const QString &ReportNo)> AfterPrint;
+    bool CancelPrint = false;
+    // An entry's click: the single-record check, BeforePrint, the report unless cancelled, then
+    // AfterPrint. Errors propagate (the entry's click shows them).
     void PrintReport(TKvxReportInfo &AReport);
+    void SaveReportToFile(TKvxReportInfo &AReport, const QString &AFileName, int AExportType);
+    // Prints the default report when there is one.
+    void PrintDefaultReport();
 
 private:
     void assignParamValue(TKvxReportInfo &info) const;
+    void setEntriesEnabled(bool on);
+    void run(TKvxReportInfo &AReport, const std::function<void()> &output, bool askCancel);
 
     std::vector<std::unique_ptr<TKvxReportInfo>> ReportList;
     QString FReportNum, FUniqueKey;

@@ -1,0 +1,49 @@
+#pragma once
+// The stored layouts of the site-defined forms: the binary component stream ("TPF0", then the
+// root window's class, name and properties, then its child components), read into a tree that
+// keeps every property's bytes as stored, so that a layout written back is the same stream byte
+// for byte and properties the program does not know survive an edit. Also its text form, and the
+// control classes a layout may hold.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+// One property: its name and its value as stored (the value-type byte and what follows).
+struct TKvxFormProperty {
+    QString Name;
+    QByteArray Raw;
+    QVariant Value() const; // integers, texts, identifiers, Booleans; invalid for other kinds
+};
+
+struct TKvxFormComponent {
+    QByteArray Prefix; // the filer flags and child position, when stored
+    QString ClassName, Name;
+    std::vector<TKvxFormProperty> Properties;
+    std::vector<std::unique_ptr<TKvxFormComponent>> Children;
+
+    const TKvxFormProperty *property(const QString &name) const; // case-blind
+    QVariant value(const QString &name) const;
+    // Stores an integer, a text or a Boolean in the smallest stored kind that holds it; a new
+    // property is added at the end.
+    void setValue(const QString &name, const QVariant &value);
+};
+
+// The control classes a site-defined form may hold, in the designer's order.
+const QStringList &KvxFormClasses();
+
+// Reads a stored stream; throws db::Error naming `formName` when it is cut short, has a length
+// that runs past its end, holds an unknown value kind or a control class not in KvxFormClasses().
+std::unique_ptr<TKvxFormComponent> ReadKvxForm(const QByteArray &stream, const QString &formName);
+QByteArray WriteKvxForm(const TKvxFormComponent &root);
+// The text form ("object Name: TClass", properties, children, "end").
+QString KvxFormToText(const TKvxFormComponent &root);
+
+// The layout as Qt widgets on `parent` (its size and caption from the root): each control at its
+// place with its caption or text; each widget's objectName is the component's name and its
+// property "tvxClass" the stored class.
+void BuildKvxFormWidgets(const TKvxFormComponent &root, QWidget *parent);
