@@ -5,6 +5,7 @@
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/dtmJailEmpMast.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/JailPermissionsReader.h"
