@@ -94,6 +94,12 @@ TfrmInitialCustody::TfrmInitialCustody(QWidget *owner) : TVtxThemeForm(owner) {
 
 TfrmInitialCustody::~TfrmInitialCustody() = default;
 
+bool TfrmInitialCustody::overrideChecked() const {
+    // An override never set counts as none.
+    db::Field *f = row()->findField(QStringLiteral("OVERRIDERECOMMENDED"));
+    return f && !f->isNull() && f->asBoolean();
+}
+
 db::DataSet *TfrmInitialCustody::row() const {
     return dtmTarvex->qryTvxCUSTODYASSESS;
 }
@@ -615,7 +621,7 @@ void TfrmInitialCustody::showRecord() {
             w->setEnabled(m_editable);
         lkpAssessOfficer->setEnabled(m_editable);
         // What starts disabled, and what the override already enables.
-        const bool overridden = chkOverride->isChecked();
+        const bool overridden = overrideChecked();
         const bool approver = t->xsApproveDisapproveOverride == QLatin1String("FA");
         setEditable(memOtherExplain, chkOther->isChecked());
         for (QWidget *w : {static_cast<QWidget *>(memOverrideExplain), static_cast<QWidget *>(cboRecommendedLevel),
@@ -760,7 +766,7 @@ QString TfrmInitialCustody::GetFinalCustodyResult(bool overrideChecked) const {
 
 bool TfrmInitialCustody::OverrideDataChanged() const {
     if (dtmTarvex->xsApproveDisapproveOverride != QLatin1String("FA")) return false;
-    if (FNewRecord || chkOverride->isChecked() != FPriorOverride) return true;
+    if (FNewRecord || overrideChecked() != FPriorOverride) return true;
     return text(row(), "SUPERVISORAPPROVAL") != FPriorSupervisorApproval ||
            text(row(), "RECOMMENDEDLEVEL") != FPriorRecommendLevel ||
            text(row(), "FINALCUSTODYLEVEL") != FPriorFinalCustodyLevel ||
@@ -775,7 +781,7 @@ void TfrmInitialCustody::updateActions() {
     btnViewSummary->setEnabled(actViewSummary->isEnabled());
     btnSaveSoFar->setEnabled(actSaveSoFar->isEnabled());
     btnSaveAndExit->setEnabled(actSaveAndExit->isEnabled());
-    lblCustodyLevel->setText(GetFinalCustodyResult(chkOverride->isChecked()));
+    lblCustodyLevel->setText(GetFinalCustodyResult(overrideChecked()));
 }
 
 // --- tabs and the override cycle ------------------------------------------------------------
@@ -804,7 +810,7 @@ void TfrmInitialCustody::tabChanged(int index) {
             cboRecommendedLevel->setCurrentIndex(cboRecommendedLevel->findText(current));
         }
         if (t->xsOverrideRecommendedCustodyLevel != QLatin1String("FA")) chkOverride->setEnabled(false);
-        if (chkOverride->isChecked() && t->xsApproveDisapproveOverride == QLatin1String("FA")) {
+        if (overrideChecked() && t->xsApproveDisapproveOverride == QLatin1String("FA")) {
             const QString approval = text(row(), "SUPERVISORAPPROVAL");
             if (approval == QLatin1String("P")) setEditable(cboFinalCustodyLevel, true);
             if (approval == QLatin1String("D")) setEditable(deedtHousingUnit, true);
@@ -856,7 +862,7 @@ void TfrmInitialCustody::approvalClicked(int id) {
         select(id);
         return;
     }
-    if (chkOverride->isChecked() && previous == 1 && !text(row(), "APPROVALEXPLAIN").isEmpty() &&
+    if (overrideChecked() && previous == 1 && !text(row(), "APPROVALEXPLAIN").isEmpty() &&
         !text(row(), "FINALCUSTODYLEVEL").isEmpty() && !text(row(), "SUPERVISORNAME").isEmpty()) {
         if (!ui::MessageBox::confirm(QStringLiteral("Changing the Status will clear the Explanation of Disapproval, "
                                                     "Final Custody Level, and Supervisor Name. Continue?"),
@@ -997,7 +1003,7 @@ bool TfrmInitialCustody::SaveAndExit() {
     TdtmTarvex *t = dtmTarvex;
     db::DataSet *r = row();
     try {
-        const bool overridden = chkOverride->isChecked();
+        const bool overridden = overrideChecked();
         auto isNull = [r](const char *f) { return r->fieldByName(QLatin1String(f))->asString().trimmed().isEmpty(); };
         if (overridden && isNull("ASSESSOFFICERNAME"))
             return refuse(QStringLiteral("You must enter an Officer for this assessment!"), tsAssessment, lkpAssessOfficer);

@@ -118,6 +118,7 @@ private:
     void spellCheck();
     custody::Points points() const;
     db::DataSet *row() const;
+    bool overrideChecked() const;
     void editRow();
     // Fails with the named control focused on the named tab.
     bool refuse(const QString &text, QWidget *tab, QWidget *focus);
