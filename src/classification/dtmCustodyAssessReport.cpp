@@ -174,7 +174,9 @@ void TdtmCustodyAssessReport::BuildLayout() {
         double x, width;
     } names[] = {{"Last", "LAST", "LNAME", 24, 50}, {"First", "FIRST", "FNAME", 76, 40}, {"MI", "M.I.", "MNAME", 118, 30}};
     for (const auto &n : names) {
-        Text(d, QStringLiteral("txt") + QLatin1String(n.name), n.x, 7, n.width, field(pt, n.column))->font = bold;
+        auto *t = Text(d, QStringLiteral("txt") + QLatin1String(n.name), n.x, 7, n.width, field(pt, n.column));
+        t->font = bold;
+        t->pipeline = &pt; // the booking row is read beside the classification's
         Caption(d, QStringLiteral("lbl") + QLatin1String(n.name), n.x, 11, n.width, QLatin1String(n.caption))->font =
             ReportLayout::Font();
     }

@@ -42,11 +42,12 @@ TfrmHousingUnitSelection::TfrmHousingUnitSelection(QWidget *owner) : TVtxThemeFo
     resize(360, 480);
     // OK needs a chosen node: without one it would keep an earlier pick.
     btnOK->setEnabled(false);
-    connect(tvHousingUnit, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { btnOK->setEnabled(current != nullptr); });
+    connect(tvHousingUnit, &QTreeWidget::itemSelectionChanged, this,
+            [this] { btnOK->setEnabled(!tvHousingUnit->selectedItems().isEmpty()); });
     connect(btnOK, &QPushButton::clicked, this, [this] {
-        QTreeWidgetItem *node = tvHousingUnit->currentItem();
-        if (!node) return;
+        const QList<QTreeWidgetItem *> chosen = tvHousingUnit->selectedItems();
+        if (chosen.isEmpty()) return;
+        QTreeWidgetItem *node = chosen.first();
         dtmTarvex->xsHousingUnit = InfoOf(node)->HousingRecord();
         accept();
     });
