@@ -57,6 +57,8 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
+#include "classification/frmAssesSelection.h"
+#include "recordview/ClassificationWindows.h"
 #include "recordview/BookingChanges.h"
 #include "recordview/HousingActions.h"
 #include "recordview/frmKPFROM.h"
@@ -298,6 +300,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     // Visitors are added through the visitation checks; the expiry window is theirs too.
     SetVisitationLink({AddInmateVisitor, ShowDisallowedExpiration});
     RegisterReportLaunches();
+    // The record view's custody classifications come from the classification subsystem.
+    SetClassificationWindows({[] { ViewAssesSelection(true, false); }});
     try {
         frmSplash = new TfrmSplash();
         frmSplash->ShowProgress();

@@ -303,7 +303,16 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     qryCalculateFines = query("qryCalculateFines");
     qryHasNoBondCases = query("qryHasNoBondCases");
     qryHasIncompleteBondInfo = query("qryHasIncompleteBondInfo");
-    qryPriorConvictions = query("qryPriorConvictions");
+    // Charges of the person's released bookings, in cases not cancelled.
+    qryPriorConvictions = query(
+        "qryPriorConvictions",
+        "SELECT H.BOOKDATE, H.RELDATE, H.JUVENILE, G.CASENO, G.CHARGENO, G.GOC AS CHARGECODE, G.FSDESC, G.FSN\n"
+        "FROM TVXCHARGE G INNER JOIN TVXHISTO H ON H.BOOKNO = G.BOOKNO\n"
+        "INNER JOIN TVXCASE K ON K.BOOKNO = G.BOOKNO AND K.CASENO = G.CASENO\n"
+        "WHERE H.KORVID = :KORVID AND COALESCE(K.CANCEL, 0) = 0\n"
+        "ORDER BY H.BOOKDATE DESC, G.CASENO, G.CHARGEINT",
+        false);
+    qryPriorConvictions->readOnly = true;
     qryReleasedCases = query("qryReleasedCases");
     qryReleasedTvx = query("qryReleasedTvx");
     qryDeleteCaseCharges = query("qryDeleteCaseCharges",
@@ -360,9 +369,16 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     qrySuiSummary = query("qrySuiSummary", "SELECT * FROM TVXSUISUM WHERE BOOKNO = :BookNo");
     qrySuicidalTest = query("qrySuicidalTest");
     qryAsses = query("qryAsses", "SELECT * FROM TVXASSES WHERE BOOKNO = :BookNo ORDER BY AssessDate");
-    qryTvxCUSTODYASSESS =
-        query("qryTvxCUSTODYASSESS",
-              "SELECT * FROM TVXCUSTODYASSESS WHERE BOOKNO = :BookNo ORDER BY CUSTASSESSDATETIME DESC");
+    // Newest first, with the kind and the approval as words.
+    qryTvxCUSTODYASSESS = query(
+        "qryTvxCUSTODYASSESS",
+        "SELECT C.*,\n"
+        "  CASE C.CLASSIFICATIONTYPE WHEN 'R' THEN 'Reclass' WHEN 'I' THEN 'Initial' WHEN 'IM' THEN 'Modified Initial' "
+        "END AS reassessmentdesc,\n"
+        "  CASE C.SUPERVISORAPPROVAL WHEN 'P' THEN 'Pending' WHEN 'A' THEN 'Approved' WHEN 'D' THEN 'Disapproved' "
+        "WHEN 'F' THEN 'Finished' END AS Status\n"
+        "FROM TVXCUSTODYASSESS C WHERE C.BOOKNO = :BookNo ORDER BY C.CUSTASSESSDATETIME DESC");
+    qryTvxCUSTODYASSESS->setUpdateTable(QStringLiteral("TVXCUSTODYASSESS"));
 
     // Housing and movement. The M alias stays: callers replace the WHERE line with M.-conditions.
     qryTvxMove =

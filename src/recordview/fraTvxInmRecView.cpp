@@ -772,8 +772,10 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     miDefaultClassificationInterview->setObjectName(QStringLiteral("miDefaultClassificationInterview"));
     for (QAction *a : {miClassificationInterview, miDefaultClassificationInterview})
         a->setEnabled(false);
-    for (const char *item : {"Custody Assessment", "Suicide Test"})
-        pmQuestionnaires->addAction(QLatin1String(item))->setEnabled(false);
+    miCustodyAssessment = pmQuestionnaires->addAction(QStringLiteral("Custody Assessment"));
+    miCustodyAssessment->setObjectName(QStringLiteral("miCustodyAssessment"));
+    miCustodyAssessment->setEnabled(false);
+    pmQuestionnaires->addAction(QStringLiteral("Suicide Test"))->setEnabled(false);
     btnQuestionnaires->setMenu(pmQuestionnaires);
     layout->addLayout(buttonRow({btnWorkLog, btnCellTransferOptions, btnQuestionnaires}));
 }

@@ -1,6 +1,7 @@
 #include "frmTvxInmRecView.h"
 #include "foundation/forms/IAttachmentsFrame.h"
 #include "BookingChanges.h"
+#include "ClassificationWindows.h"
 #include "HousingActions.h"
 #include "IssuedProperty.h"
 #include "RecordViewDataSets.h"
@@ -737,6 +738,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->gbPersonType->setEnabled(!fieldText(t->tblTarvex, "KORVID").trimmed().isEmpty());
         acAddInmate->setEnabled(addInmateOn);
         acViewInmate->setEnabled(!IsNone(t->xsTvxAccessLevel) && !inserting);
+        f->miCustodyAssessment->setEnabled(bool(ClassificationWindows().ViewCustodyAssessments) && !inserting);
         actFingerPrints->setEnabled(FCaptureFingerPrints && IsFull(t->xsBookInmateAccess) &&
                                     IsFull(t->xsTvxAccessLevel) && !r.Modes.Released && !r.Modes.ViewOnly &&
                                     !addInmateOn);
@@ -1492,6 +1494,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
             &TfrmTvxInmRecView::mugTypeCloseUp);
     f->cbMugType->installEventFilter(this);
     connect(f->btnEmbassy, &QPushButton::clicked, this, &TfrmTvxInmRecView::embassyClick);
+    connect(f->miCustodyAssessment, &QAction::triggered, this, &TfrmTvxInmRecView::custodyAssessmentClick);
     connect(f->btnWorkLog, &QPushButton::clicked, this, [] {
         try {
             if (HousingActions().ShowWorkLog) HousingActions().ShowWorkLog();
@@ -1970,4 +1973,35 @@ int ViewInmateRecord() {
         ui::MessageBox::warning(what(e) + QStringLiteral(" / function: ViewInmateRecord"));
         return ui::Abort;
     }
+}
+
+void TfrmTvxInmRecView::custodyAssessmentClick() {
+    TdtmTarvex *t = dtmTarvex;
+    const std::function<void()> &open = ClassificationWindows().ViewCustodyAssessments;
+    if (!open) return;
+    db::DataSet *b = booking();
+    const bool wasEditing = b && b->isEditing();
+    try {
+        // The booking's classifications, its charges and the person's prior convictions.
+        t->xbCustodyAssessment = true;
+        ReopenWithParam(t->qryTvxCUSTODYASSESS, QStringLiteral("BookNo"), t->xsTvxNO);
+        ReopenWithParam(t->qryAllCurrentCharges, QStringLiteral("BookNo"), t->xsTvxNO);
+        ReopenWithParam(t->qryPriorConvictions, QStringLiteral("KORVID"), t->xsTvxMNINO);
+        open();
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(what(e) + QStringLiteral(" / procedure: TfrmTvxInmRecView.CustodyAssessmentClick"));
+    }
+    for (db::DataSet *d : {static_cast<db::DataSet *>(t->qryTvxCUSTODYASSESS),
+                           static_cast<db::DataSet *>(t->qryAllCurrentCharges),
+                           static_cast<db::DataSet *>(t->qryPriorConvictions)})
+        if (d->isEditing()) d->cancel(), d->close();
+        else d->close();
+    // The classification may have posted the booking's observation flags: editing goes on where it was.
+    try {
+        if (b && b->isActive() && !b->isEditing() && wasEditing) b->edit();
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(what(e));
+    }
+    RefreshAttachments();
+    UpdateActions();
 }

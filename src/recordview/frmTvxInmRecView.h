@@ -167,6 +167,8 @@ public:
     void PropertyTag1Click();
     // Re-reads the Attachments tab's list: a printout may have stored a signed copy.
     void RefreshAttachments();
+    // Questionnaires / Custody Assessment: the booking's custody classifications.
+    void custodyAssessmentClick();
     // --- release sheet (ReleaseSheet.cpp) -------------------------------------------------------
     // Prints the booking's release sheet with its cases, charges and dispositions to the printer.
     // During a release (xbCallOnInmateRelease, set by the release) it reads TARVEX whatever the

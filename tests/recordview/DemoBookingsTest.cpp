@@ -10,6 +10,7 @@
 #include "mainwindow/InmateListQuery.h"
 #include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QLineEdit>
 
 using namespace rvtest;
 

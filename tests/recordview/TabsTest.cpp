@@ -9,6 +9,7 @@
 #include "recordview/RecordViewRights.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QPushButton>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>

@@ -223,6 +223,16 @@ TdtmJAILCFG::TdtmJAILCFG(QObject *owner) : QObject(owner) {
         query("qryCfg_UserDef_Forms", dbJail,
               QStringLiteral(
                   "SELECT * FROM cfg_userdef_forms (READUNCOMMITTED) WHERE 1 = 1 &Where ORDER BY FORM_NAME"));
+    // The custody classification's answer points and population assignments.
+    qryCustAssessPoints = query(
+        "qryCustAssessPoints", dbJail,
+        QStringLiteral("SELECT QUESTION, ANSWER, POINTS, UNIQUEKEY FROM CFGCUSTASSESSPOINTS ORDER BY QUESTION, POINTS"));
+    qryCustAssessPoints->readOnly = true;
+    qryCFGPopulationAssigment = query(
+        "qryCFGPopulationAssigment", dbJail,
+        QStringLiteral("SELECT POPULATION_ASSIGMENT_CODE, POPULATION_ASSIGMENT_DESC, UNIQUEKEY FROM "
+                       "CFGPOPULATIONASSIGMENT ORDER BY POPULATION_ASSIGMENT_CODE, POPULATION_ASSIGMENT_DESC"));
+    qryCFGPopulationAssigment->readOnly = true;
     qryCFGCustomReportText = query(
         "qryCFGCustomReportText", dbCFG,
         QStringLiteral("SELECT * FROM CFG.dbo.CFGCustomReportText WHERE OwnerModule = 'Jail' &Where ORDER "

@@ -88,6 +88,8 @@ public:
     TKvxMSTable *tblCfgKeepFromTypes = nullptr;
     TKvxMSQuery *qryCfg_UserDef_Forms = nullptr;   // site-defined forms; macro &Where
     TKvxMSQuery *qryCFGCustomReportText = nullptr; // on dbCFG, macro &Where
+    TKvxMSQuery *qryCustAssessPoints = nullptr;       // custody answers by item code, lowest points first
+    TKvxMSQuery *qryCFGPopulationAssigment = nullptr; // by code and description
     // scratch
     TKvxMSQuery *QryGeneric = nullptr;
     TKvxMSQuery *qryCFGGeneric = nullptr;
