@@ -18,6 +18,7 @@
 #include "reports/dmInmNameWithPictureRpt.h"
 #include "reports/dmInmateReleaseDateLongRptByJuris.h"
 #include "reports/dmWorkReleaseReport.h"
+#include "reports/IdentificationPrints.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmCaseBondForms.h"
 #include "reports/dmCheckInOutReport.h"
@@ -376,4 +377,21 @@ void RegisterReportLaunches() {
     // The site's own reports of the Reports menus run in the outside report library.
     SetKvxReportRunner(&PrintConfiguredReport);
     SetKvxReportExporter(&SaveConfiguredReport);
+    // Identification: count cards, arm bands or labels on a configured stock (the context's Key is
+    // the stock's UniqueKey; from the record view, else its Option is the item's position in the
+    // stock list) and ID cards in a chosen template, from the main window's IDs menu (all present
+    // inmates or the selected one) and the record view's Identifications submenu (the booking it
+    // shows).
+    RegisterKvxReportLaunch(QStringLiteral("actCardCountExecute"), &PrintMainMenuCardCount);
+    RegisterKvxReportLaunch(QStringLiteral("CardCount1Click"), &PrintRecordViewCardCount);
+    RegisterKvxReportLaunch(QStringLiteral("actArmBandExecute"), &PrintMainMenuArmBands);
+    RegisterKvxReportLaunch(QStringLiteral("actPrintIDCardsWithCardPrinterExecute"),
+                            [](const TKvxReportLaunchContext &c) { PrintMainMenuIDCards(true, c); });
+    RegisterKvxReportLaunch(QStringLiteral("actHorzIDTagsExecute"),
+                            [](const TKvxReportLaunchContext &c) { PrintMainMenuIDCards(false, c); });
+    RegisterKvxReportLaunch(QStringLiteral("InmateTagArm1Click"), &PrintRecordViewArmBand);
+    RegisterKvxReportLaunch(QStringLiteral("ForIDCardPrinter2Click"),
+                            [](const TKvxReportLaunchContext &c) { PrintRecordViewIDCard(true, c); });
+    RegisterKvxReportLaunch(QStringLiteral("ForDeskjetLaserPrinter2Click"),
+                            [](const TKvxReportLaunchContext &c) { PrintRecordViewIDCard(false, c); });
 }

@@ -426,6 +426,17 @@ public:
     // The visit log of the current visitor row's booking.
     void qryVisitAfterScroll();
 
+    // --- expungement of a released booking's person (Expungement.cpp) -------------------------
+    // The officer picks the placeholder person in the name index (a name "EXPUNGE", "EXPUNGED" or
+    // "EXPUNGEMENT", with a date of birth); true when the booking xsTvxNO was rewritten.
+    bool ExpungmentOfInmate(const QString &sMNINo);
+    // Rewrites the person xsTvxMNINO's rows of booking xsTvxNO with the placeholder's data, all
+    // tables in one transaction; false (after the message) when nothing was changed.
+    bool GoExpungeInmateRecords(const QString &sSelectedMNINo);
+    // The tables it walks, in order, and the statements of one of them.
+    QStringList ExpungementTablesRewritten() const;
+    static QStringList ExpungementStatements(const QString &table);
+
     // --- the release of the booking (ReleaseInmate.cpp) ---------------------------------------
     // Releases the booking of tblTarvex (xsTvxNO, xsTvxMNINO set, the row posted with its release
     // data): the person's index flags, movements, reservation, watches, visits, cell and bed, the

@@ -240,7 +240,7 @@ bool TfrmTvxMainMenu::FormCreate(const QStringList &args) {
 }
 
 void TfrmTvxMainMenu::buildLabelPrinterMenu() {
-    // One item per configured label printer; printing labels comes with identification printing.
+    // One item per configured label printer.
     const QList<QVariantList> rows = dtmJAILCFG->dbJail->rows(
         QStringLiteral("SELECT UniqueKey, Description FROM CfgLabelPrinters ORDER BY Description"));
     miIDTagsArmBand->clear();
@@ -252,8 +252,8 @@ void TfrmTvxMainMenu::buildLabelPrinterMenu() {
         QAction *a = miIDTagsArmBand->addAction(r.value(1).toString().trimmed());
         a->setObjectName(QStringLiteral("ArmBandPrinter%1").arg(index));
         a->setData(index);
-        a->setEnabled(false);
-        LaterSubsystemActions << a;
+        a->setEnabled(KvxReportLaunchRegistered(QStringLiteral("actArmBandExecute")));
+        connect(a, &QAction::triggered, this, [this, index] { actArmBandExecute(index); });
     }
 }
 
@@ -472,6 +472,8 @@ void TfrmTvxMainMenu::UpdateActions() {
     updateHousingActions();
     updateVisitationActions();
     UpdateCheckInOutActions();
+    updateArchiveActions();
+    updateIdentificationActions();
 }
 
 // --- the list ---------------------------------------------------------------------------------

@@ -98,6 +98,14 @@ public:
     void miHelpClick();
     void miAboutClick();
     void miLegendClick();
+    // Options › Expunge Person: the selected released booking's person replaced by a placeholder.
+    void actExpungementExecute();
+    // Identification › Card Count, › ID Cards › For Card Printer / For Deskjet/Laser Printer, and the Arm Bands or
+    // Labels item of the label printer at `index` of FDynamicMenus.
+    void actCardCountExecute();
+    void actPrintIDCardsWithCardPrinterExecute();
+    void actHorzIDTagsExecute();
+    void actArmBandExecute(int index);
     // Reports › Inmate Rosters: each prints the report registered for its handler's name.
     void InactiveLongReport1Click();
     void LongReport1Click();
@@ -155,6 +163,12 @@ public:
             *LongwithCasesCharges_Inactive = nullptr, *LongwithCasesCharges_Both = nullptr, *ShortRpt = nullptr,
             *LongRpt = nullptr;
     QMenu *WeekenderLog1 = nullptr, *ViewXXLog = nullptr; // Check In / Out Logs and its per-inmate submenu
+    QMenu *miArchiveMenu = nullptr, *miUnArchiveMenu = nullptr;
+    QAction *acAddCurrentSelection = nullptr, *acDateRangeByBookDate = nullptr, *acDateRangeByReleaseDate = nullptr,
+            *acUnArchiveCurrentSelection = nullptr, *acUnArchiveDateRangeByBookDate = nullptr,
+            *acUnArchiveDateRangeByReleaseDate = nullptr, *actExpungement = nullptr;
+    QMenu *miIDCards = nullptr;
+    QAction *actCardCount = nullptr, *actPrintIDCardsWithCardPrinter = nullptr, *actHorzIDTags = nullptr;
     QList<QAction *> LaterSubsystemActions; // present, disabled until their windows exist
     QStringList FDynamicMenus;              // label printers: UniqueKey per "ArmBandPrinter<n>" item
 
@@ -207,6 +221,14 @@ private:
     void buildLayout();
     void placeGrid(int tab);
     void buildLabelPrinterMenu();
+    // Archive, Un-Archive and Expunge Person (MainMenuArchive.cpp).
+    void buildArchiveMenus();
+    // Identification: card count, ID cards and arm bands (MainMenuIdentification.cpp).
+    void buildIdentificationMenu();
+    void updateIdentificationActions();
+    void updateArchiveActions();
+    void archiveCurrentSelection(bool archive);
+    void archiveDateRange(int command); // archive by book / release date, un-archive by book / release date
     // The housing entries (MainMenuHousing.cpp): their handlers and enabling rules.
     void connectHousingWindows();
     // The group check-in and the check-in/out log entries (frmTvxMainMenuCheckInOut.cpp).

@@ -165,12 +165,12 @@ void TfrmTvxMainMenu::buildMenus() {
     actOptions = mhOptions->menuAction();
     actOptions->setObjectName(QStringLiteral("actOptions"));
     actChangeFacility = makeAction(this, "actChangeFacility", QStringLiteral("Change Facility"));
-    miArchiveInmates = makeAction(this, "miArchiveInmates", QStringLiteral("Archive Inmates"));
-    miUnArchiveInmates = makeAction(this, "miUnArchiveInmates", QStringLiteral("Un-Archive Inmates"));
+    buildArchiveMenus();
     mhOptions->addAction(actChangeFacility);
     mhOptions->addSeparator();
-    mhOptions->addAction(miArchiveInmates);
-    mhOptions->addAction(miUnArchiveInmates);
+    mhOptions->addMenu(miArchiveMenu);
+    mhOptions->addMenu(miUnArchiveMenu);
+    mhOptions->addAction(actExpungement);
     mhOptions->addAction(actDOC);
     // Check-in/out and the housing tools.
     mhOptions->addSeparator();
@@ -191,8 +191,7 @@ void TfrmTvxMainMenu::buildMenus() {
     IDs1->setObjectName(QStringLiteral("IDs1"));
     actIdentification = IDs1->menuAction();
     actIdentification->setObjectName(QStringLiteral("actIdentification"));
-    miIDTagsArmBand = IDs1->addMenu(QStringLiteral("Arm Bands or Labels"));
-    miIDTagsArmBand->setObjectName(QStringLiteral("miIDTagsArmBand"));
+    buildIdentificationMenu();
 
     miHelpMenu = bar->addMenu(QStringLiteral("&Help"));
     miHelpMenu->setObjectName(QStringLiteral("miHelpMenu"));
@@ -206,7 +205,7 @@ void TfrmTvxMainMenu::buildMenus() {
     // Their windows (record view, housing, reports, identification printing) belong to parts of
     // the program that are not in it yet: they stay visible and disabled.
     LaterSubsystemActions << actGroupCheckIn << actCellMaintenanceHold << actGroupScheudleVisitaiton << actDOC
-                          << actCheckInOutPrintLogsEnableOrDisable << miArchiveInmates << miUnArchiveInmates;
+                          << actCheckInOutPrintLogsEnableOrDisable;
     for (QAction *a : LaterSubsystemActions)
         a->setEnabled(false);
     connectHousingWindows();

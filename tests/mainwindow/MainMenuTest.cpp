@@ -785,8 +785,8 @@ TEST_P(MainMenuTest, TheArmBandMenuListsTheLabelPrinters) {
     QStringList items;
     for (QAction *a : m->actions())
         items << a->objectName() + '=' + a->text() + (a->isEnabled() ? "" : " (greyed)");
-    EXPECT_EQ(items, (QStringList{"ArmBandPrinter0=Arm bands, intake (greyed)",
-                                  "ArmBandPrinter1=Zebra booking desk (greyed)"}));
+    // Each prints on its stock (the label printout is registered at start-up).
+    EXPECT_EQ(items, (QStringList{"ArmBandPrinter0=Arm bands, intake", "ArmBandPrinter1=Zebra booking desk"}));
     EXPECT_EQ(frmTvxMainMenu->FDynamicMenus, (QStringList{"LP17", "LP18"}));
 }
 

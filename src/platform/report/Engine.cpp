@@ -378,6 +378,11 @@ private:
             height = std::max(height, item.rect.bottom());
             items.push_back(std::move(item));
         }
+        // A band with nothing to print takes no room: it never starts a page of its own.
+        if (height <= 0 && items.empty() && subs.empty()) {
+            if (b.afterPrint) b.afterPrint(b);
+            return;
+        }
         const bool columns = detail && m_root.columns > 1;
         if (!columns && m_column > 0) {
             // A band across the page after columns continues below the longest column.
@@ -389,7 +394,10 @@ private:
         if (columns && m_columnTop < 0) m_columnTop = m_y;
         const double colWidth =
             m_root.columnWidth > 0 ? m_root.columnWidth : m_root.page.printableWidth() / std::max(1, m_root.columns);
-        const QPointF origin(m_root.page.marginLeft + x0 + (columns ? m_column * colWidth : 0), m_y);
+        const bool placed = columns && size_t(m_column) < m_root.columnPositions.size();
+        const QPointF origin(placed ? m_root.columnPositions[size_t(m_column)] + x0
+                                    : m_root.page.marginLeft + x0 + (columns ? m_column * colWidth : 0),
+                             m_y);
         // The first pass only counts pages and totals: its items are never drawn.
         if (m_first)
             for (DrawItem &item : items) {
@@ -535,7 +543,14 @@ private:
             }
             prevKeys = keys;
             calcVariables(r, nullptr);
-            printBandAt(r.detail, x0, true, p, true);
+            for (int copy = 0; copy < std::max(1, r.detail.bandsPerRecord); ++copy) {
+                if (i == 0 && copy == 0 && r.detail.printPosition > 0 && &r == &m_root) {
+                    // Later columns start at the top of the page's content again.
+                    if (r.columns > 1 && m_columnTop < 0) m_columnTop = m_y;
+                    m_y = std::max(m_y, r.detail.printPosition);
+                }
+                printBandAt(r.detail, x0, true, p, true);
+            }
             ++i;
         }
         printBandAt(r.summary, x0, true, p);

@@ -133,6 +133,12 @@ struct Band {
     std::vector<std::unique_ptr<Element>> elements;
     std::function<void(Band &)> beforePrint;
     std::function<void(Band &)> afterPrint;
+    // Detail band: printed this many times per record (labels: copies of one inmate's label).
+    int bandsPerRecord = 1;
+    // Detail band: the first one of the report starts this far from the page's top edge
+    // (millimetres; 0: where the page's content starts), e.g. below the used labels of a sheet.
+    // Later columns and pages start at the top as usual.
+    double printPosition = 0;
 
     Element *add(ElementKind kind, const QString &name, const QRectF &rect);
     Element *addLabel(const QString &name, const QRectF &rect, const QString &caption);
@@ -194,6 +200,9 @@ public:
     Band pageFooter{BandKind::PageFooter, QStringLiteral("Footer")};
     int columns = 1;            // detail across
     double columnWidth = 0;     // millimetres; 0: printable width / columns
+    // Left edges of the detail columns, in millimetres from the page's left edge (label sheets);
+    // empty: side by side from the left margin, `columnWidth` apart.
+    std::vector<double> columnPositions;
     int pageLimit = 0;          // 0: no limit
     QString pageSetFormat = QStringLiteral("Page %1 of %2");
 
