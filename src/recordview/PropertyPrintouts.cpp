@@ -1,6 +1,7 @@
 // The record view's Reports menu, and its property printouts: the property report of all the
 // booking's records (Reports menu) and the property tag (File, Identifications).
 #include "PropertyPrintouts.h"
+#include "ScreeningLaunchers.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
@@ -47,7 +48,8 @@ void TfrmTvxInmRecView::buildReportsMenu() {
         void (TfrmTvxInmRecView::*handler)();
     } entries[] = {
         {"miFaceSheet", "Face Sheet", nullptr},
-        {"mmMedicalScreenPrint", "Medical Screening", nullptr},
+        {"mmMedicalScreenPrint", "Medical Screening",
+         ScreeningLaunchers().MedicalScreeningReport ? &TfrmTvxInmRecView::mmMedicalScreenPrintClick : nullptr},
         {"Cases2", "Cases and Charges", nullptr},
         {"CaseAdjustments1", "Case Adjustment(s)", nullptr},
         {"Movement1", "Movements", nullptr},

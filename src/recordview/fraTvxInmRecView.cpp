@@ -756,8 +756,10 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     miDefaultClassificationInterview->setObjectName(QStringLiteral("miDefaultClassificationInterview"));
     for (QAction *a : {miClassificationInterview, miDefaultClassificationInterview})
         a->setEnabled(false);
-    for (const char *item : {"Custody Assessment", "Suicide Test"})
-        pmQuestionnaires->addAction(QLatin1String(item))->setEnabled(false);
+    pmQuestionnaires->addAction(QStringLiteral("Custody Assessment"))->setEnabled(false);
+    miSuicideTest = pmQuestionnaires->addAction(QStringLiteral("Suicide Test"));
+    miSuicideTest->setObjectName(QStringLiteral("miSuicideTest"));
+    miSuicideTest->setEnabled(false);
     btnQuestionnaires->setMenu(pmQuestionnaires);
     layout->addLayout(buttonRow({btnWorkLog, btnCellTransferOptions, btnQuestionnaires}));
 }

@@ -139,6 +139,7 @@ public:
     QMenu *pmCellTransferOptions = nullptr, *pmQuestionnaires = nullptr,
           *miClassificationInterviews = nullptr;
     QAction *miClassificationInterview = nullptr, *miDefaultClassificationInterview = nullptr;
+    QAction *miSuicideTest = nullptr;
     // One item per site-defined interview form ("ClassificationForm1" ...), in the forms' order.
     QList<QAction *> ClassificationForms;
     // Fills the "Classification Interview(s)" submenu from the site-defined forms of type 1.

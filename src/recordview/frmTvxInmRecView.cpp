@@ -762,9 +762,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnAddProperty->setEnabled(propertyChanges && IsFull(t->xsAddProperty));
         f->btnDeleteProperty->setEnabled(propertyChanges && IsFull(t->xsDeleteProperty) &&
                                          rows(t->qryProperty));
-        f->btnViewMedical->setEnabled(DetailFrameRegistered(tabMedical) && rows(t->qryMedical));
-        f->btnAddMedical->setEnabled(DetailFrameRegistered(tabMedical) && editable &&
-                                     IsFull(t->xsAddMedicalScreening));
+        updateScreeningActions();
         updateVisitorActions();
         const TCaseCommands cc =
             CaseCommandsEnabled(*t, r.Modes.ViewOnly, r.Modes.Released, DetailFrameRegistered(tabCases));
@@ -1545,8 +1543,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
         QPushButton *button;
         int kind;
         bool add;
-    } host[] = {{f->btnViewMedical, tabMedical, false},  {f->btnAddMedical, tabMedical, true},
-                {f->btnViewVisitor, tabVisitors, false}, {f->btnViewEvent, tabEvents, false},
+    } host[] = {{f->btnViewVisitor, tabVisitors, false}, {f->btnViewEvent, tabEvents, false},
                 {f->btnAddEvent, tabEvents, true},       {f->btnViewVictim, tabAllVictims, false}};
     for (const auto &h : host) {
         const int kind = h.kind;
@@ -1600,6 +1597,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     buildKeepFromActions();
     buildVisitationActions();
     buildReportsMenu();
+    buildScreeningActions();
     buildPropertyPrintouts();
     buildPropertyReleaseActions();
     buildReleaseAction();

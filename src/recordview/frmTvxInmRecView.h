@@ -125,6 +125,8 @@ public:
                                                                 const QString &personNo);
     // --- property printouts (PropertyPrintouts.cpp) -------------------------------------------
     void Property1Click();
+    // Every screening of the booking printed (Reports menu, "Medical Screening").
+    void mmMedicalScreenPrintClick();
     void PropertyTag1Click();
     // Re-reads the Attachments tab's list: a printout may have stored a signed copy.
     void RefreshAttachments();
@@ -235,6 +237,9 @@ private:
     void updateVisitationActions();
     void buildPropertyPrintouts();
     void buildReportsMenu();
+    // The Medical Screening tab's view, add and delete, and the Suicide Test action (ScreeningActions.cpp).
+    void buildScreeningActions();
+    void updateScreeningActions();
     void buildPropertyReleaseActions();
     void buildReleaseAction();
     // The registration question of an offender before a release (never stops it).

@@ -88,6 +88,10 @@ public:
     TKvxMSTable *tblCfgKeepFromTypes = nullptr;
     TKvxMSQuery *qryCfg_UserDef_Forms = nullptr;   // site-defined forms; macro &Where
     TKvxMSQuery *qryCFGCustomReportText = nullptr; // on dbCFG, macro &Where
+    // suicide test templates: the active ones, one by :TestId, and the questions of one (:TestId)
+    TKvxMSQuery *tblCFGSUICTEST = nullptr;
+    TKvxMSQuery *qrySelectedSuicideTest = nullptr;
+    TKvxMSQuery *tblCFGCTQ = nullptr;
     // scratch
     TKvxMSQuery *QryGeneric = nullptr;
     TKvxMSQuery *qryCFGGeneric = nullptr;
