@@ -85,12 +85,12 @@ public:
         l->setFont(f);
         m_grid->addWidget(l, m_row++, 0, 1, m_columns * 2);
     }
-    QCheckBox *check(const char *column, const char *caption) {
+    QCheckBox *check(const char *column, const char *caption, int span = 2) {
         auto *c = new QCheckBox(QLatin1String(caption), m_parent);
         c->setObjectName(QStringLiteral("chk") + QLatin1String(column));
         c->setTristate(false);
         ui::bindCheckBox(c, m_data, QLatin1String(column));
-        place(c, 2);
+        place(c, span);
         return c;
     }
     QLineEdit *text(const char *column, const char *caption, QValidator *validator = nullptr, int span = 2) {
@@ -136,6 +136,8 @@ public:
     void finish() {
         newRow();
         m_grid->setRowStretch(m_row + 1, 1);
+        for (int c = 0; c < m_columns * 2; ++c)
+            m_grid->setColumnStretch(c, 1);
     }
 
 private:
@@ -187,6 +189,7 @@ QGroupBox *confidentialPage(QWidget *page, const char *groupName, const char *ti
     auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QGroupBox *g = group(scroll, groupName, title);
     scroll->setWidget(g);
     stack->addWidget(scroll);
@@ -202,6 +205,8 @@ QWidget *TfraMedicalScreeningShared::scrolled(QWidget *page) {
     auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page fits the window's width; only long pages scroll down.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget;
     scroll->setWidget(inner);
     (new QVBoxLayout(page))->addWidget(scroll);
@@ -423,7 +428,7 @@ void TfraMedicalScreeningShared::buildGeneral(QWidget *page) {
 
 void TfraMedicalScreeningShared::buildVisual(QWidget *page) {
     QWidget *inner = scrolled(page);
-    FormGrid g(inner, FMedicalData, 4);
+    FormGrid g(inner, FMedicalData, 3);
     auto memoButton = [this, &g, inner](int index) { g.button(memoEditButton(inner, index)); };
     g.heading(QStringLiteral("Suicide"));
     g.check("CONTSUICIDE", "Contemplated Suicide");
@@ -433,7 +438,7 @@ void TfraMedicalScreeningShared::buildVisual(QWidget *page) {
     g.check("CURRENTSUICIDE", "Currently Contemplating");
     g.newRow();
     QCheckBox *hope =
-        g.check("HOPELESSNESS", "Feelings of Hopelessness (now or in the past) or feeling that there is no way out? ");
+        g.check("HOPELESSNESS", "Feelings of Hopelessness (now or in the past) or feeling that there is no way out? ", 4);
     hope->setTristate(true);
     memoButton(0);
     g.heading(QStringLiteral("Signs Suggesting:"));
@@ -471,7 +476,7 @@ void TfraMedicalScreeningShared::buildVisual(QWidget *page) {
 }
 
 void TfraMedicalScreeningShared::buildContinued(QWidget *page) {
-    FormGrid g(scrolled(page), FMedicalData, 4);
+    FormGrid g(scrolled(page), FMedicalData, 3);
     g.heading(QStringLiteral("Conditions/Injuries:"));
     for (auto [c, t] :
          {std::pair{"HIGHBLOOD", "High Blood Pressure"}, {"RHEUMATIC", "Rheumatic Fever"}, {"ARTHRITIS", "Arthritis"},
@@ -492,7 +497,7 @@ void TfraMedicalScreeningShared::buildContinued(QWidget *page) {
            "MOBILITY_RESTRICTEDEXPLAIN"},
           {"TIREDNESS_FATIGUE", "Have you had unusual tiredness or fatigue?", "TIREDNESS_FATIGUEEXPLAIN"}}) {
         g.newRow();
-        QCheckBox *b = g.check(c, t);
+        QCheckBox *b = g.check(c, t, 6);
         b->setTristate(true);
         g.memo(m, "Explain:");
     }
@@ -500,8 +505,10 @@ void TfraMedicalScreeningShared::buildContinued(QWidget *page) {
 }
 
 void TfraMedicalScreeningShared::buildMedicalContinued(QWidget *page) {
-    FormGrid g(page, FMedicalData, 4);
-    auto memoButton = [this, &g, page](int index) { g.button(memoEditButton(page, index)); };
+    // The group already scrolls (a confidential page).
+    QWidget *inner = page;
+    FormGrid g(inner, FMedicalData, 3);
+    auto memoButton = [this, &g, inner](int index) { g.button(memoEditButton(inner, index)); };
     g.heading(QStringLiteral("Female Information"));
     g.check("PREGNANT", "Pregnant");
     g.text("WEEKSPREG", "Number of Weeks");
@@ -510,7 +517,7 @@ void TfraMedicalScreeningShared::buildMedicalContinued(QWidget *page) {
     g.check("RECENTLYBIRTH", "Recently Given Birth");
     g.check("RECENTLYABORT", "Recently Aborted");
     g.text("WHENABORT", "If Yes How Long Ago?");
-    auto *lmp = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Date, page);
+    auto *lmp = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Date, inner);
     lmp->setObjectName(QStringLiteral("dbdtLMP"));
     ui::bindDateTime(lmp, FMedicalData, QStringLiteral("LMP"));
     g.labelled("LMP", lmp);
@@ -540,13 +547,13 @@ void TfraMedicalScreeningShared::buildMedicalContinued(QWidget *page) {
     g.text("DRUGS_LASTTIME", "Last time?");
     g.text("DRUGS_HOWMUCH", "How much?");
     g.heading(QStringLiteral("Medical"));
-    g.check("ALLERGICMEDICINE", "Any Allergy (Meds, food, plants, etc.)");
+    g.check("ALLERGICMEDICINE", "Any Allergy (Meds, food, plants, etc.)", 4);
     memoButton(10);
     g.check("USEMEDICINE", "Medication");
     memoButton(9);
     g.check("SPECIFICDIET", "Specific Diet");
     memoButton(11);
-    g.labelled("Medical or Psychiatric problems?", new QWidget(page));
+    g.labelled("Medical or Psychiatric problems?", new QWidget(inner));
     memoButton(12);
     g.check("HOSPITLATELY", "Hospitalized in Last 12 Months");
     g.text("LASTTETANUS", "Last Tetanus (Year)", new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}"))));

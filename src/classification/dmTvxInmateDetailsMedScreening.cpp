@@ -78,6 +78,13 @@ QString guarded(const char *handler, const std::function<QString()> &f) {
     }
 }
 
+// "CITY, ST ZIP", without the comma when there is no city.
+QString cityLine(const QString &city, const QString &state, const QString &zip) {
+    const QString rest = (state + QLatin1Char(' ') + zip).trimmed();
+    if (city.isEmpty()) return rest;
+    return rest.isEmpty() ? city : city + QStringLiteral(", ") + rest;
+}
+
 // Places the elements of one section: captions, boxes and texts in rows of a band.
 class Section {
 public:
@@ -100,6 +107,18 @@ public:
                                              QLatin1String(caption));
         l->font = ReportLayout::Font();
         m_x += w;
+    }
+    // A box whose caption takes the whole line.
+    void wideCheck(const char *column, const char *caption) {
+        newLine();
+        report::Element *c = m_band.add(report::ElementKind::CheckBox, QStringLiteral("chk") + QLatin1String(column),
+                                        {0, m_y + 0.5, 3.5, 3.5});
+        c->field = QLatin1String(column);
+        c->pipeline = m_row;
+        report::Element *l = m_band.addLabel(QStringLiteral("lbl") + QLatin1String(column), {4.5, m_y, m_width - 5, 4.5},
+                                             QLatin1String(caption));
+        l->font = ReportLayout::Font();
+        m_y += 4.5;
     }
     // A caption and a text, half a line wide.
     void text(const char *name, const char *caption, std::function<QString()> get, double captionWidth = 32) {
@@ -287,8 +306,7 @@ void TdtmTvxInmateDetailsMedScreening::buildLayout(const QString &customText) {
         return (address() + QLatin1Char(' ') + ReportTexts::Trimmed(*b, "STREET")).trimmed();
     })->pipeline = b;
     Text(t, QStringLiteral("txtCityStateZip"), 125, y, w - 125, [b] {
-        return (ReportTexts::Trimmed(*b, "CITY") + QStringLiteral(", ") + ReportTexts::Trimmed(*b, "STATE") +
-                QLatin1Char(' ') + ReportTexts::Trimmed(*b, "ZIP")).trimmed();
+        return cityLine(ReportTexts::Trimmed(*b, "CITY"), ReportTexts::Trimmed(*b, "STATE"), ReportTexts::Trimmed(*b, "ZIP"));
     })->pipeline = b;
     y += 5;
     Caption(t, QStringLiteral("lblPhone"), 0, y, 32, QStringLiteral("Telephone Number:"));
@@ -320,8 +338,7 @@ void TdtmTvxInmateDetailsMedScreening::buildLayout(const QString &customText) {
         Text(t, QStringLiteral("txt") + pre + QStringLiteral("Address"), p.x + 22, y + 10, w / 2 - 24, mt(p.addr))->pipeline = m;
         const char *city = p.city, *state = p.state, *zip = p.zip;
         Text(t, QStringLiteral("txt") + pre + QStringLiteral("CityStateZip"), p.x + 22, y + 15, w / 2 - 24, [m, city, state, zip] {
-            return (ReportTexts::Trimmed(*m, city) + QStringLiteral(", ") + ReportTexts::Trimmed(*m, state) + QLatin1Char(' ') +
-                    ReportTexts::Trimmed(*m, zip)).trimmed();
+            return cityLine(ReportTexts::Trimmed(*m, city), ReportTexts::Trimmed(*m, state), ReportTexts::Trimmed(*m, zip));
         })->pipeline = m;
         Caption(t, QStringLiteral("lbl") + pre + QStringLiteral("Phone"), p.x, y + 20, 22, QStringLiteral("Telephone No:"));
         Text(t, QStringLiteral("txt") + pre + QStringLiteral("Phone"), p.x + 22, y + 20, w / 2 - 24, mt(p.phone))->pipeline = m;
@@ -503,7 +520,7 @@ void TdtmTvxInmateDetailsMedScreening::buildLayout(const QString &customText) {
     for (const auto &q : memos) {
         Section s = section();
         if (q.check)
-            s.check(q.check, q.caption);
+            s.wideCheck(q.check, q.caption);
         else
             s.heading(QStringLiteral("lbl") + QLatin1String(q.memo) + QStringLiteral("Question"), QLatin1String(q.caption));
         s.memo(q.memo, q.memoCaption,
@@ -565,6 +582,8 @@ void TdtmTvxInmateDetailsMedScreening::buildLayout(const QString &customText) {
     // Footer on every page: the booking, the moment, the user and the page.
     AddStandardFooter(rpt);
     report::Band &pf = rpt.pageFooter;
+    for (const auto &e : pf.elements)
+        if (e->name == QLatin1String("lblUserName") || e->name == QLatin1String("txtUserName")) e->visible = false;
     const double fy = pf.height;
     Caption(pf, QStringLiteral("lblFooterBookNo"), 0, fy, 20, QStringLiteral("Booking No:"));
     Text(pf, QStringLiteral("txtFooterBookNo"), 20, fy, 40, bt("BOOKNO"))->pipeline = b;

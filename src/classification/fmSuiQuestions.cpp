@@ -189,7 +189,7 @@ TfrmSuiQuestions::TfrmSuiQuestions(QWidget *owner) : TVtxThemeForm(owner) {
                                          {QStringLiteral("SURVEYTIMEEND"), QStringLiteral("Test End"), 80},
                                          {QStringLiteral("HIGH_RISK"), QStringLiteral("High Risk Test"), 90},
                                          {QStringLiteral("FullName"), QStringLiteral("Completed By: Full Name"), 200},
-                                         {QStringLiteral("CompletedByNo"), QStringLiteral("Completed By: Per No."), 100}});
+                                         {QStringLiteral("CompletedByNo"), QStringLiteral("Per No."), 80}});
     grdHistory->SetRule([](const QString &column, const TRowValue &value, bool) {
         TRecCellColors c;
         if (ui::sameField(column, "HIGH_RISK") && ui::gridFlag(value(QStringLiteral("HIGH_RISK")))) {

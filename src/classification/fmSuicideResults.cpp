@@ -13,6 +13,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -271,6 +273,8 @@ void TfrmSuicideResults::load() {
     }
     gbHighRisk->setEnabled(m_highRisk);
     gbPoints->setEnabled(!m_highRisk);
+    // The question takes the room the check columns leave.
+    grdAnswers->wwDBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 void TfrmSuicideResults::btnPrintClick() {
