@@ -684,7 +684,8 @@ void TfraMedicalScreeningShared::closeHost() {
 
 void TfraMedicalScreeningShared::actSaveAndExitExecute() {
     if (editing()) {
-        writeAudit(QStringLiteral("Save And Exit Medical Screening"), kPrint);
+        // A save, logged as one.
+        writeAudit(QStringLiteral("Save And Exit Medical Screening"), kUpdate);
         // A screening that could not be stored keeps the window open, so that nothing typed is lost.
         if (!post("actSaveAndExitExecute")) return;
     }

@@ -172,7 +172,7 @@ TEST_P(MedicalScreeningTest, EditFromTheListAndItsAuditRows) {
     EXPECT_EQ(auditRows("Edit Medical Screening (General Tab)", etUpdate), 1);
     EXPECT_EQ(auditRows("Edit Medical Screening", etUpdate), 2);
     EXPECT_EQ(auditRows("Save So Far Medical Screening", etUpdate), 1);
-    EXPECT_EQ(auditRows("Save And Exit Medical Screening", etPrint), 1);
+    EXPECT_EQ(auditRows("Save And Exit Medical Screening", etUpdate), 1) << "a save is logged as an update";
     EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM JailTransLog WHERE EVENT_TABLE = 'TvxMedi' AND KEY1 = 'B1' AND "
                            "KEY2 = 'MB1' AND KEY3 = 'MED0001'")
                   .toInt(),
