@@ -118,7 +118,7 @@ TEST_P(ReleaseSheetTest, CurrentBookingFromTheReportsMenu) {
         QStringList enabled;
         for (QAction *a : menu->actions())
             if (a->isEnabled()) enabled << a->text();
-        EXPECT_EQ(enabled, (QStringList{"Property", "Release Sheet"}));
+        EXPECT_EQ(enabled, (QStringList{"Medical Screening", "Property", "Release Sheet"}));
         EXPECT_EQ(menu->actions().size(), 13);
         w.find<QAction>("ReleaseSheet1")->trigger();
         scratchClosed();
