@@ -12,6 +12,7 @@
 #include "capture/dtmSignatures.h"
 #include "capture/fraAttachments.h"
 #include "capture/frmSignatureReporting.h"
+#include "classification/ScreeningRegistration.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "details/dtmCharges.h"
 #include "details/dtmJailArrest.h"
@@ -271,6 +272,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterPropertyRecipientDialog();
     // Events: the event record with its persons, statements and warnings.
     RegisterEventFrame();
+    // The suicide tests and the medical screenings of the record view.
+    RegisterScreeningWindows();
     // The record view's (and later the incident window's) Attachments tab.
     RegisterAttachmentsFrame([](QWidget *parent) -> IAttachmentsFrame * { return new TfraAttachments(parent); });
     // The main window's check-in and check-out are the housing subsystem's work.

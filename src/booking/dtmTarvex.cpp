@@ -365,8 +365,25 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
 
     // Screening and classification.
     qryMedical = query("qryMedical", "SELECT * FROM TVXMEDI WHERE BOOKNO = :BookNo ORDER BY MEDICALINT");
-    qryAnswer = query("qryAnswer", "SELECT * FROM TVXSURRES WHERE BOOKNO = :BookNo");
-    qrySuiSummary = query("qrySuiSummary", "SELECT * FROM TVXSUISUM WHERE BOOKNO = :BookNo");
+    qryAnswer = query("qryAnswer", "SELECT * FROM TVXSURRES WHERE BOOKNO = :BookNo ORDER BY QUESTION");
+    // Test runs with the name of the officer who finished each ("last first middle").
+    qrySuiSummary = query("qrySuiSummary",
+                          "SELECT S.*, E.LNAME AS EMP_LNAME, E.FNAME AS EMP_FNAME, E.MNAME AS EMP_MNAME\n"
+                          "FROM TVXSUISUM S (READUNCOMMITTED)\n"
+                          "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) ON E.PERNO = S.CompletedByNo\n"
+                          "WHERE S.BOOKNO = :BookNo\n"
+                          "ORDER BY S.SURVEYDATE, S.SURVEYTIMESTART DESC");
+    qrySuiSummary->setUpdateTable(QStringLiteral("TVXSUISUM"));
+    qrySuiSummary->addCalculatedField(QStringLiteral("FullName"), db::FieldType::String);
+    qrySuiSummary->onCalcFields = [](db::DataSet &d) {
+        QStringList parts;
+        for (const char *f : {"EMP_LNAME", "EMP_FNAME", "EMP_MNAME"}) {
+            const db::Field *p = d.findField(QLatin1String(f));
+            const QString v = p ? p->asString().trimmed() : QString();
+            if (!v.isEmpty()) parts << v;
+        }
+        d.fieldByName(QStringLiteral("FullName"))->setValue(parts.join(QLatin1Char(' ')));
+    };
     qrySuicidalTest = query("qrySuicidalTest");
     qryAsses = query("qryAsses", "SELECT * FROM TVXASSES WHERE BOOKNO = :BookNo ORDER BY AssessDate");
     // Newest first, with the kind and the approval as words.

@@ -202,6 +202,15 @@ public:
     // Refuses an empty list or a record with items; asks; then gives the record's place back and
     // deletes it in one transaction. True when deleted.
     bool DeletePropertyRec();
+    // --- medical screenings (MedicalScreeningOperations.cpp) ----------------------------------
+    // Asks "Add new MEDICAL record?"; on Yes appends the booking's next numbered screening to
+    // qryMedical (left in insert state for the screening frame), its number in xsTvxMEDNO.
+    bool AddMedScreeningRec();
+    // Refuses an empty list; asks; deletes the current screening. True when deleted.
+    bool DeleteMedScreeningRec();
+    // The yes/no answers a new screening starts with: false, but for those asked at intake, which
+    // stay empty until answered.
+    void SetMedLogicals();
     // Posts the edited or new current record of qryProperty and moves its place from the stored
     // location to the new one, in one transaction. Raises the failure (the row stays in edit).
     void PostPropertyRec();

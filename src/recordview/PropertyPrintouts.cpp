@@ -1,6 +1,7 @@
 // The record view's property printouts: the property report of all the
 // booking's records (Reports menu) and the property tag (File, Identifications).
 #include "PropertyPrintouts.h"
+#include "ScreeningLaunchers.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"

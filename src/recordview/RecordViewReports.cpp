@@ -3,6 +3,7 @@
 // windows, and the printouts other parts of the program register by their handler's name.
 #include "PropertyPrintouts.h"
 #include "RecordViewPrintouts.h"
+#include "ScreeningLaunchers.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/dtmJAILCFG.h"
@@ -79,7 +80,9 @@ void TfrmTvxInmRecView::buildReportsMenu() {
         const char *launch; // else the registered launch of that name
     } entries[] = {
         {"miFaceSheet", "Face Sheet", modules ? H(&TfrmTvxInmRecView::miFaceSheetClick) : nullptr, nullptr},
-        {"mmMedicalScreenPrint", "Medical Screening", nullptr, "mmMedicalScreenPrintClick"},
+        {"mmMedicalScreenPrint", "Medical Screening",
+         ScreeningLaunchers().MedicalScreeningReport ? H(&TfrmTvxInmRecView::mmMedicalScreenPrintClick) : nullptr,
+         "mmMedicalScreenPrintClick"},
         {"Cases2", "Cases and Charges", nullptr, "Cases2Click"},
         {"CaseAdjustments1", "Case Adjustment(s)", modules ? H(&TfrmTvxInmRecView::CaseAdjustments1Click) : nullptr,
          nullptr},

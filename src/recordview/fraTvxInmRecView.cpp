@@ -775,7 +775,9 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     miCustodyAssessment = pmQuestionnaires->addAction(QStringLiteral("Custody Assessment"));
     miCustodyAssessment->setObjectName(QStringLiteral("miCustodyAssessment"));
     miCustodyAssessment->setEnabled(false);
-    pmQuestionnaires->addAction(QStringLiteral("Suicide Test"))->setEnabled(false);
+    miSuicideTest = pmQuestionnaires->addAction(QStringLiteral("Suicide Test"));
+    miSuicideTest->setObjectName(QStringLiteral("miSuicideTest"));
+    miSuicideTest->setEnabled(false);
     btnQuestionnaires->setMenu(pmQuestionnaires);
     layout->addLayout(buttonRow({btnWorkLog, btnCellTransferOptions, btnQuestionnaires}));
 }

@@ -144,6 +144,7 @@ public:
           *miClassificationInterviews = nullptr;
     QAction *miClassificationInterview = nullptr, *miDefaultClassificationInterview = nullptr;
     QAction *miCustodyAssessment = nullptr;
+    QAction *miSuicideTest = nullptr;
     // One item per site-defined interview form ("ClassificationForm1" ...), in the forms' order.
     QList<QAction *> ClassificationForms;
     // Fills the "Classification Interview(s)" submenu from the site-defined forms of type 1.

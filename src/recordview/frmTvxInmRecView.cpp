@@ -764,9 +764,7 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->btnAddProperty->setEnabled(propertyChanges && IsFull(t->xsAddProperty));
         f->btnDeleteProperty->setEnabled(propertyChanges && IsFull(t->xsDeleteProperty) &&
                                          rows(t->qryProperty));
-        f->btnViewMedical->setEnabled(DetailFrameRegistered(tabMedical) && rows(t->qryMedical));
-        f->btnAddMedical->setEnabled(DetailFrameRegistered(tabMedical) && editable &&
-                                     IsFull(t->xsAddMedicalScreening));
+        updateScreeningActions();
         updateVisitorActions();
         const TCaseCommands cc =
             CaseCommandsEnabled(*t, r.Modes.ViewOnly, r.Modes.Released, DetailFrameRegistered(tabCases));
@@ -1548,8 +1546,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
         QPushButton *button;
         int kind;
         bool add;
-    } host[] = {{f->btnViewMedical, tabMedical, false},  {f->btnAddMedical, tabMedical, true},
-                {f->btnViewVisitor, tabVisitors, false}, {f->btnViewVictim, tabAllVictims, false}};
+    } host[] = {{f->btnViewVisitor, tabVisitors, false}, {f->btnViewVictim, tabAllVictims, false}};
     for (const auto &h : host) {
         const int kind = h.kind;
         const bool add = h.add;
@@ -1605,6 +1602,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
     buildWatchActions();
     buildOfficerLogActions();
     buildReportsMenu();
+    buildScreeningActions();
     buildPropertyPrintouts();
     buildFormsMenus();
     buildPropertyReleaseActions();

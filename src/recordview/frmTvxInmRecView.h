@@ -164,6 +164,8 @@ public:
                                                                 const QString &personNo);
     // --- property printouts (PropertyPrintouts.cpp) -------------------------------------------
     void Property1Click();
+    // Every screening of the booking printed (Reports menu, "Medical Screening").
+    void mmMedicalScreenPrintClick();
     void PropertyTag1Click();
     // Re-reads the Attachments tab's list: a printout may have stored a signed copy.
     void RefreshAttachments();
@@ -295,6 +297,9 @@ private:
     bool printInmateReport(TInmateReport report, const QString &table, const QString &action,
                            const QList<TInmateReportQuery> &details, bool headerRequired = true);
     void buildReportsMenu();
+    // The Medical Screening tab's view, add and delete, and the Suicide Test action (ScreeningActions.cpp).
+    void buildScreeningActions();
+    void updateScreeningActions();
     void buildPropertyReleaseActions();
     void buildReleaseAction();
     // The registration question of an offender before a release (never stops it).

@@ -50,6 +50,7 @@
 #include <cmath>
 #include "capture/fraSignatureTopaz1By5.h"
 #include "capture/frmSignatureReporting.h"
+#include "classification/fmSuiQuestions.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/signin/dtmAccess.h"
 #include "foundation/signin/frmChangePasswordDlg.h"
@@ -961,6 +962,107 @@ void shootPropertyRecord(TfrmTvxMainMenu *w) {
     list->gotoBookmark(was);
 }
 
+// Screenings of the first inmate with a suicide test template: a test being given, its results,
+// the medical screening record's pages, and both printouts as PDF with their first page as PNG.
+void shootScreenings(TfrmTvxMainMenu *w) {
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    const db::Bookmark was = list->bookmark();
+    list->first();
+    db::Connection *jail = dtmTarvex->dbJAIL;
+    if (jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CFGSUICTEST")).toInt() == 0) {
+        jail->execute(QStringLiteral("INSERT INTO CFGSUICTEST (SUIC_ID, SUIC_TEST_DESC, HIGHRISK, POINTS, ACTIVE, "
+                                     "LOW_RANGE, HIGH_RANGE, UNIQUEKEY) VALUES (900, 'INTAKE SUICIDE SCREEN', 1, 0, 1, 0, "
+                                     "0, 'SHOTSUICTEST900')"));
+        const char *questions[] = {"Has the inmate ever attempted suicide?",
+                                   "Is the inmate thinking about killing himself or herself now?",
+                                   "Has the inmate recently lost a loved one?",
+                                   "Does the inmate show signs of depression (crying, flat affect)?",
+                                   "Is the inmate under the influence of alcohol or drugs?"};
+        for (int i = 0; i < 5; ++i)
+            jail->execute(QStringLiteral("INSERT INTO CFGCTQ (MODULE_NUM, QID, ACTIVE, QUESTION, ANSWER, HIGHRISK, "
+                                         "LOWPOINTS, HIGHPOINTS, UNIQUEKEY) VALUES (900, :Q, 1, :T, 1, :H, 0, 0, :K)"),
+                          {{QStringLiteral("Q"), i + 1},
+                           {QStringLiteral("T"), QLatin1String(questions[i])},
+                           {QStringLiteral("H"), i < 2 ? 1 : 0},
+                           {QStringLiteral("K"), QStringLiteral("SHOTCTQ%1").arg(i + 1)}});
+    }
+    static int printed = 0;
+    const report::PreviewHandler before =
+        report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
+            const QString name = g_out + (printed++ ? QStringLiteral("/97f-MedicalScreeningReport")
+                                                    : QStringLiteral("/96c-SuicideResultsReport"));
+            if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
+            g_saved << name + QStringLiteral(".pdf");
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
+                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"),
+                               name + QStringLiteral(".pdf"), name});
+        });
+    ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "screenings: %s\n", qPrintable(m)); });
+    driver.then(QStringLiteral("frmTvxInmRecView"), [](ui::ModalWindow &m) {
+        auto *rv = qobject_cast<TfrmTvxInmRecView *>(m.widget());
+        ui::ModalDriver inner([](const QString &e) { std::fprintf(stderr, "screenings: %s\n", qPrintable(e)); });
+        inner.then(QStringLiteral("frmSuiQuestions"), [](ui::ModalWindow &q) {
+            q.click(QStringLiteral("btnStart"));
+            q.click(QStringLiteral("rbYes"));
+            q.click(QStringLiteral("btnNext"));
+            q.click(QStringLiteral("rbNo"));
+            q.click(QStringLiteral("btnNext"));
+            q.click(QStringLiteral("rbNo"));
+            q.setText(QStringLiteral("memComments"), QStringLiteral("Inmate states his brother died last month."));
+            save(q.widget(), QStringLiteral("96a-SuicideTest"));
+            q.click(QStringLiteral("btnNext"));
+            q.click(QStringLiteral("rbYes"));
+            q.click(QStringLiteral("btnNext"));
+            q.click(QStringLiteral("rbNo"));
+            q.click(QStringLiteral("btnFinish"));
+            q.click(QStringLiteral("btnViewResults"));
+            q.reject();
+        });
+        inner.then(QStringLiteral("frmSuicideResults"), [](ui::ModalWindow &r) {
+            save(r.widget(), QStringLiteral("96b-SuicideResults"));
+            r.click(QStringLiteral("btnPrint"));
+            r.click(QStringLiteral("btnClose"));
+        });
+        ViewSuicidalQuestions(900, true);
+        inner.verify();
+        rv->NavigateTabs(tabMedical);
+        dtmTarvex->xsAddMedicalScreening = QStringLiteral("FA");
+        rv->UpdateActions();
+        if (!rv->fraTvxInmRecView1->btnViewMedical->isEnabled()) {
+            std::fprintf(stderr, "no medical screening to show\n");
+        } else {
+            ui::ModalDriver host([](const QString &e) { std::fprintf(stderr, "screenings: %s\n", qPrintable(e)); });
+            host.then(QStringLiteral("frmDetails"), [](ui::ModalWindow &h) {
+                h.click(QStringLiteral("btnEdit"));
+                auto *pages = h.find<QTabWidget>(QStringLiteral("pgMedical"));
+                const char *names[] = {"97a-MedicalScreening-General", "97b-MedicalScreening-Visual",
+                                       "97d-MedicalScreening-Continued", "97e-MedicalScreening-Comments"};
+                for (int i = 0; i < 4; ++i) {
+                    pages->setCurrentIndex(i);
+                    save(h.widget(), QLatin1String(names[i]));
+                    if (i == 1) {
+                        h.find<QTabWidget>(QStringLiteral("pgMedicalInner"))->setCurrentIndex(1);
+                        save(h.widget(), QStringLiteral("97c-MedicalScreening-VisualContinued"));
+                    }
+                }
+                h.click(QStringLiteral("btnSaveSoFar"));
+                h.click(QStringLiteral("btnPrintRecord"));
+                h.click(QStringLiteral("btnClose"));
+            });
+            rv->fraTvxInmRecView1->btnViewMedical->click();
+            host.verify();
+        }
+        dtmTarvex->xbViewMode = true; // leave without the close-time questions
+        rv->reject();
+    });
+    w->UpdateActions();
+    w->actViewInmate->trigger();
+    driver.verify();
+    report::setPreviewHandler(before);
+    list->gotoBookmark(was);
+}
+
 // The arrest reports window opened from the case record of a person with several arrest
 // reports: the newest report chosen and two of its charges selected. The list's row is put back.
 void shootArrestReports(TfrmTvxMainMenu *w) {
@@ -1201,6 +1303,7 @@ void shootMainWindow() {
         shootRecordView(w);
         shootPropertyRecord(w);
         shootArrestReports(w);
+        shootScreenings(w);
         // The cell dialog for the booking selected, on the demo facility's dorms.
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();

@@ -238,6 +238,15 @@ TdtmJAILCFG::TdtmJAILCFG(QObject *owner) : QObject(owner) {
         QStringLiteral("SELECT * FROM CFG.dbo.CFGCustomReportText WHERE OwnerModule = 'Jail' &Where ORDER "
                        "BY ReportName, Pos"));
 
+    // suicide test templates
+    tblCFGSUICTEST = query("tblCFGSUICTEST", dbJail,
+                           QStringLiteral("SELECT * FROM CFGSUICTEST WHERE ACTIVE = 1 ORDER BY SUIC_TEST_DESC"));
+    qrySelectedSuicideTest =
+        query("qrySelectedSuicideTest", dbJail, QStringLiteral("SELECT * FROM CFGSUICTEST WHERE SUIC_ID = :TestId"));
+    qrySelectedSuicideTest->readOnly = true;
+    tblCFGCTQ = query("tblCFGCTQ", dbJail,
+                      QStringLiteral("SELECT * FROM CFGCTQ WHERE MODULE_NUM = :TestId ORDER BY MODULE_NUM, QID"));
+
     // scratch
     QryGeneric = query("QryGeneric", dbJail, {});
     qryCFGGeneric = query("qryCFGGeneric", dbJail, {});

@@ -90,6 +90,10 @@ public:
     TKvxMSQuery *qryCFGCustomReportText = nullptr; // on dbCFG, macro &Where
     TKvxMSQuery *qryCustAssessPoints = nullptr;       // custody answers by item code, lowest points first
     TKvxMSQuery *qryCFGPopulationAssigment = nullptr; // by code and description
+    // suicide test templates: the active ones, one by :TestId, and the questions of one (:TestId)
+    TKvxMSQuery *tblCFGSUICTEST = nullptr;
+    TKvxMSQuery *qrySelectedSuicideTest = nullptr;
+    TKvxMSQuery *tblCFGCTQ = nullptr;
     // scratch
     TKvxMSQuery *QryGeneric = nullptr;
     TKvxMSQuery *qryCFGGeneric = nullptr;
