@@ -18,7 +18,7 @@ TdtmCustodyAssessReport *dtmCustodyAssessReport = nullptr;
 
 namespace {
 
-const char *const kBookingColumns = "BOOKNO, KORVID, LNAME, FNAME, MNAME, BOOKDATE, BOOKTIMESTAMP";
+const char *const kCustodyBookingColumns = "BOOKNO, KORVID, LNAME, FNAME, MNAME, BOOKDATE, BOOKTIMESTAMP";
 
 using ReportTexts::Trimmed;
 
@@ -26,7 +26,7 @@ using ReportTexts::Trimmed;
 
 TdtmCustodyAssessReport::TdtmCustodyAssessReport(QObject *owner) : TKvxReportModule(owner) {
     setObjectName(QStringLiteral("dtmCustodyAssessReport"));
-    const QString cols = QLatin1String(kBookingColumns);
+    const QString cols = QLatin1String(kCustodyBookingColumns);
     qryTarvex = NewModuleQuery(this, "qryTarvex", dbJail,
                                QStringLiteral("SELECT %1 FROM TARVEX WHERE BOOKNO = :BOOKNO\nUNION ALL\n"
                                               "SELECT %1 FROM TVXHISTO (READUNCOMMITTED) WHERE BOOKNO = :BOOKNO")

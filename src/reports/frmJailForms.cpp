@@ -6,6 +6,7 @@
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Report.h"

@@ -6,6 +6,8 @@
 #include "RecordViewFixture.h"
 #include "booking/utKvxLinkDll.h"
 #include "details/fraTrasportation.h"
+#include "platform/ui/DataSetModel.h"
+#include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmKPFROM.h"
 #include <QDialog>
