@@ -437,24 +437,23 @@ TEST_P(MainMenuTest, TheRosterEntriesPrintForTheWindowsUserAndFacility) {
     EXPECT_EQ(
         tree,
         (QStringList{
-            "Inmate Rosters/By Name/Inactive/Short InactiveShortReport1 (greyed)",
+            "Inmate Rosters/By Name/Inactive/Short InactiveShortReport1",
             "Inmate Rosters/By Name/Inactive/Long (with Cases/Charges) InactiveLongReport1",
             "Inmate Rosters/By Name/Inactive/Specify Date/Time Range (With Pictures) "
-            "SpecifyDateTimeRangeInactiveWithPictures1 (greyed)",
-            "Inmate Rosters/By Name/Active/Short ShortReport1 (greyed)",
+            "SpecifyDateTimeRangeInactiveWithPictures1",
+            "Inmate Rosters/By Name/Active/Short ShortReport1",
             "Inmate Rosters/By Name/Active/Long (with Cases/Charges) LongReport1",
-            "Inmate Rosters/By Name/Active/Specify Date/Time Range (With Pictures) SpecifyDateTimeRangeWithPictures1 "
-            "(greyed)",
-            "Inmate Rosters/By Name/Roster for Specific Date mniChooseDate (greyed)",
-            "Inmate Rosters/By Cell/Active/Without Pictures/By Alpha ByAlpha1 (greyed)",
-            "Inmate Rosters/By Cell/Active/Without Pictures/By Bed ByBed1 (greyed)",
-            "Inmate Rosters/By Cell/Active/With Pictures/By Alpha byAlpha3 (greyed)",
-            "Inmate Rosters/By Cell/Active/With Pictures/By Bed bybed3 (greyed)",
-            "Inmate Rosters/By Dorm/With Cell Grouping/Active ByDorm1 (greyed)",
-            "Inmate Rosters/By Dorm/With Cell Grouping/Active with Pictures DormListwithPictures (greyed)",
-            "Inmate Rosters/By Dorm/With Cell Grouping/Inactive InactiveByDorm1 (greyed)",
-            "Inmate Rosters/By Dorm/Without Cell Grouping/Active Active6 (greyed)",
-            "Inmate Rosters/By Dorm/Without Cell Grouping/Inactive Inactive5 (greyed)",
+            "Inmate Rosters/By Name/Active/Specify Date/Time Range (With Pictures) SpecifyDateTimeRangeWithPictures1",
+            "Inmate Rosters/By Name/Roster for Specific Date mniChooseDate",
+            "Inmate Rosters/By Cell/Active/Without Pictures/By Alpha ByAlpha1",
+            "Inmate Rosters/By Cell/Active/Without Pictures/By Bed ByBed1",
+            "Inmate Rosters/By Cell/Active/With Pictures/By Alpha byAlpha3",
+            "Inmate Rosters/By Cell/Active/With Pictures/By Bed bybed3",
+            "Inmate Rosters/By Dorm/With Cell Grouping/Active ByDorm1",
+            "Inmate Rosters/By Dorm/With Cell Grouping/Active with Pictures DormListwithPictures",
+            "Inmate Rosters/By Dorm/With Cell Grouping/Inactive InactiveByDorm1",
+            "Inmate Rosters/By Dorm/Without Cell Grouping/Active Active6",
+            "Inmate Rosters/By Dorm/Without Cell Grouping/Inactive Inactive5",
             "Inmate Rosters/By Facility/Active FacilityActive7",
             "Inmate Rosters/By Facility/Released Released4",
             "Inmate Rosters/By Book Date/Active/Short Active3",
@@ -465,10 +464,9 @@ TEST_P(MainMenuTest, TheRosterEntriesPrintForTheWindowsUserAndFacility) {
             "Inmate Rosters/By Book Date/Both/Long (with Cases/Charges) LongwithCasesCharges_Both",
             "Inmate Rosters/By Release Date/Short ShortRpt",
             "Inmate Rosters/By Release Date/Long with Cases/Charges LongRpt",
-            "Inmate Rosters/By Release Date Grouped by Jurisdiction/Short ByReleaseDateGroupedbyJurisdictionShort "
-            "(greyed)",
+            "Inmate Rosters/By Release Date Grouped by Jurisdiction/Short ByReleaseDateGroupedbyJurisdictionShort",
             "Inmate Rosters/By Release Date Grouped by Jurisdiction/Long with Cases/Charges "
-            "ByReleaseDateGroupedbyJurisdictionLong (greyed)"}));
+            "ByReleaseDateGroupedbyJurisdictionLong"}));
 
     { // By name: MAIN chosen (facilities listed by code), all cases, no checked-out inmates.
         ui::ScriptedResponder boxes;

@@ -82,10 +82,10 @@ TEST_P(RecordViewReportsTest, TheMenuOffersEveryPrintout) {
         QStringList enabled, greyed;
         for (QAction *a : w.find<QMenu>("mmReports")->actions())
             (a->isEnabled() ? enabled : greyed) << a->text();
-        EXPECT_EQ(enabled, (QStringList{"Face Sheet", "Case Adjustment(s)", "Movements", "Property", "Issued Property",
-                                        "Visitor List", "Classification", "Release Sheet", "Related Officer Log",
-                                        "Days Worked"}));
-        EXPECT_EQ(greyed, (QStringList{"Medical Screening", "Cases and Charges", "Events"}));
+        EXPECT_EQ(enabled, (QStringList{"Face Sheet", "Medical Screening", "Case Adjustment(s)", "Movements",
+                                        "Property", "Issued Property", "Visitor List", "Classification",
+                                        "Release Sheet", "Related Officer Log", "Days Worked"}));
+        EXPECT_EQ(greyed, (QStringList{"Cases and Charges", "Events"}));
     });
 }
 

@@ -443,7 +443,6 @@ TEST(ReleaseInmateChild, DISABLED_TriesToEditTheBooking) {
 
 // Another workstation booked the same person meanwhile: that booking keeps the person in jail.
 TEST_P(ReleaseInmateTest, AnotherCurrentBookingOfThePersonKeepsTheIndexInJail) {
-    quiet();
     sql(QStringLiteral("INSERT INTO TARVEX (BOOKNO, KORVID, UNIQUEKEY) VALUES ('B9', 'MB1', 'KB9')"));
     onReleaseTab([&](TfrmTvxInmRecView *rv) {
         ready();

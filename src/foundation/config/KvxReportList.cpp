@@ -127,11 +127,14 @@ void TKvxReportList::setEntriesEnabled(bool on) {
 }
 
 void TKvxReportList::run(TKvxReportInfo &AReport, const std::function<void()> &output, bool askCancel) {
-    AReport.CheckSingleRecord();
     setEntriesEnabled(false);
     try {
         if (BeforePrint) BeforePrint(AReport, CancelPrint);
-        if (!askCancel || !CancelPrint) output();
+        // The before-print handler may give the values (the bond forms do): checked after it.
+        if (!askCancel || !CancelPrint) {
+            AReport.CheckSingleRecord();
+            output();
+        }
     } catch (...) {
         // A failed print gives the entries back too, so that the officer can try again.
         setEntriesEnabled(true);
