@@ -1,5 +1,6 @@
 #include "Startup.h"
 #include "reports/frmTarvexReports.h"
+#include "reports/dmUserDefForms.h"
 #include "ReportLaunches.h"
 #include "booking/CheckInOutInterfaces.h"
 #include "booking/ReleaseInmate.h"
@@ -155,7 +156,7 @@ QList<TStartupStep> StartupModules() {
         StartupModule("Master Configuration", "dtmMastCfg", dtmMastCfg),
         StartupSlot("Incident", "dtmTvxIncident"),
         StartupModule("Jail Configuration", "dtmJAILCFG", dtmJAILCFG),
-        StartupSlot("", "dtmUserDefForms"), // created right after dtmJAILCFG
+        StartupModule("", "dtmUserDefForms", dtmUserDefForms), // created right after dtmJAILCFG
         StartupModule("Cell Logic", "dtmCell", dtmCell),
         StartupModule("Arrest", "dtmJailArrest", dtmJailArrest),
         StartupModule("MNI", "dtmJailMNI", dtmJailMNI),

@@ -401,6 +401,52 @@ QVariant TKvxFormComponent::value(const QString &name) const {
     return p ? p->Value() : QVariant();
 }
 
+void TKvxFormComponent::setIdent(const QString &name, const QString &ident) {
+    const QByteArray b = ident.toLatin1().left(255);
+    const QByteArray raw = QByteArray(1, vaIdent) + char(b.size()) + b;
+    for (TKvxFormProperty &p : Properties)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) {
+            p.Raw = raw;
+            return;
+        }
+    Properties.push_back({name, raw});
+}
+
+void TKvxFormComponent::setStrings(const QString &name, const QStringList &lines) {
+    QByteArray raw(1, vaList);
+    for (const QString &l : lines) raw += encodeValue(l);
+    raw += char(vaNull);
+    for (TKvxFormProperty &p : Properties)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) {
+            p.Raw = raw;
+            return;
+        }
+    Properties.push_back({name, raw});
+}
+
+TKvxFormComponent *TKvxFormComponent::find(const QString &name) {
+    if (Name.compare(name, Qt::CaseInsensitive) == 0) return this;
+    for (const auto &c : Children)
+        if (TKvxFormComponent *f = c->find(name)) return f;
+    return nullptr;
+}
+
+bool TKvxFormProperty::IsSimple() const {
+    if (Raw.isEmpty()) return false;
+    switch (Raw[0]) {
+    case vaInt8: case vaInt16: case vaInt32: case vaFalse: case vaTrue: case vaString: case vaIdent: case vaLString:
+    case vaUTF8String: case vaWString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString KvxFormValueText(const TKvxFormProperty &property) {
+    int pos = 0;
+    return valueText(property.Raw, pos, QString());
+}
+
 void TKvxFormComponent::setValue(const QString &name, const QVariant &value) {
     for (TKvxFormProperty &p : Properties)
         if (p.Name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -438,4 +484,8 @@ void BuildKvxFormWidgets(const TKvxFormComponent &root, QWidget *parent) {
     const int w = root.value(QStringLiteral("ClientWidth")).toInt(), h = root.value(QStringLiteral("ClientHeight")).toInt();
     if (w > 0 && h > 0) parent->resize(w, h);
     buildChildren(root, parent);
+}
+
+void BuildKvxFormChildren(const TKvxFormComponent &parent, QWidget *widget) {
+    buildChildren(parent, widget);
 }

@@ -18,6 +18,9 @@ struct TKvxFormProperty {
     QString Name;
     QByteArray Raw;
     QVariant Value() const; // integers, texts, identifiers, Booleans; invalid for other kinds
+    bool IsIdent() const { return !Raw.isEmpty() && Raw[0] == 7; } // an enumeration or a component's name
+    // Integers, texts and Booleans: what an inspector may change; other kinds are shown as text.
+    bool IsSimple() const;
 };
 
 struct TKvxFormComponent {
@@ -31,6 +34,12 @@ struct TKvxFormComponent {
     // Stores an integer, a text or a Boolean in the smallest stored kind that holds it; a new
     // property is added at the end.
     void setValue(const QString &name, const QVariant &value);
+    // An identifier (an enumeration value, or the name of a component such as a data source).
+    void setIdent(const QString &name, const QString &ident);
+    // A list of texts (the lines of a string list).
+    void setStrings(const QString &name, const QStringList &lines);
+    // The component of that name here or below; none when absent.
+    TKvxFormComponent *find(const QString &name);
 };
 
 // The control classes a site-defined form may hold, in the designer's order.
@@ -42,8 +51,12 @@ std::unique_ptr<TKvxFormComponent> ReadKvxForm(const QByteArray &stream, const Q
 QByteArray WriteKvxForm(const TKvxFormComponent &root);
 // The text form ("object Name: TClass", properties, children, "end").
 QString KvxFormToText(const TKvxFormComponent &root);
+// The text form of one property's value.
+QString KvxFormValueText(const TKvxFormProperty &property);
 
 // The layout as Qt widgets on `parent` (its size and caption from the root): each control at its
 // place with its caption or text; each widget's objectName is the component's name and its
 // property "tvxClass" the stored class.
 void BuildKvxFormWidgets(const TKvxFormComponent &root, QWidget *parent);
+// Only the controls of `parent` (the designer rebuilds them after each change).
+void BuildKvxFormChildren(const TKvxFormComponent &parent, QWidget *widget);

@@ -1,0 +1,420 @@
+// The site-defined form store on both backends (default layouts, the interview's own rows, the
+// bindable fields, refusals) and the designer over it: opened on a stored form, a bound control
+// placed, saved and read back with what the program does not map kept.
+#include "SiteFixture.h"
+#include "foundation/config/PelorinIni.h"
+#include "harness/ScriptedResponder.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "reports/KvxFormDesigner.h"
+#include "reports/KvxFormStream.h"
+#include "reports/dmUserDefForms.h"
+#include "reports/fmUserDefForms.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stored interview as another workstation wrote it: a label with a property the program does not
+// map (a glyph), a bound edit, and two officer look-ups (Tag 1: employee table; Tag 0: its own).
+QByteArray storedInterview() {
+    TKvxFormComponent root;
+    root.ClassName = "TfrmClassificationInterview";
+    root.Name = "frmClassificationInterview";
+    root.setValue("ClientWidth", 640);
+    root.setValue("ClientHeight", 420);
+    root.setValue("Caption", "Intake Interview");
+    auto add = [&root](const char *cls, const char *name, int left, int top) {
+        auto c = std::make_unique<TKvxFormComponent>();
+        c->ClassName = cls;
+        c->Name = name;
+        c->setValue("Left", left);
+        c->setValue("Top", top);
+        c->setValue("Width", 121);
+        c->setValue("Height", 21);
+        root.Children.push_back(std::move(c));
+        return root.Children.back().get();
+    };
+    TKvxFormComponent *label = add("TLabel", "lblCharges", 16, 16);
+    label->setValue("Caption", "Charges");
+    label->Properties.push_back({"Glyph.Data", QByteArray("\x0a\x03\x00\x00\x00\x01\x02\x03", 8)});
+    add("TDBEdit", "edtCharges", 16, 40)->setValue("DataField", "CHARGES");
+    TKvxFormComponent *officer = add("TwwDBLookupCombo", "cboOfficer", 16, 80);
+    officer->setValue("Tag", 1);
+    officer->setValue("DataField", "OFFICER");
+    TKvxFormComponent *own = add("TwwDBLookupCombo", "cboCourt", 16, 120);
+    own->setValue("Tag", 0);
+    own->setIdent("LookupTable", "tblCourts");
+    own->setValue("LookupField", "COURT");
+    return WriteKvxForm(root);
+}
+
+class UserDefFormsTest : public tvxtest::SiteFixture {
+protected:
+    void SetUp() override {
+        SiteFixture::SetUp();
+        cfg = site->open("CFG");
+        jail = site->open("JAIL");
+        store = std::make_unique<TdtmUserDefForms>();
+        dtmUserDefForms = store.get();
+    }
+    void TearDown() override {
+        FreeUserDefinedFormDesigner();
+        TdtmUserDefForms::SetCRSignatureReportRunner({});
+        dtmUserDefForms = nullptr;
+        store.reset();
+        jail.reset();
+        cfg.reset();
+        SiteFixture::TearDown();
+    }
+    // A form type row with its bindable fields ({name, kind}).
+    void addFormType(const QString &key, int type, const QList<QPair<QString, int>> &fields) {
+        cfg->execute("INSERT INTO cfg_userdef_formtype (uniquekey, form_type, form_name) VALUES (:K, :T, :N)",
+                     {{"K", key}, {"T", type}, {"N", QString("Type %1").arg(type)}});
+        int n = 0;
+        for (const auto &[name, kind] : fields)
+            cfg->execute(
+                "INSERT INTO cfg_userdef_formfields (uniquekey, userdef_formtype_fkey, sel_fieldname, "
+                "sel_fieldtype) VALUES (:U, :K, :F, :T)",
+                {{"U", key + QString::number(++n)}, {"K", key}, {"F", name}, {"T", kind}});
+    }
+    int formTypeRows(int type) {
+        return cfg->scalar("SELECT COUNT(*) FROM cfg_userdef_formtype WHERE form_type = :T", {{"T", type}})
+            .toInt();
+    }
+    // The interview's own row in the jail database, open on a dataset.
+    std::unique_ptr<db::DataSet> interviewRow(const QByteArray &layout) {
+        jail->execute(
+            "INSERT INTO cfg_userdef_forms (UNIQUEKEY, FORM_TYPE, FORM_NAME, FORM_DFM) VALUES ('F1', 1, "
+            "'Intake Interview', :D)",
+            {{"D", layout}});
+        return reopenInterview();
+    }
+    std::unique_ptr<db::DataSet> reopenInterview() {
+        auto ds = std::make_unique<db::DataSet>(jail.get());
+        ds->setSql("SELECT * FROM cfg_userdef_forms WHERE UNIQUEKEY = 'F1'");
+        ds->open();
+        return ds;
+    }
+    std::unique_ptr<db::Connection> cfg, jail;
+    std::unique_ptr<TdtmUserDefForms> store;
+};
+
+TEST(UserFormLookup, DisplayLinesAndTheirText) {
+    TKvxUserFormLookup lookup = EmployeeFormLookup(nullptr);
+    EXPECT_EQ(lookup.LookupFieldName(), "NAME");
+    EXPECT_EQ(lookup.FormatLookupDisplayed(), "NAME\t40\tNAME\tT\r\nPERNO\t15\tPER. NO.\tT\r\n");
+    ASSERT_TRUE(lookup.GetDisplayLine(1));
+    EXPECT_EQ(lookup.GetDisplayLine(1)->Title(), "PER. NO.");
+    EXPECT_FALSE(lookup.GetDisplayLine(2));
+    EXPECT_FALSE(lookup.GetDisplayLine(-1));
+    // A line set past the end grows the list; the gap shows nothing.
+    lookup.SetDisplayLine(3, TKvxUserFormLookupDisplay("DIVISION", "DIV", 8));
+    EXPECT_EQ(lookup.DisplayLineCount(), 4);
+    EXPECT_FALSE(lookup.GetDisplayLine(2));
+    EXPECT_EQ(lookup.FormatLookupDisplayed(),
+              "NAME\t40\tNAME\tT\r\nPERNO\t15\tPER. NO.\tT\r\nDIVISION\t8\tDIV\tT\r\n");
+}
+
+// Default layouts: a missing type gets its row ("Unknown Type") and the layout; a second missing
+// type adds only its own row; an existing type is written in place.
+TEST_P(UserDefFormsTest, DefaultFormsAreAddedOncePerTypeAndReadBack) {
+    auto first = ReadKvxForm(storedInterview(), "Intake");
+    QByteArray read;
+    EXPECT_FALSE(store->GetDefaultForm(1, read)) << "no row yet";
+    ASSERT_TRUE(store->SaveDefaultForm(1, *first));
+    EXPECT_EQ(formTypeRows(1), 1);
+    EXPECT_EQ(cfg->scalar("SELECT form_name FROM cfg_userdef_formtype WHERE form_type = 1").toString(),
+              "Unknown Type");
+    ASSERT_TRUE(store->GetDefaultForm(1, read));
+    EXPECT_EQ(read, storedInterview());
+    EXPECT_TRUE(store->GetFormString().startsWith(
+        "object frmClassificationInterview: TfrmClassificationInterview\n"));
+
+    TKvxFormComponent other;
+    other.ClassName = "TfrmOther";
+    other.Name = "frmOther";
+    ASSERT_TRUE(store->SaveDefaultForm(2, other));
+    EXPECT_EQ(formTypeRows(1), 1);
+    EXPECT_EQ(formTypeRows(2), 1);
+
+    first->Children[1]->setValue("DataField", "NOTES");
+    ASSERT_TRUE(store->SaveDefaultForm(1, *first));
+    EXPECT_EQ(formTypeRows(1), 1) << "written in place";
+    ASSERT_TRUE(store->GetDefaultForm(1, read));
+    EXPECT_EQ(ReadKvxForm(read, "Intake")->Children[1]->value("DataField").toString(), "NOTES");
+    ASSERT_TRUE(store->GetDefaultForm(2, read));
+    EXPECT_EQ(ReadKvxForm(read, "Other")->Name, "frmOther");
+}
+
+// The interview's own row: GetForm chooses the field SaveForm writes; a null layout is no form and
+// leaves the choice alone; saving with nothing chosen is refused in the error box.
+TEST_P(UserDefFormsTest, InterviewRowsAreReadAndWrittenThroughTheirField) {
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining(" On TdtmUserDefForms.SaveForm");
+        TKvxFormComponent empty;
+        empty.ClassName = "TfrmX";
+        EXPECT_FALSE(store->SaveForm(1, empty));
+        boxes.verify();
+    }
+    auto row = interviewRow(storedInterview());
+    QByteArray stream;
+    ASSERT_TRUE(store->GetForm(1, stream, row->fieldByName("FORM_DFM")));
+    EXPECT_EQ(stream, storedInterview());
+    auto form = ReadKvxForm(stream, "Intake Interview");
+
+    jail->execute(
+        "INSERT INTO cfg_userdef_forms (UNIQUEKEY, FORM_TYPE, FORM_NAME) VALUES ('F2', 1, 'Blank')");
+    db::DataSet blank(jail.get());
+    blank.setSql("SELECT * FROM cfg_userdef_forms WHERE UNIQUEKEY = 'F2'");
+    blank.open();
+    QByteArray untouched("kept");
+    EXPECT_FALSE(store->GetForm(1, untouched, blank.fieldByName("FORM_DFM")));
+    EXPECT_EQ(untouched, "kept");
+    EXPECT_EQ(store->FormBlobField(), row->fieldByName("FORM_DFM")) << "the choice stays";
+
+    form->Children[0]->setValue("Caption", "Pending charges");
+    ASSERT_TRUE(store->SaveForm(1, *form));
+    EXPECT_FALSE(row->isEditing());
+    auto again = ReadKvxForm(reopenInterview()->fieldByName("FORM_DFM")->asBytes(), "Intake Interview");
+    EXPECT_EQ(again->Children[0]->value("Caption").toString(), "Pending charges");
+    ASSERT_TRUE(again->Children[0]->property("Glyph.Data"));
+    EXPECT_EQ(again->Children[0]->property("Glyph.Data")->Raw,
+              QByteArray("\x0a\x03\x00\x00\x00\x01\x02\x03", 8));
+    EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM cfg_userdef_forms WHERE FORM_DFM IS NULL").toInt(), 1)
+        << "nothing written elsewhere";
+}
+
+// The fields a form type binds to, by kind and in name order; nothing when no type is selected or
+// the type has no row (the previous list stays selected).
+TEST_P(UserDefFormsTest, BindableFieldsByKind) {
+    QStringList none;
+    EXPECT_EQ(store->GetDBFieldsByType(none, ufkText), 0) << "no type selected";
+    addFormType("T1", 1,
+                {{"NOTES", ufkText}, {"CHARGES", ufkText}, {"REMARKS", ufkMemo}, {"OFFICER", ufkLookup}});
+    addFormType("T3", 3, {{"ANSWER", ufkCheckBox}});
+    ASSERT_TRUE(store->SetupFormType(1));
+    const struct {
+        int kind;
+        QStringList expected;
+    } cases[] = {{ufkText, {"CHARGES", "NOTES"}},
+                 {ufkMemo, {"REMARKS"}},
+                 {ufkLookup, {"OFFICER"}},
+                 {ufkCheckBox, {}},
+                 {ufkDateTime, {}}};
+    for (const auto &c : cases) {
+        QStringList got{"before"};
+        EXPECT_EQ(store->GetDBFieldsByType(got, c.kind), c.expected.size()) << c.kind;
+        EXPECT_EQ(got, QStringList{"before"} + c.expected) << c.kind;
+    }
+    EXPECT_FALSE(store->SetupFormType(9));
+    QStringList still;
+    EXPECT_EQ(store->GetDBFieldsByType(still, ufkText), 2) << "the type selected before stays";
+    ASSERT_TRUE(store->SetupFormType(3));
+    QStringList checks;
+    EXPECT_EQ(store->GetDBFieldsByType(checks, ufkCheckBox), 1);
+    EXPECT_EQ(store->GetDBFieldsByType(checks, ufkText), 0);
+}
+
+// A damaged default layout is refused naming the form; printing goes to the signing road when it
+// is asked for and registered, else through the report library with the row's number; editing a
+// report file needs the report product's association.
+TEST_P(UserDefFormsTest, DamagedLayoutsPrintingAndReportEditing) {
+    addFormType("T1", 1, {});
+    cfg->execute("UPDATE cfg_userdef_formtype SET form_dfm = :D WHERE uniquekey = 'T1'",
+                 {{"D", storedInterview().left(40)}});
+    ASSERT_TRUE(store->SetupFormType(1));
+    try {
+        store->GetFormString();
+        ADD_FAILURE() << "a cut stream is refused";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains("\"Type 1\"")) << e.message().toStdString();
+    }
+
+    QStringList signedWith;
+    TdtmUserDefForms::SetCRSignatureReportRunner([&](const TKvxUserFormPrint &r) {
+        signedWith << r.SignatureFormTitle() << r.SignatureReportType() << r.RptParmValue().toString();
+        return true;
+    });
+    store->PrintSingleCRReport(
+        TKvxUserFormPrint("none.rpt", "BookNo", true, "B100", true, "Jail Signature Reports", "9"));
+    EXPECT_EQ(signedWith, (QStringList{"Jail Signature Reports", "9", "B100"}));
+
+    // The stand-in library runs a report file beside the program.
+    // The build's stand-in (a prepared site may hold an older build's).
+    QFile::remove(GetLibPath() + "libCrystal.so");
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(TVX_INDEXLIB_DIR "/libCrystal.so"), GetLibPath() + "libCrystal.so"));
+    const QString file = QStringLiteral("interview-%1.rpt").arg(QCoreApplication::applicationPid());
+    const QString path = QCoreApplication::applicationDirPath() + "/" + file;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Description: Interview\nInterview of {BookNo}\n");
+    }
+    store->PrintSingleCRReport(TKvxUserFormPrint(file, "BookNo", true, "B100", false, {}, {}));
+    QDialog *viewer = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmReportViewer" && w->isVisible()) viewer = qobject_cast<QDialog *>(w);
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(
+        viewer->findChild<QPlainTextEdit *>("memReport")->toPlainText().contains("Interview of B100"));
+    delete viewer;
+    QFile::remove(path);
+
+    ui::ScriptedResponder boxes;
+    boxes.expectContaining("You cannot edit the report on this machine.");
+    store->RunReport(path);
+    boxes.verify();
+}
+
+// The designer on a stored interview: the palette of the form type's field kinds, the disabled
+// actions without a selection, a bound edit placed and saved into the interview's row with the
+// look-ups bound by their Tag, and a second opening doing nothing.
+TEST_P(UserDefFormsTest, DesignerPlacesABoundControlAndSavesIt) {
+    addFormType("T1", 1, {{"CHARGES", ufkText}, {"NOTES", ufkText}, {"OFFICER", ufkLookup}});
+    auto row = interviewRow(storedInterview());
+    QByteArray stream;
+    ASSERT_TRUE(store->GetForm(1, stream, row->fieldByName("FORM_DFM")));
+    auto root = ReadKvxForm(stream, "Intake Interview");
+
+    QWidget host;
+    host.setObjectName("frmClassificationInterview");
+    BuildKvxFormWidgets(*root, &host);
+    host.show();
+    db::DataSet employees(jail.get());
+    employees.setObjectName("tblEmpMast");
+    TKvxUserFormLookup lookup = EmployeeFormLookup(&employees);
+    db::DataSource source(nullptr, row.get());
+    source.setObjectName("dsDataSource");
+    auto *designer = new TKvxFormDesigner(root.get(), &host, &host);
+    ShowUserDefinedFormDesigner(designer, &host, 1, &lookup, &source);
+    TfrmUserDefForms *w = UserDefinedFormDesigner();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Verantix Form Designer");
+    ShowUserDefinedFormDesigner(designer, &host, 1, &lookup, &source);
+    EXPECT_EQ(UserDefinedFormDesigner(), w) << "one designer at a time";
+
+    EXPECT_EQ(w->PaletteClasses("Standard"), (QStringList{"TLabel", "TGroupBox", "TPanel"}));
+    EXPECT_EQ(w->PaletteClasses("Database"), (QStringList{"TDBText", "TDBEdit", "TwwDBLookupCombo"}));
+    for (QToolButton *b :
+         {w->sbtLock, w->sbtAlignToGrid, w->sbtAlign, w->sbtSize, w->sbtDelete, w->sbtCopy, w->sbtCut})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QToolButton *b : {w->sbtPaste, w->sbtSelectAll, w->sbtTabOrder})
+        EXPECT_TRUE(b->isEnabled());
+
+    // Database page, the edit's button, then a click on the surface.
+    w->pgcMain->setCurrentIndex(2);
+    QToolButton *edit = w->findChild<QToolButton *>("btnTDBEdit");
+    ASSERT_TRUE(edit);
+    edit->click();
+    QWidget *glass = host.findChild<QWidget *>("DesignerGlass");
+    ASSERT_TRUE(glass);
+    QTest::mouseClick(glass, Qt::LeftButton, {}, QPoint(203, 197));
+    TKvxFormComponent *placed = root->find("DBEdit1");
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->value("Left").toInt(), 200) << "on the grid";
+    EXPECT_EQ(placed->value("Top").toInt(), 200);
+    EXPECT_TRUE(w->findChild<QToolButton *>("btnArrowDatabase")->isChecked());
+    EXPECT_EQ(w->InspectedControl(), placed);
+    EXPECT_TRUE(w->sbtDelete->isEnabled());
+    ASSERT_TRUE(host.findChild<QWidget *>("DBEdit1"));
+
+    // The inspector hides DataSource and offers the text fields for DataField.
+    QStringList shown;
+    for (int r = 0; r < w->ComponentInspector->rowCount(); ++r)
+        shown << w->ComponentInspector->item(r, 0)->text();
+    EXPECT_FALSE(shown.contains("DataSource"));
+    auto *field = w->ComponentInspector->findChild<QComboBox *>("cboDataField");
+    ASSERT_TRUE(field);
+    QStringList offered;
+    for (int i = 0; i < field->count(); ++i)
+        offered << field->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"", "CHARGES", "NOTES"}));
+    field->setCurrentText("NOTES");
+    EXPECT_EQ(placed->value("DataField").toString(), "NOTES");
+
+    w->sbtSave->click();
+    auto saved = ReadKvxForm(reopenInterview()->fieldByName("FORM_DFM")->asBytes(), "Intake Interview");
+    TKvxFormComponent *edit1 = saved->find("DBEdit1");
+    ASSERT_TRUE(edit1);
+    EXPECT_EQ(edit1->value("DataField").toString(), "NOTES");
+    EXPECT_TRUE(edit1->property("DataSource")->IsIdent());
+    EXPECT_EQ(edit1->value("DataSource").toString(), "dsDataSource");
+    TKvxFormComponent *officer = saved->find("cboOfficer");
+    EXPECT_EQ(officer->value("LookupTable").toString(), "tblEmpMast");
+    EXPECT_EQ(officer->value("LookupField").toString(), "NAME");
+    EXPECT_EQ(KvxFormValueText(*officer->property("Selected")).simplified(),
+              "( 'NAME'#9'40'#9'NAME'#9'T' 'PERNO'#9'15'#9'PER. NO.'#9'T')");
+    TKvxFormComponent *court = saved->find("cboCourt");
+    EXPECT_EQ(court->value("LookupTable").toString(), "tblCourts") << "Tag 0 keeps its own";
+    EXPECT_FALSE(court->property("Selected"));
+    EXPECT_EQ(saved->find("lblCharges")->property("Glyph.Data")->Raw,
+              QByteArray("\x0a\x03\x00\x00\x00\x01\x02\x03", 8));
+}
+
+// Editing on the surface: a locked control neither moves nor goes; copy and paste gives a renamed
+// copy; the keys cut and delete; a form type without fields has only the arrow on "Database".
+TEST_P(UserDefFormsTest, DesignerLockCopyPasteAndKeys) {
+    auto root = ReadKvxForm(storedInterview(), "Intake");
+    QWidget host;
+    host.resize(640, 420);
+    BuildKvxFormWidgets(*root, &host);
+    host.show();
+    auto *designer = new TKvxFormDesigner(root.get(), &host, &host);
+    ShowUserDefinedFormDesigner(designer, &host, 7, nullptr, nullptr);
+    TfrmUserDefForms *w = UserDefinedFormDesigner();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->PaletteClasses("Database").isEmpty());
+    QWidget *database = w->pgcMain->widget(2);
+    EXPECT_EQ(database->findChildren<QToolButton *>().size(), 1);
+
+    TKvxFormComponent *label = root->find("lblCharges");
+    designer->Select(label);
+    EXPECT_TRUE(w->sbtLock->isEnabled());
+    EXPECT_FALSE(w->sbtLock->isChecked()) << "not locked";
+    w->sbtLock->click();
+    EXPECT_TRUE(designer->IsLocked(label));
+    designer->MoveSelection(40, 40);
+    EXPECT_EQ(label->value("Left").toInt(), 16);
+    QWidget *glass = host.findChild<QWidget *>("DesignerGlass");
+    QTest::keyClick(glass, Qt::Key_Delete);
+    EXPECT_TRUE(root->find("lblCharges")) << "locked controls stay";
+
+    designer->Select(root->find("edtCharges"));
+    QTest::keyClick(glass, Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(glass, Qt::Key_Insert, Qt::ShiftModifier);
+    TKvxFormComponent *copy = root->find("DBEdit1");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->value("DataField").toString(), "CHARGES");
+    EXPECT_EQ(copy->value("Top").toInt(), 48);
+    EXPECT_EQ(designer->Selected(), QList<TKvxFormComponent *>{copy});
+    QTest::keyClick(glass, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_FALSE(root->find("DBEdit1"));
+    QTest::keyClick(glass, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_TRUE(root->find("DBEdit1")) << "the cut control pastes again";
+    QTest::keyClick(glass, Qt::Key_Delete);
+    EXPECT_FALSE(root->find("DBEdit1"));
+    EXPECT_FALSE(w->sbtDelete->isEnabled());
+    EXPECT_EQ(root->Children.size(), 4u);
+
+    FreeUserDefinedFormDesigner();
+    EXPECT_FALSE(UserDefinedFormDesigner());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, UserDefFormsTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
+
+} // namespace
