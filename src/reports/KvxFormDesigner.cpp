@@ -295,13 +295,12 @@ TKvxFormDesigner::TKvxFormDesigner(TKvxFormComponent *root, QWidget *designContr
 
 TKvxFormDesigner::~TKvxFormDesigner() {
     if (FDesignControl) FDesignControl->removeEventFilter(this);
-    delete FGlass;
+    delete FGlass.data();
 }
 
 void TKvxFormDesigner::SetDesignControl(QWidget *control) {
     if (FDesignControl) FDesignControl->removeEventFilter(this);
-    delete FGlass;
-    FGlass = nullptr;
+    delete FGlass.data();
     FDesignControl = control;
     FSelected.clear();
     if (!control) return;

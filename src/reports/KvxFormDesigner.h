@@ -99,7 +99,7 @@ private:
 
     TKvxFormComponent *FRoot;
     QPointer<QWidget> FDesignControl;
-    Glass *FGlass = nullptr;
+    QPointer<Glass> FGlass; // a child of the design control: it may go first
     bool FActive = false;
     QString FPlacingClass;
     QList<TKvxFormComponent *> FSelected;

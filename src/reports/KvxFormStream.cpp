@@ -1,5 +1,8 @@
 #include "KvxFormStream.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/FieldBinders.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -332,10 +335,14 @@ QWidget *widgetFor(const QString &cls, const TKvxFormComponent &c, QWidget *pare
     if (cls == QLatin1String("TGroupBox") || cls == QLatin1String("TDBRadioGroup")) return new QGroupBox(caption, parent);
     if (cls == QLatin1String("TDBEdit")) return new QLineEdit(parent);
     if (cls == QLatin1String("TDBMemo")) return new QPlainTextEdit(parent);
-    if (cls == QLatin1String("TDBComboBox") || cls == QLatin1String("TwwDBLookupCombo")) return new QComboBox(parent);
+    if (cls == QLatin1String("TDBComboBox") || cls == QLatin1String("TwwDBLookupCombo")) {
+        auto *combo = new QComboBox(parent);
+        combo->addItems(c.strings(QStringLiteral("Items.Strings")));
+        return combo;
+    }
     if (cls == QLatin1String("TDBCheckBox")) return new QCheckBox(caption, parent);
     if (cls == QLatin1String("TButton")) return new QPushButton(caption, parent);
-    if (cls == QLatin1String("TwwDBDateTimePicker")) return new QDateTimeEdit(parent);
+    if (cls == QLatin1String("TwwDBDateTimePicker")) return new ui::DateTimeEdit(ui::DateTimeEdit::Kind::DateTime, parent);
     if (cls == QLatin1String("TMainMenu") || cls == QLatin1String("TKvxMSTable")) return nullptr; // not visual
     auto *f = new QFrame(parent);
     f->setFrameShape(cls == QLatin1String("TPanel") || cls == QLatin1String("TBevel") ? QFrame::Panel : QFrame::Box);
@@ -424,6 +431,22 @@ void TKvxFormComponent::setStrings(const QString &name, const QStringList &lines
     Properties.push_back({name, raw});
 }
 
+QStringList TKvxFormComponent::strings(const QString &name) const {
+    const TKvxFormProperty *p = property(name);
+    QStringList out;
+    if (!p || p->Raw.isEmpty() || p->Raw[0] != vaList) return out;
+    int pos = 1;
+    while (pos < p->Raw.size() && p->Raw[pos] != vaNull) {
+        const int start = pos;
+        Reader r(p->Raw, QString());
+        r.pos = pos;
+        r.value();
+        pos = r.pos;
+        out << TKvxFormProperty{QString(), p->Raw.mid(start, pos - start)}.Value().toString();
+    }
+    return out;
+}
+
 TKvxFormComponent *TKvxFormComponent::find(const QString &name) {
     if (Name.compare(name, Qt::CaseInsensitive) == 0) return this;
     for (const auto &c : Children)
@@ -488,4 +511,39 @@ void BuildKvxFormWidgets(const TKvxFormComponent &root, QWidget *parent) {
 
 void BuildKvxFormChildren(const TKvxFormComponent &parent, QWidget *widget) {
     buildChildren(parent, widget);
+}
+
+int BindKvxFormWidgets(const TKvxFormComponent &root, QWidget *parent, db::DataSet *dataSet) {
+    int bound = 0;
+    for (const auto &c : root.Children) {
+        bound += BindKvxFormWidgets(*c, parent, dataSet);
+        const QString field = c->value(QStringLiteral("DataField")).toString();
+        if (field.isEmpty() || !dataSet) continue;
+        QWidget *w = nullptr;
+        for (QWidget *x : parent->findChildren<QWidget *>(c->Name))
+            if (x->property("tvxClass").isValid()) w = x;
+        if (!w) continue;
+        const QString &cls = c->ClassName;
+        if (cls == QLatin1String("TDBEdit")) ui::bindLineEdit(static_cast<QLineEdit *>(w), dataSet, field);
+        else if (cls == QLatin1String("TDBMemo")) ui::bindMemo(static_cast<QPlainTextEdit *>(w), dataSet, field);
+        else if (cls == QLatin1String("TDBCheckBox")) ui::bindCheckBox(static_cast<QCheckBox *>(w), dataSet, field);
+        else if (cls == QLatin1String("TDBComboBox")) ui::bindCombo(static_cast<QComboBox *>(w), dataSet, field);
+        else if (cls == QLatin1String("TwwDBDateTimePicker"))
+            ui::bindDateTime(static_cast<ui::DateTimeEdit *>(w), dataSet, field);
+        else if (cls == QLatin1String("TDBText")) {
+            auto *label = static_cast<QLabel *>(w);
+            auto show = [label, dataSet, field] {
+                const db::Field *f = dataSet->isActive() && !dataSet->isEmpty() ? dataSet->findField(field) : nullptr;
+                label->setText(f ? f->displayText() : QString());
+            };
+            QObject::connect(dataSet, &db::DataSet::currentChanged, label, show);
+            QObject::connect(dataSet, &db::DataSet::fieldChanged, label, show);
+            QObject::connect(dataSet, &db::DataSet::opened, label, show);
+            QObject::connect(dataSet, &db::DataSet::dataReset, label, show);
+            show();
+        } else
+            continue;
+        ++bound;
+    }
+    return bound;
 }

@@ -12,6 +12,9 @@
 #include <vector>
 
 class QWidget;
+namespace db {
+class DataSet;
+}
 
 // One property: its name and its value as stored (the value-type byte and what follows).
 struct TKvxFormProperty {
@@ -38,6 +41,8 @@ struct TKvxFormComponent {
     void setIdent(const QString &name, const QString &ident);
     // A list of texts (the lines of a string list).
     void setStrings(const QString &name, const QStringList &lines);
+    // The texts of a list property (the lines of a string list); empty when absent or another kind.
+    QStringList strings(const QString &name) const;
     // The component of that name here or below; none when absent.
     TKvxFormComponent *find(const QString &name);
 };
@@ -60,3 +65,9 @@ QString KvxFormValueText(const TKvxFormProperty &property);
 void BuildKvxFormWidgets(const TKvxFormComponent &root, QWidget *parent);
 // Only the controls of `parent` (the designer rebuilds them after each change).
 void BuildKvxFormChildren(const TKvxFormComponent &parent, QWidget *widget);
+
+// Binds the data-aware controls that BuildKvxFormWidgets made on `parent` to the columns their
+// DataField names in `dataSet`: edits, memos, check boxes, combo boxes (their stored items) and
+// date-time pickers edit the column, a data text shows it. Controls without a DataField, look-ups
+// (their lists are the caller's) and radio groups are left alone. Answers how many were bound.
+int BindKvxFormWidgets(const TKvxFormComponent &root, QWidget *parent, db::DataSet *dataSet);

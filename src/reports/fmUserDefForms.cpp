@@ -8,13 +8,14 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,15 +29,15 @@ QPointer<TfrmUserDefForms> &designerWindow() {
 // The palette glyph of a class: a short mark of its kind.
 QIcon classGlyph(const QString &cls) {
     static const QHash<QString, QString> marks{{QStringLiteral("TLabel"), QStringLiteral("A")},
-                                               {QStringLiteral("TGroupBox"), QStringLiteral("[xy]")},
+                                               {QStringLiteral("TGroupBox"), QStringLiteral("[G]")},
                                                {QStringLiteral("TPanel"), QStringLiteral("Pnl")},
                                                {QStringLiteral("TImage"), QStringLiteral("Img")},
                                                {QStringLiteral("TShape"), QStringLiteral("Shp")},
                                                {QStringLiteral("TBevel"), QStringLiteral("Bvl")},
                                                {QStringLiteral("TDBText"), QStringLiteral("DbA")},
                                                {QStringLiteral("TDBEdit"), QStringLiteral("ab|")},
-                                               {QStringLiteral("TDBMemo"), QStringLiteral("Memo")},
-                                               {QStringLiteral("TDBImage"), QStringLiteral("DbImg")},
+                                               {QStringLiteral("TDBMemo"), QStringLiteral("Mem")},
+                                               {QStringLiteral("TDBImage"), QStringLiteral("DbI")},
                                                {QStringLiteral("TDBComboBox"), QStringLiteral("Cbo")},
                                                {QStringLiteral("TDBCheckBox"), QStringLiteral("[x]")},
                                                {QStringLiteral("TDBRadioGroup"), QStringLiteral("(o)")},
@@ -47,8 +48,7 @@ QIcon classGlyph(const QString &cls) {
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     QFont f = p.font();
-    f.setPixelSize(9);
-    f.setBold(true);
+    f.setPixelSize(8);
     p.setFont(f);
     p.setPen(cls.startsWith(QLatin1String("TDB")) || cls.startsWith(QLatin1String("Tww"))
                  ? QColor(0, 70, 150)
@@ -102,12 +102,15 @@ TfrmUserDefForms::TfrmUserDefForms(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    RzToolbar1 = new QToolBar(this);
+    // A plain row: eleven buttons share the window's 360 pixels, none hidden behind an extension.
+    RzToolbar1 = new QWidget(this);
     RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
     RzToolbar1->setFixedHeight(29);
-    RzToolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *row = new QHBoxLayout(RzToolbar1);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(0);
     QFont small = RzToolbar1->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small.setPointSizeF(small.pointSizeF() * 0.8);
     RzToolbar1->setFont(small);
     layout->addWidget(RzToolbar1);
     sbtSave = toolButton("sbtSave", QStringLiteral("Save"), QString());
@@ -213,7 +216,9 @@ QToolButton *TfrmUserDefForms::toolButton(const char *name, const QString &text,
     b->setText(text);
     b->setToolTip(hint);
     b->setAutoRaise(true);
-    RzToolbar1->addWidget(b);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    b->setMinimumWidth(10);
+    RzToolbar1->layout()->addWidget(b);
     return b;
 }
 

@@ -12,7 +12,6 @@ class QButtonGroup;
 class QMenu;
 class QTabWidget;
 class QTableWidget;
-class QToolBar;
 class QToolButton;
 class TKvxFormDesigner;
 class TKvxUserFormLookup;
@@ -24,7 +23,7 @@ public:
     explicit TfrmUserDefForms(QWidget *owner = nullptr);
     ~TfrmUserDefForms() override;
 
-    QToolBar *RzToolbar1;
+    QWidget *RzToolbar1;
     QToolButton *sbtSave, *sbtCut, *sbtCopy, *sbtPaste, *sbtDelete, *sbtLock, *sbtSelectAll, *sbtAlignToGrid,
         *sbtAlign, *sbtSize, *sbtTabOrder;
     QTabWidget *pgcMain;

@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -412,6 +414,51 @@ TEST_P(UserDefFormsTest, DesignerLockCopyPasteAndKeys) {
 
     FreeUserDefinedFormDesigner();
     EXPECT_FALSE(UserDefinedFormDesigner());
+}
+
+// A stored form bound to the interview's row: the edit and the combo box (with its stored items)
+// edit their columns, the data text shows its column, and an unbound label is left alone.
+TEST_P(UserDefFormsTest, StoredFormsBindToTheirDataSet) {
+    TKvxFormComponent root;
+    root.ClassName = "TfrmClassificationInterview";
+    root.Name = "frmClassificationInterview";
+    auto add = [&root](const char *cls, const char *name, const char *field, int top) {
+        auto c = std::make_unique<TKvxFormComponent>();
+        c->ClassName = cls;
+        c->Name = name;
+        c->setValue("Top", top);
+        c->setValue("Width", 150);
+        c->setValue("Height", 21);
+        if (field) c->setValue("DataField", field);
+        root.Children.push_back(std::move(c));
+        return root.Children.back().get();
+    };
+    add("TLabel", "lblName", nullptr, 0)->setValue("Caption", "Form");
+    add("TDBEdit", "edtName", "FORM_NAME", 24);
+    add("TDBComboBox", "cboReport", "FORM_RPT", 48)
+        ->setStrings("Items.Strings", {"intake.rpt", "review.rpt"});
+    add("TDBText", "txtType", "FORM_TYPE", 72);
+    auto row = interviewRow(WriteKvxForm(root));
+    auto stored = ReadKvxForm(row->fieldByName("FORM_DFM")->asBytes(), "Intake Interview");
+    QWidget host;
+    BuildKvxFormWidgets(*stored, &host);
+    EXPECT_EQ(BindKvxFormWidgets(*stored, &host, row.get()), 3);
+    auto *name = host.findChild<QLineEdit *>("edtName");
+    auto *report = host.findChild<QComboBox *>("cboReport");
+    ASSERT_TRUE(name && report);
+    EXPECT_EQ(name->text(), "Intake Interview");
+    EXPECT_EQ(report->count(), 2);
+    EXPECT_EQ(host.findChild<QLabel *>("txtType")->text(), "1");
+    EXPECT_EQ(host.findChild<QLabel *>("lblName")->text(), "Form");
+    QTest::keyClicks(name, " 2");
+    report->setCurrentIndex(1);
+    emit report->activated(1); // the officer's choice
+    ASSERT_TRUE(row->isEditing());
+    row->post();
+    EXPECT_EQ(jail->scalar("SELECT FORM_NAME FROM cfg_userdef_forms WHERE UNIQUEKEY = 'F1'").toString(),
+              "Intake Interview 2");
+    EXPECT_EQ(jail->scalar("SELECT FORM_RPT FROM cfg_userdef_forms WHERE UNIQUEKEY = 'F1'").toString(),
+              "review.rpt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UserDefFormsTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -104,6 +104,12 @@
 #include "reports/dmWeekenderAbsenceRpt.h"
 #include "reports/faReportPreviewer.h"
 #include "reports/frmCellHistoryRpt.h"
+#include "platform/db/DataSource.h"
+#include "reports/KvxFormDesigner.h"
+#include "reports/KvxFormStream.h"
+#include "reports/dmUserDefForms.h"
+#include "reports/fmUserDefForms.h"
+#include "reports/frmJailForms.h"
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -130,6 +136,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
@@ -1538,6 +1545,163 @@ void shootRosters() {
     TPelorinIni::SetExecutablePathForSearch(QString());
 }
 
+// Site-defined forms and the printable jail forms: a classification interview shown from its stored
+// layout, then laid out in the form designer beside it; three jail forms of a booking as PDF.
+void shootSiteDefinedForms() {
+    QTemporaryDir dir;
+    try {
+        site::SiteOptions options;
+        options.siteDir = dir.path();
+        site::createSite(options, nullptr);
+        site::loadCodeTables(dir.path(), site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+        site::fillDemoData(dir.path(), demo::optionsForTotal(50, 11));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "forms site: %s\n", e.what());
+        return;
+    }
+    TPelorinIni::SetExecutablePathForSearch(site::appDir(dir.path()) + QStringLiteral("/tarvex"));
+    PassingResponder boxes;
+    ui::Responder *previous = ui::setResponder(&boxes);
+    TdtmSharedINI settings;
+    dtmSharedINI = &settings;
+    TdtmMastCfg mast;
+    dtmMastCfg = &mast;
+    TdtmJAILCFG jailCfg;
+    dtmJAILCFG = &jailCfg;
+    TdtmTarvex tarvex;
+    dtmTarvex = &tarvex;
+    tarvex.xsTvxUserName = QStringLiteral("JDOE");
+    TdtmUserDefForms store;
+    dtmUserDefForms = &store;
+    try {
+        db::Connection *jail = tarvex.dbJAIL;
+        if (!jail->isOpen()) jail->open();
+        const QString faci = jail->scalar(QStringLiteral("SELECT TOP 1 FACICODE FROM TARVEX ORDER BY BOOKNO")).toString();
+        const QString bookNo = jail->scalar(QStringLiteral("SELECT TOP 1 BOOKNO FROM TARVEX ORDER BY BOOKNO")).toString();
+        tarvex.xsFacilityID = faci;
+        QString name;
+        const report::PreviewHandler before =
+            report::setPreviewHandler([&name](const report::Document &doc, const report::PreviewOptions &) {
+                const QString pdf = g_out + '/' + name + QStringLiteral(".pdf");
+                if (!report::writePdf(doc, pdf)) return;
+                g_saved << pdf;
+                QProcess::execute(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
+                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, g_out + '/' + name});
+            });
+        int n = 0;
+        for (const auto &[handler, form] : JailFormEntries()) {
+            if (form != TJailForm::InmVisitorsList && form != TJailForm::PhysicalInfo && form != TJailForm::Protective)
+                continue;
+            name = QStringLiteral("120-JailForm-%1").arg(++n);
+            PrintJailFormEntry(form, faci, form == TJailForm::Protective ? QString() : bookNo, false, handler);
+        }
+        report::setPreviewHandler(before);
+
+        // The form type's bindable fields and a stored interview.
+        db::Connection *cfg = store.dbCfg;
+        if (!cfg->isOpen()) cfg->open();
+        cfg->execute(QStringLiteral("INSERT INTO cfg_userdef_formtype (uniquekey, form_type, form_name) VALUES "
+                                    "('UDF1', 1, 'Classification Interview')"));
+        const QList<QPair<const char *, int>> fields{{"CHARGES", ufkText},   {"PRIORS", ufkText},
+                                                     {"NOTES", ufkMemo},     {"GANG", ufkComboBox},
+                                                     {"MEDICAL", ufkCheckBox}, {"INTERVIEWED", ufkDateTime},
+                                                     {"OFFICER", ufkLookup}};
+        int key = 0;
+        for (const auto &[field, kind] : fields)
+            cfg->execute(QStringLiteral("INSERT INTO cfg_userdef_formfields (uniquekey, userdef_formtype_fkey, "
+                                        "sel_fieldname, sel_fieldtype) VALUES (:U, 'UDF1', :F, :T)"),
+                         {{QStringLiteral("U"), QStringLiteral("UDFF%1").arg(++key)},
+                          {QStringLiteral("F"), QLatin1String(field)},
+                          {QStringLiteral("T"), kind}});
+        TKvxFormComponent root;
+        root.ClassName = QStringLiteral("TfrmClassificationInterview");
+        root.Name = QStringLiteral("frmClassificationInterview");
+        auto add = [](TKvxFormComponent &parent, const char *cls, const char *cname, QRect r) {
+            auto c = std::make_unique<TKvxFormComponent>();
+            c->ClassName = QLatin1String(cls);
+            c->Name = QLatin1String(cname);
+            c->setValue(QStringLiteral("Left"), r.left());
+            c->setValue(QStringLiteral("Top"), r.top());
+            c->setValue(QStringLiteral("Width"), r.width());
+            c->setValue(QStringLiteral("Height"), r.height());
+            parent.Children.push_back(std::move(c));
+            return parent.Children.back().get();
+        };
+        auto label = [&](const char *cname, const char *caption, QRect r) {
+            add(root, "TLabel", cname, r)->setValue(QStringLiteral("Caption"), QLatin1String(caption));
+        };
+        auto bound = [&](TKvxFormComponent &parent, const char *cls, const char *cname, const char *field, QRect r) {
+            TKvxFormComponent *c = add(parent, cls, cname, r);
+            c->setValue(QStringLiteral("DataField"), QLatin1String(field));
+            return c;
+        };
+        label("lblCharges", "Current charges", {16, 16, 120, 16});
+        bound(root, "TDBEdit", "edtCharges", "CHARGES", {144, 12, 280, 21});
+        label("lblPriors", "Prior incarcerations", {16, 44, 120, 16});
+        bound(root, "TDBEdit", "edtPriors", "PRIORS", {144, 40, 120, 21});
+        label("lblGang", "Gang affiliation", {16, 72, 120, 16});
+        bound(root, "TDBComboBox", "cboGang", "GANG", {144, 68, 160, 21})
+            ->setStrings(QStringLiteral("Items.Strings"), {QStringLiteral("None claimed"), QStringLiteral("Claimed"),
+                                                          QStringLiteral("Validated")});
+        TKvxFormComponent *health = add(root, "TGroupBox", "grpHealth", {16, 104, 408, 120});
+        health->setValue(QStringLiteral("Caption"), QStringLiteral("Health and safety"));
+        bound(*health, "TDBCheckBox", "chkMedical", "MEDICAL", {12, 24, 260, 17})
+            ->setValue(QStringLiteral("Caption"), QStringLiteral("Needs medical attention before housing"));
+        bound(*health, "TDBMemo", "memNotes", "NOTES", {12, 48, 384, 60});
+        label("lblInterviewed", "Interviewed", {16, 240, 120, 16});
+        bound(root, "TwwDBDateTimePicker", "dtpInterviewed", "INTERVIEWED", {144, 236, 160, 21});
+        label("lblOfficer", "Interviewing officer", {16, 268, 120, 16});
+        bound(root, "TwwDBLookupCombo", "cboOfficer", "OFFICER", {144, 264, 200, 21})
+            ->setValue(QStringLiteral("Tag"), 1);
+
+        QDialog host;
+        host.setObjectName(QStringLiteral("frmClassificationInterview"));
+        host.setWindowTitle(QStringLiteral("Classification Interview"));
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea(&host);
+        scroll->setObjectName(QStringLiteral("sbxClassificationForm"));
+        auto *content = new QWidget;
+        content->setMinimumSize(460, 320);
+        BuildKvxFormChildren(root, content);
+        scroll->setWidget(content);
+        layout->addWidget(scroll);
+        host.resize(480, 340);
+        host.move(10, 40);
+        host.show();
+        save(&host, QStringLiteral("121-StoredInterviewForm"));
+
+        db::DataSet employees(jail);
+        employees.setObjectName(QStringLiteral("tblEmpMast"));
+        TKvxUserFormLookup lookup = EmployeeFormLookup(&employees);
+        db::DataSource source;
+        source.setObjectName(QStringLiteral("dsDataSource"));
+        auto *designer = new TKvxFormDesigner(&root, content, &host);
+        ShowUserDefinedFormDesigner(designer, content, 1, &lookup, &source);
+        if (TfrmUserDefForms *w = UserDefinedFormDesigner()) {
+            w->move(host.frameGeometry().right() + 12, 40);
+            w->pgcMain->setCurrentIndex(2);
+            designer->PlaceControl(QStringLiteral("TDBEdit"), QPoint(304, 40));
+            designer->Select(root.find(QStringLiteral("edtCharges")), true);
+            save(&host, QStringLiteral("122-InterviewBeingDesigned"));
+            designer->Select(root.find(QStringLiteral("memNotes")));
+            save(w, QStringLiteral("123-FormDesigner"));
+            designer->Select(root.find(QStringLiteral("DBEdit1")));
+            save(w, QStringLiteral("124-FormDesigner-DataField"));
+        }
+        FreeUserDefinedFormDesigner();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "forms: %s\n", e.what());
+    }
+    dtmUserDefForms = nullptr;
+    dtmTarvex = nullptr;
+    dtmJAILCFG = nullptr;
+    dtmMastCfg = nullptr;
+    dtmSharedINI = nullptr;
+    ui::setResponder(previous);
+}
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -1894,6 +2058,7 @@ int main(int argc, char **argv) {
     shootMainWindow();
     shootRosters();
     shootSigning();
+    shootSiteDefinedForms();
 
     QTextStream out(stdout);
     for (const QString &s : g_saved)
