@@ -336,10 +336,13 @@ QWidget *TKvxFormDesigner::WidgetOf(const TKvxFormComponent *c) const {
     return nullptr;
 }
 
+// From the layout, not the widgets: a change shows in the bounds before the widgets are rebuilt.
 QRect TKvxFormDesigner::boundsOf(const TKvxFormComponent *c) const {
-    QWidget *w = WidgetOf(c);
-    if (!w) return {};
-    return QRect(w->mapTo(FDesignControl, QPoint(0, 0)), w->size());
+    if (!WidgetOf(c)) return {};
+    QRect r = rectOf(*c);
+    for (const TKvxFormComponent *p = ParentOf(c); p && p != FRoot; p = ParentOf(p))
+        r.translate(rectOf(*p).topLeft());
+    return r;
 }
 
 TKvxFormComponent *TKvxFormDesigner::ParentOf(const TKvxFormComponent *c) const {

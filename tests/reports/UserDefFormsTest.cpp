@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -414,6 +415,58 @@ TEST_P(UserDefFormsTest, DesignerLockCopyPasteAndKeys) {
 
     FreeUserDefinedFormDesigner();
     EXPECT_FALSE(UserDefinedFormDesigner());
+}
+
+// The surface's mouse: a drag moves the selection and ends on the grid, the bottom-right handle
+// resizes; the align and size commands follow the first control selected.
+TEST(KvxFormDesigner, DragResizeAlignAndSize) {
+    auto root = ReadKvxForm(storedInterview(), "Intake");
+    QWidget host;
+    BuildKvxFormWidgets(*root, &host);
+    host.show();
+    TKvxFormDesigner designer(root.get(), &host);
+    designer.SetActive(true);
+    QWidget *glass = host.findChild<QWidget *>("DesignerGlass");
+    ASSERT_TRUE(glass);
+    TKvxFormComponent *edit = root->find("edtCharges"); // 16,40 121x21
+    QTest::mousePress(glass, Qt::LeftButton, {}, QPoint(30, 50));
+    EXPECT_EQ(designer.CurrentControl(), edit);
+    QMouseEvent move(QEvent::MouseMove, QPointF(63, 77), glass->mapToGlobal(QPointF(63, 77)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(glass, &move);
+    QTest::mouseRelease(glass, Qt::LeftButton, {}, QPoint(63, 77));
+    EXPECT_EQ(edit->value("Left").toInt(), 48) << "16 + 33 on the grid of 8";
+    EXPECT_EQ(edit->value("Top").toInt(), 64) << "40 + 27 on the grid of 8";
+    // The bottom-right handle of 48,64 121x21.
+    QTest::mousePress(glass, Qt::LeftButton, {}, QPoint(168, 84));
+    QTest::mouseRelease(glass, Qt::LeftButton, {}, QPoint(200, 100));
+    EXPECT_EQ(edit->value("Left").toInt(), 48);
+    EXPECT_EQ(edit->value("Width").toInt(), 152);
+    EXPECT_EQ(edit->value("Height").toInt(), 40);
+
+    TKvxFormComponent *label = root->find("lblCharges");
+    TKvxFormComponent *court = root->find("cboCourt");
+    label->setValue("Width", 300);
+    court->setValue("Left", 100);
+    designer.Select(label);
+    designer.Select(edit, true);
+    designer.Select(court, true);
+    designer.Align(TKvxAlign::RightSides, TKvxAlign::None);
+    EXPECT_EQ(edit->value("Left").toInt(), 16 + 300 - 152);
+    EXPECT_EQ(court->value("Left").toInt(), 16 + 300 - 121);
+    EXPECT_EQ(label->value("Left").toInt(), 16) << "the first selected stays";
+    designer.Size(TKvxSize::Shrink, 0, TKvxSize::Value, 30);
+    for (TKvxFormComponent *c : {label, edit, court}) {
+        EXPECT_EQ(c->value("Width").toInt(), 121) << c->Name.toStdString();
+        EXPECT_EQ(c->value("Height").toInt(), 30) << c->Name.toStdString();
+    }
+    designer.LockedNames << "cboCourt";
+    label->setValue("Width", 200);
+    designer.Size(TKvxSize::Grow, 0, TKvxSize::None, 0);
+    EXPECT_EQ(edit->value("Width").toInt(), 200);
+    EXPECT_EQ(court->value("Width").toInt(), 121) << "locked";
+    designer.SetTabOrder({court, edit, label});
+    EXPECT_EQ(designer.TabOrder(root.get()).mid(0, 3), (QList<TKvxFormComponent *>{court, edit, label}));
 }
 
 // A stored form bound to the interview's row: the edit and the combo box (with its stored items)
