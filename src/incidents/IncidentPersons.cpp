@@ -1,5 +1,6 @@
 // Persons involved in the open incident: who they are, adding and removing them, and keeping the
 // linked event's persons in step.
+#include "booking/EventRecords.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmTarvex.h"
 #include "dtmTvxIncident.h"
@@ -9,7 +10,6 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
-#include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "platform/db/Connection.h"
 #include <QDateTime>
 
@@ -266,18 +266,7 @@ void TdtmTvxIncident::CopyEventToInmate(const QString &eventKey, const QString &
         names << QLatin1String(c);
         p.set(QLatin1String(c), source(c));
     }
-    InsertWithNextNumber(*dbJail, TvxNumberKind::Event, {bookNo}, [&](const QString &no, int value) {
-        db::Params q = p;
-        q.set(QStringLiteral("EVENTNO"), no);
-        q.set(QStringLiteral("EVENTINT"), value);
-        const QStringList all = names + QStringList{QStringLiteral("EVENTNO"), QStringLiteral("EVENTINT")};
-        QStringList marks;
-        for (const QString &c : all)
-            marks << QLatin1Char(':') + c;
-        dbJail->execute(QStringLiteral("INSERT INTO TVXEVENT (%1) VALUES (%2)")
-                            .arg(all.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                        q);
-    });
+    InsertEventWithNextNumber(*dbJail, bookNo, names, p);
 }
 
 void TdtmTvxIncident::RemoveIncidentPerson(const QString &uniqueKey, bool primary) {

@@ -388,13 +388,13 @@ void TfrmTvxIncident::buildPersons() {
     row->addStretch();
     l->addWidget(pnlPersonButtons);
     grdPersons = grid(tabPersons, "grdPersons", new PersonsModel(module()->qryIncPer),
-                      {{QStringLiteral("ST_DATE"), QStringLiteral("Date Added"), 90},
-                       {QStringLiteral("ST_TIME"), QStringLiteral("Time Added"), 80},
+                      {{QStringLiteral("ST_DATE"), QStringLiteral("Date Added"), 95},
+                       {QStringLiteral("ST_TIME"), QStringLiteral("Time Added"), 90},
                        {QStringLiteral("LNAME"), QStringLiteral("Last Name"), 150},
                        {QStringLiteral("FNAME"), QStringLiteral("First Name"), 130},
                        {QStringLiteral("MNAME"), QStringLiteral("Middle Name"), 130},
                        {QStringLiteral("PERSONTYPE"), QStringLiteral("Type"), 50},
-                       {QStringLiteral("PERKORVID"), QStringLiteral("MNI No."), 120}});
+                       {QStringLiteral("PERKORVID"), QStringLiteral("MNI No."), 170}});
     l->addWidget(grdPersons, 1);
     auto *legend = new QHBoxLayout;
     auto item = [&](const char *caption, const char *colour) {
@@ -443,11 +443,11 @@ void TfrmTvxIncident::buildNarratives() {
     });
     grdNarratives = grid(tabNarrative, "grdNarratives", model,
                          {{QStringLiteral("adddate"), QStringLiteral("Date Added"), 90},
-                          {QStringLiteral("addtime"), QStringLiteral("Time Added"), 80},
+                          {QStringLiteral("addtime"), QStringLiteral("Time Added"), 90},
                           {QStringLiteral("type"), QStringLiteral("Type"), 110},
                           {QStringLiteral("officername"), QStringLiteral("Officer Reporting"), 220},
                           {QStringLiteral("editdate"), QStringLiteral("Date Edited"), 90},
-                          {QStringLiteral("edittime"), QStringLiteral("Time Edited"), 80},
+                          {QStringLiteral("edittime"), QStringLiteral("Time Edited"), 90},
                           {QStringLiteral("reptaker"), QStringLiteral("Report Taker"), 120}});
     l->addWidget(grdNarratives, 1);
     auto *legend = new QHBoxLayout;

@@ -1077,9 +1077,26 @@ void shootIncidents(TfrmTvxMainMenu *) {
     db::Connection *jail = dtmTarvex->dbJAIL;
     if (jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE WHERE INCIDENTNO = 'JIN-SHOT1'")).toInt() == 0) {
         const QDateTime when = QDateTime::currentDateTime().addDays(-1);
-        const db::Params p{{QStringLiteral("B"), bookNo}, {QStringLiteral("K"), korvid}, {QStringLiteral("L"), last},
-                           {QStringLiteral("F"), first}, {QStringLiteral("D"), QDateTime(when.date(), QTime(0, 0))},
-                           {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), QTime(14, 25))}};
+        // An officer and a charge code of the site, so that the look-ups show them.
+        const QList<QVariantList> officer =
+            jail->rows(QStringLiteral("SELECT NAME, PERNO FROM EmpMast..EMPMAST WHERE HIDE = 0 AND ISAPPARATUS = 0 "
+                                      "AND NAME IS NOT NULL ORDER BY PERNO"));
+        const QList<QVariantList> code =
+            jail->rows(QStringLiteral("SELECT CHARGECODE, CHARGEDESC FROM CFGINCHG ORDER BY CHARGECODE"));
+        const QString officerName = officer.isEmpty() ? QStringLiteral("JOHN Q DOE") : officer[0][0].toString().trimmed();
+        const QString officerNo = officer.isEmpty() ? QStringLiteral("0100") : officer[0][1].toString().trimmed();
+        if (code.isEmpty())
+            jail->execute(QStringLiteral("INSERT INTO CFGINCHG (CHARGECODE, CHARGEDESC, PENALTY, UniqueKey) VALUES "
+                                         "('FIGHT', 'FIGHTING WITH ANOTHER INMATE', '15 DAYS LOCKDOWN', 'SHOTCFGCHG1')"));
+        const QString chargeCode = code.isEmpty() ? QStringLiteral("FIGHT") : code[0][0].toString().trimmed();
+        const QString chargeDesc =
+            code.isEmpty() ? QStringLiteral("FIGHTING WITH ANOTHER INMATE") : code[0][1].toString().trimmed();
+        const db::Params p{{QStringLiteral("B"), bookNo},      {QStringLiteral("K"), korvid},
+                           {QStringLiteral("L"), last},        {QStringLiteral("F"), first},
+                           {QStringLiteral("D"), QDateTime(when.date(), QTime(0, 0))},
+                           {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), QTime(14, 25))},
+                           {QStringLiteral("ON"), officerName}, {QStringLiteral("OP"), officerNo},
+                           {QStringLiteral("CC"), chargeCode},  {QStringLiteral("CD"), chargeDesc}};
         jail->execute(QStringLiteral("INSERT INTO CfgIncidentTypes (UniqueKey, Description) VALUES ('SHOTTYPE1', "
                                      "'ASSAULT ON INMATE'), ('SHOTTYPE2', 'CONTRABAND FOUND')"));
         jail->execute(QStringLiteral(
@@ -1087,7 +1104,7 @@ void shootIncidents(TfrmTvxMainMenu *) {
                           "INMATEFNAME, INCDATE, INCTIME, INCDATE2, INCTIMETO, REPTONDATE, REPORTONTIME, SHORTDESC, "
                           "INCLOCATION, REPOFFICERALLNAME, OFFPERNO, CASENO, WITNESS1, CONTRABAND, COMPLETED, "
                           "FK_IncidentType, UNIQUEKEY) VALUES ('JIN-SHOT1', :K, :B, 'I', 'MAIN', :L, :F, :D, :T, :D, :T, "
-                          ":D, :T, 'FIGHT IN DAYROOM B', 'DAYROOM B', 'JOHN Q DOE', '0100', 'C26-00417', 'SGT. MILLS', 1, "
+                          ":D, :T, 'FIGHT IN DAYROOM B', 'DAYROOM B', :ON, :OP, 'C26-00417', 'SGT. MILLS', 1, "
                           "0, 'SHOTTYPE1', 'SHOTINC1')"),
                       p);
         jail->execute(QStringLiteral("INSERT INTO TVXINCPER (INCIDENTNO, PERSONTYPE, PERKORVID, LINKTOJB, LINKINMNI, "
@@ -1098,13 +1115,13 @@ void shootIncidents(TfrmTvxMainMenu *) {
         jail->execute(QStringLiteral("INSERT INTO TVXINC_NAR (uniquekey, incidentno, type, narrative, adddate, addtime, "
                                      "editdate, edittime, reptaker, officername, officerperno, finished) VALUES "
                                      "('SHOTNAR1', 'JIN-SHOT1', 'I', 'At about 14:25 I heard shouting in dayroom B and "
-                                     "found two inmates fighting near the tables.', :D, :T, :D, :T, 'ADMIN', 'JOHN Q "
-                                     "DOE', '0100', 1), ('SHOTNAR2', 'JIN-SHOT1', 'S', 'Medical staff checked both "
-                                     "inmates.', :D, :T, :D, :T, 'ADMIN', 'JOHN Q DOE', '0100', 0)"),
+                                     "found two inmates fighting near the tables.', :D, :T, :D, :T, 'ADMIN', :ON, :OP, "
+                                     "1), ('SHOTNAR2', 'JIN-SHOT1', 'S', 'Medical staff checked both inmates.', :D, :T, "
+                                     ":D, :T, 'ADMIN', :ON, :OP, 0)"),
                       p);
         jail->execute(QStringLiteral("INSERT INTO TVXINCCHG (INCIDENTNO, TYPEOFCHARGE, SHORTDESCRIPTION, PENALTY, "
-                                     "UNIQUEKEY) VALUES ('JIN-SHOT1', 'FIGHT', 'FIGHTING WITH ANOTHER INMATE', '15 DAYS "
-                                     "LOCKDOWN', 'SHOTCHG1')"));
+                                     "UNIQUEKEY) VALUES ('JIN-SHOT1', :CC, :CD, '15 DAYS LOCKDOWN', 'SHOTCHG1')"),
+                      p);
     }
     TdtmTvxIncident *m = dtmTvxIncident;
     m->xsJIUserName = dtmTarvex->xsTvxUserName;
