@@ -40,6 +40,7 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
 #include "housing/AddVisitorDataModule.h"
+#include "incidents/dtmTvxIncident.h"
 #include "housing/dmCheckInOut.h"
 #include "housing/dtmCell.h"
 #include "housing/fmJVDisallowedExpiration.h"
@@ -154,7 +155,7 @@ QList<TStartupStep> StartupModules() {
         StartupModule("INI", "dtmSharedINI", dtmSharedINI),
         StartupModule("Charges", "dtmCharges", dtmCharges),
         StartupModule("Master Configuration", "dtmMastCfg", dtmMastCfg),
-        StartupSlot("Incident", "dtmTvxIncident"),
+        StartupModule("Incident", "dtmTvxIncident", dtmTvxIncident),
         StartupModule("Jail Configuration", "dtmJAILCFG", dtmJAILCFG),
         StartupModule("", "dtmUserDefForms", dtmUserDefForms), // created right after dtmJAILCFG
         StartupModule("Cell Logic", "dtmCell", dtmCell),

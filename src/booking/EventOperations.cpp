@@ -129,6 +129,22 @@ void RegisterEventIncidentLinks(TEventIncidentLinks links) {
     eventIncidentLinks() = std::move(links);
 }
 
+QString InsertEventWithNextNumber(db::Connection &connection, const QString &bookNo, const QStringList &columns,
+                                  const db::Params &params) {
+    return InsertWithNextNumber(connection, TvxNumberKind::Event, {bookNo}, [&](const QString &no, int value) {
+        db::Params q = params;
+        q.set(QStringLiteral("EVENTNO"), no);
+        q.set(QStringLiteral("EVENTINT"), value);
+        const QStringList all = columns + QStringList{QStringLiteral("EVENTNO"), QStringLiteral("EVENTINT")};
+        QStringList marks;
+        for (const QString &c : all)
+            marks << QLatin1Char(':') + c;
+        connection.execute(QStringLiteral("INSERT INTO TVXEVENT (%1) VALUES (%2)")
+                               .arg(all.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                           q);
+    });
+}
+
 const TEventIncidentLinks &EventIncidentLinks() {
     return eventIncidentLinks();
 }
@@ -551,18 +567,7 @@ void TdtmTarvex::CopyEventToPersons(const QString &eventKey) {
                     columns << QLatin1String(c);
                     p.set(QLatin1String(c), owner.value(QLatin1String(c)));
                 }
-                InsertWithNextNumber(*dbJAIL, TvxNumberKind::Event, {foundBook}, [&](const QString &no, int value) {
-                    db::Params q = p;
-                    q.set(QStringLiteral("EVENTNO"), no);
-                    q.set(QStringLiteral("EVENTINT"), value);
-                    const QStringList all = columns + QStringList{QStringLiteral("EVENTNO"), QStringLiteral("EVENTINT")};
-                    QStringList marks;
-                    for (const QString &c : all)
-                        marks << QLatin1Char(':') + c;
-                    dbJAIL->execute(QStringLiteral("INSERT INTO TVXEVENT (%1) VALUES (%2)")
-                                        .arg(all.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                                    q);
-                });
+                InsertEventWithNextNumber(*dbJAIL, foundBook, columns, p);
                 db::Params u{{QStringLiteral("LINKTOEVN"), ownerNo},
                              {QStringLiteral("LINKTOTVX"), ownerBook},
                              {QStringLiteral("PERKORVID"), found},
@@ -600,6 +605,9 @@ void TdtmTarvex::CopyEventToPersons(const QString &eventKey) {
                 cols << QLatin1String(c);
                 p.set(QLatin1String(c), pr.value(QLatin1String(c)));
             }
+            // The incident screens read the primary inmate's booking from LINKTOJB.
+            cols << QStringLiteral("LINKTOJB");
+            p.set(QStringLiteral("LINKTOJB"), pr.value(QStringLiteral("LINKTOTVX")));
             QStringList marks;
             for (const QString &c : cols)
                 marks << QLatin1Char(':') + c;

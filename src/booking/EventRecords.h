@@ -3,8 +3,14 @@
 // the kinds of person involved, the narrative handed to an incident report, and the link to the
 // incident module (which comes with a later part of the program and registers itself at start-up).
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
+
+namespace db {
+class Connection;
+class Params;
+} // namespace db
 
 // The person column PERSONTYPE: "I" inmate, "O" officer, "V" visitor.
 enum class TEventPersonType { Inmate, Officer, Visitor };
@@ -13,6 +19,11 @@ QString EventPersonTypeCode(TEventPersonType type);
 // The narrative of an incident report raised from an event: the use-of-force answers and the
 // comments, each after its label, joined by two line breaks. `value` answers a TVXEVENT column.
 QString EventIncidentNarrative(const std::function<QVariant(const QString &column)> &value);
+
+// Stores a TVXEVENT row of `columns` (their values bound from `params`) under the booking's next
+// event number, drawn in the transaction that stores it; answers the number stored.
+QString InsertEventWithNextNumber(db::Connection &connection, const QString &bookNo,
+                                  const QStringList &columns, const db::Params &params);
 
 // The incident module's side of an event. Each member may be empty: the event frame greys the
 // action until it is there.

@@ -132,6 +132,8 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
+#include "incidents/dtmTvxIncident.h"
+#include "incidents/frmTvxIncident.h"
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -1070,6 +1072,112 @@ void shootScreenings(TfrmTvxMainMenu *w) {
     list->gotoBookmark(was);
 }
 
+// The incident report of the selected booking with a person, two narratives and a charge: every
+// tab of the window, then the persons chooser, a statement and a narrative in the editor.
+void shootIncidents(TfrmTvxMainMenu *) {
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    list->first();
+    const QString bookNo = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
+    const QString korvid = list->fieldByName(QStringLiteral("KORVID"))->asString();
+    const QString last = list->fieldByName(QStringLiteral("LNAME"))->asString();
+    const QString first = list->fieldByName(QStringLiteral("FNAME"))->asString();
+    db::Connection *jail = dtmTarvex->dbJAIL;
+    if (jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE WHERE INCIDENTNO = 'JIN-SHOT1'")).toInt() == 0) {
+        const QDateTime when = QDateTime::currentDateTime().addDays(-1);
+        // An officer and a charge code of the site, so that the look-ups show them.
+        const QList<QVariantList> officer =
+            jail->rows(QStringLiteral("SELECT NAME, PERNO FROM EmpMast..EMPMAST WHERE HIDE = 0 AND ISAPPARATUS = 0 "
+                                      "AND NAME IS NOT NULL ORDER BY PERNO"));
+        const QList<QVariantList> code =
+            jail->rows(QStringLiteral("SELECT CHARGECODE, CHARGEDESC FROM CFGINCHG ORDER BY CHARGECODE"));
+        const QString officerName = officer.isEmpty() ? QStringLiteral("JOHN Q DOE") : officer[0][0].toString().trimmed();
+        const QString officerNo = officer.isEmpty() ? QStringLiteral("0100") : officer[0][1].toString().trimmed();
+        if (code.isEmpty())
+            jail->execute(QStringLiteral("INSERT INTO CFGINCHG (CHARGECODE, CHARGEDESC, PENALTY, UniqueKey) VALUES "
+                                         "('FIGHT', 'FIGHTING WITH ANOTHER INMATE', '15 DAYS LOCKDOWN', 'SHOTCFGCHG1')"));
+        const QString chargeCode = code.isEmpty() ? QStringLiteral("FIGHT") : code[0][0].toString().trimmed();
+        const QString chargeDesc =
+            code.isEmpty() ? QStringLiteral("FIGHTING WITH ANOTHER INMATE") : code[0][1].toString().trimmed();
+        const db::Params p{{QStringLiteral("B"), bookNo},      {QStringLiteral("K"), korvid},
+                           {QStringLiteral("L"), last},        {QStringLiteral("F"), first},
+                           {QStringLiteral("D"), QDateTime(when.date(), QTime(0, 0))},
+                           {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), QTime(14, 25))},
+                           {QStringLiteral("ON"), officerName}, {QStringLiteral("OP"), officerNo},
+                           {QStringLiteral("CC"), chargeCode},  {QStringLiteral("CD"), chargeDesc}};
+        jail->execute(QStringLiteral("INSERT INTO CfgIncidentTypes (UniqueKey, Description) VALUES ('SHOTTYPE1', "
+                                     "'ASSAULT ON INMATE'), ('SHOTTYPE2', 'CONTRABAND FOUND')"));
+        jail->execute(QStringLiteral(
+                          "INSERT INTO TVXINCIDE (INCIDENTNO, KORVID, BOOKNO, PRIMARYTYPE, FACICODE, INMATELNAME, "
+                          "INMATEFNAME, INCDATE, INCTIME, INCDATE2, INCTIMETO, REPTONDATE, REPORTONTIME, SHORTDESC, "
+                          "INCLOCATION, REPOFFICERALLNAME, OFFPERNO, CASENO, WITNESS1, CONTRABAND, COMPLETED, "
+                          "FK_IncidentType, UNIQUEKEY) VALUES ('JIN-SHOT1', :K, :B, 'I', 'MAIN', :L, :F, :D, :T, :D, :T, "
+                          ":D, :T, 'FIGHT IN DAYROOM B', 'DAYROOM B', :ON, :OP, 'C26-00417', 'SGT. MILLS', 1, "
+                          "0, 'SHOTTYPE1', 'SHOTINC1')"),
+                      p);
+        jail->execute(QStringLiteral("INSERT INTO TVXINCPER (INCIDENTNO, PERSONTYPE, PERKORVID, LINKTOJB, LINKINMNI, "
+                                     "INVOLVED_BOOKNO, LNAME, FNAME, ST_DATE, ST_TIME, STATEMENT, UNIQUEKEY) VALUES "
+                                     "('JIN-SHOT1', 'I', :K, :B, :K, :B, :L, :F, :D, :T, 'He pushed me first, then the "
+                                     "others joined in.', 'SHOTPER1')"),
+                      p);
+        jail->execute(QStringLiteral("INSERT INTO TVXINC_NAR (uniquekey, incidentno, type, narrative, adddate, addtime, "
+                                     "editdate, edittime, reptaker, officername, officerperno, finished) VALUES "
+                                     "('SHOTNAR1', 'JIN-SHOT1', 'I', 'At about 14:25 I heard shouting in dayroom B and "
+                                     "found two inmates fighting near the tables.', :D, :T, :D, :T, 'ADMIN', :ON, :OP, "
+                                     "1), ('SHOTNAR2', 'JIN-SHOT1', 'S', 'Medical staff checked both inmates.', :D, :T, "
+                                     ":D, :T, 'ADMIN', :ON, :OP, 0)"),
+                      p);
+        jail->execute(QStringLiteral("INSERT INTO TVXINCCHG (INCIDENTNO, TYPEOFCHARGE, SHORTDESCRIPTION, PENALTY, "
+                                     "UNIQUEKEY) VALUES ('JIN-SHOT1', :CC, :CD, '15 DAYS LOCKDOWN', 'SHOTCHG1')"),
+                      p);
+    }
+    TdtmTvxIncident *m = dtmTvxIncident;
+    m->xsJIUserName = dtmTarvex->xsTvxUserName;
+    m->xsJIAccessLevel = QStringLiteral("FA");
+    m->xsFACICODE = dtmTarvex->xsFacilityID;
+    m->xsABookNo = bookNo;
+    m->OpenIncident(QStringLiteral("JIN-SHOT1"));
+    auto report = [](const QString &e) { std::fprintf(stderr, "incidents: %s\n", qPrintable(e)); };
+    ui::ModalDriver driver(report);
+    driver.then(QStringLiteral("frmTvxIncident"), [report](ui::ModalWindow &w) {
+        auto *pages = w.find<QTabWidget>(QStringLiteral("pgcIncident"));
+        w.find<QAction>(QStringLiteral("actEdit"))->trigger();
+        const char *names[] = {"98a-Incident-General", "98b-Incident-Persons", "98c-Incident-Narrative",
+                               "98d-Incident-Charges", "98e-Incident-Attachments"};
+        for (int i = 0; i < 5; ++i) {
+            pages->setCurrentIndex(i);
+            save(w.widget(), QLatin1String(names[i]));
+        }
+        pages->setCurrentIndex(1);
+        ui::ModalDriver inner(report);
+        inner.then(QStringLiteral("frmPersonsSelection"), [](ui::ModalWindow &p) {
+            save(p.widget(), QStringLiteral("98f-Incident-PersonsChooser"));
+            p.click(QStringLiteral("btnCancel"));
+        });
+        w.click(QStringLiteral("btnAddPerson"));
+        inner.then(QStringLiteral("frmIncStatement"), [](ui::ModalWindow &s) {
+            save(s.widget(), QStringLiteral("98g-Incident-Statement"));
+            s.click(QStringLiteral("btnClose"));
+        });
+        w.click(QStringLiteral("btnStatement"));
+        pages->setCurrentIndex(2);
+        inner.then(QStringLiteral("frmTvxIncNarrative"), [](ui::ModalWindow &n) {
+            save(n.widget(), QStringLiteral("98h-Incident-Narrative"));
+            n.click(QStringLiteral("btnClose"));
+        });
+        w.click(QStringLiteral("btnViewNarrative"));
+        pages->setCurrentIndex(3);
+        inner.then(QStringLiteral("dlgIncidentCharge"), [](ui::ModalWindow &c) {
+            save(c.widget(), QStringLiteral("98i-Incident-Charge"));
+            c.click(QStringLiteral("btnCancel"));
+        });
+        w.click(QStringLiteral("btnEditCharge"));
+        inner.verify();
+        w.find<QAction>(QStringLiteral("actExit"))->trigger();
+    });
+    ViewIncidentReport();
+    driver.verify();
+}
+
 // The arrest reports window opened from the case record of a person with several arrest
 // reports: the newest report chosen and two of its charges selected. The list's row is put back.
 void shootArrestReports(TfrmTvxMainMenu *w) {
@@ -1311,6 +1419,7 @@ void shootMainWindow() {
         shootPropertyRecord(w);
         shootArrestReports(w);
         shootScreenings(w);
+        shootIncidents(w);
         // The cell dialog for the booking selected, on the demo facility's dorms.
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();

@@ -1,0 +1,367 @@
+// The incident window and its dialogs as an officer drives them: rights, signers, the range of
+// occurrence, the approval cycle, narratives, statements and the persons chooser.
+#include "IncidentFixture.h"
+#include "InjectedFailure.h"
+#include "incidents/IncidentRules.h"
+#include "incidents/frmTvxIncident.h"
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWidget>
+
+using namespace inctest;
+
+TEST(IncidentActions, RightsTable) {
+    struct Case {
+        const char *level, *approveLevel;
+        bool approved, persons;
+        TIncidentActions want;
+    } cases[] = {
+        // edit, add person, delete person, statement, MNI record, approve
+        {"FA", "FA", false, true, {true, true, true, true, true, true}},
+        {"FA", "XX", false, false, {true, true, false, false, false, false}},
+        {"FA", "FA", true, true, {false, false, false, true, false, true}},
+        {"LA", "FA", false, true, {false, false, false, true, false, true}},
+        {"XX", "XX", true, false, {false, false, false, false, false, false}},
+    };
+    for (const Case &c : cases) {
+        const TIncidentActions a =
+            IncidentActions(QLatin1String(c.level), QLatin1String(c.approveLevel), c.approved, c.persons);
+        const auto row = [](const TIncidentActions &x) {
+            return QList<bool>{x.Edit, x.AddPerson, x.DeletePerson, x.Statement, x.MniRecord, x.Approve};
+        };
+        EXPECT_EQ(row(a), row(c.want))
+            << c.level << " " << c.approveLevel << " " << c.approved << " " << c.persons;
+    }
+}
+
+TEST(IncidentOccurrence, FutureStartOrEndOnly) {
+    const QDateTime now(QDate(2026, 5, 10), QTime(12, 0));
+    const QDateTime day(QDate(2026, 5, 10), QTime(0, 0)), noTime;
+    auto time = [](int h, int m) { return QDateTime(QDate(1899, 12, 30), QTime(h, m)); };
+    struct Case {
+        QDateTime fromDate, fromTime, toDate, toTime;
+        bool future;
+    } cases[] = {
+        {day, time(11, 0), day, time(12, 0), false},
+        {day, time(11, 0), day, time(12, 1), true},         // the end one minute ahead
+        {day.addDays(1), time(0, 0), noTime, noTime, true}, // the start tomorrow
+        {noTime, noTime, noTime, noTime, false},            // empty dates are never in the future
+        {day, noTime, day.addDays(-1), time(23, 59), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IncidentOccurrenceInFuture(c.fromDate, c.fromTime, c.toDate, c.toTime, now), c.future)
+            << c.fromDate.toString().toStdString() << " " << c.toTime.toString().toStdString();
+}
+
+TEST(IncidentNarratives, WhoMayChangeOne) {
+    EXPECT_TRUE(MayChangeNarrative(QStringLiteral("jdoe"), QStringLiteral("JDOE"), QStringLiteral("XX")));
+    EXPECT_FALSE(MayChangeNarrative(QStringLiteral("OTHER"), QStringLiteral("JDOE"), QStringLiteral("LA")));
+    EXPECT_TRUE(MayChangeNarrative(QStringLiteral("OTHER"), QStringLiteral("JDOE"), QStringLiteral("FA")));
+}
+
+class IncidentWindowTest : public IncidentFixture {
+protected:
+    // Runs the window with `step` on it.
+    void run(const std::function<void(ui::ModalWindow &)> &step) {
+        ui::ModalDriver driver;
+        driver.then("frmTvxIncident", step);
+        ViewIncidentReport();
+        driver.verify();
+    }
+    void narrative(const char *key, const char *author, bool finished) {
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXINC_NAR (incidentno, type, reptaker, officername, finished, "
+                           "adddate, addtime, uniquekey) VALUES ('JIN1', 'I', :A, 'JOHN Q DOE', :F, :D, :D, "
+                           ":K)"),
+            {{QStringLiteral("A"), QLatin1String(author)},
+             {QStringLiteral("F"), finished ? 1 : 0},
+             {QStringLiteral("D"),
+              QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(QByteArray(key).toInt())},
+             {QStringLiteral("K"), QLatin1String(key)}});
+    }
+    // The tab an officer turns to.
+    static void page(ui::ModalWindow &w, const char *tab) {
+        w.find<QTabWidget>("pgcIncident")->setCurrentWidget(w.find<QWidget>(QLatin1String(tab)));
+    }
+    static void trigger(ui::ModalWindow &w, const char *action) {
+        QAction *a = w.find<QAction>(QLatin1String(action));
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+};
+
+TEST_P(IncidentWindowTest, ReadOnlyUntilEditAndOnlyForFullRights) {
+    struct Case {
+        const char *level;
+        bool approved, canEdit;
+    } cases[] = {{"FA", false, true}, {"LA", false, false}, {"FA", true, false}};
+    for (const Case &c : cases) {
+        jail->execute(QStringLiteral("UPDATE TVXINCIDE SET COMPLETED = :C"),
+                      {{QStringLiteral("C"), c.approved ? 1 : 0}});
+        if (!startup) start();
+        dtmTvxIncident->xsJIAccessLevel = QLatin1String(c.level);
+        dtmTvxIncident->OpenIncident(QStringLiteral("JIN1"));
+        run([&](ui::ModalWindow &w) {
+            EXPECT_EQ(w.find<QLabel>("lblStatus")->text(), c.approved ? "APPROVED" : "UNAPPROVED");
+            EXPECT_FALSE(w.find<QWidget>("pnlGeneral")->isEnabled());
+            EXPECT_FALSE(w.find<QPushButton>("btnAddNarrative")->isEnabled());
+            EXPECT_EQ(w.find<QAction>("actEdit")->isEnabled(), c.canEdit) << c.level;
+            EXPECT_EQ(w.find<QPushButton>("btnAddPerson")->isEnabled(), c.canEdit);
+            EXPECT_EQ(w.find<QPushButton>("btnDeletePerson")->isEnabled(), c.canEdit);
+            EXPECT_TRUE(w.find<QPushButton>("btnStatement")->isEnabled()) << "a statement can always be read";
+            if (c.canEdit) {
+                trigger(w, "actEdit");
+                EXPECT_TRUE(w.find<QWidget>("pnlGeneral")->isEnabled());
+                EXPECT_TRUE(w.find<QPushButton>("btnAddNarrative")->isEnabled());
+                EXPECT_TRUE(w.find<QPushButton>("btnAddCharge")->isEnabled());
+            }
+            EXPECT_TRUE(w.title().contains(QStringLiteral("Book No # [B1 ]"))) << w.title().toStdString();
+            w.find<QAction>("actExit")->trigger();
+        });
+    }
+}
+
+TEST_P(IncidentWindowTest, EmptySignerLabelHidesItsRow) {
+    QFile ini(QFileInfo(site->iniPath()).absolutePath() + QStringLiteral("/JailConfig.Ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[REPORTS]\r\nSupervisorSignatureLabel=\r\nLieutenantSignatureLabel=Watch Lieutenant\r\n");
+    ini.close();
+    start();
+    run([](ui::ModalWindow &w) {
+        for (const char *name :
+             {"lblSupervisor", "lblSupervisorPerNo", "cboSupervisor", "edtSupervisorPerNo"})
+            EXPECT_FALSE(w.find<QWidget>(QLatin1String(name))->isVisibleTo(w.widget())) << name;
+        EXPECT_TRUE(w.find<QWidget>("cboLieutenant")->isVisibleTo(w.widget()));
+        EXPECT_EQ(w.find<QLabel>("lblLieutenant")->text(), "Watch Lieutenant");
+        EXPECT_EQ(w.find<QLabel>("lblReportingOfficer")->text(), "Not Applicable");
+        w.find<QAction>("actExit")->trigger();
+    });
+}
+
+TEST_P(IncidentWindowTest, FutureOccurrenceKeepsTheWindowOpenUntilCorrected) {
+    start();
+    ui::ScriptedResponder r;
+    r.expect(QStringLiteral(
+        "You have entered at least one future date/time for the Range of Occurrence.  Incident "
+        "dates cannot be in the future!"));
+    run([&](ui::ModalWindow &w) {
+        trigger(w, "actEdit");
+        db::DataSet *i = dtmTvxIncident->tblIncide;
+        const QDateTime soon = QDateTime::currentDateTime().addSecs(120);
+        i->edit();
+        i->fieldByName(QStringLiteral("INCDATE2"))->setValue(QDateTime(soon.date(), QTime(0, 0)));
+        i->fieldByName(QStringLiteral("INCTIMETO"))->setValue(QDateTime(QDate(1899, 12, 30), soon.time()));
+        i->fieldByName(QStringLiteral("SHORTDESC"))->setValue(QStringLiteral("FIGHT"));
+        EXPECT_EQ(w.find<QAction>("actExit")->text(), "Save && E&xit");
+        w.find<QAction>("actExit")->trigger();
+        EXPECT_TRUE(w.widget()->isVisible());
+        EXPECT_TRUE(i->isEditing());
+        i->fieldByName(QStringLiteral("INCDATE2"))->setValue(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+        w.find<QAction>("actExit")->trigger();
+    });
+    r.verify();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE WHERE SHORTDESC = 'FIGHT'")), 1);
+}
+
+TEST_P(IncidentWindowTest, ApprovalNeedsRightsAndFinishedNarratives) {
+    struct Case {
+        const char *level;
+        bool unfinished;
+        int answer; // to the confirmation
+        QString refusal;
+        bool approved;
+    } cases[] = {
+        {"LA", false, 0, QStringLiteral("You do not have rights to approve reports."), false},
+        {"FA", true, 0,
+         QStringLiteral("All narratives must be marked finished before the report can be approved."), false},
+        {"FA", false, ui::No, QString(), false},
+        {"FA", false, ui::Yes, QString(), true},
+    };
+    narrative("1", "JDOE", true);
+    start();
+    for (const Case &c : cases) {
+        jail->execute(QStringLiteral("DELETE FROM TVXINC_NAR WHERE uniquekey = '2'"));
+        if (c.unfinished) narrative("2", "OTHER", false);
+        dtmTvxIncident->xsJIAccessLevel = QLatin1String(c.level);
+        dtmTvxIncident->OpenIncident(QStringLiteral("JIN1"));
+        ui::ScriptedResponder r;
+        if (!c.refusal.isEmpty())
+            r.expect(c.refusal);
+        else
+            r.expectContaining(
+                QStringLiteral("This option will mark the report Approved and close the report window."),
+                c.answer);
+        run([&](ui::ModalWindow &w) {
+            trigger(w, "actMarkApproved");
+            if (!c.approved) {
+                EXPECT_EQ(w.find<QLabel>("lblStatus")->text(), "UNAPPROVED");
+                w.find<QAction>("actExit")->trigger();
+            }
+        });
+        r.verify();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE WHERE COMPLETED = 1")),
+                  c.approved ? 1 : 0)
+            << c.level << c.unfinished << c.answer;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE WHERE APPROVEDBYPERNO = :P"),
+                    {{QStringLiteral("P"), tvxtest::kPerNo}}),
+              1);
+}
+
+TEST_P(IncidentWindowTest, NewNarrativesAreInitialThenSupplementAndNeedTypeAndOfficer) {
+    start();
+    ui::ScriptedResponder r;
+    r.expect(QStringLiteral("Officer Name cannot be blank."));
+    run([&](ui::ModalWindow &w) {
+        trigger(w, "actEdit");
+        ui::ModalDriver editor;
+        editor.then("frmTvxIncNarrative", [&](ui::ModalWindow &n) {
+            EXPECT_EQ(n.find<QComboBox>("cboType")->currentText(), "INITIAL");
+            n.find<QPlainTextEdit>("memNarrative")->setPlainText(QStringLiteral("He swung first."));
+            // Escape with no officer: nothing is stored and the editor stays.
+            n.key(Qt::Key_Escape);
+            EXPECT_TRUE(n.widget()->isVisible());
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINC_NAR")), 0);
+            dtmTvxIncident->qryIncNar->fieldByName(QStringLiteral("officername"))
+                ->setValue(QStringLiteral("JOHN Q DOE"));
+            n.click("btnClose");
+        });
+        page(w, "tabNarrative");
+        w.click("btnAddNarrative");
+        editor.verify();
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM TVXINC_NAR WHERE type = 'I' AND finished = 0 AND "
+                                 "narrative = 'He swung first.'")),
+            1);
+        EXPECT_EQ(dtmTvxIncident->NextNarrativeType(), QStringLiteral("S"));
+        w.find<QAction>("actExit")->trigger();
+    });
+    r.verify();
+}
+
+TEST_P(IncidentWindowTest, ReopeningAnApprovedReportForANarrative) {
+    narrative("1", "JDOE", true);
+    jail->execute(
+        QStringLiteral("UPDATE TVXINCIDE SET COMPLETED = 1, APPROVEDBYPERNO = '0100', APPROVEDBYALLNAME = "
+                       "'JOHN Q DOE'"));
+    start();
+    ui::ScriptedResponder r;
+    r.expect(QStringLiteral(
+                 "This report is APPROVED, Editing will require Re-approval\nMark this report Unapproved?"),
+             ui::Yes)
+        .expect(QStringLiteral("This narrative is marked Finished.\nMark Unfinished?"), ui::Yes);
+    run([&](ui::ModalWindow &w) {
+        ui::ModalDriver editor;
+        editor.then("frmTvxIncNarrative", [&](ui::ModalWindow &n) {
+            EXPECT_FALSE(n.find<QPushButton>("btnUndo")->isEnabled());
+            n.click("btnEditNarrative");
+            EXPECT_FALSE(n.find<QPlainTextEdit>("memNarrative")->isReadOnly());
+            n.click("btnClose");
+        });
+        page(w, "tabNarrative");
+        w.click("btnViewNarrative");
+        editor.verify();
+        EXPECT_EQ(w.find<QLabel>("lblStatus")->text(), "UNAPPROVED");
+        w.find<QAction>("actExit")->trigger();
+    });
+    r.verify();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE WHERE COMPLETED = 0 AND "
+                                   "COALESCE(APPROVEDBYPERNO, '') = ''")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINC_NAR WHERE finished = 0")), 1);
+    EXPECT_EQ(auditRows(QStringLiteral("Edit/View Narrative"), etView), 1);
+}
+
+TEST_P(IncidentWindowTest, AFailedNarrativeDeleteIsToldAndTheNarrativeKept) {
+    narrative("1", "JDOE", false);
+    start();
+    tvxtest::InjectedFailure fail(*jail, QStringLiteral("TVXINC_NAR"), QStringLiteral("DELETE"));
+    ui::ScriptedResponder r;
+    r.expect(QStringLiteral("Delete Selected Narrative record?"), ui::Yes)
+        .expect(QStringLiteral("Are you Sure?"), ui::Yes)
+        .expectContaining(QStringLiteral("injected failure"));
+    run([&](ui::ModalWindow &w) {
+        trigger(w, "actEdit");
+        page(w, "tabNarrative");
+        w.click("btnDeleteNarrative");
+        EXPECT_EQ(dtmTvxIncident->qryIncNar->recordCount(), 1);
+        w.find<QAction>("actExit")->trigger();
+    });
+    r.verify();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINC_NAR")), 1);
+}
+
+TEST_P(IncidentWindowTest, StatementEditedByFullUsersOnly) {
+    start(QStringLiteral("JIN1"), QStringLiteral("LA"));
+    run([&](ui::ModalWindow &w) {
+        ui::ModalDriver statement;
+        statement.then("frmIncStatement", [](ui::ModalWindow &s) {
+            EXPECT_EQ(s.title(), "STATEMENT FROM [ ADAMS, ANN    ON INCIDENT NUMBER [JIN1 ]");
+            EXPECT_FALSE(s.find<QPushButton>("btnEdit")->isEnabled());
+            EXPECT_EQ(s.find<QPushButton>("btnClose")->text(), "&Close");
+            s.click("btnClose");
+        });
+        page(w, "tabPersons");
+        w.click("btnStatement");
+        statement.verify();
+        dtmTvxIncident->xsJIAccessLevel = QStringLiteral("FA");
+        statement.then("frmIncStatement", [](ui::ModalWindow &s) {
+            s.click("btnEdit");
+            EXPECT_EQ(s.find<QPushButton>("btnClose")->text(), "Save && E&xit");
+            s.find<QPlainTextEdit>("memStatement")->setPlainText(QStringLiteral("I saw nothing."));
+            s.click("btnClose");
+        });
+        w.click("btnStatement");
+        statement.verify();
+        w.find<QAction>("actExit")->trigger();
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER WHERE STATEMENT = 'I saw nothing.'")), 1);
+    EXPECT_EQ(auditRows(QStringLiteral("Edit Statement Person Involved"), etUpdate), 1);
+}
+
+TEST_P(IncidentWindowTest, CancellingTheChooserAddsNothingAndSaysSo) {
+    start();
+    run([&](ui::ModalWindow &w) {
+        ui::ModalDriver chooser;
+        chooser.then("frmPersonsSelection", [](ui::ModalWindow &p) { p.click("btnCancel"); });
+        page(w, "tabPersons");
+        w.click("btnAddPerson");
+        chooser.verify();
+        w.find<QAction>("actExit")->trigger();
+    });
+    EXPECT_EQ(auditRows(QStringLiteral("Cancel Add Persons Involved"), etCancel), 1);
+    EXPECT_EQ(auditRows(QStringLiteral("Add Persons Involved"), etAdd), 0);
+}
+
+TEST_P(IncidentWindowTest, ChoosingAnOfficerThroughTheChooser) {
+    start();
+    run([&](ui::ModalWindow &w) {
+        ui::ModalDriver chooser;
+        chooser.then("frmPersonsSelection", [](ui::ModalWindow &p) {
+            p.setChecked("rbOfficer", true);
+            p.click("btnOk");
+        });
+        chooser.then("dlgPersonSearch", [](ui::ModalWindow &s) {
+            s.setText("edtSearch", tvxtest::kPerNo);
+            s.click("btnOK");
+        });
+        page(w, "tabPersons");
+        w.click("btnAddPerson");
+        chooser.verify();
+        EXPECT_EQ(dtmTvxIncident->qryIncPer->recordCount(), 2);
+        EXPECT_EQ(CurrentRowText(dtmTvxIncident->qryIncPer, "PERSONTYPE"), QStringLiteral("O"));
+        w.find<QAction>("actExit")->trigger();
+    });
+    EXPECT_EQ(auditRows(QStringLiteral("Add Persons Involved"), etAdd), 1);
+    EXPECT_EQ(auditRows(QStringLiteral("Cancel Add Persons Involved"), etCancel), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, IncidentWindowTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
