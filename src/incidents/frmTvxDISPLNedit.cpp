@@ -109,12 +109,13 @@ public:
         if (m_layout->count()) m_layout->addSpacing(8);
         m_layout->addWidget(l);
     }
-    QLabel *label(const QString &text) {
+    // Captions keep to one line; running text (`text`, checklist items) wraps.
+    QLabel *label(const QString &text, bool wrap = false) {
         auto *l = new QLabel(text, m_page);
-        l->setWordWrap(true);
+        l->setWordWrap(wrap);
         return l;
     }
-    void text(const QString &text) { m_layout->addWidget(label(text)); }
+    void text(const QString &text) { m_layout->addWidget(label(text, true)); }
     QHBoxLayout *row() {
         auto *r = new QHBoxLayout;
         m_layout->addLayout(r);
@@ -327,7 +328,8 @@ TfrmTvxDISPLNedit::TfrmTvxDISPLNedit(QWidget *owner) : TVtxThemeForm(owner) {
     for (const ChecklistItem &item : kChecklist) {
         auto *caption =
             p.label(item.text ? DisciplinaryChecklistCaption(item.number, QLatin1String(item.text))
-                              : DisciplinaryChecklistCaption(item.number, QString()));
+                              : DisciplinaryChecklistCaption(item.number, QString()),
+                    true);
         caption->setObjectName(QStringLiteral("lblQuestion%1").arg(item.number));
         if (item.number == 3) lblQuestion3 = caption;
         if (item.number == 6) lblQuestion6 = caption;

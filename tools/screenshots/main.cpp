@@ -705,7 +705,16 @@ void shootRecordView(TfrmTvxMainMenu *w) {
         }
         {
             // The disciplinary reports of the booking's last event: the list, one report filled in,
-            // and its printout (PDF, first page as PNG).
+            // and its printout (PDF, first page as PNG). A box on the way is logged and declined.
+            struct DeclineResponder : ui::Responder {
+                ui::Answer respond(const ui::Box &box) override {
+                    std::fprintf(stderr, "disciplinary shots: box \"%s\"\n", qPrintable(box.text));
+                    ui::Answer a;
+                    a.result = box.buttons.contains(ui::No) ? ui::No : ui::Ok;
+                    return a;
+                }
+            } decline;
+            ui::Responder *passing = ui::setResponder(&decline);
             TdtmTarvex *t = dtmTarvex;
             ReopenWithParam(t->qryEvent, QStringLiteral("BookNo"), t->xsTvxNO);
             if (!t->qryEvent->isEmpty()) {
@@ -730,8 +739,13 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                 set("RULE_CHARGE", QStringLiteral("REFUSING A DIRECT ORDER"));
                 set("STMT_OF_FACTS", QStringLiteral("After recreation the inmate refused two verbal orders to "
                                                     "return to his cell and sat down in the day room."));
-                set("REPT_BY", QStringLiteral("SGT. MARIA LOPEZ"));
-                set("REPT_BY_PERNO", QStringLiteral("1001"));
+                // The reporting officer is one of the site's employees, as the look-up offers them.
+                if (db::DataSet *staff = dtmMastCfg ? dtmMastCfg->tblEmpMast : nullptr;
+                    staff && staff->isActive() && !staff->isEmpty()) {
+                    staff->first();
+                    set("REPT_BY", staff->fieldByName(QStringLiteral("NAME"))->value());
+                    set("REPT_BY_PERNO", staff->fieldByName(QStringLiteral("PERNO"))->value());
+                }
                 set("INMATE_STATEMENT", QStringLiteral("Says he wanted to finish his phone call. Calm, cooperative."));
                 for (const char *f : {"MEMBER_COMM_INVOLVED_NO", "EXPIRED_24HRS", "SIGNED_COPY", "ONECHARGE_PERRPT",
                                       "INMATE_PRESENT", "CHARGE_READ_INMATE", "INMATE_ASSISTANCE_NO",
@@ -742,15 +756,27 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                 d->post();
                 const QString q3 = QStringLiteral("Was the hearing held within five working days?");
                 const QString q6 = QStringLiteral("Was the investigation begun within 24 hours of the report?");
-                shootModal(QStringLiteral("57g-DisciplinaryReports"), [] { ViewDisciplinaryForms(); });
+                // Shown and closed here rather than timed: the editor takes a while to build on a
+                // busy machine, and a timer could meet the record view instead.
+                {
+                    TfrmTvxDISPLN list;
+                    list.setFixedSize(520, 331);
+                    list.show();
+                    save(&list, QStringLiteral("57g-DisciplinaryReports"));
+                    list.close();
+                }
                 ReopenWithParam(d, QStringLiteral("BookNo;EventNo"), QVariantList{t->xsTvxNO, eventNo});
-                shootModal(QStringLiteral("57h-DisciplinaryReport"), [q3, q6] { ViewOrEditDisReport(q3, q6); });
-                shootModal(
-                    QStringLiteral("57i-DisciplinaryReportChecklist"), [q3, q6] { ViewOrEditDisReport(q3, q6); },
-                    [](QWidget *w) {
-                        if (auto *area = w->findChild<QScrollArea *>(QStringLiteral("sbxReport")))
-                            area->ensureWidgetVisible(w->findChild<QWidget *>(QStringLiteral("lblQuestion3")), 0, 10);
-                    });
+                {
+                    TfrmTvxDISPLNedit editor;
+                    editor.resize(800, 600);
+                    editor.sQuestion3 = q3;
+                    editor.sQuestion6 = q6;
+                    editor.show();
+                    save(&editor, QStringLiteral("57h-DisciplinaryReport"));
+                    editor.sbxReport->ensureWidgetVisible(editor.lblQuestion3, 0, 10);
+                    save(&editor, QStringLiteral("57i-DisciplinaryReportChecklist"));
+                    editor.EXIT1->trigger();
+                }
                 const report::PreviewHandler before =
                     report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
                         const QString name = g_out + QStringLiteral("/57j-DisciplinaryReportPrint");
@@ -765,6 +791,7 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                 report::setPreviewHandler(before);
                 d->close();
             }
+            ui::setResponder(passing);
         }
         {
             // The case record of the booking's first case with its charges; a site that does not
