@@ -786,8 +786,12 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                            QStringLiteral("2"), name + QStringLiteral(".pdf"), name});
                     });
-                if (!frmJailForms) frmJailForms = new TfrmJailForms(QCoreApplication::instance());
+                // The printable forms read this booking module's rows: made for this print and freed
+                // after it, as this run starts the program more than once.
+                const bool made = !frmJailForms;
+                if (made) frmJailForms = new TfrmJailForms(QCoreApplication::instance());
                 frmJailForms->GoPrintDispReptWithData(q3, q6);
+                if (made) delete std::exchange(frmJailForms, nullptr);
                 report::setPreviewHandler(before);
                 d->close();
             }
