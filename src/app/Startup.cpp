@@ -61,6 +61,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "classification/frmAssesSelection.h"
+#include "incidents/frmTvxDISPLN.h"
 #include "recordview/ClassificationWindows.h"
 #include "recordview/BookingChanges.h"
 #include "recordview/HousingActions.h"
@@ -276,6 +277,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterEventFrame();
     // The suicide tests and the medical screenings of the record view.
     RegisterScreeningWindows();
+    // The event record's disciplinary reports.
+    RegisterDisciplinaryForms();
     // The record view's (and later the incident window's) Attachments tab.
     RegisterAttachmentsFrame([](QWidget *parent) -> IAttachmentsFrame * { return new TfraAttachments(parent); });
     // The main window's check-in and check-out are the housing subsystem's work.

@@ -149,6 +149,21 @@ const TEventIncidentLinks &EventIncidentLinks() {
     return eventIncidentLinks();
 }
 
+namespace {
+std::function<void()> &eventDisciplinaryForms() {
+    static std::function<void()> view;
+    return view;
+}
+} // namespace
+
+void RegisterEventDisciplinaryForms(std::function<void()> view) {
+    eventDisciplinaryForms() = std::move(view);
+}
+
+const std::function<void()> &EventDisciplinaryForms() {
+    return eventDisciplinaryForms();
+}
+
 // --- the event and its first person ----------------------------------------------------------
 
 bool TdtmTarvex::AddEventRec() {

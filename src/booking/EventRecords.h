@@ -38,10 +38,13 @@ struct TEventIncidentLinks {
     // from the booking module (the event current in qryEvent, the booking in use) and the
     // narrative given.
     std::function<bool(const QString &narrative)> AddIncidentFromOutside;
-    // The disciplinary reports of the event current in the booking module.
-    std::function<void()> ViewDisciplinaryForms;
     // The incident number of the report last raised (the audit row's key 3).
     std::function<QString()> LastIncidentNo;
 };
 void RegisterEventIncidentLinks(TEventIncidentLinks links);
 const TEventIncidentLinks &EventIncidentLinks();
+
+// The disciplinary reports of the event current in the booking module; registered on its own, so
+// that the event frame offers them whether or not the incident reports are there. Empty: greyed.
+void RegisterEventDisciplinaryForms(std::function<void()> view);
+const std::function<void()> &EventDisciplinaryForms();

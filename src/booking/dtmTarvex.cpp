@@ -1,5 +1,6 @@
 #include "dtmTarvex.h"
 #include "BookingProcedures.h"
+#include "DisciplinaryReportNumbers.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -338,7 +339,19 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
         query("qryTvxTickets",
               "SELECT * FROM TVXTICKET WHERE BOOKNO = :BookNo AND EVENTNO = :EventNo ORDER BY TICKETINT");
     qryTvxDispln =
-        query("qryTvxDispln", "SELECT * FROM TVXDISPLN WHERE BOOKNO = :BookNo AND EVENTNO = :EventNo");
+        query("qryTvxDispln",
+              "SELECT * FROM TVXDISPLN WHERE BOOKNO = :BookNo AND EVENTNO = :EventNo ORDER BY DISPLNNO");
+    // A report's dates and times are separate columns: each shows its own half.
+    db::chainEvent(qryTvxDispln->afterOpen, [](db::DataSet &d) {
+        for (int i = 0; i < d.fieldCount(); ++i) {
+            db::Field *f = d.field(i);
+            const QString name = f->name().toUpper();
+            if (name.endsWith(QLatin1String("_DATE")))
+                f->displayFormat = db::displayFormats().shortDateFormat;
+            else if (name.endsWith(QLatin1String("_TIME")))
+                f->displayFormat = db::displayFormats().shortTimeFormat;
+        }
+    });
     qryInsertEvent = query("qryInsertEvent");
     qryAddEvent = query("qryAddEvent");
     qryAddEventPer = query("qryAddEventPer");
@@ -1112,4 +1125,5 @@ void TdtmTarvex::numberNewRows() {
     });
     NumberNewRows(*qryPropItems, TvxNumberKind::PropItem, follow(xsPROPITEMNO));
     NumberNewRows(*qryTvxMove, TvxNumberKind::Move);
+    NumberDisciplinaryReports(*qryTvxDispln);
 }

@@ -445,7 +445,7 @@ void TfraEvents::InitializeEventRecordSecurity() {
     for (QPushButton *b : {btnEditRecord, btnSaveSoFar, btnSaveAndExit})
         b->setEnabled(edit);
     btnWarnings->setEnabled(true);
-    btnDisciplinary->setEnabled(bool(EventIncidentLinks().ViewDisciplinaryForms));
+    btnDisciplinary->setEnabled(bool(EventDisciplinaryForms()));
     UpdateActions();
 }
 
@@ -714,9 +714,9 @@ void TfraEvents::AddIncidentReport() {
 }
 
 void TfraEvents::DisciplinaryForms() {
-    const TEventIncidentLinks &links = EventIncidentLinks();
+    const std::function<void()> &view = EventDisciplinaryForms();
     try {
-        if (links.ViewDisciplinaryForms) links.ViewDisciplinaryForms();
+        if (view) view();
         writeLog(QStringLiteral("TARVEX"), QStringLiteral("View Disciplinary Forms"), etView);
     } catch (const std::exception &e) {
         writeLog(QStringLiteral("TARVEX"), QStringLiteral("View Disciplinary Forms"), etView);

@@ -886,7 +886,7 @@ void TfrmJailForms::buildDispWithData() {
             {"lblDisciplinaryQuestion2",
              "2.       Has 24 hours expired since the inmate received, and signed for, their copy of the "
              "disciplinary report?",
-             "24HRS_EXPIRED", "24HRS_EXPIRED_NO", nullptr},
+             "EXPIRED_24HRS", "EXPIRED_24HRS_NO", nullptr},
             {"lblDisciplinaryQuestion3", "", "HEARING_WITHIN5", "HEARING_WITHIN5_NO", nullptr},
             {"lblDisciplinaryQuestion4", "4.       Has the inmate signed for their copy of the disciplinary report?",
              "SIGNED_COPY", "SIGNED_COPY_NO", nullptr},

@@ -51,6 +51,9 @@
 #include "capture/fraSignatureTopaz1By5.h"
 #include "capture/frmSignatureReporting.h"
 #include "classification/fmSuiQuestions.h"
+#include "incidents/frmTvxDISPLN.h"
+#include "incidents/frmTvxDISPLNedit.h"
+#include "reports/frmJailForms.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/signin/dtmAccess.h"
 #include "foundation/signin/frmChangePasswordDlg.h"
@@ -128,6 +131,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -706,6 +710,100 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                     if (auto *print = host->findChild<QPushButton *>(QStringLiteral("btnPrintEvent"))) print->click();
                 });
             report::setPreviewHandler(before);
+            ui::setResponder(passing);
+        }
+        {
+            // The disciplinary reports of the booking's last event: the list, one report filled in,
+            // and its printout (PDF, first page as PNG). A box on the way is logged and declined.
+            struct DeclineResponder : ui::Responder {
+                ui::Answer respond(const ui::Box &box) override {
+                    std::fprintf(stderr, "disciplinary shots: box \"%s\"\n", qPrintable(box.text));
+                    ui::Answer a;
+                    a.result = box.buttons.contains(ui::No) ? ui::No : ui::Ok;
+                    return a;
+                }
+            } decline;
+            ui::Responder *passing = ui::setResponder(&decline);
+            TdtmTarvex *t = dtmTarvex;
+            ReopenWithParam(t->qryEvent, QStringLiteral("BookNo"), t->xsTvxNO);
+            if (!t->qryEvent->isEmpty()) {
+                t->qryEvent->last();
+                const QString eventNo = t->qryEvent->fieldByName(QStringLiteral("EVENTNO"))->asString();
+                db::DataSet *d = t->qryTvxDispln;
+                ReopenWithParam(d, QStringLiteral("BookNo;EventNo"), QVariantList{t->xsTvxNO, eventNo});
+                d->append();
+                const auto set = [d](const char *field, const QVariant &v) {
+                    d->fieldByName(QLatin1String(field))->setValue(v);
+                };
+                db::DataSet *b = t->xsJailTableInUse;
+                set("BOOKNO", t->xsTvxNO);
+                set("EVENTNO", eventNo);
+                set("MNINO", b->fieldByName(QStringLiteral("KORVID"))->value());
+                set("CELLNO", b->fieldByName(QStringLiteral("CELLNO"))->value());
+                set("INMATE_NAME", b->fieldByName(QStringLiteral("LNAME"))->asString().trimmed() + QStringLiteral(", ") +
+                                       b->fieldByName(QStringLiteral("FNAME"))->asString().trimmed());
+                set("INCIDENT_DATE", QDateTime(QDate::currentDate(), QTime(0, 0)));
+                set("INCIDENT_TIME", QDateTime(QDate(1899, 12, 30), QTime(14, 20)));
+                set("RULE_NUM", QStringLiteral("2-04"));
+                set("RULE_CHARGE", QStringLiteral("REFUSING A DIRECT ORDER"));
+                set("STMT_OF_FACTS", QStringLiteral("After recreation the inmate refused two verbal orders to "
+                                                    "return to his cell and sat down in the day room."));
+                // The reporting officer is one of the site's employees, as the look-up offers them.
+                if (db::DataSet *staff = dtmMastCfg ? dtmMastCfg->tblEmpMast : nullptr;
+                    staff && staff->isActive() && !staff->isEmpty()) {
+                    staff->first();
+                    set("REPT_BY", staff->fieldByName(QStringLiteral("NAME"))->value());
+                    set("REPT_BY_PERNO", staff->fieldByName(QStringLiteral("PERNO"))->value());
+                }
+                set("INMATE_STATEMENT", QStringLiteral("Says he wanted to finish his phone call. Calm, cooperative."));
+                for (const char *f : {"MEMBER_COMM_INVOLVED_NO", "EXPIRED_24HRS", "SIGNED_COPY", "ONECHARGE_PERRPT",
+                                      "INMATE_PRESENT", "CHARGE_READ_INMATE", "INMATE_ASSISTANCE_NO",
+                                      "WITNESS_REQUESTED_NO", "INMATE_PLEA_GUILTY", "COMMITTEE_FIND_GUILTY"})
+                    set(f, true);
+                set("ACTIONS_PRIVILEGESUSP", QStringLiteral("COMMISSARY"));
+                set("ACTIONS_PRIVILEGESUSPDAYS", 7);
+                d->post();
+                const QString q3 = QStringLiteral("Was the hearing held within five working days?");
+                const QString q6 = QStringLiteral("Was the investigation begun within 24 hours of the report?");
+                // Shown and closed here rather than timed: the editor takes a while to build on a
+                // busy machine, and a timer could meet the record view instead.
+                {
+                    TfrmTvxDISPLN list;
+                    list.setFixedSize(520, 331);
+                    list.show();
+                    save(&list, QStringLiteral("57g-DisciplinaryReports"));
+                    list.close();
+                }
+                ReopenWithParam(d, QStringLiteral("BookNo;EventNo"), QVariantList{t->xsTvxNO, eventNo});
+                {
+                    TfrmTvxDISPLNedit editor;
+                    editor.resize(800, 600);
+                    editor.sQuestion3 = q3;
+                    editor.sQuestion6 = q6;
+                    editor.show();
+                    save(&editor, QStringLiteral("57h-DisciplinaryReport"));
+                    editor.sbxReport->ensureWidgetVisible(editor.lblQuestion3, 0, 10);
+                    save(&editor, QStringLiteral("57i-DisciplinaryReportChecklist"));
+                    editor.EXIT1->trigger();
+                }
+                const report::PreviewHandler before =
+                    report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
+                        const QString name = g_out + QStringLiteral("/57j-DisciplinaryReportPrint");
+                        if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
+                        QProcess::execute(QStringLiteral("pdftoppm"),
+                                          {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                           QStringLiteral("2"), name + QStringLiteral(".pdf"), name});
+                    });
+                // The printable forms read this booking module's rows: made for this print and freed
+                // after it, as this run starts the program more than once.
+                const bool made = !frmJailForms;
+                if (made) frmJailForms = new TfrmJailForms(QCoreApplication::instance());
+                frmJailForms->GoPrintDispReptWithData(q3, q6);
+                if (made) delete std::exchange(frmJailForms, nullptr);
+                report::setPreviewHandler(before);
+                d->close();
+            }
             ui::setResponder(passing);
         }
         {

@@ -321,6 +321,8 @@ MemoBinder::MemoBinder(QPlainTextEdit *m, db::DataSet *ds, const QString &f) : F
     m->installEventFilter(this);
     connect(m, &QPlainTextEdit::textChanged, this, [this] {
         if (isShowing() || !memo()) return;
+        // Re-drawn formats (live spelling's underlining) signal a change too: only other text is an edit.
+        if (const db::Field *f = field(); f && f->asString() == memo()->toPlainText()) return;
         writeText(memo()->toPlainText(), false);
     });
     refresh();

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSyntaxHighlighter>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -158,6 +159,26 @@ TEST_P(FieldBindersTest, MemoWritesItsText) {
     EXPECT_EQ(q->fieldByName("NOTES")->asString(), "first line");
     q->next();
     EXPECT_EQ(memo.toPlainText(), "");
+}
+
+// Underlining laid over the text (live spelling) re-draws it without changing it: no edit begins.
+TEST_P(FieldBindersTest, MemoFormatsAloneAreNoEdit) {
+    struct Underline : QSyntaxHighlighter {
+        using QSyntaxHighlighter::QSyntaxHighlighter;
+        void highlightBlock(const QString &text) override {
+            QTextCharFormat f;
+            f.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+            setFormat(0, int(text.size()), f);
+        }
+    };
+    QPlainTextEdit memo;
+    ui::bindMemo(&memo, q.get(), "NOTES");
+    auto *h = new Underline(memo.document());
+    h->rehighlight();
+    delete h;
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    QTest::keyClicks(&memo, "x");
+    EXPECT_EQ(q->state(), DataSetState::Edit);
 }
 
 TEST_P(FieldBindersTest, CheckBoxShowsNullUndecidedAndClicksDecide) {
