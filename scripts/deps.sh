@@ -17,8 +17,9 @@ TVX_PACKAGES=(
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Tests on PostgreSQL (a throwaway cluster) and GUI checks under a virtual display.
-TVX_TEST_PACKAGES=(postgresql-15 xvfb xauth poppler-utils)
+# Tests on PostgreSQL (a throwaway cluster) and GUI checks under a virtual display; eatmydata
+# spares the tests the disk's flushes.
+TVX_TEST_PACKAGES=(postgresql-15 xvfb xauth poppler-utils eatmydata)
 
 tvx_missing_packages() {
   local p

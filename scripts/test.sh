@@ -66,7 +66,11 @@ export QT_QPA_PLATFORM=offscreen
 cd "$build"
 started=$SECONDS
 status=0
-ctest --output-on-failure -j "$jobs" || status=$?
+# No test needs what the disk's flushes give (surviving a power cut; the crash tests kill processes,
+# which the files' cached pages outlive): without them the tests wait far less for the disk.
+nosync=()
+if command -v eatmydata >/dev/null; then nosync=(eatmydata); fi
+"${nosync[@]}" ctest --output-on-failure -j "$jobs" || status=$?
 test_seconds=$((SECONDS - started))
 
 echo "Test time: ${test_seconds} s"

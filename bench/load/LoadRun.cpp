@@ -92,6 +92,7 @@ Summary readLogs(const QStringList &paths) {
             continue;
         }
         bool ended = false;
+        QString begun = QStringLiteral("start-up");
         QTextStream in(&f);
         while (!in.atEnd()) {
             const QStringList p = in.readLine().split(QLatin1Char('\t'));
@@ -105,13 +106,16 @@ Summary readLogs(const QStringList &paths) {
                 }
             } else if (p.value(0) == QLatin1String("COMMIT") && p.size() >= 2) {
                 s.committed.append(sitecheck::Committed::fromLine(p[1]));
+            } else if (p.value(0) == QLatin1String("BEGIN")) {
+                begun = p.value(1);
             } else if (p.value(0) == QLatin1String("END")) {
                 ended = true;
             } else if (p.value(0) == QLatin1String("FAILED")) {
                 s.problems << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), p.value(1));
             }
         }
-        if (!ended) s.problems << QStringLiteral("%1 did not end its day").arg(QFileInfo(path).fileName());
+        if (!ended)
+            s.problems << QStringLiteral("%1 did not end its day (last begun: %2)").arg(QFileInfo(path).fileName(), begun);
     }
     return s;
 }

@@ -239,6 +239,8 @@ private:
         ui::ModalDriver driver([&](const QString &m) { unexpected << m; });
         // A last resort for a window nobody drives: the operation's own drivers act first.
         driver.setPatience(20000);
+        // Where a workstation that never ends its day stood.
+        line(QStringLiteral("BEGIN\t") + name);
         QElapsedTimer t;
         t.start();
         bool ok = false;

@@ -10,7 +10,7 @@
 //
 // The site is built once into DIR (default ./bench-housing-site; DIR-pg for PostgreSQL) and reused.
 #include "CodeTables.h"
-#include "DemoData.h"
+#include "ReportBench.h"
 #include "SiteBuilder.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxMSQuery.h"
@@ -38,15 +38,8 @@
 
 namespace {
 
-QTextStream &out() {
-    static QTextStream s(stdout);
-    return s;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using reportbench::median;
+using reportbench::out;
 
 // Every question answered Yes (checked-out inmates, empty cells, new pages, the statistics' two).
 class AnswerYes : public ui::Responder {
@@ -55,27 +48,7 @@ public:
 };
 
 void ensureSite(const QString &dir, const QString &pg, int current, int released, bool rebuild) {
-    const site::SiteOptions options{dir, pg.isEmpty() ? QString() : pg + QStringLiteral(";Server Database=tvxbenchhousing")};
-    site::loadSchemas();
-    if (rebuild || !QFileInfo::exists(site::iniPath(dir))) {
-        if (QFileInfo::exists(dir)) QDir(dir).removeRecursively();
-        if (!pg.isEmpty()) {
-            db::Connection m;
-            m.setConnectionString(QStringLiteral("Backend=PostgreSQL;") + pg + QStringLiteral(";Server Database=postgres"));
-            m.open();
-            m.execute(QStringLiteral("DROP DATABASE IF EXISTS tvxbenchhousing"));
-        }
-        out() << "Building the site in " << dir << "\n";
-        out().flush();
-        site::createSite(options, &out());
-        demo::DemoOptions o;
-        o.currentBookings = current;
-        o.releasedBookings = released;
-        o.seed = 1;
-        site::fillDemoData(dir, o, &out());
-    } else {
-        site::upgradeSite(dir);
-    }
+    reportbench::ensureSite(dir, pg, QStringLiteral("tvxbenchhousing"), current, released, rebuild);
     // The statistics' race columns: the demo site's race codes, loaded once.
     const QString codes = site::demoCodeTables();
     const int from = codes.indexOf(QStringLiteral("[Cfg.CFGRACE]"));
@@ -274,31 +247,23 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvex Module"));
-    QString dir = QDir::current().absoluteFilePath(QStringLiteral("bench-housing-site"));
-    QString pg = qEnvironmentVariable("TVX_BENCH_PG");
-    int runs = 5, current = 2000, released = 2000;
-    bool rebuild = false;
+    reportbench::Options o;
+    o.dir = QDir::current().absoluteFilePath(QStringLiteral("bench-housing-site"));
+    o.pg = qEnvironmentVariable("TVX_BENCH_PG");
     QString only, keep;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == "--dir" && i + 1 < args.size()) dir = QDir::current().absoluteFilePath(args[++i]);
-        else if (a == "--pg" && i + 1 < args.size()) pg = args[++i];
-        else if (a == "--runs" && i + 1 < args.size()) runs = args[++i].toInt();
-        else if (a == "--current" && i + 1 < args.size()) current = args[++i].toInt();
-        else if (a == "--released" && i + 1 < args.size()) released = args[++i].toInt();
-        else if (a == "--rebuild") rebuild = true;
-        else if (a == "--only" && i + 1 < args.size()) only = args[++i];
-        else if (a == "--keep" && i + 1 < args.size()) keep = QDir::current().absoluteFilePath(args[++i]);
-        else {
-            out() << "usage: bench_housing_rosters [--dir DIR] [--pg CONNECTION] [--runs N] [--current N] "
-                     "[--released N] [--rebuild] [--only TEXT] [--keep DIR]\n";
-            return 2;
-        }
-    }
+    if (!reportbench::parseArguments(
+            app.arguments(),
+            QStringLiteral("bench_housing_rosters [--dir DIR] [--pg CONNECTION] [--runs N] [--current N] "
+                           "[--released N] [--rebuild] [--only TEXT] [--keep DIR]"),
+            o,
+            {{QStringLiteral("--only"), true, [&](const QString &v) { only = v; }},
+             {QStringLiteral("--keep"), true, [&](const QString &v) { keep = QDir::current().absoluteFilePath(v); }}}))
+        return 2;
     try {
-        runBackend(dir, QString(), runs, current, released, rebuild, only, keep);
-        if (!pg.isEmpty()) runBackend(dir, pg, runs, current, released, rebuild, only, keep.isEmpty() ? keep : keep + QStringLiteral("-pg"));
+        runBackend(o.dir, QString(), o.runs, o.current, o.released, o.rebuild, only, keep);
+        if (!o.pg.isEmpty())
+            runBackend(o.dir, o.pg, o.runs, o.current, o.released, o.rebuild, only,
+                       keep.isEmpty() ? keep : keep + QStringLiteral("-pg"));
     } catch (const std::exception &e) {
         out() << "failed: " << e.what() << "\n";
         return 1;

@@ -8,7 +8,7 @@
 //
 // With --pdf-dir each list's PDF is kept there (to look at its pages).
 // The site is built once into DIR (default ./bench-jail-form-site; DIR-pg for PostgreSQL) and reused.
-#include "DemoData.h"
+#include "ReportBench.h"
 #include "SiteBuilder.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/PelorinIni.h"
@@ -37,38 +37,9 @@
 
 namespace {
 
-QTextStream &out() {
-    static QTextStream s(stdout);
-    return s;
-}
+using reportbench::median;
+using reportbench::out;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void ensureSite(const QString &dir, const QString &pg, int current, int released, bool rebuild) {
-    const site::SiteOptions options{dir, pg.isEmpty() ? QString() : pg + QStringLiteral(";Server Database=tvxbenchjf")};
-    site::loadSchemas();
-    if (rebuild || !QFileInfo::exists(site::iniPath(dir))) {
-        if (QFileInfo::exists(dir)) QDir(dir).removeRecursively();
-        if (!pg.isEmpty()) {
-            db::Connection m;
-            m.setConnectionString(QStringLiteral("Backend=PostgreSQL;") + pg + QStringLiteral(";Server Database=postgres"));
-            m.open();
-            m.execute(QStringLiteral("DROP DATABASE IF EXISTS tvxbenchjf"));
-        }
-        out() << "Building the site in " << dir << "\n";
-        site::createSite(options, &out());
-        demo::DemoOptions o;
-        o.currentBookings = current;
-        o.releasedBookings = released;
-        o.seed = 1;
-        site::fillDemoData(dir, o, &out());
-    } else {
-        site::upgradeSite(dir);
-    }
-}
 
 struct Entry {
     const char *name;
@@ -92,7 +63,7 @@ QString pdfDir;
 
 void runBackend(const QString &dir, const QString &pg, int runs, int current, int released, bool rebuild) {
     const QString folder = pg.isEmpty() ? dir : dir + QStringLiteral("-pg");
-    ensureSite(folder, pg, current, released, rebuild);
+    reportbench::ensureSite(folder, pg, QStringLiteral("tvxbenchjf"), current, released, rebuild);
     TPelorinIni::SetExecutablePathForSearch(site::appDir(folder) + QStringLiteral("/tarvex"));
     QTemporaryDir tmp;
     {
@@ -211,29 +182,19 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvex Module"));
-    QString dir = QDir::current().absoluteFilePath(QStringLiteral("bench-jail-form-site"));
-    QString pg = qEnvironmentVariable("TVX_BENCH_PG");
-    int runs = 3, current = 2000, released = 2000;
-    bool rebuild = false;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == "--dir" && i + 1 < args.size()) dir = QDir::current().absoluteFilePath(args[++i]);
-        else if (a == "--pg" && i + 1 < args.size()) pg = args[++i];
-        else if (a == "--runs" && i + 1 < args.size()) runs = args[++i].toInt();
-        else if (a == "--current" && i + 1 < args.size()) current = args[++i].toInt();
-        else if (a == "--released" && i + 1 < args.size()) released = args[++i].toInt();
-        else if (a == "--rebuild") rebuild = true;
-        else if (a == "--pdf-dir" && i + 1 < args.size()) pdfDir = QDir::current().absoluteFilePath(args[++i]);
-        else {
-            out() << "usage: bench_jail_form [--dir DIR] [--pg CONNECTION] [--runs N] [--current N] [--released N] "
-                     "[--rebuild]\n";
-            return 2;
-        }
-    }
+    reportbench::Options o;
+    o.dir = QDir::current().absoluteFilePath(QStringLiteral("bench-jail-form-site"));
+    o.pg = qEnvironmentVariable("TVX_BENCH_PG");
+    o.runs = 3;
+    if (!reportbench::parseArguments(
+            app.arguments(),
+            QStringLiteral("bench_jail_form [--dir DIR] [--pg CONNECTION] [--runs N] [--current N] [--released N] "
+                           "[--rebuild] [--pdf-dir DIR]"),
+            o, {{QStringLiteral("--pdf-dir"), true, [](const QString &v) { pdfDir = QDir::current().absoluteFilePath(v); }}}))
+        return 2;
     try {
-        runBackend(dir, QString(), runs, current, released, rebuild);
-        if (!pg.isEmpty()) runBackend(dir, pg, runs, current, released, rebuild);
+        runBackend(o.dir, QString(), o.runs, o.current, o.released, o.rebuild);
+        if (!o.pg.isEmpty()) runBackend(o.dir, o.pg, o.runs, o.current, o.released, o.rebuild);
     } catch (const std::exception &e) {
         out() << "failed: " << e.what() << "\n";
         return 1;

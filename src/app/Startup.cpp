@@ -215,8 +215,9 @@ void TProgramStartup::createModules() {
 
 namespace {
 
-// Every module looks its connection up in the site's program list. A session kept open through
-// the start-up serves all those lookups; each would otherwise connect to the server anew.
+// Every module looks its connection up in the site's program list, those of reports and windows
+// opened later too. A session kept open while the program runs serves all those lookups; each
+// would otherwise connect to the server anew.
 void openProgramList(db::Connection &c) {
     try {
         const QString cs = TKvxConfigInfo().ConnectionString();
@@ -231,8 +232,8 @@ void openProgramList(db::Connection &c) {
 } // namespace
 
 TProgramStartup::Outcome TProgramStartup::Start() {
-    db::Connection programList;
-    openProgramList(programList);
+    m_programList = std::make_unique<db::Connection>();
+    openProgramList(*m_programList);
     g_userAbort = false;
     ui::resetApplicationTerminated();
     // What the sign-in module answers to the modules below it.
@@ -367,6 +368,7 @@ void TProgramStartup::FreeAll() {
     // and business index libraries: a later start-up loads them afresh from its own site's folder.
     UnloadSentencingDLL();
     FreeLinkDlls();
+    m_programList.reset();
 }
 
 int RunProgram(const QStringList &arguments) {

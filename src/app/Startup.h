@@ -6,7 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <utility>
+
+namespace db {
+class Connection;
+}
 
 class QObject;
 class QWidget;
@@ -84,6 +89,7 @@ public:
 private:
     void createModules();
     QList<TStartupStep> m_steps;
+    std::unique_ptr<db::Connection> m_programList; // the site's program list, open while the program runs
 };
 
 // Steps 2 to 8 of the program entry and the normal end; the program's exit code. `arguments`

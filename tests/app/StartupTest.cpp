@@ -161,8 +161,17 @@ TEST_P(StartupTest, CreatesTheModulesBehindTwentyStepsAndFreesThemLastCreatedFir
     EXPECT_EQ(dtmCharges->parent(), qApp);
     EXPECT_TRUE(dtmCharges->tblFSS_AFIS->isActive()) << "the statute catalogue is open";
     EXPECT_TRUE(dtmCharges->qryViolationTypes->isActive());
+    // A module made later (each printout makes one) looks its connection up in the program list
+    // on the session the program keeps, not on a new one; the program's end closes that session.
+    const auto lookUp = [] {
+        const qint64 before = db::activity().linksOpened;
+        EXPECT_FALSE(TKvxConfigInfo().GetConnectString(QStringLiteral("JAIL")).isEmpty());
+        return db::activity().linksOpened - before;
+    };
+    EXPECT_EQ(lookUp(), 0);
 
     startup.FreeAll();
+    EXPECT_EQ(lookUp(), 1);
     EXPECT_EQ(liveGlobals(), QStringList());
     QStringList expected;
     for (const TStartupStep &s : steps)

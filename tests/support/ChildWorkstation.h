@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
@@ -18,6 +19,9 @@ public:
         for (auto it = environment.begin(); it != environment.end(); ++it)
             env.insert(it.key(), it.value());
         m_p.setProcessEnvironment(env);
+        // Its warnings go straight to the test's own error output: a pipe nobody reads while the
+        // test waits for another child would fill and stop this one in the middle of its work.
+        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
                                                             QStringLiteral("--gtest_filter=") + childTest});
         EXPECT_TRUE(m_p.waitForStarted(10000));
@@ -47,11 +51,24 @@ public:
     bool finished(int seconds = 60) {
         const bool ok = m_p.waitForFinished(seconds * 1000);
         m_out += QString::fromUtf8(m_p.readAllStandardOutput());
+        if (!ok) m_out += QStringLiteral("\nThe child is still running; where its threads stand:\n") + stacks();
         return ok && m_p.exitStatus() == QProcess::NormalExit && m_p.exitCode() == 0;
     }
     QString output() const { return m_out; }
 
 private:
+    // A hung child's threads as the debugger sees them, where one is installed.
+    QString stacks() {
+        const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+        if (gdb.isEmpty() || m_p.processId() <= 0) return QStringLiteral("(no debugger here)\n");
+        QProcess g;
+        g.setProcessChannelMode(QProcess::MergedChannels);
+        g.start(gdb, {QStringLiteral("-p"), QString::number(m_p.processId()), QStringLiteral("-batch"),
+                      QStringLiteral("-ex"), QStringLiteral("thread apply all bt 40")});
+        if (!g.waitForFinished(90000)) g.kill();
+        return QString::fromLocal8Bit(g.readAll());
+    }
+
     QProcess m_p;
     QString m_out;
 };
