@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "reports/frmJailForms.h"
 #include "reports/frmTarvexReports.h"
 #include "reports/dmUserDefForms.h"
 #include "ReportLaunches.h"
@@ -348,8 +349,10 @@ void TProgramStartup::AbortTeardown() {
 
 void TProgramStartup::FreeAll() {
     delete std::exchange(g_mainWindow, nullptr);
-    // The jail report form is kept from its first use until the program ends.
+    // The jail report form and the printable forms are kept from their first use until the
+    // program ends: they read the booking module's datasets.
     FreeJailReportForm();
+    delete std::exchange(frmJailForms, nullptr);
     // Last created first; the splash goes after the last module (it is gone already once the
     // main window was made).
     for (qsizetype i = m_steps.size() - 1; i >= 0; --i) {

@@ -20,6 +20,7 @@
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
 #include "mainwindow/frmTvxMainMenu.h"
+#include "reports/frmJailForms.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Cursor.h"
 #include <QDir>
@@ -169,9 +170,13 @@ TEST_P(StartupTest, CreatesTheModulesBehindTwentyStepsAndFreesThemLastCreatedFir
         return db::activity().linksOpened - before;
     };
     EXPECT_EQ(lookUp(), 0);
+    // The printable forms, made at their first print, read the booking module's datasets: they go
+    // with it, so that a later start-up in the same process makes them afresh.
+    frmJailForms = new TfrmJailForms(qApp);
 
     startup.FreeAll();
     EXPECT_EQ(lookUp(), 1);
+    EXPECT_EQ(frmJailForms, nullptr);
     EXPECT_EQ(liveGlobals(), QStringList());
     QStringList expected;
     for (const TStartupStep &s : steps)
