@@ -9,6 +9,7 @@
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
 #include "booking/utKvxLinkDll.h"
+#include "capture/CaptureDevices.h"
 #include "capture/dtmSignatures.h"
 #include "capture/fraAttachments.h"
 #include "capture/frmSignatureReporting.h"
@@ -276,6 +277,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterScreeningWindows();
     // The record view's (and later the incident window's) Attachments tab.
     RegisterAttachmentsFrame([](QWidget *parent) -> IAttachmentsFrame * { return new TfraAttachments(parent); });
+    // Its scanner, recorder and camera entries.
+    RegisterCaptureDevices();
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink(
         {NewCheckInOutModule,
