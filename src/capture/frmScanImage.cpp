@@ -22,12 +22,16 @@ public:
         setAutoFillBackground(true);
     }
     QImage image;
+    QString hint; // shown while there is no picture
     bool center = true, proportional = true;
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        if (image.isNull()) return;
         QPainter p(this);
+        if (image.isNull()) {
+            p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, hint);
+            return;
+        }
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         QSizeF size = image.size();
         if (proportional && (size.width() > width() || size.height() > height()))
@@ -177,6 +181,11 @@ void TfrmScanImage::UpdateCaption() {
 
 void TfrmScanImage::UpdateActions() {
     const bool picture = !Picture().isNull();
+    imgScannedImage->hint = !scan::available() || FSources.isEmpty()
+                                ? QStringLiteral("No scanner is connected to this computer.")
+                            : !sourceExists() ? QStringLiteral("Choose a scanner under Scanning Options.")
+                                              : QStringLiteral("Choose Scan Image under Scanning Options.");
+    imgScannedImage->update();
     actScanImage->setEnabled(sourceExists() && !FScanning);
     actSelectScanner->setEnabled(!FScanning);
     for (QAction *a : {actCopyPictureToClipboard, actClearImage, actSaveImage}) a->setEnabled(picture && !FScanning);

@@ -234,7 +234,8 @@ qint64 TKvxWavePlayer::Position() const {
 }
 
 void TKvxWavePlayer::SetPosition(qint64 ms) {
-    FPosition = qBound<qint64>(0, waveMsToBytes(ms), FSamples.size());
+    // The end is the last sample, not the last whole millisecond: an append keeps every sample.
+    FPosition = ms >= Length() ? FSamples.size() : qBound<qint64>(0, waveMsToBytes(ms), FSamples.size());
     if (FMode == mpPlaying) Play();
 }
 

@@ -309,8 +309,9 @@ void TfrmVideoFrameCapture::Freeze() {
     if (AnsiNistFrontal && !frame.isNull()) frame = frame.copy(FrontalCropRect(frame.width(), frame.height()));
     FFrozen = frame;
     FJPEGImage.clear();
+    // Scaled to the page area: the frozen page has no size of its own until it is shown.
     imgGrabbedFrame->setPixmap(QPixmap::fromImage(
-        frame.scaled(imgGrabbedFrame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        frame.scaled(pgVideo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     btnSave->setEnabled(!frame.isNull());
     FGrabber->PausePreview();
     pgVideo->setCurrentWidget(imgGrabbedFrame);

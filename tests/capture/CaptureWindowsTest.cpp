@@ -114,6 +114,9 @@ TEST_P(CaptureWindowsTest, APageScannedOnTheTestDeviceIsStoredAsAJpegAttachment)
         form->actScanImage->trigger();
         ASSERT_FALSE(form->Picture().isNull());
         scanned = form->Picture().size();
+        // At the document resolution, not the device's thumbnail default.
+        EXPECT_GT(scanned.width(), 300);
+        EXPECT_GT(scanned.height(), 300);
         EXPECT_TRUE(form->actSaveImage->isEnabled());
         EXPECT_TRUE(form->actCopyPictureToClipboard->isEnabled());
         EXPECT_FALSE(form->JPEGImage().isEmpty());
@@ -189,7 +192,8 @@ TEST_P(CaptureWindowsTest, TheScannedPagePrintsFittedOnOnePageInTheChosenOrienta
 }
 
 TEST_P(CaptureWindowsTest, ARecordingWithAnAppendIsStoredAsAWaveAttachmentWithItsComments) {
-    QList<QByteArray> takes{samples(2, 'a'), samples(1, 'b')};
+    // Not whole milliseconds: the append must keep the odd samples of the first take.
+    QList<QByteArray> takes{samples(2.0001, 'a'), samples(1, 'b')};
     RegisterCaptureDevices(feeding(&takes));
     frame->UpdateButtons();
     ui::ScriptedResponder boxes;
@@ -224,7 +228,7 @@ TEST_P(CaptureWindowsTest, ARecordingWithAnAppendIsStoredAsAWaveAttachmentWithIt
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), "Phone call.wav");
     EXPECT_EQ(rows[0][1].toString(), "Inmate's call to the bondsman");
-    EXPECT_EQ(waveData(rows[0][2].toByteArray()), samples(2, 'a') + samples(1, 'b'));
+    EXPECT_EQ(waveData(rows[0][2].toByteArray()), samples(2.0001, 'a') + samples(1, 'b'));
 }
 
 TEST_P(CaptureWindowsTest, WithoutAMicrophoneRecordSaysSoAndNothingIsStored) {

@@ -1594,8 +1594,10 @@ void shootCapture() {
         TKvxConfigInfo info;
         std::unique_ptr<TKvxSQLDatabase> cfg(
             TKvxSQLDatabase::Create(nullptr, QStringLiteral("dbCFG"), QStringLiteral("CFG"), &info));
-        const QString agency = cfg->scalar(QStringLiteral("SELECT TOP 1 ORG_ABBREV FROM CFGAGNCY")).toString();
-        const QString agencyKey = cfg->scalar(QStringLiteral("SELECT TOP 1 UNIQUEKEY FROM CFGAGNCY")).toString();
+        const QString agency = QStringLiteral("CSHT"), agencyKey = QStringLiteral("AGENCYCAPTURESHOTS0001");
+        cfg->execute(QStringLiteral("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, IS_PRIMARY, UNIQUEKEY) VALUES (:A, "
+                                    "'Capture shots', 0, :K)"),
+                     {{QStringLiteral("A"), agency}, {QStringLiteral("K"), agencyKey}});
         cfg->execute(QStringLiteral("INSERT INTO CfgIPCamera (UniqueKey, AgencyFKey, CameraName, CameraURL, UserName, "
                                     "Password, RotationAngle) VALUES ('CAMSHOT1', :A, 'Sallyport', "
                                     "'http://10.20.0.15/video.mjpg', 'booking', 'Gate-7731', 0)"),
@@ -1644,6 +1646,14 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(QStringLiteral(TVX_VERSION));
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_out);
+    // TVX_SHOTS_ONLY=capture: the capture windows alone.
+    if (qgetenv("TVX_SHOTS_ONLY") == "capture") {
+        site::loadSchemas();
+        shootCapture();
+        QTextStream out(stdout);
+        for (const QString &s : g_saved) out << s << '\n';
+        return 0;
+    }
 
     // A temporary SQLite site for the cell-range prompt.
     QTemporaryDir siteDir;

@@ -1,5 +1,8 @@
 #include "Scanner.h"
 #include <sane/sane.h>
+#include <sane/saneopts.h>
+#include <QtGlobal>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +68,36 @@ QImage toImage(const SANE_Parameters &p, const QByteArray &data, int lines) {
     return image;
 }
 
+// Pages are scanned at 150 dots per inch (or the nearest the device offers): a scanner's own default
+// may be anything from a thumbnail to a print-shop resolution.
+constexpr int kDocumentDpi = 150;
+
+void setResolution(SANE_Handle h) {
+    SANE_Int count = 0;
+    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return;
+    for (SANE_Int i = 1; i < count; ++i) {
+        const SANE_Option_Descriptor *d = sane_get_option_descriptor(h, i);
+        if (!d || !d->name || std::strcmp(d->name, SANE_NAME_SCAN_RESOLUTION) != 0) continue;
+        if (!SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap)) return;
+        if (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) return;
+        const bool fixed = d->type == SANE_TYPE_FIXED;
+        auto toDpi = [fixed](SANE_Word w) { return fixed ? SANE_UNFIX(w) : double(w); };
+        SANE_Word value = fixed ? SANE_FIX(kDocumentDpi) : kDocumentDpi;
+        if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
+            value = qBound(d->constraint.range->min, value, d->constraint.range->max);
+        } else if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list &&
+                   d->constraint.word_list[0] > 0) {
+            const SANE_Word *list = d->constraint.word_list;
+            value = list[1];
+            for (SANE_Int k = 1; k <= list[0]; ++k)
+                if (std::abs(toDpi(list[k]) - kDocumentDpi) < std::abs(toDpi(value) - kDocumentDpi)) value = list[k];
+        }
+        SANE_Int info = 0;
+        sane_control_option(h, i, SANE_ACTION_SET_VALUE, &value, &info);
+        return;
+    }
+}
+
 } // namespace
 
 bool available() { return sane().started; }
@@ -106,6 +139,7 @@ ScanResult acquirePage(const QString &deviceName, const std::function<void()> &w
         result.error = text(st);
         return result;
     }
+    setResolution(dev.handle);
     st = sane_start(dev.handle);
     if (st != SANE_STATUS_GOOD) {
         result.error = text(st);
