@@ -3,12 +3,15 @@
 # the missing ones. Sourced by test.sh, run.sh and .ci/run.
 
 # Build and test (the test suite is part of every build). ccache and lld only make builds faster.
+# qt6-multimedia-dev: the recorder and the camera window; libsane-dev: scanners (its runtime,
+# libsane1, carries the test backend the tests scan from).
 # fonts-liberation2: the families of Arial's, Times New Roman's and Courier New's metrics that
 # reports print in (the program loads them from their files).
 TVX_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-serialport-dev
+  qt6-multimedia-dev libsane-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev
   libsodium-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev

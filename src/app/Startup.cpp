@@ -11,6 +11,7 @@
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
 #include "booking/utKvxLinkDll.h"
+#include "capture/CaptureDevices.h"
 #include "capture/dtmSignatures.h"
 #include "capture/fraAttachments.h"
 #include "capture/frmSignatureReporting.h"
@@ -283,6 +284,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterDisciplinaryForms();
     // The record view's (and later the incident window's) Attachments tab.
     RegisterAttachmentsFrame([](QWidget *parent) -> IAttachmentsFrame * { return new TfraAttachments(parent); });
+    // Its scanner, recorder and camera entries.
+    RegisterCaptureDevices();
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink(
         {NewCheckInOutModule,

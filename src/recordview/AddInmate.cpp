@@ -53,13 +53,13 @@ int tarvexNumber(const char *key, int defaultValue) {
 }
 
 // The capture-and-match library's call with the site's minimums; `flag` 1 while booking.
-bool capturePrints(const QString &personNo, int flag) {
+bool capturePrints(const QString &personNo, std::uint8_t flag) {
     TdtmTarvex *t = dtmTarvex;
-    return CaptureAndMatchAllPrints(
+    return FingerPrintsMatched(CaptureAndMatchAllPrints(
         tarvexSetting("CaptureFingerPrintsDll", QLatin1String(kDefaultCaptureFingerPrintsDll)), personNo,
         t->xsTvxNO, AccessGetLoginPERNO(t->xsTvxUserName),
-        tarvexNumber("CaptureFingerPrintsMinToCapture", 10),
-        tarvexNumber("CaptureFingerPrintsMinPercentage", 70), flag);
+        static_cast<std::uint16_t>(tarvexNumber("CaptureFingerPrintsMinToCapture", 10)),
+        tarvexNumber("CaptureFingerPrintsMinPercentage", 70), flag));
 }
 
 } // namespace
@@ -205,6 +205,27 @@ void TfrmTvxInmRecView::acViewInmateExecute() {
         ui::setScreenCursor(Qt::ArrowCursor);
     } catch (const std::exception &e) {
         warn(e, "acViewInmateExecute");
+    }
+}
+
+void TfrmTvxInmRecView::actFingerPrintInterfaceExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        const QString personNo = rowText(t->tblTarvex, "KORVID");
+        if (personNo.isEmpty()) {
+            ui::MessageBox::warning(QStringLiteral("You must first link to a person in the MNI and enter the \r\n"
+                                                   "following information:\r\n  Date of Birth\r\n  Name\r\n"
+                                                   "  Gender\r\n  Race"));
+            return;
+        }
+        for (db::DataSet *d : {t->tblTarvex, t->qryTvxHisto})
+            if (d->isActive() && d->isEditing()) d->post();
+        if (!ui::MessageBox::confirm(QStringLiteral("Access Fingerprint Interface?"))) return;
+        LoadFingerPrintInterfaceDll(rowText(t->tblTarvex, "BOOKNO"), personNo);
+        pgctrlInmateRecViewChange(); // the current tab's entry reads what the library changed
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("actFingerPrintExecute"),
+                 messageOf(e) + QStringLiteral(" / Procedure : TfrmTvxInmRecView.actFingerPrintExecute"));
     }
 }
 

@@ -291,7 +291,7 @@ bool TfrmTvxInmRecView::VerifyReleasePrints() {
             QStringLiteral("Tarvex"), QStringLiteral("CaptureFingerPrintsMinPercentage"), 70);
         const QString officerNo = dtmAccess->GetLoginPERNO(t->xsTvxUserName);
         for (;;) {
-            if (MatchAllPrints(library, personNo, t->xsTvxNO, officerNo, percentage)) return true;
+            if (FingerPrintsMatched(MatchAllPrints(library, personNo, t->xsTvxNO, officerNo, percentage))) return true;
             const int answer = ui::MessageBox::ask(
                 ui::BoxIcon::Question,
                 QStringLiteral(

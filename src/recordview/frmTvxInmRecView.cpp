@@ -503,6 +503,8 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     connect(acAddInmate, &QAction::triggered, this, &TfrmTvxInmRecView::acAddInmateExecute);
     connect(acViewInmate, &QAction::triggered, this, &TfrmTvxInmRecView::acViewInmateExecute);
     connect(actFingerPrints, &QAction::triggered, this, &TfrmTvxInmRecView::actFingerPrintsExecute);
+    connect(actFingerPrintInterface, &QAction::triggered, this,
+            &TfrmTvxInmRecView::actFingerPrintInterfaceExecute);
 
     // A housing action writes the booking row itself: pending edits are posted first, and the row
     // is read again afterwards, editing resumed where it was.
@@ -742,9 +744,11 @@ void TfrmTvxInmRecView::UpdateActions() {
         actFingerPrints->setEnabled(FCaptureFingerPrints && IsFull(t->xsBookInmateAccess) &&
                                     IsFull(t->xsTvxAccessLevel) && !r.Modes.Released && !r.Modes.ViewOnly &&
                                     !addInmateOn);
-        // The state submission library is not part of the program yet: the action stays off.
         if (!xbFingerPrintInterfaceActive && actFingerPrintInterface->text() != QLatin1String("N/A"))
             actFingerPrintInterface->setText(QStringLiteral("N/A"));
+        actFingerPrintInterface->setEnabled(
+            xbFingerPrintInterfaceActive && !r.Modes.ViewOnly && !addInmateOn && IsFull(t->xsTvxAccessLevel) &&
+            IsFull(t->xsFingerPrint) && (!r.Modes.Released || IsFull(t->xsEditReleasedInmate)));
         const bool editing = (t->tblTarvex->isEditing() || t->qryTvxHisto->isEditing());
         const bool canSave = editing && IsFull(t->xsTvxAccessLevel) && !addInmateOn;
         actSaveInmateSoFar->setEnabled(canSave);

@@ -58,6 +58,7 @@ public:
     void acAddInmateExecute();
     void acViewInmateExecute();
     void actFingerPrintsExecute();
+    void actFingerPrintInterfaceExecute();
     void RefreshCicReplies();
     // Housing and movements: the booking's cell history, and the Transportation tab's records.
     void actCellHistoryExecute();

@@ -87,6 +87,11 @@
 #include "platform/report/Engine.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/DateTimeEdit.h"
+#include "capture/KvxVideoGrabber.h"
+#include "capture/frmScanImage.h"
+#include "capture/frmSoundRcr.h"
+#include "capture/frmVideoCaptureConfig.h"
+#include "capture/frmVideoFrameCapture.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/LookupDialog.h"
@@ -1909,6 +1914,102 @@ void shootSiteDefinedForms() {
     ui::setResponder(previous);
 }
 
+// The capture windows: a page scanned from SANE's test device, a recording fed by the tool, the
+// camera configuration with a network camera chosen, and the camera window in frontal mode on a
+// generated frame.
+void shootCapture() {
+    QTemporaryDir sane;
+    {
+        QFile conf(sane.filePath(QStringLiteral("dll.conf")));
+        if (conf.open(QIODevice::WriteOnly)) conf.write("test\n");
+    }
+    qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
+    {
+        TfrmScanImage scanner;
+        scanner.show();
+        scanner.actScanImage->trigger();
+        save(&scanner, QStringLiteral("95a-ScanImage"));
+    }
+    {
+        TfrmScanImage empty;
+        empty.SetSources({});
+        empty.show();
+        save(&empty, QStringLiteral("95b-ScanImage-NoScanner"));
+    }
+    {
+        TfrmSoundRcr recorder(nullptr, [](QObject *owner) -> QIODevice * {
+            auto *b = new QBuffer(owner);
+            b->setData(QByteArray(22050 * 65 + 9000, char(128)));
+            b->open(QIODevice::ReadOnly);
+            return b;
+        });
+        recorder.edFilename->setText(QStringLiteral("Visit with attorney"));
+        recorder.mmComments->setPlainText(QStringLiteral("Recorded at the request of Sgt. Ellis."));
+        recorder.show();
+        recorder.btnRecordClick();
+        recorder.btnStopClick();
+        recorder.tmrMediaTimer();
+        save(&recorder, QStringLiteral("95c-AudioRecorder"));
+    }
+    QTemporaryDir dir;
+    try {
+        site::SiteOptions options;
+        options.siteDir = dir.path();
+        site::createSite(options, nullptr);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "capture site: %s\n", e.what());
+        return;
+    }
+    TPelorinIni::SetExecutablePathForSearch(site::appDir(dir.path()) + QStringLiteral("/tarvex"));
+    {
+        TKvxConfigInfo info;
+        std::unique_ptr<TKvxSQLDatabase> cfg(
+            TKvxSQLDatabase::Create(nullptr, QStringLiteral("dbCFG"), QStringLiteral("CFG"), &info));
+        const QString agency = QStringLiteral("CSHT"), agencyKey = QStringLiteral("AGENCYCAPTURESHOTS0001");
+        cfg->execute(QStringLiteral("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, IS_PRIMARY, UNIQUEKEY) VALUES (:A, "
+                                    "'Capture shots', 0, :K)"),
+                     {{QStringLiteral("A"), agency}, {QStringLiteral("K"), agencyKey}});
+        cfg->execute(QStringLiteral("INSERT INTO CfgIPCamera (UniqueKey, AgencyFKey, CameraName, CameraURL, UserName, "
+                                    "Password, RotationAngle) VALUES ('CAMSHOT1', :A, 'Sallyport', "
+                                    "'http://10.20.0.15/video.mjpg', 'booking', 'Gate-7731', 0)"),
+                     {{QStringLiteral("A"), agencyKey}});
+        {
+            TfrmVideoCaptureConfig config(nullptr, cfg.get(), agency);
+            config.SetVideoDevicesText(QStringLiteral("Integrated Webcam\r\n"));
+            config.SetDeviceName(QStringLiteral("Sallyport"));
+            config.show();
+            save(&config, QStringLiteral("96a-VideoCaptureConfig-IPCamera"));
+            config.SetDeviceName(QStringLiteral("Integrated Webcam"));
+            config.SetVideoSizes({QStringLiteral("640x480"), QStringLiteral("1280x720")}, 0);
+            config.SetVideoSubtypes({QStringLiteral("YUYV"), QStringLiteral("MJPG")}, 0);
+            save(&config, QStringLiteral("96b-VideoCaptureConfig-Local"));
+        }
+        {
+            TfrmVideoFrameCapture camera(nullptr, cfg.get(), agency);
+            camera.AnsiNistFrontal = true;
+            camera.VideoGrabber()->VideoSource = TKvxVideoGrabber::vsFrames;
+            camera.show();
+            QImage frame(640, 480, QImage::Format_RGB32);
+            QPainter p(&frame);
+            QLinearGradient wall(0, 0, 0, 480);
+            wall.setColorAt(0, QColor(150, 160, 175));
+            wall.setColorAt(1, QColor(95, 105, 120));
+            p.fillRect(frame.rect(), wall);
+            p.setBrush(QColor(205, 170, 140));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRect(220, 110, 200, 250));
+            p.setBrush(QColor(60, 70, 90));
+            p.drawRect(QRect(170, 360, 300, 120));
+            p.end();
+            camera.VideoGrabber()->GiveFrame(frame);
+            save(&camera, QStringLiteral("97a-VideoFrameCapture-Frontal"));
+            camera.Freeze();
+            save(&camera, QStringLiteral("97b-VideoFrameCapture-Frozen"));
+        }
+    }
+    TPelorinIni::SetExecutablePathForSearch(QString());
+}
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -1916,6 +2017,14 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(QStringLiteral(TVX_VERSION));
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_out);
+    // TVX_SHOTS_ONLY=capture: the capture windows alone.
+    if (qgetenv("TVX_SHOTS_ONLY") == "capture") {
+        site::loadSchemas();
+        shootCapture();
+        QTextStream out(stdout);
+        for (const QString &s : g_saved) out << s << '\n';
+        return 0;
+    }
 
     // A temporary SQLite site for the cell-range prompt.
     QTemporaryDir siteDir;
@@ -2265,6 +2374,7 @@ int main(int argc, char **argv) {
     shootMainWindow();
     shootRosters();
     shootSigning();
+    shootCapture();
     shootSiteDefinedForms();
 
     QTextStream out(stdout);
