@@ -18,7 +18,7 @@ namespace {
 using ColKind = TAssessmentColumn::Kind;
 constexpr double kFormLine = 5.2;   // one line of the form, millimetres
 constexpr double kFormIndent = 6;   // wrapped answers start here
-constexpr double kFormPerChar = 1.55; // an 8 point character, on average
+constexpr double kFormPerChar = 1.3;  // an 8 point character, on average
 
 double printedWidth(const QString &text) {
     return text.size() * kFormPerChar + 1.5;
@@ -31,7 +31,7 @@ double printedValueWidth(const TAssessmentColumn &c, bool asTime) {
     case ColKind::DateTime: return 32;
     case ColKind::Integer: return 12;
     case ColKind::Money: return 24;
-    default: return std::clamp(c.size * 1.6, 10.0, 110.0);
+    default: return std::clamp(c.size * 1.9, 10.0, 100.0);
     }
 }
 
@@ -168,6 +168,7 @@ void TAssessmentPrintout::build(report::Report &rpt, bool blank) {
                 auto *m = b.addLabel(QStringLiteral("lblQuestion") + id, {0, 0, w * 0.62, kFormLine - 0.5}, caption);
                 m->font = font;
                 m->wordWrap = true;
+                m->alignment = Qt::AlignLeft | Qt::AlignTop;
                 const int lines = int(printedWidth(caption) / (w * 0.62)) + 1;
                 m->rect.setHeight(lines * 3.6 + 1);
                 x = w * 0.62 + 2;

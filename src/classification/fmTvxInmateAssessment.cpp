@@ -45,7 +45,7 @@ int editorWidth(const TAssessmentColumn &c) {
     case TAssessmentColumn::Kind::Date: return 100;
     case TAssessmentColumn::Kind::Time: return 80;
     case TAssessmentColumn::Kind::DateTime: return 140;
-    default: return std::clamp(c.size * 7 + 12, 30, 330);
+    default: return std::clamp(c.size * 8 + 14, 30, 330);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "classification/frmAssesSelection.h"
 #include "foundation/data/TransLog.h"
 #include "platform/db/Schema.h"
+#include "platform/ui/LookupCombo.h"
 #include "reports/SignedPrint.h"
 #include <QAction>
 #include <QCheckBox>
@@ -229,6 +230,34 @@ TEST_P(AssessmentTest, RightsDecideEditingAndPrinting) {
             w->accept();
         }
     }
+}
+
+// Choosing the interviewer stores the employee's name and personnel number; the number box is
+// read-only.
+TEST_P(AssessmentTest, TheInterviewerChoiceFillsThePersonnelNumber) {
+    interview("K1");
+    ASSERT_NO_FATAL_FAILURE(start());
+    grant();
+    openInterviews();
+    {
+        auto w = questionnaire(false);
+        ASSERT_NE(w->dbedtInterviewedBy, nullptr);
+        auto *no = w->findChild<QLineEdit *>("edtINTERVIEWEDBY_OFFICERID");
+        ASSERT_NE(no, nullptr);
+        EXPECT_TRUE(no->isReadOnly());
+        db::DataSet *emp = w->dbedtInterviewedBy->listSource();
+        ASSERT_NE(emp, nullptr);
+        int row = -1;
+        for (int i = 0; i < emp->recordCount(); ++i)
+            if (emp->valueAt(i, emp->fieldByName("PERNO")->index()).toString().trimmed() == tvxtest::kPerNo) row = i;
+        ASSERT_GE(row, 0);
+        w->dbedtInterviewedBy->setCurrentIndex(row);
+        emit w->dbedtInterviewedBy->activated(row);
+        EXPECT_EQ(no->text(), tvxtest::kPerNo);
+        w->accept();
+    }
+    EXPECT_EQ(stored("K1", "INTERVIEWEDBY_OFFICERID").toString().trimmed(), tvxtest::kPerNo);
+    EXPECT_FALSE(stored("K1", "INTERVIEWEDBY").toString().trimmed().isEmpty());
 }
 
 // A save refused on close keeps the window open with the answer pending; the next close saves.

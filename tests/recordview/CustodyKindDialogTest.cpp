@@ -49,6 +49,9 @@ TEST_P(CustodyKindDialogTest, KindCurrentClassificationAndLastDate) {
                 last = r->fieldByName("LASTCLASSIFICATIONDATETIME")->value();
                 current = r->fieldByName("CURRENTCLASSIFICATION")->value();
                 kind = r->fieldByName("CLASSIFICATIONTYPE")->value();
+                boxes.expect(QStringLiteral("Are you sure you want to exit without saving? Any changes you made will "
+                                            "not be saved."),
+                             ui::Yes);
                 w.reject();
             });
         list.btnAdd->click();

@@ -3,6 +3,7 @@
 // housing unit of the booking's custody classifications.
 #include "CustodyFixture.h"
 #include "recordview/fraTvxInmRecView.h"
+#include "recordview/frmTvxInmRecView.h"
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -22,6 +23,8 @@ TEST_P(InterviewLaunchersTest, InterviewsOpenFromTheQuestionnairesMenu) {
     ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     viewSelected([&](ui::ModalWindow &rv) {
         rv.find<QTabWidget>("pgctrlInmateRecView")->setCurrentIndex(3);
+        // The rights as the window's idle pass applies them.
+        qobject_cast<TfrmTvxInmRecView *>(rv.widget())->UpdateActions();
         auto *memo = rv.find<QPlainTextEdit>("memRecommendedLocation");
         memo->setPlainText("stale");
         for (const char *name : {"miClassificationInterview", "miDefaultClassificationInterview"}) {
@@ -49,6 +52,8 @@ TEST_P(InterviewLaunchersTest, WithoutTheAssessmentRightTheInterviewsAreGreyed) 
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     viewSelected([&](ui::ModalWindow &rv) {
+        qobject_cast<TfrmTvxInmRecView *>(rv.widget())->UpdateActions();
+        EXPECT_TRUE(rv.find<QAction>("miCustodyAssessment")->isEnabled());
         EXPECT_FALSE(rv.find<QAction>("miClassificationInterview")->isEnabled());
         EXPECT_FALSE(rv.find<QAction>("miDefaultClassificationInterview")->isEnabled());
         rv.click("btnCloseCancel");
