@@ -8,9 +8,13 @@
 #include "foundation/data/StringDateHelpers.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Money.h"
+#include "platform/report/Document.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/Report.h"
 #include "reports/SignedPrint.h"
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <algorithm>
 
 namespace {
@@ -18,10 +22,17 @@ namespace {
 using ColKind = TAssessmentColumn::Kind;
 constexpr double kFormLine = 5.2;   // one line of the form, millimetres
 constexpr double kFormIndent = 6;   // wrapped answers start here
-constexpr double kFormPerChar = 1.3;  // an 8 point character, on average
 
+// A caption's printed width, measured as the engine measures it.
 double printedWidth(const QString &text) {
-    return text.size() * kFormPerChar + 1.5;
+    static const QImage reference = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
+        img.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
+        return img;
+    }();
+    static const QFont font = report::printFont(QFont(QStringLiteral("Arial"), 8));
+    return QFontMetricsF(font, &reference).horizontalAdvance(text) * 25.4 / report::kReferenceDpi + 1.2;
 }
 
 double printedValueWidth(const TAssessmentColumn &c, bool asTime) {
