@@ -1139,6 +1139,7 @@ void shootInterviews(TfrmTvxMainMenu *w) {
         q.accept();
     };
     ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "interviews: %s\n", qPrintable(m)); });
+    driver.setPatience(120000);
     driver.then(QStringLiteral("frmTvxInmRecView"), [answer](ui::ModalWindow &m) {
         auto *rv = qobject_cast<TfrmTvxInmRecView *>(m.widget());
         TdtmTarvex *t = dtmTarvex;
@@ -1148,6 +1149,7 @@ void shootInterviews(TfrmTvxMainMenu *w) {
         rv->UpdateActions();
         for (bool prea : {false, true}) {
             ui::ModalDriver inner([](const QString &e) { std::fprintf(stderr, "interviews: %s\n", qPrintable(e)); });
+            inner.setPatience(120000); // a step prints two forms to PDF and pictures
             inner.then(QStringLiteral("frmAssesSelection"), [](ui::ModalWindow &s) { s.click(QStringLiteral("btnAdd")); });
             inner.then(prea ? QStringLiteral("frmTvxInmateAssessment_PREA") : QStringLiteral("frmTvxInmateAssessment"),
                        [answer, prea](ui::ModalWindow &q) {
