@@ -314,7 +314,9 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetVisitationLink({AddInmateVisitor, ShowDisallowedExpiration});
     RegisterReportLaunches();
     // The record view's custody classifications come from the classification subsystem.
-    SetClassificationWindows({[] { ViewAssesSelection(true, false); }});
+    SetClassificationWindows({[] { ViewAssesSelection(true, false); },
+                              [](bool useDefForm, bool prea) { ViewAssesSelection(useDefForm, prea); },
+                              [] { return SiteDefinedInterviewAvailable(); }});
     try {
         frmSplash = new TfrmSplash();
         frmSplash->ShowProgress();

@@ -10,6 +10,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
+#include "AssessmentRecord.h"
 #include "foundation/procedures/ServerFunctions.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/JailPermissionsReader.h"
@@ -398,7 +399,12 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
         d.fieldByName(QStringLiteral("FullName"))->setValue(parts.join(QLatin1Char(' ')));
     };
     qrySuicidalTest = query("qrySuicidalTest");
-    qryAsses = query("qryAsses", "SELECT * FROM TVXASSES WHERE BOOKNO = :BookNo ORDER BY AssessDate");
+    qryAsses = query("qryAsses", "SELECT * FROM TVXASSES WHERE BOOKNO = :BookNo ORDER BY ASSESSDATE");
+    qryAsses->setUpdateTable(QStringLiteral("TVXASSES"));
+    qryAsses->afterInsert = [](db::DataSet &d) {
+        AllDataSetsAfterInsert(d);
+        SetAssessmentDefaults(d);
+    };
     // Newest first, with the kind and the approval as words.
     qryTvxCUSTODYASSESS = query(
         "qryTvxCUSTODYASSESS",

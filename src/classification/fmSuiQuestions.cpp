@@ -28,7 +28,7 @@
 
 namespace {
 
-template <class W> W *named(QWidget *parent, const char *name, const QString &text = {}) {
+template <class W> W *suiNamed(QWidget *parent, const char *name, const QString &text = {}) {
     auto *w = new W(parent);
     w->setObjectName(QLatin1String(name));
     if constexpr (std::is_base_of_v<QAbstractButton, W> || std::is_same_v<W, QLabel>)
@@ -64,8 +64,8 @@ TfrmCFGSuicTestOptions::TfrmCFGSuicTestOptions(QWidget *owner) : TVtxThemeForm(o
     setObjectName(QStringLiteral("frmCFGSuicTestOptions"));
     setWindowTitle(QStringLiteral("Show Suicide Test"));
     auto *l = new QVBoxLayout(this);
-    Label1 = named<QLabel>(this, "Label1", QStringLiteral("Select a Suicide Questionnaire:"));
-    grdTests = named<QTableView>(this, "grdTests");
+    Label1 = suiNamed<QLabel>(this, "Label1", QStringLiteral("Select a Suicide Questionnaire:"));
+    grdTests = suiNamed<QTableView>(this, "grdTests");
     TKvxMSQuery *tests = dtmJAILCFG->tblCFGSUICTEST;
     if (!tests->isActive()) tests->open();
     auto *model = new ui::DataSetModel(tests, grdTests);
@@ -81,9 +81,9 @@ TfrmCFGSuicTestOptions::TfrmCFGSuicTestOptions(QWidget *owner) : TVtxThemeForm(o
     l->addWidget(grdTests, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    Button1 = named<QPushButton>(this, "Button1", QStringLiteral("OK"));
+    Button1 = suiNamed<QPushButton>(this, "Button1", QStringLiteral("OK"));
     Button1->setDefault(true);
-    Button2 = named<QPushButton>(this, "Button2", QStringLiteral("Cancel"));
+    Button2 = suiNamed<QPushButton>(this, "Button2", QStringLiteral("Cancel"));
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     l->addLayout(buttons);
@@ -135,52 +135,52 @@ TfrmSuiQuestions::TfrmSuiQuestions(QWidget *owner) : TVtxThemeForm(owner) {
     auto *l = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    lblQuestion = named<QLabel>(this, "lblQuestion", QStringLiteral("Question:"));
-    lblQuestionText = named<QLabel>(this, "lblQuestionText");
+    lblQuestion = suiNamed<QLabel>(this, "lblQuestion", QStringLiteral("Question:"));
+    lblQuestionText = suiNamed<QLabel>(this, "lblQuestionText");
     lblQuestionText->setWordWrap(true);
     lblQuestionText->setMinimumHeight(60);
     lblQuestionText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblQuestionText->setFrameShape(QFrame::StyledPanel);
     left->addWidget(lblQuestion);
     left->addWidget(lblQuestionText);
-    auto *answer = named<QGroupBox>(this, "rgAnswer");
+    auto *answer = suiNamed<QGroupBox>(this, "rgAnswer");
     answer->setTitle(QStringLiteral("Answer"));
     auto *al = new QHBoxLayout(answer);
-    rbYes = named<QRadioButton>(answer, "rbYes", QStringLiteral("Yes"));
-    rbNo = named<QRadioButton>(answer, "rbNo", QStringLiteral("No"));
+    rbYes = suiNamed<QRadioButton>(answer, "rbYes", QStringLiteral("Yes"));
+    rbNo = suiNamed<QRadioButton>(answer, "rbNo", QStringLiteral("No"));
     al->addWidget(rbYes);
     al->addWidget(rbNo);
     al->addStretch();
     left->addWidget(answer);
-    left->addWidget(named<QLabel>(this, "lblComments", QStringLiteral("Comments")));
-    memComments = named<QPlainTextEdit>(this, "memComments");
+    left->addWidget(suiNamed<QLabel>(this, "lblComments", QStringLiteral("Comments")));
+    memComments = suiNamed<QPlainTextEdit>(this, "memComments");
     ui::bindMemo(memComments, t->qryAnswer, QStringLiteral("COMMENTS"));
     left->addWidget(memComments, 1);
     auto *number = new QHBoxLayout;
-    number->addWidget(named<QLabel>(this, "lblQuestionNumber", QStringLiteral("Question Number")));
-    lblN = named<QLabel>(this, "lblN", QStringLiteral("1"));
-    lblM = named<QLabel>(this, "lblM", QStringLiteral("?"));
+    number->addWidget(suiNamed<QLabel>(this, "lblQuestionNumber", QStringLiteral("Question Number")));
+    lblN = suiNamed<QLabel>(this, "lblN", QStringLiteral("1"));
+    lblM = suiNamed<QLabel>(this, "lblM", QStringLiteral("?"));
     number->addWidget(lblN);
-    number->addWidget(named<QLabel>(this, "lblOf", QStringLiteral("of")));
+    number->addWidget(suiNamed<QLabel>(this, "lblOf", QStringLiteral("of")));
     number->addWidget(lblM);
     number->addStretch();
     left->addLayout(number);
     top->addLayout(left, 1);
     auto *buttons = new QVBoxLayout;
-    btnPrevious = named<QPushButton>(this, "btnPrevious", QStringLiteral("&Previous"));
-    btnNext = named<QPushButton>(this, "btnNext", QStringLiteral("&Next"));
-    btnStart = named<QPushButton>(this, "btnStart", QStringLiteral("&Start"));
-    btnViewResults = named<QPushButton>(this, "btnViewResults", QStringLiteral("&View Results"));
-    btnFinish = named<QPushButton>(this, "btnFinish", QStringLiteral("&Finish"));
-    btnSpellCheck = named<QPushButton>(this, "btnSpellCheck", QStringLiteral("&Spell Check"));
-    btnExit = named<QPushButton>(this, "btnExit", QStringLiteral("E&xit"));
+    btnPrevious = suiNamed<QPushButton>(this, "btnPrevious", QStringLiteral("&Previous"));
+    btnNext = suiNamed<QPushButton>(this, "btnNext", QStringLiteral("&Next"));
+    btnStart = suiNamed<QPushButton>(this, "btnStart", QStringLiteral("&Start"));
+    btnViewResults = suiNamed<QPushButton>(this, "btnViewResults", QStringLiteral("&View Results"));
+    btnFinish = suiNamed<QPushButton>(this, "btnFinish", QStringLiteral("&Finish"));
+    btnSpellCheck = suiNamed<QPushButton>(this, "btnSpellCheck", QStringLiteral("&Spell Check"));
+    btnExit = suiNamed<QPushButton>(this, "btnExit", QStringLiteral("E&xit"));
     for (QPushButton *b : {btnPrevious, btnNext, btnStart, btnViewResults, btnFinish, btnSpellCheck})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(btnExit);
     top->addLayout(buttons);
     l->addLayout(top, 1);
-    l->addWidget(named<QLabel>(this, "lblTestHistory", QStringLiteral("Test History")));
+    l->addWidget(suiNamed<QLabel>(this, "lblTestHistory", QStringLiteral("Test History")));
     grdHistory = new TfraTvxGenericGrid(this, "grdHistory", t->qrySuiSummary,
                                         {{QStringLiteral("BOOKNO"), QStringLiteral("Book No"), 90},
                                          {QStringLiteral("KORVID"), QStringLiteral("MNI No."), 90},

@@ -3,6 +3,10 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
+#include "booking/AssessmentRecord.h"
+#include "booking/dtmJailMNI.h"
+#include "fmTvxInmateAssessment.h"
+#include "foundation/config/dtmMastCfg.h"
 #include "frmInitialCustody.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -26,6 +30,31 @@ bool fa(const QString &level) {
     return level.trimmed() == QLatin1String("FA");
 }
 
+db::DataSet *interviews() {
+    return dtmTarvex->qryAsses;
+}
+
+std::function<void()> &siteDefinedOpener() {
+    static std::function<void()> opener;
+    return opener;
+}
+
+// The kind of identifier the interview keeps as the person's SPN.
+const char *const kSpnIdType = "2nNBcebib7YB1P4qgjsEBs";
+
+QTableView *selectionGrid(QWidget *owner, const char *name, db::DataSet *rows, const QList<ui::DataSetModel::Column> &columns) {
+    auto *g = new QTableView(owner);
+    g->setObjectName(QLatin1String(name));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    auto *model = new ui::DataSetModel(rows, g);
+    model->setColumns(columns);
+    ui::linkView(g, model);
+    return g;
+}
+
 void warn(const std::exception &e, const char *handler) {
     ui::setScreenCursor(Qt::ArrowCursor);
     ui::MessageBox::warning(QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmAssesSelection.") +
@@ -34,24 +63,25 @@ void warn(const std::exception &e, const char *handler) {
 
 } // namespace
 
-TfrmAssesSelection::TfrmAssesSelection(QWidget *owner) : TVtxThemeForm(owner) {
+TfrmAssesSelection::TfrmAssesSelection(QWidget *owner, bool UseDefForm, bool DefaultFormPREA)
+    : TVtxThemeForm(owner), FUseDefForm(UseDefForm), FDefaultFormPREA(DefaultFormPREA) {
     setObjectName(QStringLiteral("frmAssesSelection"));
-    setWindowTitle(QStringLiteral("Custody Assessment Records Selection"));
+    const bool custody = custodyMode();
+    setWindowTitle(custody ? QStringLiteral("Custody Assessment Records Selection") : QStringLiteral("Records Selection"));
     dtmTarvex->xbNewAssessment = false;
     auto *layout = new QVBoxLayout(this);
-    grdCustody = new QTableView(this);
-    grdCustody->setObjectName(QStringLiteral("grdCustody"));
-    grdCustody->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdCustody->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdCustody->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdCustody->verticalHeader()->hide();
-    auto *model = new ui::DataSetModel(list(), grdCustody);
-    model->setColumns({{QStringLiteral("reassessmentdesc"), QStringLiteral("Type"), 130},
+    grdCustody = selectionGrid(this, "grdCustody", list(),
+                      {{QStringLiteral("reassessmentdesc"), QStringLiteral("Type"), 130},
                        {QStringLiteral("BOOKNO"), QStringLiteral("Book No."), 110},
                        {QStringLiteral("Status"), QStringLiteral("Status"), 100},
                        {QStringLiteral("CUSTASSESSDATETIME"), QStringLiteral("Date / Time"), 150}});
-    ui::linkView(grdCustody, model);
+    grdAsses = selectionGrid(this, "grdAsses", interviews(),
+                    {{QStringLiteral("ASSESSDATE"), QStringLiteral("Assessment Date"), 150},
+                     {QStringLiteral("ASSESSTIME"), QStringLiteral("Assessment Time"), 150}});
+    grdCustody->setVisible(custody);
+    grdAsses->setVisible(!custody);
     layout->addWidget(grdCustody, 1);
+    layout->addWidget(grdAsses, 1);
     auto action = [this](const char *name, const char *caption, const QKeySequence &key) {
         auto *a = new QAction(QLatin1String(caption), this);
         a->setObjectName(QLatin1String(name));
@@ -62,6 +92,14 @@ TfrmAssesSelection::TfrmAssesSelection(QWidget *owner) : TVtxThemeForm(owner) {
     actAddCustody = action("actAddCustody", "&Add Record", QKeySequence(QStringLiteral("Alt+A")));
     actViewCustody = action("actViewCustody", "&View Record", QKeySequence(QStringLiteral("Alt+V")));
     actDeleteCustody = action("actDeleteCustody", "&Delete Record", QKeySequence(QStringLiteral("Alt+D")));
+    actAddAsses = action("actAddAsses", "&Add New Record", {});
+    actViewAsses = action("actViewAsses", "&View Record", {});
+    actDeleteAsses = action("actDeleteAsses", "&Delete Record", {});
+    actCopyAsses = action("actCopyAsses", "&Copy Record", {});
+    for (QAction *a : {actAddCustody, actViewCustody, actDeleteCustody})
+        a->setEnabled(custody);
+    for (QAction *a : {actAddAsses, actViewAsses, actDeleteAsses, actCopyAsses})
+        a->setEnabled(!custody);
     auto *buttons = new QHBoxLayout;
     auto button = [this, buttons](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -71,26 +109,58 @@ TfrmAssesSelection::TfrmAssesSelection(QWidget *owner) : TVtxThemeForm(owner) {
     };
     btnClose = button("btnClose", QStringLiteral("&Close"));
     buttons->addStretch();
-    btnView = button("btnView", actViewCustody->text());
-    btnAdd = button("btnAdd", actAddCustody->text());
-    btnDelete = button("btnDelete", actDeleteCustody->text());
+    QAction *view = custody ? actViewCustody : actViewAsses;
+    QAction *add = custody ? actAddCustody : actAddAsses;
+    QAction *del = custody ? actDeleteCustody : actDeleteAsses;
+    btnView = button("btnView", view->text());
+    btnAdd = button("btnAdd", add->text());
+    btnDelete = button("btnDelete", del->text());
+    btnCopy = button("btnCopy", actCopyAsses->text());
+    btnCopy->setVisible(!custody);
     layout->addLayout(buttons);
     resize(560, 380);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnView, &QPushButton::clicked, actViewCustody, &QAction::trigger);
-    connect(btnAdd, &QPushButton::clicked, actAddCustody, &QAction::trigger);
-    connect(btnDelete, &QPushButton::clicked, actDeleteCustody, &QAction::trigger);
+    connect(btnView, &QPushButton::clicked, view, &QAction::trigger);
+    connect(btnAdd, &QPushButton::clicked, add, &QAction::trigger);
+    connect(btnDelete, &QPushButton::clicked, del, &QAction::trigger);
+    connect(btnCopy, &QPushButton::clicked, actCopyAsses, &QAction::trigger);
     connect(actAddCustody, &QAction::triggered, this, &TfrmAssesSelection::addCustody);
     connect(actViewCustody, &QAction::triggered, this, &TfrmAssesSelection::viewCustody);
     connect(actDeleteCustody, &QAction::triggered, this, &TfrmAssesSelection::deleteCustody);
+    connect(actAddAsses, &QAction::triggered, this, &TfrmAssesSelection::addAsses);
+    connect(actViewAsses, &QAction::triggered, this, &TfrmAssesSelection::viewAsses);
+    connect(actDeleteAsses, &QAction::triggered, this, &TfrmAssesSelection::deleteAsses);
+    connect(actCopyAsses, &QAction::triggered, this, &TfrmAssesSelection::copyAsses);
     connect(grdCustody, &QTableView::doubleClicked, this, [this] {
         if (actViewCustody->isEnabled()) viewCustody();
+    });
+    connect(grdAsses, &QTableView::doubleClicked, this, [this] {
+        if (actViewAsses->isEnabled()) viewAsses();
     });
     UpdateActions();
 }
 
+bool TfrmAssesSelection::custodyMode() const {
+    return dtmTarvex->xbCustodyAssessment;
+}
+
 void TfrmAssesSelection::UpdateActions() {
     TdtmTarvex *t = dtmTarvex;
+    if (!custodyMode()) {
+        const bool rows = interviews()->isActive() && !interviews()->isEmpty();
+        const bool change = !t->xbViewMode && !t->xbIsRelease && fa(t->xsAddEditAssessmentAccess) &&
+                            fa(t->xsTvxAccessLevel);
+        actAddAsses->setEnabled(change);
+        // A copy needs a row to copy.
+        actCopyAsses->setEnabled(change && rows);
+        actViewAsses->setEnabled(fa(t->xsViewAssessmentAccess));
+        actDeleteAsses->setEnabled(change);
+        btnAdd->setEnabled(actAddAsses->isEnabled());
+        btnCopy->setEnabled(actCopyAsses->isEnabled());
+        btnView->setEnabled(actViewAsses->isEnabled());
+        btnDelete->setEnabled(actDeleteAsses->isEnabled());
+        return;
+    }
     const bool rows = list()->isActive() && !list()->isEmpty();
     const bool add = !t->xbViewMode && (t->xbIsRelease ? fa(t->xsAddEditCustodyAssess) && fa(t->xsEditReleasedInmate)
                                                        : fa(t->xsAddEditCustodyAssess) && fa(t->xsTvxAccessLevel));
@@ -201,7 +271,180 @@ void TfrmAssesSelection::deleteCustody() {
     UpdateActions();
 }
 
-int ViewAssesSelection(bool, bool) {
-    TfrmAssesSelection dlg;
+void TfrmAssesSelection::openInterview() {
+    if (!FUseDefForm) {
+        if (siteDefinedOpener()) siteDefinedOpener()();
+        return;
+    }
+    if (FDefaultFormPREA) fmTvxInmateAssessment_PREA::ViewInmateAssessment();
+    else fmTvxInmateAssessment::ViewInmateAssessment();
+}
+
+void TfrmAssesSelection::addAsses() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *r = interviews();
+    try {
+        if (t->xsTvxCLASSIAccessLevel.trimmed() != QLatin1String("FA")) {
+            ui::MessageBox::information(QStringLiteral("No Rights"));
+            return;
+        }
+        const QDateTime now = TdtmTarvex::Now();
+        const QDateTime today(now.date(), QTime(0, 0));
+        // The person's SPN, when the name index keeps one.
+        QString spn;
+        if (dtmJailMNI) {
+            const QVariant id = dtmJailMNI->qryGeneric->connection()->scalar(
+                QStringLiteral("SELECT ID FROM MNI_ID WHERE MNINO = :MNINO AND TYPEFKEY = :TYPEFKEY"),
+                {{QStringLiteral("MNINO"), t->xsTvxMNINO}, {QStringLiteral("TYPEFKEY"), QString::fromLatin1(kSpnIdType)}});
+            spn = id.toString().trimmed();
+        }
+        // The primary agency's name.
+        QString agency = QStringLiteral("PRIMARY AGENCY NOT AVAILABLE");
+        if (dtmMastCfg) {
+            db::DataSet *agencies = dtmMastCfg->tblCFGAGNCY;
+            if (!agencies->isActive()) agencies->open();
+            for (int i = 0; i < agencies->recordCount(); ++i)
+                if (agencies->valueAt(i, agencies->fieldByName(QStringLiteral("IS_PRIMARY"))->index()).toBool()) {
+                    agency = agencies->valueAt(i, agencies->fieldByName(QStringLiteral("ORG"))->index()).toString().trimmed();
+                    break;
+                }
+        }
+        db::DataSet *b = t->xsJailTableInUse;
+        r->append();
+        try {
+            // A booking's text longer than the interview keeps (religion) is cut to its width.
+            auto copy = [&](const char *from, const char *to) {
+                const db::Field *f = b->findField(QLatin1String(from));
+                if (!f) return;
+                QVariant v = f->value();
+                const TAssessmentColumn *c = FindAssessmentColumn(QLatin1String(to));
+                if (c && c->kind == TAssessmentColumn::Kind::Text && v.typeId() == QMetaType::QString)
+                    v = v.toString().left(c->size);
+                r->fieldByName(QLatin1String(to))->setValue(v);
+            };
+            for (const char *c : {"LNAME", "FNAME", "MNAME", "BOOKNO", "DOB", "SEX", "RACE", "HEIGHT", "WEIGHT", "EYES",
+                                  "HAIR", "PLACEOFBIRTH", "AGE", "SID"})
+                copy(c, c);
+            copy("RELIGION", "RELEGION");
+            copy("PHYSICALADDRESS", "INMATE_ADDRESS");
+            copy("PHONENO", "INMATE_PHONENO");
+            auto set = [r](const char *f, const QVariant &v) { r->fieldByName(QLatin1String(f))->setValue(v); };
+            set("SPN", spn.isEmpty() ? QVariant() : QVariant(spn));
+            set("BOOKNO", t->xsTvxNO);
+            set("KORVID", t->xsTvxMNINO);
+            set("ASSESSDATE", today);
+            set("ASSESSTIME", QDateTime(QDate(1899, 12, 30), now.time()));
+            set("DATE_INMATESIGN", today);
+            set("DATE_OFFICERINTERVIEW", today);
+            set("AGENCY", agency);
+            // The row and its audit row go together.
+            db::inTransaction(*t->dbJAIL, [&] {
+                r->post();
+                t->WriteTarvexTransLog(t->xsTvxNO, t->xsTvxMNINO, QString(), QStringLiteral("Add Assessment Record"),
+                                       QStringLiteral("TARVEX"), etAdd);
+            });
+        } catch (...) {
+            // Nothing half-added stays pending in the list.
+            if (r->isEditing()) r->cancel();
+            throw;
+        }
+        UpdateActions();
+        openInterview();
+    } catch (const std::exception &e) {
+        warn(e, "actAddAssesExecute");
+    }
+    UpdateActions();
+}
+
+void TfrmAssesSelection::viewAsses() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *r = interviews();
+    if (!r->isActive() || r->isEmpty()) {
+        ui::MessageBox::information(QStringLiteral("No records to view"));
+        return;
+    }
+    try {
+        ui::setScreenCursor(Qt::WaitCursor);
+        t->WriteTarvexTransLog(r->fieldByName(QStringLiteral("BOOKNO"))->asString(),
+                               r->fieldByName(QStringLiteral("KORVID"))->asString(), QString(),
+                               QStringLiteral("View Assessment Record"), QStringLiteral("TARVEX"), etView);
+        openInterview();
+    } catch (const std::exception &e) {
+        warn(e, "actViewAssesExecute");
+    }
+    ui::setScreenCursor(Qt::ArrowCursor);
+    UpdateActions();
+}
+
+void TfrmAssesSelection::copyAsses() {
+    db::DataSet *r = interviews();
+    try {
+        if (!r->isActive() || r->isEmpty()) return;
+        QList<std::pair<QString, QVariant>> values;
+        for (int i = 0; i < r->fieldCount(); ++i) {
+            const db::Field *f = r->field(i);
+            if (f->isCalculated() || f->name().compare(QLatin1String("UNIQUEKEY"), Qt::CaseInsensitive) == 0) continue;
+            values.append({f->name(), f->value()});
+        }
+        r->insert();
+        try {
+            for (const auto &[name, value] : values)
+                r->fieldByName(name)->setValue(value);
+            r->post();
+        } catch (...) {
+            if (r->isEditing()) r->cancel();
+            throw;
+        }
+    } catch (const std::exception &e) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::warning(QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfrmAssesSelection.") +
+                                QStringLiteral("actCopyAssesExecute"));
+    }
+    UpdateActions();
+}
+
+void TfrmAssesSelection::deleteAsses() {
+    TdtmTarvex *t = dtmTarvex;
+    db::DataSet *r = interviews();
+    if (!r->isActive() || r->isEmpty()) {
+        ui::MessageBox::warning(QStringLiteral("There are no records available to delete."));
+        return;
+    }
+    if (!ui::MessageBox::confirm(QStringLiteral("Are you sure you want to delete the selected record?"))) return;
+    try {
+        const QString bookNo = r->fieldByName(QStringLiteral("BOOKNO"))->asString();
+        const QString person = r->fieldByName(QStringLiteral("KORVID"))->asString();
+        db::inTransaction(*t->dbJAIL, [&] {
+            r->remove();
+            t->WriteTarvexTransLog(bookNo, person, QString(), QStringLiteral("Delete Assessment Record"),
+                                   QStringLiteral("TARVEX"), etDelete);
+        });
+    } catch (const std::exception &e) {
+        warn(e, "actDeleteAssesExecute");
+        try {
+            r->refresh();
+        } catch (...) {
+        }
+    }
+    UpdateActions();
+}
+
+int ViewAssesSelection(bool UseDefForm, bool DefaultFormPREA) {
+    TfrmAssesSelection dlg(nullptr, UseDefForm, DefaultFormPREA);
     return dlg.exec();
+}
+
+void SetSiteDefinedInterviewOpener(std::function<void()> opener) {
+    siteDefinedOpener() = std::move(opener);
+}
+
+bool SiteDefinedInterviewAvailable() {
+    return bool(siteDefinedOpener());
+}
+
+void LogInterviewPrint() {
+    db::DataSet *r = interviews();
+    dtmTarvex->WriteTarvexTransLog(r->fieldByName(QStringLiteral("BOOKNO"))->asString(),
+                                   r->fieldByName(QStringLiteral("KORVID"))->asString(), QString(),
+                                   QStringLiteral("Print Inmate Assessment Report"), QStringLiteral("TVXASSES"), etPrint);
 }

@@ -7,6 +7,11 @@ struct TClassificationWindows {
     // The booking's custody classifications (the list window in custody mode); the record view has
     // set the list mode and opened the classifications, charges and prior convictions.
     std::function<void()> ViewCustodyAssessments;
+    // The booking's classification interviews (the list window in interview mode); qryAsses is open
+    // on the booking. useDefForm false: the site-defined form current in qryCfg_UserDef_Forms.
+    std::function<void(bool useDefForm, bool prea)> ViewInterviews;
+    // Whether site-defined interview forms can be opened.
+    std::function<bool()> SiteDefinedInterviews;
 };
 
 void SetClassificationWindows(TClassificationWindows windows);

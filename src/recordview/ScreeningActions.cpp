@@ -1,16 +1,21 @@
-// The Medical Screening tab's record actions and the Questionnaires menu's Suicide Test: each
-// writes its audit row and opens the registered window of the classification subsystem.
+// The Medical Screening tab's record actions and the Questionnaires menu (classification
+// interviews, suicide test): each writes its audit row where it has one and opens the registered
+// window of the classification subsystem.
+#include "ClassificationWindows.h"
 #include "ScreeningLaunchers.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "platform/ui/MessageBox.h"
 #include "fraTvxGenericGrid.h"
 #include "fraTvxInmRecView.h"
 #include "frmDetails.h"
 #include "frmTvxInmRecView.h"
 #include "RecordViewRights.h"
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -62,6 +67,11 @@ void TfrmTvxInmRecView::buildScreeningActions() {
         }
         UpdateActions();
     });
+    connect(f->miClassificationInterview, &QAction::triggered, this,
+            [this] { interviewClick(false, "actAssessmentExecute"); });
+    connect(f->miDefaultClassificationInterview, &QAction::triggered, this,
+            [this] { interviewClick(true, "actDefaultClassificationInterviewPREAExecute"); });
+    f->OnUserDefinedInterview = [this] { UserDefinedClassification(); };
     connect(f->miSuicideTest, &QAction::triggered, this, [this] {
         try {
             if (ScreeningLaunchers().SuicideTest) ScreeningLaunchers().SuicideTest();
@@ -78,11 +88,67 @@ void TfrmTvxInmRecView::updateScreeningActions() {
     const TRecordEditRules r = EditRules();
     auto rows = [](db::DataSet *d) { return d->isActive() && !d->isEmpty(); };
     const bool frame = DetailFrameRegistered(tabMedical);
-    const bool changes = frame && !r.Modes.ViewOnly && !r.Modes.Released && IsFull(t->xsTvxAccessLevel);
-    f->btnViewMedical->setEnabled(frame && rows(t->qryMedical));
+    const bool current = !r.Modes.ViewOnly && !r.Modes.Released;
+    const bool changes = frame && current && IsFull(t->xsTvxAccessLevel);
+    f->btnViewMedical->setEnabled(frame && current && IsFull(t->xsViewMedicalScreening) && rows(t->qryMedical));
     f->btnAddMedical->setEnabled(changes && IsFull(t->xsAddMedicalScreening));
     f->btnDeleteMedical->setEnabled(changes && IsFull(t->xsDeleteMedicalScreening) && rows(t->qryMedical));
-    f->miSuicideTest->setEnabled(static_cast<bool>(ScreeningLaunchers().SuicideTest));
+    // A view-only window keeps the questionnaires as they were.
+    if (r.Modes.ViewOnly) return;
+    auto allowed = [&](const QString &right) {
+        return IsFull(right) && (!r.Modes.Released || IsFull(t->xsEditReleasedInmate));
+    };
+    const bool interviews = static_cast<bool>(ClassificationWindows().ViewInterviews);
+    for (QAction *a : {f->miClassificationInterview, f->miDefaultClassificationInterview})
+        a->setEnabled(interviews && allowed(t->xsViewAssessmentAccess));
+    const bool siteForms = interviews && ClassificationWindows().SiteDefinedInterviews &&
+                           ClassificationWindows().SiteDefinedInterviews();
+    for (QAction *a : std::as_const(f->ClassificationForms))
+        a->setEnabled(siteForms);
+    f->miSuicideTest->setEnabled(static_cast<bool>(ScreeningLaunchers().SuicideTest) &&
+                                 allowed(t->xsSuicideTestAccess));
+}
+
+void TfrmTvxInmRecView::interviewClick(bool prea, const char *handler) {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        ReopenWithParam(t->qryAsses, QStringLiteral("BookNo"), t->xsTvxNO);
+        t->xbCustodyAssessment = false;
+        ClassificationWindows().ViewInterviews(true, prea);
+        RefreshAttachments();
+        RefreshHousingRecommendation();
+    } catch (const std::exception &e) {
+        warn(e, handler);
+    }
+    UpdateActions();
+}
+
+void TfrmTvxInmRecView::UserDefinedClassification() {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        ReopenWithParam(t->qryAsses, QStringLiteral("BookNo"), t->xsTvxNO);
+        t->xbCustodyAssessment = false;
+        ClassificationWindows().ViewInterviews(false, false);
+        RefreshAttachments();
+    } catch (const std::exception &e) {
+        ui::MessageBox::warning(QString::fromUtf8(e.what()));
+    }
+    UpdateActions();
+}
+
+void TfrmTvxInmRecView::RefreshHousingRecommendation() {
+    TdtmTarvex *t = dtmTarvex;
+    QString unit;
+    try {
+        const QVariant v = t->dbJAIL->scalar(
+            QStringLiteral("SELECT HousingUnit FROM TvxCustodyAssess WHERE BookNo = :BookNo AND HousingUnit <> '' "
+                           "ORDER BY CustAssessDateTime DESC"),
+            {{QStringLiteral("BookNo"), t->xsTvxNO}});
+        unit = v.toString().trimmed();
+    } catch (const std::exception &e) {
+        warn(e, "RefreshHousingRecommendation");
+    }
+    fraTvxInmRecView1->memRecommendedLocation->setPlainText(unit);
 }
 
 void TfrmTvxInmRecView::mmMedicalScreenPrintClick() {

@@ -1998,6 +1998,8 @@ void TfrmTvxInmRecView::custodyAssessmentClick() {
                            static_cast<db::DataSet *>(t->qryPriorConvictions)})
         if (d->isEditing()) d->cancel(), d->close();
         else d->close();
+    RefreshHousingRecommendation();
+    UpdateCheckBoxesAndWarnignLights();
     // The classification may have posted the booking's observation flags: editing goes on where it was.
     try {
         if (b && b->isActive() && !b->isEditing() && wasEditing) b->edit();

@@ -172,6 +172,12 @@ public:
     void RefreshAttachments();
     // Questionnaires / Custody Assessment: the booking's custody classifications.
     void custodyAssessmentClick();
+    // Questionnaires / Classification Interview(s): the booking's interviews in the built-in
+    // questionnaire (prea: its PREA version) or, for the site-defined entries, the chosen form.
+    void interviewClick(bool prea, const char *handler);
+    void UserDefinedClassification();
+    // The Classification tab's latest recommended housing unit of the custody classifications.
+    void RefreshHousingRecommendation();
     // --- release sheet (ReleaseSheet.cpp) -------------------------------------------------------
     // Prints the booking's release sheet with its cases, charges and dispositions to the printer.
     // During a release (xbCallOnInmateRelease, set by the release) it reads TARVEX whatever the

@@ -121,7 +121,9 @@ protected:
                 QStringLiteral("FA");
         t->xsEditReleasedInmate = QStringLiteral("XX");
         ReopenWithParam(t->qryTvxCUSTODYASSESS, QStringLiteral("BookNo"), QLatin1String(bookNo));
-        if (key) ASSERT_TRUE(t->qryTvxCUSTODYASSESS->locate(QStringLiteral("UNIQUEKEY"), QLatin1String(key)));
+        if (key) {
+            ASSERT_TRUE(t->qryTvxCUSTODYASSESS->locate(QStringLiteral("UNIQUEKEY"), QLatin1String(key)));
+        }
         const QString type = key ? t->qryTvxCUSTODYASSESS->fieldByName(QStringLiteral("CLASSIFICATIONTYPE"))->asString()
                                  : QString();
         t->xbNewAssessment = type == QLatin1String("I");

@@ -51,6 +51,7 @@
 #include "capture/fraSignatureTopaz1By5.h"
 #include "capture/frmSignatureReporting.h"
 #include "classification/fmSuiQuestions.h"
+#include "classification/fmTvxInmateAssessment.h"
 #include "incidents/frmTvxDISPLN.h"
 #include "incidents/frmTvxDISPLNedit.h"
 #include "reports/frmJailForms.h"
@@ -122,6 +123,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -1281,6 +1283,114 @@ void shootIncidents(TfrmTvxMainMenu *) {
     driver.verify();
 }
 
+// Classification interviews of the first inmate: the list, an interview added and answered in
+// the housing/needs/worker questionnaire and in its PREA version, and the filled and blank
+// printouts of both as PDF with their first pages as PNG.
+void shootInterviews(TfrmTvxMainMenu *w) {
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    const db::Bookmark was = list->bookmark();
+    list->first();
+    static const char *const printouts[] = {"98c-InterviewReport", "98d-InterviewReportBlank", "98f-PREAReport",
+                                            "98g-PREAReportBlank"};
+    static int printed = 0;
+    printed = 0;
+    const report::PreviewHandler before =
+        report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
+            if (printed >= 4) return;
+            const QString name = g_out + QLatin1Char('/') + QLatin1String(printouts[printed++]);
+            if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
+            g_saved << name + QStringLiteral(".pdf");
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
+                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3"),
+                               name + QStringLiteral(".pdf"), name});
+        });
+    auto answer = [](ui::ModalWindow &q, bool prea, const char *shot) {
+        auto tick = [&q](const char *box) {
+            if (auto *b = q.widget()->findChild<QCheckBox *>(QStringLiteral("chk") + QLatin1String(box))) b->click();
+        };
+        for (const char *b : {"CTYRESIDENT", "M_MARRIED", "ARREST_BEFORE", "PRISON_BEFORENO", "PROBATION",
+                              "ESCAPEDNO", "INFORMANTNO", "READ_WRITE", "HSDIP_GED", "EMPLOYED", "WELFARE",
+                              "GEDCLASS", "NOAA", "NONA", "FACWORK", "ALCOHOLDRINK", "ALCOHOL_DT_BLOWOUTSNO",
+                              "DRUGSUSENO", "MEDPROBLEMS", "MEDSTAKENNO", "HEADINJURYNO", "PHYSICALIMPAIREDNO",
+                              "MEDSMENTALHEALTHNO", "CARENERVESNO", "SUICIDE_THOUGHTNO", "SUICIDE_ATTEMPTEDNO",
+                              "KNOWCODEFEND_INJAIL_NO", "KNOWNENEMY_INJAIL", "KNOWOTHER_INJAIL_N0", "GANGAFFILNO",
+                              "ATTITUDE_COOPERATIVE", "INSTITUTIONALVIOL_NOINFO", "ESCAPE_NONE", "ESCAPERISK_LOW",
+                              "CHARGE_MISDEMEANOR", "TYPEOFF_PROPERTY", "CASEWORKER_IMPRESSION_LOW",
+                              "SmallPhysicalStatureNo", "CLASS_MEDIUM", "EnglishSpeaker", "JASANo", "HomosexualNo",
+                              "FeelAtRiskOfYourPersonalSafetyNo", "SEXABUSEINPRISIONNO",
+                              "SexuallyAssaultedAnotherPersonNo", "SEXCONVICTIONNO",
+                              "RiskOfCommitSexualAssaultOrBeingVictimizedNo", "PendingChargesNo",
+                              "LawEnforcementEmployedNO"})
+            tick(b);
+        auto text = [&q](const char *column, const char *value) {
+            if (auto *e = q.widget()->findChild<QLineEdit *>(QStringLiteral("edt") + QLatin1String(column)))
+                q.setText(e->objectName(), QLatin1String(value));
+        };
+        text("RESTIME", "12");
+        text("NOK_NAME", "MARY SMITH");
+        text("NOK_PHONE", "555-0142");
+        text("NOK_RELATION", "SISTER");
+        text("CURRENT_CHARGES", "RETAIL THEFT");
+        text("OFFENSE1", "DUI");
+        text("DISPO1", "PROBATION");
+        text("HIGHGRADE", "12");
+        text("SCLNAME", "CENTRAL HIGH");
+        text("OCCUPAT", "WELDER");
+        text("EMPLOYER", "ACME FABRICATION");
+        text("ALCOHOL_TYPE", "BEER");
+        text("ALCOHOL_AMT", "6 CANS");
+        text("ALCOHOL_DAYSPERWEEK", "2");
+        text("KNOWNENEMY_INJAIL_NAME", "JOHN ROE");
+        if (auto *m = q.widget()->findChild<QPlainTextEdit *>(QStringLiteral("memCLASS_REASONCMTS")))
+            q.setText(m->objectName(), QStringLiteral("Keep apart from JOHN ROE (enemy, same charge)."));
+        save(q.widget(), QLatin1String(shot));
+        if (auto *bar = q.widget()->findChild<QScrollArea *>(QStringLiteral("sbxAssesmentReport"))->verticalScrollBar()) {
+            for (int part : {2, 3, 4}) {
+                bar->setValue(bar->maximum() * (part - 1) / 3);
+                save(q.widget(), QLatin1String(shot) + QStringLiteral("-%1").arg(part));
+            }
+        }
+        q.widget()->findChild<QAction *>(QStringLiteral("mnuPrintAsseesRpt"))->trigger();
+        q.widget()->findChild<QAction *>(QStringLiteral("BlankInmateAssessmentReport1"))->trigger();
+        Q_UNUSED(prea);
+        q.accept();
+    };
+    ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "interviews: %s\n", qPrintable(m)); });
+    driver.setPatience(120000);
+    driver.then(QStringLiteral("frmTvxInmRecView"), [answer](ui::ModalWindow &m) {
+        auto *rv = qobject_cast<TfrmTvxInmRecView *>(m.widget());
+        TdtmTarvex *t = dtmTarvex;
+        for (QString *right : {&t->xsViewAssessmentAccess, &t->xsAddEditAssessmentAccess, &t->xsPrintAssessmentAccess,
+                               &t->xsTvxCLASSIAccessLevel})
+            *right = QStringLiteral("FA");
+        rv->UpdateActions();
+        for (bool prea : {false, true}) {
+            ui::ModalDriver inner([](const QString &e) { std::fprintf(stderr, "interviews: %s\n", qPrintable(e)); });
+            inner.setPatience(120000); // a step prints two forms to PDF and pictures
+            inner.then(QStringLiteral("frmAssesSelection"), [](ui::ModalWindow &s) { s.click(QStringLiteral("btnAdd")); });
+            inner.then(prea ? QStringLiteral("frmTvxInmateAssessment_PREA") : QStringLiteral("frmTvxInmateAssessment"),
+                       [answer, prea](ui::ModalWindow &q) {
+                           answer(q, prea, prea ? "98e-PREAQuestionnaire" : "98b-HousingNeedsQuestionnaire");
+                       });
+            inner.then(QStringLiteral("frmAssesSelection"), [prea](ui::ModalWindow &s) {
+                if (!prea) save(s.widget(), QStringLiteral("98a-InterviewSelection"));
+                s.click(QStringLiteral("btnClose"));
+            });
+            (prea ? rv->fraTvxInmRecView1->miDefaultClassificationInterview : rv->fraTvxInmRecView1->miClassificationInterview)
+                ->trigger();
+            inner.verify();
+        }
+        dtmTarvex->xbViewMode = true; // leave without the close-time questions
+        rv->reject();
+    });
+    w->UpdateActions();
+    w->actViewInmate->trigger();
+    driver.verify();
+    report::setPreviewHandler(before);
+    list->gotoBookmark(was);
+}
+
 // The arrest reports window opened from the case record of a person with several arrest
 // reports: the newest report chosen and two of its charges selected. The list's row is put back.
 void shootArrestReports(TfrmTvxMainMenu *w) {
@@ -1522,6 +1632,7 @@ void shootMainWindow() {
         shootPropertyRecord(w);
         shootArrestReports(w);
         shootScreenings(w);
+        shootInterviews(w);
         shootIncidents(w);
         // The cell dialog for the booking selected, on the demo facility's dorms.
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();

@@ -1,0 +1,64 @@
+// The record view's classification interview launchers: offered by the assessment right, each
+// opens the booking's interviews in the list window and afterwards shows the latest recommended
+// housing unit of the booking's custody classifications.
+#include "CustodyFixture.h"
+#include "recordview/fraTvxInmRecView.h"
+#include "recordview/frmTvxInmRecView.h"
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+using cltest::CustodyFixture;
+
+namespace {
+class InterviewLaunchersTest : public CustodyFixture {};
+} // namespace
+
+TEST_P(InterviewLaunchersTest, InterviewsOpenFromTheQuestionnairesMenu) {
+    storeClassification("C1", "B1", "I", 1, 1, "HOUSINGUNIT = 'A-POD 2'");
+    storeClassification("C2", "B1", "R", 1, 1, "HOUSINGUNIT = ''");
+    jail->execute("INSERT INTO TVXASSES (BOOKNO, KORVID, UNIQUEKEY) VALUES ('B1', 'MB1', 'KA')");
+    setRight("TARVEX", "VIEW_ASSESSMENT", "FA");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &rv) {
+        rv.find<QTabWidget>("pgctrlInmateRecView")->setCurrentIndex(3);
+        // The rights as the window's idle pass applies them.
+        qobject_cast<TfrmTvxInmRecView *>(rv.widget())->UpdateActions();
+        auto *memo = rv.find<QPlainTextEdit>("memRecommendedLocation");
+        memo->setPlainText("stale");
+        for (const char *name : {"miClassificationInterview", "miDefaultClassificationInterview"}) {
+            auto *item = rv.find<QAction>(name);
+            ASSERT_TRUE(item->isEnabled()) << name;
+            dtmTarvex->qryAsses->close();
+            ui::ModalDriver inner;
+            inner.then("frmAssesSelection", [](ui::ModalWindow &list) {
+                EXPECT_EQ(list.title(), "Records Selection");
+                // The booking's interviews, reopened for it.
+                EXPECT_EQ(dtmTarvex->qryAsses->recordCount(), 1);
+                EXPECT_FALSE(dtmTarvex->xbCustodyAssessment);
+                list.click("btnClose");
+            });
+            item->trigger();
+            inner.verify();
+            EXPECT_EQ(memo->toPlainText(), "A-POD 2");
+        }
+        rv.click("btnCloseCancel");
+    });
+}
+
+TEST_P(InterviewLaunchersTest, WithoutTheAssessmentRightTheInterviewsAreGreyed) {
+    setRight("TARVEX", "VIEW_ASSESSMENT", "NO");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &rv) {
+        qobject_cast<TfrmTvxInmRecView *>(rv.widget())->UpdateActions();
+        EXPECT_TRUE(rv.find<QAction>("miCustodyAssessment")->isEnabled());
+        EXPECT_FALSE(rv.find<QAction>("miClassificationInterview")->isEnabled());
+        EXPECT_FALSE(rv.find<QAction>("miDefaultClassificationInterview")->isEnabled());
+        rv.click("btnCloseCancel");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, InterviewLaunchersTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
