@@ -84,11 +84,10 @@ QStringList &programArguments() {
     return arguments;
 }
 
-// The booking module's CIC service is signed out before the modules go; the service itself
-// belongs to the window that set it.
+// The booking module's CIC service is signed out before the modules go, then released.
 void releaseCicService() {
     if (!dtmTarvex || !dtmTarvex->cicService) return;
-    ICicService *service = std::exchange(dtmTarvex->cicService, nullptr);
+    std::shared_ptr<ICicService> service = std::exchange(dtmTarvex->cicService, nullptr);
     service->Logout();
 }
 

@@ -285,9 +285,30 @@ TEST_P(StartupTest, AnErrorWhileCreatingAModuleFreesTheOnesBeforeAndMakesOneRepo
 
 TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetting) {
     struct Cic : ICicService {
-        int logouts = 0;
-        void Logout() override { ++logouts; }
-    } cic;
+        int *logouts = nullptr;
+        QString GetLoginName() const override { return {}; }
+        void Login(const QString &, const QString &, const QString &) override {}
+        void Logout() override { ++*logouts; }
+        bool GetResponse(const QString &, QDateTime &, QString &, QString &, QString &, QString &) override {
+            return false;
+        }
+        TKvxDLLErrorCode GetLastError(QString &) override { return TKvxDLLErrorCode::errNoUserLoggedIn; }
+        std::shared_ptr<ICICMessage> SelectMessage(const QString &) override { return nullptr; }
+        void AddObserver(const TCICNewResponseEvent &) override {}
+        void RemoveObserver(const TCICNewResponseEvent &) override {}
+        std::shared_ptr<IResult> GetLoginResult() const override { return nullptr; }
+        bool GetInitialized() const override { return false; }
+        bool GetIsServiceOk() const override { return true; }
+        void SetServiceIsNotOk() override {}
+        void SetLoginCompleteEvent(const TCICLoginCompleteEvent &) override {}
+        void ClearLoginCompleteEvent() override {}
+        QString QueryWantedByName(const QString &, const QString &, const QString &, const QString &,
+                                  const QString &, QWidget *) override {
+            return {};
+        }
+    };
+    int logouts = 0;
+    std::weak_ptr<ICicService> released;
     {
         TdtmSharedINI ini;
         ASSERT_TRUE(ini.WriteBooleanValue("JailReports", "ShowWitnessSignatures", false));
@@ -298,7 +319,10 @@ TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetti
         delete std::exchange(frmSplash, nullptr);
         witness = dtmTarvex->ShowWitnessSignatures();
         excluded = dtmSignatures ? dtmSignatures->ExcludeSignatureTypes() : QStringLiteral("no module");
-        dtmTarvex->cicService = &cic;
+        auto cic = std::make_shared<Cic>();
+        cic->logouts = &logouts;
+        released = cic;
+        dtmTarvex->cicService = cic;
         SetStartupUserAbort(true);
         return nullptr;
     });
@@ -306,7 +330,8 @@ TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetti
     EXPECT_EQ(startup.Start(), TProgramStartup::Outcome::UserAbort);
     EXPECT_FALSE(witness);
     EXPECT_EQ(excluded, "4") << "without witness signatures no witness box is shown or stored";
-    EXPECT_EQ(cic.logouts, 1);
+    EXPECT_EQ(logouts, 1);
+    EXPECT_TRUE(released.expired()) << "the service is released after its logout";
     EXPECT_EQ(liveGlobals(), QStringList());
 }
 

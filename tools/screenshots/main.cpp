@@ -46,6 +46,8 @@
 #include "foundation/forms/frmTimeStampEntry.h"
 #include "foundation/forms/frmWorkingMessageForm.h"
 #include "capture/dtmSignatures.h"
+#include "cic/CicClientWindows.h"
+#include "cic/CicWorkingMessageForm.h"
 #include "platform/report/Report.h"
 #include <cmath>
 #include "capture/fraSignatureTopaz1By5.h"
@@ -560,6 +562,76 @@ void addVisitorsForShots(db::DataSet *list) {
              {QStringLiteral("T"), now.addDays(-3)}});
 }
 
+// A CIC service that signs nobody in: the wait window as the officer sees it while it waits.
+class IdleCicService : public ICicService {
+public:
+    QString GetLoginName() const override { return {}; }
+    void Login(const QString &, const QString &, const QString &) override {}
+    void Logout() override {}
+    bool GetResponse(const QString &, QDateTime &, QString &, QString &, QString &, QString &) override { return false; }
+    TKvxDLLErrorCode GetLastError(QString &) override { return TKvxDLLErrorCode::errNoUserLoggedIn; }
+    std::shared_ptr<ICICMessage> SelectMessage(const QString &) override { return nullptr; }
+    void AddObserver(const TCICNewResponseEvent &) override {}
+    void RemoveObserver(const TCICNewResponseEvent &) override {}
+    std::shared_ptr<IResult> GetLoginResult() const override { return nullptr; }
+    bool GetInitialized() const override { return false; }
+    bool GetIsServiceOk() const override { return true; }
+    void SetServiceIsNotOk() override {}
+    void SetLoginCompleteEvent(const TCICLoginCompleteEvent &) override {}
+    void ClearLoginCompleteEvent() override {}
+    QString QueryWantedByName(const QString &, const QString &, const QString &, const QString &, const QString &,
+                              QWidget *) override {
+        return {};
+    }
+};
+
+// The Release tab's CIC page with two checks of this booking (one answered), the wait window and
+// the client's query window.
+void shootCicPage(TfrmTvxInmRecView *rv, db::DataSet *b) {
+    db::Connection *jail = dtmTarvex->dbJAIL;
+    const QString inmate = b->fieldByName(QStringLiteral("UNIQUEKEY"))->asString();
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char *request;
+        int minutesAgo;
+        const char *type, *text;
+    } checks[] = {{"SHOTCIC1", 95, "NCIC",
+                   "NCIC/STATE WANTED PERSON CHECK\nNAM/RESPONSE ON FILE - NO RECORD\nNO WANTS OR WARRANTS LOCATED"},
+                  {"SHOTCIC2", 12, nullptr, nullptr}};
+    for (const auto &c : checks) {
+        jail->execute(QStringLiteral("INSERT INTO CICRequest (UniqueKey, CICRequest_FKey, EmpMast_FKey, Inmate_FKey, "
+                                     "RequestDate) VALUES (:K, :R, '1001', :I, :D)"),
+                      {{QStringLiteral("K"), NewUniqueKey()},
+                       {QStringLiteral("R"), QLatin1String(c.request)},
+                       {QStringLiteral("I"), inmate},
+                       {QStringLiteral("D"), now.addSecs(-60 * c.minutesAgo)}});
+        if (c.text)
+            jail->execute(QStringLiteral("INSERT INTO CicReplies (UniqueKey, RequestUniqueFKey, ResponseID, DATETIME, "
+                                         "MessageType, CicText) VALUES (:K, :R, :P, :D, :T, :X)"),
+                          {{QStringLiteral("K"), NewUniqueKey()},
+                           {QStringLiteral("R"), QLatin1String(c.request)},
+                           {QStringLiteral("P"), QLatin1String(c.request) + QStringLiteral("-R")},
+                           {QStringLiteral("D"), now.addSecs(-60 * c.minutesAgo + 40)},
+                           {QStringLiteral("T"), QLatin1String(c.type)},
+                           {QStringLiteral("X"), QLatin1String(c.text)}});
+    }
+    QTabWidget *pages = rv->fraTvxInmRecView1->pgRelease;
+    pages->setCurrentIndex(2);
+    save(rv, QStringLiteral("59e-RecordView-CicReplies"));
+    pages->setCurrentIndex(0);
+    auto idle = std::make_shared<IdleCicService>();
+    shootModal(QStringLiteral("59f-CicWorkingMessage"), [idle, jail] {
+        TfrmCicWorkingMessageForm w(idle, {}, *jail);
+        w.exec();
+    });
+    shootModal(QStringLiteral("59g-CicQueryView"), [] {
+        TfrmCicQueryView w(nullptr, {{QStringLiteral("Name"), QStringLiteral("ADAMS,ANN,LEE")},
+                                     {QStringLiteral("BirthDate"), QStringLiteral("05/17/1980")},
+                                     {QStringLiteral("SexCode"), QStringLiteral("F")}});
+        w.exec();
+    });
+}
+
 void shootRecordView(TfrmTvxMainMenu *w) {
     db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
     // A booking with cases, so that the lists have something to show.
@@ -811,6 +883,7 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                 warnings.Validate();
                 ShowReleaseValidationWarnings(ReleaseInmateName(*b), &warnings);
             });
+            shootCicPage(rv, b);
             ui::setResponder(passing);
         }
         {
