@@ -22,6 +22,7 @@
 #include "details/fraTrasportation.h"
 #include "details/frmPropertyRelease.h"
 #include "details/frmTvxVictimsList.h"
+#include "cic/CicBridge.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
@@ -275,6 +276,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterScreeningWindows();
     // The record view's (and later the incident window's) Attachments tab.
     RegisterAttachmentsFrame([](QWidget *parent) -> IAttachmentsFrame * { return new TfraAttachments(parent); });
+    // The Release tab's CIC wanted check: the CIC service and its wait window.
+    RegisterCicQueryBridge();
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink(
         {NewCheckInOutModule,

@@ -186,6 +186,8 @@ private:
         if (!query.isEmpty()) url.setQuery(query);
         QNetworkRequest rq(url);
         rq.setTransferTimeout(requestTimeout());
+        // The session and the officer's password go to the configured address only.
+        rq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         rq.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         if (!m_session.isEmpty()) rq.setRawHeader("X-CIC-Session", m_session.toUtf8());
         QNetworkReply *r =
@@ -205,6 +207,9 @@ private:
         if (r->error() != QNetworkReply::NoError)
             throw EClientError(
                 QStringLiteral("The CIC service at %1 did not answer: %2").arg(where, r->errorString()));
+        if (status < 200 || status > 299)
+            throw EClientError(
+                QStringLiteral("The CIC service at %1 did not answer: status %2").arg(where).arg(status));
         QJsonParseError pe{};
         const QJsonDocument d = QJsonDocument::fromJson(r->readAll(), &pe);
         if (pe.error != QJsonParseError::NoError || !d.isObject())

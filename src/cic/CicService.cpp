@@ -94,15 +94,18 @@ void TCicService::RemoveObserver(const TCICNewResponseEvent &Value) {
     if (i >= 0) FObservers.removeAt(i);
 }
 
-QString TCicService::QueryWantedByName(const QString &ALastName, const QString &AFirstName, const QString &AMiddleName,
-                                      const QString &ADOB, const QString &ASex, QWidget *window) {
+QString TCicService::QueryWantedByName(const QString &ALastName, const QString &AFirstName,
+                                       const QString &AMiddleName, const QString &ADOB, const QString &ASex,
+                                       QWidget *window) {
     const std::shared_ptr<TClientDictionary> params = FCICFacade->GetParamStringDictionary();
     params->Clear();
     if (!ADOB.isEmpty()) params->Add(QStringLiteral("BirthDate"), ADOB);
     // The name always holds its two commas, empty parts included.
-    params->Add(QStringLiteral("Name"), ALastName + QLatin1Char(',') + AFirstName + QLatin1Char(',') + AMiddleName);
+    params->Add(QStringLiteral("Name"),
+                ALastName + QLatin1Char(',') + AFirstName + QLatin1Char(',') + AMiddleName);
     if (!ASex.isEmpty()) params->Add(QStringLiteral("SexCode"), ASex);
-    const std::shared_ptr<ICICQuery> query = FCICFacade->PopUpQueryView(window, qtQueryWantedPersonByNameAndDOB, true);
+    const std::shared_ptr<ICICQuery> query =
+        FCICFacade->PopUpQueryView(window, qtQueryWantedPersonByNameAndDOB, true);
     return query ? query->GetRequestID() : QString();
 }
 

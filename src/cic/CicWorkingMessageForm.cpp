@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
@@ -200,6 +201,8 @@ bool ShowCicWorkingMessage(const std::shared_ptr<ICicService> &service, const TC
                            db::Connection &jail) {
     if (!service) throw EClientError(QStringLiteral("CIC Service is unavailable."));
     auto *w = new TfrmCicWorkingMessageForm(service, subject, jail);
+    // Without an owner, but centred over the window the check was started from.
+    if (QWidget *from = QApplication::activeWindow()) w->move(from->geometry().center() - w->rect().center());
     const int r = w->exec();
     const QString failure = w->Failure;
     w->deleteLater(); // freed once its pending messages are handled

@@ -1588,7 +1588,7 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
             warn(e, "btnRefreshRepliesClick");
         }
     });
-    connect(f->fraCicReplies->wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this] { ShowCicReply(); });
+    f->fraCicReplies->OnDblClick = [this] { ShowCicReply(); };
     connect(f->pgRelease, &QTabWidget::currentChanged, this, [this](int index) {
         if (index != 2 || !fraTvxInmRecView1->pgRelease->isTabVisible(2)) return;
         createCicService();

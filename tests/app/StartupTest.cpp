@@ -284,28 +284,9 @@ TEST_P(StartupTest, AnErrorWhileCreatingAModuleFreesTheOnesBeforeAndMakesOneRepo
 }
 
 TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetting) {
-    struct Cic : ICicService {
+    struct Cic : TIdleCicService {
         int *logouts = nullptr;
-        QString GetLoginName() const override { return {}; }
-        void Login(const QString &, const QString &, const QString &) override {}
         void Logout() override { ++*logouts; }
-        bool GetResponse(const QString &, QDateTime &, QString &, QString &, QString &, QString &) override {
-            return false;
-        }
-        TKvxDLLErrorCode GetLastError(QString &) override { return TKvxDLLErrorCode::errNoUserLoggedIn; }
-        std::shared_ptr<ICICMessage> SelectMessage(const QString &) override { return nullptr; }
-        void AddObserver(const TCICNewResponseEvent &) override {}
-        void RemoveObserver(const TCICNewResponseEvent &) override {}
-        std::shared_ptr<IResult> GetLoginResult() const override { return nullptr; }
-        bool GetInitialized() const override { return false; }
-        bool GetIsServiceOk() const override { return true; }
-        void SetServiceIsNotOk() override {}
-        void SetLoginCompleteEvent(const TCICLoginCompleteEvent &) override {}
-        void ClearLoginCompleteEvent() override {}
-        QString QueryWantedByName(const QString &, const QString &, const QString &, const QString &,
-                                  const QString &, QWidget *) override {
-            return {};
-        }
     };
     int logouts = 0;
     std::weak_ptr<ICicService> released;

@@ -158,6 +158,14 @@ TEST_P(CicServiceTest, ChecksEndingWithoutAReply) {
                                     200, {{"Type", 2}, {"SubType", 2}, {"Message", "Invalid credentials"}}});
          },
          "Error logging in.", false, false, 0, 0, nullptr},
+        {"sign-in redirected elsewhere",
+         [](FakeCicService &f) {
+             f.scriptWanted("REQ-8", {});
+             FakeCicService::Answer moved{307, {}};
+             moved.location = "/elsewhere/login";
+             f.on("/cic/login", moved);
+         },
+         "Error logging in.", false, false, 0, 0, nullptr},
         {"sign-in never answered",
          [](FakeCicService &f) {
              f.scriptWanted("REQ-4", {});
@@ -210,6 +218,7 @@ TEST_P(CicServiceTest, ChecksEndingWithoutAReply) {
         }
         EXPECT_EQ(requestRows(), c.requestRows);
         EXPECT_EQ(fake->requestsTo("/switch/query").size(), c.sendQuery ? 1 : 0);
+        EXPECT_TRUE(fake->requestsTo("/elsewhere/login").isEmpty()) << "a redirection is not followed";
         EXPECT_EQ(service->ObserverCount(), 0);
         EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CicReplies")).toInt(), c.replyRows);
     }

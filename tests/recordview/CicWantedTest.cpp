@@ -3,9 +3,10 @@
 #include "RecordViewFixture.h"
 #include "cic/CicClient.h"
 #include "cic/CicWorkingMessageForm.h"
-#include "fraTvxGenericGrid.h"
-#include "fraTvxInmRecView.h"
+#include "foundation/signin/dtmAccess.h"
 #include "platform/ui/DataSetModel.h"
+#include "recordview/fraTvxGenericGrid.h"
+#include "recordview/fraTvxInmRecView.h"
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,9 +75,10 @@ TEST_P(CicWantedTest, WantedCheckListsTheReplyAndShowsItsFullText) {
     const QString reply = QStringLiteral("NCIC: NO RECORD ADAMS,ANN\nSTATE: NO RECORD");
     fake.scriptWanted(QStringLiteral("REQ-1"), {FakeCicService::message("REQ-1", "RESP-1", reply)});
     configure();
-    QString sentName, sentBirthDate, shownText;
+    QString sentName, sentBirthDate, shownText, signedInPassword;
     onCicPage([&](TfrmTvxInmRecView *rv, ui::ModalWindow &w) {
         TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        signedInPassword = dtmAccess->Password();
         f->pgRelease->setCurrentIndex(2);
         ASSERT_TRUE(dtmTarvex->cicService);
         EXPECT_TRUE(f->btnCicWanted->isEnabled());
@@ -123,12 +125,14 @@ TEST_P(CicWantedTest, WantedCheckListsTheReplyAndShowsItsFullText) {
     // The officer's password goes to the sign-in of the configured service and nowhere else.
     const QList<FakeCicService::Request> login = fake.requestsTo("/cic/login");
     ASSERT_EQ(login.size(), 1);
-    EXPECT_EQ(login[0].json().value("Password").toString(), kPassword);
+    const QString password = login[0].json().value("Password").toString();
+    EXPECT_EQ(password, signedInPassword);
+    EXPECT_EQ(password.toUpper(), kPassword.toUpper());
     EXPECT_EQ(login[0].json().value("UserName").toString().toUpper(), kUser);
     for (const FakeCicService::Request &r : fake.requests()) {
         if (r.path == "/cic/login") continue;
-        EXPECT_FALSE(r.body.contains(kPassword.toUtf8())) << r.path.toStdString();
-        EXPECT_FALSE(r.query.toString().contains(kPassword)) << r.path.toStdString();
+        EXPECT_FALSE(r.body.toUpper().contains(kPassword.toUpper().toUtf8())) << r.path.toStdString();
+        EXPECT_FALSE(r.query.toString().toUpper().contains(kPassword.toUpper())) << r.path.toStdString();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 using namespace cltest;
+using rvtest::SignedPrintouts;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

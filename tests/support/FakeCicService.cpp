@@ -93,8 +93,9 @@ void FakeCicService::read(QTcpSocket *s) {
     }
     if (a.hold) return;
     const QByteArray body = QJsonDocument(a.body).toJson(QJsonDocument::Compact);
-    s->write("HTTP/1.1 " + QByteArray::number(a.status) +
-             " X\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+    const QByteArray location = a.location.isEmpty() ? QByteArray() : "Location: " + a.location + "\r\n";
+    s->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: application/json\r\n" +
+             location + "Content-Length: " + QByteArray::number(body.size()) +
              "\r\nConnection: close\r\n\r\n" + body);
     s->disconnectFromHost();
 }

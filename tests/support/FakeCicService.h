@@ -32,9 +32,12 @@ public:
         QJsonObject json() const;
     };
     struct Answer {
-        int status = 200;
+        Answer(int status = 200, QJsonObject body = {}, bool hold = false)
+            : status(status), body(std::move(body)), hold(hold) {}
+        int status;
         QJsonObject body;
-        bool hold = false; // never answered (the socket stays open until the service stops)
+        bool hold;           // never answered (the socket stays open until the service stops)
+        QByteArray location; // sent as the Location header (a redirection)
     };
     using Handler = std::function<Answer(const Request &)>;
 

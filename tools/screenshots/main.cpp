@@ -562,29 +562,6 @@ void addVisitorsForShots(db::DataSet *list) {
              {QStringLiteral("T"), now.addDays(-3)}});
 }
 
-// A CIC service that signs nobody in: the wait window as the officer sees it while it waits.
-class IdleCicService : public ICicService {
-public:
-    QString GetLoginName() const override { return {}; }
-    void Login(const QString &, const QString &, const QString &) override {}
-    void Logout() override {}
-    bool GetResponse(const QString &, QDateTime &, QString &, QString &, QString &, QString &) override { return false; }
-    TKvxDLLErrorCode GetLastError(QString &) override { return TKvxDLLErrorCode::errNoUserLoggedIn; }
-    std::shared_ptr<ICICMessage> SelectMessage(const QString &) override { return nullptr; }
-    void AddObserver(const TCICNewResponseEvent &) override {}
-    void RemoveObserver(const TCICNewResponseEvent &) override {}
-    std::shared_ptr<IResult> GetLoginResult() const override { return nullptr; }
-    bool GetInitialized() const override { return false; }
-    bool GetIsServiceOk() const override { return true; }
-    void SetServiceIsNotOk() override {}
-    void SetLoginCompleteEvent(const TCICLoginCompleteEvent &) override {}
-    void ClearLoginCompleteEvent() override {}
-    QString QueryWantedByName(const QString &, const QString &, const QString &, const QString &, const QString &,
-                              QWidget *) override {
-        return {};
-    }
-};
-
 // The Release tab's CIC page with two checks of this booking (one answered), the wait window and
 // the client's query window.
 void shootCicPage(TfrmTvxInmRecView *rv, db::DataSet *b) {
@@ -619,7 +596,8 @@ void shootCicPage(TfrmTvxInmRecView *rv, db::DataSet *b) {
     pages->setCurrentIndex(2);
     save(rv, QStringLiteral("59e-RecordView-CicReplies"));
     pages->setCurrentIndex(0);
-    auto idle = std::make_shared<IdleCicService>();
+    // A service that signs nobody in: the wait window as the officer sees it while it waits.
+    auto idle = std::make_shared<TIdleCicService>();
     shootModal(QStringLiteral("59f-CicWorkingMessage"), [idle, jail] {
         TfrmCicWorkingMessageForm w(idle, {}, *jail);
         w.exec();

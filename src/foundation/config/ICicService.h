@@ -87,6 +87,30 @@ public:
                                       QWidget *window) = 0;
 };
 
+// A service with nothing behind it: signs nobody in and never answers (where a window must show,
+// or a holder be exercised, without the CIC services).
+class TIdleCicService : public ICicService {
+public:
+    QString GetLoginName() const override { return {}; }
+    void Login(const QString &, const QString &, const QString &) override {}
+    void Logout() override {}
+    bool GetResponse(const QString &, QDateTime &, QString &, QString &, QString &, QString &) override { return false; }
+    TKvxDLLErrorCode GetLastError(QString &) override { return TKvxDLLErrorCode::errNoUserLoggedIn; }
+    std::shared_ptr<ICICMessage> SelectMessage(const QString &) override { return nullptr; }
+    void AddObserver(const TCICNewResponseEvent &) override {}
+    void RemoveObserver(const TCICNewResponseEvent &) override {}
+    std::shared_ptr<IResult> GetLoginResult() const override { return nullptr; }
+    bool GetInitialized() const override { return false; }
+    bool GetIsServiceOk() const override { return true; }
+    void SetServiceIsNotOk() override {}
+    void SetLoginCompleteEvent(const TCICLoginCompleteEvent &) override {}
+    void ClearLoginCompleteEvent() override {}
+    QString QueryWantedByName(const QString &, const QString &, const QString &, const QString &, const QString &,
+                              QWidget *) override {
+        return {};
+    }
+};
+
 // The inmate a wanted check runs for: the booking row in use, and the signed-in login name.
 struct TCicWantedSubject {
     QString LName, FName, MName, DOB, Sex;
