@@ -594,15 +594,15 @@ void shootCicPage(TfrmTvxInmRecView *rv, db::DataSet *b) {
     }
     QTabWidget *pages = rv->fraTvxInmRecView1->pgRelease;
     pages->setCurrentIndex(2);
-    save(rv, QStringLiteral("59e-RecordView-CicReplies"));
+    save(rv, QStringLiteral("59h-RecordView-CicReplies"));
     pages->setCurrentIndex(0);
     // A service that signs nobody in: the wait window as the officer sees it while it waits.
     auto idle = std::make_shared<TIdleCicService>();
-    shootModal(QStringLiteral("59f-CicWorkingMessage"), [idle, jail] {
+    shootModal(QStringLiteral("59i-CicWorkingMessage"), [idle, jail] {
         TfrmCicWorkingMessageForm w(idle, {}, *jail);
         w.exec();
     });
-    shootModal(QStringLiteral("59g-CicQueryView"), [] {
+    shootModal(QStringLiteral("59j-CicQueryView"), [] {
         TfrmCicQueryView w(nullptr, {{QStringLiteral("Name"), QStringLiteral("ADAMS,ANN,LEE")},
                                      {QStringLiteral("BirthDate"), QStringLiteral("05/17/1980")},
                                      {QStringLiteral("SexCode"), QStringLiteral("F")}});
@@ -1300,6 +1300,8 @@ void shootMainWindow() {
     boxes.yes << QStringLiteral("Add a new Tarvex Record?");
     ui::Responder *previous = ui::setResponder(&boxes);
     ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "sign-in: %s\n", qPrintable(m)); });
+    // The record view stays open over its many shots, which on a busy machine takes minutes.
+    driver.setPatience(10 * 60 * 1000);
     driver.then(QStringLiteral("frmLoginDialog"), [](ui::ModalWindow &w) {
         w.setText(QStringLiteral("edtUserName"), QStringLiteral("JDOE"));
         w.setText(QStringLiteral("edtPassword"), QStringLiteral("Corn-Field-42"));
