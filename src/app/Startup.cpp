@@ -25,6 +25,7 @@
 #include "details/fraTrasportation.h"
 #include "details/frmPropertyRelease.h"
 #include "details/frmTvxVictimsList.h"
+#include "cic/CicBridge.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
@@ -89,11 +90,10 @@ QStringList &programArguments() {
     return arguments;
 }
 
-// The booking module's CIC service is signed out before the modules go; the service itself
-// belongs to the window that set it.
+// The booking module's CIC service is signed out before the modules go, then released.
 void releaseCicService() {
     if (!dtmTarvex || !dtmTarvex->cicService) return;
-    ICicService *service = std::exchange(dtmTarvex->cicService, nullptr);
+    std::shared_ptr<ICicService> service = std::exchange(dtmTarvex->cicService, nullptr);
     service->Logout();
 }
 
@@ -286,6 +286,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterAttachmentsFrame([](QWidget *parent) -> IAttachmentsFrame * { return new TfraAttachments(parent); });
     // Its scanner, recorder and camera entries.
     RegisterCaptureDevices();
+    // The Release tab's CIC wanted check: the CIC service and its wait window.
+    RegisterCicQueryBridge();
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink(
         {NewCheckInOutModule,

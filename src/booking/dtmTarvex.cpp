@@ -580,7 +580,7 @@ TKvxMSStoredProc *TdtmTarvex::storedProc(const char *name, const char *procedure
 }
 
 bool TdtmTarvex::DataModuleCreate() {
-    cicService = nullptr;
+    cicService.reset();
     xsJailDataSourceInUse = dtsTarvex;
     xsJailTableInUse = tblTarvex;
     xbBuiltWithDBConnected = dbJAIL->isOpen();

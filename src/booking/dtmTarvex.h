@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -555,7 +556,8 @@ public:
     } // the setting, read at creation
     bool ShowWitnessSignatures() const { return FShowWitnessSignatures; }
     void SetShowWitnessSignatures(bool v) { FShowWitnessSignatures = v; }
-    ICicService *cicService = nullptr; // set by the record view; not owned here
+    // The CIC query service: set by the record view's Release tab, released with this module.
+    std::shared_ptr<ICicService> cicService;
     QStringList aTablesToBeExpungment; // the 30 tables the expungement rewrites
 
     // --- creation --------------------------------------------------------------------------

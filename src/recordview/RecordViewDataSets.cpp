@@ -198,12 +198,14 @@ const char *const kVisitSql =
     "V.UNIQUEKEY AND S.TvxVSTLogFKey IS NULL AND S.ConfirmedNoShow = 0) AS ScheduledDateTime\n"
     "FROM TVXVISIT V (READUNCOMMITTED)\nWHERE V.INM_BOOKNO = :BOOKNO\nORDER BY V.LNAME, V.FNAME";
 
-// The CIC requests of a booking (the replies come with the CIC bridge).
+// The CIC requests of a booking with the replies that came for them, newest request first.
 const char *const kCicRepliesSql =
     "SELECT R.UniqueKey, R.CICRequest_FKey, R.EmpMast_FKey, R.Inmate_FKey, R.RequestDate,"
-    " R.RequestDate AS ReplyDate, '' AS MessageType, '<No Reply Received from CIC>' AS CicText\n"
-    "FROM CICRequest R (READUNCOMMITTED)\nWHERE R.Inmate_FKey = :inmateUniqueKey\nORDER BY R.RequestDate "
-    "DESC";
+    " C.DATETIME AS ReplyDate, C.MessageType,"
+    " CASE WHEN C.UniqueKey IS NULL THEN '<No Reply Received from CIC>' ELSE C.CicText END AS CicText\n"
+    "FROM CICRequest R (READUNCOMMITTED)\n"
+    "LEFT OUTER JOIN CicReplies C (READUNCOMMITTED) ON C.RequestUniqueFKey = R.CICRequest_FKey\n"
+    "WHERE R.Inmate_FKey = :inmateUniqueKey\nORDER BY R.RequestDate DESC, C.DATETIME DESC";
 
 } // namespace
 

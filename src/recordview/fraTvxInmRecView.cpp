@@ -937,9 +937,16 @@ void TfraTvxInmRecView::buildRelease(QWidget *pageWidget, db::DataSet *booking) 
                                                    {"MessageType", "Message Type", 14 * ch},
                                                    {"CicText", "CIC Reply", 40 * ch}});
     btnCicWanted = button(cic, "btnCicWanted", QStringLiteral("Run CIC Wanted Check"));
+    btnRefreshReplies = button(cic, "btnRefreshReplies", QStringLiteral("Refresh Replies"));
+    auto *note = named<QLabel>(cic, "lblCicDoubleClick");
+    note->setText(QStringLiteral("*Double click a row to view the full CIC reply."));
+    auto *refreshed = named<QLabel>(cic, "lblCicLastRefreshed");
+    refreshed->setText(QStringLiteral("Last Refreshed:"));
     lblCicRefreshed = named<QLabel>(cic, "lblCicRefreshed");
     ccl->addWidget(fraCicReplies, 1);
-    auto *row = buttonRow({btnCicWanted});
+    ccl->addWidget(note);
+    auto *row = buttonRow({btnCicWanted, btnRefreshReplies});
+    row->addWidget(refreshed);
     row->addWidget(lblCicRefreshed);
     ccl->addLayout(row);
 }

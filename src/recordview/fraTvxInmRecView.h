@@ -184,7 +184,7 @@ public:
     // --- Release -----------------------------------------------------------------------------
     QTabWidget *pgRelease = nullptr;
     QGroupBox *gbReleaseInfo = nullptr, *gbReleaseComments = nullptr;
-    QPushButton *bbReleaseInmate = nullptr, *btnCicWanted = nullptr, *btnSpellCheckRelease = nullptr;
+    QPushButton *bbReleaseInmate = nullptr, *btnCicWanted = nullptr, *btnRefreshReplies = nullptr, *btnSpellCheckRelease = nullptr;
     QCheckBox *chkHold = nullptr, *chkHoldExt = nullptr, *chkDoNotRelease = nullptr;
     QCheckBox *chkRelEscape = nullptr, *chkRelTimeServed = nullptr, *chkRelOther = nullptr,
               *chkRelRor = nullptr, *chkRelCourtOrder = nullptr, *chkRelTransferred = nullptr,

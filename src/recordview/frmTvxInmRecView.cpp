@@ -13,6 +13,7 @@
 #include "booking/dtmTarvex.h"
 #include "booking/utImportSentencingDLLUnit.h"
 #include "foundation/config/BookingIniProvider.h"
+#include "foundation/config/ICicService.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -44,6 +45,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -1163,8 +1165,9 @@ void TfrmTvxInmRecView::casesFooter() {
 void TfrmTvxInmRecView::enterRelease() {
     TdtmTarvex *t = dtmTarvex;
     TfraTvxInmRecView *f = fraTvxInmRecView1;
-    // No CIC service in this program: the wanted check stays off without a message.
-    t->cicService = nullptr;
+    // The CIC service is made when its page is shown (below and on the page's change), so that a
+    // site without the CIC services never holds up a release with a box about them.
+    t->cicService.reset();
     f->btnCicWanted->setEnabled(false);
     LookUpRights(TRightsGroup::Release, *t, Rights);
     const bool hold = IsFull(t->xsInmateHoldAccessLevel);
@@ -1183,15 +1186,83 @@ void TfrmTvxInmRecView::enterRelease() {
     f->lblReleaseFlag->setText(pending.toInt() > 0 ? QStringLiteral("This inmate has pending cases.")
                                                    : QStringLiteral("There are no pending cases."));
     InitializeReleaseCheckBoxes();
-    if (f->pgRelease->isTabVisible(2)) RefreshCicReplies();
+    if (f->pgRelease->isTabVisible(2)) {
+        if (f->pgRelease->currentIndex() == 2) createCicService();
+        RefreshCicReplies();
+    }
 }
 
 void TfrmTvxInmRecView::RefreshCicReplies() {
     TdtmTarvex *t = dtmTarvex;
     ReopenWithParam(t->qryCicReplies, QStringLiteral("inmateUniqueKey"), fieldText(booking(), "UNIQUEKEY"));
     fraTvxInmRecView1->lblCicRefreshed->setText(
-        QStringLiteral("Last refreshed ") +
         db::formatDateTime(QStringLiteral("h:nn am/pm"), QDateTime::currentDateTime()));
+}
+
+namespace {
+const QString kCicLinkProblem = QStringLiteral(
+    "There was a problem establishing a link to the CIC Service. Please verify your Web Services configuration is "
+    "correct and try again.");
+}
+
+// A new CIC service each time the CIC page is shown; without one the wanted check stays off.
+void TfrmTvxInmRecView::createCicService() {
+    TdtmTarvex *t = dtmTarvex;
+    t->cicService.reset();
+    if (CicBridge().CreateService) {
+        try {
+            t->cicService = CicBridge().CreateService(*t->dbJAIL);
+        } catch (const std::exception &) {
+            t->cicService.reset();
+            ui::MessageBox::error(kCicLinkProblem);
+        }
+    }
+    fraTvxInmRecView1->btnCicWanted->setEnabled(t->cicService && t->cicService->GetIsServiceOk());
+}
+
+void TfrmTvxInmRecView::btnCicWantedClick() {
+    TdtmTarvex *t = dtmTarvex;
+    const std::shared_ptr<ICicService> service = t->cicService;
+    if (!service || !service->GetIsServiceOk() || !CicBridge().ShowCicWorkingMessage) {
+        ui::MessageBox::error(QStringLiteral("CIC Service is unavailable."));
+        return;
+    }
+    db::DataSet *b = booking();
+    const TCicWantedSubject subject{fieldText(b, "LNAME"), fieldText(b, "FNAME"),     fieldText(b, "MNAME"),
+                                    fieldText(b, "DOB"),   fieldText(b, "SEX"),       fieldText(b, "UNIQUEKEY"),
+                                    t->xsTvxUserName};
+    try {
+        CicBridge().ShowCicWorkingMessage(service, subject, *t->dbJAIL);
+    } catch (const std::exception &e) {
+        ui::MessageBox::error(kCicLinkProblem + QStringLiteral("\r\n\r\n[") + what(e) + QLatin1Char(']'));
+        service->SetServiceIsNotOk();
+    }
+    try {
+        RefreshCicReplies();
+    } catch (const std::exception &e) {
+        warn(e, "btnCicWantedClick");
+    }
+    fraTvxInmRecView1->btnCicWanted->setEnabled(service->GetIsServiceOk());
+}
+
+void TfrmTvxInmRecView::ShowCicReply() {
+    db::DataSet *q = dtmTarvex->qryCicReplies;
+    if (!q->isActive() || q->isEmpty()) return;
+    QDialog d(this);
+    d.setObjectName(QStringLiteral("frmCicReturnText"));
+    d.setWindowTitle(QStringLiteral("CIC Return Text"));
+    auto *l = new QVBoxLayout(&d);
+    auto *memo = new QPlainTextEdit(fieldText(q, "CicText"), &d);
+    memo->setObjectName(QStringLiteral("memCicText"));
+    memo->setReadOnly(true);
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    l->addWidget(memo, 1);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &d);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+    l->addWidget(ok, 0, Qt::AlignRight);
+    d.resize(640, 420);
+    d.exec();
 }
 
 void TfrmTvxInmRecView::enterIncidents() {
@@ -1512,6 +1583,24 @@ void TfrmTvxInmRecView::bindInfoBehaviour() {
             ui::MessageBox::information(QStringLiteral("There are no Keep From comments to spell check."));
         else if (dtmSpellCheck)
             dtmSpellCheck->CheckWinControl(f->memKeepFromComments);
+    });
+    connect(f->btnCicWanted, &QPushButton::clicked, this, &TfrmTvxInmRecView::btnCicWantedClick);
+    connect(f->btnRefreshReplies, &QPushButton::clicked, this, [this] {
+        try {
+            RefreshCicReplies();
+        } catch (const std::exception &e) {
+            warn(e, "btnRefreshRepliesClick");
+        }
+    });
+    f->fraCicReplies->OnDblClick = [this] { ShowCicReply(); };
+    connect(f->pgRelease, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index != 2 || !fraTvxInmRecView1->pgRelease->isTabVisible(2)) return;
+        createCicService();
+        try {
+            RefreshCicReplies();
+        } catch (const std::exception &e) {
+            warn(e, "pgReleaseChange");
+        }
     });
     connect(f->btnSpellCheckRelease, &QPushButton::clicked, this, [f] {
         if (f->memReleaseComments->toPlainText().trimmed().isEmpty())

@@ -60,6 +60,9 @@ public:
     void actFingerPrintsExecute();
     void actFingerPrintInterfaceExecute();
     void RefreshCicReplies();
+    // The Release tab's CIC Wanted Persons page: the wanted check and a reply's full text.
+    void btnCicWantedClick();
+    void ShowCicReply();
     // Housing and movements: the booking's cell history, and the Transportation tab's records.
     void actCellHistoryExecute();
     void actViewMoveExecute();
@@ -247,6 +250,7 @@ private:
     void enterCases();
     void enterClassification();
     void enterRelease();
+    void createCicService();
     // --- Release tab reason boxes (ReleaseTab.cpp) ---------------------------------------------
     void bindReleaseBehaviour();
     void showReleaseDetails(int reason);

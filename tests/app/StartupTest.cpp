@@ -298,10 +298,12 @@ TEST_P(StartupTest, AnErrorWhileCreatingAModuleFreesTheOnesBeforeAndMakesOneRepo
 }
 
 TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetting) {
-    struct Cic : ICicService {
-        int logouts = 0;
-        void Logout() override { ++logouts; }
-    } cic;
+    struct Cic : TIdleCicService {
+        int *logouts = nullptr;
+        void Logout() override { ++*logouts; }
+    };
+    int logouts = 0;
+    std::weak_ptr<ICicService> released;
     {
         TdtmSharedINI ini;
         ASSERT_TRUE(ini.WriteBooleanValue("JailReports", "ShowWitnessSignatures", false));
@@ -312,7 +314,10 @@ TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetti
         delete std::exchange(frmSplash, nullptr);
         witness = dtmTarvex->ShowWitnessSignatures();
         excluded = dtmSignatures ? dtmSignatures->ExcludeSignatureTypes() : QStringLiteral("no module");
-        dtmTarvex->cicService = &cic;
+        auto cic = std::make_shared<Cic>();
+        cic->logouts = &logouts;
+        released = cic;
+        dtmTarvex->cicService = cic;
         SetStartupUserAbort(true);
         return nullptr;
     });
@@ -320,7 +325,8 @@ TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetti
     EXPECT_EQ(startup.Start(), TProgramStartup::Outcome::UserAbort);
     EXPECT_FALSE(witness);
     EXPECT_EQ(excluded, "4") << "without witness signatures no witness box is shown or stored";
-    EXPECT_EQ(cic.logouts, 1);
+    EXPECT_EQ(logouts, 1);
+    EXPECT_TRUE(released.expired()) << "the service is released after its logout";
     EXPECT_EQ(liveGlobals(), QStringList());
 }
 

@@ -46,6 +46,8 @@
 #include "foundation/forms/frmTimeStampEntry.h"
 #include "foundation/forms/frmWorkingMessageForm.h"
 #include "capture/dtmSignatures.h"
+#include "cic/CicClientWindows.h"
+#include "cic/CicWorkingMessageForm.h"
 #include "platform/report/Report.h"
 #include <cmath>
 #include "capture/fraSignatureTopaz1By5.h"
@@ -580,6 +582,54 @@ void addVisitorsForShots(db::DataSet *list) {
              {QStringLiteral("T"), now.addDays(-3)}});
 }
 
+// The Release tab's CIC page with two checks of this booking (one answered), the wait window and
+// the client's query window.
+void shootCicPage(TfrmTvxInmRecView *rv, db::DataSet *b) {
+    db::Connection *jail = dtmTarvex->dbJAIL;
+    const QString inmate = b->fieldByName(QStringLiteral("UNIQUEKEY"))->asString();
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char *request;
+        int minutesAgo;
+        const char *type, *text;
+    } checks[] = {{"SHOTCIC1", 95, "NCIC",
+                   "NCIC/STATE WANTED PERSON CHECK\nNAM/RESPONSE ON FILE - NO RECORD\nNO WANTS OR WARRANTS LOCATED"},
+                  {"SHOTCIC2", 12, nullptr, nullptr}};
+    for (const auto &c : checks) {
+        jail->execute(QStringLiteral("INSERT INTO CICRequest (UniqueKey, CICRequest_FKey, EmpMast_FKey, Inmate_FKey, "
+                                     "RequestDate) VALUES (:K, :R, '1001', :I, :D)"),
+                      {{QStringLiteral("K"), NewUniqueKey()},
+                       {QStringLiteral("R"), QLatin1String(c.request)},
+                       {QStringLiteral("I"), inmate},
+                       {QStringLiteral("D"), now.addSecs(-60 * c.minutesAgo)}});
+        if (c.text)
+            jail->execute(QStringLiteral("INSERT INTO CicReplies (UniqueKey, RequestUniqueFKey, ResponseID, DATETIME, "
+                                         "MessageType, CicText) VALUES (:K, :R, :P, :D, :T, :X)"),
+                          {{QStringLiteral("K"), NewUniqueKey()},
+                           {QStringLiteral("R"), QLatin1String(c.request)},
+                           {QStringLiteral("P"), QLatin1String(c.request) + QStringLiteral("-R")},
+                           {QStringLiteral("D"), now.addSecs(-60 * c.minutesAgo + 40)},
+                           {QStringLiteral("T"), QLatin1String(c.type)},
+                           {QStringLiteral("X"), QLatin1String(c.text)}});
+    }
+    QTabWidget *pages = rv->fraTvxInmRecView1->pgRelease;
+    pages->setCurrentIndex(2);
+    save(rv, QStringLiteral("59h-RecordView-CicReplies"));
+    pages->setCurrentIndex(0);
+    // A service that signs nobody in: the wait window as the officer sees it while it waits.
+    auto idle = std::make_shared<TIdleCicService>();
+    shootModal(QStringLiteral("59i-CicWorkingMessage"), [idle, jail] {
+        TfrmCicWorkingMessageForm w(idle, {}, *jail);
+        w.exec();
+    });
+    shootModal(QStringLiteral("59j-CicQueryView"), [] {
+        TfrmCicQueryView w(nullptr, {{QStringLiteral("Name"), QStringLiteral("ADAMS,ANN,LEE")},
+                                     {QStringLiteral("BirthDate"), QStringLiteral("05/17/1980")},
+                                     {QStringLiteral("SexCode"), QStringLiteral("F")}});
+        w.exec();
+    });
+}
+
 void shootRecordView(TfrmTvxMainMenu *w) {
     db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
     // A booking with cases, so that the lists have something to show.
@@ -925,6 +975,7 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                 warnings.Validate();
                 ShowReleaseValidationWarnings(ReleaseInmateName(*b), &warnings);
             });
+            shootCicPage(rv, b);
             ui::setResponder(passing);
         }
         {
@@ -1577,6 +1628,8 @@ void shootMainWindow() {
     boxes.yes << QStringLiteral("Add a new Tarvex Record?");
     ui::Responder *previous = ui::setResponder(&boxes);
     ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "sign-in: %s\n", qPrintable(m)); });
+    // The record view stays open over its many shots, which on a busy machine takes minutes.
+    driver.setPatience(10 * 60 * 1000);
     driver.then(QStringLiteral("frmLoginDialog"), [](ui::ModalWindow &w) {
         w.setText(QStringLiteral("edtUserName"), QStringLiteral("JDOE"));
         w.setText(QStringLiteral("edtPassword"), QStringLiteral("Corn-Field-42"));
