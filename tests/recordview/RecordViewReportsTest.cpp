@@ -250,13 +250,17 @@ TEST_P(RecordViewReportsTest, ASignedFaceSheetPrintsEachSignatureAtItsPosition) 
             ui::ModalDriver driver;
             ui::ScriptedResponder boxes;
             QStringList signatures;
+            report::Document output;
             driver.then("frmSignatureReporting", [&](ui::ModalWindow &s) {
-                SignedPrintouts::SignAndSave(s, boxes, int(c.boxes.size()), &signatures);
+                SignedPrintouts::SignAndSave(s, boxes, int(c.boxes.size()), &signatures, &output);
             });
             w.find<QAction>("miFaceSheet")->trigger();
             driver.verify();
             boxes.verify();
             EXPECT_EQ(signatures, c.printed);
+            // The signed copy is the booking's, whatever the main window read meanwhile.
+            EXPECT_EQ(texts(output, "txtInmateName"), QStringList{"ADAMS, ANN"});
+            EXPECT_EQ(texts(output, "txtBookNo"), QStringList{"B1"});
         });
     }
     EXPECT_TRUE(previewed.empty());

@@ -51,9 +51,9 @@ public:
     }
     // Signs every box of the signing window `w` and saves, closing it at the question that follows.
     // `printedSignatures` receives the signature images (element names, sorted) that the signed
-    // output carries.
+    // output carries, `signedOutput` that output.
     static void SignAndSave(ui::ModalWindow &w, ui::ScriptedResponder &boxes, int expectedBoxes,
-                            QStringList *printedSignatures = nullptr) {
+                            QStringList *printedSignatures = nullptr, report::Document *signedOutput = nullptr) {
         EXPECT_EQ(w.title(), "Jail Signature Reports");
         auto *form = qobject_cast<TfrmSignatureReporting *>(w.widget());
         ASSERT_NE(form, nullptr);
@@ -69,6 +69,7 @@ public:
                      ui::Yes);
         w.click("pbSave");
         if (printedSignatures) *printedSignatures = PrintedSignatures(form->RenderedReport());
+        if (signedOutput) *signedOutput = form->RenderedReport();
         // TVX_SIGNED_PDF_DIR names a folder that receives each signed output as a PDF, to be looked at.
         if (const QString dir = qEnvironmentVariable("TVX_SIGNED_PDF_DIR"); !dir.isEmpty()) {
             static int n = 0;
