@@ -121,20 +121,9 @@ void configureSignatures() {
     dtmSignatures->SetAttachmentTableName(QStringLiteral("TvxAttachments"));
     dtmSignatures->SetSignatureTableName(QStringLiteral("AttachmentSignatures"));
     dtmSignatures->SetExcludeSignatureTypes(dtmTarvex->ShowWitnessSignatures() ? QString() : QStringLiteral("4"));
-    // The report modules' printouts of a booking reach the signing window through this.
-    SetSignatureReportRunner([](const QString &key, const QString &bookNo, report::Report &report) {
-        if (!dtmSignatures || !dtmSignatures->ReportsUsed(key)) return false;
-        dtmSignatures->SetAttachedToFKey(bookNo);
-        CreateRBSignatureReport(QStringLiteral("Jail Signature Reports"), key, report);
-        return true;
-    });
-    // The printable forms' signature slotSets are filled by the signature module.
-    SetSignatureSlotRegistrar([](const QList<QPair<db::DataSet *, int>> &slotSets) {
-        if (!dtmSignatures) return;
-        QList<TSignatureDataSet> sets;
-        for (const auto &[dataSet, type] : slotSets) sets.append({dataSet, type});
-        dtmSignatures->AddSignatureDataSets(sets);
-    });
+    // The report modules' printouts of a booking reach the signing window, and their signature
+    // slots the signature module, through this.
+    ConnectSignedPrints();
 }
 
 } // namespace

@@ -80,11 +80,13 @@ bool TdtmTarvex::IssuedPropertyReturned(const QString &sBookNo) {
 }
 
 bool TdtmTarvex::InmateHasSealedCases(const QString &bookingNumber) {
-    // Errors go to the caller; the scratch query is left without SQL.
-    const qint64 n = countOf(QStringLiteral("Select count(CaseNo) cnt\nfrom TvxCase\nWhere Seal = 1\nand "
-                                            "BookNo = :bookNo"),
-                             {{QStringLiteral("bookNo"), bookingNumber}}, "cnt");
-    qryGeneric->setSql(QString());
+    // Errors go to the caller. Read on a statement of its own, not the scratch query: the main
+    // window's cases footer asks this whenever its charges reopen, also while a record view
+    // printout (a signing window) still prints from the scratch query's rows.
+    const qint64 n = dbJAIL->scalar(QStringLiteral("Select count(CaseNo) cnt\nfrom TvxCase\nWhere Seal = 1\nand "
+                                                   "BookNo = :bookNo"),
+                                    {{QStringLiteral("bookNo"), bookingNumber}})
+                         .toLongLong();
     return n > 0;
 }
 

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 TdtmSignatures *dtmSignatures = nullptr;
 
@@ -233,18 +234,28 @@ void TdtmSignatures::ClearSignatures() {
 
 bool TdtmSignatures::AddSignatureDataSets(const QList<TSignatureDataSet> &dataSets) {
     try {
-        for (const TSignatureDataSet &d : dataSets) {
+        for (const TSignatureDataSet &d : dataSets)
             if (!d.DataSet) throw db::Error(QStringLiteral("A signature dataset is missing."));
+        for (const TSignatureDataSet &d : dataSets) {
             d.DataSet->close();
             d.DataSet->setConnection(FConnection);
             d.DataSet->readOnly = true;
             // The one signature table of the program: its name is not taken from outside.
             d.DataSet->setSql(QStringLiteral("SELECT * FROM AttachmentSignatures WHERE AttachmentFKey = :AttachmentFKey "
                                              "AND SignatureType = :SignatureType ORDER BY Pos"));
-            d.DataSet->setParam(QStringLiteral("SignatureType"), d.SignatureType);
-            d.DataSet->setParam(QStringLiteral("AttachmentFKey"), FAttachmentUniqueKey);
+            auto known = std::find_if(FArrayOfSignatureDataSets.begin(), FArrayOfSignatureDataSets.end(),
+                                      [&d](const TSignatureDataSet &k) { return k.DataSet == d.DataSet; });
+            if (known != FArrayOfSignatureDataSets.end()) {
+                known->SignatureType = d.SignatureType;
+            } else {
+                FArrayOfSignatureDataSets.append(d);
+                // A report module frees its datasets with itself: they leave the list then.
+                connect(d.DataSet, &QObject::destroyed, this, [this, gone = d.DataSet] {
+                    FArrayOfSignatureDataSets.removeIf([gone](const TSignatureDataSet &k) { return k.DataSet == gone; });
+                });
+            }
+            refreshSignatureDataSet(d.DataSet, d.SignatureType);
         }
-        FArrayOfSignatureDataSets = dataSets;
         return true;
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
@@ -254,13 +265,27 @@ bool TdtmSignatures::AddSignatureDataSets(const QList<TSignatureDataSet> &dataSe
     }
 }
 
-void TdtmSignatures::RefreshSignatureDataSets() {
-    for (const TSignatureDataSet &d : FArrayOfSignatureDataSets) {
-        const bool wasOpen = d.DataSet->isActive();
-        d.DataSet->close();
-        d.DataSet->setParam(QStringLiteral("AttachmentFKey"), FAttachmentUniqueKey);
-        if (wasOpen && FConnection) d.DataSet->open();
+void TdtmSignatures::RemoveSignatureDataSets(const QList<db::DataSet *> &dataSets) {
+    for (db::DataSet *d : dataSets) {
+        if (!d) continue;
+        disconnect(d, &QObject::destroyed, this, nullptr);
+        FArrayOfSignatureDataSets.removeIf([d](const TSignatureDataSet &k) { return k.DataSet == d; });
     }
+}
+
+void TdtmSignatures::refreshSignatureDataSet(db::DataSet *dataSet, int signatureType) {
+    dataSet->close();
+    dataSet->setParam(QStringLiteral("SignatureType"), signatureType);
+    dataSet->setParam(QStringLiteral("AttachmentFKey"), FAttachmentUniqueKey);
+    // Open only while a document is being signed: the layouts then print its signatures.
+    if (!FAttachmentUniqueKey.isEmpty() && FConnection) dataSet->open();
+}
+
+void TdtmSignatures::RefreshSignatureDataSets() {
+    // A copy: a dataset of the list may not outlive a refresh that fails midway.
+    const QList<TSignatureDataSet> sets = FArrayOfSignatureDataSets;
+    for (const TSignatureDataSet &d : sets)
+        refreshSignatureDataSet(d.DataSet, d.SignatureType);
 }
 
 QStringList TdtmSignatures::SignatureImageColumns() {

@@ -80,7 +80,12 @@ public:
     // Report datasets show no signatures.
     void ClearSignatures();
 
+    // A report module's datasets join those of the others (a dataset given again takes its new
+    // kind); each leaves the list when it is destroyed or removed. While a document is being
+    // signed they are open on its signature rows, otherwise closed.
     bool AddSignatureDataSets(const QList<TSignatureDataSet> &dataSets);
+    void RemoveSignatureDataSets(const QList<db::DataSet *> &dataSets);
+    QList<TSignatureDataSet> SignatureDataSets() const { return FArrayOfSignatureDataSets; }
     void RefreshSignatureDataSets();
 
     // Column names a signature box may name for its image and its binding text.
@@ -89,6 +94,7 @@ public:
 
 private:
     void openFields();
+    void refreshSignatureDataSet(db::DataSet *dataSet, int signatureType);
 
     db::Connection *FConnection = nullptr;
     QString FAttachmentTableName, FSignatureTableName, FAttachmentUniqueKey, FAttachedToFKey, FUserFKey;

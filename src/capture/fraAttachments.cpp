@@ -1,6 +1,7 @@
 #include "fraAttachments.h"
 #include "CaptureInterfaces.h"
 #include "dtmAttachments.h"
+#include "frmSignatureCapture.h"
 #include "foundation/data/KvxGridSortLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/StringDateHelpers.h"
@@ -111,6 +112,11 @@ TfraAttachments::TfraAttachments(QWidget *parent) : QFrame(parent) {
     for (QToolButton *b : {tbOpen, tbSaveAs, tbDelete, tbEditComments}) bl->addWidget(b);
     bl->addWidget(separator(bar));
     bl->addWidget(tbRefresh);
+    // Shown where the host offers it (the record view).
+    tbGetSignature = toolButton(bar, "tbGetSignature", QStringLiteral("Get Signature..."),
+                                QStringLiteral("Signature capture and verification"));
+    tbGetSignature->hide();
+    bl->addWidget(tbGetSignature);
     bl->addStretch(1);
     layout->addWidget(bar);
 
@@ -187,6 +193,7 @@ TfraAttachments::TfraAttachments(QWidget *parent) : QFrame(parent) {
     connect(tbDelete, &QToolButton::clicked, this, [this] { actDeleteExecute(); });
     connect(tbEditComments, &QToolButton::clicked, this, [this] { actEditCommentsExecute(); });
     connect(tbRefresh, &QToolButton::clicked, this, [this] { actRefreshExecute(); });
+    connect(tbGetSignature, &QToolButton::clicked, this, [] { ViewSignatureCapture(); });
     connect(actAddFromFile, &QAction::triggered, this, [this] { actAddFromFileExecute(); });
     connect(actAddImageFromScanner, &QAction::triggered, this, [this] { actAddImageFromScannerExecute(); });
     connect(actAddImageFromClipboard, &QAction::triggered, this, [this] { actAddImageFromClipboardExecute(); });
@@ -236,6 +243,10 @@ QString TfraAttachments::AttachedToFKey() const { return FdtmAttachments->Attach
 QString TfraAttachments::UserFKey() const { return FdtmAttachments->UserFKey(); }
 int TfraAttachments::RecordCount() const { return FdtmAttachments->RecordCount(); }
 bool TfraAttachments::EditingEnabled() const { return FEditingEnabled && FdtmAttachments->DataSetActive(); }
+
+void TfraAttachments::ShowGetSignature() {
+    tbGetSignature->show();
+}
 
 void TfraAttachments::GiveWayToWindowKeys() {
     QSet<QString> taken;

@@ -37,6 +37,7 @@ public:
     void actRefreshExecute() override;
     int RecordCount() const override;
     void GiveWayToWindowKeys() override;
+    void ShowGetSignature() override;
 
     void SetAttachedToFKeyFields(const QString &fields);
     void SetAdditionalFieldsForDisplay(const QString &fields);
@@ -52,7 +53,7 @@ public:
     QTableView *wdgrAttachments = nullptr;
     ui::DataSetModel *Model = nullptr;
     QToolButton *tbAdd = nullptr, *tbOpen = nullptr, *tbSaveAs = nullptr, *tbDelete = nullptr,
-                *tbEditComments = nullptr, *tbRefresh = nullptr;
+                *tbEditComments = nullptr, *tbRefresh = nullptr, *tbGetSignature = nullptr;
     QMenu *pmAddSourceMenu = nullptr, *pmGridMenu = nullptr;
     QAction *actAddFromFile = nullptr, *actAddImageFromScanner = nullptr, *actAddImageFromClipboard = nullptr,
             *actAddURL = nullptr, *actSound = nullptr, *actPicture = nullptr;

@@ -8,8 +8,10 @@
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Report.h"
+#include "platform/report/Rtf.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/SignedPrint.h"
 #include "reports/faReportPreviewer.h"
 #include <QAction>
 #include <QApplication>
@@ -352,6 +354,7 @@ bool TfrmSignatureReporting::ExportReport(const QString &folder) {
     bool ok = false;
     if (ExportType == eftPDF) ok = report::writePdf(FDocument, ExportFile, &error);
     else if (ExportType == eftXLS) ok = report::writeSpreadsheet(FDocument, ExportFile, &error);
+    else if (ExportType == eftRTF) ok = report::writeRtf(FDocument, ExportFile, &error);
     else error = QStringLiteral("The report cannot be exported in that format.");
     if (!ok) {
         ui::setScreenCursor(Qt::ArrowCursor);
@@ -456,4 +459,20 @@ int CreateRBSignatureReport(const QString &caption, const QString &reportKey, re
     }
     if (dtmSignatures) dtmSignatures->ClearSignatures();
     return result;
+}
+
+void ConnectSignedPrints() {
+    SetSignatureReportRunner([](const QString &key, const QString &bookNo, report::Report &report) {
+        if (!dtmSignatures || !dtmSignatures->ReportsUsed(key)) return false;
+        dtmSignatures->SetAttachedToFKey(bookNo);
+        CreateRBSignatureReport(QStringLiteral("Jail Signature Reports"), key, report);
+        return true;
+    });
+    SetSignatureSlotRegistrar([](const QList<QPair<db::DataSet *, int>> &slotSets) {
+        if (!dtmSignatures) return;
+        QList<TSignatureDataSet> sets;
+        for (const auto &[dataSet, type] : slotSets)
+            sets.append({dataSet, type});
+        dtmSignatures->AddSignatureDataSets(sets);
+    });
 }

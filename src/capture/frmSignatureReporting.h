@@ -57,6 +57,8 @@ public:
     // The report shown and signed.
     void SetReport(report::Report *report);
     bool AllAccepted();
+    // The report as last rendered (after a save: with the stored signatures).
+    const report::Document &RenderedReport() const { return FDocument; }
 
     void pbSaveClick();
     void pbCancelClick();
@@ -96,3 +98,8 @@ private:
 // CfgSignatureReports; positions the caller leaves out). Answers the window's modal result.
 int CreateRBSignatureReport(const QString &caption, const QString &reportKey, report::Report &report,
                             const QList<int> &excludedPositions = {});
+
+// Hands the printouts of the report modules (reports/SignedPrint.h) the signing window and the
+// signature module: a configured report of a current booking is signed here, and the modules'
+// signature slots are fed by dtmSignatures.
+void ConnectSignedPrints();

@@ -167,6 +167,11 @@ TdtmTvxInmateDetailsMedScreening::TdtmTvxInmateDetailsMedScreening(QObject *owne
     setObjectName(QStringLiteral("dtmTvxInmateDetailsMedScreening"));
     qryInmate = NewModuleQuery(this, "qryInmate", dbJail);
     qryMedical = NewModuleQuery(this, "qryMedical", dbJail);
+    const QList<db::DataSet *> sigs = AddSignatureSlots(
+        this, {{"dsInmateSig", sstInmate}, {"dsOfficerSig", sstOfficer}, {"dsWitnessSignature", sstWitness}});
+    dsInmateSig = sigs[0];
+    dsOfficerSig = sigs[1];
+    dsWitnessSignature = sigs[2];
     ppTarvex = std::make_unique<report::Pipeline>(QStringLiteral("Tarvex"), qryInmate);
     ppTarvex->range = report::Pipeline::Range::CurrentRecord;
     // The screenings are read for the one booking: the report runs over them, with no link to its row.
@@ -557,12 +562,16 @@ void TdtmTvxInmateDetailsMedScreening::buildLayout(const QString &customText) {
     s.height = 9;
     const bool witness = !dtmTarvex || dtmTarvex->ShowWitnessSignatures();
     const struct {
-        const char *line, *label, *caption;
+        const char *line, *label, *image, *caption;
         double x;
         bool witness;
-    } signatures[] = {{"linInmateSignature", "lblInmateSignature", "Inmate Signature", 0, false},
-                      {"linWitnessSignature", "lblWitnessSignature", "Witness Signature", 70, true},
-                      {"linOfficerSignature", "lblOfficerSignature", "Officer Signature", 140, false}};
+        const db::DataSet *slot;
+    } signatures[] = {
+        {"linInmateSignature", "lblInmateSignature", "imgInmateSignature", "Inmate Signature", 0, false, dsInmateSig},
+        {"linWitnessSignature", "lblWitnessSignature", "imgWitnessSignature", "Witness Signature", 70, true,
+         dsWitnessSignature},
+        {"linOfficerSignature", "lblOfficerSignature", "imgOfficerSignature", "Officer Signature", 140, false,
+         dsOfficerSig}};
     // The signature region follows the text in a band of its own (the text may grow).
     report::Report *region = rpt.addSubReport(s, QStringLiteral("srSignatures"), {0, 9, w, 1});
     region->pipeline = nullptr;
@@ -572,9 +581,11 @@ void TdtmTvxInmateDetailsMedScreening::buildLayout(const QString &customText) {
         report::Element *line = r.add(report::ElementKind::Line, QLatin1String(g.line), {g.x, 16, 55, 0.4});
         line->penWidth = 0.3;
         report::Element *label = Caption(r, QLatin1String(g.label), g.x, 17, 55, QLatin1String(g.caption));
+        report::Element *image = AddSignatureImage(r, QLatin1String(g.image), {g.x, 5.6, 55, 10.2}, g.slot);
         if (g.witness) {
             line->visible = witness;
             label->visible = witness;
+            image->visible = witness;
         }
     }
     r.height = 23;

@@ -22,6 +22,8 @@ public:
     TKvxMSQuery *qryMedical = nullptr; // the screenings
     std::unique_ptr<report::Pipeline> ppTarvex, ppMedical;
     std::unique_ptr<report::Report> rptMedical;
+    // The signatures of the document being signed, by kind of signer.
+    db::DataSet *dsInmateSig = nullptr, *dsOfficerSig = nullptr, *dsWitnessSignature = nullptr;
 
     // Reads the booking (TVXHISTO when released, whatever facility it is at) and its screenings
     // (all, or the one numbered sMedicalScreeningNo) and prints them. Nothing is printed without

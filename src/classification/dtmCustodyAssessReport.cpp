@@ -59,7 +59,8 @@ TdtmCustodyAssessReport::TdtmCustodyAssessReport(QObject *owner) : TKvxReportMod
 
 TdtmCustodyAssessReport::~TdtmCustodyAssessReport() {
     // The signature module must not keep datasets that go with this module.
-    if (m_signaturesRegistered && dtmSignatures) dtmSignatures->AddSignatureDataSets({});
+    if (m_signaturesRegistered && dtmSignatures)
+        dtmSignatures->RemoveSignatureDataSets({dsInmateSig, dsSupervisorSig, dsCaseWorkerSignature});
 }
 
 void TdtmCustodyAssessReport::SetKindTexts(const QString &type, const QString &assessedAt, const QString &current,

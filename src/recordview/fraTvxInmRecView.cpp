@@ -1265,6 +1265,7 @@ void TfraTvxInmRecView::buildLists(TKvxMSQuery *incidents, TKvxMSQuery *attachme
         QWidget *p = pgctrlInmateRecView->widget(tabAttachments);
         fraAttachments = CreateAttachmentsFrame(p);
         if (fraAttachments) {
+            fraAttachments->ShowGetSignature();
             l->addWidget(fraAttachments->Widget(), 1);
         } else {
         fraAttachmentList = new TfraTvxGenericGrid(p, "fraAttachments", attachments,

@@ -162,9 +162,16 @@ void PrepareInmateTagQuery(db::DataSet &dataSet, const QString &tableName, const
     if (table != QLatin1String("TARVEX") && table != QLatin1String("TVXHISTO"))
         throw std::invalid_argument("The inmate tags read TARVEX or TVXHISTO only.");
     dataSet.close();
+    // The inmate's last signature on the booking's signed documents (signature type 1).
+    const QString capturedSignature =
+        QStringLiteral(", SIGNATURE3, (SELECT s.SIGNATUREIMAGE FROM AttachmentSignatures s INNER JOIN TvxAttachments a "
+                       "ON a.UniqueKey = s.AttachmentFKey WHERE a.AttachedToFKey = %1.BOOKNO AND s.SignatureType = 1 "
+                       "AND s.SIGNATUREIMAGE IS NOT NULL ORDER BY a.DateAdded DESC, a.UniqueKey DESC, s.Pos LIMIT 1) "
+                       "AS INMATESIGNATURE ")
+            .arg(table);
     dataSet.setSql(QStringLiteral("SELECT BOOKNO, KORVID, TITLE, LNAME, FNAME, MNAME, INSNUMBER, BOOKDATE, BOOKTIME, "
-                                  "SIGNATURE, INMPICTURE, InmatePhonePinNumber ") +
-                   QStringLiteral("FROM ") + table + QStringLiteral(" WHERE FACICODE = :FACICODE ") +
+                                  "SIGNATURE, INMPICTURE, InmatePhonePinNumber") +
+                   capturedSignature + QStringLiteral("FROM ") + table + QStringLiteral(" WHERE FACICODE = :FACICODE ") +
                    (allInmates ? QStringLiteral("AND NAMERELEAS = :NAMERELEAS") : QStringLiteral("AND BOOKNO = :BOOKNO")) +
                    QStringLiteral(" ORDER BY LNAME, FNAME"));
     dataSet.setParam(QStringLiteral("FACICODE"), facilityCode.trimmed());
@@ -172,6 +179,14 @@ void PrepareInmateTagQuery(db::DataSet &dataSet, const QString &tableName, const
         dataSet.setParam(QStringLiteral("NAMERELEAS"), false);
     else
         dataSet.setParam(QStringLiteral("BOOKNO"), bookNo);
+}
+
+QByteArray InmateTagSignature(const report::Pipeline &pp) {
+    for (const char *field : {"SIGNATURE3", "INMATESIGNATURE"}) {
+        const QByteArray bytes = pp.value(QLatin1String(field)).toByteArray();
+        if (!bytes.isEmpty() && !QImage::fromData(bytes).isNull()) return bytes;
+    }
+    return {};
 }
 
 } // namespace IDPrint

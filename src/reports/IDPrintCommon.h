@@ -1,6 +1,7 @@
 #pragma once
 // What the identification printouts share: the label's elements, the identification number a
 // label or card shows by the site's settings (group Tarvex), and the card query.
+#include <QByteArray>
 #include <QString>
 
 class QFont;
@@ -53,7 +54,14 @@ void ApplyWristBandSettings(report::Band &band, const report::Pipeline &pp, Labe
 // The card query: the booking columns the cards print, of one booking or of every present inmate
 // of the facility (NAMERELEAS false), by name. `tableName` is TARVEX or TVXHISTO (anything else is
 // refused).
+// Besides the booking's own signature columns it reads INMATESIGNATURE: the inmate's signature
+// most recently captured on a signed document of the booking.
 void PrepareInmateTagQuery(db::DataSet &dataSet, const QString &tableName, const QString &bookNo,
                            const QString &facilityCode, bool allInmates);
+
+// The signature a card prints: the booking's signature image (SIGNATURE3) when it holds one, else
+// the inmate's last captured signature; empty when there is neither. SIGNATURE itself is a short
+// text and never an image.
+QByteArray InmateTagSignature(const report::Pipeline &pp);
 
 } // namespace IDPrint

@@ -1,4 +1,5 @@
 #include "KvxReportModule.h"
+#include "SignedPrint.h"
 #include "faReportPreviewer.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/ModuleDataSets.h"
@@ -263,22 +264,28 @@ report::Element *Caption(report::Band &band, const QString &name, double x, doub
     return e;
 }
 
-void SignatureLines(report::Band &band, double y) {
+void SignatureLines(report::Band &band, double y, const db::DataSet *witness, const db::DataSet *inmate,
+                    const db::DataSet *officer) {
     const struct {
-        const char *line, *label, *caption;
+        const char *name, *caption;
         double x;
+        const db::DataSet *slot;
         bool witness;
-    } signatures[] = {{"linWitnessSignature", "lblWitnessSignature", "Witness Signature", 0, true},
-                      {"linInmateSignature", "lblInmateSignature", "Inmate Signature", 70, false},
-                      {"linOfficerSignature", "lblOfficerSignature", "Officer Signature", 140, false}};
+    } signatures[] = {{"WitnessSignature", "Witness Signature", 0, witness, true},
+                      {"InmateSignature", "Inmate Signature", 70, inmate, false},
+                      {"OfficerSignature", "Officer Signature", 140, officer, false}};
     for (const auto &sig : signatures) {
-        report::Element *line = band.add(report::ElementKind::Line, QLatin1String(sig.line), {sig.x, y, 60, 0.4});
+        const QString name = QLatin1String(sig.name);
+        report::Element *line = band.add(report::ElementKind::Line, QStringLiteral("lin") + name, {sig.x, y, 60, 0.4});
         line->penWidth = 0.3;
-        report::Element *label = Caption(band, QLatin1String(sig.label), sig.x, y + 1, 60, QLatin1String(sig.caption));
+        report::Element *label = Caption(band, QStringLiteral("lbl") + name, sig.x, y + 1, 60, QLatin1String(sig.caption));
+        report::Element *image =
+            sig.slot ? AddSignatureImage(band, QStringLiteral("img") + name, {sig.x, y - 10.5, 60, 10.2}, sig.slot) : nullptr;
         if (sig.witness) {
             const bool shown = !dtmTarvex || dtmTarvex->ShowWitnessSignatures();
             line->visible = shown;
             label->visible = shown;
+            if (image) image->visible = shown;
         }
     }
 }

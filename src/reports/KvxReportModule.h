@@ -105,8 +105,10 @@ report::Element *Text(report::Band &band, const QString &name, double x, double 
 report::Element *Caption(report::Band &band, const QString &name, double x, double y, double width,
                          const QString &caption);
 // The signature lines of a summary, from `y`: "Witness Signature" (only where the site shows the
-// witness's, setting JailReports/ShowWitnessSignatures), "Inmate Signature", "Officer Signature".
-void SignatureLines(report::Band &band, double y);
+// witness's, setting JailReports/ShowWitnessSignatures), "Inmate Signature", "Officer Signature";
+// above each line the signature of its slot, when one is given and holds one.
+void SignatureLines(report::Band &band, double y, const db::DataSet *witness = nullptr,
+                    const db::DataSet *inmate = nullptr, const db::DataSet *officer = nullptr);
 // A caption ("lbl" + name) and after it a text computed from the row ("txt" + name), made smaller
 // where it would not fit its width; answers the text.
 report::Element *CaptionedText(report::Band &band, const QString &name, double x, double y, double captionWidth,

@@ -113,8 +113,8 @@ void TdtmInmateTag::buildHorizontal() {
         t = QStringLiteral("Book Time: ") + ReportTexts::ShortTime(pp.value(QStringLiteral("BOOKTIME")));
     };
     auto *signature = d.add(report::ElementKind::Image, QStringLiteral("imgSignature"), {22, 42.2, 35, 8.3});
-    signature->field = QStringLiteral("SIGNATURE");
     signature->keepAspect = false;
+    signature->onGetText = [&pp](report::Element &e, QString &) { e.imageData = IDPrint::InmateTagSignature(pp); };
     if (report::Pipeline *logo = ppCFGLOGO())
         for (const auto &[n, x] : {std::pair{"imgLogoLeft", 0.5}, std::pair{"imgLogoRight", 69.1}}) {
             auto *img = d.add(report::ElementKind::Image, QLatin1String(n), {x, 42.0, 9.5, 8.5});
@@ -187,8 +187,8 @@ void TdtmInmateTag::buildVertical() {
                         {1.0, photoTop + 0.3, 45.4, photoHeight - 0.6});
     photo->field = QStringLiteral("INMPICTURE");
     auto *signature = d.add(report::ElementKind::Image, QStringLiteral("imgSignature"), {12, 72.3, 23.4, 6.0});
-    signature->field = QStringLiteral("SIGNATURE");
     signature->keepAspect = false;
+    signature->onGetText = [&pp](report::Element &e, QString &) { e.imageData = IDPrint::InmateTagSignature(pp); };
     if (report::Pipeline *logo = ppCFGLOGO())
         for (const auto &[n, x] : {std::pair{"imgLogoLeft", 0.5}, std::pair{"imgLogoRight", 40.4}}) {
             auto *img = d.add(report::ElementKind::Image, QLatin1String(n), {x, 72.0, 6.5, 6.5});

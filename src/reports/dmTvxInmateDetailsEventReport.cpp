@@ -48,6 +48,11 @@ TdtmTvxInmateDetailsEventReport::TdtmTvxInmateDetailsEventReport(QObject *owner)
     setObjectName(QStringLiteral("dtmTvxInmateDetailsEventReport"));
     qryGeneric = NewModuleQuery(this, "qryGeneric", dbJail);
     qryGeneric2 = NewModuleQuery(this, "qryGeneric2", dbJail);
+    const QList<db::DataSet *> sigs = AddSignatureSlots(
+        this, {{"dsInmateSig", sstInmate}, {"dsOfficerSig", sstOfficer}, {"dsWitnessSignature", sstWitness}});
+    dsInmateSig = sigs[0];
+    dsOfficerSig = sigs[1];
+    dsWitnessSignature = sigs[2];
 }
 
 TdtmTvxInmateDetailsEventReport::~TdtmTvxInmateDetailsEventReport() {
@@ -183,7 +188,7 @@ void TdtmTvxInmateDetailsEventReport::buildLayout() {
 
     // Summary: the signature lines (the witness's when the site shows it).
     report::Band &s = rpt.summary;
-    ReportLayout::SignatureLines(s, 22);
+    ReportLayout::SignatureLines(s, 22, dsWitnessSignature, dsInmateSig, dsOfficerSig);
     s.height = 30;
     AddStandardFooter(rpt);
 }
@@ -331,6 +336,13 @@ void PrintMinorWarning(bool blankForm) {
     rule->wordWrap = true;
     rule->rect.setHeight(14);
     y += 30;
+    if (!blankForm) {
+        // The warning being signed shows its inmate's and officer's signatures over their lines.
+        const QList<db::DataSet *> sigs =
+            AddSignatureSlots(&module, {{"dsInmateSig", sstInmate}, {"dsOfficerSig", sstOfficer}});
+        AddSignatureImage(d, QStringLiteral("imgInmateSignature"), {0, y - 12.5, 85, 12.2}, sigs[0]);
+        AddSignatureImage(d, QStringLiteral("imgOfficerSignature"), {w - 95, y - 12.5, 95, 12.2}, sigs[1]);
+    }
     d.add(report::ElementKind::Line, QStringLiteral("linInmateSignature"), {0, y, 85, 0.3})->penWidth = 0.2;
     Caption(d, QStringLiteral("lblInmateSignature"), 0, y + 1, 85, QStringLiteral("INMATE'S SIGNATURE"));
     d.add(report::ElementKind::Line, QStringLiteral("linOfficerSignature"), {w - 95, y, 95, 0.3})->penWidth = 0.2;

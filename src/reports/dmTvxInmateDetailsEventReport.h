@@ -21,6 +21,8 @@ public:
     TKvxMSQuery *qryGeneric, *qryGeneric2; // the booking row, the booking's events
     std::unique_ptr<report::Pipeline> ppTarvex, ppEvent, ppEvent1;
     std::unique_ptr<report::Report> rptEvent;
+    // The signatures of the document being signed, by kind of signer.
+    db::DataSet *dsInmateSig = nullptr, *dsOfficerSig = nullptr, *dsWitnessSignature = nullptr;
 
     // Binds the booking row and the events (ppEvent1 follows ppEvent's current event) and builds
     // the layout.

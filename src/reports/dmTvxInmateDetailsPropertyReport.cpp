@@ -53,6 +53,11 @@ TdtmTvxInmateDetailsPropertyReport::TdtmTvxInmateDetailsPropertyReport(QObject *
     qryGeneric = NewModuleQuery(this, "qryGeneric", dbJail);
     qryGeneric2 = NewModuleQuery(this, "qryGeneric2", dbJail);
     qryGeneric3 = NewModuleQuery(this, "qryGeneric3", dbJail);
+    const QList<db::DataSet *> sigs = AddSignatureSlots(
+        this, {{"dsInmateSig", sstInmate}, {"dsOfficerSig", sstOfficer}, {"dsWitnessSignature", sstWitness}});
+    dsInmateSig = sigs[0];
+    dsOfficerSig = sigs[1];
+    dsWitnessSignature = sigs[2];
     ppTarvex = std::make_unique<report::Pipeline>(QStringLiteral("ppTarvex"), qryGeneric);
     ppTarvex->range = report::Pipeline::Range::CurrentRecord;
     // The records are read for the one booking: they need no link to its row.
@@ -298,7 +303,7 @@ void TdtmTvxInmateDetailsPropertyReport::buildLayout(const QString &openText, co
     summaryText->onGetText = [this, openText, releasedText](report::Element &, QString &text) {
         text = FHasReleasedProperty ? releasedText : openText;
     };
-    ReportLayout::SignatureLines(s, 28);
+    ReportLayout::SignatureLines(s, 28, dsWitnessSignature, dsInmateSig, dsOfficerSig);
     s.height = 35;
     AddStandardFooter(rpt);
 }

@@ -20,6 +20,8 @@ public:
     TKvxMSQuery *qryGeneric, *qryGeneric2, *qryGeneric3; // the booking row, its records, their items
     std::unique_ptr<report::Pipeline> ppTarvex, ppProperty, ppPropItems;
     std::unique_ptr<report::Report> rptProperty;
+    // The signatures of the document being signed, by kind of signer.
+    db::DataSet *dsInmateSig = nullptr, *dsOfficerSig = nullptr, *dsWitnessSignature = nullptr;
 
     bool HasReleasedProperty() const { return FHasReleasedProperty; }
 

@@ -61,6 +61,9 @@ QString ReleaseReasonsText(const report::Pipeline &b) {
 TdtmTvxInmateDetailsReleaseReport::TdtmTvxInmateDetailsReleaseReport(QObject *owner)
     : TKvxReportModule(owner) {
     setObjectName(QStringLiteral("dtmTvxInmateDetailsReleaseReport"));
+    const QList<db::DataSet *> sigs = AddSignatureSlots(this, {{"dsInmateSig", sstInmate}, {"dsOfficerSig", sstOfficer}});
+    dsInmateSig = sigs[0];
+    dsOfficerSig = sigs[1];
     ppInmateInfo = std::make_unique<report::Pipeline>(QStringLiteral("ppInmateInfo"), nullptr);
     ppInmateInfo->range = report::Pipeline::Range::CurrentRecord;
     ppCases = std::make_unique<report::Pipeline>(QStringLiteral("ppCases"), nullptr);
@@ -327,7 +330,7 @@ void TdtmTvxInmateDetailsReleaseReport::buildLayout() {
 
     // Signatures under the last case, kept together on one page.
     report::Band &sum = rpt.summary;
-    sum.height = 24;
+    sum.height = 34;
     const struct {
         const char *name, *caption;
         double x, width;
@@ -337,7 +340,11 @@ void TdtmTvxInmateDetailsReleaseReport::buildLayout() {
                       {"OfficerDate", "Date", 100, 35}};
     for (int i = 0; i < 4; ++i) {
         const auto &g = signatures[i];
-        const double y = i < 2 ? 11 : 21;
+        const double y = i < 2 ? 17 : 31;
+        // The signer's signature over the line, once captured.
+        if (i % 2 == 0)
+            AddSignatureImage(sum, QStringLiteral("imgSig") + QLatin1String(g.name), {g.x, y - 14, g.width, 9.5},
+                              i == 0 ? dsInmateSig : dsOfficerSig);
         sum.add(ElementKind::Line, QStringLiteral("linSig") + QLatin1String(g.name),
                 {g.x, y - 4.2, g.width, 0.3})
             ->penWidth = 0.2;

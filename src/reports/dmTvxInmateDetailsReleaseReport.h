@@ -22,6 +22,8 @@ public:
     // The booking row (its current record), its cases, their charges and dispositions.
     std::unique_ptr<report::Pipeline> ppInmateInfo, ppCases, ppCharges, ppTvxDispo;
     std::unique_ptr<report::Report> rptRelease;
+    // The inmate's and the releasing officer's signatures of the document being signed.
+    db::DataSet *dsInmateSig = nullptr, *dsOfficerSig = nullptr;
     // Where the sheet goes: the printer (the print dialog), or the preview window.
     bool PreviewOnScreen = false;
     // The booking's number when it is a current one: its sheet may then be signed (report "10").

@@ -55,6 +55,11 @@ report::Element *memo(report::Band &band, const QString &name, double x, double 
 TdtmTvxInmateDetailsReport::TdtmTvxInmateDetailsReport(QObject *owner) : TKvxReportModule(owner) {
     ppTarvex = std::make_unique<report::Pipeline>(QStringLiteral("ppTarvex"), nullptr);
     ppTarvex->range = report::Pipeline::Range::CurrentRecord;
+    const QList<db::DataSet *> sigs = AddSignatureSlots(
+        this, {{"dsInmateSig", sstInmate}, {"dsOfficerSig", sstOfficer}, {"dsWitnessSignature", sstWitness}});
+    dsInmateSig = sigs[0];
+    dsOfficerSig = sigs[1];
+    dsWitnessSignature = sigs[2];
 }
 
 TdtmTvxInmateDetailsReport::~TdtmTvxInmateDetailsReport() = default;
@@ -92,11 +97,13 @@ void TdtmTvxInmateDetailsReport::addSignatures(report::Band &band, double y) {
         const char *name, *caption;
         double x;
         bool shown;
-    } lines[] = {{"WitnessSignature", "Witness Signature", 0, witness},
-                 {"InmateSignature", "Inmate Signature", 70, true},
-                 {"OfficerSignature", "Officer Signature", 140, true}};
+        const db::DataSet *slot;
+    } lines[] = {{"WitnessSignature", "Witness Signature", 0, witness, dsWitnessSignature},
+                 {"InmateSignature", "Inmate Signature", 70, true, dsInmateSig},
+                 {"OfficerSignature", "Officer Signature", 140, true, dsOfficerSig}};
     for (const auto &l : lines) {
         if (!l.shown) continue;
+        AddSignatureImage(band, QStringLiteral("img") + QLatin1String(l.name), {l.x, y - 10.5, 60, 10.2}, l.slot);
         band.add(report::ElementKind::Line, QStringLiteral("lin") + QLatin1String(l.name), {l.x, y, 60, 0.3})
             ->penWidth = 0.2;
         ReportLayout::Caption(band, QStringLiteral("lbl") + QLatin1String(l.name), l.x, y + 0.5, 60,
@@ -482,15 +489,19 @@ void TdtmTvxInmateDetailsFaceSheet::buildBody(report::Report &rpt, double top) {
     text->font = QFont(QStringLiteral("Arial"), 8);
     const double s = blanks + 24;
     const bool witness = !dtmTarvex || dtmTarvex->ShowWitnessSignatures();
+    // One signature per position: the defendant's first, the officer's second, the witness's third.
     const struct {
         const char *name, *caption;
         double x;
         bool shown;
-    } sigs[] = {{"DefendantSignature", "Defendant Signature", 0, true},
-                {"OfficerSignature", "Officer Signature", 70, true},
-                {"WitnessSignature", "Witness Signature", 140, witness}};
+        const db::DataSet *slot;
+        int pos;
+    } sigs[] = {{"DefendantSignature", "Defendant Signature", 0, true, dsInmateSig, 1},
+                {"OfficerSignature", "Officer Signature", 70, true, dsOfficerSig, 2},
+                {"WitnessSignature", "Witness Signature", 140, witness, dsWitnessSignature, 3}};
     for (const auto &sg : sigs) {
         if (!sg.shown) continue;
+        AddSignatureImage(t, QStringLiteral("img") + QLatin1String(sg.name), {sg.x, s - 9.8, 44, 9.6}, sg.slot, sg.pos);
         t.add(report::ElementKind::Line, QStringLiteral("lin") + QLatin1String(sg.name), {sg.x, s, 60, 0.3})->penWidth = 0.2;
         ReportLayout::Caption(t, QStringLiteral("lbl") + QLatin1String(sg.name), sg.x, s + 0.5, 44, QLatin1String(sg.caption));
         ReportLayout::Caption(t, QStringLiteral("lbl") + QLatin1String(sg.name) + QStringLiteral("Date"), sg.x + 46, s + 0.5,

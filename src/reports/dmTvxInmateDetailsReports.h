@@ -27,6 +27,8 @@ public:
     std::unique_ptr<report::Pipeline> ppTarvex; // the booking row (its current record)
     std::vector<std::unique_ptr<report::Pipeline>> Details;
     std::unique_ptr<report::Report> Layout;
+    // The signatures of the document being signed, by kind of signer.
+    db::DataSet *dsInmateSig = nullptr, *dsOfficerSig = nullptr, *dsWitnessSignature = nullptr;
 
     // The booking header, then the module's detail rows, as open datasets.
     void Bind(const QList<db::DataSet *> &data);

@@ -92,21 +92,6 @@ QString personName(const report::Pipeline &p) {
                             ReportTexts::Trimmed(p, "LNAME"), ReportTexts::Trimmed(p, "TITLE"));
 }
 
-// The image of the row at `pos` of a signature slot; empty when it is closed or has none.
-QByteArray SignatureAtPosition(const db::DataSet &slot, int pos) {
-    if (!slot.isActive()) return {};
-    int posField = -1, imageField = -1;
-    for (int i = 0; i < slot.fieldCount(); ++i) {
-        const QString n = slot.field(i)->name();
-        if (n.compare(QLatin1String("Pos"), Qt::CaseInsensitive) == 0) posField = i;
-        if (n.compare(QLatin1String("SIGNATUREIMAGE"), Qt::CaseInsensitive) == 0) imageField = i;
-    }
-    if (posField < 0 || imageField < 0) return {};
-    for (int r = 0; r < slot.recordCount(); ++r)
-        if (slot.valueAt(r, posField).toInt() == pos) return slot.valueAt(r, imageField).toByteArray();
-    return {};
-}
-
 // A column of the disciplinary row; rows without it (an older table) print it empty.
 bool hasColumn(const report::Pipeline &p, const char *field) {
     return p.dataSet && p.dataSet->isActive() && p.dataSet->findField(QLatin1String(field));
@@ -153,19 +138,15 @@ TfrmJailForms::TfrmJailForms(QObject *owner) : TKvxReportModule(owner) {
     ppDISPLN = std::make_unique<report::Pipeline>(QStringLiteral("DBPipelineTVXDISPLN"),
                                                   dtmTarvex ? dtmTarvex->qryTvxDispln : nullptr);
     ppDISPLN->range = report::Pipeline::Range::CurrentRecord;
-    // The signature slotSets, in their order: the signature module fills them with the rows of the
+    // The signature slots, in their order: the signature module fills them with the rows of the
     // document being signed.
-    QList<QPair<db::DataSet *, int>> slotSets;
-    for (auto [slot, name, type] :
-         {std::tuple{&dsInmateSig, "dsInmateSig", 1}, {&dsReportingOfficerSig, "dsReportingOfficerSig", 2},
-          {&dsInmateGivenSig, "dsInmateGivenSig", 1}, {&dsChairpersonSig, "dsChairpersonSig", 7},
-          {&dsCommittee1Sig, "dsCommittee1Sig", 8}, {&dsCommittee2Sig, "dsCommittee2Sig", 8},
-          {&dsCommanderSig, "dsCommanderSig", 3}}) {
-        *slot = new db::DataSet(nullptr, this);
-        (*slot)->setObjectName(QLatin1String(name));
-        slotSets.append({*slot, type});
-    }
-    RegisterSignatureSlots(slotSets);
+    const QList<db::DataSet *> sigSlots = AddSignatureSlots(
+        this, {{"dsInmateSig", 1}, {"dsReportingOfficerSig", 2}, {"dsInmateGivenSig", 1}, {"dsChairpersonSig", 7},
+               {"dsCommittee1Sig", 8}, {"dsCommittee2Sig", 8}, {"dsCommanderSig", 3}});
+    db::DataSet **slotFields[] = {&dsInmateSig,      &dsReportingOfficerSig, &dsInmateGivenSig, &dsChairpersonSig,
+                                  &dsCommittee1Sig, &dsCommittee2Sig,       &dsCommanderSig};
+    for (int i = 0; i < sigSlots.size(); ++i)
+        *slotFields[i] = sigSlots[i];
 
     buildVisitorsList();
     buildPhysicalInfo();
@@ -793,7 +774,7 @@ void TfrmJailForms::buildDispWithData() {
         // The slot's row at its position, when the signature module has it open.
         s.b.beforePrint = [img, slot, pos, previous = s.b.beforePrint](report::Band &b) {
             if (previous) previous(b);
-            img->imageData = SignatureAtPosition(*slot, pos);
+            img->imageData = SignatureImageAt(*slot, pos);
         };
     };
 

@@ -14,6 +14,9 @@
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Report.h"
+#include "reports/KvxReportModule.h"
+#include "reports/SignedPrint.h"
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
@@ -367,6 +370,113 @@ TEST_P(SignaturesTest, WithoutAConnectedPadTheWindowIsAPreview) {
         padsConnected = true; // the second round: every box left out by the caller
     }
     EXPECT_EQ(count("TvxAttachments"), 0);
+}
+
+// Report modules register their signature slots side by side: each sees the rows of its own kind
+// of signer while a document is signed, none otherwise, and a module's slots leave with it.
+TEST_P(SignaturesTest, EachReportModuleKeepsItsOwnSignatureSlots) {
+    ConnectSignedPrints();
+    auto ink = [](int width) {
+        QImage img(width, 10, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        return png;
+    };
+    // DOC1: the inmate at positions 1 and 3, the officer at 2; DOC2 (another document): an officer.
+    for (const auto &[key, doc, pos, type] :
+         {std::tuple{"S1", "DOC1", 1, 1}, {"S2", "DOC1", 2, 2}, {"S3", "DOC1", 3, 1}, {"S4", "DOC2", 1, 2}})
+        jail->execute("INSERT INTO AttachmentSignatures (UniqueKey, AttachmentFKey, Pos, SignatureType, "
+                      "SIGNATUREIMAGE) VALUES (:K, :D, :P, :T, :IMG)",
+                      {{"K", key}, {"D", doc}, {"P", pos}, {"T", type}, {"IMG", ink(10 * pos)}});
+    auto positions = [](db::DataSet *d) {
+        QList<int> l;
+        if (!d->isActive()) return l;
+        for (d->first(); !d->eof(); d->next())
+            l << int(d->fieldByName("Pos")->asInteger());
+        return l;
+    };
+    auto width = [](const QByteArray &bytes) { return QImage::fromData(bytes).width(); };
+    auto first = std::make_unique<QObject>();
+    QObject second;
+    const QList<db::DataSet *> a = AddSignatureSlots(first.get(), {{"dsInmateSig", 1}, {"dsOfficerSig", 2}});
+    const QList<db::DataSet *> b = AddSignatureSlots(&second, {{"dsInmateSig", 1}});
+    ASSERT_EQ(dtmSignatures->SignatureDataSets().size(), 3) << "the second module keeps the first one's slots";
+    for (db::DataSet *d : a + b)
+        EXPECT_FALSE(d->isActive()) << "no document is being signed";
+
+    dtmSignatures->SetAttachmentUniqueKey("DOC1");
+    dtmSignatures->RefreshSignatureDataSets();
+    EXPECT_EQ(positions(a[0]), (QList<int>{1, 3}));
+    EXPECT_EQ(positions(a[1]), QList<int>{2});
+    EXPECT_EQ(positions(b[0]), (QList<int>{1, 3}));
+    EXPECT_EQ(width(SignatureImageAt(*a[0])), 10) << "the first row";
+    EXPECT_EQ(width(SignatureImageAt(*a[0], 3)), 30);
+    EXPECT_TRUE(SignatureImageAt(*a[0], 2).isEmpty()) << "position 2 is the officer's";
+    EXPECT_EQ(width(SignatureImageAt(*a[1], 2)), 20);
+
+    first.reset();
+    ASSERT_EQ(dtmSignatures->SignatureDataSets().size(), 1) << "a freed module's slots leave";
+    dtmSignatures->RefreshSignatureDataSets();
+    EXPECT_EQ(positions(b[0]), (QList<int>{1, 3}));
+    // Given again with another kind: the same slot, now of officers.
+    ASSERT_TRUE(dtmSignatures->AddSignatureDataSets({{b[0], 2}}));
+    EXPECT_EQ(dtmSignatures->SignatureDataSets().size(), 1);
+    EXPECT_EQ(positions(b[0]), QList<int>{2});
+
+    dtmSignatures->ClearSignatures();
+    EXPECT_FALSE(b[0]->isActive());
+    EXPECT_TRUE(SignatureImageAt(*b[0]).isEmpty());
+    SetSignatureSlotRegistrar({});
+    SetSignatureReportRunner({});
+}
+
+// The signature lines of a printout show each box's signature once the document is signed: in the
+// signed output (and in the window after the save), never in the plain print.
+TEST_P(SignaturesTest, TheSignedOutputPrintsEachSignatureOverItsLine) {
+    ConnectSignedPrints();
+    dtmSignatures->SetAttachedToFKey("B7");
+    QObject module;
+    const QList<db::DataSet *> sigs =
+        AddSignatureSlots(&module, {{"dsWitnessSignature", 4}, {"dsInmateSig", 1}, {"dsOfficerSig", 2}});
+    report::Report r;
+    r.name = "rptSigned";
+    r.titleBand.height = 10;
+    r.titleBand.addLabel("lblTitle", {0, 0, 100, 8}, "Signed");
+    r.summary.height = 30;
+    ReportLayout::SignatureLines(r.summary, 22, sigs[0], sigs[1], sigs[2]);
+    auto images = [](const report::Document &d) {
+        QStringList l;
+        for (const auto &e : report::textEntries(d))
+            if (e.element.startsWith("img")) l << e.element + " " + e.text;
+        l.sort();
+        return l;
+    };
+    EXPECT_TRUE(images(report::generate(r)).isEmpty());
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    QStringList signedImages, beforeSave;
+    driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+        auto *form = qobject_cast<TfrmSignatureReporting *>(w.widget());
+        beforeSave = images(form->RenderedReport());
+        signAll(w);
+        boxes.expect("The file has been successfully created and saved as an attachment.  Do you want to close "
+                     "this form?",
+                     ui::Yes);
+        w.click("pbSave");
+        signedImages = images(form->RenderedReport());
+    });
+    CreateRBSignatureReport("Jail Signature Reports", "40", r);
+    driver.verify();
+    boxes.verify();
+    EXPECT_TRUE(beforeSave.isEmpty());
+    EXPECT_EQ(signedImages, (QStringList{"imgInmateSignature image 422x74", "imgOfficerSignature image 422x74",
+                                         "imgWitnessSignature image 422x74"}));
+    EXPECT_TRUE(images(report::generate(r)).isEmpty()) << "the window's caller empties the signatures";
+    SetSignatureSlotRegistrar({});
+    SetSignatureReportRunner({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SignaturesTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

@@ -214,10 +214,13 @@ TEST_P(CustodyPickerReportTest, ReleasedReclassificationAndSignedPrint) {
     ASSERT_NO_FATAL_FAILURE(hold("B1", "C1"));
     ui::ModalDriver driver;
     ui::ScriptedResponder boxes;
-    driver.then("frmSignatureReporting", [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 3); });
+    QStringList signatures;
+    driver.then("frmSignatureReporting",
+                [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 3, &signatures); });
     PrintCustodyAssessment();
     driver.verify();
     boxes.verify();
+    EXPECT_EQ(signatures, (QStringList{"imgSigCaseWorker", "imgSigInmate", "imgSigSupervisor"}));
     EXPECT_EQ(docs.size(), 1u) << "the signing window shows the report, not the preview";
     const auto stored = SignedPrintouts::Stored(*jail, "B1");
     ASSERT_EQ(stored.size(), 1);

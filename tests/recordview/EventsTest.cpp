@@ -4,6 +4,7 @@
 // event report read from the report engine's text device.
 #include "InjectedFailure.h"
 #include "RecordViewFixture.h"
+#include "SignedPrintouts.h"
 #include "booking/EventRecords.h"
 #include "details/fraEvents.h"
 #include "details/frmTicketSelection.h"
@@ -474,6 +475,45 @@ TEST_P(EventsTest, EventReportPrintsEachEventAndTheUseOfForceDetails) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Inmate Reports, Incidents' AND "
                                    "EVENT_TABLE = 'TVXINCIDE'")),
               2);
+}
+
+// Signed from a current booking, the event report carries the witness's, inmate's and officer's
+// signatures over their lines, and a minor infraction warning the inmate's and the officer's.
+TEST_P(EventsTest, SignedEventReportsAndWarningsPrintTheirSignatures) {
+    ASSERT_NO_FATAL_FAILURE(holdB1());
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    TdtmTarvex *t = dtmTarvex;
+    t->xsJailDataSourceInUse = t->dtsTarvex;
+    ReopenKeepPosition(t->qryEvent);
+    ASSERT_TRUE(t->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("E1")));
+    t->qryTvxTickets->close();
+    ASSERT_TRUE(t->AddTicketRec());
+    t->qryTvxTickets->post();
+    auto cfg = site->open(QStringLiteral("CFG"));
+    SignedPrintouts event(*cfg, QStringLiteral("5"),
+                          {{QStringLiteral("Witness"), 4}, {QStringLiteral("Inmate"), 1}, {QStringLiteral("Officer"), 2}});
+    SignedPrintouts warning(*cfg, QStringLiteral("14"), {{QStringLiteral("Inmate"), 1}, {QStringLiteral("Officer"), 2}});
+    auto sign = [](int expectedBoxes, const std::function<void()> &print) {
+        ui::ModalDriver driver;
+        ui::ScriptedResponder boxes;
+        QStringList signatures;
+        driver.then("frmSignatureReporting", [&](ui::ModalWindow &s) {
+            SignedPrintouts::SignAndSave(s, boxes, expectedBoxes, &signatures);
+        });
+        print();
+        driver.verify();
+        boxes.verify();
+        return signatures;
+    };
+    EXPECT_EQ(sign(3,
+                   [t] {
+                       TdtmTvxInmateDetailsEventReport m;
+                       m.xsTvxUserName = t->xsTvxUserName;
+                       m.PrintEventFromFrame();
+                   }),
+              (QStringList{"imgInmateSignature", "imgOfficerSignature", "imgWitnessSignature"}));
+    EXPECT_EQ(sign(2, [] { PrintMinorWarning(false); }), (QStringList{"imgInmateSignature", "imgOfficerSignature"}));
+    EXPECT_EQ(SignedPrintouts::Stored(*jail, "B1").size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EventsTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

@@ -212,11 +212,14 @@ TEST_P(PropertyReportTest, SignedFromTheRecordViewWhenCaptureIsOn) {
         SignedPrintouts::SetCapture(*cfg, true);
         ui::ModalDriver driver;
         ui::ScriptedResponder boxes;
+        QStringList signatures;
         driver.then("frmSignatureReporting",
-                    [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 2); });
+                    [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 2, &signatures); });
         w.find<QAction>("Property1")->trigger();
         driver.verify();
         boxes.verify();
+        // The signed copy carries both signatures over their lines; no witness signed.
+        EXPECT_EQ(signatures, (QStringList{"imgInmateSignature", "imgOfficerSignature"}));
         EXPECT_EQ(docs.size(), 1u) << "the signing window shows the report, not the preview";
         EXPECT_EQ(frame->RecordCount(), 1) << "the Attachments tab lists the signed copy at once";
         w.click("btnCloseCancel");

@@ -4,6 +4,7 @@
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "SignedPrintouts.h"
+#include "classification/dmTvxInmateDetailsMedScreening.h"
 #include "foundation/data/TransLog.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
@@ -212,16 +213,81 @@ TEST_P(RecordViewReportsTest, ASignedPrintoutGoesThroughTheSigningWindow) {
     onBooking(0, "B1", [](TfrmTvxInmRecView *, ui::ModalWindow &w) {
         ui::ModalDriver driver;
         ui::ScriptedResponder boxes;
-        driver.then("frmSignatureReporting", [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 2); });
+        QStringList signatures;
+        driver.then("frmSignatureReporting",
+                    [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 2, &signatures); });
         w.find<QAction>("Movement1")->trigger();
         driver.verify();
         boxes.verify();
+        EXPECT_EQ(signatures, (QStringList{"imgInmateSignature", "imgOfficerSignature"}));
     });
     EXPECT_TRUE(previewed.empty());
     const auto stored = SignedPrintouts::Stored(*jail, "B1");
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].second, (QList<int>{1, 2}));
     EXPECT_EQ(printRows("TVXMOVE", "Inmate Reports, Movements"), 1);
+}
+
+// The face sheet prints a signature by kind and position: the defendant's is the inmate's first
+// box, the officer's the second, the witness's the third. Boxes configured in another order sign
+// the document but print on no line.
+TEST_P(RecordViewReportsTest, ASignedFaceSheetPrintsEachSignatureAtItsPosition) {
+    const struct {
+        QList<std::pair<QString, int>> boxes;
+        QStringList printed;
+    } cases[] = {
+        {{{QStringLiteral("Inmate"), 1}, {QStringLiteral("Officer"), 2}, {QStringLiteral("Witness"), 4}},
+         {"imgDefendantSignature", "imgOfficerSignature", "imgWitnessSignature"}},
+        {{{QStringLiteral("Officer"), 2}, {QStringLiteral("Inmate"), 1}}, {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.boxes.size());
+        cfg->execute(QStringLiteral("DELETE FROM CfgSignatureFields"));
+        cfg->execute(QStringLiteral("DELETE FROM CfgSignatureReports"));
+        SignedPrintouts signing(*cfg, QStringLiteral("40"), c.boxes);
+        onBooking(0, "B1", [&](TfrmTvxInmRecView *, ui::ModalWindow &w) {
+            ui::ModalDriver driver;
+            ui::ScriptedResponder boxes;
+            QStringList signatures;
+            report::Document output;
+            driver.then("frmSignatureReporting", [&](ui::ModalWindow &s) {
+                SignedPrintouts::SignAndSave(s, boxes, int(c.boxes.size()), &signatures, &output);
+            });
+            w.find<QAction>("miFaceSheet")->trigger();
+            driver.verify();
+            boxes.verify();
+            EXPECT_EQ(signatures, c.printed);
+            // The signed copy is the booking's, whatever the main window read meanwhile.
+            EXPECT_EQ(texts(output, "txtInmateName"), QStringList{"ADAMS, ANN"});
+            EXPECT_EQ(texts(output, "txtBookNo"), QStringList{"B1"});
+        });
+    }
+    EXPECT_TRUE(previewed.empty());
+    EXPECT_EQ(SignedPrintouts::Stored(*jail, "B1").size(), 2);
+}
+
+// A current booking's medical screening signed by the inmate, the officer and a witness carries the
+// three signatures over their lines.
+TEST_P(RecordViewReportsTest, ASignedMedicalScreeningPrintsItsSignatures) {
+    jail->execute(QStringLiteral("INSERT INTO TVXMEDI (BOOKNO, MEDICALNO, MEDICALINT, KORVID, UNIQUEKEY) VALUES "
+                                 "('B1', 'MED0001', 1, 'MB1', 'MD1')"));
+    SignedPrintouts signing(*cfg, QStringLiteral("1"),
+                            {{QStringLiteral("Inmate"), 1}, {QStringLiteral("Officer"), 2}, {QStringLiteral("Witness"), 4}});
+    ASSERT_NO_FATAL_FAILURE(start());
+    ui::ModalDriver driver;
+    ui::ScriptedResponder boxes;
+    QStringList signatures;
+    driver.then("frmSignatureReporting",
+                [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 3, &signatures); });
+    TdtmTvxInmateDetailsMedScreening m;
+    m.xsTvxUserName = QStringLiteral("jdoe");
+    m.MedScreenPrint(false, false, QStringLiteral("MED0001"), QStringLiteral("B1"), QStringLiteral("MAIN"));
+    driver.verify();
+    boxes.verify();
+    EXPECT_TRUE(previewed.empty()) << "signed, not previewed";
+    EXPECT_EQ(signatures, (QStringList{"imgInmateSignature", "imgOfficerSignature", "imgWitnessSignature"}));
+    EXPECT_EQ(SignedPrintouts::Stored(*jail, "B1").size(), 1);
 }
 
 // The related officer log: the window's choices (a date range is needed when not all dates) and

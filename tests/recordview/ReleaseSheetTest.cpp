@@ -307,11 +307,14 @@ TEST_P(ReleaseSheetTest, ACurrentBookingsSheetIsSignedWhenCaptureIsOn) {
     viewSelected([&](ui::ModalWindow &w) {
         ui::ModalDriver driver;
         ui::ScriptedResponder boxes;
+        QStringList signatures;
         driver.then("frmSignatureReporting",
-                    [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 1); });
+                    [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 1, &signatures); });
         w.find<QAction>("ReleaseSheet1")->trigger();
         driver.verify();
         boxes.verify();
+        // The inmate signed; the releasing officer's line stays blank.
+        EXPECT_EQ(signatures, QStringList{"imgSigInmate"});
         scratchClosed();
         w.click("btnCloseCancel");
     });

@@ -8,6 +8,7 @@
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
+#include "platform/report/Devices.h"
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,7 +50,10 @@ public:
                               on ? QStringLiteral("1") : QStringLiteral("0"));
     }
     // Signs every box of the signing window `w` and saves, closing it at the question that follows.
-    static void SignAndSave(ui::ModalWindow &w, ui::ScriptedResponder &boxes, int expectedBoxes) {
+    // `printedSignatures` receives the signature images (element names, sorted) that the signed
+    // output carries, `signedOutput` that output.
+    static void SignAndSave(ui::ModalWindow &w, ui::ScriptedResponder &boxes, int expectedBoxes,
+                            QStringList *printedSignatures = nullptr, report::Document *signedOutput = nullptr) {
         EXPECT_EQ(w.title(), "Jail Signature Reports");
         auto *form = qobject_cast<TfrmSignatureReporting *>(w.widget());
         ASSERT_NE(form, nullptr);
@@ -64,6 +68,23 @@ public:
                                     "want to close this form?"),
                      ui::Yes);
         w.click("pbSave");
+        if (printedSignatures) *printedSignatures = PrintedSignatures(form->RenderedReport());
+        if (signedOutput) *signedOutput = form->RenderedReport();
+        // TVX_SIGNED_PDF_DIR names a folder that receives each signed output as a PDF, to be looked at.
+        if (const QString dir = qEnvironmentVariable("TVX_SIGNED_PDF_DIR"); !dir.isEmpty()) {
+            static int n = 0;
+            report::writePdf(form->RenderedReport(), QStringLiteral("%1/signed%2.pdf").arg(dir).arg(++n));
+        }
+    }
+    // The signature images a document prints (image items of elements named "img...Sig..."), sorted.
+    static QStringList PrintedSignatures(const report::Document &doc) {
+        QStringList out;
+        for (const report::TextEntry &e : report::textEntries(doc))
+            if (e.element.startsWith(QLatin1String("img")) && e.element.contains(QLatin1String("Sig")) &&
+                e.text.startsWith(QLatin1String("image ")))
+                out << e.element;
+        out.sort();
+        return out;
     }
     // The stored attachments' keys of booking `bookNo`, with the signature types of each one's rows.
     static QList<std::pair<QString, QList<int>>> Stored(db::Connection &jail, const QString &bookNo) {

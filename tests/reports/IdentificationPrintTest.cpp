@@ -447,6 +447,46 @@ TEST_P(IdentificationPrintTest, CardsOfOneBookingAndTheEmptyTexts) {
     boxes.verify();
 }
 
+// The card's signature: the booking's own signature image, else the inmate's signature last
+// captured on a signed document of the booking (not an officer's); the short SIGNATURE text never.
+TEST_P(IdentificationPrintTest, CardsPrintTheInmatesSignature) {
+    auto ink = [](int width) { return picture(width, 10, Qt::black); };
+    inmate("B5", "CARR", "MAIN", 0, "ICE-5");
+    jail->execute("UPDATE TARVEX SET SIGNATURE3 = :S, SIGNATURE = 'A. ADAMS' WHERE BOOKNO = 'B1'", {{"S", ink(30)}});
+    jail->execute("UPDATE TARVEX SET SIGNATURE = 'C. CARR' WHERE BOOKNO = 'B5'");
+    // Signed documents: B1's (its own image wins), B2's older and newer ones, an officer's last.
+    const struct {
+        const char *doc, *bookNo;
+        QDate added;
+        int type, width;
+    } signatures[] = {{"D1", "B1", {2026, 1, 5}, 1, 50}, {"D2", "B2", {2026, 1, 1}, 1, 40},
+                      {"D3", "B2", {2026, 2, 1}, 1, 60}, {"D3", "B2", {2026, 2, 1}, 2, 70},
+                      {"D4", "B2", {2026, 3, 1}, 2, 80}};
+    int n = 0;
+    for (const auto &sg : signatures) {
+        jail->execute("DELETE FROM TvxAttachments WHERE UniqueKey = :D", {{"D", sg.doc}});
+        jail->execute("INSERT INTO TvxAttachments (UniqueKey, AttachedToFKey, FileName, DateAdded) VALUES (:D, :B, "
+                      "'Signed.pdf', :T)",
+                      {{"D", sg.doc}, {"B", sg.bookNo}, {"T", QDateTime(sg.added, QTime(9, 0))}});
+        jail->execute("INSERT INTO AttachmentSignatures (UniqueKey, AttachmentFKey, Pos, SignatureType, "
+                      "SIGNATUREIMAGE) VALUES (:K, :D, :P, :T, :I)",
+                      {{"K", QStringLiteral("S%1").arg(++n)}, {"D", sg.doc}, {"P", n}, {"T", sg.type}, {"I", ink(sg.width)}});
+    }
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical);
+        docs.clear();
+        TdtmInmateTagHorzForDeskjet horizontal;
+        TdtmInmateTagVertForIDCardPrinter upright;
+        horizontal.xsFacilityID = upright.xsFacilityID = "MAIN";
+        ASSERT_TRUE(vertical ? upright.InmateTagVertical("TARVEX", "", "T", Qt::blue, 0.1, 0.1, 0.1, 0.1, true)
+                             : horizontal.InmateTagHorizontal("TARVEX", "", "T", Qt::blue, 0.1, 0.1, 0.1, 0.1, true));
+        EXPECT_EQ(texts("txtBookNo"), (QStringList{"B1", "B2", "B5"}));
+        EXPECT_EQ(texts("imgSignature"), (QStringList{"image 30x10", "image 60x10"}));
+        if (const QString dir = qEnvironmentVariable("TVX_ID_PDF_DIR"); !dir.isEmpty())
+            EXPECT_TRUE(report::writePdf(docs.back(), QDir(dir).filePath(vertical ? "idcard-signed-v.pdf" : "idcard-signed-h.pdf")));
+    }
+}
+
 TEST_P(IdentificationPrintTest, CountCardsOfThePresentInmatesOrTheSelectedOne) {
     const QString note = QStringLiteral("Jail Reports, Identification, Card Count");
     {

@@ -32,6 +32,9 @@ public:
     // Drops the frame's own Alt+letter keys that a window-wide shortcut of the host window owns
     // already (the host's keys win); called once the host has made its actions.
     virtual void GiveWayToWindowKeys() = 0;
+    // Shows the frame's get-signature button, which opens the signature capture window (the
+    // record view's tab has it).
+    virtual void ShowGetSignature() {}
 };
 
 using AttachmentsFrameMaker = std::function<IAttachmentsFrame *(QWidget *parent)>;
