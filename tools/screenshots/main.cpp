@@ -880,7 +880,11 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                 }
             }
             TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
-            rv->NavigateTabs(tabInfo);
+            // The watches are on the Classification tab's Housing page.
+            rv->NavigateTabs(tabClassification);
+            if (auto *housing = f->findChild<QWidget *>(QStringLiteral("tsHousing")))
+                if (auto *pages = f->findChild<QTabWidget *>(QStringLiteral("pgClassification")))
+                    pages->setCurrentWidget(housing);
             rv->UpdateActions();
             if (f->btnAddWatch->isEnabled())
                 shootModal(QStringLiteral("65a-AddWatch"), [f] { f->btnAddWatch->click(); });
@@ -1368,10 +1372,7 @@ void shootIdentifications() {
     const report::PreviewHandler before = pdfPreviews();
     g_pdfName = QStringLiteral("86d-ArmBandLabels");
     stepModals({{QStringLiteral("86a-ArmBand-LabelsToSkip"), typeAndAccept(QStringLiteral("2"))},
-                {QStringLiteral("86b-ArmBand-NumberOfLabels"), typeAndAccept(QStringLiteral("2"))},
-                {QStringLiteral("86c-ArmBand-WhichInmates"), [](QWidget *w) {
-                     if (auto *b = w->findChild<QPushButton *>(QStringLiteral("btnSecond"))) b->click();
-                 }}});
+                {QStringLiteral("86b-ArmBand-NumberOfLabels"), typeAndAccept(QStringLiteral("2"))}});
     PrintMainMenuArmBands(c);
     g_pdfName = QStringLiteral("87b-IDCards");
     stepModals({{QStringLiteral("87a-IDCard-Template"), [](QWidget *w) {
@@ -1380,9 +1381,16 @@ void shootIdentifications() {
     PrintMainMenuIDCards(false, {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QString()});
     {
         g_pdfName = QStringLiteral("88-LabelPrinterLabel");
+        // The label's columns of the first booking listed.
+        db::DataSet *rows = dtmTarvex->qryGeneric;
+        rows->close();
+        rows->setSql(QStringLiteral("SELECT * FROM TARVEX WHERE BOOKNO = :BOOKNO"));
+        rows->setParam(QStringLiteral("BOOKNO"), list->fieldByName(QStringLiteral("BOOKNO"))->asString());
+        rows->open();
         TdtmInmateIDLabelsForLabelPrinter labels;
-        labels.Bind(list);
+        labels.Bind(rows);
         labels.PrintReport();
+        rows->close();
     }
     report::setPreviewHandler(before);
 }
