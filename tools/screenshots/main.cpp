@@ -253,14 +253,6 @@ void stepModals(QList<QPair<QString, std::function<void(QWidget *)>>> steps) {
     });
 }
 
-// Answers a text prompt with `text`.
-std::function<void(QWidget *)> typeAndAccept(const QString &text) {
-    return [text](QWidget *w) {
-        if (auto *e = w->findChild<QLineEdit *>()) e->setText(text);
-        if (auto *d = qobject_cast<QDialog *>(w)) d->accept();
-    };
-}
-
 // Visitors of the first inmates, their scheduled visits and the waiting list: the group window with
 // a visitor marked, one visitor's schedule list, and the waiting-list report as PDF.
 void shootVisitation(db::DataSet *list) {
@@ -1352,8 +1344,8 @@ void shootHousing() {
         });
 }
 
-// The IDs menu: arm bands on a configured label stock (the two count prompts and the choice of
-// inmates, the label sheet as PDF), the ID card template choice and a card page, the label-printer
+// The IDs menu: arm bands on a configured label stock (the choice of inmates, the label sheet as
+// PDF), the ID card template choice and a card page, the label-printer
 // labels of one booking.
 void shootIdentifications() {
     db::Connection *jail = dtmTarvex->dbJAIL;
@@ -1370,13 +1362,19 @@ void shootIdentifications() {
     list->first();
     const TKvxReportLaunchContext c{dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QStringLiteral("SHOTSHEET")};
     const report::PreviewHandler before = pdfPreviews();
-    g_pdfName = QStringLiteral("86d-ArmBandLabels");
-    stepModals({{QStringLiteral("86a-ArmBand-LabelsToSkip"), typeAndAccept(QStringLiteral("2"))},
-                {QStringLiteral("86b-ArmBand-NumberOfLabels"), typeAndAccept(QStringLiteral("2"))}});
+    // The label counts are answered by the session's responder; the choice of inmates is a window.
+    g_pdfName = QStringLiteral("86b-ArmBandLabels");
+    stepModals({{QStringLiteral("86a-ArmBand-WhichInmates"), [](QWidget *w) {
+                     if (auto *b = w->findChild<QPushButton *>(QStringLiteral("btnSecond"))) b->click();
+                 }}});
     PrintMainMenuArmBands(c);
-    g_pdfName = QStringLiteral("87b-IDCards");
-    stepModals({{QStringLiteral("87a-IDCard-Template"), [](QWidget *w) {
+    g_pdfName = QStringLiteral("87c-IDCards");
+    stepModals({{QStringLiteral("87a-IDCard-Template"),
+                 [](QWidget *w) {
                      if (auto *d = qobject_cast<QDialog *>(w)) d->accept();
+                 }},
+                {QStringLiteral("87b-IDCard-WhichInmates"), [](QWidget *w) {
+                     if (auto *b = w->findChild<QPushButton *>(QStringLiteral("btnFirst"))) b->click();
                  }}});
     PrintMainMenuIDCards(false, {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QString()});
     {
