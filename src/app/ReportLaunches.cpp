@@ -2,6 +2,7 @@
 #include "booking/dtmTarvex.h"
 #include "details/fraEvents.h"
 #include "foundation/config/KvxReportList.h"
+#include "foundation/config/ReportParams.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/TransLog.h"
 #include "housing/HousingReports.h"
@@ -45,6 +46,7 @@
 #include "reports/dmInmatesToBeReleasedReport.h"
 #include "reports/frmJailForms.h"
 #include "reports/KvxCrystalEx.h"
+#include "reports/dmTvxInmateRecordPrint.h"
 #include <QCoreApplication>
 #include <tuple>
 #include <utility>
@@ -124,6 +126,10 @@ void registerRecordViewPrintouts() {
 
 void RegisterReportLaunches() {
     registerRecordViewPrintouts();
+    // The report libraries we ship print the record view's complete record and cases through it.
+    if (QCoreApplication *app = QCoreApplication::instance();
+        app && !app->findChild<QObject *>(QLatin1String(ReportLibraryHost::kObjectName), Qt::FindDirectChildrenOnly))
+        new TReportLibraryHost(app);
     // The case editor's bond forms print the program's own layouts, one module per print.
     for (auto [type, form] : {std::pair{"STATEBONDFORM", TCaseBondForm::State},
                               std::pair{"SUPERIORBONDFORM", TCaseBondForm::Superior}})

@@ -5,6 +5,7 @@
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/forms/dtmSpellCheck.h"
 #include "frmHousingUnitSelection.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -482,6 +483,8 @@ void TfrmInitialCustody::buildComments() {
     bl->addStretch();
     l->addLayout(bl);
     connect(btnSpellCheck, &QPushButton::clicked, this, &TfrmInitialCustody::spellCheck);
+    // Unknown words of the comments are underlined as they are typed.
+    if (dtmSpellCheck) dtmSpellCheck->InitializeSpellChecker(dtmTarvex->xsTvxUserName, memComments);
 }
 
 void TfrmInitialCustody::buildBottom() {
@@ -980,10 +983,7 @@ void TfrmInitialCustody::showPriorConvictions() {
 }
 
 void TfrmInitialCustody::spellCheck() {
-    if (memComments->toPlainText().trimmed().isEmpty()) {
-        ui::MessageBox::information(QStringLiteral("There are no comments to spell check."));
-        return;
-    }
+    SpellCheckMemo(memComments, dtmTarvex->xsTvxUserName);
 }
 
 // --- saving and closing ---------------------------------------------------------------------

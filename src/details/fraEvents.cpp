@@ -32,6 +32,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -72,6 +74,34 @@ QString eventPersonMark(const db::Field &field, int row) {
     if (ui::gridFlag(at("INCDNT_GENERATED"))) return QStringLiteral("Incident");
     if (ui::gridFlag(at("EVNT_GENERATED"))) return QStringLiteral("Event");
     return QString();
+}
+
+// The persons grid's pictures: a red report sheet for the incident report, a blue linked sheet
+// for a copy on another booking.
+QPixmap eventPersonPicture(bool incident) {
+    static const QPixmap pictures[2] = {[] {
+                                            QPixmap p(12, 12);
+                                            p.fill(Qt::transparent);
+                                            QPainter g(&p);
+                                            g.setPen(QColor(20, 60, 140));
+                                            g.setBrush(QColor(200, 220, 250));
+                                            g.drawRect(2, 1, 7, 9);
+                                            g.drawLine(4, 4, 7, 4);
+                                            g.drawLine(4, 7, 7, 7);
+                                            return p;
+                                        }(),
+                                        [] {
+                                            QPixmap p(12, 12);
+                                            p.fill(Qt::transparent);
+                                            QPainter g(&p);
+                                            g.setPen(QColor(150, 20, 20));
+                                            g.setBrush(QColor(250, 200, 200));
+                                            g.drawRect(2, 1, 7, 9);
+                                            g.drawLine(5, 3, 5, 6);
+                                            g.drawPoint(5, 8);
+                                            return p;
+                                        }()};
+    return pictures[incident ? 1 : 0];
 }
 
 } // namespace
@@ -201,6 +231,12 @@ TfraEvents::TfraEvents(QWidget *owner) : QFrame(owner) {
     fraPersons->Model()->setTextHook([](int r, const db::Field &field, const QVariant &v) -> QString {
         if (ui::sameField(field.name(), "INCDNT_GENERATED")) return eventPersonMark(field, r);
         return ui::fieldText(field, v);
+    });
+    // The column's picture: a person on the incident report, or one copied from another booking.
+    fraPersons->Model()->setDecorationHook([](int r, const db::Field &field) -> QVariant {
+        if (!ui::sameField(field.name(), "INCDNT_GENERATED")) return {};
+        const QString mark = eventPersonMark(field, r);
+        return mark.isEmpty() ? QVariant() : QVariant(eventPersonPicture(mark == QLatin1String("Incident")));
     });
     // The owning inmate's entry date is gray; the text tells the kind of person; a person with a
     // statement is in italics. The owner is read once per refresh of the persons.

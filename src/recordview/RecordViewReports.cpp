@@ -6,11 +6,16 @@
 #include "ScreeningLaunchers.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/KvxReportList.h"
+#include "foundation/config/KvxReportOutput.h"
+#include "foundation/config/ReportParams.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
 #include "foundation/forms/frmDateTimeEntry.h"
+#include "foundation/signin/JailPermissionsReader.h"
+#include "foundation/signin/dtmAccess.h"
 #include "fraTvxInmRecView.h"
 #include "frmTvxInmRecView.h"
 #include "platform/db/DataSet.h"
@@ -83,7 +88,7 @@ void TfrmTvxInmRecView::buildReportsMenu() {
         {"mmMedicalScreenPrint", "Medical Screening",
          ScreeningLaunchers().MedicalScreeningReport ? H(&TfrmTvxInmRecView::mmMedicalScreenPrintClick) : nullptr,
          "mmMedicalScreenPrintClick"},
-        {"Cases2", "Cases and Charges", nullptr, "Cases2Click"},
+        {"Cases2", "Cases and Charges", H(&TfrmTvxInmRecView::Cases2Click), nullptr},
         {"CaseAdjustments1", "Case Adjustment(s)", modules ? H(&TfrmTvxInmRecView::CaseAdjustments1Click) : nullptr,
          nullptr},
         {"Movement1", "Movements", modules ? H(&TfrmTvxInmRecView::Movement1Click) : nullptr, nullptr},
@@ -241,6 +246,89 @@ void TfrmTvxInmRecView::miFaceSheetClick() {
     } catch (const std::exception &e) {
         warnProcedure(e, "miFaceSheetClick");
     }
+}
+
+namespace {
+
+// The booking shown, to a library that prints it: released or current, signed where the site
+// captures signatures on a current booking's printouts (the signing window asks only when the
+// report's key is configured), sealed cases as the user may see them.
+void fillLibraryParams(TJailReportParams &params) {
+    const bool released = historyInUse();
+    params.SetReportType(released ? jrInactiveInmates : jrActiveInmates);
+    params.SetUseSignature(!released && dtmSharedINI &&
+                           dtmSharedINI->GetBooleanValue(QStringLiteral("JailReports"),
+                                                         QStringLiteral("CaptureSignatures"), false));
+    params.SetHasViewSealedAccess(JailPermissionsReader::HasViewSealedFullAccess());
+}
+
+// One preview through a library's wrapper, loaded on first use; the parameter object lives for
+// the call only.
+void previewThrough(TkvxReportOutput &output, TJailReportParams &params, const QString &userName,
+                    const QString &bookNo) {
+    if (!output.Enabled()) output.SetEnabled(true);
+    struct Unset {
+        TkvxReportOutput &o;
+        ~Unset() { o.Params = nullptr; }
+    } unset{output};
+    output.Params = &params;
+    output.UserName = userName;
+    output.ReportNumber = bookNo;
+    output.Preview();
+}
+
+} // namespace
+
+void TfrmTvxInmRecView::Cases2Click() {
+    try {
+        TJailReportParams params;
+        fillLibraryParams(params);
+        previewThrough(*FInmateCasesReport, params, dtmAccess ? dtmAccess->UserName() : QString(),
+                       CurrentRowText(rowInUse(), "BOOKNO"));
+        if (params.UseSignature()) RefreshAttachments();
+    } catch (const std::exception &e) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::warning(QString::fromUtf8(e.what()));
+    }
+    ui::setScreenCursor(Qt::ArrowCursor);
+}
+
+void TfrmTvxInmRecView::actPrintCompleteInmateRecordExecute() {
+    TdtmTarvex *t = dtmTarvex;
+    try {
+        db::DataSet *b = booking();
+        db::DataSet *row = rowInUse();
+        if (!row || !row->isActive() || row->isEmpty() || row->fieldByName(QStringLiteral("KORVID"))->isNull()) {
+            ui::MessageBox::message(QStringLiteral("No inmate has been assigned yet. There is no data to print."));
+            return;
+        }
+        const QString bookNo = CurrentRowText(row, "BOOKNO");
+        t->WriteTarvexTransLog(bookNo, CurrentRowText(row, "KORVID"), QString(), QStringLiteral("Print Inmate Record"),
+                               QStringLiteral("TARVEX"), etPrint);
+        // Keep-from comments typed but not saved: the printout reads the stored row.
+        if (b && b->isActive() && !b->isEmpty()) {
+            db::Field *comments = b->fieldByName(QStringLiteral("KPFROMCOMMENTS"));
+            const QString typed = comments->asString().trimmed();
+            if (typed != RecordViewSavedKeepFromComments()) {
+                if (ui::MessageBox::confirm(QStringLiteral("You have entered or changed data in the KEEP FROM COMMENTS "
+                                                           "section, but have not saved the data.\r\nDo you want "
+                                                           "to SAVE the data?"))) {
+                    SetRecordViewSavedKeepFromComments(typed);
+                    t->SaveInmateRecord();
+                } else {
+                    if (!b->isEditing()) b->edit();
+                    comments->setValue(RecordViewSavedKeepFromComments());
+                }
+            }
+        }
+        TJailReportParams params;
+        fillLibraryParams(params);
+        previewThrough(*KvxReports, params, t->xsTvxUserName, bookNo);
+        if (params.UseSignature()) RefreshAttachments();
+    } catch (const std::exception &e) {
+        raiseReport(e, "actPrintCompleteInmateRecordExecute");
+    }
+    ui::setScreenCursor(Qt::ArrowCursor);
 }
 
 void TfrmTvxInmRecView::CaseAdjustments1Click() {

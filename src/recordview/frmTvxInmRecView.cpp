@@ -14,6 +14,7 @@
 #include "booking/utImportSentencingDLLUnit.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/ICicService.h"
+#include "foundation/config/KvxReportOutput.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -176,6 +177,10 @@ QString RecordViewSavedKeepFromComments() {
     return savedKeepFromComments();
 }
 
+void SetRecordViewSavedKeepFromComments(const QString &text) {
+    savedKeepFromComments() = text;
+}
+
 QString RecordViewSentencingLibraryName() {
     return sentencingLibraryName();
 }
@@ -192,6 +197,10 @@ bool IncidentPrintoutRegistered() {
 
 TfrmTvxInmRecView::TfrmTvxInmRecView(QWidget *owner) : TVtxThemeForm(owner) {
     setObjectName(QStringLiteral("frmTvxInmRecView"));
+    KvxReports = std::make_unique<TkvxReportOutput>();
+    KvxReports->SetLibraryFileName(QStringLiteral("TvxFullDetailsPrint.dll"));
+    FInmateCasesReport = std::make_unique<TkvxReportOutput>();
+    FInmateCasesReport->SetLibraryFileName(QStringLiteral("TvxInmateCasesPrint.dll"));
     FormCreate();
 }
 
@@ -507,6 +516,7 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     connect(actFingerPrints, &QAction::triggered, this, &TfrmTvxInmRecView::actFingerPrintsExecute);
     connect(actFingerPrintInterface, &QAction::triggered, this,
             &TfrmTvxInmRecView::actFingerPrintInterfaceExecute);
+    connect(actPrintInmateRecord, &QAction::triggered, this, &TfrmTvxInmRecView::actPrintCompleteInmateRecordExecute);
 
     // A housing action writes the booking row itself: pending edits are posted first, and the row
     // is read again afterwards, editing resumed where it was.
@@ -741,6 +751,8 @@ void TfrmTvxInmRecView::UpdateActions() {
         f->lblPublicRecord->setEnabled(r.PublicRecordEnabled(addInmateOn));
         f->gbPersonType->setEnabled(!fieldText(t->tblTarvex, "KORVID").trimmed().isEmpty());
         acAddInmate->setEnabled(addInmateOn);
+        // No record to print while the booking has no person yet, nor for a user without the program.
+        actPrintInmateRecord->setEnabled(!IsNone(t->xsTvxAccessLevel) && !addInmateOn);
         acViewInmate->setEnabled(!IsNone(t->xsTvxAccessLevel) && !inserting);
         f->miCustodyAssessment->setEnabled(bool(ClassificationWindows().ViewCustodyAssessments) && !inserting);
         actFingerPrints->setEnabled(FCaptureFingerPrints && IsFull(t->xsBookInmateAccess) &&

@@ -8,6 +8,7 @@
 #include "foundation/forms/VtxThemeForm.h"
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -18,6 +19,7 @@ class QPushButton;
 class QTimer;
 class TKvxGridSorter;
 class TKvxMSQuery;
+class TkvxReportOutput;
 class TdtmTarvex;
 class TfraTvxInmRecView;
 namespace db {
@@ -147,6 +149,13 @@ public:
     void miIssuedPropertyClick();
     void ReleatedOfficerLog2Click();
     void miDaysWorkedClick();
+    // The two printouts of the outside report libraries: the booking's cases and charges, and the
+    // complete inmate record (which first offers to save changed keep-from comments and writes its
+    // print row).
+    void Cases2Click();
+    void actPrintCompleteInmateRecordExecute();
+    // The libraries' wrappers, made with the window, each loaded before its first print.
+    std::unique_ptr<TkvxReportOutput> KvxReports, FInmateCasesReport;
     // --- whole-record property releases (PropertyReleaseActions.cpp) ---------------------------
     QAction *actReleasePropertyToReleative = nullptr, *actReleaseToInmate = nullptr;
     // Releases the current property record to whom `recipient` names (an empty name: nothing), with
@@ -339,6 +348,7 @@ int ViewInmateRecord();
 // The keep-from comments as they stood at the last creation or Save So Far (trimmed), against which
 // the printouts detect unsaved comments.
 QString RecordViewSavedKeepFromComments();
+void SetRecordViewSavedKeepFromComments(const QString &text);
 // The sentencing library named when the Sentence tab was last chosen.
 QString RecordViewSentencingLibraryName();
 

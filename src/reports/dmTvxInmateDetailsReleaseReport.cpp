@@ -21,13 +21,13 @@ QString officer(const report::Pipeline &p, const char *name, const char *number)
     return n.isEmpty() ? no : n + QStringLiteral(" (") + no + ')';
 }
 
-QString dateAndTime(const report::Pipeline &p, const char *date, const char *time) {
+} // namespace
+
+QString DateAndTimeText(const report::Pipeline &p, const char *date, const char *time) {
     return (ReportTexts::ShortDate(p.value(QLatin1String(date))) + ' ' +
             ReportTexts::ShortTime(p.value(QLatin1String(time))))
         .trimmed();
 }
-
-} // namespace
 
 QString ReleaseReasonsText(const report::Pipeline &b) {
     QStringList reasons;
@@ -51,139 +51,22 @@ QString ReleaseReasonsText(const report::Pipeline &b) {
     add("BONDOUT", QStringLiteral("Bond Out Payment"),
         {db::Money::fromVariant(b.value(QStringLiteral("BONDOUTAMOUNT"))).toCurrencyText(),
          power.isEmpty() ? QString() : QStringLiteral("Power No.: ") + power});
-    const QString furlough = dateAndTime(b, "RELFURRETD", "RELFURRETT");
+    const QString furlough = DateAndTimeText(b, "RELFURRETD", "RELFURRETT");
     add("RELFUR", QStringLiteral("Furlough Person"),
         {Trimmed(b, "RELFURPER"),
          furlough.isEmpty() ? QString() : QStringLiteral("Furlough Date: ") + furlough});
     return reasons.join(QStringLiteral("; "));
 }
 
-TdtmTvxInmateDetailsReleaseReport::TdtmTvxInmateDetailsReleaseReport(QObject *owner)
-    : TKvxReportModule(owner) {
-    setObjectName(QStringLiteral("dtmTvxInmateDetailsReleaseReport"));
-    const QList<db::DataSet *> sigs = AddSignatureSlots(this, {{"dsInmateSig", sstInmate}, {"dsOfficerSig", sstOfficer}});
-    dsInmateSig = sigs[0];
-    dsOfficerSig = sigs[1];
-    ppInmateInfo = std::make_unique<report::Pipeline>(QStringLiteral("ppInmateInfo"), nullptr);
-    ppInmateInfo->range = report::Pipeline::Range::CurrentRecord;
-    ppCases = std::make_unique<report::Pipeline>(QStringLiteral("ppCases"), nullptr);
-    ppCases->setMaster(ppInmateInfo.get(), QStringLiteral("BOOKNO"), QStringLiteral("BOOKNO"));
-    // A case is its booking and number: its charges and dispositions are found by both.
-    ppCharges = std::make_unique<report::Pipeline>(QStringLiteral("ppCharges"), nullptr);
-    ppCharges->setMaster(ppCases.get(), QStringLiteral("BOOKNO;CASENO"), QStringLiteral("BOOKNO;CASENO"));
-    ppTvxDispo = std::make_unique<report::Pipeline>(QStringLiteral("ppTvxDispo"), nullptr);
-    ppTvxDispo->setMaster(ppCases.get(), QStringLiteral("BOOKNO;CASENO"), QStringLiteral("BOOKNO;CASENO"));
-}
-
-TdtmTvxInmateDetailsReleaseReport::~TdtmTvxInmateDetailsReleaseReport() = default;
-
-void TdtmTvxInmateDetailsReleaseReport::Bind(db::DataSet *header, db::DataSet *cases, db::DataSet *charges,
-                                             db::DataSet *dispositions) {
-    ppInmateInfo->dataSet = header;
-    ppCases->dataSet = cases;
-    ppCharges->dataSet = charges;
-    ppTvxDispo->dataSet = dispositions;
-}
-
-void TdtmTvxInmateDetailsReleaseReport::PrintReleaseSheet() {
-    buildLayout();
-    // The rows are the record view's scratch datasets, which its idle updates reuse once the
-    // preview takes events: the whole sheet is laid out before it opens.
-    if (PrintForSignatures(QStringLiteral("10"), CurrentBookNo, !CurrentBookNo.isEmpty(), *rptRelease)) return;
-    if (PreviewOnScreen)
-        Preview(*rptRelease, false, true);
-    else
-        Print(*rptRelease);
-}
-
-void TdtmTvxInmateDetailsReleaseReport::buildLayout() {
+void AddCaseSubReports(report::Report &rpt, report::Band &band, double y, report::Pipeline &pc, report::Pipeline &ph,
+                       report::Pipeline &pd) {
     using report::ElementKind;
     using ReportLayout::Caption;
     using ReportLayout::Text;
-    rptRelease = std::make_unique<report::Report>();
-    report::Report &rpt = *rptRelease;
-    report::Pipeline &pb = *ppInmateInfo, &pc = *ppCases, &ph = *ppCharges, &pd = *ppTvxDispo;
-    rpt.name = QStringLiteral("rptRelease");
-    rpt.title = QStringLiteral("Release Sheet");
-    rpt.pipeline = &pb;
-    rpt.page.marginBottom = 12;
-    AddStandardFooter(rpt);
-    AddRepeatedTitle(rpt);
     const double w = rpt.page.printableWidth();
     const QFont bold = ReportLayout::Font(true);
     const QFont section(QStringLiteral("Arial"), 9, QFont::Bold);
-
-    rpt.titleBand.height = AddHeading(rpt, rpt.titleBand, rpt.title, &pb) + 2;
-
-    // The inmate, the booking and its release: captions and values in rows of 5 mm.
-    report::Group *booking = rpt.addGroup(QStringLiteral("Booking"), &pb, QStringLiteral("BOOKNO"));
-    report::Band &bh = booking->header;
-    auto heading = [&](const char *name, double y, const QString &caption) {
-        auto *l = bh.addLabel(QStringLiteral("lbl") + QLatin1String(name), {0, y, w, 4.5}, caption);
-        l->font = section;
-        bh.add(ElementKind::Line, QStringLiteral("lin") + QLatin1String(name), {0, y + 4.6, w, 0.3})
-            ->penWidth = 0.2;
-    };
-    auto pair = [&](const char *name, double x, double y, double capW, double valW, const QString &caption,
-                    std::function<QString()> text) {
-        Caption(bh, QStringLiteral("lbl") + QLatin1String(name), x, y, capW, caption);
-        auto *t = Text(bh, QStringLiteral("txt") + QLatin1String(name), x + capW, y, valW, std::move(text));
-        ReportLayout::ShrinkToFit(*t);
-        return t;
-    };
-    auto field = [&pb](const char *f) { return [&pb, f] { return Trimmed(pb, f); }; };
-
-    heading("Inmate", 0, QStringLiteral("Inmate"));
-    pair("Name", 0, 6, 12, 88, QStringLiteral("Name:"), [&pb] { return ReportTexts::InmateName(pb); })->font =
-        bold;
-    pair("Korvid", 104, 6, 16, 40, QStringLiteral("MNI No:"), field("KORVID"));
-    pair("DOB", 0, 11, 12, 30, QStringLiteral("DOB:"),
-         [&pb] { return ReportTexts::ShortDate(pb.value(QStringLiteral("DOB"))); });
-    pair("Race", 44, 11, 11, 12, QStringLiteral("Race:"), field("RACE"));
-    pair("Sex", 68, 11, 8, 12, QStringLiteral("Sex:"), field("SEX"));
-
-    heading("BookingFacts", 18, QStringLiteral("Booking"));
-    pair("BookNo", 0, 24, 22, 40, QStringLiteral("Booking No:"), field("BOOKNO"));
-    pair("BookDateTime", 66, 24, 32, 40, QStringLiteral("Booking Date/Time:"),
-         [&pb] { return dateAndTime(pb, "BOOKDATE", "BOOKTIME"); });
-    pair("Cell", 0, 29, 22, 40, QStringLiteral("Cell:"), [&pb] { return ReportTexts::Cell(pb); });
-    pair("Jurisdiction", 66, 29, 32, w - 98, QStringLiteral("Jurisdiction:"), field("JURISDICTION"));
-
-    heading("Release", 36, QStringLiteral("Release"));
-    pair("RelDateTime", 0, 42, 38, 50, QStringLiteral("Release Date/Time:"),
-         [&pb] { return dateAndTime(pb, "RELDATE", "RELTIME"); });
-    pair("RelOfficer", 0, 47, 38, 62, QStringLiteral("Releasing Officer:"),
-         [&pb] { return officer(pb, "RELOFFNAME", "RELOFFNO"); });
-    pair("RelSupervisor", 102, 47, 22, w - 124, QStringLiteral("Supervisor:"),
-         [&pb] { return officer(pb, "RELSUPNAME", "RELSUPNO"); });
-    pair("Holds", 0, 52, 38, w - 38, QStringLiteral("Holds:"), [&pb] {
-        QStringList holds;
-        if (flag(pb, "HOLD")) holds << QStringLiteral("Hold");
-        if (flag(pb, "HOLDEXT")) holds << QStringLiteral("Hold For Extradition On Release");
-        if (flag(pb, "DONOTREL")) holds << QStringLiteral("Do Not Release");
-        return holds.isEmpty() ? QStringLiteral("None") : holds.join(QStringLiteral(", "));
-    });
-    Caption(bh, QStringLiteral("lblReasons"), 0, 57, 38, QStringLiteral("Reasons For Release:"));
-    auto *reasons = Text(bh, QStringLiteral("txtReasons"), 38, 57, w - 38, [&pb] {
-        const QString r = ReleaseReasonsText(pb);
-        return r.isEmpty() ? QStringLiteral("None given.") : r;
-    });
-    reasons->wordWrap = true;
-    reasons->stretch = true;
-    bh.height = 62;
-
-    // The comments, then the cases.
-    report::Band &d = rpt.detail;
-    d.height = 6;
-    Caption(d, QStringLiteral("lblRelComment"), 0, 0.5, 38, QStringLiteral("Release Comments:"));
-    auto *comments = d.add(ElementKind::Memo, QStringLiteral("txtRelComment"), {38, 0.5, w - 38, 4.5});
-    comments->field = QStringLiteral("RELCOMMENT");
-    comments->font = ReportLayout::Font();
-    comments->alignment = Qt::AlignLeft | Qt::AlignTop;
-    comments->stretch = true;
-    comments->pipeline = &pb;
-
-    report::Report *cases = rpt.addSubReport(d, QStringLiteral("subCases"), {0, 6, w, 0});
+    report::Report *cases = rpt.addSubReport(band, QStringLiteral("subCases"), {0, y, w, 0});
     cases->pipeline = &pc;
     report::Band &ct = cases->titleBand;
     ct.height = 11;
@@ -327,6 +210,134 @@ void TdtmTvxInmateDetailsReleaseReport::buildLayout() {
     dd.beforePrint = hideWhenMasked;
     // Room under the case before the next one.
     kase->footer.height = 2;
+}
+
+TdtmTvxInmateDetailsReleaseReport::TdtmTvxInmateDetailsReleaseReport(QObject *owner)
+    : TKvxReportModule(owner) {
+    setObjectName(QStringLiteral("dtmTvxInmateDetailsReleaseReport"));
+    const QList<db::DataSet *> sigs = AddSignatureSlots(this, {{"dsInmateSig", sstInmate}, {"dsOfficerSig", sstOfficer}});
+    dsInmateSig = sigs[0];
+    dsOfficerSig = sigs[1];
+    ppInmateInfo = std::make_unique<report::Pipeline>(QStringLiteral("ppInmateInfo"), nullptr);
+    ppInmateInfo->range = report::Pipeline::Range::CurrentRecord;
+    ppCases = std::make_unique<report::Pipeline>(QStringLiteral("ppCases"), nullptr);
+    ppCases->setMaster(ppInmateInfo.get(), QStringLiteral("BOOKNO"), QStringLiteral("BOOKNO"));
+    // A case is its booking and number: its charges and dispositions are found by both.
+    ppCharges = std::make_unique<report::Pipeline>(QStringLiteral("ppCharges"), nullptr);
+    ppCharges->setMaster(ppCases.get(), QStringLiteral("BOOKNO;CASENO"), QStringLiteral("BOOKNO;CASENO"));
+    ppTvxDispo = std::make_unique<report::Pipeline>(QStringLiteral("ppTvxDispo"), nullptr);
+    ppTvxDispo->setMaster(ppCases.get(), QStringLiteral("BOOKNO;CASENO"), QStringLiteral("BOOKNO;CASENO"));
+}
+
+TdtmTvxInmateDetailsReleaseReport::~TdtmTvxInmateDetailsReleaseReport() = default;
+
+void TdtmTvxInmateDetailsReleaseReport::Bind(db::DataSet *header, db::DataSet *cases, db::DataSet *charges,
+                                             db::DataSet *dispositions) {
+    ppInmateInfo->dataSet = header;
+    ppCases->dataSet = cases;
+    ppCharges->dataSet = charges;
+    ppTvxDispo->dataSet = dispositions;
+}
+
+void TdtmTvxInmateDetailsReleaseReport::PrintReleaseSheet() {
+    buildLayout();
+    // The rows are the record view's scratch datasets, which its idle updates reuse once the
+    // preview takes events: the whole sheet is laid out before it opens.
+    if (PrintForSignatures(QStringLiteral("10"), CurrentBookNo, !CurrentBookNo.isEmpty(), *rptRelease)) return;
+    if (PreviewOnScreen)
+        Preview(*rptRelease, false, true);
+    else
+        Print(*rptRelease);
+}
+
+void TdtmTvxInmateDetailsReleaseReport::buildLayout() {
+    using report::ElementKind;
+    using ReportLayout::Caption;
+    using ReportLayout::Text;
+    rptRelease = std::make_unique<report::Report>();
+    report::Report &rpt = *rptRelease;
+    report::Pipeline &pb = *ppInmateInfo, &pc = *ppCases, &ph = *ppCharges, &pd = *ppTvxDispo;
+    rpt.name = QStringLiteral("rptRelease");
+    rpt.title = QStringLiteral("Release Sheet");
+    rpt.pipeline = &pb;
+    rpt.page.marginBottom = 12;
+    AddStandardFooter(rpt);
+    AddRepeatedTitle(rpt);
+    const double w = rpt.page.printableWidth();
+    const QFont bold = ReportLayout::Font(true);
+    const QFont section(QStringLiteral("Arial"), 9, QFont::Bold);
+
+    rpt.titleBand.height = AddHeading(rpt, rpt.titleBand, rpt.title, &pb) + 2;
+
+    // The inmate, the booking and its release: captions and values in rows of 5 mm.
+    report::Group *booking = rpt.addGroup(QStringLiteral("Booking"), &pb, QStringLiteral("BOOKNO"));
+    report::Band &bh = booking->header;
+    auto heading = [&](const char *name, double y, const QString &caption) {
+        auto *l = bh.addLabel(QStringLiteral("lbl") + QLatin1String(name), {0, y, w, 4.5}, caption);
+        l->font = section;
+        bh.add(ElementKind::Line, QStringLiteral("lin") + QLatin1String(name), {0, y + 4.6, w, 0.3})
+            ->penWidth = 0.2;
+    };
+    auto pair = [&](const char *name, double x, double y, double capW, double valW, const QString &caption,
+                    std::function<QString()> text) {
+        Caption(bh, QStringLiteral("lbl") + QLatin1String(name), x, y, capW, caption);
+        auto *t = Text(bh, QStringLiteral("txt") + QLatin1String(name), x + capW, y, valW, std::move(text));
+        ReportLayout::ShrinkToFit(*t);
+        return t;
+    };
+    auto field = [&pb](const char *f) { return [&pb, f] { return Trimmed(pb, f); }; };
+
+    heading("Inmate", 0, QStringLiteral("Inmate"));
+    pair("Name", 0, 6, 12, 88, QStringLiteral("Name:"), [&pb] { return ReportTexts::InmateName(pb); })->font =
+        bold;
+    pair("Korvid", 104, 6, 16, 40, QStringLiteral("MNI No:"), field("KORVID"));
+    pair("DOB", 0, 11, 12, 30, QStringLiteral("DOB:"),
+         [&pb] { return ReportTexts::ShortDate(pb.value(QStringLiteral("DOB"))); });
+    pair("Race", 44, 11, 11, 12, QStringLiteral("Race:"), field("RACE"));
+    pair("Sex", 68, 11, 8, 12, QStringLiteral("Sex:"), field("SEX"));
+
+    heading("BookingFacts", 18, QStringLiteral("Booking"));
+    pair("BookNo", 0, 24, 22, 40, QStringLiteral("Booking No:"), field("BOOKNO"));
+    pair("BookDateTime", 66, 24, 32, 40, QStringLiteral("Booking Date/Time:"),
+         [&pb] { return DateAndTimeText(pb, "BOOKDATE", "BOOKTIME"); });
+    pair("Cell", 0, 29, 22, 40, QStringLiteral("Cell:"), [&pb] { return ReportTexts::Cell(pb); });
+    pair("Jurisdiction", 66, 29, 32, w - 98, QStringLiteral("Jurisdiction:"), field("JURISDICTION"));
+
+    heading("Release", 36, QStringLiteral("Release"));
+    pair("RelDateTime", 0, 42, 38, 50, QStringLiteral("Release Date/Time:"),
+         [&pb] { return DateAndTimeText(pb, "RELDATE", "RELTIME"); });
+    pair("RelOfficer", 0, 47, 38, 62, QStringLiteral("Releasing Officer:"),
+         [&pb] { return officer(pb, "RELOFFNAME", "RELOFFNO"); });
+    pair("RelSupervisor", 102, 47, 22, w - 124, QStringLiteral("Supervisor:"),
+         [&pb] { return officer(pb, "RELSUPNAME", "RELSUPNO"); });
+    pair("Holds", 0, 52, 38, w - 38, QStringLiteral("Holds:"), [&pb] {
+        QStringList holds;
+        if (flag(pb, "HOLD")) holds << QStringLiteral("Hold");
+        if (flag(pb, "HOLDEXT")) holds << QStringLiteral("Hold For Extradition On Release");
+        if (flag(pb, "DONOTREL")) holds << QStringLiteral("Do Not Release");
+        return holds.isEmpty() ? QStringLiteral("None") : holds.join(QStringLiteral(", "));
+    });
+    Caption(bh, QStringLiteral("lblReasons"), 0, 57, 38, QStringLiteral("Reasons For Release:"));
+    auto *reasons = Text(bh, QStringLiteral("txtReasons"), 38, 57, w - 38, [&pb] {
+        const QString r = ReleaseReasonsText(pb);
+        return r.isEmpty() ? QStringLiteral("None given.") : r;
+    });
+    reasons->wordWrap = true;
+    reasons->stretch = true;
+    bh.height = 62;
+
+    // The comments, then the cases.
+    report::Band &d = rpt.detail;
+    d.height = 6;
+    Caption(d, QStringLiteral("lblRelComment"), 0, 0.5, 38, QStringLiteral("Release Comments:"));
+    auto *comments = d.add(ElementKind::Memo, QStringLiteral("txtRelComment"), {38, 0.5, w - 38, 4.5});
+    comments->field = QStringLiteral("RELCOMMENT");
+    comments->font = ReportLayout::Font();
+    comments->alignment = Qt::AlignLeft | Qt::AlignTop;
+    comments->stretch = true;
+    comments->pipeline = &pb;
+
+    AddCaseSubReports(rpt, d, 6, pc, ph, pd);
 
     // Signatures under the last case, kept together on one page.
     report::Band &sum = rpt.summary;

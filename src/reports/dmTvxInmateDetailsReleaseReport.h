@@ -44,3 +44,14 @@ extern TdtmTvxInmateDetailsReleaseReport *dtmTvxInmateDetailsReleaseReport;
 // The release reasons checked on the booking row, each with its detail, in the order of the
 // Release tab ("Time Served; Transferred: COUNTY JAIL ..."); empty when none is checked.
 QString ReleaseReasonsText(const report::Pipeline &booking);
+
+// The cases of a booking as a sub-report of `band` at `y` (the width of the page): each case's
+// numbers, status, court and bond, its charges and its dispositions, a sealed case masked for a
+// user without the right. `pc`, `ph` and `pd` are the cases, charges and dispositions; charges and
+// dispositions linked to their case by booking and case number.
+void AddCaseSubReports(report::Report &rpt, report::Band &band, double y, report::Pipeline &pc, report::Pipeline &ph,
+                       report::Pipeline &pd);
+
+// A row's date and time columns as "date time" in the site's formats (either alone when the other is
+// empty).
+QString DateAndTimeText(const report::Pipeline &p, const char *date, const char *time);

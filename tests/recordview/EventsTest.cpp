@@ -16,7 +16,9 @@
 #include "recordview/fraTvxInmRecView.h"
 #include "reports/dmTvxInmateDetailsEventReport.h"
 #include <QGroupBox>
+#include <QMap>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace rvtest;
 
@@ -342,6 +344,43 @@ TEST_P(EventsTest, PersonsGetCopiesAndAPlaceOnTheIncidentReport) {
                                    "LINK_TO_TVXEVNPER <> ''")),
               2)
         << "nobody copied twice";
+}
+
+// The persons grid's "Incident" column: a picture and its word for a person on the incident
+// report or copied to another booking, nothing for the others.
+TEST_P(EventsTest, PersonsGridMarksIncidentAndCopiedPersons) {
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addPerson("E1", "I", "MB1", "B1", "B1", 0, "P1");
+    addPerson("E1", "I", "MB2", "B2", "B1", 1, "P2");
+    addPerson("E1", "O", "P77", nullptr, "B1", 1, "P3");
+    jail->execute(QStringLiteral("UPDATE TVXEVNPER SET INCDNT_GENERATED = 1, IncidentNo = 'INC1' WHERE UNIQUEKEY = 'P3'"));
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            auto *grid = h.find<QWidget>("fraPersons")->findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
+            ASSERT_NE(grid, nullptr);
+            QAbstractItemModel *m = grid->model();
+            QMap<QString, QPair<QString, bool>> marks; // person: word, picture shown
+            const int personCol = [m] {
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (m->headerData(c, Qt::Horizontal).toString() == "MNI No.") return c;
+                return -1;
+            }();
+            ASSERT_GE(personCol, 0);
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QModelIndex mark = m->index(r, 0);
+                marks[m->index(r, personCol).data().toString()] = {mark.data().toString(),
+                                                                   !mark.data(Qt::DecorationRole).isNull()};
+                EXPECT_TRUE(m->index(r, personCol).data(Qt::DecorationRole).isNull()) << "other columns: none";
+            }
+            EXPECT_EQ(marks.value("MB1"), qMakePair(QString(), false));
+            EXPECT_EQ(marks.value("MB2"), qMakePair(QStringLiteral("Event"), true));
+            EXPECT_EQ(marks.value("P77"), qMakePair(QStringLiteral("Incident"), true));
+            h.click("btnCancel");
+        });
+        rv->fraTvxInmRecView1->btnViewEvent->click();
+        driver.verify();
+    });
 }
 
 // Removing persons: another person goes with his copy after the question; the owning inmate is

@@ -6,6 +6,9 @@
 #include "SignedPrintouts.h"
 #include "classification/dmTvxInmateDetailsMedScreening.h"
 #include "foundation/data/TransLog.h"
+#include "platform/db/DataSet.h"
+#include "booking/dtmTarvex.h"
+#include "foundation/config/PelorinIni.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "recordview/fraTvxInmRecView.h"
@@ -15,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QFile>
 #include <QPushButton>
 
 using namespace rvtest;
@@ -83,10 +87,10 @@ TEST_P(RecordViewReportsTest, TheMenuOffersEveryPrintout) {
         QStringList enabled, greyed;
         for (QAction *a : w.find<QMenu>("mmReports")->actions())
             (a->isEnabled() ? enabled : greyed) << a->text();
-        EXPECT_EQ(enabled, (QStringList{"Face Sheet", "Medical Screening", "Case Adjustment(s)", "Movements",
-                                        "Property", "Issued Property", "Visitor List", "Classification",
+        EXPECT_EQ(enabled, (QStringList{"Face Sheet", "Medical Screening", "Cases and Charges", "Case Adjustment(s)",
+                                        "Movements", "Property", "Issued Property", "Visitor List", "Classification",
                                         "Release Sheet", "Related Officer Log", "Days Worked"}));
-        EXPECT_EQ(greyed, (QStringList{"Cases and Charges", "Events"}));
+        EXPECT_EQ(greyed, (QStringList{"Events"}));
     });
 }
 
@@ -134,6 +138,88 @@ TEST_P(RecordViewReportsTest, PerInmatePrintouts) {
     }
 }
 
+// The two printouts of the outside report libraries print through the shipped libraries from the
+// program's own modules: the booking's cases (a sealed one only for a user with the right) with
+// their charges; the complete record with its one print row, refused without a person, and
+// offering to save keep-from comments typed but not saved.
+TEST_P(RecordViewReportsTest, OutsideLibraryPrintouts) {
+    for (const char *lib : {"TvxInmateCasesPrint", "TvxFullDetailsPrint"}) {
+        const QString file = QStringLiteral("lib%1.so").arg(QLatin1String(lib));
+        QFile::remove(GetLibPath() + file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TVX_INDEXLIB_DIR "/") + file, GetLibPath() + file));
+    }
+    jail->execute(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, SEAL, UNIQUEKEY) VALUES ('B1', "
+                                 "'CASE0001', 1, 'MB1', 0, 'C1'), ('B1', 'CASE0002', 2, 'MB1', 1, 'C2'), ('B2', "
+                                 "'CASE0001', 1, 'MB2', 0, 'C3')"));
+    jail->execute(QStringLiteral("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, FSN, FSDESC, "
+                                 "UNIQUEKEY) VALUES ('B1', 'CASE0001', 'CHG0001', 1, 'MB1', '812.014', 'THEFT', 'H1'), "
+                                 "('B1', 'CASE0002', 'CHG0001', 1, 'MB1', '893.13', 'POSSESSION', 'H2')"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char *sealedRight;
+        QStringList cases, charges;
+    } rights[] = {{"FA", {"CASE0001", "CASE0002"}, {"812.014", "893.13"}}, {"NA", {"CASE0001"}, {"812.014"}}};
+    for (const auto &r : rights) {
+        SCOPED_TRACE(r.sealedRight);
+        setRight("TARVEX", "VIEW_SEALED", r.sealedRight);
+        previewed.clear();
+        onBooking(0, "B1", [](TfrmTvxInmRecView *, ui::ModalWindow &w) { w.find<QAction>("Cases2")->trigger(); });
+        ASSERT_EQ(previewed.size(), 1u);
+        EXPECT_EQ(texts(previewed[0], "lblTitle"), QStringList{"Cases and Charges"});
+        EXPECT_EQ(texts(previewed[0], "txtInmateName"), QStringList{"ADAMS, ANN"});
+        EXPECT_EQ(texts(previewed[0], "txtCaseNo"), r.cases);
+        EXPECT_EQ(texts(previewed[0], "txtFSN"), r.charges);
+    }
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE EVENT = :E"),
+                           {{QStringLiteral("E"), int(etPrint)}})
+                  .toInt(),
+              0)
+        << "the cases and charges print writes no row of its own";
+
+    previewed.clear();
+    onBooking(0, "B1", [](TfrmTvxInmRecView *, ui::ModalWindow &w) { w.find<QPushButton>("btnPrintInmateRecord")->click(); });
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(texts(previewed[0], "lblTitle"), QStringList{"Complete Inmate Record"});
+    EXPECT_EQ(texts(previewed[0], "txtCaseNo"), QStringList{"CASE0001"});
+    EXPECT_EQ(printRows("TARVEX", "Print Inmate Record"), 1);
+
+    // Keep-from comments typed and not saved: No puts the saved text back, Yes saves the typed one;
+    // the record prints either way.
+    const char *question = "You have entered or changed data in the KEEP FROM COMMENTS section, but have not saved "
+                           "the data.\r\nDo you want to SAVE the data?";
+    for (int answer : {ui::No, ui::Yes}) {
+        SCOPED_TRACE(answer);
+        previewed.clear();
+        ui::ScriptedResponder boxes;
+        boxes.expect(QLatin1String(question), answer);
+        QString shown;
+        onBooking(0, "B1", [&](TfrmTvxInmRecView *rv, ui::ModalWindow &) {
+            db::DataSet *b = dtmTarvex->xsJailTableInUse;
+            if (!b->isEditing()) b->edit();
+            b->fieldByName("KPFROMCOMMENTS")->setValue("KEEP AWAY FROM B2");
+            rv->actPrintCompleteInmateRecordExecute();
+            shown = b->fieldByName("KPFROMCOMMENTS")->asString();
+            if (b->isEditing()) b->cancel();
+        });
+        boxes.verify();
+        EXPECT_EQ(previewed.size(), 1u);
+        EXPECT_EQ(shown, answer == ui::Yes ? "KEEP AWAY FROM B2" : "");
+        EXPECT_EQ(jail->scalar("SELECT KPFROMCOMMENTS FROM TARVEX WHERE BOOKNO = 'B1'").toString().trimmed(),
+                  answer == ui::Yes ? "KEEP AWAY FROM B2" : "");
+    }
+    EXPECT_EQ(printRows("TARVEX", "Print Inmate Record"), 3);
+
+    // No person on the booking: nothing printed, no row.
+    jail->execute(QStringLiteral("UPDATE TARVEX SET KORVID = NULL WHERE BOOKNO = 'B1'"));
+    previewed.clear();
+    ui::ScriptedResponder boxes;
+    boxes.expect(QStringLiteral("No inmate has been assigned yet. There is no data to print."));
+    onBooking(0, "B1", [](TfrmTvxInmRecView *rv, ui::ModalWindow &) { rv->actPrintCompleteInmateRecordExecute(); });
+    boxes.verify();
+    EXPECT_TRUE(previewed.empty());
+    EXPECT_EQ(printRows("TARVEX", "Print Inmate Record"), 3);
+}
+
 // Case adjustments: each case's time figures, a weekender's weekly time, each adjustment's kind and
 // amount; the texts when there are no cases or no adjustments.
 TEST_P(RecordViewReportsTest, CaseAdjustments) {
@@ -174,6 +260,11 @@ TEST_P(RecordViewReportsTest, FaceSheet) {
                                 "CurrentAdd, UNIQUEKEY) VALUES ('MB1', '12', 'NW', 'ELM ST', '4B', 'TAMPA ', 'FL', "
                                 "'33601', 1, 'AD1')"));
     jail->execute(QStringLiteral("UPDATE TARVEX SET SSN = '123-45-6789', OBTS = 'OB-7' WHERE BOOKNO = 'B1'"));
+    // The site's wording at the bottom is stored as rich text: it prints as formatted text.
+    cfg->execute(QStringLiteral("INSERT INTO CFGCustomReportText (OwnerModule, ReportName, ReportText, UniqueKey) VALUES "
+                                "('Jail', 'Face Sheet', :T, '57Hip|DdrMboYbnOZw06{O')"),
+                 {{QStringLiteral("T"), QStringLiteral("{\\rtf1\\ansi {\\b Property} is held 30 days.\\par Sign "
+                                                       "below.}")}});
     ASSERT_NO_FATAL_FAILURE(start());
     const struct {
         bool showSsn;
@@ -197,6 +288,7 @@ TEST_P(RecordViewReportsTest, FaceSheet) {
         EXPECT_EQ(texts(doc, "txtSSN"), c.showSsn ? QStringList{"123-45-6789"} : QStringList{});
         EXPECT_EQ(texts(doc, "lblOBTS"), QStringList{QLatin1String(c.obtsCaption)});
         EXPECT_EQ(texts(doc, "txtOBTS"), QStringList{"OB-7"});
+        EXPECT_EQ(texts(doc, "rtCustomText"), QStringList{"Property is held 30 days.\nSign below."});
     }
     EXPECT_EQ(printRows("TARVEX", "Inmate Reports, Face Sheet"), 2);
     EXPECT_EQ(TdtmTvxInmateDetailsFaceSheet::AddressText(QString(), QString(), QString(), QString()), QString());

@@ -17,6 +17,8 @@
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "reports/IdentificationPrints.h"
+#include "platform/report/Report.h"
+#include "reports/dmInmateIDLabelsForLabelPrinter.h"
 #include "reports/dmInmateTags.h"
 #include <QBuffer>
 #include <QDir>
@@ -297,6 +299,35 @@ TEST_P(IdentificationPrintTest, TheSettingsChooseTheNumberAndTheBarcode) {
         EXPECT_EQ(texts("txtIdValue"), QStringList{c.value});
         EXPECT_EQ(texts("bcBarcode"), QStringList{c.code});
     }
+}
+
+// On a label printer: one label across a Letter landscape page at the label printer's positions,
+// the current booking's by default; the phone PIN is never the number there.
+TEST_P(IdentificationPrintTest, LabelPrinterLabels) {
+    tvxtest::StoreSetting(*cfg, "Tarvex", "ShowICENumberOnWristBand", "FALSE");
+    tvxtest::StoreSetting(*cfg, "Tarvex", "ShowPhonePinOnWristBand", "TRUE");
+    tvxtest::StoreSetting(*cfg, "Tarvex", "ShowXFieldAsBarcodeOnWristBand", "KORVID");
+    TdtmInmateIDLabelsForLabelPrinter labels;
+    EXPECT_EQ(labels.ppTarvex->dataSet, module->dtsTarvex->dataSet()) << "the booking module's current booking";
+    db::DataSet *rows = module->qryGeneric;
+    rows->close();
+    rows->setSql(QStringLiteral("SELECT * FROM TARVEX WHERE BOOKNO IN ('B1', 'B2') ORDER BY BOOKNO"));
+    rows->open();
+    ASSERT_TRUE(rows->locate(QStringLiteral("BOOKNO"), QStringLiteral("B2")));
+    labels.Bind(rows);
+    labels.PrintReport();
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs.back().pages.size(), 1u);
+    EXPECT_GT(docs.back().pages[0].size.width(), docs.back().pages[0].size.height()) << "landscape";
+    EXPECT_EQ(placed("varIDLabelName"), QStringList{"p1 31.3,13.5 BAKER, ANN M"});
+    EXPECT_EQ(placed("lblIdCaption"), QStringList{"p1 48.2,16.4 MNI No:"});
+    EXPECT_EQ(placed("txtIdValue").size(), 1);
+    EXPECT_TRUE(placed("txtIdValue").value(0).endsWith(" MNIB2"));
+    EXPECT_EQ(placed("txtBookNo").size(), 1);
+    EXPECT_EQ(placed("txtBookDate"), QStringList{"p1 48.2,21.7 03/04/2026"});
+    EXPECT_TRUE(texts("txtBookTime").isEmpty()) << "no time on a label printer's label";
+    EXPECT_EQ(texts("bcBarcode"), QStringList{"MNIB2"});
+    rows->close();
 }
 
 TEST_P(IdentificationPrintTest, RefusedPrintsPrintNothingAndWriteNoAuditRow) {

@@ -15,6 +15,12 @@
 #include "details/dtmJailArrest.h"
 #include "details/fraCaseBond.h"
 #include "details/frmEVNPerStatement.h"
+#include <QTreeWidget>
+#include "foundation/config/KvxReportList.h"
+#include "classification/dtmCustodyAssessReport.h"
+#include "classification/frmHousingUnitSelection.h"
+#include "reports/dmInmateIDLabelsForLabelPrinter.h"
+#include "reports/IdentificationPrints.h"
 #include "details/frmEvnPersonsSelection.h"
 #include "details/frmTicketSelection.h"
 #include "details/frmChargeSelect.h"
@@ -236,6 +242,37 @@ void shootModal(const QString &name, const std::function<void()> &open,
             w->close();
     });
     open();
+}
+
+// Previews go to "<out>/<name>.pdf" with the first page as PNG, under the name last set.
+QString g_pdfName;
+report::PreviewHandler pdfPreviews() {
+    return report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
+        const QString name = g_out + QLatin1Char('/') + g_pdfName;
+        if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
+        g_saved << name + QStringLiteral(".pdf");
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
+                           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), name + QStringLiteral(".pdf"),
+                           name});
+    });
+}
+
+// Acts on the modal windows that open one after the other: each step gets the window on top once
+// it shows (and photographs it when named), and must close it.
+void stepModals(QList<QPair<QString, std::function<void(QWidget *)>>> steps) {
+    if (steps.isEmpty()) return;
+    QTimer::singleShot(250, [steps]() mutable {
+        const auto step = steps.takeFirst();
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {
+            std::fprintf(stderr, "no modal window for %s\n", qPrintable(step.first));
+            return;
+        }
+        if (!step.first.isEmpty()) save(w, step.first);
+        stepModals(steps);
+        step.second(w);
+    });
 }
 
 // Visitors of the first inmates, their scheduled visits and the waiting list: the group window with
@@ -979,6 +1016,86 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             ui::setResponder(passing);
         }
         {
+            // The record view's printouts of this booking (PDF, first page as PNG), the watch and
+            // officer log windows and the consulate notification.
+            YesResponder yes;
+            ui::Responder *passing = ui::setResponder(&yes);
+            const report::PreviewHandler before = pdfPreviews();
+            const struct {
+                const char *name;
+                std::function<void()> print;
+            } printouts[] = {{"59g-FaceSheet", [rv] { rv->miFaceSheetClick(); }},
+                             {"59h-CasesAndCharges", [rv] { rv->Cases2Click(); }},
+                             {"59i-CompleteInmateRecord", [rv] { rv->actPrintCompleteInmateRecordExecute(); }},
+                             {"59j-Classification", [rv] { rv->lassification1Click(); }}};
+            for (const auto &p : printouts) {
+                g_pdfName = QLatin1String(p.name);
+                try {
+                    p.print();
+                } catch (const std::exception &e) {
+                    std::fprintf(stderr, "%s: %s\n", p.name, e.what());
+                }
+            }
+            TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+            // The watches are on the Classification tab's Housing page.
+            rv->NavigateTabs(tabClassification);
+            if (auto *housing = f->findChild<QWidget *>(QStringLiteral("tsHousing")))
+                if (auto *pages = f->findChild<QTabWidget *>(QStringLiteral("pgClassification")))
+                    pages->setCurrentWidget(housing);
+            rv->UpdateActions();
+            if (f->btnAddWatch->isEnabled())
+                shootModal(QStringLiteral("65a-AddWatch"), [f] { f->btnAddWatch->click(); });
+            save(rv, QStringLiteral("65b-RecordView-Watches"));
+            if (f->btnPrintWatch->isEnabled()) {
+                g_pdfName = QStringLiteral("65c-WatchLogReport");
+                stepModals({{QStringLiteral("65d-WatchLogSelection"), [](QWidget *w) {
+                                 if (auto *ok = w->findChild<QPushButton *>(QStringLiteral("btnOk"))) ok->click();
+                                 else if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+                             }}});
+                f->btnPrintWatch->click();
+            }
+            if (f->btnConsulateNotification->isEnabled())
+                shootModal(QStringLiteral("60b-ConsulateNotification"), [f] { f->btnConsulateNotification->click(); });
+            rv->NavigateTabs(tabOfficerLog);
+            rv->UpdateActions();
+            save(rv, QStringLiteral("60a-RecordView-RelatedOfficerLog"));
+            if (f->btnViewOfficerLog->isEnabled() && !dtmTarvex->qryOfficerLog->isEmpty())
+                shootModal(QStringLiteral("60c-OfficerLogEntry"), [f] { f->btnViewOfficerLog->click(); });
+            g_pdfName = QStringLiteral("60d-RelatedOfficerLogReport");
+            stepModals({{QStringLiteral("60e-RelatedOfficerLogSelection"), [](QWidget *w) {
+                             if (auto *ok = w->findChild<QPushButton *>(QStringLiteral("btnOk"))) ok->click();
+                             else if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+                         }}});
+            rv->ReleatedOfficerLog2Click();
+            // The custody classification: the list, a new classification's tabs, the housing-unit
+            // picker and the report.
+            rv->NavigateTabs(tabClassification);
+            g_pdfName = QStringLiteral("98e-CustodyReport");
+            stepModals({{QStringLiteral("98a-CustodyList"), [](QWidget *list) {
+                             stepModals({{QString(), [](QWidget *w) {
+                                 auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("pgcCustody"));
+                                 for (int i = 0; tabs && i < tabs->count(); ++i) {
+                                     tabs->setCurrentIndex(i);
+                                     save(w, QStringLiteral("98b-Custody-%1").arg(i));
+                                 }
+                                 if (tabs) tabs->setCurrentIndex(0);
+                                 shootModal(QStringLiteral("98c-HousingUnitPicker"), [] { ViewHousingUnitSelection(); },
+                                            [](QWidget *picker) {
+                                                if (auto *tree = picker->findChild<QTreeWidget *>())
+                                                    tree->expandAll();
+                                            });
+                                 PrintCustodyAssessment();
+                                 if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+                             }}});
+                             if (auto *add = list->findChild<QPushButton *>(QStringLiteral("btnAdd"))) add->click();
+                             if (auto *d = qobject_cast<QDialog *>(list)) d->reject();
+                         }}});
+            rv->custodyAssessmentClick();
+            report::setPreviewHandler(before);
+            ui::setResponder(passing);
+            rv->NavigateTabs(tabInfo);
+        }
+        {
             // The Reports menu dropped down from the menu bar, photographed with the window under it.
             auto *bar = rv->findChild<QMenuBar *>();
             bar->setActiveAction(rv->mmReports->menuAction());
@@ -1606,6 +1723,55 @@ void shootHousing() {
         });
 }
 
+// The IDs menu: arm bands on a configured label stock (the choice of inmates, the label sheet as
+// PDF), the ID card template choice and a card page, the label-printer
+// labels of one booking.
+void shootIdentifications() {
+    db::Connection *jail = dtmTarvex->dbJAIL;
+    jail->execute(QStringLiteral("DELETE FROM CfgLabelPrinters WHERE UniqueKey = 'SHOTSHEET'"));
+    jail->execute(QStringLiteral("INSERT INTO CfgLabelPrinters (UniqueKey, Description, PageWidth, PageHeight, MarginTop, "
+                                 "MarginBottom, MarginLeft, MarginRight, ColumnCount, RowSpacing, Portrait, "
+                                 "ColumnPositions) VALUES ('SHOTSHEET', 'Letter Sheet 3 Across', 8.5, 11, 0.5, 0.25, "
+                                 "0.19, 0, 3, 0, 1, '0.19,2.94,5.69')"));
+    if (jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CFGINMATEIDTEMPLATES")).toInt() == 0)
+        jail->execute(QStringLiteral("INSERT INTO CFGINMATEIDTEMPLATES (UNIQUEKEY, TITLE, ColorValue, IDLAYOUT, MarginTop, "
+                                     "MarginBottom, MarginLeft, MarginRight) VALUES ('SHOTCARD', 'INMATE', 255, "
+                                     "'LANDSCAPE', 0, 0, 0, 0)"));
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    list->first();
+    const TKvxReportLaunchContext c{dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QStringLiteral("SHOTSHEET")};
+    const report::PreviewHandler before = pdfPreviews();
+    // The label counts are answered by the session's responder; the choice of inmates is a window.
+    g_pdfName = QStringLiteral("86b-ArmBandLabels");
+    stepModals({{QStringLiteral("86a-ArmBand-WhichInmates"), [](QWidget *w) {
+                     if (auto *b = w->findChild<QPushButton *>(QStringLiteral("btnSecond"))) b->click();
+                 }}});
+    PrintMainMenuArmBands(c);
+    g_pdfName = QStringLiteral("87c-IDCards");
+    stepModals({{QStringLiteral("87a-IDCard-Template"),
+                 [](QWidget *w) {
+                     if (auto *d = qobject_cast<QDialog *>(w)) d->accept();
+                 }},
+                {QStringLiteral("87b-IDCard-WhichInmates"), [](QWidget *w) {
+                     if (auto *b = w->findChild<QPushButton *>(QStringLiteral("btnFirst"))) b->click();
+                 }}});
+    PrintMainMenuIDCards(false, {dtmTarvex->xsTvxUserName, dtmTarvex->xsFacilityID, 0, QString()});
+    {
+        g_pdfName = QStringLiteral("88-LabelPrinterLabel");
+        // The label's columns of the first booking listed.
+        db::DataSet *rows = dtmTarvex->qryGeneric;
+        rows->close();
+        rows->setSql(QStringLiteral("SELECT * FROM TARVEX WHERE BOOKNO = :BOOKNO"));
+        rows->setParam(QStringLiteral("BOOKNO"), list->fieldByName(QStringLiteral("BOOKNO"))->asString());
+        rows->open();
+        TdtmInmateIDLabelsForLabelPrinter labels;
+        labels.Bind(rows);
+        labels.PrintReport();
+        rows->close();
+    }
+    report::setPreviewHandler(before);
+}
+
 void shootMainWindow() {
     QTemporaryDir dir;
     const QString siteDir = dir.path();
@@ -1683,6 +1849,7 @@ void shootMainWindow() {
         w->LockOrUnlockStation();
         shootRecordView(w);
         shootPropertyRecord(w);
+        shootIdentifications();
         shootArrestReports(w);
         shootScreenings(w);
         shootInterviews(w);

@@ -468,7 +468,8 @@ void installHelp(const QString &helpFolder, QTextStream *log) {
 void installIndexLibraries(const QString &site, QTextStream *log) {
     const QString libDir = configDir(site) + QStringLiteral("/Lib");
     for (const char *name : {"MNILib.dll", "MBILib.dll", "SentencingVersion2.dll", "KvxFpCrossMatch.dll",
-                             "KvxFpStateSubmit.dll", "KvxCommissaryVendor.dll", "Crystal.dll"}) {
+                             "KvxFpStateSubmit.dll", "KvxCommissaryVendor.dll", "Crystal.dll", "TvxFullDetailsPrint.dll",
+                             "TvxInmateCasesPrint.dll"}) {
         const QString file = libs::platformFileName(QLatin1String(name));
         const QString source = indexLibrarySource(file);
         const QString target = libDir + '/' + file;

@@ -133,6 +133,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const {
     }
     case Qt::EditRole:
         return m_ds->valueAt(index.row(), f->index());
+    case Qt::DecorationRole:
+        return m_decorationHook && !isMasked(index) ? m_decorationHook(index.row(), *f) : QVariant();
     case Qt::TextAlignmentRole:
         switch (f->type()) {
         case db::FieldType::Integer:

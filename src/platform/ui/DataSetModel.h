@@ -47,6 +47,9 @@ public:
     // sortByOrderBy.
     void setSortHook(SortHook hook) { m_sortHook = std::move(hook); }
     void setTextHook(TextHook hook) { m_textHook = std::move(hook); }
+    // A picture shown before a cell's text (a QIcon, QPixmap or QColor; an empty value: none).
+    using DecorationHook = std::function<QVariant(int row, const db::Field &)>;
+    void setDecorationHook(DecorationHook hook) { m_decorationHook = std::move(hook); }
     // Rows whose values the user may not read: a masked row answers only for the fields named in
     // `shown`; its other cells give no text, tool tip or value to any view or delegate.
     using RowMask = std::function<bool(int row)>;
@@ -79,6 +82,7 @@ private:
     int m_rowCount = 0;
     SortHook m_sortHook;
     TextHook m_textHook;
+    DecorationHook m_decorationHook;
     RowMask m_rowMask;
     QStringList m_maskShown;
     int m_sortColumn = -1;
