@@ -93,6 +93,7 @@ Summary readLogs(const QStringList &paths) {
         }
         bool ended = false;
         QString begun = QStringLiteral("start-up");
+        QStringList notes; // the workstation's own remarks, the last few kept
         QTextStream in(&f);
         while (!in.atEnd()) {
             const QStringList p = in.readLine().split(QLatin1Char('\t'));
@@ -108,6 +109,9 @@ Summary readLogs(const QStringList &paths) {
                 s.committed.append(sitecheck::Committed::fromLine(p[1]));
             } else if (p.value(0) == QLatin1String("BEGIN")) {
                 begun = p.value(1);
+            } else if (p.value(0) == QLatin1String("NOTE")) {
+                notes << p.mid(1).join(QLatin1Char(' ')).left(300);
+                if (notes.size() > 5) notes.removeFirst();
             } else if (p.value(0) == QLatin1String("END")) {
                 ended = true;
             } else if (p.value(0) == QLatin1String("FAILED")) {
@@ -115,7 +119,9 @@ Summary readLogs(const QStringList &paths) {
             }
         }
         if (!ended)
-            s.problems << QStringLiteral("%1 did not end its day (last begun: %2)").arg(QFileInfo(path).fileName(), begun);
+            s.problems << QStringLiteral("%1 did not end its day (last begun: %2)%3")
+                              .arg(QFileInfo(path).fileName(), begun,
+                                   notes.isEmpty() ? QString() : QStringLiteral("; its last notes: ") + notes.join(QLatin1String(" / ")));
     }
     return s;
 }

@@ -373,6 +373,10 @@ private:
                         for (const ui::Box &b : m_boxes->shown)
                             said << b.text.simplified();
                     line(QStringLiteral("NOTE\trecord view stays open after: ") + said.join(QLatin1String(" | ")));
+                    // A booking whose officer has not yet given (or could not store) its
+                    // jurisdiction and status cannot be closed without them: filled in as the
+                    // booking officer fills them.
+                    completeBooking();
                     rv->reject();
                 }
                 return;
@@ -389,6 +393,24 @@ private:
         m_view->trigger();
         settle();
         return shown;
+    }
+
+    // The booking's mandatory entries, as the booking road gives them, where they are missing.
+    void completeBooking() {
+        db::DataSet *b = dtmTarvex->tblTarvex;
+        if (!b || !b->isActive() || b->isEmpty()) return;
+        try {
+            for (const auto &[field, value] : {std::pair{"JURISDICTION", "HOME"}, std::pair{"INMATESTATUS", "SE"}}) {
+                db::Field *f = b->fieldByName(QLatin1String(field));
+                if (!f || !f->asString().trimmed().isEmpty()) continue;
+                if (b->state() == db::DataSetState::Browse) b->edit();
+                f->setValue(QLatin1String(value));
+            }
+            if (b->state() != db::DataSetState::Browse) b->post();
+        } catch (const std::exception &e) {
+            line(QStringLiteral("NOTE\trecord view: its booking could not be completed: ") +
+                 QString::fromUtf8(e.what()).simplified().left(200));
+        }
     }
 
     bool book() {
