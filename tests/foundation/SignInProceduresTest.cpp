@@ -2,6 +2,7 @@
 #include "SignInFixture.h"
 #include "support/ChildWorkstation.h"
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -152,6 +153,11 @@ TEST_P(SignInProceduresTest, AnUnknownNameIsAnsweredAsAWrongPasswordIs) {
 }
 
 TEST_P(SignInProceduresTest, EveryRefusalTakesTheTimeOfOnePasswordCheck) {
+    // At the program's own cost, where the hash is what a refusal's time is made of.
+    SetPasswordHashCost(InteractivePasswordHashCost());
+    const auto cheapAgain = qScopeGuard([] { SetPasswordHashCost({1, 8192}); });
+    const QString hash = EncryptPassword(kPassword);
+    ua->execute("UPDATE Users SET EncryptedPassword = :H WHERE UserName = :U", {{"H", hash}, {"U", kUser}});
     SetSignInSettingsProvider([] {
         TSignInSettings s;
         s.MaxFailedLogins = 0; // nothing locks while the times are taken

@@ -262,6 +262,27 @@ TEST_F(SpellCheckTest, LiveSpellingWithTheUsersLearnedWords) {
     EXPECT_EQ(stranger.CheckWinControl(&other), 1);
 }
 
+TEST_F(SpellCheckTest, TheSignInsUserHoldsForTheFirstEditorChecked) {
+    if (!QFileInfo::exists("/usr/share/hunspell/en_US.dic"))
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    {
+        TdtmSpellCheck learn;
+        QPlainTextEdit memo;
+        learn.InitializeSpellChecker("JDOE", &memo);
+        ASSERT_TRUE(learn.AddictAutoLiveSpell->dictionary()->add("Kelvorn"));
+    }
+    // The sign-in names the user without an editor; the check of a memo later uses that user's
+    // learned words.
+    TdtmSpellCheck checker;
+    checker.InitializeSpellChecker("JSMITH", nullptr);
+    checker.InitializeSpellChecker("JDOE", nullptr);
+    QPlainTextEdit memo;
+    memo.setPlainText("Kelvorn transfered");
+    EXPECT_EQ(checker.CheckWinControl(&memo), 1);
+    EXPECT_EQ(QFileInfo(checker.LearnedWordsFile()).fileName(), "JDOE_sp.adl");
+    EXPECT_EQ(memo.textCursor().selectedText(), "transfered");
+}
+
 TEST_F(SpellCheckTest, WithoutTheDictionarySpellingStaysOff) {
     TdtmSpellCheck::SetDictionaryFolders({home.path() + "/none"});
     TdtmSpellCheck checker;

@@ -301,6 +301,10 @@ TEST_P(EventsTest, PersonsGetCopiesAndAPlaceOnTheIncidentReport) {
     ASSERT_TRUE(t->AddEventPerson(TEventPersonType::Officer, QStringLiteral("P77"), key));
     EXPECT_TRUE(t->EventPersonListed(key, QStringLiteral("MB2")));
     EXPECT_FALSE(t->AddEventPerson(TEventPersonType::Visitor, QStringLiteral("NOBODY"), key));
+    // Persons are walked in the order they were entered, to the second: the officer entered
+    // later, so that the inmate is asked first even when both came in the same second.
+    jail->execute(QStringLiteral("UPDATE TVXEVNPER SET ST_DATE = :D WHERE PERKORVID = 'P77'"),
+                  {{QStringLiteral("D"), QDate::currentDate().addDays(1)}});
     jail->execute(QStringLiteral("INSERT INTO TVXINCIDE (EVNT_UNIQUEKEY, BOOKNO, INCIDENTNO, UNIQUEKEY) VALUES (:K, "
                                  "'B1', 'INC9', 'I9')"),
                   {{QStringLiteral("K"), key}});

@@ -1,4 +1,5 @@
 // Test entry: a QApplication on the offscreen platform for every test program.
+#include "foundation/signin/SignInProcedures.h"
 #include "harness/TestFailure.h"
 #include <QApplication>
 #include <QLoggingCategory>
@@ -22,6 +23,9 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Argon2id's least cost: the tests sign in many times, and the interactive cost made the
+    // hashing most of the suite's time. The tests of the cost itself set it back.
+    SetPasswordHashCost({1, 8192});
     // Unexpected message boxes and modal windows fail the running test.
     ui::setTestFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
     g_qtHandler = qInstallMessageHandler(failOnReportFontWarnings);

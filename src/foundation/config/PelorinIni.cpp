@@ -23,11 +23,13 @@ QString resolveNoCase(const QString &path) {
     for (const QString &part : parts) {
         QDir d(cur);
         QString found;
-        for (const QString &e : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                found = e;
-                if (e == part) break;
-            }
+        // The exact spelling wins; a folder is listed only when it is missing (a large folder on
+        // the way, such as the temporary one, made each start-up list it).
+        if (QFileInfo::exists(d.filePath(part)))
+            found = part;
+        else
+            for (const QString &e : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                if (e.compare(part, Qt::CaseInsensitive) == 0) found = e;
         if (found.isEmpty()) return {};
         cur = QDir::cleanPath(cur + '/' + found);
     }

@@ -112,7 +112,9 @@ void VtxThemeSupport::SetCalendarColors(QObject *component) {
     if (!cal) {
         auto *edit = qobject_cast<QDateTimeEdit *>(component);
         if (!edit || !edit->calendarPopup()) return;
-        cal = edit->calendarWidget();
+        // A calendar not made yet would be a popup window with the application's colours, which
+        // need no mending: only one made already is looked at (making each one cost every form).
+        cal = edit->findChild<QCalendarWidget *>();
     }
     if (!cal) return;
     const QPalette system = QApplication::palette();

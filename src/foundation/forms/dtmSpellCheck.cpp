@@ -63,6 +63,12 @@ bool TdtmSpellCheck::IsActive() const {
 }
 
 void TdtmSpellCheck::InitializeSpellChecker(const QString &UserName, QWidget *Control) {
+    // The sign-in gives no editor: the dictionary, slow to load, waits for the first editor.
+    m_pendingUser = UserName;
+    if (Control || m_dictionary) applyUser(Control);
+}
+
+void TdtmSpellCheck::applyUser(QWidget *Control) {
     if (!m_dictionary) {
         for (const QString &folder : dictionaryFolders()) {
             auto d = std::make_shared<spell::Dictionary>(folder, QLatin1String(kLanguage));
@@ -74,7 +80,7 @@ void TdtmSpellCheck::InitializeSpellChecker(const QString &UserName, QWidget *Co
         if (!m_dictionary) return; // no dictionary: spelling stays off
         AddictAutoLiveSpell->setDictionary(m_dictionary);
     }
-    const QString file = QDir(UserConfigFolder()).filePath(LearnedWordsFileName(UserName));
+    const QString file = QDir(UserConfigFolder()).filePath(LearnedWordsFileName(m_pendingUser));
     if (file != m_learnedFile) {
         m_dictionary->setPersonalFile(file);
         m_learnedFile = file;
@@ -83,6 +89,7 @@ void TdtmSpellCheck::InitializeSpellChecker(const QString &UserName, QWidget *Co
 }
 
 int TdtmSpellCheck::CheckWinControl(QWidget *Control) {
+    if (!m_dictionary && Control) applyUser(Control);
     if (!IsActive()) return -1;
     if (AddictAutoLiveSpell->control() != Control) AddictAutoLiveSpell->setControl(Control);
     return AddictAutoLiveSpell->checkAll();

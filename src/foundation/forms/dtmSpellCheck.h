@@ -27,7 +27,8 @@ public:
     spell::LiveSpell *AddictAutoLiveSpell = nullptr;
 
     // Points live spelling at the control, with the user's learned words. Nothing happens when the
-    // dictionary cannot be found.
+    // dictionary cannot be found. Without a control only the user is kept: the dictionary is loaded
+    // with the first control.
     void InitializeSpellChecker(const QString &UserName, QWidget *Control);
     // Checks the whole text of the control now; answers the number of unknown words (the first is
     // selected). -1 when spelling is off.
@@ -46,8 +47,11 @@ public:
     static QString LearnedWordsFileName(const QString &userName);
 
 private:
+    void applyUser(QWidget *Control);
+
     std::shared_ptr<spell::Dictionary> m_dictionary;
     QString m_learnedFile;
+    QString m_pendingUser;
 };
 
 extern TdtmSpellCheck *dtmSpellCheck;

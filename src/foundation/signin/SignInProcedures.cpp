@@ -81,16 +81,37 @@ void writeHistory(db::Connection &c, const HistoryRow &h) {
                    {QStringLiteral("UNIQUEKEY"), NewUniqueKey()}});
 }
 
-// A hash of random bytes that nobody kept, made with today's parameters: a name that is not a
-// user's is checked against it, so that its refusal costs what a wrong password costs.
-const char *const kDummyHash =
+TPasswordHashCost &hashCost() {
+    static TPasswordHashCost cost = InteractivePasswordHashCost();
+    return cost;
+}
+
+// A hash of random bytes that nobody kept, made at the current cost: a name that is not a user's
+// is checked against it, so that its refusal costs what a wrong password costs.
+const char *const kInteractiveDummyHash =
     "$argon2id$v=19$m=65536,t=2,p=1$PoQhiBFuQX0+xmillwM0pw$rjXIiPUvOwem8AKTqvXgahRbePzkqnU4NXYozlT+vik";
+
+QString dummyHash() {
+    const TPasswordHashCost cost = hashCost();
+    const TPasswordHashCost interactive = InteractivePasswordHashCost();
+    if (cost.Passes == interactive.Passes && cost.Memory == interactive.Memory)
+        return QString::fromLatin1(kInteractiveDummyHash);
+    static QString made;
+    static TPasswordHashCost madeAt{0, 0};
+    if (made.isEmpty() || madeAt.Passes != cost.Passes || madeAt.Memory != cost.Memory) {
+        char secret[32];
+        randombytes_buf(secret, sizeof secret);
+        made = EncryptPassword(QString::fromLatin1(QByteArray(secret, sizeof secret).toHex()));
+        madeAt = cost;
+    }
+    return made;
+}
 
 // Checks the password with exactly one slow hash whatever the stored text, so that no answer is
 // quicker than another. Only a real stored hash can match.
 bool checkPassword(const QString &password, const QString &hash, bool known) {
     const bool usable = known && !hash.isEmpty() && hash.size() < crypto_pwhash_STRBYTES;
-    const bool matches = PasswordMatchesHash(password, usable ? hash : QString::fromLatin1(kDummyHash));
+    const bool matches = PasswordMatchesHash(password, usable ? hash : dummyHash());
     return usable && matches;
 }
 
@@ -204,8 +225,8 @@ void loginLocked(db::Connection &c, db::Params &p, HistoryRow &h, const QString 
         expired = !changed.isValid() || changed.addDays(settings.PasswordMaxAgeDays) <= now;
     }
     // A hash made with weaker parameters than today's is replaced while the password is at hand.
-    if (crypto_pwhash_str_needs_rehash(currentHash.toLatin1().constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    if (crypto_pwhash_str_needs_rehash(currentHash.toLatin1().constData(), hashCost().Passes, hashCost().Memory) !=
+        0) {
         db::Params rehash = key;
         rehash.set(QStringLiteral("EncryptedPassword"), EncryptPassword(password));
         c.execute(QStringLiteral("UPDATE UserAccess..Users SET EncryptedPassword = :EncryptedPassword "
@@ -335,10 +356,17 @@ QString EncryptPassword(const QString &password) {
     initSodium();
     const QByteArray pw = normalised(password);
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), hashCost().Passes, hashCost().Memory) != 0)
         throw db::Error(QStringLiteral("The password could not be encrypted (out of memory)."));
     return QString::fromLatin1(out);
+}
+
+TPasswordHashCost InteractivePasswordHashCost() {
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+void SetPasswordHashCost(TPasswordHashCost cost) {
+    hashCost() = cost;
 }
 
 bool PasswordMatchesHash(const QString &password, const QString &hash) {

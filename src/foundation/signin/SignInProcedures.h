@@ -58,6 +58,17 @@ const QStringList &BannedPasswords();
 QString EncryptPassword(const QString &password);
 bool PasswordMatchesHash(const QString &password, const QString &hash);
 
+// The cost of new password hashes (Argon2id passes and memory in bytes); the program always uses
+// libsodium's interactive level. Test programs lower it, since each test signs in several times
+// and the hash would otherwise be most of its time; a hash keeps the cost it was made with, and a
+// sign-in replaces one made at another cost.
+struct TPasswordHashCost {
+    unsigned long long Passes;
+    size_t Memory;
+};
+TPasswordHashCost InteractivePasswordHashCost();
+void SetPasswordHashCost(TPasswordHashCost cost);
+
 // The one text kvxsp_Login answers in ErrorMessage for every refusal (unknown name, wrong
 // password, locked account), so that no answer tells whether a login name exists. It names the
 // lockout rule when there is one.

@@ -1,6 +1,12 @@
 #include "VersionResource.h"
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 namespace os {
@@ -35,9 +41,7 @@ bool parseBlock(std::string_view rest, VersionResource &out) {
     }
 }
 
-} // namespace
-
-VersionResource readVersionResource(const QString &path) {
+VersionResource scan(const QString &path) {
     VersionResource r;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() <= 0) return r;
@@ -50,8 +54,13 @@ VersionResource readVersionResource(const QString &path) {
         whole = f.readAll();
         bytes = std::string_view(whole.constData(), size_t(whole.size()));
     }
+    // A skipping search: the mark's first byte is common in a binary, and a plain find stopped at
+    // each one of it (a tenth of a test program's start-up).
     const std::string_view mark(TVX_VERSION_RESOURCE_MARK);
-    for (size_t at = bytes.find(mark); at != std::string_view::npos; at = bytes.find(mark, at + 1)) {
+    const std::boyer_moore_horspool_searcher searcher(mark.begin(), mark.end());
+    for (auto it = std::search(bytes.begin(), bytes.end(), searcher); it != bytes.end();
+         it = std::search(it + 1, bytes.end(), searcher)) {
+        const size_t at = size_t(it - bytes.begin());
         VersionResource candidate;
         if (parseBlock(bytes.substr(at + mark.size()), candidate)) {
             candidate.found = true;
@@ -60,6 +69,27 @@ VersionResource readVersionResource(const QString &path) {
         }
     }
     if (mapped) f.unmap(mapped);
+    return r;
+}
+
+} // namespace
+
+// Each start-up's splash asks for the program's own block, and a scan reads the whole binary: an
+// answer is kept for as long as the file's size and time stay the same.
+VersionResource readVersionResource(const QString &path) {
+    static QMutex mutex;
+    static QHash<QString, std::pair<QString, VersionResource>> known;
+    const QFileInfo info(path);
+    const QString stamp = QString::number(info.size()) + QLatin1Char('/') +
+                          QString::number(info.lastModified().toMSecsSinceEpoch());
+    {
+        const QMutexLocker lock(&mutex);
+        const auto it = known.constFind(path);
+        if (it != known.cend() && it->first == stamp) return it->second;
+    }
+    const VersionResource r = scan(path);
+    const QMutexLocker lock(&mutex);
+    known.insert(path, {stamp, r});
     return r;
 }
 
