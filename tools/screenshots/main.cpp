@@ -1065,7 +1065,8 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             g_pdfName = QStringLiteral("60d-RelatedOfficerLogReport");
             stepModals({{QStringLiteral("60e-RelatedOfficerLogSelection"), [](QWidget *w) {
                              if (auto *ok = w->findChild<QPushButton *>(QStringLiteral("btnOk"))) ok->click();
-                             else if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+                             // The options stay open after their printout.
+                             if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) d->reject();
                          }}});
             rv->ReleatedOfficerLog2Click();
             // The custody classification: the list, a new classification's tabs, the housing-unit
