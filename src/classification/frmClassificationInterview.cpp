@@ -31,13 +31,6 @@ bool isFull(const QString &level) {
     return level.trimmed() == QLatin1String("FA");
 }
 
-void forEachComponent(const TKvxFormComponent &c, const std::function<void(const TKvxFormComponent &)> &f) {
-    for (const auto &child : c.Children) {
-        f(*child);
-        forEachComponent(*child, f);
-    }
-}
-
 // The built widget of a stored control (the layout may reuse a name inside another parent).
 QComboBox *comboOf(QWidget *form, const QString &name) {
     for (QComboBox *c : form->findChildren<QComboBox *>(name))
@@ -96,7 +89,7 @@ int TfrmClassificationInterview::BindControls() {
     int bound = BindKvxFormWidgets(*FLayout, pnlForm, rows);
     // Officer look-ups (Tag 1) list the employee table; the others keep what the layout lists.
     QStringList officers;
-    forEachComponent(*FLayout, [&](const TKvxFormComponent &c) {
+    ForEachKvxFormControl(*FLayout, [&](const TKvxFormComponent &c) {
         if (c.ClassName != QLatin1String("TwwDBLookupCombo")) return;
         QComboBox *combo = comboOf(pnlForm, c.Name);
         if (!combo) return;

@@ -492,6 +492,13 @@ TKvxFormComponent *AddKvxFormControl(TKvxFormComponent &parent, const QString &c
     return parent.Children.back().get();
 }
 
+void ForEachKvxFormControl(TKvxFormComponent &root, const std::function<void(TKvxFormComponent &)> &f) {
+    for (const auto &child : root.Children) {
+        f(*child);
+        ForEachKvxFormControl(*child, f);
+    }
+}
+
 std::unique_ptr<TKvxFormComponent> ReadKvxForm(const QByteArray &stream, const QString &formName) {
     Reader r(stream, formName);
     r.need(4);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct TKvxFormComponent {
 // Adds a control of that class and name under `parent` at `bounds` (parent's coordinates).
 TKvxFormComponent *AddKvxFormControl(TKvxFormComponent &parent, const QString &className, const QString &name,
                                      const QRect &bounds);
+
+// Runs `f` on every control below `root`, each before its own controls.
+void ForEachKvxFormControl(TKvxFormComponent &root, const std::function<void(TKvxFormComponent &)> &f);
 
 // The control classes a site-defined form may hold, in the designer's order.
 const QStringList &KvxFormClasses();

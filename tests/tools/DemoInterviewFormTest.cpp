@@ -8,7 +8,6 @@
 #include "support/TestSite.h"
 #include <QFile>
 #include <QHash>
-#include <functional>
 #include <gtest/gtest.h>
 
 using db::Backend;
@@ -16,13 +15,6 @@ using db::Backend;
 namespace {
 
 class DemoInterviewFormTest : public ::testing::TestWithParam<Backend> {};
-
-void eachControl(const TKvxFormComponent &c, const std::function<void(const TKvxFormComponent &)> &f) {
-    for (const auto &child : c.Children) {
-        f(*child);
-        eachControl(*child, f);
-    }
-}
 
 } // namespace
 
@@ -45,7 +37,7 @@ TEST_P(DemoInterviewFormTest, StoredOnceWithItsReportAndBoundToBindableColumns) 
                                      {"TwwDBDateTimePicker", 7}, {"TwwDBLookupCombo", 8}};
     auto form = ReadKvxForm(rows[0][2].toByteArray(), name);
     int bound = 0;
-    eachControl(*form, [&](const TKvxFormComponent &c) {
+    ForEachKvxFormControl(*form, [&](const TKvxFormComponent &c) {
         const QString field = c.value("DataField").toString();
         if (field.isEmpty()) return;
         ++bound;
