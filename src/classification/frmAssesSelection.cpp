@@ -7,6 +7,7 @@
 #include "booking/dtmJailMNI.h"
 #include "fmTvxInmateAssessment.h"
 #include "foundation/config/dtmMastCfg.h"
+#include "frmClassificationInterview.h"
 #include "frmInitialCustody.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -32,11 +33,6 @@ bool fa(const QString &level) {
 
 db::DataSet *interviews() {
     return dtmTarvex->qryAsses;
-}
-
-std::function<void()> &siteDefinedOpener() {
-    static std::function<void()> opener;
-    return opener;
 }
 
 // The kind of identifier the interview keeps as the person's SPN.
@@ -96,6 +92,7 @@ TfrmAssesSelection::TfrmAssesSelection(QWidget *owner, bool UseDefForm, bool Def
     actViewAsses = action("actViewAsses", "&View Record", {});
     actDeleteAsses = action("actDeleteAsses", "&Delete Record", {});
     actCopyAsses = action("actCopyAsses", "&Copy Record", {});
+    actDesignForm = action("actDesignForm", "Design &Form...", {});
     for (QAction *a : {actAddCustody, actViewCustody, actDeleteCustody})
         a->setEnabled(custody);
     for (QAction *a : {actAddAsses, actViewAsses, actDeleteAsses, actCopyAsses})
@@ -117,6 +114,10 @@ TfrmAssesSelection::TfrmAssesSelection(QWidget *owner, bool UseDefForm, bool Def
     btnDelete = button("btnDelete", del->text());
     btnCopy = button("btnCopy", actCopyAsses->text());
     btnCopy->setVisible(!custody);
+    btnDesignForm = button("btnDesignForm", actDesignForm->text());
+    btnDesignForm->setVisible(!custody && !FUseDefForm);
+    // Read once: the right does not change while the list is open.
+    FMayDesign = !custody && !FUseDefForm && MayDesignSiteDefinedForms();
     layout->addLayout(buttons);
     resize(560, 380);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -131,6 +132,8 @@ TfrmAssesSelection::TfrmAssesSelection(QWidget *owner, bool UseDefForm, bool Def
     connect(actViewAsses, &QAction::triggered, this, &TfrmAssesSelection::viewAsses);
     connect(actDeleteAsses, &QAction::triggered, this, &TfrmAssesSelection::deleteAsses);
     connect(actCopyAsses, &QAction::triggered, this, &TfrmAssesSelection::copyAsses);
+    connect(btnDesignForm, &QPushButton::clicked, actDesignForm, &QAction::trigger);
+    connect(actDesignForm, &QAction::triggered, this, &TfrmAssesSelection::designForm);
     connect(grdCustody, &QTableView::doubleClicked, this, [this] {
         if (actViewCustody->isEnabled()) viewCustody();
     });
@@ -159,6 +162,8 @@ void TfrmAssesSelection::UpdateActions() {
         btnCopy->setEnabled(actCopyAsses->isEnabled());
         btnView->setEnabled(actViewAsses->isEnabled());
         btnDelete->setEnabled(actDeleteAsses->isEnabled());
+        actDesignForm->setEnabled(FMayDesign);
+        btnDesignForm->setEnabled(FMayDesign);
         return;
     }
     const bool rows = list()->isActive() && !list()->isEmpty();
@@ -273,7 +278,7 @@ void TfrmAssesSelection::deleteCustody() {
 
 void TfrmAssesSelection::openInterview() {
     if (!FUseDefForm) {
-        if (siteDefinedOpener()) siteDefinedOpener()();
+        OpenSiteDefinedInterview(false);
         return;
     }
     if (FDefaultFormPREA) fmTvxInmateAssessment_PREA::ViewInmateAssessment();
@@ -434,12 +439,18 @@ int ViewAssesSelection(bool UseDefForm, bool DefaultFormPREA) {
     return dlg.exec();
 }
 
-void SetSiteDefinedInterviewOpener(std::function<void()> opener) {
-    siteDefinedOpener() = std::move(opener);
+void TfrmAssesSelection::designForm() {
+    if (!FMayDesign) return;
+    try {
+        OpenSiteDefinedInterview(true);
+    } catch (const std::exception &e) {
+        warn(e, "actDesignFormExecute");
+    }
+    UpdateActions();
 }
 
 bool SiteDefinedInterviewAvailable() {
-    return bool(siteDefinedOpener());
+    return dtmUserDefForms != nullptr;
 }
 
 void LogInterviewPrint() {

@@ -5,7 +5,6 @@
 // booking's classification interviews (qryAsses) and adds, views, copies and deletes them in the
 // built-in questionnaires or a site-defined interview form.
 #include "foundation/forms/VtxThemeForm.h"
-#include <functional>
 
 class QAction;
 class QPushButton;
@@ -19,8 +18,13 @@ public:
     QTableView *grdCustody = nullptr, *grdAsses = nullptr;
     QAction *actAddCustody = nullptr, *actViewCustody = nullptr, *actDeleteCustody = nullptr;
     QAction *actAddAsses = nullptr, *actViewAsses = nullptr, *actDeleteAsses = nullptr, *actCopyAsses = nullptr;
-    QPushButton *btnClose = nullptr, *btnView = nullptr, *btnAdd = nullptr, *btnDelete = nullptr, *btnCopy = nullptr;
+    // A site-defined form's layout in the form designer: shown with that form, for the site's
+    // configuration administrators.
+    QAction *actDesignForm = nullptr;
+    QPushButton *btnClose = nullptr, *btnView = nullptr, *btnAdd = nullptr, *btnDelete = nullptr, *btnCopy = nullptr,
+                *btnDesignForm = nullptr;
     bool FUseDefForm = true, FDefaultFormPREA = false;
+    bool FMayDesign = false; // the configuration right, read when the list opens
 
     void UpdateActions();
 
@@ -30,6 +34,7 @@ private:
     void viewAsses();
     void copyAsses();
     void deleteAsses();
+    void designForm();
     // The interview window of the opener's choice on the current row.
     void openInterview();
     void addCustody();
@@ -40,9 +45,7 @@ private:
 // Shows the list window; the modal result.
 int ViewAssesSelection(bool UseDefForm, bool DefaultFormPREA);
 
-// The site-defined interview form on the current row of qryAsses: the form store's side registers
-// it at start-up; until then the record view offers no site-defined interview.
-void SetSiteDefinedInterviewOpener(std::function<void()> opener);
+// Whether site-defined interview forms can be shown (the form store was made at start-up).
 bool SiteDefinedInterviewAvailable();
 // The "Print Inmate Assessment Report" audit row of the current qryAsses row (after a site-defined
 // interview printed).

@@ -479,6 +479,26 @@ void TKvxFormComponent::setValue(const QString &name, const QVariant &value) {
     Properties.push_back({name, encodeValue(value)});
 }
 
+TKvxFormComponent *AddKvxFormControl(TKvxFormComponent &parent, const QString &className, const QString &name,
+                                     const QRect &bounds) {
+    auto c = std::make_unique<TKvxFormComponent>();
+    c->ClassName = className;
+    c->Name = name;
+    c->setValue(QStringLiteral("Left"), bounds.left());
+    c->setValue(QStringLiteral("Top"), bounds.top());
+    c->setValue(QStringLiteral("Width"), bounds.width());
+    c->setValue(QStringLiteral("Height"), bounds.height());
+    parent.Children.push_back(std::move(c));
+    return parent.Children.back().get();
+}
+
+void ForEachKvxFormControl(TKvxFormComponent &root, const std::function<void(TKvxFormComponent &)> &f) {
+    for (const auto &child : root.Children) {
+        f(*child);
+        ForEachKvxFormControl(*child, f);
+    }
+}
+
 std::unique_ptr<TKvxFormComponent> ReadKvxForm(const QByteArray &stream, const QString &formName) {
     Reader r(stream, formName);
     r.need(4);

@@ -5,9 +5,11 @@
 // for byte and properties the program does not know survive an edit. Also its text form, and the
 // control classes a layout may hold.
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,13 @@ struct TKvxFormComponent {
     // The component of that name here or below; none when absent.
     TKvxFormComponent *find(const QString &name);
 };
+
+// Adds a control of that class and name under `parent` at `bounds` (parent's coordinates).
+TKvxFormComponent *AddKvxFormControl(TKvxFormComponent &parent, const QString &className, const QString &name,
+                                     const QRect &bounds);
+
+// Runs `f` on every control below `root`, each before its own controls.
+void ForEachKvxFormControl(TKvxFormComponent &root, const std::function<void(TKvxFormComponent &)> &f);
 
 // The control classes a site-defined form may hold, in the designer's order.
 const QStringList &KvxFormClasses();

@@ -74,13 +74,6 @@ bool isDataAwareClass(const QString &cls) {
     return cls.startsWith(QLatin1String("TDB")) || cls.startsWith(QLatin1String("TwwDB"));
 }
 
-void forEachComponent(TKvxFormComponent &c, const std::function<void(TKvxFormComponent &)> &f) {
-    for (const auto &child : c.Children) {
-        f(*child);
-        forEachComponent(*child, f);
-    }
-}
-
 bool validName(const QString &s) {
     if (s.isEmpty() || !(s[0].isLetter() || s[0] == QLatin1Char('_'))) return false;
     for (QChar c : s)
@@ -536,7 +529,7 @@ void TfrmUserDefForms::sbtSaveClick() {
     const QString source = FDataSource && !FDataSource->objectName().isEmpty()
                                ? FDataSource->objectName()
                                : QStringLiteral("dsDataSource");
-    forEachComponent(*cmpFormDesigner->Root(), [this, &source](TKvxFormComponent &c) {
+    ForEachKvxFormControl(*cmpFormDesigner->Root(), [this, &source](TKvxFormComponent &c) {
         if (isDataAwareClass(c.ClassName) || c.property(QStringLiteral("DataSource")))
             c.setIdent(QStringLiteral("DataSource"), source);
         const bool hasLookupTable =

@@ -4,7 +4,10 @@
 #include "CustodyFixture.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
+#include "reports/KvxFormStream.h"
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -56,6 +59,47 @@ TEST_P(InterviewLaunchersTest, WithoutTheAssessmentRightTheInterviewsAreGreyed) 
         EXPECT_TRUE(rv.find<QAction>("miCustodyAssessment")->isEnabled());
         EXPECT_FALSE(rv.find<QAction>("miClassificationInterview")->isEnabled());
         EXPECT_FALSE(rv.find<QAction>("miDefaultClassificationInterview")->isEnabled());
+        rv.click("btnCloseCancel");
+    });
+}
+
+// A stored site-defined form is an entry of its own: it opens the booking's interviews in the list
+// for that form, and a row viewed there shows the form on the interview record.
+TEST_P(InterviewLaunchersTest, ASiteDefinedFormOpensFromItsEntry) {
+    TKvxFormComponent form;
+    form.ClassName = "TfrmClassificationInterview";
+    form.Name = "frmClassificationInterview";
+    form.setValue("Caption", "Gang Screening");
+    AddKvxFormControl(form, "TDBEdit", "edtGang", QRect(16, 16, 200, 21))->setValue("DataField", "GANGNAME");
+    jail->execute("INSERT INTO cfg_userdef_forms (UNIQUEKEY, FORM_TYPE, FORM_NAME, FORM_DFM) VALUES ('F1', 1, "
+                  "'GANG SCREENING', :D)",
+                  {{"D", WriteKvxForm(form)}});
+    jail->execute("INSERT INTO TVXASSES (BOOKNO, KORVID, UNIQUEKEY, GANGNAME) VALUES ('B1', 'MB1', 'KA', 'NONE')");
+    setRight("TARVEX", "VIEW_ASSESSMENT", "FA");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &rv) {
+        // The Classification tab reads the interview rights.
+        rv.find<QTabWidget>("pgctrlInmateRecView")->setCurrentIndex(3);
+        qobject_cast<TfrmTvxInmRecView *>(rv.widget())->UpdateActions();
+        auto *entry = rv.find<QAction>("ClassificationForm1");
+        EXPECT_EQ(entry->text(), "GANG SCREENING");
+        ASSERT_TRUE(entry->isEnabled());
+        QString shown;
+        ui::ModalDriver inner;
+        inner.then("frmAssesSelection", [](ui::ModalWindow &list) {
+                 EXPECT_TRUE(list.find<QPushButton>("btnDesignForm")->isVisible());
+                 list.click("btnView");
+             })
+            .then("frmClassificationInterview", [&](ui::ModalWindow &w) {
+                EXPECT_EQ(w.title(), "Gang Screening");
+                shown = w.find<QLineEdit>("edtGang")->text();
+                w.reject();
+            })
+            .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
+        entry->trigger();
+        inner.verify();
+        EXPECT_EQ(shown, "NONE");
         rv.click("btnCloseCancel");
     });
 }

@@ -8,6 +8,7 @@
 #include "CodeTables.h"
 #include "DemoData.h"
 #include "SiteBuilder.h"
+#include "DemoInterviewForm.h"
 #include "app/Startup.h"
 #include "booking/BookingInterfaces.h"
 #include "booking/dtmTarvex.h"
@@ -1064,7 +1065,8 @@ void shootRecordView(TfrmTvxMainMenu *w) {
             g_pdfName = QStringLiteral("60d-RelatedOfficerLogReport");
             stepModals({{QStringLiteral("60e-RelatedOfficerLogSelection"), [](QWidget *w) {
                              if (auto *ok = w->findChild<QPushButton *>(QStringLiteral("btnOk"))) ok->click();
-                             else if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+                             // The options stay open after their printout.
+                             if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) d->reject();
                          }}});
             rv->ReleatedOfficerLog2Click();
             // The custody classification: the list, a new classification's tabs, the housing-unit
@@ -1549,6 +1551,39 @@ void shootInterviews(TfrmTvxMainMenu *w) {
                 ->trigger();
             inner.verify();
         }
+        // The demo site's own interview form: filled in, then laid out in the designer.
+        if (QAction *site = rv->fraTvxInmRecView1->findChild<QAction *>(QStringLiteral("ClassificationForm1"))) {
+            rv->UpdateActions();
+            ui::ModalDriver inner([](const QString &e) { std::fprintf(stderr, "site interview: %s\n", qPrintable(e)); });
+            inner.setPatience(60000);
+            inner.then(QStringLiteral("frmAssesSelection"), [](ui::ModalWindow &s) { s.click(QStringLiteral("btnAdd")); });
+            inner.then(QStringLiteral("frmClassificationInterview"), [](ui::ModalWindow &q) {
+                q.setText(QStringLiteral("edtCharges"), QStringLiteral("RETAIL THEFT; DUI"));
+                q.setText(QStringLiteral("edtContact"), QStringLiteral("MARY SMITH (SISTER)"));
+                q.setText(QStringLiteral("edtContactPhone"), QStringLiteral("606-555-0142"));
+                q.selectItem(QStringLiteral("cboLanguage"), QStringLiteral("English"));
+                q.setChecked(QStringLiteral("chkEscaped"), false);
+                q.setChecked(QStringLiteral("chkInformant"), true);
+                q.setText(QStringLiteral("memComments"), QStringLiteral("Keep apart from co-defendant in A Block."));
+                save(q.widget(), QStringLiteral("98h-SiteDefinedInterview"));
+                q.widget()->findChild<QAction *>(QStringLiteral("Exit1"))->trigger();
+            });
+            inner.then(QStringLiteral("frmAssesSelection"), [](ui::ModalWindow &s) {
+                save(s.widget(), QStringLiteral("98i-SiteDefinedInterviewList"));
+                s.click(QStringLiteral("btnDesignForm"));
+            });
+            inner.then(QStringLiteral("frmClassificationInterview"), [](ui::ModalWindow &q) {
+                if (TfrmUserDefForms *designer = UserDefinedFormDesigner()) {
+                    designer->move(q.widget()->frameGeometry().right() + 12, q.widget()->y());
+                    save(q.widget(), QStringLiteral("98j-SiteDefinedInterviewDesign"));
+                    save(designer, QStringLiteral("98k-DesignerFromInterview"));
+                }
+                q.widget()->findChild<QAction *>(QStringLiteral("Exit1"))->trigger();
+            });
+            inner.then(QStringLiteral("frmAssesSelection"), [](ui::ModalWindow &s) { s.click(QStringLiteral("btnClose")); });
+            site->trigger();
+            inner.verify();
+        }
         dtmTarvex->xbViewMode = true; // leave without the close-time questions
         rv->reject();
     });
@@ -1784,6 +1819,7 @@ void shootMainWindow() {
         admin.fullName = QStringLiteral("John Quincy Doe");
         site::createSite(options, nullptr, &admin);
         site::loadCodeTables(siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+        site::seedDemoInterviewForm(siteDir);
         site::fillDemoData(siteDir, demo::optionsForTotal(600, 7));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "demo site: %s\n", e.what());
@@ -2161,15 +2197,7 @@ void shootSiteDefinedForms() {
         root.ClassName = QStringLiteral("TfrmClassificationInterview");
         root.Name = QStringLiteral("frmClassificationInterview");
         auto add = [](TKvxFormComponent &parent, const char *cls, const char *cname, QRect r) {
-            auto c = std::make_unique<TKvxFormComponent>();
-            c->ClassName = QLatin1String(cls);
-            c->Name = QLatin1String(cname);
-            c->setValue(QStringLiteral("Left"), r.left());
-            c->setValue(QStringLiteral("Top"), r.top());
-            c->setValue(QStringLiteral("Width"), r.width());
-            c->setValue(QStringLiteral("Height"), r.height());
-            parent.Children.push_back(std::move(c));
-            return parent.Children.back().get();
+            return AddKvxFormControl(parent, QLatin1String(cls), QLatin1String(cname), r);
         };
         auto label = [&](const char *cname, const char *caption, QRect r) {
             add(root, "TLabel", cname, r)->setValue(QStringLiteral("Caption"), QLatin1String(caption));

@@ -1,5 +1,6 @@
 #include "SiteBuilder.h"
 #include "CodeTables.h"
+#include "DemoInterviewForm.h"
 #include "DemoData.h"
 #include "foundation/procedures/ServerFunctions.h"
 #include "foundation/signin/SignInProcedures.h"
@@ -998,8 +999,10 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
                 admin.password = commandPassword("TVX_ADMIN_PASSWORD", admin.userName.trimmed());
             }
             createSite(options, &out, withUser ? &admin : nullptr);
-            if (demoCodes)
+            if (demoCodes) {
                 loadCodeTables(options.siteDir, demoCodeTables(), QStringLiteral("demo-codes.txt"), &out);
+                seedDemoInterviewForm(options.siteDir, &out);
+            }
             if (!withUser)
                 out << "No user was created: add the first one with tvx-site user add --full-rights.\n";
             out << "Site ready: " << absoluteSiteDir(options.siteDir) << '\n';
@@ -1015,6 +1018,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             const int n = demoCodes ? loadCodeTables(options.siteDir, demoCodeTables(),
                                                      QStringLiteral("demo-codes.txt"), &out)
                                     : loadCodeTablesFile(options.siteDir, codesFile, &out);
+            if (demoCodes) seedDemoInterviewForm(options.siteDir, &out);
             out << "Code tables loaded: " << n << " rows added\n";
         } else if (command == "upgrade") {
             upgradeSite(options.siteDir, &out);
