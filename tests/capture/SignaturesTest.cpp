@@ -696,6 +696,28 @@ TEST_P(ReportLibrarySigningTest, TheSignedFileCarriesTheSignaturesInEachFormat) 
     EXPECT_EQ(text.trimmed(), "Book B100 inmate doc [] officer doc [" + docKey.toUtf8() + "]");
 }
 
+// A report the library cannot export (its file gone once shown) is told and leaves nothing stored;
+// Save stays offered.
+TEST_P(ReportLibrarySigningTest, AnExportThatWritesNoFileStoresNothing) {
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+        ASSERT_TRUE(viewerIn(w));
+        QFile::remove(reportPath());
+        signAll(w);
+        boxes.expectContaining("The report could not be exported to Intake Interview Signed ");
+        w.click("pbSave");
+        EXPECT_TRUE(w.find<QPushButton>("pbSave")->isEnabled());
+        EXPECT_EQ(w.find<QPushButton>("pbCancel")->text(), "&Cancel");
+        w.click("pbCancel");
+    });
+    printForm();
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(count("TvxAttachments") + count("AttachmentSignatures"), 0);
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
 // Printed unsigned, in the library's own viewer, with nothing stored: capture off, a released
 // booking, a report not used for signatures, or a request without signatures.
 TEST_P(ReportLibrarySigningTest, WithoutCaptureOrACurrentBookingTheFormPrintsUnsigned) {

@@ -14,10 +14,13 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QMarginsF>
 #include <QMetaObject>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -150,6 +153,10 @@ QString plainText(const QList<Part> &parts) {
 
 // The signature at half the pad's resolution, its position and kind under it.
 void fillDocument(QTextDocument &doc, const QList<Part> &parts) {
+    // Report files line their columns up with blanks.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    doc.setDefaultFont(font);
     QTextCursor c(&doc);
     for (const Part &p : parts) {
         c.insertText(p.text);
@@ -266,6 +273,9 @@ REPORT_EXPORT void PassParametersAndExport(QWidget *, TCallback, const char *sFi
     if (exportType == 0) { // PDF
         QPdfWriter pdf(text(sExportFileName));
         pdf.setPageSize(QPageSize(QPageSize::Letter));
+        pdf.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
+        // Laid out at the screen's resolution, so that text and pictures print at their own size.
+        pdf.setResolution(96);
         QTextDocument doc;
         fillDocument(doc, parts);
         doc.setPageSize(pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
