@@ -124,6 +124,8 @@ void configureSignatures() {
     // The report modules' printouts of a booking reach the signing window, and their signature
     // slots the signature module, through this.
     ConnectSignedPrints();
+    // So do the site-defined forms' reports, run by the outside report library.
+    ConnectSignedFormPrints();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "capture/dtmSignatures.h"
 #include "capture/fraSignatureTopaz1By5.h"
 #include "booking/dtmTarvex.h"
+#include "foundation/config/ReportSignatureSource.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/report/Devices.h"
@@ -11,13 +12,16 @@
 #include "platform/report/Rtf.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/KvxCrystalEx.h"
 #include "reports/SignedPrint.h"
+#include "reports/dmUserDefForms.h"
 #include "reports/faReportPreviewer.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,7 +29,9 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -45,6 +51,24 @@ QString safeFileName(const QString &name) {
                    ? c
                    : QLatin1Char('_');
     return out.trimmed();
+}
+
+QStringList paramNames(const QString &names) {
+    QStringList out;
+    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!n.trimmed().isEmpty()) out << n.trimmed();
+    return out;
+}
+
+QVariantList paramValueList(const QVariant &values) {
+    if (values.metaType().id() == QMetaType::QVariantList) return values.toList();
+    if (values.metaType().id() == QMetaType::QStringList) return QVariant(values.toStringList()).toList();
+    return {values};
+}
+
+// The library's export type of the signed output's format.
+TKvxCrExportType crystalExportType(TkvxExportFileType t) {
+    return t == eftRTF ? RichText : t == eftXLS ? MSExcel : AdobeAcrobatPDF;
 }
 
 } // namespace
@@ -71,6 +95,12 @@ TfrmSignatureReporting::TfrmSignatureReporting(QWidget *owner)
     fraReportPreviewer->setObjectName(QStringLiteral("fraReportPreviewer"));
     fraReportPreviewer->SetCloseButtonVisible(false);
     reportLayout->addWidget(fraReportPreviewer);
+    // What shows until the outside library draws its viewer over it.
+    lblGenerating = new QLabel(QStringLiteral("Generating Report..."), pnlReport);
+    lblGenerating->setObjectName(QStringLiteral("lblGenerating"));
+    lblGenerating->setAlignment(Qt::AlignCenter);
+    lblGenerating->hide();
+    reportLayout->addWidget(lblGenerating);
     sbSignatures = new QScrollArea(SplitSignatures);
     sbSignatures->setObjectName(QStringLiteral("sbSignatures"));
     sbSignatures->setWidgetResizable(true);
@@ -126,6 +156,10 @@ TfrmSignatureReporting::TfrmSignatureReporting(QWidget *owner)
     actEdit = action("actEdit", QStringLiteral("Edit"), &TfrmSignatureReporting::actEditExecute);
     actAccept = action("actAccept", QStringLiteral("Accept"), &TfrmSignatureReporting::actAcceptExecute);
     actClear = action("actClear", QStringLiteral("Clear"), &TfrmSignatureReporting::actClearExecute);
+    timerShowCRReport = new QTimer(this);
+    timerShowCRReport->setObjectName(QStringLiteral("timerShowCRReport"));
+    timerShowCRReport->setInterval(10);
+    connect(timerShowCRReport, &QTimer::timeout, this, &TfrmSignatureReporting::timerShowCRReportTimer);
     // The window sees these keys before its controls (the boxes' own buttons carry the same
     // mnemonics, once per box).
     qApp->installEventFilter(this);
@@ -133,6 +167,7 @@ TfrmSignatureReporting::TfrmSignatureReporting(QWidget *owner)
 
 TfrmSignatureReporting::~TfrmSignatureReporting() {
     qApp->removeEventFilter(this);
+    StopCrystalReport();
     fraReportPreviewer->SetReport(nullptr);
     // Boxes go first: the first one leaves its pad idle.
     qDeleteAll(Boxes);
@@ -140,6 +175,13 @@ TfrmSignatureReporting::~TfrmSignatureReporting() {
 }
 
 bool TfrmSignatureReporting::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == pnlReport && event->type() == QEvent::Resize && KvxCrystalEx && KvxCrystalEx->DLLLoaded()) {
+        try {
+            KvxCrystalEx->ResizeViewer();
+        } catch (const std::exception &) {
+            // A viewer that cannot follow keeps its size.
+        }
+    }
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && isActiveWindow() &&
         watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
         auto *k = static_cast<QKeyEvent *>(event);
@@ -181,6 +223,7 @@ void TfrmSignatureReporting::AddSignatureFrames(const QString &reportKey) {
             ExportType = TkvxExportFileType(r->fieldByName(QStringLiteral("ExportType"))->asInteger());
             const QString designer = r->fieldByName(QStringLiteral("ReportDesigner"))->asString();
             ReportDesigner = designer.isEmpty() ? QLatin1Char('R') : designer.at(0);
+            SubReportParamNames = r->fieldByName(QStringLiteral("SubReportParamNames"))->asString();
         }
         QList<TKvxSignatureFrame> frames;
         TKvxMSQuery *f = dtmSignatures->qrySignatureFields;
@@ -196,6 +239,7 @@ void TfrmSignatureReporting::AddSignatureFrames(const QString &reportKey) {
             s.ComPort = int(f->fieldByName(QStringLiteral("ComPort"))->asInteger());
             frames << s;
         }
+        if (!frames.isEmpty() && KvxCrystalEx) MergeSubReportParams();
         for (const TKvxSignatureFrame &s : frames) {
             if (s.DeviceType != sdtTopaz1By5)
                 throw db::Error(QStringLiteral("Error creating signatures for the report.  The signature capture "
@@ -246,6 +290,72 @@ void TfrmSignatureReporting::RefreshReport() {
     }
 }
 
+bool TfrmSignatureReporting::SetCrystalReport(const QString &reportFile, const QString &names,
+                                              const QVariant &values) {
+    ReportLocation = reportFile;
+    ReportParamNames = names;
+    ReportParamValues = values;
+    KvxCrystalEx = std::make_unique<TKvxCrystalEx>(QStringLiteral("Crystal.dll"));
+    if (!KvxCrystalEx->DLLLoaded()) return false;
+    KvxCrystalEx->SetShowSummary(false);
+    KvxCrystalEx->SetSelectPrinter(false);
+    KvxCrystalEx->SetSubRptParams(true);
+    KvxCrystalEx->RegisterReportCallback(
+        {[](void *, const char *, const char *, bool) { ui::setScreenCursor(Qt::ArrowCursor); }, nullptr});
+    fraReportPreviewer->hide();
+    lblGenerating->show();
+    return true;
+}
+
+// The sub-reports' parameters follow the caller's, empty until a document is signed.
+void TfrmSignatureReporting::MergeSubReportParams() {
+    const QStringList names = paramNames(ReportParamNames), added = paramNames(SubReportParamNames);
+    OriginalParamCount = int(names.size());
+    NewParamCount = OriginalParamCount + int(added.size());
+    QVariantList values = OriginalParamCount == 1 ? QVariantList{ReportParamValues} : paramValueList(ReportParamValues);
+    values.resize(OriginalParamCount);
+    for (qsizetype i = 0; i < added.size(); ++i)
+        values << QString();
+    ReportParamNames = (names + added).join(QLatin1Char(';'));
+    ReportParamValues = values;
+}
+
+// Sub-report parameter n carries the document's key, unless position n is left out.
+void TfrmSignatureReporting::SetSubReportParamValues(const QString &documentKey) {
+    if (NewParamCount <= OriginalParamCount) return;
+    QVariantList values = ReportParamValues.toList();
+    values.resize(NewParamCount);
+    for (int n = 1; n <= NewParamCount - OriginalParamCount; ++n)
+        values[OriginalParamCount + n - 1] = ExcludedPositions.contains(n) ? QString() : documentKey;
+    ReportParamValues = values;
+}
+
+void TfrmSignatureReporting::timerShowCRReportTimer() {
+    timerShowCRReport->stop();
+    if (!KvxCrystalEx || !KvxCrystalEx->DLLLoaded()) return;
+    try {
+        KvxCrystalEx->PassParamsAndOpen(pnlReport, {}, ReportLocation, ReportParamNames, ReportParamValues);
+        FCrystalShown = true;
+    } catch (const std::exception &e) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::error(QString::fromUtf8(e.what()) +
+                              QStringLiteral(" / Procedure : TfrmSignatureReporting.timerShowCRReportTimer"));
+    }
+}
+
+// Stops the library's report and closes its viewer.
+void TfrmSignatureReporting::StopCrystalReport() {
+    timerShowCRReport->stop();
+    if (!KvxCrystalEx || !KvxCrystalEx->DLLLoaded()) return;
+    FCrystalShown = false;
+    try {
+        KvxCrystalEx->CancelReport();
+        KvxCrystalEx->CancelViewer();
+    } catch (const std::exception &) {
+        // The library has nothing running to stop.
+    }
+}
+
 void TfrmSignatureReporting::showEvent(QShowEvent *e) {
     TVtxThemeForm::showEvent(e);
     if (!FShown) {
@@ -255,7 +365,7 @@ void TfrmSignatureReporting::showEvent(QShowEvent *e) {
 }
 
 void TfrmSignatureReporting::FormShow() {
-    fraReportPreviewer->FrameShow();
+    if (!KvxCrystalEx) fraReportPreviewer->FrameShow();
     bool connected = false;
     for (TfraSignatureBase *b : Boxes)
         connected = connected || b->SignaturePadActive();
@@ -336,6 +446,7 @@ bool TfrmSignatureReporting::AllAccepted() {
 }
 
 void TfrmSignatureReporting::pbCancelClick() {
+    StopCrystalReport();
     FClosing = true;
     reject();
 }
@@ -349,7 +460,13 @@ bool TfrmSignatureReporting::ExportReport(const QString &folder) {
             .trimmed() +
         QLatin1Char('.') + ext;
     ExportFile = QDir(folder).filePath(name);
-    if (ReportDesigner != QLatin1Char('R')) return false;
+    if (ReportDesigner == QLatin1Char('C') && KvxCrystalEx) return ExportCrystalReport();
+    if (ReportDesigner != QLatin1Char('R') || !FReport) {
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::error(QStringLiteral("The report cannot be exported: its signature report is set up for "
+                                             "another kind of report."));
+        return false;
+    }
     QString error;
     bool ok = false;
     if (ExportType == eftPDF) ok = report::writePdf(FDocument, ExportFile, &error);
@@ -361,6 +478,19 @@ bool TfrmSignatureReporting::ExportReport(const QString &folder) {
         ui::MessageBox::error(error);
     }
     return ok;
+}
+
+bool TfrmSignatureReporting::ExportCrystalReport() {
+    SetSubReportParamValues(dtmSignatures->AttachmentUniqueKey());
+    StopCrystalReport();
+    KvxCrystalEx->PassParamsAndExport(pnlReport, {}, ReportLocation, ExportFile, crystalExportType(ExportType),
+                                      ReportParamNames, ReportParamValues);
+    // The library tells its failures only to its callback: no file is one.
+    if (QFileInfo(ExportFile).size() > 0) return true;
+    ui::setScreenCursor(Qt::ArrowCursor);
+    ui::MessageBox::error(QStringLiteral("The report could not be exported to ") + QFileInfo(ExportFile).fileName() +
+                          QLatin1Char('.'));
+    return false;
 }
 
 // Everything of one signing in one transaction on the signature module's connection.
@@ -429,10 +559,19 @@ void TfrmSignatureReporting::pbSaveClick() {
         pbSave->hide();
         if (ui::MessageBox::confirm(QStringLiteral("The file has been successfully created and saved as an attachment.  Do "
                                                    "you want to close this form?"))) {
+            StopCrystalReport();
             FClosing = true;
             accept();
+        } else if (KvxCrystalEx) {
+            // Shown again, now with the stored signatures.
+            timerShowCRReport->start();
         }
         return;
+    }
+    if (KvxCrystalEx && !FCrystalShown) {
+        // Nothing was stored: the report is shown again without signatures.
+        SetSubReportParamValues(QString());
+        timerShowCRReport->start();
     }
     // Nothing was stored: the report shows no signatures until saved.
     try {
@@ -442,23 +581,90 @@ void TfrmSignatureReporting::pbSaveClick() {
     pbSave->setEnabled(true);
 }
 
-int CreateRBSignatureReport(const QString &caption, const QString &reportKey, report::Report &rpt,
-                            const QList<int> &excludedPositions) {
+namespace {
+
+// One signing: the window with the report that `show` hands it (false: nothing to show), shown
+// modally; the signatures are emptied afterwards, also on failure.
+int runSigningWindow(const QString &procedure, const QString &caption, const QList<int> &excludedPositions,
+                     const std::function<bool(TfrmSignatureReporting &)> &show) {
     int result = 2;
     try {
         TfrmSignatureReporting w(qApp->activeWindow());
         w.setWindowTitle(caption);
         w.ExcludedPositions = excludedPositions;
-        w.AddSignatureFrames(reportKey);
-        w.SetReport(&rpt);
-        result = w.exec();
+        if (show(w)) result = w.exec();
     } catch (const SaveStopped &) {
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
-        ui::MessageBox::error(QString::fromUtf8(e.what()) + QStringLiteral(" / Procedure : CreateRBSignatureReport"));
+        ui::MessageBox::error(QString::fromUtf8(e.what()) + QStringLiteral(" / Procedure : ") + procedure);
     }
     if (dtmSignatures) dtmSignatures->ClearSignatures();
     return result;
+}
+
+} // namespace
+
+int CreateRBSignatureReport(const QString &caption, const QString &reportKey, report::Report &rpt,
+                            const QList<int> &excludedPositions) {
+    return runSigningWindow(QStringLiteral("CreateRBSignatureReport"), caption, excludedPositions,
+                            [&](TfrmSignatureReporting &w) {
+                                w.AddSignatureFrames(reportKey);
+                                w.SetReport(&rpt);
+                                return true;
+                            });
+}
+
+int CreateCRSignatureReport(const QString &caption, const QString &reportKey, const QString &reportFile,
+                            const QList<int> &excludedPositions, const QVariant &paramValues,
+                            const QString &paramNames) {
+    if (!qApp->findChild<QObject *>(QLatin1String(ReportSignatureSource::kObjectName), Qt::FindDirectChildrenOnly))
+        new TReportSignatureSource(qApp);
+    return runSigningWindow(QStringLiteral("CreateCRSignatureReport"), caption, excludedPositions,
+                            [&](TfrmSignatureReporting &w) {
+                                // A library that did not load has said so: nothing to show or sign.
+                                if (!w.SetCrystalReport(reportFile, paramNames, paramValues)) return false;
+                                w.AddSignatureFrames(reportKey);
+                                w.timerShowCRReport->start();
+                                return true;
+                            });
+}
+
+TReportSignatureSource::TReportSignatureSource(QObject *parent) : QObject(parent) {
+    setObjectName(QLatin1String(ReportSignatureSource::kObjectName));
+}
+
+QVariantList TReportSignatureSource::Signatures(const QString &documentKey) const {
+    namespace K = ReportSignatureSource;
+    QVariantList out;
+    if (!dtmSignatures || !dtmSignatures->Connection() || documentKey.isEmpty()) return out;
+    // The table is one of the program's own (the module refuses others); the key is a value.
+    const QString sql = QStringLiteral("SELECT Pos, SignatureType, %1 FROM %2 WHERE AttachmentFKey = :K ORDER BY Pos")
+                            .arg(TdtmSignatures::SignatureImageColumns().first(), dtmSignatures->SignatureTableName());
+    try {
+        for (const QVariantList &r : dtmSignatures->Connection()->rows(sql, {{QStringLiteral("K"), documentKey}}))
+            out << QVariantMap{{QLatin1String(K::kPos), r.value(0)},
+                               {QLatin1String(K::kSignatureType), r.value(1)},
+                               {QLatin1String(K::kImage), r.value(2)}};
+    } catch (const std::exception &) {
+        // The sub-report prints no signatures.
+        out.clear();
+    }
+    return out;
+}
+
+bool SignFormReport(const TKvxUserFormPrint &request) {
+    const bool current = dtmTarvex && dtmTarvex->xsJailDataSourceInUse == dtmTarvex->dtsTarvex &&
+                         !dtmTarvex->xsTvxNO.isEmpty();
+    if (!SignaturesCaptured(current) || !dtmSignatures || !dtmSignatures->ReportsUsed(request.SignatureReportType()))
+        return false;
+    dtmSignatures->SetAttachedToFKey(dtmTarvex->xsTvxNO);
+    CreateCRSignatureReport(request.SignatureFormTitle(), request.SignatureReportType(), request.ReportFilePath(), {},
+                            request.RptParmValue(), request.RptNumParamName());
+    return true;
+}
+
+void ConnectSignedFormPrints() {
+    TdtmUserDefForms::SetCRSignatureReportRunner(SignFormReport);
 }
 
 void ConnectSignedPrints() {

@@ -26,10 +26,13 @@ void SetSignatureReportRunner(SignatureReportRunner r) {
     runner() = std::move(r);
 }
 
+bool SignaturesCaptured(bool currentBooking) {
+    return currentBooking && dtmSharedINI &&
+           dtmSharedINI->GetBooleanValue(QStringLiteral("JailReports"), QStringLiteral("CaptureSignatures"), false);
+}
+
 bool PrintForSignatures(const QString &key, const QString &bookNo, bool currentBooking, report::Report &report) {
-    if (!currentBooking || !runner() || !dtmSharedINI) return false;
-    if (!dtmSharedINI->GetBooleanValue(QStringLiteral("JailReports"), QStringLiteral("CaptureSignatures"), false))
-        return false;
+    if (!runner() || !SignaturesCaptured(currentBooking)) return false;
     return runner()(key, bookNo, report);
 }
 

@@ -24,6 +24,10 @@ class DataSet;
 using SignatureReportRunner = std::function<bool(const QString &key, const QString &bookNo, report::Report &report)>;
 void SetSignatureReportRunner(SignatureReportRunner runner);
 
+// Whether a printout of a booking is signed: it is a current booking and the shared setting
+// JailReports/CaptureSignatures is on (the report's own configuration decides the rest).
+bool SignaturesCaptured(bool currentBooking);
+
 // Shows `report` in the signing window when the booking is a current one, the shared setting
 // JailReports/CaptureSignatures is on and the report `key` is configured for signatures. False
 // when it was not shown there: the caller prints it its usual way.

@@ -32,6 +32,10 @@ TKvxUserFormPrint::TKvxUserFormPrint(const QString &sFileName, const QString &sR
       FSignatureReportType(sSignatureReportType), FSingleRecordRpt(bSingleRecordRpt),
       FRptNumParamName(sRptNumParamName), FFileName(sFileName) {}
 
+QString TKvxUserFormPrint::ReportFilePath() const {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + FFileName;
+}
+
 QString TKvxUserFormLookupDisplay::FormattedStr() const {
     return FName + QLatin1Char('\t') + QString::number(FWidth) + QLatin1Char('\t') + FTitle +
            QStringLiteral("\tT");
@@ -213,8 +217,7 @@ int TdtmUserDefForms::GetDBFieldsByType(QStringList &slValue, int iFieldType) {
 void TdtmUserDefForms::PrintSingleCRReport(const TKvxUserFormPrint &scPrintInfo) {
     if (scPrintInfo.UseSignatures() && crSignatureRunner() && crSignatureRunner()(scPrintInfo)) return;
     try {
-        const QString path =
-            QCoreApplication::applicationDirPath() + QLatin1Char('/') + scPrintInfo.FileName();
+        const QString path = scPrintInfo.ReportFilePath();
         TKvxCrystalEx binder(QStringLiteral("Crystal.dll"));
         if (!binder.DLLLoaded()) return; // its error box said why
         binder.SetShowSummary(false);

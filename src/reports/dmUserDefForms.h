@@ -42,6 +42,8 @@ public:
     void SetRptNumParamName(const QString &v) { FRptNumParamName = v; }
     QString FileName() const { return FFileName; }
     void SetFileName(const QString &v) { FFileName = v; }
+    // The report file in the program's folder.
+    QString ReportFilePath() const;
 
 private:
     QVariant FRptParmValue;

@@ -1,13 +1,17 @@
 // Signature records, signature boxes and the signing window, with the scripted pad, on both
 // backends.
 #include "InjectedFailure.h"
+#include "SharedIniRows.h"
 #include "SiteFixture.h"
+#include "booking/dtmTarvex.h"
 #include "capture/SignatureBinding.h"
 #include "capture/SignaturePads.h"
 #include "capture/dtmAttachments.h"
 #include "capture/dtmSignatures.h"
 #include "capture/fraSignatureTopaz1By5.h"
 #include "capture/frmSignatureReporting.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
@@ -16,12 +20,19 @@
 #include "platform/report/Report.h"
 #include "reports/KvxReportModule.h"
 #include "reports/SignedPrint.h"
+#include "reports/dmUserDefForms.h"
+#include "reports/faReportPreviewer.h"
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -480,5 +491,268 @@ TEST_P(SignaturesTest, TheSignedOutputPrintsEachSignatureOverItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SignaturesTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+
+// A site-defined form's report run by the outside report library (the stand-in of the build),
+// printed for booking B100 through the form store with the signing runner of start-up.
+class ReportLibrarySigningTest : public SignaturesTest {
+protected:
+    void SetUp() override {
+        SignaturesTest::SetUp();
+        QFile::remove(GetLibPath() + "libCrystal.so");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TVX_INDEXLIB_DIR "/libCrystal.so"), GetLibPath() + "libCrystal.so"));
+        reportFile = QStringLiteral("signform-%1.rpt").arg(QCoreApplication::applicationPid());
+        writeReport("Description: Intake Interview\nInterview of {BookNo}\n{Signatures:DocKey}\nEnd of interview\n");
+        // Report "9": the site's forms, through the outside library, signed by the inmate and the
+        // officer; its sub-report "DocKey" receives the signed document's key.
+        addReport("9", "Intake Interview", true);
+        cfg->execute("UPDATE CfgSignatureReports SET ReportDesigner = 'C', SubReportParamNames = 'DocKey' WHERE "
+                     "UniqueKey = '9'");
+        addBox("9", 1, "Inmate", 1);
+        addBox("9", 2, "Booking Officer", 2);
+        setCapture(true);
+        tarvex = std::make_unique<TdtmTarvex>();
+        dtmTarvex = tarvex.get();
+        tarvex->xsTvxNO = "B100";
+        tarvex->xsJailDataSourceInUse = tarvex->dtsTarvex;
+        forms = std::make_unique<TdtmUserDefForms>();
+        ConnectSignedFormPrints();
+    }
+    void TearDown() override {
+        TdtmUserDefForms::SetCRSignatureReportRunner({});
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmReportViewer") delete w;
+        forms.reset();
+        tarvex.reset();
+        dtmTarvex = nullptr;
+        settings.reset();
+        dtmSharedINI = nullptr;
+        QFile::remove(reportPath());
+        SignaturesTest::TearDown();
+    }
+    QString reportPath() const { return QCoreApplication::applicationDirPath() + "/" + reportFile; }
+    void writeReport(const QByteArray &text) {
+        QFile f(reportPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    void setCapture(bool on) {
+        tvxtest::StoreSetting(*cfg, "JailReports", "CaptureSignatures", on ? "1" : "0");
+        settings = std::make_unique<TdtmSharedINI>();
+        dtmSharedINI = settings.get();
+    }
+    void printForm() {
+        forms->PrintSingleCRReport(TKvxUserFormPrint(reportFile, "BookNo", true, "B100", true,
+                                                     "Jail Signature Reports", "9"));
+    }
+    // The library's viewer inside the signing window, once it has drawn it.
+    static QWidget *viewerIn(ui::ModalWindow &w) {
+        auto *form = qobject_cast<TfrmSignatureReporting *>(w.widget());
+        QWidget *v = nullptr;
+        return QTest::qWaitFor([&] { return (v = form->pnlReport->findChild<QWidget *>("frmReportViewer")) != nullptr; },
+                               3000)
+                   ? v
+                   : nullptr;
+    }
+    QByteArray storedDocument(QString *fileName = nullptr, QString *docKey = nullptr) {
+        const auto docs = jail->rows("SELECT UniqueKey, FileName, AttachedToFKey FROM TvxAttachments");
+        if (docs.size() != 1) return {};
+        EXPECT_EQ(docs[0][2].toString(), "B100");
+        if (fileName) *fileName = docs[0][1].toString();
+        if (docKey) *docKey = docs[0][0].toString();
+        TdtmAttachments store;
+        store.SetConnection(jail.get());
+        store.SetTableName("TvxAttachments");
+        return store.ReadAttachment(docs[0][0].toString());
+    }
+
+    QString reportFile;
+    std::unique_ptr<TdtmSharedINI> settings;
+    std::unique_ptr<TdtmTarvex> tarvex;
+    std::unique_ptr<TdtmUserDefForms> forms;
+};
+
+TEST_P(ReportLibrarySigningTest, AFormReportIsSignedInTheWindowAndStoredWithTheSignaturesPrinted) {
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    QString shownBefore, shownAfter;
+    int imagesBefore = -1, imagesAfter = -1;
+    driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+        EXPECT_EQ(w.title(), "Jail Signature Reports");
+        auto *form = qobject_cast<TfrmSignatureReporting *>(w.widget());
+        EXPECT_FALSE(form->fraReportPreviewer->isVisible()) << "the library draws the report";
+        QWidget *viewer = viewerIn(w);
+        ASSERT_TRUE(viewer);
+        shownBefore = viewer->findChild<QPlainTextEdit *>("memReport")->toPlainText();
+        imagesBefore = int(viewer->findChildren<QLabel *>(QRegularExpression("^imgSignature")).size());
+        EXPECT_EQ(form->ReportParamNames, "BookNo;DocKey");
+        ASSERT_EQ(form->Boxes.size(), 2);
+        signAll(w);
+        boxes.expect("The file has been successfully created and saved as an attachment.  Do you want to close "
+                     "this form?",
+                     ui::No);
+        w.click("pbSave");
+        EXPECT_FALSE(w.find<QPushButton>("pbSave")->isVisible());
+        // Shown again: the sub-report now prints the stored signatures.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                viewer = nullptr;
+                for (QWidget *v : form->pnlReport->findChildren<QWidget *>("frmReportViewer"))
+                    if (v->findChild<QWidget *>("pnlSignatures")) viewer = v;
+                return viewer != nullptr;
+            },
+            3000));
+        ASSERT_TRUE(viewer);
+        shownAfter = viewer->findChild<QPlainTextEdit *>("memReport")->toPlainText();
+        imagesAfter = int(viewer->findChildren<QLabel *>(QRegularExpression("^imgSignature")).size());
+        w.click("pbCancel");
+    });
+    printForm();
+    driver.verify();
+    boxes.verify();
+    EXPECT_TRUE(shownBefore.startsWith("Interview of B100")) << "summary off: " << shownBefore.toStdString();
+    EXPECT_EQ(imagesBefore, 0);
+    EXPECT_EQ(imagesAfter, 2);
+    EXPECT_TRUE(shownAfter.contains("Signature 2 (type 2)")) << shownAfter.toStdString();
+
+    QString fileName, docKey;
+    const QByteArray pdf = storedDocument(&fileName, &docKey);
+    ASSERT_TRUE(pdf.startsWith("%PDF")) << "one signed document";
+    EXPECT_TRUE(QRegularExpression("^Intake Interview Signed \\d{12}\\.pdf$").match(fileName).hasMatch())
+        << fileName.toStdString();
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 2) << "each signature printed in the signed file";
+    const auto rows = jail->rows("SELECT Pos, SignatureType, BINDINGINFO FROM AttachmentSignatures WHERE "
+                                 "AttachmentFKey = :K ORDER BY Pos",
+                                 {{"K", docKey}});
+    ASSERT_EQ(rows.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows[i][0].toInt(), i + 1);
+        EXPECT_EQ(rows[i][1].toInt(), i + 1);
+        EXPECT_TRUE(capture::VerifyBinding(SiteSignatureBindingKey(), rows[i][2].toString(), pdf)) << "box " << i + 1;
+    }
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The signed file in each format the signature report may ask for; sub-report parameters follow
+// the caller's, and one whose position the caller leaves out stays empty.
+TEST_P(ReportLibrarySigningTest, TheSignedFileCarriesTheSignaturesInEachFormat) {
+    const struct {
+        int exportType;
+        const char *extension;
+        const char *imageMark; // how the file holds a picture; none for the spreadsheet's text
+        int images;
+        bool plainText; // the PDF's text is compressed
+    } cases[] = {{0, "pdf", "/Subtype /Image", 2, false}, {1, "rtf", "\\pngblip", 2, true}, {2, "xls", nullptr, 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.extension);
+        jail->execute("DELETE FROM AttachmentSignatures");
+        jail->execute("DELETE FROM TvxAttachments");
+        cfg->execute("UPDATE CfgSignatureReports SET ExportType = :T WHERE UniqueKey = '9'", {{"T", c.exportType}});
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+            signAll(w);
+            boxes.expect("The file has been successfully created and saved as an attachment.  Do you want to close "
+                         "this form?",
+                         ui::Yes);
+            w.click("pbSave");
+        });
+        printForm();
+        driver.verify();
+        boxes.verify();
+        QString fileName, docKey;
+        const QByteArray file = storedDocument(&fileName, &docKey);
+        EXPECT_TRUE(fileName.endsWith(QLatin1String(".") + c.extension)) << fileName.toStdString();
+        if (c.plainText) {
+            EXPECT_TRUE(file.contains("Interview of B100"));
+        }
+        if (c.imageMark) {
+            EXPECT_EQ(file.count(c.imageMark), c.images);
+        }
+        EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM AttachmentSignatures").toInt(), 2);
+    }
+    // Spreadsheet text shows the parameters: the caller's and the sub-reports' (the first left out
+    // with its position).
+    writeReport("Book {BookNo} inmate doc [{InmateDoc}] officer doc [{OfficerDoc}]\n");
+    cfg->execute("UPDATE CfgSignatureReports SET SubReportParamNames = 'InmateDoc;OfficerDoc' WHERE UniqueKey = '9'");
+    jail->execute("DELETE FROM AttachmentSignatures");
+    jail->execute("DELETE FROM TvxAttachments");
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+        EXPECT_EQ(qobject_cast<TfrmSignatureReporting *>(w.widget())->Boxes.size(), 1) << "position 1 left out";
+        signAll(w);
+        boxes.expect("The file has been successfully created and saved as an attachment.  Do you want to close "
+                     "this form?",
+                     ui::Yes);
+        w.click("pbSave");
+    });
+    dtmSignatures->SetAttachedToFKey("B100");
+    CreateCRSignatureReport("Jail Signature Reports", "9", reportPath(), {1}, "B100", "BookNo");
+    driver.verify();
+    boxes.verify();
+    QString docKey;
+    const QByteArray text = storedDocument(nullptr, &docKey);
+    ASSERT_FALSE(docKey.isEmpty());
+    EXPECT_EQ(text.trimmed(), "Book B100 inmate doc [] officer doc [" + docKey.toUtf8() + "]");
+}
+
+// A report the library cannot export (its file gone once shown) is told and leaves nothing stored;
+// Save stays offered.
+TEST_P(ReportLibrarySigningTest, AnExportThatWritesNoFileStoresNothing) {
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+        ASSERT_TRUE(viewerIn(w));
+        QFile::remove(reportPath());
+        signAll(w);
+        boxes.expectContaining("The report could not be exported to Intake Interview Signed ");
+        w.click("pbSave");
+        EXPECT_TRUE(w.find<QPushButton>("pbSave")->isEnabled());
+        EXPECT_EQ(w.find<QPushButton>("pbCancel")->text(), "&Cancel");
+        w.click("pbCancel");
+    });
+    printForm();
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(count("TvxAttachments") + count("AttachmentSignatures"), 0);
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Printed unsigned, in the library's own viewer, with nothing stored: capture off, a released
+// booking, a report not used for signatures, or a request without signatures.
+TEST_P(ReportLibrarySigningTest, WithoutCaptureOrACurrentBookingTheFormPrintsUnsigned) {
+    const struct {
+        const char *what;
+        std::function<void()> arrange;
+        bool useSignatures = true;
+    } cases[] = {
+        {"capture off", [&] { setCapture(false); }},
+        {"released booking", [&] { tarvex->xsJailDataSourceInUse = tarvex->dtsJailHistory; }},
+        {"report not used", [&] { cfg->execute("UPDATE CfgSignatureReports SET Used = 0 WHERE UniqueKey = '9'"); }},
+        {"no signatures asked", [] {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setCapture(true);
+        tarvex->xsJailDataSourceInUse = tarvex->dtsTarvex;
+        cfg->execute("UPDATE CfgSignatureReports SET Used = 1 WHERE UniqueKey = '9'");
+        c.arrange();
+        ui::ModalDriver driver; // a signing window would have no step: a failure
+        driver.setPatience(500);
+        forms->PrintSingleCRReport(TKvxUserFormPrint(reportFile, "BookNo", true, "B100", c.useSignatures,
+                                                     "Jail Signature Reports", "9"));
+        QWidget *viewer = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmReportViewer" && w->isVisible()) viewer = w;
+        ASSERT_TRUE(viewer);
+        EXPECT_TRUE(viewer->findChild<QPlainTextEdit *>("memReport")->toPlainText().contains("Interview of B100"));
+        delete viewer;
+        driver.verify();
+        EXPECT_EQ(count("TvxAttachments") + count("AttachmentSignatures"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReportLibrarySigningTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);
 
 } // namespace

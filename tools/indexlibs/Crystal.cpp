@@ -2,16 +2,32 @@
 // the site-defined forms' reports run end to end where the report product is not installed. It
 // runs report files of its own simple kind: plain text whose optional first line
 // "Description: ..." describes the report and whose other lines are printed with every {Name}
-// replaced by the value of the parameter line "Name=Value". Shown reports open in a viewer window
-// ("frmReportViewer"); exports write the text (PDF for the PDF type). Report files of the real
-// product are not read here.
+// replaced by the value of the parameter line "Name=Value". A line "{Signatures:Name}" is the
+// sub-report of a signed document's signatures: with sub-report parameters on, it prints the
+// signature images of the document whose key is the value of parameter Name, read from the
+// program (foundation/config/ReportSignatureSource.h); otherwise nothing. Shown reports open in a
+// viewer ("frmReportViewer"): a window of its own, or inside the parent window handed over;
+// exports write the text with the signatures for the PDF and rich-text types, the text alone for
+// the others. Report files of the real product are not read here.
+#include "foundation/config/ReportSignatureSource.h"
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMarginsF>
+#include <QMetaObject>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -32,7 +48,7 @@ struct TReportCallback {
 namespace {
 
 TReportCallback g_callback;
-QPointer<QDialog> g_viewer;
+QPointer<QWidget> g_viewer;
 bool g_showSummary = true, g_subRptParams = false;
 
 QString text(const char *s) {
@@ -73,29 +89,173 @@ QString fill(QString body, const QString &params) {
     return body;
 }
 
-void show(QWidget *parent, const QString &title, const QString &content) {
+QString paramValue(const QString &params, const QString &name) {
+    for (const QString &line : params.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (line.section(QLatin1Char('='), 0, 0) == name) return line.section(QLatin1Char('='), 1);
+    return {};
+}
+
+// One printed signature of the sub-report.
+struct Signature {
+    int pos = 0, type = 0;
+    QImage image;
+};
+
+QList<Signature> signaturesOf(const QString &documentKey) {
+    namespace K = ReportSignatureSource;
+    QList<Signature> out;
+    if (documentKey.isEmpty() || !qApp) return out;
+    QObject *source = qApp->findChild<QObject *>(QLatin1String(K::kObjectName), Qt::FindDirectChildrenOnly);
+    if (!source) return out;
+    QVariantList rows;
+    if (!QMetaObject::invokeMethod(source, K::kMethod, Qt::DirectConnection, Q_RETURN_ARG(QVariantList, rows),
+                                   Q_ARG(QString, documentKey)))
+        return out;
+    for (const QVariant &v : rows) {
+        const QVariantMap m = v.toMap();
+        Signature sig{m.value(QLatin1String(K::kPos)).toInt(), m.value(QLatin1String(K::kSignatureType)).toInt(),
+                      QImage::fromData(m.value(QLatin1String(K::kImage)).toByteArray())};
+        if (!sig.image.isNull()) out << sig;
+    }
+    return out;
+}
+
+// The report's content: text, and the signatures where its sub-report lines stand.
+struct Part {
+    QString text;
+    QList<Signature> signatures;
+};
+
+QList<Part> compose(const QString &body, const QString &params) {
+    QList<Part> parts;
+    QStringList lines;
+    for (const QString &line : fill(body, params).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.startsWith(QLatin1String("{Signatures:")) || !t.endsWith(QLatin1Char('}'))) {
+            lines << line;
+            continue;
+        }
+        // The sub-report takes its own line.
+        const QString key = g_subRptParams ? paramValue(params, t.mid(12, t.size() - 13)) : QString();
+        parts << Part{lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), signaturesOf(key)};
+        lines.clear();
+    }
+    parts << Part{lines.join(QLatin1Char('\n')), {}};
+    return parts;
+}
+
+QString plainText(const QList<Part> &parts) {
+    QString out;
+    for (const Part &p : parts)
+        out += p.text;
+    return out;
+}
+
+// The signature at half the pad's resolution, its position and kind under it.
+void fillDocument(QTextDocument &doc, const QList<Part> &parts) {
+    // Report files line their columns up with blanks.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    doc.setDefaultFont(font);
+    QTextCursor c(&doc);
+    for (const Part &p : parts) {
+        c.insertText(p.text);
+        for (const Signature &s : p.signatures) {
+            c.insertImage(s.image.scaledToWidth(qMax(1, s.image.width() / 2), Qt::SmoothTransformation));
+            c.insertText(QStringLiteral("\n________________________________\nSignature %1 (type %2)\n\n")
+                             .arg(s.pos)
+                             .arg(s.type));
+        }
+    }
+}
+
+QByteArray richText(const QList<Part> &parts) {
+    auto escape = [](const QString &t) {
+        QByteArray out;
+        for (const QChar ch : t) {
+            const ushort u = ch.unicode();
+            if (ch == QLatin1Char('\\') || ch == QLatin1Char('{') || ch == QLatin1Char('}')) out += '\\', out += char(u);
+            else if (ch == QLatin1Char('\n')) out += "\\par\n";
+            else if (u < 128) out += char(u);
+            else out += "\\u" + QByteArray::number(short(u)) + '?';
+        }
+        return out;
+    };
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n";
+    for (const Part &p : parts) {
+        rtf += escape(p.text);
+        for (const Signature &s : p.signatures) {
+            QByteArray png;
+            QBuffer b(&png);
+            b.open(QIODevice::WriteOnly);
+            s.image.save(&b, "PNG");
+            rtf += "{\\pict\\pngblip\\picw" + QByteArray::number(s.image.width()) + "\\pich" +
+                   QByteArray::number(s.image.height()) + "\\picwgoal" + QByteArray::number(s.image.width() * 15 / 2) +
+                   "\\pichgoal" + QByteArray::number(s.image.height() * 15 / 2) + "\n" + png.toHex() + "}\\par\n";
+            rtf += escape(QStringLiteral("________________________________\nSignature %1 (type %2)\n\n").arg(s.pos).arg(s.type));
+        }
+    }
+    return rtf + "}\n";
+}
+
+void show(QWidget *parent, const QString &title, const QString &summary, const QList<Part> &parts) {
     if (g_viewer) g_viewer->close();
-    auto *dlg = new QDialog(parent);
-    dlg->setObjectName(QStringLiteral("frmReportViewer"));
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(dlg);
-    auto *view = new QPlainTextEdit(dlg);
+    QWidget *viewer;
+    if (parent) {
+        // Drawn inside the caller's window, filling it (ResizeViewer keeps it so).
+        viewer = new QWidget(parent);
+        viewer->setGeometry(parent->rect());
+    } else {
+        auto *dlg = new QDialog;
+        dlg->resize(800, 600);
+        viewer = dlg;
+    }
+    viewer->setObjectName(QStringLiteral("frmReportViewer"));
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(viewer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new QPlainTextEdit(viewer);
     view->setObjectName(QStringLiteral("memReport"));
     view->setReadOnly(true);
-    view->setPlainText(content);
-    layout->addWidget(view);
-    dlg->resize(800, 600);
-    dlg->show();
-    g_viewer = dlg;
+    QString content;
+    for (const Part &p : parts) {
+        content += p.text;
+        for (const Signature &s : p.signatures)
+            content += QStringLiteral("[signature]\n________________________________\nSignature %1 (type %2)\n\n")
+                           .arg(s.pos)
+                           .arg(s.type);
+    }
+    view->setPlainText(summary.isEmpty() ? content : summary + QStringLiteral("\n\n") + content);
+    layout->addWidget(view, 1);
+    // The signatures themselves, in the order they print.
+    QList<Signature> all;
+    for (const Part &p : parts)
+        all += p.signatures;
+    if (!all.isEmpty()) {
+        auto *strip = new QWidget(viewer);
+        strip->setObjectName(QStringLiteral("pnlSignatures"));
+        auto *row = new QHBoxLayout(strip);
+        for (const Signature &s : all) {
+            auto *img = new QLabel(strip);
+            img->setObjectName(QStringLiteral("imgSignature%1").arg(s.pos));
+            img->setPixmap(QPixmap::fromImage(s.image.scaledToWidth(qMax(1, s.image.width() / 2), Qt::SmoothTransformation)));
+            img->setToolTip(QStringLiteral("Signature %1 (type %2)").arg(s.pos).arg(s.type));
+            img->setFrameShape(QFrame::Box);
+            row->addWidget(img);
+        }
+        row->addStretch(1);
+        layout->addWidget(strip);
+    }
+    viewer->show();
+    g_viewer = viewer;
 }
 
 void run(QWidget *parent, const char *fileName, const char *params) {
     const ReportFile r = readReport(text(fileName));
     if (!r.ok) return;
-    QString content = fill(r.body, text(params));
-    if (g_showSummary && !r.description.isEmpty()) content = r.description + QStringLiteral("\n\n") + content;
-    show(parent, r.description.isEmpty() ? QFileInfo(text(fileName)).fileName() : r.description, content);
+    show(parent, r.description.isEmpty() ? QFileInfo(text(fileName)).fileName() : r.description,
+         g_showSummary ? r.description : QString(), compose(r.body, text(params)));
     report("Report", QStringLiteral("Shown: ") + text(fileName), false);
 }
 
@@ -109,12 +269,15 @@ REPORT_EXPORT void PassParametersAndExport(QWidget *, TCallback, const char *sFi
                                            std::uint8_t exportType, const char *params) {
     const ReportFile r = readReport(text(sFileName));
     if (!r.ok) return;
-    const QString content = fill(r.body, text(params));
+    const QList<Part> parts = compose(r.body, text(params));
     if (exportType == 0) { // PDF
         QPdfWriter pdf(text(sExportFileName));
         pdf.setPageSize(QPageSize(QPageSize::Letter));
+        pdf.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
+        // Laid out at the screen's resolution, so that text and pictures print at their own size.
+        pdf.setResolution(96);
         QTextDocument doc;
-        doc.setPlainText(content);
+        fillDocument(doc, parts);
         doc.setPageSize(pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
         doc.print(&pdf);
         return;
@@ -124,7 +287,7 @@ REPORT_EXPORT void PassParametersAndExport(QWidget *, TCallback, const char *sFi
         report("Error", QStringLiteral("Cannot write ") + text(sExportFileName), true);
         return;
     }
-    out.write(content.toUtf8());
+    out.write(exportType == 9 ? richText(parts) : plainText(parts).toUtf8());
 }
 
 #ifndef CRYSTAL_WITHOUT_OPTIONAL

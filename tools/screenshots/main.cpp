@@ -137,6 +137,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -1941,11 +1943,22 @@ void shootMainWindow() {
 
 } // namespace
 
-// Each roster of a demo site as PDF, and its first pages as PNG (pdftoppm), to be read as a
-// records clerk reads them.
-// The signing window of a face sheet with the on-screen pad: the inmate's signature accepted, the
-// officer's being written.
-void shootSigning() {
+// A stroke pattern of three words on a pad, `seed` varying its shape.
+void signShotPad(capture::SignaturePad *pad, int seed) {
+    pad->setCapturing(true);
+    for (int s = 0; s < 3; ++s) {
+        for (int i = 0; i < 40; ++i) {
+            const double t = i / 39.0;
+            pad->penPoint(QPoint(200 + s * 520 + int(t * 480),
+                                 int(350 + 160 * std::sin(t * 9.0 + s + seed) * (1 - t * 0.5))));
+        }
+        pad->penUp();
+    }
+}
+
+// A new site with the signature module on its jail database, for `shoot` (nothing when the site
+// cannot be made).
+void withSigningSite(const char *what, const std::function<void(TKvxSQLDatabase *jail, TdtmSignatures &)> &shoot) {
     QTemporaryDir dir;
     const QString siteDir = dir.path();
     try {
@@ -1953,7 +1966,7 @@ void shootSigning() {
         options.siteDir = siteDir;
         site::createSite(options, nullptr);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "signing site: %s\n", e.what());
+        std::fprintf(stderr, "%s site: %s\n", what, e.what());
         return;
     }
     TPelorinIni::SetExecutablePathForSearch(site::appDir(siteDir) + QStringLiteral("/tarvex"));
@@ -1965,16 +1978,32 @@ void shootSigning() {
         signatures.SetConnection(jail);
         signatures.SetAttachmentTableName(QStringLiteral("TvxAttachments"));
         signatures.SetSignatureTableName(QStringLiteral("AttachmentSignatures"));
+        shoot(jail, signatures);
+        dtmSignatures = nullptr;
+        delete jail;
+    }
+    TPelorinIni::SetExecutablePathForSearch(QString());
+}
+
+// Two signature boxes of signature report `key`: the inmate (1) and an officer (2).
+void addShotBoxes(TdtmSignatures &signatures, const QString &key, const QString &officerCaption) {
+    const QString captions[] = {QStringLiteral("Inmate"), officerCaption};
+    for (int i = 0; i < 2; ++i)
+        signatures.dbCFG->execute(
+            QStringLiteral("INSERT INTO CfgSignatureFields (UniqueKey, ReportTypeFKey, Pos, Caption, DeviceType, "
+                           "SignatureField, BindingField, SignatureType, ComPort, Capture) VALUES (:K, :R, :P, "
+                           ":C, 0, 'SIGNATUREIMAGE', 'BINDINGINFO', :T, 0, 1)"),
+            {{QStringLiteral("K"), key + QStringLiteral("-%1").arg(i)}, {QStringLiteral("R"), key},
+             {QStringLiteral("P"), i + 1}, {QStringLiteral("C"), captions[i]}, {QStringLiteral("T"), i + 1}});
+}
+
+// The signing window of a face sheet with the on-screen pad: the inmate's signature accepted, the
+// officer's being written.
+void shootSigning() {
+    withSigningSite("signing", [](TKvxSQLDatabase *, TdtmSignatures &signatures) {
         signatures.dbCFG->execute(QStringLiteral("INSERT INTO CfgSignatureReports (UniqueKey, ReportName, Used) VALUES "
                                                  "('40', 'Face Sheet', 1)"));
-        const char *const boxes[] = {"Inmate", "Booking Officer"};
-        for (int i = 0; i < 2; ++i)
-            signatures.dbCFG->execute(
-                QStringLiteral("INSERT INTO CfgSignatureFields (UniqueKey, ReportTypeFKey, Pos, Caption, DeviceType, "
-                               "SignatureField, BindingField, SignatureType, ComPort, Capture) VALUES (:K, '40', :P, "
-                               ":C, 0, 'SIGNATUREIMAGE', 'BINDINGINFO', :T, 0, 1)"),
-                {{QStringLiteral("K"), QStringLiteral("F%1").arg(i)}, {QStringLiteral("P"), i + 1},
-                 {QStringLiteral("C"), QLatin1String(boxes[i])}, {QStringLiteral("T"), i + 1}});
+        addShotBoxes(signatures, QStringLiteral("40"), QStringLiteral("Booking Officer"));
         report::Report rpt;
         rpt.name = QStringLiteral("rptFaceSheet");
         rpt.titleBand.height = 40;
@@ -1982,17 +2011,6 @@ void shootSigning() {
         rpt.titleBand.addLabel(QStringLiteral("lblTitle"), {0, 10, 200, 10}, QStringLiteral("Booking Face Sheet"));
         rpt.titleBand.addLabel(QStringLiteral("lblName"), {0, 24, 200, 6},
                                QStringLiteral("Booking 2026-000412   SMITH, JOHN ALLEN   DOB 04/12/1988"));
-        auto signWith = [](capture::SignaturePad *pad, int seed) {
-            pad->setCapturing(true);
-            for (int s = 0; s < 3; ++s) {
-                for (int i = 0; i < 40; ++i) {
-                    const double t = i / 39.0;
-                    pad->penPoint(QPoint(200 + s * 520 + int(t * 480),
-                                         int(350 + 160 * std::sin(t * 9.0 + s + seed) * (1 - t * 0.5))));
-                }
-                pad->penUp();
-            }
-        };
         shootModal(
             QStringLiteral("33-SignatureReports"),
             [&] { CreateRBSignatureReport(QStringLiteral("Jail Signature Reports"), QStringLiteral("40"), rpt); },
@@ -2001,19 +2019,86 @@ void shootSigning() {
                 if (!form || form->Boxes.size() < 2) return;
                 auto *inmate = static_cast<TfraSignatureTopaz1By5 *>(form->Boxes[0]);
                 inmate->pbEditing->click();
-                signWith(inmate->Pad(), 0);
+                signShotPad(inmate->Pad(), 0);
                 inmate->pbAccept->click();
                 auto *officer = static_cast<TfraSignatureTopaz1By5 *>(form->Boxes[1]);
                 officer->pbEditing->click();
-                signWith(officer->Pad(), 2);
+                signShotPad(officer->Pad(), 2);
                 QCoreApplication::processEvents();
             });
-        dtmSignatures = nullptr;
-        delete jail;
-    }
-    TPelorinIni::SetExecutablePathForSearch(QString());
+    });
 }
 
+// The signing window of a site-defined form's report run by the outside report library (the
+// stand-in): both signatures accepted and saved (answering No to closing), so that the library's
+// viewer shows the report again with the stored signatures; then the signed PDF as kept.
+void shootLibrarySigning() {
+    const QString reportFile = QStringLiteral("%1/tvx-shot-intake-%2.rpt").arg(QDir::tempPath()).arg(QCoreApplication::applicationPid());
+    {
+        QFile f(reportFile);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("Description: Intake Interview\n"
+                    "DEMO COUNTY SHERIFF'S OFFICE - INTAKE INTERVIEW\n\n"
+                    "Booking:     {BookNo}\nInmate:      SMITH, JOHN ALLEN\nInterviewer: Deputy R. HALE\n\n"
+                    "1. Do you have any medical condition we should know of?   NO\n"
+                    "2. Are you taking any medication?                         YES - insulin\n"
+                    "3. Do you fear for your safety in this facility?          NO\n\n"
+                    "Signatures:\n{Signatures:DocKey}\nEnd of interview.\n");
+    }
+    withSigningSite("library signing", [&](TKvxSQLDatabase *jail, TdtmSignatures &signatures) {
+        signatures.SetAttachedToFKey(QStringLiteral("2026-000412"));
+        signatures.dbCFG->execute(
+            QStringLiteral("INSERT INTO CfgSignatureReports (UniqueKey, ReportName, ExportType, ReportDesigner, "
+                           "SubReportParamNames, Used) VALUES ('9', 'Intake Interview', 0, 'C', 'DocKey', 1)"));
+        addShotBoxes(signatures, QStringLiteral("9"), QStringLiteral("Interviewing Officer"));
+        PassingResponder declineClosing; // "Do you want to close this form?": No
+        ui::Responder *passing = ui::setResponder(&declineClosing);
+        shootModal(
+            QStringLiteral("33b-SignatureReportsLibrary"),
+            [&] {
+                CreateCRSignatureReport(QStringLiteral("Jail Signature Reports"), QStringLiteral("9"), reportFile, {},
+                                        QStringLiteral("2026-000412"), QStringLiteral("BookNo"));
+            },
+            [&](QWidget *w) {
+                auto *form = qobject_cast<TfrmSignatureReporting *>(w);
+                if (!form || form->Boxes.size() < 2) return;
+                for (int i = 0; i < 2; ++i) {
+                    auto *box = static_cast<TfraSignatureTopaz1By5 *>(form->Boxes[i]);
+                    box->pbEditing->click();
+                    signShotPad(box->Pad(), i * 2);
+                    box->pbAccept->click();
+                }
+                form->pbSave->click();
+                QElapsedTimer t;
+                t.start();
+                while (t.elapsed() < 400)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            });
+        ui::setResponder(passing);
+        const auto docs = jail->rows(QStringLiteral("SELECT UniqueKey FROM TvxAttachments"));
+        if (docs.isEmpty()) {
+            std::fprintf(stderr, "library signing: nothing was stored\n");
+            return;
+        }
+        TdtmAttachments store;
+        store.SetConnection(jail);
+        store.SetTableName(QStringLiteral("TvxAttachments"));
+        const QString name = g_out + QStringLiteral("/33c-SignedLibraryReport");
+        QFile out(name + QStringLiteral(".pdf"));
+        if (!out.open(QIODevice::WriteOnly)) return;
+        out.write(store.ReadAttachment(docs.first().value(0).toString()));
+        out.close();
+        g_saved << name + QStringLiteral(".pdf");
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
+                           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), name + QStringLiteral(".pdf"),
+                           name});
+    });
+    QFile::remove(reportFile);
+}
+
+// Each roster of a demo site as PDF, and its first pages as PNG (pdftoppm), to be read as a
+// records clerk reads them.
 void shootRosters() {
     QTemporaryDir dir;
     const QString siteDir = dir.path();
@@ -2384,6 +2469,15 @@ int main(int argc, char **argv) {
         for (const QString &s : g_saved) out << s << '\n';
         return 0;
     }
+    // TVX_SHOTS_ONLY=signing: the signing windows alone.
+    if (qgetenv("TVX_SHOTS_ONLY") == "signing") {
+        site::loadSchemas();
+        shootSigning();
+        shootLibrarySigning();
+        QTextStream out(stdout);
+        for (const QString &s : g_saved) out << s << '\n';
+        return 0;
+    }
 
     // A temporary SQLite site for the cell-range prompt.
     QTemporaryDir siteDir;
@@ -2733,6 +2827,7 @@ int main(int argc, char **argv) {
     shootMainWindow();
     shootRosters();
     shootSigning();
+    shootLibrarySigning();
     shootCapture();
     shootSiteDefinedForms();
 
