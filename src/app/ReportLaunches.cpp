@@ -104,6 +104,7 @@ void registerRecordViewPrintouts() {
         case TInmateReport::Visitors: return inmateReport(dtmTvxInmateDetailsVisitorsReport, data, currentBookNo);
         case TInmateReport::Classification:
             return inmateReport(dtmTvxInmateDetailsClassificationReport, data, currentBookNo);
+        case TInmateReport::Events: return inmateReport(dtmTvxInmateDetailsEventReport, data, currentBookNo);
         }
     };
     p.IssuedProperty = [] {

@@ -10,7 +10,7 @@ class DataSet;
 }
 
 // The per-inmate report modules the record view feeds from its scratch datasets.
-enum class TInmateReport { FaceSheet, Movements, CaseAdjustments, Visitors, Classification };
+enum class TInmateReport { FaceSheet, Movements, CaseAdjustments, Visitors, Classification, Events };
 
 // What the Days Worked printout shows of the booking, and the dates asked.
 struct TDaysWorked {

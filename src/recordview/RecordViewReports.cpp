@@ -92,7 +92,7 @@ void TfrmTvxInmRecView::buildReportsMenu() {
         {"CaseAdjustments1", "Case Adjustment(s)", modules ? H(&TfrmTvxInmRecView::CaseAdjustments1Click) : nullptr,
          nullptr},
         {"Movement1", "Movements", modules ? H(&TfrmTvxInmRecView::Movement1Click) : nullptr, nullptr},
-        {"Events1", "Events", nullptr, "Events1Click"},
+        {"Events1", "Events", modules ? H(&TfrmTvxInmRecView::Events1Click) : nullptr, nullptr},
         {"Property1", "Property", p.PropertyReport ? H(&TfrmTvxInmRecView::Property1Click) : nullptr, nullptr},
         {"miIssuedProperty", "Issued Property",
          r.IssuedProperty ? H(&TfrmTvxInmRecView::miIssuedPropertyClick) : nullptr, nullptr},
@@ -221,8 +221,10 @@ bool TfrmTvxInmRecView::printInmateReport(TInmateReport report, const QString &t
     for (int i = 0; i < details.size() && i < 3; ++i) {
         TKvxMSQuery *q = scratch[i + 1];
         q->close();
-        // The queries name the table in use from the two fixed names above only.
-        q->setSql(QString::fromLatin1(details[i].sql).arg(inUse));
+        // The queries name the table in use from the two fixed names above only; those that do
+        // not name it are taken as they are.
+        const QString sql = QString::fromLatin1(details[i].sql);
+        q->setSql(sql.contains(QLatin1String("%1")) ? sql.arg(inUse) : sql);
         q->setParam(QStringLiteral("BOOKNO"), bookNo);
         q->open();
         if (details[i].emptyText && q->isEmpty()) {
@@ -369,6 +371,18 @@ void TfrmTvxInmRecView::Movement1Click() {
                             "This inmate does not have any movement records."}});
     } catch (const std::exception &e) {
         raiseReport(e, "Movement1Click");
+    }
+}
+
+void TfrmTvxInmRecView::Events1Click() {
+    try {
+        // The events twice: one copy for the groups, one for each event's use-of-force details.
+        const char *events = "SELECT e.* FROM TVXEVENT e (READUNCOMMITTED) WHERE e.BOOKNO IN (SELECT j.BOOKNO FROM %1 j "
+                             "(READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) ORDER BY e.EVENTNO";
+        printInmateReport(TInmateReport::Events, QStringLiteral("TVXINCIDE"), QStringLiteral("Inmate Reports, Incidents"),
+                          {{events, "No events were found for this inmate."}, {events, nullptr}});
+    } catch (const std::exception &e) {
+        raiseReport(e, "Events1Click");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/DataSetModel.h"
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,6 +129,9 @@ TfrmINSCountrySelection::TfrmINSCountrySelection(const QString &countryCode, std
         auto *e = new QLineEdit(rowText(*qryCountry, c), this);
         e->setObjectName(QStringLiteral("edt") + QLatin1String(c));
         e->setReadOnly(true);
+        // Wide enough for the contact as stored (a long one up to 30 characters).
+        const QFontMetrics fm = e->fontMetrics();
+        e->setMinimumWidth(qMin(fm.horizontalAdvance(e->text()), fm.averageCharWidth() * 30) + 14);
         panel->addWidget(e, 1, column++);
     }
     panel->addWidget(new QLabel(QStringLiteral("Notification"), this), 0, column);

@@ -144,6 +144,7 @@ public:
     void miFaceSheetClick();
     void CaseAdjustments1Click();
     void Movement1Click();
+    void Events1Click();
     void VisitorsList1Click();
     void lassification1Click();
     void miIssuedPropertyClick();

@@ -17,6 +17,7 @@
 #include "platform/report/Devices.h"
 #include "platform/report/Document.h"
 #include "platform/report/Engine.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
@@ -298,24 +299,37 @@ report::Element *CaptionedText(report::Band &band, const QString &name, double x
     return t;
 }
 
+namespace {
+
+// Texts are measured as the engine measures them, at its reference resolution.
+const QImage &referenceDevice() {
+    static const QImage reference = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
+        img.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
+        return img;
+    }();
+    return reference;
+}
+
+} // namespace
+
 void ShrinkToFit(report::Element &element, double smallest) {
     auto get = std::move(element.onGetText);
     const QFont full = element.font;
     element.onGetText = [get, full, smallest](report::Element &e, QString &t) {
         if (get) get(e, t);
-        // Measured as the engine measures, at its reference resolution.
-        static const QImage reference = [] {
-            QImage img(1, 1, QImage::Format_RGB32);
-            img.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
-            img.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
-            return img;
-        }();
         QFont f = full;
         const double width = e.rect.width() * report::kReferenceDpi / 25.4;
-        while (f.pointSizeF() - 0.25 >= smallest && QFontMetricsF(f, &reference).horizontalAdvance(t) > width)
+        while (f.pointSizeF() - 0.25 >= smallest && QFontMetricsF(f, &referenceDevice()).horizontalAdvance(t) > width)
             f.setPointSizeF(f.pointSizeF() - 0.25);
         e.font = f;
     };
+}
+
+double TextWidth(const QFont &font, const QString &text) {
+    return QFontMetricsF(report::printFont(font), &referenceDevice()).horizontalAdvance(text) * 25.4 /
+           report::kReferenceDpi;
 }
 
 std::function<bool()> GuardSealedCase(report::Band &header, const report::Pipeline &pp, double left,

@@ -115,6 +115,8 @@ report::Element *CaptionedText(report::Band &band, const QString &name, double x
                                double valueWidth, const QString &caption, std::function<QString()> getText);
 // Makes the element's text smaller, down to `smallest` points, where it would not fit its width.
 void ShrinkToFit(report::Element &element, double smallest = 6);
+// The width in millimetres of `text` on one line in a layout font, as the engine prints it.
+double TextWidth(const QFont &font, const QString &text);
 // The sealed-case rule of a case header over `pp`: the header prints only for a row with a case
 // (an inmate without cases has none); for a user without the sealed right a sealed case is covered
 // by an opaque "Sealed Case" from `left` to `left` + `width`, as high as the band (add it after the

@@ -59,14 +59,32 @@ TdtmTvxInmateDetailsEventReport::~TdtmTvxInmateDetailsEventReport() {
     if (dtmTvxInmateDetailsEventReport == this) dtmTvxInmateDetailsEventReport = nullptr;
 }
 
-void TdtmTvxInmateDetailsEventReport::Bind(db::DataSet *booking, db::DataSet *events) {
+void TdtmTvxInmateDetailsEventReport::Bind(db::DataSet *booking, db::DataSet *events, db::DataSet *eventDetails) {
     ppTarvex = std::make_unique<report::Pipeline>(QStringLiteral("Tarvex"), booking);
     ppTarvex->range = report::Pipeline::Range::CurrentRecord;
     ppEvent = std::make_unique<report::Pipeline>(QStringLiteral("Event"), events);
     ppEvent->setMaster(ppTarvex.get(), QStringLiteral("BOOKNO"), QStringLiteral("BOOKNO"));
-    ppEvent1 = std::make_unique<report::Pipeline>(QStringLiteral("Event1"), events);
-    ppEvent1->range = report::Pipeline::Range::CurrentRecord;
+    if (eventDetails && eventDetails != events) {
+        // A second copy of the events: linked by the booking alone, every event would show the
+        // first event's answers.
+        ppEvent1 = std::make_unique<report::Pipeline>(QStringLiteral("Event1"), eventDetails);
+        ppEvent1->setMaster(ppEvent.get(), QStringLiteral("BOOKNO;EVENTNO"), QStringLiteral("BOOKNO;EVENTNO"));
+    } else {
+        ppEvent1 = std::make_unique<report::Pipeline>(QStringLiteral("Event1"), events);
+        ppEvent1->range = report::Pipeline::Range::CurrentRecord;
+    }
     buildLayout();
+}
+
+void TdtmTvxInmateDetailsEventReport::Bind(const QList<db::DataSet *> &data) {
+    Bind(data.value(0), data.value(1), data.value(2));
+}
+
+void TdtmTvxInmateDetailsEventReport::PrintReport(const QString &currentBookNo) {
+    // The rows may be scratch datasets that idle updates reuse once the preview takes events: the
+    // whole report is laid out before it opens.
+    if (!PrintForSignatures(QStringLiteral("5"), currentBookNo, !currentBookNo.isEmpty(), *rptEvent))
+        Preview(*rptEvent, false, true);
 }
 
 void TdtmTvxInmateDetailsEventReport::buildLayout() {
@@ -233,7 +251,7 @@ void TdtmTvxInmateDetailsEventReport::PrintEventFromFrame() {
         Bind(qryGeneric, t->qryEvent);
         t->WriteTarvexTransLog(bookNo, CurrentRowText(qryGeneric, "KORVID"), QString(),
                                QStringLiteral("Inmate Reports, Incidents"), QStringLiteral("TVXINCIDE"), etPrint);
-        if (!PrintForSignatures(QStringLiteral("5"), bookNo, !released, *rptEvent)) Preview(*rptEvent);
+        PrintReport(released ? QString() : bookNo);
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
         ui::MessageBox::warning(QString::fromUtf8(e.what()) + QStringLiteral(" / procedure: TfraEvents.actPrintEventExecute"));

@@ -4,6 +4,7 @@
 // Its callers bind the pipelines to their datasets. And the minor infraction warning, filled in or
 // blank.
 #include "KvxReportModule.h"
+#include <QList>
 #include <memory>
 
 class TKvxMSQuery;
@@ -24,9 +25,15 @@ public:
     // The signatures of the document being signed, by kind of signer.
     db::DataSet *dsInmateSig = nullptr, *dsOfficerSig = nullptr, *dsWitnessSignature = nullptr;
 
-    // Binds the booking row and the events (ppEvent1 follows ppEvent's current event) and builds
-    // the layout.
-    void Bind(db::DataSet *booking, db::DataSet *events);
+    // Binds the booking row and the events and builds the layout. The use-of-force details read
+    // `eventDetails` linked to the event printed (by booking and event number), or, without it, the
+    // current row of `events` as the report moves along.
+    void Bind(db::DataSet *booking, db::DataSet *events, db::DataSet *eventDetails = nullptr);
+    // The record view's rows: the booking header, the events, the events again for the details.
+    void Bind(const QList<db::DataSet *> &data);
+    // Prints the bound report: signed when `currentBookNo` names a current booking whose event
+    // report is signed, else to the preview. Failures propagate.
+    void PrintReport(const QString &currentBookNo);
     // The event frame's "&Print Event": reads the booking in view (TVXHISTO when released) of the
     // facility; without it nothing prints; without events "No events were found for this inmate.".
     // Writes the print row and prints for signatures or to the preview. A failure is shown.

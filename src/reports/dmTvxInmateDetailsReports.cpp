@@ -484,10 +484,15 @@ void TdtmTvxInmateDetailsFaceSheet::buildBody(report::Report &rpt, double top) {
 
     // The site's wording and the signature lines.
     const QString custom = dtmJAILCFG ? dtmJAILCFG->GetCustomReportText(QLatin1String(kFaceSheetTextKey)) : QString();
+    // The wording takes the room it needs (the title band grows with it); the signature lines
+    // follow it in the summary, so a long text never runs under them.
     auto *text = t.add(report::ElementKind::RichText, QStringLiteral("rtCustomText"), {0, blanks + 2, w, 12});
     text->text = custom;
     text->font = QFont(QStringLiteral("Arial"), 8);
-    const double s = blanks + 24;
+    text->stretch = true;
+    t.height = blanks + 14;
+    report::Band &sb = rpt.summary;
+    const double s = 12;
     const bool witness = !dtmTarvex || dtmTarvex->ShowWitnessSignatures();
     // One signature per position: the defendant's first, the officer's second, the witness's third.
     const struct {
@@ -501,13 +506,13 @@ void TdtmTvxInmateDetailsFaceSheet::buildBody(report::Report &rpt, double top) {
                 {"WitnessSignature", "Witness Signature", 140, witness, dsWitnessSignature, 3}};
     for (const auto &sg : sigs) {
         if (!sg.shown) continue;
-        AddSignatureImage(t, QStringLiteral("img") + QLatin1String(sg.name), {sg.x, s - 9.8, 44, 9.6}, sg.slot, sg.pos);
-        t.add(report::ElementKind::Line, QStringLiteral("lin") + QLatin1String(sg.name), {sg.x, s, 60, 0.3})->penWidth = 0.2;
-        ReportLayout::Caption(t, QStringLiteral("lbl") + QLatin1String(sg.name), sg.x, s + 0.5, 44, QLatin1String(sg.caption));
-        ReportLayout::Caption(t, QStringLiteral("lbl") + QLatin1String(sg.name) + QStringLiteral("Date"), sg.x + 46, s + 0.5,
+        AddSignatureImage(sb, QStringLiteral("img") + QLatin1String(sg.name), {sg.x, s - 9.8, 44, 9.6}, sg.slot, sg.pos);
+        sb.add(report::ElementKind::Line, QStringLiteral("lin") + QLatin1String(sg.name), {sg.x, s, 60, 0.3})->penWidth = 0.2;
+        ReportLayout::Caption(sb, QStringLiteral("lbl") + QLatin1String(sg.name), sg.x, s + 0.5, 44, QLatin1String(sg.caption));
+        ReportLayout::Caption(sb, QStringLiteral("lbl") + QLatin1String(sg.name) + QStringLiteral("Date"), sg.x + 46, s + 0.5,
                               14, QStringLiteral("Date"));
     }
-    t.height = s + 6;
+    sb.height = s + 6;
     // Footer: the booking and person numbers beside the user.
     report::Band &pf = rpt.pageFooter;
     pf.height = std::max(pf.height, 11.0);

@@ -765,7 +765,9 @@ void TfrmJailForms::buildDispWithData() {
             if (previous) previous(b);
             c->checked = hasColumn(p, field) && ReportTexts::IsTrue(p, QLatin1String(field));
         };
-        s.label(QStringLiteral("lbl") + QLatin1String(field), x + 4.5, 16, caption);
+        // The caption takes the room it needs ("Disapproved", "Charge Dismissed").
+        s.label(QStringLiteral("lbl") + QLatin1String(field), x + 4.5,
+                std::max(16.0, ReportLayout::TextWidth(s.font, caption) + 1), caption);
     };
     auto signature = [](Sheet &s, const char *name, db::DataSet *slot, int pos, double x, double width) {
         auto *img = s.b.add(ElementKind::Image, QStringLiteral("img") + QLatin1String(name), {x, s.y - 3, width, 9});

@@ -7,6 +7,7 @@
 #include "DemoData.h"
 #include "RecordViewFixture.h"
 #include "foundation/config/dtmMastCfg.h"
+#include "foundation/procedures/NumberingProcedure.h"
 #include "mainwindow/InmateListQuery.h"
 #include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
@@ -163,6 +164,68 @@ TEST_P(DemoBookingsTest, EveryKindOfDemoBookingOpensAndClosesUnchanged) {
             .toInt(),
         0);
     EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM JurisdictionHistory")).toInt(), 60);
+}
+
+// A housed inmate is on two watches, an open one with its rounds logged and a
+// suspended one with the entry of its suspension; entries tied to the booking show on its officer
+// log tab; the next inmate's consulate is to be notified. The entries' numbers are the program's,
+// and its counter continues after them.
+TEST_P(DemoBookingsTest, AnInmateOnWatchWithHisOfficerLogAndAForeignNational) {
+    const QVariant bookNo = jail->scalar(QStringLiteral("SELECT MIN(BookNo) FROM TvxWatchLog"));
+    ASSERT_FALSE(bookNo.isNull());
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX WHERE BOOKNO = :B AND CELLKEY IS NOT NULL "
+                                          "AND CHECKEDIN = 1"),
+                           {{QStringLiteral("B"), bookNo}})
+                  .toInt(),
+              1)
+        << "a housed current inmate";
+    const auto watches = jail->rows(QStringLiteral("SELECT T.Code, W.Suspend, W.Complete, W.UNIQUEKEY FROM TvxWatchLog "
+                                                   "W JOIN CfgWatchType T ON T.UniqueKey = W.WatchTypeFKey WHERE "
+                                                   "W.BookNo = :B ORDER BY W.Suspend"),
+                                    {{QStringLiteral("B"), bookNo}});
+    ASSERT_EQ(watches.size(), 2);
+    EXPECT_EQ(watches[0][1].toInt() + watches[0][2].toInt(), 0) << "one open watch";
+    EXPECT_EQ(watches[1][1].toInt(), 1) << "one suspended watch";
+    EXPECT_GE(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXLOG WHERE WatchLogFKey = :W"),
+                           {{QStringLiteral("W"), watches[0][3]}})
+                  .toInt(),
+              3)
+        << "the open watch's rounds";
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT L.LogCode FROM TVXLOG L WHERE L.WatchLogFKey = :W"),
+                           {{QStringLiteral("W"), watches[1][3]}})
+                  .toString()
+                  .trimmed(),
+              "WSUS")
+        << "the suspension's entry carries the configured code";
+    const auto related = jail->rows(QStringLiteral("SELECT X.JAILOGNO, L.JailLogNo FROM JL_Tvx_XRef X LEFT OUTER JOIN "
+                                                   "TVXLOG L ON L.JailLogNo = X.JAILOGNO WHERE X.BOOKNO = :B"),
+                                    {{QStringLiteral("B"), bookNo}});
+    EXPECT_GE(related.size(), 2);
+    for (const QVariantList &r : related) EXPECT_FALSE(r[1].isNull()) << "every tie names a stored entry";
+    const int entries = jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXLOG")).toInt();
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(DISTINCT JailLogNo) FROM TVXLOG")).toInt(), entries);
+
+    RegisterNumberingProcedure();
+    auto cfg = site->open(QStringLiteral("CFG"));
+    db::Params p{{QStringLiteral("NumberType"), QStringLiteral("JLG")},
+                 {QStringLiteral("Agency"), cfg->scalar(QStringLiteral("SELECT ORG_ABBREV FROM CFGAGNCY WHERE "
+                                                                       "IS_PRIMARY = 1"))
+                                                .toString()
+                                                .trimmed()},
+                 {QStringLiteral("NextNumber"), QString()}};
+    cfg->callProcedure(QStringLiteral("kvxsp_GetNextNumber"), p);
+    ASSERT_EQ(p.value(QLatin1String(db::kReturnValue)).toInt(), 0);
+    const QString next = p.value(QStringLiteral("NextNumber")).toString();
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXLOG WHERE JailLogNo = :N"),
+                           {{QStringLiteral("N"), next}})
+                  .toInt(),
+              0)
+        << next.toStdString() << " was drawn again";
+
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX B JOIN CFGINSCOUNTRYCODE C ON C.COUNTRYCODE = "
+                                          "B.INSCOUNTRYCODE WHERE C.Notification = 1"))
+                  .toInt(),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DemoBookingsTest, ::testing::ValuesIn(tvxtest::backends()),

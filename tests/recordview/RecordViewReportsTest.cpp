@@ -88,9 +88,9 @@ TEST_P(RecordViewReportsTest, TheMenuOffersEveryPrintout) {
         for (QAction *a : w.find<QMenu>("mmReports")->actions())
             (a->isEnabled() ? enabled : greyed) << a->text();
         EXPECT_EQ(enabled, (QStringList{"Face Sheet", "Medical Screening", "Cases and Charges", "Case Adjustment(s)",
-                                        "Movements", "Property", "Issued Property", "Visitor List", "Classification",
-                                        "Release Sheet", "Related Officer Log", "Days Worked"}));
-        EXPECT_EQ(greyed, (QStringList{"Events"}));
+                                        "Movements", "Events", "Property", "Issued Property", "Visitor List",
+                                        "Classification", "Release Sheet", "Related Officer Log", "Days Worked"}));
+        EXPECT_EQ(greyed, QStringList{});
     });
 }
 
@@ -109,6 +109,11 @@ TEST_P(RecordViewReportsTest, PerInmatePrintouts) {
          "'MOV0002', 2, 'MB1', 'COUNTY COURT', 'CIRCUIT', 0, 'M2'), ('B1', 'MOV0001', 1, 'MB1', 'HOSPITAL', NULL, 1, "
          "'M1'), ('B2', 'MOV0001', 1, 'MB2', 'ELSEWHERE', NULL, 0, 'M9')",
          "txtDest", "HOSPITAL|COUNTY COURT", "This inmate does not have any movement records."},
+        {"Events1", "TVXINCIDE", "Inmate Reports, Incidents",
+         "INSERT INTO TVXEVENT (BOOKNO, EVENTNO, EVENTINT, KORVID, REPOFFNAME, UNIQUEKEY) VALUES ('B1', 'EVN0002', 2, "
+         "'MB1', 'SGT TWO', 'E2'), ('B1', 'EVN0001', 1, 'MB1', 'SGT ONE', 'E1'), ('B2', 'EVN0001', 1, 'MB2', 'SGT "
+         "ELSE', 'E9')",
+         "txtEventNo", "EVN0001|EVN0002", "No events were found for this inmate."},
         {"VisitorsList1", "TVXVISIT", "Inmate Reports, Visitor List",
          "INSERT INTO TVXVISIT (INM_BOOKNO, INM_KORVID, VKORVID, LNAME, FNAME, RACE, SEX, ALLOWED, UNIQUEKEY) VALUES "
          "('B1', 'MB1', 'V2', 'ZED', 'ZOE', 'W', 'F', 1, 'VV2'), ('B1', 'MB1', 'V1', 'ABEL', 'AL', 'B', 'M', 0, 'VV1')",
@@ -220,10 +225,39 @@ TEST_P(RecordViewReportsTest, OutsideLibraryPrintouts) {
     EXPECT_EQ(printRows("TARVEX", "Print Inmate Record"), 3);
 }
 
+// The events printout: each event's use-of-force details are its own, not the first event's; an
+// event without force prints none.
+TEST_P(RecordViewReportsTest, EventsPrintEachEventsUseOfForce) {
+    jail->execute(QStringLiteral(
+        "INSERT INTO TVXEVENT (BOOKNO, EVENTNO, EVENTINT, KORVID, USEOFFORCE, STAFFINJURIES, INMATEINJURIES, UNIQUEKEY) "
+        "VALUES ('B1', 'EVN0001', 1, 'MB1', 1, 'BRUISED HAND', NULL, 'E1'), ('B1', 'EVN0002', 2, 'MB1', 0, 'NOT "
+        "PRINTED', NULL, 'E2'), ('B1', 'EVN0003', 3, 'MB1', 1, 'NONE', 'CUT LIP', 'E3')"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    onBooking(0, "B1", [](TfrmTvxInmRecView *, ui::ModalWindow &w) { w.find<QAction>("Events1")->trigger(); });
+    ASSERT_EQ(previewed.size(), 1u);
+    const report::Document &doc = previewed[0];
+    EXPECT_EQ(texts(doc, "lblTitle"), QStringList{"Incident Report"});
+    EXPECT_EQ(texts(doc, "txtEventNo"), (QStringList{"EVN0001", "EVN0002", "EVN0003"}));
+    EXPECT_EQ(texts(doc, "txtStaffInjuries"), (QStringList{"BRUISED HAND", "NONE"}));
+    EXPECT_EQ(texts(doc, "txtInmateInjuries"), (QStringList{"No comments available.", "CUT LIP"}));
+    EXPECT_EQ(printRows("TVXINCIDE", "Inmate Reports, Incidents"), 1);
+}
+
 // Case adjustments: each case's time figures, a weekender's weekly time, each adjustment's kind and
 // amount; the texts when there are no cases or no adjustments.
 TEST_P(RecordViewReportsTest, CaseAdjustments) {
     ASSERT_NO_FATAL_FAILURE(start());
+    // Statements that do not name the booking table are not formatted with it (no Qt warning).
+    static QStringList warnings;
+    static QtMessageHandler previous;
+    warnings.clear();
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &m) {
+        warnings << m;
+        if (previous) previous(type, context, m);
+    });
+    struct Restore {
+        ~Restore() { qInstallMessageHandler(previous); }
+    } restore;
     ui::ScriptedResponder boxes;
     boxes.expect(ui::BoxIcon::Information, QStringLiteral("No cases were found for any active inmates."));
     onBooking(0, "B1", [](TfrmTvxInmRecView *rv, ui::ModalWindow &) { rv->CaseAdjustments1Click(); });
@@ -250,6 +284,7 @@ TEST_P(RecordViewReportsTest, CaseAdjustments) {
               (QStringList{"Good conduct time EARNED from case time served.", "9"}));
     EXPECT_EQ(texts(doc, "txtAdjustmentAmount"), (QStringList{"1d 12h 0m", "0d 12h 0m"}));
     EXPECT_EQ(printRows("TVXCASE", "Inmate Reports, Case Adjustments"), 1);
+    EXPECT_EQ(warnings.filter(QStringLiteral("QString::arg")), QStringList{});
 }
 
 // The face sheet: the address and city texts, the SSN and the other-ID caption as the site sets
@@ -295,29 +330,73 @@ TEST_P(RecordViewReportsTest, FaceSheet) {
     EXPECT_EQ(TdtmTvxInmateDetailsFaceSheet::CityStateZip(QString(), QString(), QString()), ",  ");
 }
 
-// With capture on and the movements report configured for signatures, a current booking's
-// movements go to the signing window and are stored signed on the booking.
-TEST_P(RecordViewReportsTest, ASignedPrintoutGoesThroughTheSigningWindow) {
-    SignedPrintouts signing(*cfg, QStringLiteral("4"), {{QStringLiteral("Inmate"), 1}, {QStringLiteral("Officer"), 2}});
-    jail->execute(QStringLiteral("INSERT INTO TVXMOVE (BOOKNO, MOVENO, MOVEINT, KORVID, DEST, UNIQUEKEY) VALUES ('B1', "
-                                 "'MOV0001', 1, 'MB1', 'HOSPITAL', 'M1')"));
+// A site text longer than the room first given to it prints whole, the signature lines below it,
+// on the one page.
+TEST_P(RecordViewReportsTest, AFaceSheetsLongSiteTextIsNotCutOff) {
+    QString rtf = QStringLiteral("{\\rtf1\\ansi ");
+    QStringList lines;
+    for (int i = 1; i <= 8; ++i) {
+        lines << QStringLiteral("Rule %1 of the house applies to every inmate.").arg(i);
+        rtf += (i > 1 ? QStringLiteral("\\par ") : QString()) + lines.last();
+    }
+    rtf += QStringLiteral("}");
+    cfg->execute(QStringLiteral("INSERT INTO CFGCustomReportText (OwnerModule, ReportName, ReportText, UniqueKey) VALUES "
+                                "('Jail', 'Face Sheet', :T, '57Hip|DdrMboYbnOZw06{O')"),
+                 {{QStringLiteral("T"), rtf}});
     ASSERT_NO_FATAL_FAILURE(start());
-    onBooking(0, "B1", [](TfrmTvxInmRecView *, ui::ModalWindow &w) {
-        ui::ModalDriver driver;
-        ui::ScriptedResponder boxes;
-        QStringList signatures;
-        driver.then("frmSignatureReporting",
-                    [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 2, &signatures); });
-        w.find<QAction>("Movement1")->trigger();
-        driver.verify();
-        boxes.verify();
-        EXPECT_EQ(signatures, (QStringList{"imgInmateSignature", "imgOfficerSignature"}));
-    });
-    EXPECT_TRUE(previewed.empty());
-    const auto stored = SignedPrintouts::Stored(*jail, "B1");
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].second, (QList<int>{1, 2}));
-    EXPECT_EQ(printRows("TVXMOVE", "Inmate Reports, Movements"), 1);
+    onBooking(0, "B1", [](TfrmTvxInmRecView *, ui::ModalWindow &w) { w.find<QAction>("miFaceSheet")->trigger(); });
+    ASSERT_EQ(previewed.size(), 1u);
+    const report::Document &doc = previewed[0];
+    EXPECT_EQ(doc.pages.size(), 1u);
+    QRectF text, signature;
+    for (const report::TextEntry &e : report::textEntries(doc)) {
+        if (e.element == "rtCustomText") text = e.rect;
+        if (e.element == "lblDefendantSignature") signature = e.rect;
+    }
+    EXPECT_EQ(texts(doc, "rtCustomText"), QStringList{lines.join('\n')});
+    ASSERT_FALSE(text.isNull());
+    ASSERT_FALSE(signature.isNull());
+    EXPECT_GT(text.height(), 20.0) << "the text takes the room it needs";
+    EXPECT_GT(signature.top(), text.bottom()) << "the signature lines print below the text";
+}
+
+// With capture on and the movements (or events) report configured for signatures, a current
+// booking's printout goes to the signing window and is stored signed on the booking.
+TEST_P(RecordViewReportsTest, ASignedPrintoutGoesThroughTheSigningWindow) {
+    const struct {
+        const char *key, *entry, *table, *note, *rows;
+    } cases[] = {
+        {"4", "Movement1", "TVXMOVE", "Inmate Reports, Movements",
+         "INSERT INTO TVXMOVE (BOOKNO, MOVENO, MOVEINT, KORVID, DEST, UNIQUEKEY) VALUES ('B1', 'MOV0001', 1, 'MB1', "
+         "'HOSPITAL', 'M1')"},
+        {"5", "Events1", "TVXINCIDE", "Inmate Reports, Incidents",
+         "INSERT INTO TVXEVENT (BOOKNO, EVENTNO, EVENTINT, KORVID, UNIQUEKEY) VALUES ('B1', 'EVN0001', 1, 'MB1', 'E1')"},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    int signedSoFar = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        cfg->execute(QStringLiteral("DELETE FROM CfgSignatureFields"));
+        cfg->execute(QStringLiteral("DELETE FROM CfgSignatureReports"));
+        SignedPrintouts signing(*cfg, QLatin1String(c.key), {{QStringLiteral("Inmate"), 1}, {QStringLiteral("Officer"), 2}});
+        jail->execute(QLatin1String(c.rows));
+        onBooking(0, "B1", [&](TfrmTvxInmRecView *, ui::ModalWindow &w) {
+            ui::ModalDriver driver;
+            ui::ScriptedResponder boxes;
+            QStringList signatures;
+            driver.then("frmSignatureReporting",
+                        [&](ui::ModalWindow &s) { SignedPrintouts::SignAndSave(s, boxes, 2, &signatures); });
+            w.find<QAction>(QLatin1String(c.entry))->trigger();
+            driver.verify();
+            boxes.verify();
+            EXPECT_EQ(signatures, (QStringList{"imgInmateSignature", "imgOfficerSignature"}));
+        });
+        EXPECT_TRUE(previewed.empty());
+        const auto stored = SignedPrintouts::Stored(*jail, "B1");
+        ASSERT_EQ(stored.size(), ++signedSoFar);
+        EXPECT_EQ(stored.last().second, (QList<int>{1, 2}));
+        EXPECT_EQ(printRows(c.table, c.note), 1);
+    }
 }
 
 // The face sheet prints a signature by kind and position: the defendant's is the inmate's first

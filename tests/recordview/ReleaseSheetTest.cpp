@@ -118,8 +118,8 @@ TEST_P(ReleaseSheetTest, CurrentBookingFromTheReportsMenu) {
         for (QAction *a : menu->actions())
             if (a->isEnabled()) enabled << a->text();
         EXPECT_EQ(enabled, (QStringList{"Face Sheet", "Medical Screening", "Cases and Charges", "Case Adjustment(s)",
-                                        "Movements", "Property", "Issued Property", "Visitor List", "Classification",
-                                        "Release Sheet", "Related Officer Log", "Days Worked"}));
+                                        "Movements", "Events", "Property", "Issued Property", "Visitor List",
+                                        "Classification", "Release Sheet", "Related Officer Log", "Days Worked"}));
         EXPECT_EQ(menu->actions().size(), 13);
         w.find<QAction>("ReleaseSheet1")->trigger();
         scratchClosed();

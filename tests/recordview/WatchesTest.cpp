@@ -4,10 +4,13 @@
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "foundation/data/TransLog.h"
+#include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTableView>
 
 using namespace rvtest;
 
@@ -242,6 +245,26 @@ TEST_P(WatchesTest, AReleasedBookingsWatchesArePrintedOnly) {
                  QStringLiteral("Only users with appropriate security rights can make post release changes."));
     onB1([&](TfrmTvxInmRecView *rv, ui::ModalWindow &) { EXPECT_EQ(commandState(rv), "00001 S&uspend"); }, 4, "H1");
     boxes.verify();
+}
+
+// A booking without watches shows an empty grid, also after an added watch is cancelled: no blank
+// row standing for a watch that is not there.
+TEST_P(WatchesTest, WithoutWatchesTheGridHasNoRows) {
+    jail->execute(QStringLiteral("DELETE FROM TvxWatchLog"));
+    onB1([&](TfrmTvxInmRecView *rv, ui::ModalWindow &) {
+        QTableView *grid = rv->fraTvxInmRecView1->fraWatches->wwDBGrid1;
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_EQ(commandState(rv), "10000 S&uspend");
+        ui::ModalDriver driver;
+        driver.then("frmWatchType", [](ui::ModalWindow &d) { d.click("btnCancel"); });
+        rv->actAddWatchExecute();
+        driver.verify();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_EQ(grid->verticalHeader()->count(), 0) << "rows the grid shows";
+        EXPECT_EQ(commandState(rv), "10000 S&uspend");
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TvxWatchLog")).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WatchesTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

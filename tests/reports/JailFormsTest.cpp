@@ -12,12 +12,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Devices.h"
+#include "platform/report/Document.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
 #include "reports/SignedPrint.h"
 #include "reports/frmJailForms.h"
 #include <QBuffer>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -368,6 +370,33 @@ TEST_P(DisciplinaryReportTest, SignatureSlotsAndTheSigningRoad) {
     EXPECT_EQ(texts("lblDisciplinaryQuestion3Blank").value(0), "3.       Hearing held?");
     EXPECT_EQ(texts("lblDisciplinaryQuestion6Blank").value(0), "6.       Investigated?");
     EXPECT_EQ(texts("lblUserName").value(0), "JDOE");
+}
+
+// Every one-line caption of the filled and the blank report fits its box as printed ("Disapproved",
+// "Charge Dismissed" beside their check boxes were cut short).
+TEST_P(DisciplinaryReportTest, CaptionsFitTheirBoxes) {
+    open("NULL AS STMT_OF_FACTS, NULL AS INMATE_STATEMENT, NULL AS OTHER_FACTS");
+    frmJailForms->GoPrintDispReptWithData("Was the hearing held within 5 days?", "Investigated within 24 hours?");
+    frmJailForms->GoPrintDispRptBlank("Hearing held?", "Investigated?");
+    ASSERT_EQ(docs.size(), 2u);
+    QImage reference(1, 1, QImage::Format_RGB32);
+    reference.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
+    reference.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
+    QStringList checked;
+    for (const report::Document &doc : docs)
+        for (const report::Page &page : doc.pages)
+            for (const report::DrawItem &item : page.items) {
+                if (item.kind != report::DrawItem::Kind::Text || !item.element.startsWith(QLatin1String("lbl")) ||
+                    (item.flags & Qt::TextWordWrap) || item.text.isEmpty())
+                    continue;
+                const double width = QFontMetricsF(item.font, &reference).horizontalAdvance(item.text) * 25.4 /
+                                     report::kReferenceDpi;
+                EXPECT_LE(width, item.rect.width() + 0.05) << item.element.toStdString() << " \""
+                                                           << item.text.toStdString() << "\"";
+                checked << item.text;
+            }
+    EXPECT_TRUE(checked.contains("Disapproved"));
+    EXPECT_TRUE(checked.contains("Charge Dismissed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, JailFormsTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

@@ -445,6 +445,119 @@ void writeDemoProperty(db::Connection &jail, const QList<Booking> &bookings, con
                   {QStringLiteral("L"), room[0]}});
 }
 
+// What an officer walking the demo finds on the record view: the first inmate of the list (by
+// name) housed for more than five days on two watches, an open one with its rounds logged and one suspended with the entry of
+// its suspension, and officer log entries tied to the booking; the next one a citizen of a country
+// whose consulate must be notified. The entries are numbered as the program numbers them ("JLG" of
+// the site's agency) and the counter continues after them. Nothing is written on a site without
+// watch kinds.
+void writeDemoWatchesAndLog(db::Connection &jail, const QDateTime &now, const QString &agency,
+                            const QString &faciCode, const QString &faciDesc, quint64 seed) {
+    const auto kinds = jail.rows(QStringLiteral("SELECT UniqueKey FROM CfgWatchType ORDER BY Description DESC"));
+    const auto inmates = jail.rows(
+        QStringLiteral("SELECT TOP 2 T.BOOKNO, T.KORVID, T.CELLNO, D.DORMCODE, D.DORMDESC FROM TARVEX T "
+                       "JOIN CfgCell C ON C.CellKey = T.CELLKEY LEFT OUTER JOIN CFGDORMS D ON D.FACILITYID = "
+                       "C.FacilityID AND D.DORMCODE = C.DormCode WHERE T.FACICODE = :F AND T.CHECKEDIN = 1 AND T.BOOKDATE < "
+                       ":BOOKED ORDER BY T.LNAME, T.FNAME, T.BOOKNO"),
+        {{QStringLiteral("F"), faciCode}, {QStringLiteral("BOOKED"), dateOnly(now.addDays(-5))}});
+    if (kinds.size() < 2 || inmates.isEmpty()) return;
+    Rng r(seed ^ 0x3A7C41Dull);
+    const QVariantList &inmate = inmates.first();
+    const QString bookNo = inmate[0].toString(), korvid = inmate[1].toString();
+    const QString openKey = r.key(), suspendedKey = r.key();
+    const auto &starter = kOfficers[0], &rounds = kOfficers[2];
+    db::BatchInsert watches(jail, QStringLiteral("TvxWatchLog"),
+                            {"BookNo", "KorvId", "WatchTypeFKey", "WatchStart", "WatchStartPerNo", "Suspend",
+                             "Complete", "UNIQUEKEY"});
+    const QDateTime openStart = back(now, 26 * 60), suspendedStart = back(now, 4 * 24 * 60);
+    watches.add({bookNo, korvid, kinds[0][0], openStart, starter.second, 0, 0, openKey});
+    watches.add({bookNo, korvid, kinds[1][0], suspendedStart, starter.second, 1, 0, suspendedKey});
+    watches.finish();
+
+    auto code = [&jail](const QString &settingOrCode, bool bySetting) {
+        const auto rows =
+            bySetting
+                ? jail.rows(QStringLiteral("SELECT L.LogCode, L.CodeDesc FROM CfgLog L JOIN Cfg..SharedIni S ON "
+                                           "S.VariableValue = L.UniqueKey WHERE S.VariableGroup = 'Tarvex' AND "
+                                           "S.VariableId = :ID"),
+                            {{QStringLiteral("ID"), settingOrCode}})
+                : jail.rows(QStringLiteral("SELECT LogCode, CodeDesc FROM CfgLog WHERE LogCode = :ID"),
+                            {{QStringLiteral("ID"), settingOrCode}});
+        return rows.isEmpty() ? QVariantList{nullText(), nullText()} : rows.first();
+    };
+    const QVariantList suspendCode = code(QStringLiteral("WatchSuspendLogCodeKey"), true),
+                       general = code(QStringLiteral("GEN"), false), medical = code(QStringLiteral("MED"), false);
+    Sequence jlg = readSequence(jail, QStringLiteral("JLG"), agency);
+    qint64 next = jlg.startIn(now.date().year());
+    db::BatchInsert log(jail, QStringLiteral("TVXLOG"),
+                        {"JailLogNo", "DATE", "TIME", "LogEntry", "PerNo", "Officer", "UserName", "Priority",
+                         "LogCode", "CodeDesc", "FaciCode", "Facility", "DoormsCode", "DoormsDesc",
+                         "OccurrenceDateTime", "EntryDateTime", "WatchLogFKey", "CellNo", "UNIQUEKEY"});
+    db::BatchInsert xref(jail, QStringLiteral("JL_Tvx_XRef"), {"JAILOGNO", "MNINO", "BOOKNO", "UNIQUEKEY"});
+    auto entry = [&](const QDateTime &at, const QPair<QString, QString> &officer, const QVariantList &logCode,
+                     const QString &text, const QString &watchKey, bool related) {
+        const QString number = jlg.number(now.date().year(), next++);
+        log.add({number, dateOnly(at), timeOnly(at), text, officer.second, officer.first,
+                 QStringLiteral("DEMO"), false, logCode.value(0), logCode.value(1), faciCode, faciDesc,
+                 inmate[3], inmate[4], at, at, watchKey.isEmpty() ? nullText() : QVariant(watchKey),
+                 inmate[2], r.key()});
+        if (related) xref.add({number, korvid, bookNo, r.key()});
+    };
+    entry(back(now, 4 * 24 * 60 - 20), starter, medical,
+          QStringLiteral("Placed on medical watch after intake screening; blood pressure to be checked each round."),
+          QString(), true);
+    entry(back(now, 2 * 24 * 60), kOfficers[7], suspendCode,
+          QStringLiteral("Medical watch suspended: inmate taken to County General for tests."), suspendedKey, true);
+    entry(back(now, 26 * 60 - 10), starter, general,
+          QStringLiteral("Moved to an observation cell; suicide watch started on the nurse's advice."), QString(),
+          true);
+    // The rounds of the open watch, every few hours up to now.
+    const QStringList checks{"Asleep on bunk, breathing normally.", "Awake, calm, ate the evening meal.",
+                             "Pacing the cell; spoke with the officer, calmer afterwards.",
+                             "Asleep.", "Awake, asked for the nurse; nurse notified."};
+    for (int i = 0; i < checks.size(); ++i)
+        entry(back(now, 26 * 60 - 30 - i * 5 * 60), rounds, general, checks[i], openKey, false);
+    log.finish();
+    xref.finish();
+    writeSequence(jail, jlg, next - 1, now.date().year(), r);
+
+    // A Mexican national, whose consulate the site notifies.
+    if (inmates.size() > 1)
+        jail.execute(QStringLiteral("UPDATE TARVEX SET CITIZENSHIP = 'MEXICO', INSCOUNTRYCODE = 'MX' WHERE BOOKNO = :B"),
+                     {{QStringLiteral("B"), inmates[1][0]}});
+}
+
+// The site's wording printed at the foot of the face sheet and under the visitation form, unless
+// the site has its own.
+void writeDemoReportTexts(db::Connection &jail) {
+    const struct {
+        const char *key, *name, *text;
+    } texts[] = {
+        {"57Hip|DdrMboYbnOZw06{O", "Face Sheet",
+         "{\\rtf1\\ansi {\\b Property:} personal property not released within 30 days of release is disposed of."
+         "\\par {\\b Phone calls:} inmates may use the dayroom phones between 8:00 AM and 9:00 PM.\\par I have "
+         "read the above and received a copy of the inmate handbook.}"},
+        {"44Cit|DzmAqaAdiJNi76{e", "Visitation",
+         "{\\rtf1\\ansi {\\b VISITATION RULES}\\par 1. List no more than five visitors; the list may be changed "
+         "once a month.\\par 2. Visitors must show a photo ID and be on this list.\\par 3. Visits are 30 minutes, "
+         "Saturday and Sunday, 9:00 AM to 4:00 PM.\\par 4. Visitors under 18 must come with a parent or "
+         "guardian.\\par\\par VISITOR NAME / RELATIONSHIP / DATE OF BIRTH\\par 1. "
+         "______________________________________________\\par 2. "
+         "______________________________________________\\par 3. "
+         "______________________________________________\\par 4. "
+         "______________________________________________\\par 5. "
+         "______________________________________________}"}};
+    for (const auto &t : texts)
+        if (jail.scalar(QStringLiteral("SELECT COUNT(*) FROM Cfg..CFGCustomReportText WHERE UniqueKey = :K"),
+                        {{QStringLiteral("K"), QLatin1String(t.key)}})
+                .toInt() == 0)
+            jail.execute(QStringLiteral("INSERT INTO Cfg..CFGCustomReportText (OwnerModule, ReportName, ReportText, "
+                                        "UniqueKey) VALUES ('Jail', :N, :T, :K)"),
+                         {{QStringLiteral("N"), QLatin1String(t.name)},
+                          {QStringLiteral("T"), QLatin1String(t.text)},
+                          {QStringLiteral("K"), QLatin1String(t.key)}});
+}
+
 void say(QTextStream *log, const QString &line) {
     if (!log) return;
     *log << line << '\n';
@@ -1438,6 +1551,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
         checkOutDemoInmates(jail, checkOuts, faciCode);
         writeDemoProperty(jail, bookings, persons, options.seed);
         writeDemoArrestReports(jail);
+        writeDemoWatchesAndLog(jail, now, agency, faciCode, faciDesc, options.seed);
+        writeDemoReportTexts(jail);
 
         // The counters continue after the generated numbers.
         writeSequence(jail, tvn, lastThisYear, today.year(), r);

@@ -518,6 +518,16 @@ public:
     }
 };
 
+// The watches are on the Classification tab's Housing page; its commands brought up to date.
+void showWatches(TfrmTvxInmRecView *rv) {
+    TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+    rv->NavigateTabs(tabClassification);
+    if (auto *housing = f->findChild<QWidget *>(QStringLiteral("tsHousing")))
+        if (auto *pages = f->findChild<QTabWidget *>(QStringLiteral("pgClassification")))
+            pages->setCurrentWidget(housing);
+    rv->UpdateActions();
+}
+
 // The record view of a booking with rows on most tabs, each tab as the officer sees it.
 // The bond tab of the first case in edit mode with a judge's bond, conditions, a payer and the
 // site's bond types; then its state and superior bond forms over all its charges as PDF, with
@@ -1040,12 +1050,7 @@ void shootRecordView(TfrmTvxMainMenu *w) {
                 }
             }
             TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
-            // The watches are on the Classification tab's Housing page.
-            rv->NavigateTabs(tabClassification);
-            if (auto *housing = f->findChild<QWidget *>(QStringLiteral("tsHousing")))
-                if (auto *pages = f->findChild<QTabWidget *>(QStringLiteral("pgClassification")))
-                    pages->setCurrentWidget(housing);
-            rv->UpdateActions();
+            showWatches(rv);
             if (f->btnAddWatch->isEnabled())
                 shootModal(QStringLiteral("65a-AddWatch"), [f] { f->btnAddWatch->click(); });
             save(rv, QStringLiteral("65b-RecordView-Watches"));
@@ -1809,6 +1814,79 @@ void shootIdentifications() {
     report::setPreviewHandler(before);
 }
 
+// The demo's inmate on watch: the Housing page with an open and a suspended watch, the open
+// watch's log as PDF, the Related Officer Log tab and one entry's dialog; then the foreign
+// national's consulate notification window (closed unrecorded). The list's row is put back.
+void shootDemoWatchAndConsulate(TfrmTvxMainMenu *w) {
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    const db::Bookmark was = list->bookmark();
+    const QVariant onWatch = dtmTarvex->dbJAIL->scalar(
+        QStringLiteral("SELECT MIN(BookNo) FROM TvxWatchLog WHERE Complete = 0 AND Suspend = 1"));
+    const QVariant foreign = dtmTarvex->dbJAIL->scalar(
+        QStringLiteral("SELECT MIN(B.BOOKNO) FROM TARVEX B JOIN CFGINSCOUNTRYCODE C ON C.COUNTRYCODE = "
+                       "B.INSCOUNTRYCODE WHERE C.Notification = 1"));
+    YesResponder yes;
+    ui::Responder *passing = ui::setResponder(&yes);
+    const report::PreviewHandler before = pdfPreviews();
+    auto open = [w, list](const QVariant &bookNo, const char *what,
+                          std::function<void(TfrmTvxInmRecView *)> shots) {
+        if (bookNo.isNull() || !list->locate(QStringLiteral("BOOKNO"), bookNo)) {
+            std::fprintf(stderr, "no demo booking %s\n", what);
+            return;
+        }
+        ui::ModalDriver driver([what](const QString &m) { std::fprintf(stderr, "%s: %s\n", what, qPrintable(m)); });
+        driver.setPatience(5 * 60 * 1000);
+        driver.then(QStringLiteral("frmTvxInmRecView"), [shots](ui::ModalWindow &m) {
+            auto *rv = qobject_cast<TfrmTvxInmRecView *>(m.widget());
+            shots(rv);
+            if (dtmTarvex->xsJailTableInUse->isEditing()) dtmTarvex->xsJailTableInUse->cancel();
+            dtmTarvex->xbViewMode = true; // leave without the close-time questions
+            rv->reject();
+        });
+        w->UpdateActions();
+        w->actViewInmate->trigger();
+        driver.verify();
+    };
+    open(onWatch, "on watch", [](TfrmTvxInmRecView *rv) {
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        showWatches(rv);
+        db::DataSet *watches = dtmTarvex->qryTvxWatchLog;
+        for (watches->first(); !watches->eof(); watches->next())
+            if (!watches->fieldByName(QStringLiteral("Suspend"))->asBoolean()) break;
+        rv->UpdateActions();
+        save(rv, QStringLiteral("65e-RecordView-WatchesOpenAndSuspended"));
+        g_pdfName = QStringLiteral("65f-WatchLogReport");
+        stepModals({{QString(), [](QWidget *d) {
+                         if (auto *all = d->findChild<QCheckBox *>(QStringLiteral("chkAllDates"))) all->setChecked(true);
+                         if (auto *ok = d->findChild<QPushButton *>(QStringLiteral("btnOk"))) ok->click();
+                         else if (auto *dlg = qobject_cast<QDialog *>(d)) dlg->reject();
+                     }}});
+        f->btnPrintWatch->click();
+        rv->NavigateTabs(tabOfficerLog);
+        rv->UpdateActions();
+        save(rv, QStringLiteral("60g-RecordView-RelatedOfficerLog"));
+        shootModal(QStringLiteral("60h-OfficerLogEntry"), [f] { f->btnViewOfficerLog->click(); });
+    });
+    open(foreign, "of a foreign national", [](TfrmTvxInmRecView *rv) {
+        save(rv, QStringLiteral("60i-RecordView-ForeignNational"));
+        // No watches, also after an added one is cancelled.
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        showWatches(rv);
+        if (f->btnAddWatch->isEnabled()) {
+            stepModals({{QString(), [](QWidget *d) {
+                             if (auto *dlg = qobject_cast<QDialog *>(d)) dlg->reject();
+                         }}});
+            f->btnAddWatch->click();
+        }
+        save(rv, QStringLiteral("65g-RecordView-NoWatches"));
+        rv->NavigateTabs(tabInfo);
+        shootModal(QStringLiteral("60f-ConsulateNotification"), [rv] { rv->ConsulateNotification(); });
+    });
+    report::setPreviewHandler(before);
+    ui::setResponder(passing);
+    list->gotoBookmark(was);
+}
+
 void shootMainWindow() {
     QTemporaryDir dir;
     const QString siteDir = dir.path();
@@ -1841,7 +1919,14 @@ void shootMainWindow() {
     });
     RegisterMainWindow(nullptr);
     TProgramStartup startup;
-    if (startup.Start() == TProgramStartup::Outcome::Ready && frmTvxMainMenu) {
+    const bool ready = startup.Start() == TProgramStartup::Outcome::Ready && frmTvxMainMenu;
+    // TVX_SHOTS_ONLY=watches: the demo's inmate on watch and its foreign national alone.
+    if (ready && qgetenv("TVX_SHOTS_ONLY") == "watches") {
+        if (frmTvxMainMenu->isMaximized()) frmTvxMainMenu->setGeometry(frmTvxMainMenu->screen()->availableGeometry());
+        frmTvxMainMenu->SetTimeWindowItem(4); // all current inmates
+        frmTvxMainMenu->pgctrlInmatesChange();
+        shootDemoWatchAndConsulate(frmTvxMainMenu);
+    } else if (ready) {
         TfrmTvxMainMenu *w = frmTvxMainMenu;
         // The window opens maximised; the virtual screen has no window manager to do it.
         if (w->isMaximized()) w->setGeometry(w->screen()->availableGeometry());
@@ -1886,6 +1971,7 @@ void shootMainWindow() {
         save(w, QStringLiteral("47-MainWindow-StationLocked"));
         w->LockOrUnlockStation();
         shootRecordView(w);
+        shootDemoWatchAndConsulate(w);
         shootPropertyRecord(w);
         shootIdentifications();
         shootArrestReports(w);
@@ -2461,6 +2547,14 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(QStringLiteral(TVX_VERSION));
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_out);
+    // TVX_SHOTS_ONLY=watches: the demo's watch, officer log and consulate windows alone.
+    if (qgetenv("TVX_SHOTS_ONLY") == "watches") {
+        site::loadSchemas();
+        shootMainWindow();
+        QTextStream out(stdout);
+        for (const QString &s : g_saved) out << s << '\n';
+        return 0;
+    }
     // TVX_SHOTS_ONLY=capture: the capture windows alone.
     if (qgetenv("TVX_SHOTS_ONLY") == "capture") {
         site::loadSchemas();

@@ -52,15 +52,10 @@ DataSetModel::DataSetModel(db::DataSet *dataSet, QObject *parent)
         ++m_rowCount;
         endInsertRows();
     });
-    connect(m_ds, &db::DataSet::rowRemoved, this, [this](int row) {
-        if (row < 0 || row >= m_rowCount) {
-            reset();
-            return;
-        }
-        beginRemoveRows({}, row, row);
-        --m_rowCount;
-        endRemoveRows();
-    });
+    // A removed row (deleted, or an insert cancelled) resets the views: removed in place, a table
+    // view's row header could keep the row of an insert cancelled at once, a blank row standing
+    // for nothing.
+    connect(m_ds, &db::DataSet::rowRemoved, this, [this](int) { reset(); });
     reset();
 }
 
