@@ -168,6 +168,8 @@ bool TdtmTvxIncident::AddIncidentFromOutside(const TIncidentFromEvent &a) {
             ViewIncidentReport();
             return true;
         }
+        // No number of an earlier report may pass for this one's.
+        xsJINO.clear();
         // Asked before anything is stored: the incident and all its persons go in together.
         const bool withOthers =
             EventHasOtherPersons(a.EventKey, a.MNINo) &&

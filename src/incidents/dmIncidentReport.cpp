@@ -328,7 +328,8 @@ void TdtmIncidentReport::buildLayout() {
                 ReportTexts::ShortTime(per->value(QStringLiteral("ST_TIME"))))
             .trimmed();
     });
-    Caption(pd, QStringLiteral("lblPerStatement"), 0, 15, 20, QStringLiteral("Statement:"));
+    Caption(pd, QStringLiteral("lblPerStatement"), 0, 15, 20, QStringLiteral("Statement:"))->alignment =
+        Qt::AlignLeft | Qt::AlignTop;
     memo(pd, "PerStatement", 20, 15, w - 20,
          [per] { return printedOrEmpty(*per, "STATEMENT", "No statement available."); });
     pd.add(ElementKind::Line, QStringLiteral("linPerson"), {0, 20.5, w, 0.2})->penWidth = 0.15;
@@ -375,7 +376,9 @@ void TdtmIncidentReport::buildLayout() {
                   "DIVISIONCOMMANDERPERNO"},
                  {"DepartmentDirector", FLabels.DepartmentDirector, "DEPARTMENTDIRECTORALLNAME",
                   "DEPARTMENTDIRECTORPERNO"}};
-    double sy = 4;
+    // Set apart from the charges above it.
+    gf.add(ElementKind::Line, QStringLiteral("linSignatures"), {0, 3, w, 0.3})->penWidth = 0.3;
+    double sy = 7;
     for (const auto &r : roles) {
         const QString n = QLatin1String(r.name);
         const bool shown = IncidentSignerShown(r.label);

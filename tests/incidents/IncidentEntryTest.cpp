@@ -158,6 +158,8 @@ TEST_P(IncidentEntryTest, RaisingAReportFromAnEvent) {
         const QString no = incidentOf("EVKEY2");
         if (!c.agency) {
             EXPECT_TRUE(no.isEmpty());
+            // The event record's audit row takes no earlier report's number.
+            EXPECT_TRUE(EventIncidentLinks().LastIncidentNo().isEmpty());
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE INCDNT_GENERATED = 1 AND "
                                            "EVNT_UNIQUEKEY = 'EVKEY2'")),
                       0);
