@@ -273,6 +273,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterScreeningWindows();
     // The event record's disciplinary reports.
     RegisterDisciplinaryForms();
+    // The event record's incident actions and the Incidents tab's printout.
+    RegisterIncidentLinks();
     // The record view's (and later the incident window's) Attachments tab.
     RegisterAttachmentsFrame([](QWidget *parent) -> IAttachmentsFrame * { return new TfraAttachments(parent); });
     // Its scanner, recorder and camera entries.

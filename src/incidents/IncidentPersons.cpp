@@ -3,6 +3,7 @@
 #include "booking/EventRecords.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmTarvex.h"
+#include "IncidentRules.h"
 #include "dtmTvxIncident.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/FieldText.h"
@@ -24,11 +25,6 @@ QDateTime dateOnly(const QDateTime &t) {
 }
 QDateTime timeOnly(const QDateTime &t) {
     return QDateTime(QDate(1899, 12, 30), t.time());
-}
-
-QVariant fit(const QString &v, int width) {
-    const QString s = v.trimmed().left(width);
-    return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
 // The event columns its copy on another inmate's booking takes over. The kind is set apart: the
@@ -165,28 +161,28 @@ QString TdtmTvxIncident::AddIncidentPerson(const TIncidentPerson &person, bool p
     db::Params p{{QStringLiteral("UNIQUEKEY"), key},
                  {QStringLiteral("PERSONTYPE"), person.type},
                  {QStringLiteral("INCIDENTNO"), incidentNo},
-                 {QStringLiteral("EVNT_UNIQUEKEY"), fit(eventKey, 22)},
-                 {QStringLiteral("LINKTOEVN"), fit(eventNo, 15)},
-                 {QStringLiteral("LINKTOJB"), fit(linkBook, 15)},
-                 {QStringLiteral("LINKINMNI"), fit(linkMni, 15)},
-                 {QStringLiteral("PERKORVID"), fit(person.number, 15)},
-                 {QStringLiteral("INVOLVED_BOOKNO"), inmate ? fit(person.bookNo, 15) : QVariant()},
-                 {QStringLiteral("LNAME"), fit(person.lname, 20)},
-                 {QStringLiteral("FNAME"), fit(person.fname, 15)},
-                 {QStringLiteral("MNAME"), fit(person.mname, 15)},
+                 {QStringLiteral("EVNT_UNIQUEKEY"), FitColumn(eventKey, 22)},
+                 {QStringLiteral("LINKTOEVN"), FitColumn(eventNo, 15)},
+                 {QStringLiteral("LINKTOJB"), FitColumn(linkBook, 15)},
+                 {QStringLiteral("LINKINMNI"), FitColumn(linkMni, 15)},
+                 {QStringLiteral("PERKORVID"), FitColumn(person.number, 15)},
+                 {QStringLiteral("INVOLVED_BOOKNO"), inmate ? FitColumn(person.bookNo, 15) : QVariant()},
+                 {QStringLiteral("LNAME"), FitColumn(person.lname, 20)},
+                 {QStringLiteral("FNAME"), FitColumn(person.fname, 15)},
+                 {QStringLiteral("MNAME"), FitColumn(person.mname, 15)},
                  {QStringLiteral("ST_DATE"), dateOnly(now)},
                  {QStringLiteral("ST_TIME"), timeOnly(now)},
-                 {QStringLiteral("ADDRESS"), fit(person.address, 60)},
-                 {QStringLiteral("CITY"), fit(person.city, 18)},
-                 {QStringLiteral("STATE"), fit(person.state, 2)},
-                 {QStringLiteral("ZIP"), fit(person.zip, 5)},
-                 {QStringLiteral("PHONE"), fit(person.phone, 15)},
-                 {QStringLiteral("RACE"), fit(person.race, 2)},
-                 {QStringLiteral("SEX"), fit(person.sex, 3)},
-                 {QStringLiteral("HEIGHT"), officer ? QVariant() : fit(person.height, 5)},
+                 {QStringLiteral("ADDRESS"), FitColumn(person.address, 60)},
+                 {QStringLiteral("CITY"), FitColumn(person.city, 18)},
+                 {QStringLiteral("STATE"), FitColumn(person.state, 2)},
+                 {QStringLiteral("ZIP"), FitColumn(person.zip, 5)},
+                 {QStringLiteral("PHONE"), FitColumn(person.phone, 15)},
+                 {QStringLiteral("RACE"), FitColumn(person.race, 2)},
+                 {QStringLiteral("SEX"), FitColumn(person.sex, 3)},
+                 {QStringLiteral("HEIGHT"), officer ? QVariant() : FitColumn(person.height, 5)},
                  {QStringLiteral("WEIGHT"), officer ? QVariant() : person.weight},
-                 {QStringLiteral("HAIR"), officer ? QVariant() : fit(person.hair, 3)},
-                 {QStringLiteral("EYES"), officer ? QVariant() : fit(person.eyes, 3)},
+                 {QStringLiteral("HAIR"), officer ? QVariant() : FitColumn(person.hair, 3)},
+                 {QStringLiteral("EYES"), officer ? QVariant() : FitColumn(person.eyes, 3)},
                  {QStringLiteral("VIC_UPDATE"), false}};
     db::inTransaction(*dbJail, [&] {
         dbJail->execute(

@@ -32,3 +32,17 @@ bool MayChangeNarrative(const QString &author, const QString &userName, const QS
     return author.trimmed().compare(userName.trimmed(), Qt::CaseInsensitive) == 0 ||
            approveLevel == QLatin1String("FA");
 }
+
+QString NarrativeTypeName(const QString &code) {
+    const QString c = code.trimmed();
+    if (c == QLatin1String("I")) return QStringLiteral("INITIAL");
+    if (c == QLatin1String("S")) return QStringLiteral("SUPPLEMENT");
+    if (c == QLatin1String("N")) return QStringLiteral("INVESTIGATIVE");
+    if (c == QLatin1String("P")) return QStringLiteral("PROBABLE CAUSE");
+    return QString();
+}
+
+QVariant FitColumn(const QString &v, int width) {
+    const QString s = v.trimmed().left(width);
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}

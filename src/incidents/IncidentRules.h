@@ -3,6 +3,7 @@
 // may take, whether a signer is shown, and whether a range of occurrence lies in the future.
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 // What the incident window enables, from the user's level for the incident module, his level for
 // approving reports, the report's state and whether it lists any person.
@@ -30,3 +31,10 @@ QString IncidentPersonName(const QString &lname, const QString &fname, const QSt
 
 // May the user change a narrative that `author` wrote (his login name) with this approval level?
 bool MayChangeNarrative(const QString &author, const QString &userName, const QString &approveLevel);
+
+// The printed name of a narrative type: "I" INITIAL, "S" SUPPLEMENT, "N" INVESTIGATIVE, "P" PROBABLE
+// CAUSE; empty for any other code.
+QString NarrativeTypeName(const QString &code);
+
+// A text as a column of that width stores it: trimmed and cut; NULL when nothing is left.
+QVariant FitColumn(const QString &v, int width);

@@ -44,6 +44,22 @@ TIncidentPerson IncidentPersonFromBooking(const db::DataSet *bookings);
 TIncidentPerson IncidentPersonFromEmployee(const db::DataSet *employees);
 TIncidentPerson IncidentPersonFromNameIndex(const QString &korvid);
 
+// What an incident raised from an inmate event is filled from: the event, its booking and the
+// caller's context.
+struct TIncidentFromEvent {
+    QString EventKey, BookNo, MNINo, EventNo, AccessLevel, UserName;
+    QString InmLName, InmFName, InmMName, Location, CfgMoveKey;
+    QString RepOffName, RepOffNo, SupOffName, SupOffNo;
+    QString PhysicalAddress, City, State, Zip, Phone, Race, Sex, Height, Hair, Eyes, SSN;
+    QString FaciCode, FaciDesc, Narrative;
+    QVariant Weight;
+    QVariant ReptOnDate, ReptOnTime, OccurFromD, OccurFromT, OccurToD, OccurToT;
+};
+// The facts of the event current in the booking module (qryEvent) on the booking in use.
+TIncidentFromEvent IncidentFromBookingEvent(const QString &narrative);
+// "Last,First Middle" as the incident keeps its primary inmate's name.
+QString IncidentInmateAllName(const QString &last, const QString &first, const QString &middle);
+
 class TdtmTvxIncident : public QObject {
     Q_OBJECT
 public:
@@ -103,6 +119,22 @@ public:
     // The deletion itself, in one transaction: nothing is left of the incident, or nothing goes.
     void DeleteIncidentRows(const QString &incidentNo);
 
+    // The event's incident: an existing one is offered for edit (nothing is written); otherwise a
+    // new one is numbered and stored with the event's persons and opened in the incident window.
+    // Answers whether the window was shown.
+    bool AddIncidentFromOutside(const TIncidentFromEvent &a);
+    // Stores a new incident of the event under the next "JIN" number, with the event's primary
+    // inmate and, when `withOthers`, its other persons, all in one transaction. Answers the number;
+    // empty when none could be drawn (nothing stored). Throws when storing fails (nothing stored).
+    QString CreateIncidentFromEvent(const TIncidentFromEvent &a, bool withOthers);
+    // Whether the event lists persons besides the inmate `mniNo`.
+    bool EventHasOtherPersons(const QString &eventKey, const QString &mniNo);
+    // Opens the incident of the event (on that booking), or the one numbered when no event key is
+    // given, in the incident window; its audit row follows when the window has closed.
+    void ViewIncidentFromOutside(const QString &sUserName, const QString &sTvxNO, const QString &sTvxMNINO,
+                                 const QString &sFacicode, const QString &sAccessLevel,
+                                 const QString &sEventUniqueKey, const QString &sIncidentNo);
+
     // Whether the open incident lists a person of that type and number already.
     bool PersonAlreadyListed(const QString &personType, const QString &personNo) const;
     // Adds the person to the open incident and answers the new row's key. When `primary`, the
@@ -132,6 +164,12 @@ public:
 
 private:
     void tblIncideAfterScroll();
+    void exportPrimaryPerson(const TIncidentFromEvent &a, const QString &incidentNo);
+    int exportOtherPersons(const TIncidentFromEvent &a, const QString &incidentNo);
 };
 
 extern TdtmTvxIncident *dtmTvxIncident;
+
+// Makes the incident reports reachable from the event record (view and raise) and from the record
+// view's Incidents tab (its printout); at start-up.
+void RegisterIncidentLinks();

@@ -435,11 +435,8 @@ void TfrmTvxIncident::buildNarratives() {
     model->setTextHook([](int, const db::Field &f, const QVariant &v) {
         const QString s = v.toString().trimmed();
         if (f.name().compare(QLatin1String("type"), Qt::CaseInsensitive) != 0) return ui::fieldText(f, v);
-        if (s == QLatin1String("I")) return QStringLiteral("INITIAL");
-        if (s == QLatin1String("S")) return QStringLiteral("SUPPLEMENT");
-        if (s == QLatin1String("N")) return QStringLiteral("INVESTIGATIVE");
-        if (s == QLatin1String("P")) return QStringLiteral("PROBABLE CAUSE");
-        return s;
+        const QString name = NarrativeTypeName(s);
+        return name.isEmpty() ? s : name;
     });
     grdNarratives = grid(tabNarrative, "grdNarratives", model,
                          {{QStringLiteral("adddate"), QStringLiteral("Date Added"), 90},

@@ -184,8 +184,9 @@ TEST_P(EventsTest, AddAndDeleteFollowBothRights) {
                     EXPECT_EQ(h.find<QPushButton>("btnEditRecord")->isEnabled(), c.changes);
                     EXPECT_EQ(h.find<QPushButton>("btnSaveAndExit")->isEnabled(), c.changes);
                     EXPECT_TRUE(h.find<QPushButton>("btnWarnings")->isEnabled()) << "open to every user";
-                    EXPECT_FALSE(h.find<QPushButton>("btnAddIncident")->isEnabled())
-                        << "no incident module registered";
+                    // The incident reports register themselves at start-up; the event has none yet.
+                    EXPECT_EQ(h.find<QPushButton>("btnAddIncident")->isEnabled(), c.changes);
+                    EXPECT_FALSE(h.find<QPushButton>("btnViewIncident")->isEnabled());
                     h.click("btnCancel");
                 });
                 f->btnViewEvent->click();

@@ -443,7 +443,7 @@ TEST_P(InfoAndSentenceTest, FirstAppearanceDoneAndPrintSelected) {
         EXPECT_FALSE(f->actFirstAppearanceDone->isEnabled()) << "done already";
         rv->NavigateTabs(tabIncidents);
         rv->UpdateActions();
-        EXPECT_FALSE(f->btnPrintSelected->isEnabled()) << "nothing prints incidents yet";
+        EXPECT_TRUE(f->btnPrintSelected->isEnabled()) << "start-up registers the incident printout";
         RegisterIncidentPrintout([&](const QStringList &nos, const QString &user) {
             printed = nos;
             printedBy = user;

@@ -1460,6 +1460,40 @@ void shootIncidents(TfrmTvxMainMenu *) {
     driver.verify();
 }
 
+// The incident reports of the booking that owns the shot incident: its Incidents tab with the
+// report listed, and the printout of that report (PDF, first page as PNG).
+void shootIncidentEntries(TfrmTvxMainMenu *w) {
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    const db::Bookmark was = list->bookmark();
+    list->first();
+    const report::PreviewHandler before =
+        report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &o) {
+            const report::Document whole = o.complete ? o.complete() : doc;
+            const QString name = g_out + QStringLiteral("/99b-IncidentPrintout");
+            if (!report::writePdf(whole, name + QStringLiteral(".pdf"))) return;
+            g_saved << name + QStringLiteral(".pdf");
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
+                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"),
+                               name + QStringLiteral(".pdf"), name});
+        });
+    ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "incident entries: %s\n", qPrintable(m)); });
+    driver.then(QStringLiteral("frmTvxInmRecView"), [](ui::ModalWindow &m) {
+        auto *rv = qobject_cast<TfrmTvxInmRecView *>(m.widget());
+        rv->NavigateTabs(tabIncidents);
+        rv->UpdateActions();
+        save(rv, QStringLiteral("99a-RecordView-IncidentsTab"));
+        rv->fraTvxInmRecView1->btnPrintSelected->click();
+        dtmTarvex->xbViewMode = true; // leave without the close-time questions
+        rv->reject();
+    });
+    w->UpdateActions();
+    w->actViewInmate->trigger();
+    driver.verify();
+    report::setPreviewHandler(before);
+    list->gotoBookmark(was);
+}
+
 // Classification interviews of the first inmate: the list, an interview added and answered in
 // the housing/needs/worker questionnaire and in its PREA version, and the filled and blank
 // printouts of both as PDF with their first pages as PNG.
@@ -1978,6 +2012,7 @@ void shootMainWindow() {
         shootScreenings(w);
         shootInterviews(w);
         shootIncidents(w);
+        shootIncidentEntries(w);
         // The cell dialog for the booking selected, on the demo facility's dorms.
         dtmTarvex->xsTvxNO = list->fieldByName(QStringLiteral("BOOKNO"))->asString();
         dtmTarvex->xsInmateFullName = list->fieldByName(QStringLiteral("LNAME"))->asString();
