@@ -470,19 +470,22 @@ void TfraEvents::InitializeEventRecordSecurity() {
         dtmAccess ? dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("JAIL"), QStringLiteral("SENTENCING"),
                                               QStringLiteral("ADJUST_SENTENCE"))
                   : QString();
-    const qint64 incidents =
-        t->dbJAIL
-            ->scalar(QStringLiteral("Select COUNT(BOOKNO) from TVXINCIDE (ReadUncommitted) WHERE BOOKNO = :BOOKNO "
-                                    "AND LINK_EVNTNO = :LINK_EVNTNO"),
-                     {{QStringLiteral("BOOKNO"), t->xsTvxNO}, {QStringLiteral("LINK_EVNTNO"), eventText("EVENTNO")}})
-            .toLongLong();
-    SetIncidentForThisEvent(incidents > 0);
+    SetIncidentForThisEvent(IncidentReportLinked());
     const bool edit = editRights();
     for (QPushButton *b : {btnEditRecord, btnSaveSoFar, btnSaveAndExit})
         b->setEnabled(edit);
     btnWarnings->setEnabled(true);
     btnDisciplinary->setEnabled(bool(EventDisciplinaryForms()));
     UpdateActions();
+}
+
+bool TfraEvents::IncidentReportLinked() const {
+    TdtmTarvex *t = dtmTarvex;
+    return t->dbJAIL
+               ->scalar(QStringLiteral("Select COUNT(BOOKNO) from TVXINCIDE (ReadUncommitted) WHERE BOOKNO = :BOOKNO "
+                                       "AND LINK_EVNTNO = :LINK_EVNTNO"),
+                        {{QStringLiteral("BOOKNO"), t->xsTvxNO}, {QStringLiteral("LINK_EVNTNO"), eventText("EVENTNO")}})
+               .toLongLong() > 0;
 }
 
 void TfraEvents::SetIncidentForThisEvent(bool value) {
@@ -736,10 +739,16 @@ void TfraEvents::AddIncidentReport() {
             return f ? f->value() : QVariant();
         });
         links.AddIncidentFromOutside(narrative);
-        SetIncidentForThisEvent(true);
-        writeLog(QStringLiteral("TVXINCIDE"), QStringLiteral("Add Incident Report"), etAdd, lastIncident());
     } catch (const std::exception &e) {
-        writeLog(QStringLiteral("TVXINCIDE"), QStringLiteral("Add Incident Report"), etAdd, lastIncident());
+        fail(e, "btnAddIncidentClick");
+    }
+    // The button and the audit row follow what is stored: a refused or failed add leaves the
+    // event without a report.
+    try {
+        const bool linked = IncidentReportLinked();
+        SetIncidentForThisEvent(linked);
+        if (linked) writeLog(QStringLiteral("TVXINCIDE"), QStringLiteral("Add Incident Report"), etAdd, lastIncident());
+    } catch (const std::exception &e) {
         fail(e, "btnAddIncidentClick");
     }
     try {

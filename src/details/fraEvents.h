@@ -29,6 +29,7 @@ public:
     // buttons by the user's rights and the booking's state.
     void InitializeEventRecordSecurity();
     bool IncidentForThisEvent() const { return FIncidentForThisEvent; }
+    bool IncidentReportLinked() const;
     void SetIncidentForThisEvent(bool value);
     // Opens the groups for editing (with the rights) and puts the event into edit state.
     void SetEventEdit();

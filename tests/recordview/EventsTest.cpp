@@ -4,6 +4,7 @@
 // event report read from the report engine's text device.
 #include "InjectedFailure.h"
 #include "RecordViewFixture.h"
+#include "SharedIniRows.h"
 #include "SignedPrintouts.h"
 #include "booking/EventRecords.h"
 #include "details/fraEvents.h"
@@ -198,6 +199,52 @@ TEST_P(EventsTest, AddAndDeleteFollowBothRights) {
         startup.reset();
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'View Event Record'")), 3);
+}
+
+// The event frame's incident button and its audit row follow what was stored: a report that could
+// not be numbered leaves the event without one, a stored one marks it.
+TEST_P(EventsTest, TheIncidentButtonFollowsTheReportStored) {
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    jail->execute(QStringLiteral("UPDATE TVXEVENT SET LOCATION = 'DAY ROOM' WHERE UNIQUEKEY = 'E1'"));
+    std::unique_ptr<db::Connection> cfg = site->open(QStringLiteral("Cfg"));
+    cfg->execute(QStringLiteral("DELETE FROM CFGAGNCY")); // no agency: no incident number
+    const QString question = QStringLiteral("Add New Incident Report To Global Incidents?");
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            auto *add = h.find<QPushButton>("btnAddIncident");
+            {
+                ui::ScriptedResponder boxes;
+                boxes.expect(question, ui::Yes);
+                boxes.expectContaining(QStringLiteral("Could not obtain next number"));
+                boxes.expectContaining(QStringLiteral("Unable to generate a number for this record"));
+                add->click();
+                boxes.verify();
+            }
+            EXPECT_EQ(add->text(), "&Add Incident Report");
+            EXPECT_TRUE(add->isEnabled());
+            EXPECT_FALSE(h.find<QPushButton>("btnViewIncident")->isEnabled());
+
+            tvxtest::StorePrimaryAgency(*cfg);
+            {
+                ui::ScriptedResponder boxes;
+                boxes.expect(question, ui::Yes);
+                boxes.expectContaining(QStringLiteral("There are no Incident Types")); // none on this site
+                ui::ModalDriver report;
+                report.then("frmTvxIncident", [](ui::ModalWindow &w) { w.reject(); });
+                add->click();
+                report.verify();
+                boxes.verify();
+            }
+            EXPECT_EQ(add->text(), "Incident Report Exist");
+            EXPECT_TRUE(h.find<QPushButton>("btnViewIncident")->isEnabled());
+            h.click("btnCancel");
+        });
+        rv->fraTvxInmRecView1->btnViewEvent->click();
+        driver.verify();
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE WHERE EVNT_UNIQUEKEY = 'E1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Add Incident Report'")), 1);
 }
 
 // Deleting an owning event takes its copies, persons, incident report and the report's persons;
