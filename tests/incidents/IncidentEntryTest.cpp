@@ -152,7 +152,9 @@ TEST_P(IncidentEntryTest, RaisingAReportFromAnEvent) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")), c.incidentsAfter);
         if (QLatin1String(c.eventKey) == QLatin1String("EVKEY1")) {
-            if (c.window) EXPECT_EQ(shownNo, QStringLiteral("JIN1"));
+            if (c.window) {
+                EXPECT_EQ(shownNo, QStringLiteral("JIN1"));
+            }
             continue;
         }
         const QString no = incidentOf("EVKEY2");
@@ -303,11 +305,12 @@ TEST_P(IncidentEntryTest, OpeningAReportByEventOrNumber) {
         EXPECT_EQ(shownNo, c.window ? QStringLiteral("JIN1") : QString());
         EXPECT_EQ(auditRows(QStringLiteral("View Incident Record From Tarvex Linked Event"), etView),
                   audits + (c.window ? 1 : 0));
-        if (c.window)
+        if (c.window) {
             EXPECT_EQ(
                 count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'View Incident Record "
                                      "From Tarvex Linked Event' AND KEY1 = 'JIN1'")),
                 audits + 1);
+        }
     }
     // Start-up made both ways reachable from the event record.
     EXPECT_TRUE(bool(EventIncidentLinks().ViewIncidentFromOutside));

@@ -513,8 +513,9 @@ TEST_P(IdentificationPrintTest, CardsPrintTheInmatesSignature) {
                              : horizontal.InmateTagHorizontal("TARVEX", "", "T", Qt::blue, 0.1, 0.1, 0.1, 0.1, true));
         EXPECT_EQ(texts("txtBookNo"), (QStringList{"B1", "B2", "B5"}));
         EXPECT_EQ(texts("imgSignature"), (QStringList{"image 30x10", "image 60x10"}));
-        if (const QString dir = qEnvironmentVariable("TVX_ID_PDF_DIR"); !dir.isEmpty())
+        if (const QString dir = qEnvironmentVariable("TVX_ID_PDF_DIR"); !dir.isEmpty()) {
             EXPECT_TRUE(report::writePdf(docs.back(), QDir(dir).filePath(vertical ? "idcard-signed-v.pdf" : "idcard-signed-h.pdf")));
+        }
     }
 }
 
