@@ -40,6 +40,10 @@ void connect(Link &l, const QString &catalog) {
     }
     QSqlQuery q(l.db);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    // The program's statements are short: starting the server's parallel workers cost more than
+    // they saved (the released bookings' count, 250,000 rows: 90-170 ms in parallel, 54 ms
+    // alone), and many workstations would compete for the few workers.
+    q.exec(QStringLiteral("SET max_parallel_workers_per_gather TO 0"));
 }
 
 void useSchema(Link &l, const QString &schema) {

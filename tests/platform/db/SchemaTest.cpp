@@ -334,6 +334,13 @@ table Visit
   FEE    money default 0
 )";
 
+// The program's sessions on the server start no parallel workers: they cost more to start than
+// the program's short statements save.
+TEST_P(SchemaBuildTest, ServerSessionsRunWithoutParallelWorkers) {
+    if (GetParam() == Backend::SQLite) GTEST_SKIP() << "a server setting";
+    EXPECT_EQ(conn->scalar("SELECT current_setting('max_parallel_workers_per_gather')").toString(), "0");
+}
+
 TEST_P(SchemaBuildTest, BuildsTablesKeysDefaultsAndIndexes) {
     EXPECT_EQ(db::buildSchema(*conn, def(v2, 1)), 0);
     EXPECT_EQ(lower(conn->tableColumns("Person")), (QStringList{"id", "lname", "active", "status", "note"}));
