@@ -247,17 +247,23 @@ void shootModal(const QString &name, const std::function<void()> &open,
     open();
 }
 
+// Writes "<name>.pdf" and its first pages as PNG (pdftoppm) beside it.
+bool savePdfPages(const report::Document &doc, const QString &name, int lastPage) {
+    if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return false;
+    g_saved << name + QStringLiteral(".pdf");
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
+                       QStringLiteral("1"), QStringLiteral("-l"), QString::number(lastPage), name + QStringLiteral(".pdf"),
+                       name});
+    return true;
+}
+
 // Previews go to "<out>/<name>.pdf" with the first page as PNG, under the name last set.
 QString g_pdfName;
 report::PreviewHandler pdfPreviews() {
     return report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
         const QString name = g_out + QLatin1Char('/') + g_pdfName;
-        if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
-        g_saved << name + QStringLiteral(".pdf");
-        QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
-                           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), name + QStringLiteral(".pdf"),
-                           name});
+        savePdfPages(doc, name, 1);
     });
 }
 
@@ -335,11 +341,7 @@ void shootVisitation(db::DataSet *list) {
     const report::PreviewHandler before =
         report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
             const QString name = g_out + QStringLiteral("/95-VisitWaitingListReport");
-            if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
-            QProcess::execute(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
-                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                               name + QStringLiteral(".pdf"), name});
+            savePdfPages(doc, name, 1);
         });
     {
         TfrmVisitWaitingListRpt w(faci, dtmTarvex->xsTvxUserName);
@@ -1282,12 +1284,7 @@ void shootScreenings(TfrmTvxMainMenu *w) {
         report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
             const QString name = g_out + (printed++ ? QStringLiteral("/97f-MedicalScreeningReport")
                                                     : QStringLiteral("/96c-SuicideResultsReport"));
-            if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
-            g_saved << name + QStringLiteral(".pdf");
-            QProcess::execute(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
-                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"),
-                               name + QStringLiteral(".pdf"), name});
+            savePdfPages(doc, name, 2);
         });
     ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "screenings: %s\n", qPrintable(m)); });
     driver.then(QStringLiteral("frmTvxInmRecView"), [](ui::ModalWindow &m) {
@@ -1470,12 +1467,7 @@ void shootIncidentEntries(TfrmTvxMainMenu *w) {
         report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &o) {
             const report::Document whole = o.complete ? o.complete() : doc;
             const QString name = g_out + QStringLiteral("/99b-IncidentPrintout");
-            if (!report::writePdf(whole, name + QStringLiteral(".pdf"))) return;
-            g_saved << name + QStringLiteral(".pdf");
-            QProcess::execute(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
-                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"),
-                               name + QStringLiteral(".pdf"), name});
+            savePdfPages(whole, name, 2);
         });
     ui::ModalDriver driver([](const QString &m) { std::fprintf(stderr, "incident entries: %s\n", qPrintable(m)); });
     driver.then(QStringLiteral("frmTvxInmRecView"), [](ui::ModalWindow &m) {
@@ -1509,12 +1501,7 @@ void shootInterviews(TfrmTvxMainMenu *w) {
         report::setPreviewHandler([](const report::Document &doc, const report::PreviewOptions &) {
             if (printed >= 4) return;
             const QString name = g_out + QLatin1Char('/') + QLatin1String(printouts[printed++]);
-            if (!report::writePdf(doc, name + QStringLiteral(".pdf"))) return;
-            g_saved << name + QStringLiteral(".pdf");
-            QProcess::execute(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
-                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3"),
-                               name + QStringLiteral(".pdf"), name});
+            savePdfPages(doc, name, 3);
         });
     auto answer = [](ui::ModalWindow &q, bool prea, const char *shot) {
         auto tick = [&q](const char *box) {
