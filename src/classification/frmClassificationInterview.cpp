@@ -153,12 +153,14 @@ void TfrmClassificationInterview::PrintClick() {
         // Signatures taken for the report are kept with the booking.
         if (dtmSignatures && rows && rows->findField(QStringLiteral("BOOKNO")))
             dtmSignatures->SetAttachedToFKey(rows->fieldByName(QStringLiteral("BOOKNO"))->asString());
+        bool printed = false;
         if (xscPrintInfo && dtmUserDefForms) {
             if (xscPrintInfo->FileName().isEmpty())
                 throw db::Error(QStringLiteral("The form's name cannot name a report file."));
-            dtmUserDefForms->PrintSingleCRReport(*xscPrintInfo);
+            printed = dtmUserDefForms->PrintSingleCRReport(*xscPrintInfo);
         }
-        if (xTransLogCall) xTransLogCall(ClassificationInterviewForm1);
+        // Only a report that ran is recorded as printed.
+        if (printed && xTransLogCall) xTransLogCall(ClassificationInterviewForm1);
         ui::setScreenCursor(Qt::ArrowCursor);
     } catch (const std::exception &e) {
         fail(e, "ClassificationInterviewForm1Click");

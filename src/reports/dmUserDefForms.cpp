@@ -214,19 +214,21 @@ int TdtmUserDefForms::GetDBFieldsByType(QStringList &slValue, int iFieldType) {
     return added;
 }
 
-void TdtmUserDefForms::PrintSingleCRReport(const TKvxUserFormPrint &scPrintInfo) {
-    if (scPrintInfo.UseSignatures() && crSignatureRunner() && crSignatureRunner()(scPrintInfo)) return;
+bool TdtmUserDefForms::PrintSingleCRReport(const TKvxUserFormPrint &scPrintInfo) {
+    if (scPrintInfo.UseSignatures() && crSignatureRunner() && crSignatureRunner()(scPrintInfo)) return true;
     try {
         const QString path = scPrintInfo.ReportFilePath();
         TKvxCrystalEx binder(QStringLiteral("Crystal.dll"));
-        if (!binder.DLLLoaded()) return; // its error box said why
+        if (!binder.DLLLoaded()) return false; // its error box said why
         binder.SetShowSummary(false);
         binder.SetSelectPrinter(false);
         binder.PassParamsAndOpen(nullptr, {}, path, scPrintInfo.RptNumParamName(),
                                  scPrintInfo.RptParmValue());
+        return true;
     } catch (const std::exception &e) {
         ui::MessageBox::error(QStringLiteral("There was a problem running the requested report:\r\n") +
                               QString::fromUtf8(e.what()));
+        return false;
     }
 }
 

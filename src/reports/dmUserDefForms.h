@@ -151,7 +151,8 @@ public:
 
     // Prints a site-defined form's report: through the signing window when the request asks for
     // signatures and start-up registered one, else in the report library's viewer.
-    void PrintSingleCRReport(const TKvxUserFormPrint &scPrintInfo);
+    // False when the report could not be run (the officer was told why).
+    bool PrintSingleCRReport(const TKvxUserFormPrint &scPrintInfo);
     // Opens a report file in the report product's own editor, when this machine has it.
     void RunReport(const QString &sFilePath);
 

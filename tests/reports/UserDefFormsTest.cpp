@@ -258,6 +258,13 @@ TEST_P(UserDefFormsTest, DamagedLayoutsPrintingAndReportEditing) {
     // The stand-in library runs a report file beside the program.
     // The build's stand-in (a prepared site may hold an older build's).
     QFile::remove(GetLibPath() + "libCrystal.so");
+    {
+        // Without the library nothing runs, and the caller is told so (it records no print).
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining("Could not be loaded");
+        EXPECT_FALSE(store->PrintSingleCRReport(TKvxUserFormPrint("none.rpt", "BookNo", true, "B100", false, {}, {})));
+        boxes.verify();
+    }
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(TVX_INDEXLIB_DIR "/libCrystal.so"), GetLibPath() + "libCrystal.so"));
     const QString file = QStringLiteral("interview-%1.rpt").arg(QCoreApplication::applicationPid());
@@ -267,7 +274,7 @@ TEST_P(UserDefFormsTest, DamagedLayoutsPrintingAndReportEditing) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Description: Interview\nInterview of {BookNo}\n");
     }
-    store->PrintSingleCRReport(TKvxUserFormPrint(file, "BookNo", true, "B100", false, {}, {}));
+    EXPECT_TRUE(store->PrintSingleCRReport(TKvxUserFormPrint(file, "BookNo", true, "B100", false, {}, {})));
     QDialog *viewer = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == "frmReportViewer" && w->isVisible()) viewer = qobject_cast<QDialog *>(w);
