@@ -926,6 +926,16 @@ void TfrmTvxMainMenu::actViewInmateExecute() {
         row->setParam(QStringLiteral("BOOKNO"), t->xsTvxNO);
         row->setParam(QStringLiteral("UNIQUEKEY"), t->xsInmateRecordUniqueKey);
         row->open();
+        if (row->isEmpty()) {
+            // Released or moved by another workstation since the list was read: a record view on
+            // no row could not be closed (its required entries are empty).
+            row->close();
+            freeProgress();
+            ui::setScreenCursor(Qt::ArrowCursor);
+            ui::MessageBox::information(QString::fromLatin1(kBookingGoneText));
+            actRefreshInfoExecute();
+            return;
+        }
         t->dtsTarvex->setDataSet(row);
         t->xsJailDataSourceInUse = history ? t->dtsJailHistory : t->dtsTarvex;
         t->xsJailTableInUse = row;

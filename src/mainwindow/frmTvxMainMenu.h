@@ -29,6 +29,10 @@ namespace ui {
 class GridFooter;
 }
 
+// Told when the booking chosen in the list is no longer there.
+inline constexpr const char *kBookingGoneText =
+    "This booking is no longer on the list: another workstation has released or moved it. The list is refreshed.";
+
 class TfrmTvxMainMenu : public TVtxMainThemeForm, public IInmateListDisplay {
     Q_OBJECT
 public:

@@ -160,6 +160,22 @@ TEST_P(RecordViewTest, ARowHeldByAnotherWorkstationOpensViewOnly) {
     EXPECT_FALSE(viewOnly);
 }
 
+// A booking that another workstation released since the list was read opens no record view (it
+// would show no row and could not be closed): the officer is told and the list is read again.
+TEST_P(RecordViewTest, ABookingGoneSinceTheListWasReadOpensNothing) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    jail->execute(QStringLiteral("DELETE FROM TARVEX WHERE BOOKNO = 'B1'"));
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Information, QString::fromLatin1(kBookingGoneText));
+    ui::ModalDriver driver; // nothing may open
+    frmTvxMainMenu->actViewInmate->trigger();
+    driver.verify();
+    boxes.verify();
+    EXPECT_FALSE(dtmTarvex->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), QStringLiteral("B1")));
+    EXPECT_EQ(auditRows(QStringLiteral("View Booking Record")), 0);
+}
+
 // The close checks: run only for an editable current booking by a user with both run rights.
 TEST_P(RecordViewTest, ClosingAsksForJurisdictionAndStatus) {
     jail->execute(
