@@ -318,10 +318,15 @@ TfrmSoundRcr::TfrmSoundRcr(QWidget *owner, AudioInputFactory input) : QDialog(ow
     connect(barMedia, &QSlider::sliderMoved, this, [this](int v) { showPosition(v); });
     connect(edFilename, &QLineEdit::textChanged, this, [this] { updateSaveButton(); });
 
-    // A folder of this window's own: "Audio" and the moment's day count in millionths.
-    fFilePath = GetTempDirectory(true) + QStringLiteral("Audio") +
-                QString::number(qint64(libs::dayCount(QDateTime::currentDateTime()) * 1000000.0));
-    QDir().mkpath(fFilePath);
+    // A folder of this window's own: "Audio" and the moment's day count in millionths. A millionth
+    // of a day is 86 ms, so a window opened in the same one (another process of this user) gets
+    // a numbered folder rather than sharing, and later removing, the other's recording.
+    const QString base = GetTempDirectory(true) + QStringLiteral("Audio") +
+                         QString::number(qint64(libs::dayCount(QDateTime::currentDateTime()) * 1000000.0));
+    QDir().mkpath(QFileInfo(base).absolutePath());
+    fFilePath = base;
+    for (int n = 2; !QDir().mkdir(fFilePath) && n < 1000; ++n)
+        fFilePath = base + QStringLiteral("_%1").arg(n);
     fTempFilePath = fFilePath;
     setButtons({btnRecord}, {btnAppend, btnPlay, btnPause, btnStop, btnClear, btnSave});
     reset();

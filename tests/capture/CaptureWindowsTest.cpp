@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -321,6 +322,20 @@ TEST(SoundRecorder, TheNameGetsTheWaveExtensionAndAForbiddenNameKeepsTheWindowOp
         EXPECT_EQ(form.lblLength->text(), "00:00");
     }
     EXPECT_FALSE(QDir(folder).exists()) << "the window removes its folder";
+}
+
+TEST(SoundRecorder, WindowsOpenedAtOnceKeepTheirOwnFolders) {
+    // Within one millionth of a day: the names would be equal but for the numbering.
+    QList<QByteArray> a{samples(0.3, 'a')}, b{samples(0.3, 'b')};
+    auto first = std::make_unique<TfrmSoundRcr>(nullptr, feeding(&a));
+    TfrmSoundRcr second(nullptr, feeding(&b));
+    ASSERT_NE(first->Filepath(), second.Filepath());
+    second.btnRecordClick();
+    second.btnStopClick();
+    const QString blank = second.Filepath() + "/AudioFile.wav";
+    ASSERT_TRUE(QFile::exists(blank));
+    first.reset();
+    EXPECT_TRUE(QFile::exists(blank)) << "the other window's recording stays";
 }
 
 TEST(SoundRecorder, PlaybackRunsToTheEndAndStopsByItself) {
