@@ -2,7 +2,12 @@
 #include "foundation/signin/SignInProcedures.h"
 #include "harness/TestFailure.h"
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +22,33 @@ void failOnReportFontWarnings(QtMsgType type, const QMessageLogContext &context,
     g_qtHandler(type, context, message);
 }
 
+// A modal window that nothing answers would hold its test until ctest's time-out, and say
+// nothing of what it was. One left open for a minute fails the test with its title and text,
+// and is closed. Scripted windows are answered long before.
+void watchForForgottenWindows(QTimer &timer) {
+    static QPointer<QWidget> seen;
+    static QElapsedTimer since;
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal != seen) {
+            seen = modal;
+            since.start();
+            return;
+        }
+        if (!modal || since.elapsed() < 60000) return;
+        QString text = modal->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) text += QStringLiteral(": ") + box->text();
+        ADD_FAILURE() << "A window waited a minute for an answer nobody gave: " << modal->objectName().toStdString()
+                      << " \"" << text.toStdString() << "\"";
+        seen = nullptr;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    timer.start(1000);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -29,5 +61,7 @@ int main(int argc, char **argv) {
     // Unexpected message boxes and modal windows fail the running test.
     ui::setTestFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
     g_qtHandler = qInstallMessageHandler(failOnReportFontWarnings);
+    QTimer forgotten;
+    watchForForgottenWindows(forgotten);
     return RUN_ALL_TESTS();
 }
