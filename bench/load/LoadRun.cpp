@@ -94,6 +94,7 @@ Summary readLogs(const QStringList &paths) {
         bool ended = false;
         QString begun = QStringLiteral("start-up");
         QStringList notes; // the workstation's own remarks, the last few kept
+        QStringList cost;  // the COST line before the OP line it belongs to
         QTextStream in(&f);
         while (!in.atEnd()) {
             const QStringList p = in.readLine().split(QLatin1Char('\t'));
@@ -101,10 +102,17 @@ Summary readLogs(const QStringList &paths) {
                 OperationFigures &o = s.operations[p[1]];
                 if (p[3] == QLatin1String("ok")) {
                     o.ms.push_back(p[2].toDouble());
+                    if (cost.value(1) == p[1]) {
+                        o.dbMs.push_back(cost.value(2).toDouble());
+                        o.cpuMs.push_back(cost.value(3).toDouble());
+                    }
                 } else {
                     o.errors[p[3]] += 1;
                     if (!o.firstText.contains(p[3])) o.firstText[p[3]] = p.value(4);
                 }
+                cost.clear();
+            } else if (p.value(0) == QLatin1String("COST") && p.size() >= 4) {
+                cost = p;
             } else if (p.value(0) == QLatin1String("COMMIT") && p.size() >= 2) {
                 s.committed.append(sitecheck::Committed::fromLine(p[1]));
             } else if (p.value(0) == QLatin1String("BEGIN")) {
@@ -137,13 +145,18 @@ int Summary::rawErrors() const {
 QString Summary::table() const {
     QString out;
     QTextStream t(&out);
-    t << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
+    // "db" is the time in database statements, "cpu" the workstation's own CPU time, both over
+    // the whole operation.
+    t << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9  %10\n")
              .arg(QStringLiteral("operation"), -22)
              .arg(QStringLiteral("count"), 6)
              .arg(QStringLiteral("median"), 8)
              .arg(QStringLiteral("p95"), 8)
              .arg(QStringLiteral("p99"), 8)
              .arg(QStringLiteral("budget"), 7)
+             .arg(QStringLiteral("db med"), 7)
+             .arg(QStringLiteral("db p95"), 7)
+             .arg(QStringLiteral("cpu p95"), 7)
              .arg(QStringLiteral("errors by kind"));
     for (auto it = operations.begin(); it != operations.end(); ++it) {
         const OperationFigures &o = it.value();
@@ -151,13 +164,16 @@ QString Summary::table() const {
         QStringList errors;
         for (auto e = o.errors.begin(); e != o.errors.end(); ++e)
             errors << QStringLiteral("%1 %2").arg(e.key()).arg(e.value());
-        t << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
+        t << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9  %10\n")
                  .arg(it.key(), -22)
                  .arg(int(o.ms.size()), 6)
                  .arg(percentile(o.ms, 0.5), 8, 'f', 1)
                  .arg(p95, 8, 'f', 1)
                  .arg(percentile(o.ms, 0.99), 8, 'f', 1)
                  .arg(p95 > budgetOf(it.key()) ? QStringLiteral("OVER") : QStringLiteral("ok"), 7)
+                 .arg(percentile(o.dbMs, 0.5), 7, 'f', 1)
+                 .arg(percentile(o.dbMs, 0.95), 7, 'f', 1)
+                 .arg(percentile(o.cpuMs, 0.95), 7, 'f', 1)
                  .arg(errors.isEmpty() ? QStringLiteral("-") : errors.join(QLatin1String(", ")));
         for (auto e = o.firstText.begin(); e != o.firstText.end(); ++e)
             if (!e.value().isEmpty())

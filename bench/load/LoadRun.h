@@ -4,6 +4,7 @@
 // operation and the site's invariants checked.
 //
 // A workstation writes one line per operation and one per action it saw committed to its log:
+//   COST <tab> operation <tab> ms in database statements <tab> ms of the process's CPU <tab> statements
 //   OP <tab> operation <tab> milliseconds <tab> outcome [<tab> text]
 //   COMMIT <tab> kind keys...            (sitecheck::Committed::line())
 // The outcome is "ok" or an error kind: "lock" (refused by a lock or by another user's change,
@@ -53,6 +54,10 @@ int runWorkstation(const WorkstationOptions &options);
 // The figures of one operation over all workstations.
 struct OperationFigures {
     std::vector<double> ms; // successful ones
+    // Of the same ones, over the whole operation: the time spent in database statements (the
+    // server's work and the wait for it) and the workstation's own CPU time. What is left of
+    // the time is the wait for a CPU: with many workstations on one machine, that is the machine.
+    std::vector<double> dbMs, cpuMs;
     QMap<QString, int> errors; // kind -> count
     QMap<QString, QString> firstText; // kind -> the first text seen
 };

@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QPointer>
 #include <functional>
+#include <time.h>
 
 namespace load {
 namespace {
@@ -67,6 +68,13 @@ bool isRefusal(const QString &text) {
 
 // Every box an operation shows is kept; the officer's questions of the day are answered Yes, every
 // other as Escape would answer it.
+// The CPU time of this process so far: the workstation's own work, apart from waiting.
+qint64 processCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
 class OfficerResponder : public ui::Responder {
 public:
     OfficerResponder() { m_previous = ui::setResponder(this); }
@@ -130,6 +138,13 @@ public:
         TPelorinIni::SetExecutablePathForSearch(site::appDir(m_o.siteDir) + QStringLiteral("/tarvex"));
         RegisterMainWindow([] { return CreateTvxMainMenu({}); });
         TProgramStartup startup;
+        // Time in database statements, to tell the server's part of an operation from the
+        // workstation's own.
+        const db::StatementObserver previous =
+            db::setStatementObserver([this](const QString &, const QString &, qint64 nsecs) {
+                m_statementNs += nsecs;
+                ++m_statements;
+            });
         int code = 0;
         try {
             if (!start(startup)) {
@@ -143,6 +158,7 @@ public:
         }
         if (dtmTarvex && m_watch) dtmTarvex->SetInmateListDisplay(dynamic_cast<IInmateListDisplay *>(m_window));
         startup.FreeAll();
+        db::setStatementObserver(previous);
         RegisterMainWindow(nullptr);
         line(QStringLiteral("END"));
         return code;
@@ -152,6 +168,14 @@ private:
     void line(const QString &l) {
         m_log << l << '\n';
         m_log.flush();
+    }
+    // The database and CPU share of an operation, from the counts at its start.
+    void cost(const QString &name, qint64 statementNs, qint64 statements, qint64 cpuNs) {
+        line(QStringLiteral("COST\t%1\t%2\t%3\t%4")
+                 .arg(name)
+                 .arg(double(m_statementNs - statementNs) / 1e6, 0, 'f', 1)
+                 .arg(double(processCpuNs() - cpuNs) / 1e6, 0, 'f', 1)
+                 .arg(m_statements - statements));
     }
     void commit(const QString &kind, const QStringList &keys) {
         line(QStringLiteral("COMMIT\t") + sitecheck::Committed{kind, keys}.line());
@@ -165,6 +189,7 @@ private:
             w.setText(QStringLiteral("edtPassword"), password());
             w.click(QStringLiteral("btnLogin"));
         });
+        const qint64 cpuNs = processCpuNs();
         QElapsedTimer t;
         t.start();
         if (startup.Start() != TProgramStartup::Outcome::Ready || !MainWindow()) {
@@ -175,7 +200,9 @@ private:
             return false;
         }
         QApplication::processEvents();
-        line(QStringLiteral("OP\tstart-up\t%1\tok").arg(double(t.nsecsElapsed()) / 1e6, 0, 'f', 1));
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        cost(QStringLiteral("start-up"), 0, 0, cpuNs);
+        line(QStringLiteral("OP\tstart-up\t%1\tok").arg(ms, 0, 'f', 1));
         m_window = MainWindow();
         m_tabs = child<QTabWidget>("pgctrlInmates");
         m_search = child<TfraTvxSearch>("fraTvxSearch");
@@ -241,6 +268,7 @@ private:
         driver.setPatience(20000);
         // Where a workstation that never ends its day stood.
         line(QStringLiteral("BEGIN\t") + name);
+        const qint64 statementNs = m_statementNs, statements = m_statements, cpuNs = processCpuNs();
         QElapsedTimer t;
         t.start();
         bool ok = false;
@@ -284,6 +312,7 @@ private:
             error = QStringLiteral("not done") +
                     (said.isEmpty() ? QString() : QStringLiteral(" after: ") + said.join(QLatin1String(" | ")));
         }
+        cost(name, statementNs, statements, cpuNs);
         line(QStringLiteral("OP\t%1\t%2\t%3\t%4")
                  .arg(name)
                  .arg(ms, 0, 'f', 1)
@@ -643,6 +672,7 @@ private:
     QStringList m_people;
     QList<Booking> m_mine;
     double m_measured = -1;
+    qint64 m_statementNs = 0, m_statements = 0;
     OfficerResponder *m_boxes = nullptr; // the running operation's // an operation's own figure (to the shown window, from the last answer)
 };
 

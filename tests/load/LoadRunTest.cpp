@@ -84,6 +84,12 @@ TEST_P(LoadRunTest, FiveWorkstationsKeepTheSiteWhole) {
     for (const char *op : {"booking", "cell assign", "case with charges", "property in", "check out", "check in",
                            "release", "list search", "record view open"})
         EXPECT_FALSE(s.operations.value(op).ms.empty()) << op << " never succeeded\n" << s.table().toStdString();
+    // Every successful operation has its database and CPU share, and a booking reads and writes.
+    for (auto it = s.operations.begin(); it != s.operations.end(); ++it)
+        EXPECT_EQ(it->dbMs.size(), it->ms.size()) << it.key().toStdString();
+    const load::OperationFigures booking = s.operations.value("booking");
+    EXPECT_GT(load::percentile(booking.dbMs, 0.5), 0);
+    EXPECT_GT(load::percentile(booking.cpuMs, 0.5), 0);
     for (const char *kind : {"booking", "case", "charge", "property", "release"})
         EXPECT_TRUE(std::any_of(s.committed.begin(), s.committed.end(),
                                 [&](const sitecheck::Committed &c) { return c.kind == kind; }))
