@@ -88,7 +88,12 @@ const char *const kMainGridSql =
     "\n  CASESPEND, JUVENILE, ADULT, WEEKENER, FEDERAL, OTHERCOUNTY, JURISDICTIONCODE, JURISDICTION,"
     "\n  BOOKDATE, BOOKTIME, BOOKTIMESTAMP, FACICODE, FACILITY, CELLKEY, CELLNO, BED, ARCHIVED, PublicRecord,"
     "\n  RELDATE, RELTIME, InmateReleaseTime, InmateTimeServed, InmateTimeWorked,"
-    "\n  jail.dbo.fnkvx_MedScreeningDue (bookno, GETDATE()) AS ScreeningDue,"
+    // fnkvx_MedScreeningDue's own test, written out: as a call per row it was the larger part of
+    // the list's time, and written out the server answers it for all rows at once.
+    "\n  CASE WHEN EXISTS (SELECT 1 FROM TARVEX S (READUNCOMMITTED) WHERE S.BOOKNO = &TableName.BOOKNO AND"
+    "\n    (COALESCE(S.BOOKTIMESTAMP, S.BOOKDATE) IS NULL OR COALESCE(S.BOOKTIMESTAMP, S.BOOKDATE) <= GETDATE())"
+    "\n    AND NOT EXISTS (SELECT 1 FROM TVXMEDI X (READUNCOMMITTED) WHERE X.BOOKNO = S.BOOKNO))"
+    "\n  THEN 1 ELSE 0 END AS ScreeningDue,"
     // The inner table is aliased: on the released tab TvxHisto.KORVID would name the inner row and
     // count every released booking for every row.
     "\n  (SELECT COUNT(H.KORVID) FROM TVXHISTO H (READUNCOMMITTED) WHERE H.KORVID = &TableName.KORVID) AS "

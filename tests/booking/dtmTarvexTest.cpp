@@ -431,7 +431,7 @@ TEST_P(TarvexTest, MedicalScreeningDue) {
         "INSERT INTO TVXMEDI (BOOKNO, MEDICALNO, MEDICALINT, UNIQUEKEY) VALUES ('B2', 'MED0001', 1, "
         "'MEDIAAAAAAAAAAAAAAAAA1')");
     book({"H1", "K1", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
-    create();
+    TdtmTarvex &m = create();
     const struct {
         const char *bookNo;
         QDateTime at;
@@ -459,6 +459,18 @@ TEST_P(TarvexTest, MedicalScreeningDue) {
                                     {{"M", booked.addDays(3)}}))
         perRow << r[0].toString() + '=' + r[1].toString();
     EXPECT_EQ(perRow, (QStringList{"B1=1", "B2=0", "B3=1"}));
+
+    // The main list's column asks the same now, written out in its statement; a booking whose
+    // time is still to come is not due.
+    book({"B4", "K1"});
+    jail->execute("UPDATE TARVEX SET BOOKTIMESTAMP = :T WHERE BOOKNO = 'B4'",
+                  {{"T", QDateTime::currentDateTime().addDays(1)}});
+    QStringList listed;
+    db::DataSet &list = *m.qryTarvex_MainGrid;
+    for (list.open(); !list.eof(); list.next())
+        listed << list.value("BOOKNO").toString() + '=' + list.value("ScreeningDue").toString();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"B1=1", "B2=0", "B3=1", "B4=0"}));
 }
 
 // The keep-from lists show whether the kept-from person is in jail now, the juvenile flag of the
