@@ -9,8 +9,21 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace db {
+
+namespace {
+// With TZ unset, glibc looks at /etc/localtime again at every local-time conversion: a file
+// system call for each date read from the database, a third of a list's reading time. Naming the
+// same file once keeps the zone and drops the calls. Done before main, while there is one thread.
+const bool g_localZoneNamed = [] {
+    const char *tz = std::getenv("TZ");
+    if ((!tz || !*tz) && ::access("/etc/localtime", R_OK) == 0) ::setenv("TZ", ":/etc/localtime", 1);
+    return true;
+}();
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // connection strings
