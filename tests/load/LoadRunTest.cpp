@@ -101,19 +101,7 @@ TEST_P(LoadRunTest, FiveWorkstationsKeepTheSiteWhole) {
     EXPECT_TRUE(after.ok()) << after.text().toStdString();
 }
 
-namespace {
-std::vector<Backend> serverBackends() {
-    std::vector<Backend> out;
-    for (Backend b : tvxtest::backends())
-        if (b == Backend::PostgreSQL) out.push_back(b);
-    return out;
-}
-} // namespace
-
-INSTANTIATE_TEST_SUITE_P(Backends, LoadRunTest, ::testing::ValuesIn(serverBackends()), tvxtest::backendName);
-// Held back on SQLite (run with --gtest_also_run_disabled_tests): on a loaded machine one of the
-// five workstations can fail to end its day in time; the cause is not found yet.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SQLite, LoadRunTest, ::testing::Values(Backend::SQLite), tvxtest::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, LoadRunTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
 
 namespace {
 

@@ -222,7 +222,8 @@ QSqlQuery Session::run(const QString &sql, const Params &params, bool forwardOnl
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     if (t.paramNames.isEmpty()) {
-        if (!q.exec(t.text)) throw Error(q.lastError().text() + QStringLiteral("\nSQL: ") + sql.trimmed());
+        if (!dialect().execute(*link, [&] { return q.exec(t.text); }))
+            throw Error(q.lastError().text() + QStringLiteral("\nSQL: ") + sql.trimmed());
     } else {
         if (!q.prepare(t.text)) throw Error(q.lastError().text() + QStringLiteral("\nSQL: ") + sql.trimmed());
         for (const QString &nm : t.paramNames) {
@@ -231,7 +232,8 @@ QSqlQuery Session::run(const QString &sql, const Params &params, bool forwardOnl
             if (v.isNull() && !v.metaType().isValid()) v = QVariant(QMetaType::fromType<QString>());
             q.addBindValue(v);
         }
-        if (!q.exec()) throw Error(q.lastError().text() + QStringLiteral("\nSQL: ") + sql.trimmed());
+        if (!dialect().execute(*link, [&] { return q.exec(); }))
+            throw Error(q.lastError().text() + QStringLiteral("\nSQL: ") + sql.trimmed());
     }
     const QString head = t.text.trimmed().left(8).toUpper();
     if (head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER")) ||

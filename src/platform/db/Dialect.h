@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // What differs between the backends, answered by one object per backend: how a session opens and
 // reaches the site's other logical databases, how portable SQL is mapped, how the catalogues are
 // read, how tables are declared and built, where server functions live, how record locks are
@@ -57,6 +58,8 @@ public:
     virtual void rolledBack(Link &link) const = 0;
     // Starts the link's transaction; throws Error with the server's refusal.
     virtual void begin(Link &link) const = 0;
+    // Runs one statement of the link (`exec` answers whether it succeeded, as QSqlQuery::exec).
+    virtual bool execute(Link &, const std::function<bool()> &exec) const { return exec(); }
     // Makes the transaction of `c` wait for every other transaction serialized on `name`, until
     // it ends (numbers drawn from a maximum are then read after the previous drawer committed).
     virtual void serialize(Connection &c, const QString &name) const = 0;

@@ -624,6 +624,27 @@ public:
         }
         sqlite3_busy_timeout(h, l.busyTimeout);
     }
+    // A statement outside a transaction that finds a file locked does not wait holding the locks
+    // it took on the link's other files: a workstation committing a transaction over several files
+    // may be waiting for exactly those, and each would wait for the other until the busy timeout
+    // ("database is locked"). It gives them up (the statement is undone whole) and tries again,
+    // until the link's busy timeout has passed.
+    bool execute(Link &l, const std::function<bool()> &exec) const override {
+        sqlite3 *h = handleOf(l.db);
+        if (!h || !sqlite3_get_autocommit(h)) return exec();
+        sqlite3_busy_timeout(h, 0);
+        QElapsedTimer waited;
+        waited.start();
+        bool ok = false;
+        for (;;) {
+            ok = exec();
+            const int code = sqlite3_errcode(h) & 0xff;
+            if (ok || (code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited.elapsed() >= l.busyTimeout) break;
+            QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
+        }
+        sqlite3_busy_timeout(h, l.busyTimeout);
+        return ok;
+    }
     // The transaction began with BEGIN IMMEDIATE and holds the database's write lock already.
     void serialize(Connection &, const QString &) const override {}
 
