@@ -835,15 +835,13 @@ void TdtmTarvex::RefreshEventDetails() {
 
 void TdtmTarvex::UpdateTabsInmatesCountCaption(int iGridIndex) {
     ui::WaitCursor wait;
-    auto count = [this](const char *table, const QString &condition, const db::Params &extra = {}) {
-        // Fixed table names and conditions; the facility and agency travel bound.
+    auto count = [this](const char *table, const QString &condition) {
+        // Fixed table names and conditions; the facility travels bound.
         qryInmateCountRefresh->close();
         qryInmateCountRefresh->setSql(QStringLiteral("SELECT COUNT(BOOKNO) AS CNT FROM %1 (READUNCOMMITTED) "
                                                      "WHERE FACICODE = :FACICODE AND %2")
                                           .arg(QLatin1String(table), condition));
         qryInmateCountRefresh->setParam(QStringLiteral("FACICODE"), xsFacilityID);
-        for (const auto &p : extra.items())
-            qryInmateCountRefresh->setParam(p.name, p.value);
         qryInmateCountRefresh->open();
         const qint64 n = qryInmateCountRefresh->field(0)->asInteger();
         qryInmateCountRefresh->close();
@@ -853,27 +851,32 @@ void TdtmTarvex::UpdateTabsInmatesCountCaption(int iGridIndex) {
         if (m_listDisplay) m_listDisplay->SetInmateTabCaption(tab, text);
     };
     try {
-        const QString in = count("TARVEX", QStringLiteral("NAMERELEAS = 0 AND CHECKEDIN = 1"));
-        caption(0, QStringLiteral("All Inmates In (") + in + QStringLiteral(") /"));
-        const QString out = count("TARVEX", QStringLiteral("NAMERELEAS = 1 AND CHECKEDIN = 0"));
-        caption(0, QStringLiteral("All Inmates In (") + in + QStringLiteral(") /") +
-                       QStringLiteral(" Out (") + out + QStringLiteral(")"));
-        const QString weekIn =
-            count("TARVEX", QStringLiteral("WEEKENER = 1 AND NAMERELEAS = 0 AND CHECKEDIN = 1"));
-        caption(1, QStringLiteral("Weekenders In (") + weekIn + QStringLiteral(")"));
-        const QString weekOut =
-            count("TARVEX", QStringLiteral("WEEKENER = 1 AND NAMERELEAS = 1 AND CHECKEDIN = 0"));
-        caption(1, QStringLiteral("Weekenders In (") + weekIn + QStringLiteral(")") +
-                       QStringLiteral(" / Weekenders Out (") + weekOut + QStringLiteral(")"));
-        caption(2, QStringLiteral("Federal Inmates(") +
-                       count("TARVEX", QStringLiteral("FEDERAL = 1 AND NAMERELEAS = 0")) +
+        // The current bookings' six counts in one reading of the facility's rows: one statement
+        // instead of six round trips to the server on every refresh.
+        qryInmateCountRefresh->close();
+        qryInmateCountRefresh->setSql(QStringLiteral(
+            "SELECT COALESCE(SUM(CASE WHEN NAMERELEAS = 0 AND CHECKEDIN = 1 THEN 1 ELSE 0 END), 0) AS CIN, "
+            "COALESCE(SUM(CASE WHEN NAMERELEAS = 1 AND CHECKEDIN = 0 THEN 1 ELSE 0 END), 0) AS COUT, "
+            "COALESCE(SUM(CASE WHEN WEEKENER = 1 AND NAMERELEAS = 0 AND CHECKEDIN = 1 THEN 1 ELSE 0 END), 0) AS WIN, "
+            "COALESCE(SUM(CASE WHEN WEEKENER = 1 AND NAMERELEAS = 1 AND CHECKEDIN = 0 THEN 1 ELSE 0 END), 0) AS WOUT, "
+            "COALESCE(SUM(CASE WHEN FEDERAL = 1 AND NAMERELEAS = 0 THEN 1 ELSE 0 END), 0) AS FED, "
+            "COALESCE(SUM(CASE WHEN OTHERCOUNTY = 1 AND NAMERELEAS = 0 AND JURISDICTIONCODE <> :ABBREV THEN 1 "
+            "ELSE 0 END), 0) AS OTHER "
+            "FROM TARVEX (READUNCOMMITTED) WHERE FACICODE = :FACICODE AND BOOKNO IS NOT NULL"));
+        qryInmateCountRefresh->setParam(QStringLiteral("FACICODE"), xsFacilityID);
+        qryInmateCountRefresh->setParam(QStringLiteral("ABBREV"), GetAgencyInfo(QStringLiteral("ABBREV")));
+        qryInmateCountRefresh->open();
+        QStringList n;
+        for (int i = 0; i < 6; ++i)
+            n << QString::number(qryInmateCountRefresh->field(i)->asInteger());
+        qryInmateCountRefresh->close();
+        const QString &in = n[0];
+        caption(0, QStringLiteral("All Inmates In (") + in + QStringLiteral(") /") + QStringLiteral(" Out (") + n[1] +
                        QStringLiteral(")"));
-        caption(
-            3, QStringLiteral("Other Jurisdictions Inmates(") +
-                   count("TARVEX",
-                         QStringLiteral("OTHERCOUNTY = 1 AND NAMERELEAS = 0 AND JURISDICTIONCODE <> :ABBREV"),
-                         db::Params{{QStringLiteral("ABBREV"), GetAgencyInfo(QStringLiteral("ABBREV"))}}) +
-                   QStringLiteral(")"));
+        caption(1, QStringLiteral("Weekenders In (") + n[2] + QStringLiteral(")") +
+                       QStringLiteral(" / Weekenders Out (") + n[3] + QStringLiteral(")"));
+        caption(2, QStringLiteral("Federal Inmates(") + n[4] + QStringLiteral(")"));
+        caption(3, QStringLiteral("Other Jurisdictions Inmates(") + n[5] + QStringLiteral(")"));
         caption(4, QStringLiteral("Released Inmates(") + count("TVXHISTO", QStringLiteral("NAMERELEAS = 1")) +
                        QStringLiteral(")"));
         xiInmatesOnJail = in.toInt();
