@@ -604,25 +604,9 @@ public:
     // order would wait for each other until the busy timeout. It is asked without waiting, and
     // retried with nothing held, until the link's busy timeout has passed.
     void begin(Link &l) const override {
-        sqlite3 *h = handleOf(l.db);
         QSqlQuery q(l.db);
-        if (!h) {
-            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw Error(q.lastError().text());
-            return;
-        }
-        sqlite3_busy_timeout(h, 0);
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) break;
-            const int code = sqlite3_errcode(h) & 0xff;
-            if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited.elapsed() >= l.busyTimeout) {
-                sqlite3_busy_timeout(h, l.busyTimeout);
-                throw Error(q.lastError().text());
-            }
-            QThread::msleep(2 + QRandomGenerator::global()->bounded(20));
-        }
-        sqlite3_busy_timeout(h, l.busyTimeout);
+        if (!withoutWaiting(l, [&] { return q.exec(QStringLiteral("BEGIN IMMEDIATE")); }))
+            throw Error(q.lastError().text());
     }
     // A statement outside a transaction that finds a file locked does not wait holding the locks
     // it took on the link's other files: a workstation committing a transaction over several files
@@ -632,6 +616,14 @@ public:
     bool execute(Link &l, const std::function<bool()> &exec) const override {
         sqlite3 *h = handleOf(l.db);
         if (!h || !sqlite3_get_autocommit(h)) return exec();
+        return withoutWaiting(l, exec);
+    }
+
+    // Runs `exec` with SQLite's busy wait off; a busy or locked answer is tried again after a
+    // short random pause, with nothing held, until the link's busy timeout has passed.
+    static bool withoutWaiting(Link &l, const std::function<bool()> &exec) {
+        sqlite3 *h = handleOf(l.db);
+        if (!h) return exec();
         sqlite3_busy_timeout(h, 0);
         QElapsedTimer waited;
         waited.start();
