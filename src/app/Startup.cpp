@@ -318,6 +318,7 @@ TProgramStartup::Outcome TProgramStartup::Start() {
         frmSplash->setCursor(Qt::WaitCursor);
         ui::setScreenCursor(Qt::WaitCursor);
         frmSplash->show();
+        TKvxConfigInfo::LookupSnapshot lookups;
         createModules();
         if (frmSplash) frmSplash->PrimaryStepIt(kStartupMaxSteps, QString::fromLatin1(kMainWindowCaption));
         // A module that could not be made has told the application to end: nobody is asked to

@@ -835,20 +835,15 @@ void TdtmTarvex::RefreshEventDetails() {
 
 void TdtmTarvex::UpdateTabsInmatesCountCaption(int iGridIndex) {
     ui::WaitCursor wait;
-    auto count = [this](const char *table, const QString &condition) {
-        // Fixed table names and conditions; the facility travels bound.
-        qryInmateCountRefresh->close();
-        qryInmateCountRefresh->setSql(QStringLiteral("SELECT COUNT(BOOKNO) AS CNT FROM %1 (READUNCOMMITTED) "
-                                                     "WHERE FACICODE = :FACICODE AND %2")
-                                          .arg(QLatin1String(table), condition));
-        qryInmateCountRefresh->setParam(QStringLiteral("FACICODE"), xsFacilityID);
-        qryInmateCountRefresh->open();
-        const qint64 n = qryInmateCountRefresh->field(0)->asInteger();
-        qryInmateCountRefresh->close();
-        return QString::number(n);
-    };
     auto caption = [this](int tab, const QString &text) {
         if (m_listDisplay) m_listDisplay->SetInmateTabCaption(tab, text);
+    };
+    auto failed = [this](const QString &message) {
+        ui::MessageBox::warning(message);
+        qryInmateCountRefresh->close();
+        qryInmateCountRefresh->setSql(QString());
+        ui::setScreenCursor(Qt::ArrowCursor);
+        ui::MessageBox::error(message + QStringLiteral(" On: TdtmTarvex.UpdateTabsInmatesCountCaption"));
     };
     try {
         // The current bookings' six counts in one reading of the facility's rows: one statement
@@ -877,8 +872,6 @@ void TdtmTarvex::UpdateTabsInmatesCountCaption(int iGridIndex) {
                        QStringLiteral(" / Weekenders Out (") + n[3] + QStringLiteral(")"));
         caption(2, QStringLiteral("Federal Inmates(") + n[4] + QStringLiteral(")"));
         caption(3, QStringLiteral("Other Jurisdictions Inmates(") + n[5] + QStringLiteral(")"));
-        caption(4, QStringLiteral("Released Inmates(") + count("TVXHISTO", QStringLiteral("NAMERELEAS = 1")) +
-                       QStringLiteral(")"));
         xiInmatesOnJail = in.toInt();
         if (m_listDisplay) {
             m_listDisplay->SetStatusPanelText(4, QStringLiteral("Inmates In Jail [ ") + in +
@@ -886,12 +879,28 @@ void TdtmTarvex::UpdateTabsInmatesCountCaption(int iGridIndex) {
             m_listDisplay->SelectInmateTab(iGridIndex);
         }
     } catch (const std::exception &e) {
-        ui::MessageBox::warning(messageOf(e));
-        qryInmateCountRefresh->close();
-        qryInmateCountRefresh->setSql(QString());
-        ui::setScreenCursor(Qt::ArrowCursor);
-        ui::MessageBox::error(messageOf(e) + QStringLiteral(" On: TdtmTarvex.UpdateTabsInmatesCountCaption"));
+        failed(messageOf(e));
+        return;
     }
+    // The released bookings are the whole history (hundreds of thousands of rows): on a server
+    // their count is read on a session of its own while the window goes on, and its caption
+    // follows when it comes.
+    if (!m_releasedCount) m_releasedCount = new db::AsideRead(this);
+    db::Params p;
+    p.set(QStringLiteral("FACICODE"), xsFacilityID);
+    m_releasedCount->read(
+        *qryInmateCountRefresh->connection(),
+        QStringLiteral("SELECT COUNT(BOOKNO) AS CNT FROM TVXHISTO (READUNCOMMITTED) "
+                       "WHERE FACICODE = :FACICODE AND NAMERELEAS = 1"),
+        p,
+        [caption](const QVariant &v) {
+            caption(4, QStringLiteral("Released Inmates(") + QString::number(v.toLongLong()) + QStringLiteral(")"));
+        },
+        failed);
+}
+
+bool TdtmTarvex::WaitForReleasedCount(int timeoutMs) {
+    return !m_releasedCount || m_releasedCount->wait(timeoutMs);
 }
 
 void TdtmTarvex::GetInmateCellNo(const QString &sBookNo, const QString &sFacicode, QString &sCellNo) {

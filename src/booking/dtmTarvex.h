@@ -10,6 +10,7 @@
 #include "BookingInterfaces.h"
 #include "EventRecords.h"
 #include "foundation/data/TransLog.h"
+#include "platform/db/AsideRead.h"
 #include "platform/db/Money.h"
 #include <QHash>
 #include <QObject>
@@ -585,6 +586,9 @@ public:
     void RefreshEventDetails();
     void SetInmateListDisplay(IInmateListDisplay *display) { m_listDisplay = display; }
     void UpdateTabsInmatesCountCaption(int iGridIndex);
+    // The released tab's count is read beside the window (a count over the whole history):
+    // waits until its caption has followed the last update (tests, benchmarks).
+    bool WaitForReleasedCount(int timeoutMs = 30000);
     void GetInmateCellNo(const QString &sBookNo, const QString &sFacicode, QString &sCellNo);
     void GetInmateFullName(const QString &sBookNo, QString &sFullName);
     // Days served of the row of a booking dataset: release (else today) minus booking date.
@@ -630,6 +634,7 @@ private:
 
     QList<db::DataSet *> m_dataSets;
     IInmateListDisplay *m_listDisplay = nullptr;
+    db::AsideRead *m_releasedCount = nullptr;
     bool FKeepFromAtCellLevel = true;
     bool FShowWitnessSignatures = true;
     bool m_creationFailed = false;

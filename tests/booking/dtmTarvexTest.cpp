@@ -349,6 +349,7 @@ TEST_P(TarvexTest, TabCountsAndCaptions) {
     RecordingListDisplay display;
     m.SetInmateListDisplay(&display);
     m.UpdateTabsInmatesCountCaption(2);
+    ASSERT_TRUE(m.WaitForReleasedCount());
     EXPECT_EQ(display.captions[0], "All Inmates In (6) / Out (2)");
     EXPECT_EQ(display.captions[1], "Weekenders In (1) / Weekenders Out (1)");
     EXPECT_EQ(display.captions[2], "Federal Inmates(1)");
@@ -360,6 +361,7 @@ TEST_P(TarvexTest, TabCountsAndCaptions) {
 
     m.xsFacilityID = "WEST"; // a facility without inmates
     m.UpdateTabsInmatesCountCaption(0);
+    ASSERT_TRUE(m.WaitForReleasedCount());
     EXPECT_EQ(display.captions[0], "All Inmates In (0) / Out (0)");
     EXPECT_EQ(display.captions[2], "Federal Inmates(0)");
     EXPECT_EQ(display.captions[4], "Released Inmates(0)");
@@ -375,13 +377,16 @@ TEST_P(TarvexTest, TabCountFailureKeepsEarlierCaptions) {
     boxes.expectAny(); // the database's own text, first as a warning
     boxes.expectContaining(" On: TdtmTarvex.UpdateTabsInmatesCountCaption");
     m.UpdateTabsInmatesCountCaption(1);
+    ASSERT_TRUE(m.WaitForReleasedCount());
     boxes.verify();
     EXPECT_EQ(boxes.shown()[0].box.icon, ui::BoxIcon::Warning);
     EXPECT_EQ(boxes.shown()[1].box.icon, ui::BoxIcon::Error);
     EXPECT_EQ(display.captions[0], "All Inmates In (1) / Out (0)");
     EXPECT_EQ(display.captions[3], "Other Jurisdictions Inmates(0)");
     EXPECT_EQ(display.captions.count(4), 0u);
-    EXPECT_EQ(display.selected, -1);
+    // The current bookings' counts stand: only the released count failed.
+    EXPECT_EQ(display.panels[4], "Inmates In Jail [ 1 ]");
+    EXPECT_EQ(display.selected, 1);
     EXPECT_TRUE(m.qryInmateCountRefresh->sql().isEmpty());
 }
 

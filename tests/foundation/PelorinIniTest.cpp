@@ -194,6 +194,20 @@ TEST_P(ConfigInfoTest, LooksUpProgramValuesAtEveryConnect) {
     base.execute("UPDATE ConnectLib SET UseInitial = 1 WHERE ProgramID = 'JAIL'");
     EXPECT_EQ(config.GetConnectString("JAIL"), config.ConnectionString());
 
+    // Under a snapshot (start-up) the program list is read once; after it, as it is now.
+    {
+        TKvxConfigInfo::LookupSnapshot snapshot;
+        const qint64 statements = db::activity().statementsRun;
+        EXPECT_EQ(config.GetHelpPath("CFG"), "/h");
+        base.execute("UPDATE ConnectLib SET HelpFile = '/h2' WHERE ProgramID = 'CFG'");
+        EXPECT_EQ(config.GetHelpPath("cfg"), "/h");
+        EXPECT_EQ(config.GetConnectString("CFG"), site.connectionString("CFG"));
+        EXPECT_EQ(config.GetConnectString("NOSUCH"), "");
+        EXPECT_EQ(config.GetConnectString("JAIL"), config.ConnectionString()); // UseInitial
+        EXPECT_EQ(db::activity().statementsRun, statements + 2); // the list and the update
+    }
+    EXPECT_EQ(config.GetHelpPath("CFG"), "/h2");
+
     conn.SetProgramName("");
     EXPECT_EQ(conn.connectionString(), "");
     std::unique_ptr<TKvxMSQuery> q(conn.CreateDataSet(nullptr));

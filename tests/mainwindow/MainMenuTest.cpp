@@ -874,6 +874,7 @@ TEST_P(MainMenuTest, ABlankLoginNameOnTheCommandLineIsRefused) {
 TEST_P(MainMenuTest, TabsListTheirBookingsUnderCountedCaptions) {
     ui::ScriptedResponder boxes;
     ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    ASSERT_TRUE(dtmTarvex->WaitForReleasedCount());
     QTabWidget *tabs = frmTvxMainMenu->pgctrlInmates;
     EXPECT_EQ(tabs->tabText(0), "All Inmates In (3) / Out (1)");
     EXPECT_EQ(tabs->tabText(1), "Weekenders In (0) / Weekenders Out (1)");

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <optional>
 
 namespace {
 
@@ -239,23 +241,62 @@ QString TKvxCustomConfigInfo::GetLogPath(const QString &programId) {
     return LookupProgramValue(programId, QStringLiteral("LogFile"), LogFilePath());
 }
 
+namespace {
+int g_snapshots = 0;
+// Per connection string, the program list read once: per program ID (lower case) its ConnString,
+// HelpFile, LogFile and UseInitial.
+QHash<QString, QHash<QString, QVariantList>> &snapshotLists() {
+    static QHash<QString, QHash<QString, QVariantList>> lists;
+    return lists;
+}
+const char *const kProgramColumns = "ConnString, HelpFile, LogFile, UseInitial";
+} // namespace
+
+TKvxConfigInfo::LookupSnapshot::LookupSnapshot() { ++g_snapshots; }
+
+TKvxConfigInfo::LookupSnapshot::~LookupSnapshot() {
+    if (--g_snapshots == 0) snapshotLists().clear();
+}
+
 QString TKvxConfigInfo::LookupProgramValue(const QString &programId, const QString &column, const QString &def) {
-    // The column is one of ConnectLib's own; the program ID travels as a bound value.
     static const QStringList columns{QStringLiteral("ConnString"), QStringLiteral("HelpFile"), QStringLiteral("LogFile")};
-    QString col;
-    for (const QString &c : columns)
-        if (c.compare(column, Qt::CaseInsensitive) == 0) col = c;
-    if (col.isEmpty()) throw db::Error(QStringLiteral("Unknown ConnectLib column '%1'").arg(column));
-    db::Connection conn;
-    conn.setConnectionString(ConnectionString());
-    conn.open();
-    const QList<QVariantList> rows = conn.rows(
-        QStringLiteral("SELECT %1, UseInitial FROM ConnectLib (readuncommitted) WHERE ProgramID = :ProgramID").arg(col),
-        {{QStringLiteral("ProgramID"), programId}});
-    if (rows.isEmpty()) return {};
-    const QVariant useInitial = rows[0][1];
+    int col = -1;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(column, Qt::CaseInsensitive) == 0) col = i;
+    if (col < 0) throw db::Error(QStringLiteral("Unknown ConnectLib column '%1'").arg(column));
+    const QString cs = ConnectionString();
+    std::optional<QVariantList> row;
+    if (g_snapshots > 0) {
+        auto list = snapshotLists().find(cs);
+        if (list == snapshotLists().end()) {
+            db::Connection conn;
+            conn.setConnectionString(cs);
+            conn.open();
+            QHash<QString, QVariantList> rows;
+            for (QVariantList &r : conn.rows(QStringLiteral("SELECT ProgramID, %1 FROM ConnectLib (readuncommitted)")
+                                                 .arg(QLatin1String(kProgramColumns)))) {
+                // Program IDs compare without regard to case, as the column does.
+                const QString id = r.takeFirst().toString().toLower();
+                if (!rows.contains(id)) rows.insert(id, r);
+            }
+            list = snapshotLists().insert(cs, rows);
+        }
+        if (auto r = list->constFind(programId.toLower()); r != list->constEnd()) row = *r;
+    } else {
+        db::Connection conn;
+        conn.setConnectionString(cs);
+        conn.open();
+        // The program ID travels as a bound value.
+        const QList<QVariantList> rows = conn.rows(
+            QStringLiteral("SELECT %1 FROM ConnectLib (readuncommitted) WHERE ProgramID = :ProgramID")
+                .arg(QLatin1String(kProgramColumns)),
+            {{QStringLiteral("ProgramID"), programId}});
+        if (!rows.isEmpty()) row = rows[0];
+    }
+    if (!row) return {};
+    const QVariant useInitial = (*row)[3];
     if (!useInitial.isNull() && useInitial.toLongLong() != 0) return def;
-    return rows[0][0].toString();
+    return (*row)[col].toString();
 }
 
 void TKvxConfigInfo::GetProgramList(QStringList &list) {

@@ -73,6 +73,16 @@ public:
     // column: one of ConnString, HelpFile, LogFile.
     QString LookupProgramValue(const QString &programId, const QString &column, const QString &def) override;
     void GetProgramList(QStringList &list) override;
+
+    // While one stands, each program's row is read once: the start-up's modules look the same
+    // few programs up dozens of times. Outside it every lookup reads the row as it is now.
+    class LookupSnapshot {
+    public:
+        LookupSnapshot();
+        ~LookupSnapshot();
+        LookupSnapshot(const LookupSnapshot &) = delete;
+        LookupSnapshot &operator=(const LookupSnapshot &) = delete;
+    };
 };
 
 QString ApplyConnectionStringOverlay(const QString &base, const QString &overlay);

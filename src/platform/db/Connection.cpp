@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "AsideRead.h"
 #include "RecordLocks.h"
 #include "Registry.h"
 #include "Schema.h"
@@ -244,8 +245,6 @@ QSqlQuery Session::run(const QString &sql, const Params &params, bool forwardOnl
     return q;
 }
 
-namespace {
-// libpq numbers its parameters: the translator's positional marks become $1, $2, ...
 QByteArray numberedParameters(const QString &text) {
     QString out;
     out.reserve(text.size() + 16);
@@ -260,7 +259,14 @@ QByteArray numberedParameters(const QString &text) {
     }
     return out.toUtf8();
 }
-} // namespace
+
+pg_conn *Session::serverSession() const {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver names the handle by libpq's struct.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.data());
+}
 
 QList<QByteArray> Session::runBinary(const QString &sql, const Params &params) {
     if (backend() != Backend::PostgreSQL) throw Error(QStringLiteral("Binary statements are for PostgreSQL only"));
@@ -270,11 +276,8 @@ QList<QByteArray> Session::runBinary(const QString &sql, const Params &params) {
     const TranslatedSql &t = translated(sql);
     if (!t.databases.isEmpty()) dialect().reach(*this, t.databases);
     dialect().enter(*this);
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    // The driver names the handle by libpq's struct.
-    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
-        throw Error(QStringLiteral("The server session is not available\nSQL: ") + sql.trimmed());
-    PGconn *conn = *static_cast<PGconn *const *>(h.data());
+    PGconn *conn = serverSession();
+    if (!conn) throw Error(QStringLiteral("The server session is not available\nSQL: ") + sql.trimmed());
     // A result the driver has not finished reading would make the server refuse the statement.
     if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         throw Error(QStringLiteral("The server session is busy with another statement\nSQL: ") + sql.trimmed());
@@ -585,6 +588,7 @@ QList<std::shared_ptr<Session>> openSessions(const QString &siteKey) {
 }
 
 void closeAllSessions() {
+    AsideRead::closeAll();
     for (auto &w : sessions()) {
         if (auto s = w.lock()) s.reset();
     }

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <memory>
 
+struct pg_conn;
+
 namespace db {
 
 struct ColumnInfo {
@@ -71,6 +73,8 @@ public:
     // PostgreSQL only: the statement with its byte-array values sent in binary; answers the first
     // column of its rows as raw bytes (binary results).
     QList<QByteArray> runBinary(const QString &sql, const Params &params);
+    // PostgreSQL: the link's libpq session (null elsewhere, or when the driver has none).
+    pg_conn *serverSession() const;
     const TranslatedSql &translated(const QString &sql);
     // SQLite declared types of a translated SELECT's result columns (upper case; "" for expressions).
     QStringList declTypes(const QString &translatedSql);
@@ -91,6 +95,9 @@ private:
     QString m_ownPrefix;
     QSet<QString> m_ownTables;
 };
+
+// libpq numbers its parameters: the translator's positional marks become $1, $2, ...
+QByteArray numberedParameters(const QString &text);
 
 // Formats used for date-times sent to and read from the backends.
 QString sqlDateTimeText(const QDateTime &dt);
