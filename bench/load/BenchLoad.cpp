@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -124,6 +126,7 @@ int parent(const QStringList &args) {
     out() << "Starting " << workstations << " workstations for " << seconds << " s on "
           << (pg.isEmpty() ? "SQLite" : "PostgreSQL") << "\n"
           << Qt::flush;
+    const QString go = logs.filePath(QStringLiteral("go"));
     QElapsedTimer wall;
     wall.start();
     for (int i = 1; i <= workstations; ++i) {
@@ -137,9 +140,26 @@ int parent(const QStringList &args) {
                   QStringLiteral("--log"), log, QStringLiteral("--seconds"), QString::number(seconds),
                   QStringLiteral("--think"), QString::number(think), QStringLiteral("--workstations"),
                   QString::number(workstations), QStringLiteral("--seed"),
-                  QString::number(seed)});
+                  QString::number(seed), QStringLiteral("--start-signal"), go});
         procs.push_back(std::move(p));
     }
+    // The day begins when every workstation has signed in (or given up).
+    for (;;) {
+        int waiting = 0;
+        for (size_t i = 0; i < procs.size(); ++i) {
+            if (procs[i]->state() == QProcess::NotRunning) continue;
+            QFile f(logPaths[int(i)]);
+            const QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            if (!text.contains("READY\n") && !text.contains("FAILED")) ++waiting;
+        }
+        if (waiting == 0 || wall.elapsed() > 600000) break;
+        QThread::msleep(100);
+    }
+    {
+        QFile f(go);
+        f.open(QIODevice::WriteOnly);
+    }
+    out() << "Every workstation signed in after " << wall.elapsed() / 1000 << " s; the day begins\n" << Qt::flush;
     for (auto &p : procs)
         if (!p->waitForFinished((seconds + 300) * 1000)) {
             p->kill();
@@ -182,6 +202,8 @@ int workstation(const QStringList &args) {
             o.seed = args[++i].toULongLong();
         else if (a == "--workstations")
             o.workstations = args[++i].toInt();
+        else if (a == "--start-signal")
+            o.startSignal = args[++i];
     }
     return load::runWorkstation(o);
 }

@@ -45,6 +45,10 @@ struct WorkstationOptions {
     int thinkMs = 300;   // the officer's pause between operations (0..2x, random)
     quint64 seed = 1;
     QString logPath;
+    // When set: the workstation logs READY once signed in, and its day begins when this file
+    // exists (every workstation signed in), so that the day's figures are not those of the
+    // others' start-ups.
+    QString startSignal;
 };
 
 // The body of a workstation process: runs the program's start-up with a scripted sign-in, works

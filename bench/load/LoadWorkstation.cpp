@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -149,6 +150,9 @@ public:
         try {
             if (!start(startup)) {
                 code = 4;
+            } else if (!waitForTheDay()) {
+                line(QStringLiteral("FAILED\tthe day did not begin"));
+                code = 6;
             } else {
                 work();
             }
@@ -249,6 +253,19 @@ private:
     }
 
     void settle() { QApplication::processEvents(); }
+
+    bool waitForTheDay() {
+        if (m_o.startSignal.isEmpty()) return true;
+        line(QStringLiteral("READY"));
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(m_o.startSignal)) {
+            if (t.elapsed() > 600000) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+        }
+        return true;
+    }
 
     // The officer's pause: the program keeps running its timers meanwhile.
     void think() {
@@ -626,6 +643,8 @@ private:
             think();
             return ok;
         };
+        // Officers do not all begin at one instant.
+        think();
         while (day.elapsed() < end) {
             ++round;
             go("list search", [this] { return searchList(); });
