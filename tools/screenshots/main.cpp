@@ -1957,6 +1957,7 @@ void shootMainWindow() {
                                "44-MainWindow-Released"};
         // Every tab over a week, so that each shows rows.
         w->SetTimeWindowItem(2);
+        dtmTarvex->WaitForReleasedCount(); // the released tab's caption follows the others
         for (int t = 0; t < tabs->count(); ++t) {
             tabs->setCurrentIndex(t);
             dtmTarvex->RefreshDetailTablesInUse();
