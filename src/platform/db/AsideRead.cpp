@@ -104,13 +104,15 @@ struct AsideRead::Worker {
         liteFile.clear();
     }
 
-    // SQLite: the file alone, read-only, on a connection of the worker's. It holds no other
-    // file's lock while it waits for a writer, so it cannot wait on one that waits for it.
+    // SQLite: the file alone, on a connection of the worker's. It holds no other file's lock
+    // while it waits for a writer, so it cannot wait on one that waits for it. It only reads, but
+    // opens the file for writing: a reader that finds the journal of a writer that crashed must
+    // roll it back, which a read-only connection cannot.
     Outcome attemptLite(const Job &j) {
         if (!lite || liteFile != j.file) {
             closeSession();
             sqlite3 *l = nullptr;
-            if (sqlite3_open_v2(j.file.constData(), &l, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            if (sqlite3_open_v2(j.file.constData(), &l, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
                 const QString why = QString::fromUtf8(l ? sqlite3_errmsg(l) : "out of memory");
                 sqlite3_close_v2(l);
                 return {false, {}, why};
