@@ -882,9 +882,8 @@ void TdtmTarvex::UpdateTabsInmatesCountCaption(int iGridIndex) {
         failed(messageOf(e));
         return;
     }
-    // The released bookings are the whole history (hundreds of thousands of rows): on a server
-    // their count is read on a session of its own while the window goes on, and its caption
-    // follows when it comes.
+    // The released bookings are the whole history (hundreds of thousands of rows): their count is
+    // read on a connection of its own while the window goes on, and its caption follows.
     if (!m_releasedCount) m_releasedCount = new db::AsideRead(this);
     db::Params p;
     p.set(QStringLiteral("FACICODE"), xsFacilityID);

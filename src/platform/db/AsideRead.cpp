@@ -87,19 +87,16 @@ struct AsideRead::Worker {
     }
 
     void closeSession() {
+        sqlite3 *l = nullptr;
         {
             std::lock_guard lk(m);
             if (cancel) PQfreeCancel(cancel);
             cancel = nullptr;
+            std::swap(l, lite);
         }
         if (conn) PQfinish(conn);
         conn = nullptr;
         schema.clear();
-        sqlite3 *l = nullptr;
-        {
-            std::lock_guard lk(m);
-            std::swap(l, lite);
-        }
         if (l) sqlite3_close_v2(l);
         liteFile.clear();
     }
@@ -237,10 +234,12 @@ struct AsideRead::Worker {
             }
             lk.lock();
             busy = false;
-            if (std::exchange(discard, false)) continue;
             AsideRead *to = owner;
-            QMetaObject::invokeMethod(
-                to, [to, seq = j.seq, o] { to->answer(seq, o.ok, o.value, o.message); }, Qt::QueuedConnection);
+            if (std::exchange(discard, false))
+                QMetaObject::invokeMethod(to, [to, seq = j.seq] { to->dropped(seq); }, Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(
+                    to, [to, seq = j.seq, o] { to->answer(seq, o.ok, o.value, o.message); }, Qt::QueuedConnection);
         }
         lk.unlock();
         closeSession();
@@ -325,7 +324,7 @@ void AsideRead::read(Connection &c, const QString &sql, const Params &params, Do
     }
 
     if (!m_worker) {
-        m_worker = std::make_shared<Worker>();
+        m_worker = std::make_unique<Worker>();
         m_worker->owner = this;
         m_worker->thread = std::thread([w = m_worker.get()] { w->loop(); });
         std::lock_guard reg(Worker::registryMutex());
@@ -351,6 +350,10 @@ void AsideRead::answer(quint64 seq, bool ok, const QVariant &value, const QStrin
     } else if (failed) {
         failed(message);
     }
+}
+
+void AsideRead::dropped(quint64 seq) {
+    if (seq == m_asked) m_answered = seq;
 }
 
 bool AsideRead::wait(int timeoutMs) {

@@ -104,7 +104,9 @@ TEST_P(AsideReadTest, ClosingCutsALongReadShort) {
     auto r = std::make_unique<AsideRead>();
     ask(*r, "A%");
     ASSERT_TRUE(r->wait());
-    if (server()) EXPECT_EQ(serverSessions(), before + 1);
+    if (server()) {
+        EXPECT_EQ(serverSessions(), before + 1);
+    }
 
     const QString endless = server() ? "SELECT COUNT(*) FROM pg_sleep(60)"
                                      : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
@@ -116,10 +118,14 @@ TEST_P(AsideReadTest, ClosingCutsALongReadShort) {
     AsideRead::closeAll();
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(settlesAt(before), before);
+    // Cut short, it is no longer pending, and nobody was told of it.
+    EXPECT_TRUE(r->wait(5000));
 
     r->read(*jail, endless, {}, [this](const QVariant &) { got << "counted"; }, {});
     QThread::msleep(200);
-    if (server()) EXPECT_EQ(settlesAt(before + 1), before + 1);
+    if (server()) {
+        EXPECT_EQ(settlesAt(before + 1), before + 1);
+    }
     t.restart();
     r.reset();
     EXPECT_LT(t.elapsed(), 10000);
