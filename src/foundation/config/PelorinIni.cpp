@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -250,6 +251,13 @@ QHash<QString, QHash<QString, QVariantList>> &snapshotLists() {
     return lists;
 }
 const char *const kProgramColumns = "ConnString, HelpFile, LogFile, UseInitial";
+
+std::unique_ptr<db::Connection> programList(const QString &connectionString) {
+    auto conn = std::make_unique<db::Connection>();
+    conn->setConnectionString(connectionString);
+    conn->open();
+    return conn;
+}
 } // namespace
 
 TKvxConfigInfo::LookupSnapshot::LookupSnapshot() { ++g_snapshots; }
@@ -269,11 +277,8 @@ QString TKvxConfigInfo::LookupProgramValue(const QString &programId, const QStri
     if (g_snapshots > 0) {
         auto list = snapshotLists().find(cs);
         if (list == snapshotLists().end()) {
-            db::Connection conn;
-            conn.setConnectionString(cs);
-            conn.open();
             QHash<QString, QVariantList> rows;
-            for (QVariantList &r : conn.rows(QStringLiteral("SELECT ProgramID, %1 FROM ConnectLib (readuncommitted)")
+            for (QVariantList &r : programList(cs)->rows(QStringLiteral("SELECT ProgramID, %1 FROM ConnectLib (readuncommitted)")
                                                  .arg(QLatin1String(kProgramColumns)))) {
                 // Program IDs compare without regard to case, as the column does.
                 const QString id = r.takeFirst().toString().toLower();
@@ -283,11 +288,8 @@ QString TKvxConfigInfo::LookupProgramValue(const QString &programId, const QStri
         }
         if (auto r = list->constFind(programId.toLower()); r != list->constEnd()) row = *r;
     } else {
-        db::Connection conn;
-        conn.setConnectionString(cs);
-        conn.open();
         // The program ID travels as a bound value.
-        const QList<QVariantList> rows = conn.rows(
+        const QList<QVariantList> rows = programList(cs)->rows(
             QStringLiteral("SELECT %1 FROM ConnectLib (readuncommitted) WHERE ProgramID = :ProgramID")
                 .arg(QLatin1String(kProgramColumns)),
             {{QStringLiteral("ProgramID"), programId}});
@@ -301,9 +303,6 @@ QString TKvxConfigInfo::LookupProgramValue(const QString &programId, const QStri
 
 void TKvxConfigInfo::GetProgramList(QStringList &list) {
     list.clear();
-    db::Connection conn;
-    conn.setConnectionString(ConnectionString());
-    conn.open();
-    for (const QVariantList &r : conn.rows(QStringLiteral("SELECT ProgramID FROM ConnectLib (readuncommitted) ORDER BY ProgramID")))
+    for (const QVariantList &r : programList(ConnectionString())->rows(QStringLiteral("SELECT ProgramID FROM ConnectLib (readuncommitted) ORDER BY ProgramID")))
         list << r[0].toString();
 }

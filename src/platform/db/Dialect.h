@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 // What differs between the backends, answered by one object per backend: how a session opens and
 // reaches the site's other logical databases, how portable SQL is mapped, how the catalogues are
 // read, how tables are declared and built, where server functions live, how record locks are
@@ -11,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace db {
