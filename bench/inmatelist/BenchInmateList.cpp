@@ -599,10 +599,17 @@ void benchRecordView(QWidget *w, db::Connection &jail, int runs, Report &report)
             dtmTarvex->xbViewMode = true;
             rv->reject();
         };
-        QTimer::singleShot(0, shown);
-        t.start();
-        view->trigger();
-        settle();
+        auto open = [&] {
+            QTimer::singleShot(0, shown);
+            t.start();
+            view->trigger();
+            settle();
+        };
+        // The untimed first open is the one profiled.
+        if (i == 0 && qEnvironmentVariableIsSet("TVX_BENCH_PROFILE"))
+            profileOnce(QStringLiteral("record view open"), open);
+        else
+            open();
     }
     auto plainOf = [&](const std::vector<Statement> &sts) {
         return measure(runs, [&] {

@@ -4,13 +4,15 @@
 // Then, per operation: count, median, p95, p99 and errors by kind; and the site's invariants.
 //
 //   bench_load [--workstations N] [--seconds S] [--think MS] [--dir DIR] [--pg CONNECTION | --sqlite]
-//              [--current N] [--released N] [--seed N]
+//              [--current N] [--released N] [--seed N] [--keep-logs]
 //
 // The site is built once into DIR (default ./bench-load-site; DIR-pg on PostgreSQL) and reused.
 // PostgreSQL: the server --pg or TVX_BENCH_PG names, else a throwaway cluster on loopback started
 // with scripts/pg-test-cluster.sh (and stopped at the end). A quick run: --current 200 --released
 // 2000 --workstations 10 --seconds 30. Exit code 0 when no database failure reached an officer as
 // its raw text, every workstation ended its day and the invariants hold; budgets are reported.
+// --keep-logs leaves the workstations' logs (one line per operation, with its costs) and names their
+// folder; with TVX_LOAD_STATEMENTS set they list each statement too, with its time.
 #include "LoadRun.h"
 #include "SiteBuilder.h"
 #include "platform/db/Session.h"
@@ -69,6 +71,7 @@ int parent(const QStringList &args) {
     bool sqlite = false;
     int workstations = 50, seconds = 120, think = 300, current = 2000, released = 250000;
     quint64 seed = 1;
+    bool keepLogs = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool v = i + 1 < args.size();
@@ -90,9 +93,11 @@ int parent(const QStringList &args) {
             released = args[++i].toInt();
         else if (a == "--seed" && v)
             seed = args[++i].toULongLong();
+        else if (a == "--keep-logs")
+            keepLogs = true;
         else {
             QTextStream(stderr) << "usage: bench_load [--workstations N] [--seconds S] [--think MS] [--dir DIR] "
-                                   "[--pg CONNECTION | --sqlite] [--current N] [--released N] [--seed N]\n";
+                                   "[--pg CONNECTION | --sqlite] [--current N] [--released N] [--seed N] [--keep-logs]\n";
             return 2;
         }
     }
@@ -121,6 +126,8 @@ int parent(const QStringList &args) {
     db::closeAllSessions();
 
     QTemporaryDir logs;
+    logs.setAutoRemove(!keepLogs);
+    if (keepLogs) out() << "Workstation logs: " << logs.path() << "\n";
     QStringList logPaths;
     std::vector<std::unique_ptr<QProcess>> procs;
     out() << "Starting " << workstations << " workstations for " << seconds << " s on "

@@ -142,9 +142,16 @@ public:
         // Time in database statements, to tell the server's part of an operation from the
         // workstation's own.
         const db::StatementObserver previous =
-            db::setStatementObserver([this](const QString &, const QString &, qint64 nsecs) {
+            db::setStatementObserver([this, each = qEnvironmentVariableIsSet("TVX_LOAD_STATEMENTS")](
+                                         const QString &sql, const QString &, qint64 nsecs) {
                 m_statementNs += nsecs;
                 ++m_statements;
+                // Each statement on its own line, to find where an operation's time goes.
+                if (each)
+                    line(QStringLiteral("SQL\t%1\t%2\t%3")
+                             .arg(double(m_opClock.nsecsElapsed()) / 1e6, 0, 'f', 1)
+                             .arg(double(nsecs) / 1e6, 0, 'f', 2)
+                             .arg(sql.simplified().left(160)));
             });
         int code = 0;
         try {
@@ -288,6 +295,7 @@ private:
         const qint64 statementNs = m_statementNs, statements = m_statements, cpuNs = processCpuNs();
         QElapsedTimer t;
         t.start();
+        m_opClock.start();
         bool ok = false;
         QString error, kind;
         try {
@@ -671,7 +679,9 @@ private:
                     m_people << b.korvid; // free to be booked again
                 }
             }
-            if (round % 4 == 1) go("roster to PDF", [this] { return roster(); });
+            // Every fourth round, the workstations a round apart: fifty officers do not all print
+            // the whole roster in the same minute.
+            if ((round + m_o.index) % 4 == 0) go("roster to PDF", [this] { return roster(); });
         }
     }
 
@@ -691,6 +701,7 @@ private:
     QStringList m_people;
     QList<Booking> m_mine;
     double m_measured = -1;
+    QElapsedTimer m_opClock; // the running operation's
     qint64 m_statementNs = 0, m_statements = 0;
     OfficerResponder *m_boxes = nullptr; // the running operation's // an operation's own figure (to the shown window, from the last answer)
 };

@@ -64,6 +64,27 @@ const char *const kBookingViewJuvenile = "(SELECT BOOKNO, JUVENILE FROM TARVEX (
 // The days-in-jail column of the main list, per table shown.
 const char *const kCurrentConfinmentDays = "dbo.fnkvx_DaysConfined(BOOKDATE, NULL) as ConfinmentDays, ";
 
+} // namespace
+
+// fnkvx_MedScreeningDue's own test, written out: as a call per row it was the larger part of the
+// list's time, and written out the server answers it for all rows at once. A current booking is its
+// own TARVEX row (booking numbers are unique), so its test reads the row itself; a released one is
+// due only where a current row carries its number, as the function has it.
+QString InmateListScreeningDueColumn(bool released) {
+    if (!released)
+        return QStringLiteral(
+            "CASE WHEN (COALESCE(BOOKTIMESTAMP, BOOKDATE) IS NULL OR COALESCE(BOOKTIMESTAMP, BOOKDATE) <= GETDATE())"
+            "\n    AND NOT EXISTS (SELECT 1 FROM TVXMEDI X (READUNCOMMITTED) WHERE X.BOOKNO = Tarvex.BOOKNO)"
+            "\n  THEN 1 ELSE 0 END AS ScreeningDue,");
+    return QStringLiteral(
+        "CASE WHEN EXISTS (SELECT 1 FROM TARVEX S (READUNCOMMITTED) WHERE S.BOOKNO = TvxHisto.BOOKNO AND"
+        "\n    (COALESCE(S.BOOKTIMESTAMP, S.BOOKDATE) IS NULL OR COALESCE(S.BOOKTIMESTAMP, S.BOOKDATE) <= GETDATE())"
+        "\n    AND NOT EXISTS (SELECT 1 FROM TVXMEDI X (READUNCOMMITTED) WHERE X.BOOKNO = S.BOOKNO))"
+        "\n  THEN 1 ELSE 0 END AS ScreeningDue,");
+}
+
+namespace {
+
 // The tables the expungement rewrites, in its order (two names stand twice).
 const QStringList &expungementTables() {
     static const QStringList t{"TVXVISIT",  "TVXEVENT",  "TVXVSTLOG", "TVXVICTIM", "TVXTICKET", "TVXSURRES",
@@ -88,12 +109,7 @@ const char *const kMainGridSql =
     "\n  CASESPEND, JUVENILE, ADULT, WEEKENER, FEDERAL, OTHERCOUNTY, JURISDICTIONCODE, JURISDICTION,"
     "\n  BOOKDATE, BOOKTIME, BOOKTIMESTAMP, FACICODE, FACILITY, CELLKEY, CELLNO, BED, ARCHIVED, PublicRecord,"
     "\n  RELDATE, RELTIME, InmateReleaseTime, InmateTimeServed, InmateTimeWorked,"
-    // fnkvx_MedScreeningDue's own test, written out: as a call per row it was the larger part of
-    // the list's time, and written out the server answers it for all rows at once.
-    "\n  CASE WHEN EXISTS (SELECT 1 FROM TARVEX S (READUNCOMMITTED) WHERE S.BOOKNO = &TableName.BOOKNO AND"
-    "\n    (COALESCE(S.BOOKTIMESTAMP, S.BOOKDATE) IS NULL OR COALESCE(S.BOOKTIMESTAMP, S.BOOKDATE) <= GETDATE())"
-    "\n    AND NOT EXISTS (SELECT 1 FROM TVXMEDI X (READUNCOMMITTED) WHERE X.BOOKNO = S.BOOKNO))"
-    "\n  THEN 1 ELSE 0 END AS ScreeningDue,"
+    "\n  &ScreeningDue"
     // The inner table is aliased: on the released tab TvxHisto.KORVID would name the inner row and
     // count every released booking for every row.
     "\n  (SELECT COUNT(H.KORVID) FROM TVXHISTO H (READUNCOMMITTED) WHERE H.KORVID = &TableName.KORVID) AS "
@@ -602,6 +618,7 @@ bool TdtmTarvex::DataModuleCreate() {
         qryTarvex_MainGrid->setMacro(QStringLiteral("AdditionalFields"),
                                      QLatin1String(kCurrentConfinmentDays));
         qryTarvex_MainGrid->setMacro(QStringLiteral("TableName"), QStringLiteral("Tarvex"));
+        qryTarvex_MainGrid->setMacro(QStringLiteral("ScreeningDue"), InmateListScreeningDueColumn(false));
         db::chainEvent(qryGroupScheduleVisitVisitors->afterOpen, [](db::DataSet &d) {
             if (db::Field *f = d.findField(QStringLiteral("ScheduledDateTime")))
                 f->displayFormat = db::displayFormats().shortDateFormat + QLatin1Char(' ') +

@@ -643,6 +643,10 @@ private:
 
 extern TdtmTarvex *dtmTarvex;
 
+// The main list's medical-screening-due column (its &ScreeningDue macro, ending in ","), for the
+// current bookings' table or the released bookings'.
+QString InmateListScreeningDueColumn(bool released);
+
 // What start-up must do when the booking module cannot be created: set its abort flag
 // (xbUserAbort of the jail configuration module) and end the program. Start-up installs both;
 // without them the failure is only reported.

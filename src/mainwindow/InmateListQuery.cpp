@@ -1,4 +1,5 @@
 #include "InmateListQuery.h"
+#include "booking/dtmTarvex.h"
 #include "platform/db/DataSet.h"
 
 int TimeWindowDays(int item) {
@@ -23,6 +24,7 @@ TInmateListQuery BuildInmateListQuery(const TInmateListChoice &c) {
     q.AdditionalFields = released
                              ? QStringLiteral("dbo.fnkvx_DaysConfined(BOOKDATE, RELDATE) as ConfinmentDays, ")
                              : QStringLiteral("dbo.fnkvx_DaysConfined(BOOKDATE, NULL) as ConfinmentDays, ");
+    q.ScreeningDue = InmateListScreeningDueColumn(released);
     q.ResultsLimit = released ? kReleasedListLimit : 0;
 
     // The facility and the window's start travel as values, never inside the text.
@@ -77,6 +79,7 @@ TInmateListQuery BuildInmateListQuery(const TInmateListChoice &c) {
 
 void ApplyInmateListQuery(db::DataSet &list, const TInmateListQuery &q) {
     list.setMacro(QStringLiteral("TableName"), q.TableName);
+    list.setMacro(QStringLiteral("ScreeningDue"), q.ScreeningDue);
     list.setMacro(QStringLiteral("AdditionalFields"), q.AdditionalFields);
     list.setMacro(QStringLiteral("UserFilter"), q.UserFilter);
     for (const db::Param &p : q.Params.items())

@@ -1,7 +1,8 @@
 #pragma once
 // How the main window's tab, time window, archive boxes and facility become the inmate list's
 // query: the table, the extra columns and the tab condition that fill the list's macros
-// (&TableName, &AdditionalFields, &UserFilter), with every value bound as a parameter.
+// (&TableName, &ScreeningDue, &AdditionalFields, &UserFilter), with every value bound as a
+// parameter.
 #include "platform/db/Params.h"
 #include <QDateTime>
 #include <QString>
@@ -25,6 +26,7 @@ inline constexpr int kReleasedListLimit = 1000;
 
 struct TInmateListQuery {
     QString TableName;        // "Tarvex" or "TvxHisto"
+    QString ScreeningDue;     // the medical-screening-due column, ending in ","
     QString AdditionalFields; // the confinement-days column, ending in ", "
     QString UserFilter;       // the tab condition, starting with " AND "
     db::Params Params;        // the values UserFilter binds

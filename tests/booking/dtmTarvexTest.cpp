@@ -412,6 +412,7 @@ TEST_P(TarvexTest, MainListColumns) {
     book({"H3", "K2", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
     m.qryTarvex_MainGrid->close();
     m.qryTarvex_MainGrid->setMacro("TableName", "TvxHisto");
+    m.qryTarvex_MainGrid->setMacro("ScreeningDue", InmateListScreeningDueColumn(true));
     m.qryTarvex_MainGrid->setMacro("AdditionalFields", "");
     m.qryTarvex_MainGrid->open();
     ASSERT_EQ(m.qryTarvex_MainGrid->recordCount(), 3);
