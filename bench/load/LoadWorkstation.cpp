@@ -136,6 +136,7 @@ public:
 
     int run() {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return 3;
+        m_opClock.start(); // start-up's statements count from here
         TPelorinIni::SetExecutablePathForSearch(site::appDir(m_o.siteDir) + QStringLiteral("/tarvex"));
         RegisterMainWindow([] { return CreateTvxMainMenu({}); });
         TProgramStartup startup;
