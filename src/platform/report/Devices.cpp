@@ -67,13 +67,14 @@ bool writePdf(const Document &doc, const QString &fileName, QString *error) {
         if (error) *error = QStringLiteral("Cannot write %1").arg(fileName);
         return false;
     }
+    TextLayoutCache texts;
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         const Page &page = doc.pages[i];
         if (i > 0) {
             writer.setPageLayout(QPageLayout(pageSizeOf(page), orientationOf(page), QMarginsF()));
             writer.newPage();
         }
-        paintPage(painter, page, writer.resolution(), writer.resolution());
+        paintPage(painter, page, writer.resolution(), writer.resolution(), {}, &texts);
     }
     painter.end();
     return true;
@@ -158,9 +159,10 @@ bool printDocument(const Document &doc, QPrinter &printer, int from, int to) {
     printer.setPageLayout(QPageLayout(pageSizeOf(firstPage), orientationOf(firstPage), QMarginsF()));
     QPainter painter;
     if (!painter.begin(&printer)) return false;
+    TextLayoutCache texts;
     for (int i = first; i <= last; ++i) {
         if (i > first) printer.newPage();
-        paintPage(painter, doc.pages[size_t(i - 1)], printer.logicalDpiX(), printer.logicalDpiY());
+        paintPage(painter, doc.pages[size_t(i - 1)], printer.logicalDpiX(), printer.logicalDpiY(), {}, &texts);
     }
     painter.end();
     return true;

@@ -1,0 +1,84 @@
+// A page drawn with its single-line texts taken from the layout cache looks exactly as the painter
+// draws it by itself: same glyphs at the same places, clipped where the painter clips.
+#include "platform/report/Document.h"
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+report::DrawItem text(const QString &s, QRectF mm, int flags, QFont font = QFont(QStringLiteral("DejaVu Sans"), 9)) {
+    report::DrawItem item;
+    item.kind = report::DrawItem::Kind::Text;
+    item.text = s;
+    item.rect = mm;
+    item.flags = flags;
+    item.font = font;
+    return item;
+}
+
+// Every kind of placement a report asks for, with texts that fit, overflow (and are clipped), carry
+// blanks at either end, and texts the cache leaves to the painter (wrapped, several lines, tabs).
+report::Page samplePage() {
+    report::Page page;
+    page.size = QSizeF(120, 160);
+    QFont bold(QStringLiteral("DejaVu Sans"), 10);
+    bold.setBold(true);
+    QFont small(QStringLiteral("DejaVu Serif"), 7);
+    small.setItalic(true);
+    const QString long_ = QStringLiteral("POSSESSION OF A CONTROLLED SUBSTANCE WITH INTENT TO DISTRIBUTE");
+    const struct {
+        QString s;
+        int flags;
+        double width;
+        QFont font;
+    } cases[] = {
+        {QStringLiteral("DOE, JOHN A"), Qt::AlignLeft | Qt::AlignVCenter, 40, bold},
+        {QStringLiteral("12/01/2026"), Qt::AlignRight | Qt::AlignVCenter, 40, small},
+        {QStringLiteral("Page 3 of 768"), Qt::AlignHCenter | Qt::AlignTop, 40, QFont(QStringLiteral("DejaVu Sans"), 9)},
+        {QStringLiteral("TOTAL BOND $1,250.00"), Qt::AlignHCenter | Qt::AlignBottom, 40, bold},
+        {QStringLiteral("TRAILING   "), Qt::AlignRight | Qt::AlignTop, 40, small},
+        {QStringLiteral("   LEADING"), Qt::AlignRight | Qt::AlignBottom, 40, bold},
+        {QStringLiteral("R&D & SONS"), Qt::AlignLeft | Qt::AlignTop, 40, small},
+        {long_, Qt::AlignLeft | Qt::AlignVCenter, 30, bold},
+        {long_, Qt::AlignRight | Qt::AlignVCenter, 30, small},
+        {long_, Qt::AlignHCenter | Qt::AlignVCenter, 30, QFont(QStringLiteral("DejaVu Sans"), 9)},
+        {long_, Qt::AlignLeft | Qt::TextWordWrap, 30, small},
+        {QStringLiteral("TWO\nLINES"), Qt::AlignLeft | Qt::AlignTop, 30, small},
+        {QStringLiteral("TAB\tBED"), Qt::AlignLeft | Qt::AlignTop, 30, small},
+        {QString(), Qt::AlignLeft, 30, small},
+    };
+    double y = 5;
+    for (const auto &c : cases) {
+        // Each twice: the second is drawn from the cache's earlier layout.
+        page.items.push_back(text(c.s, QRectF(5, y, c.width, 5), c.flags, c.font));
+        page.items.push_back(text(c.s, QRectF(60, y + 0.3, c.width, 5), c.flags, c.font));
+        y += 9;
+    }
+    return page;
+}
+
+QImage draw(const report::Page &page, double dpi, report::TextLayoutCache *cache) {
+    QImage image(qRound(page.size.width() * dpi / 25.4), qRound(page.size.height() * dpi / 25.4),
+                 QImage::Format_RGB32);
+    const int dpm = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    report::paintPage(painter, page, dpi, dpi, {}, cache);
+    return image;
+}
+
+TEST(TextLayoutCache, DrawsWhatThePainterDraws) {
+    const report::Page page = samplePage();
+    for (const double dpi : {96.0, 300.0, 600.0}) {
+        const QImage plain = draw(page, dpi, nullptr);
+        report::TextLayoutCache cache;
+        EXPECT_TRUE(draw(page, dpi, &cache) == plain) << "first drawing at " << dpi << " dpi";
+        // A later page of the same printout, drawn wholly from the cache.
+        EXPECT_TRUE(draw(page, dpi, &cache) == plain) << "drawn again at " << dpi << " dpi";
+    }
+}
+
+} // namespace
