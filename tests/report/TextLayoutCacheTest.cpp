@@ -1,8 +1,8 @@
 // A page drawn with its single-line texts taken from the layout cache looks exactly as the painter
 // draws it by itself: same glyphs at the same places, clipped where the painter clips.
+#include "platform/report/Devices.h"
 #include "platform/report/Document.h"
 #include <QImage>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,26 +58,14 @@ report::Page samplePage() {
     return page;
 }
 
-QImage draw(const report::Page &page, double dpi, report::TextLayoutCache *cache) {
-    QImage image(qRound(page.size.width() * dpi / 25.4), qRound(page.size.height() * dpi / 25.4),
-                 QImage::Format_RGB32);
-    const int dpm = qRound(dpi / 0.0254);
-    image.setDotsPerMeterX(dpm);
-    image.setDotsPerMeterY(dpm);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    report::paintPage(painter, page, dpi, dpi, {}, cache);
-    return image;
-}
-
 TEST(TextLayoutCache, DrawsWhatThePainterDraws) {
     const report::Page page = samplePage();
     for (const double dpi : {96.0, 300.0, 600.0}) {
-        const QImage plain = draw(page, dpi, nullptr);
+        const QImage plain = report::pageImage(page, dpi);
         report::TextLayoutCache cache;
-        EXPECT_TRUE(draw(page, dpi, &cache) == plain) << "first drawing at " << dpi << " dpi";
+        EXPECT_TRUE(report::pageImage(page, dpi, &cache) == plain) << "first drawing at " << dpi << " dpi";
         // A later page of the same printout, drawn wholly from the cache.
-        EXPECT_TRUE(draw(page, dpi, &cache) == plain) << "drawn again at " << dpi << " dpi";
+        EXPECT_TRUE(report::pageImage(page, dpi, &cache) == plain) << "drawn again at " << dpi << " dpi";
     }
 }
 

@@ -93,7 +93,7 @@ bool writePdf(const Document &doc, const QString &fileName, QString *error) {
     return true;
 }
 
-QImage pageImage(const Page &page, double dpi) {
+QImage pageImage(const Page &page, double dpi, TextLayoutCache *cache) {
     QImage image(qRound(page.size.width() * dpi / 25.4), qRound(page.size.height() * dpi / 25.4),
                  QImage::Format_RGB32);
     const int dpm = qRound(dpi / 0.0254);
@@ -101,7 +101,7 @@ QImage pageImage(const Page &page, double dpi) {
     image.setDotsPerMeterY(dpm);
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintPage(painter, page, dpi, dpi);
+    paintPage(painter, page, dpi, dpi, {}, cache);
     return image;
 }
 

@@ -23,8 +23,9 @@ QString textListing(const Document &doc); // one line per entry
 
 // PDF through QPdfWriter, pages in the report's paper size. False with the reason on failure.
 bool writePdf(const Document &doc, const QString &fileName, QString *error = nullptr);
-// One image per page (white background) at `dpi` dots per inch.
-QImage pageImage(const Page &page, double dpi);
+// One image per page (white background) at `dpi` dots per inch; a cache given is kept for pages
+// drawn at that one resolution.
+QImage pageImage(const Page &page, double dpi, TextLayoutCache *cache = nullptr);
 // Spreadsheet (libxlsxwriter): each page's texts in rows by their top edge and columns by their
 // left edge, one worksheet for the report.
 bool writeSpreadsheet(const Document &doc, const QString &fileName, QString *error = nullptr);
