@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,7 @@ Summary readLogs(const QStringList &paths) {
         QString begun = QStringLiteral("start-up");
         QStringList notes; // the workstation's own remarks, the last few kept
         QStringList cost;  // the COST line before the OP line it belongs to
+        QHash<QString, int> done; // successful operations of this workstation, by name
         QTextStream in(&f);
         while (!in.atEnd()) {
             const QStringList p = in.readLine().split(QLatin1Char('\t'));
@@ -102,6 +104,7 @@ Summary readLogs(const QStringList &paths) {
                 OperationFigures &o = s.operations[p[1]];
                 if (p[3] == QLatin1String("ok")) {
                     o.ms.push_back(p[2].toDouble());
+                    if (++done[p[1]] > 1) o.laterMs.push_back(p[2].toDouble());
                     if (cost.value(1) == p[1]) {
                         o.dbMs.push_back(cost.value(2).toDouble());
                         o.cpuMs.push_back(cost.value(3).toDouble());
@@ -146,8 +149,8 @@ QString Summary::table() const {
     QString out;
     QTextStream t(&out);
     // "db" is the time in database statements, "cpu" the workstation's own CPU time, both over
-    // the whole operation.
-    t << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9  %10\n")
+    // the whole operation; "p95 later" leaves out each workstation's first of the operation.
+    t << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10  %11\n")
              .arg(QStringLiteral("operation"), -22)
              .arg(QStringLiteral("count"), 6)
              .arg(QStringLiteral("median"), 8)
@@ -157,6 +160,7 @@ QString Summary::table() const {
              .arg(QStringLiteral("db med"), 7)
              .arg(QStringLiteral("db p95"), 7)
              .arg(QStringLiteral("cpu p95"), 7)
+             .arg(QStringLiteral("p95 later"), 9)
              .arg(QStringLiteral("errors by kind"));
     for (auto it = operations.begin(); it != operations.end(); ++it) {
         const OperationFigures &o = it.value();
@@ -164,7 +168,7 @@ QString Summary::table() const {
         QStringList errors;
         for (auto e = o.errors.begin(); e != o.errors.end(); ++e)
             errors << QStringLiteral("%1 %2").arg(e.key()).arg(e.value());
-        t << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9  %10\n")
+        t << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10  %11\n")
                  .arg(it.key(), -22)
                  .arg(int(o.ms.size()), 6)
                  .arg(percentile(o.ms, 0.5), 8, 'f', 1)
@@ -174,6 +178,7 @@ QString Summary::table() const {
                  .arg(percentile(o.dbMs, 0.5), 7, 'f', 1)
                  .arg(percentile(o.dbMs, 0.95), 7, 'f', 1)
                  .arg(percentile(o.cpuMs, 0.95), 7, 'f', 1)
+                 .arg(o.laterMs.empty() ? QStringLiteral("-") : QString::number(percentile(o.laterMs, 0.95), 'f', 1), 9)
                  .arg(errors.isEmpty() ? QStringLiteral("-") : errors.join(QLatin1String(", ")));
         for (auto e = o.firstText.begin(); e != o.firstText.end(); ++e)
             if (!e.value().isEmpty())

@@ -62,6 +62,9 @@ struct OperationFigures {
     // server's work and the wait for it) and the workstation's own CPU time. What is left of
     // the time is the wait for a CPU: with many workstations on one machine, that is the machine.
     std::vector<double> dbMs, cpuMs;
+    // The successful ones after each workstation's first of this operation: the first pays for
+    // what a workstation sets up once (sessions opened, windows built for the first time).
+    std::vector<double> laterMs;
     QMap<QString, int> errors; // kind -> count
     QMap<QString, QString> firstText; // kind -> the first text seen
 };

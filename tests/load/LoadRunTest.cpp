@@ -85,8 +85,14 @@ TEST_P(LoadRunTest, FiveWorkstationsKeepTheSiteWhole) {
                            "release", "list search", "record view open"})
         EXPECT_FALSE(s.operations.value(op).ms.empty()) << op << " never succeeded\n" << s.table().toStdString();
     // Every successful operation has its database and CPU share, and a booking reads and writes.
-    for (auto it = s.operations.begin(); it != s.operations.end(); ++it)
+    // The later ones leave out each workstation's first.
+    for (auto it = s.operations.begin(); it != s.operations.end(); ++it) {
         EXPECT_EQ(it->dbMs.size(), it->ms.size()) << it.key().toStdString();
+        if (it->ms.empty()) continue;
+        const size_t firsts = it->ms.size() - it->laterMs.size();
+        EXPECT_GE(firsts, 1u) << it.key().toStdString();
+        EXPECT_LE(firsts, size_t(kWorkstations)) << it.key().toStdString();
+    }
     const load::OperationFigures booking = s.operations.value("booking");
     EXPECT_GT(load::percentile(booking.dbMs, 0.5), 0);
     EXPECT_GT(load::percentile(booking.cpuMs, 0.5), 0);
