@@ -152,7 +152,7 @@ public:
                     line(QStringLiteral("SQL\t%1\t%2\t%3")
                              .arg(double(m_opClock.nsecsElapsed()) / 1e6, 0, 'f', 1)
                              .arg(double(nsecs) / 1e6, 0, 'f', 2)
-                             .arg(sql.simplified().left(160)));
+                             .arg(sql.simplified()));
             });
         int code = 0;
         try {

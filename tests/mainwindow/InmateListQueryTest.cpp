@@ -156,5 +156,25 @@ TEST_P(InmateListQueryTest, FacilityTravelsAsAValue) {
     EXPECT_EQ(BuildInmateListQuery(c).ResultsLimit, kReleasedListLimit);
 }
 
+// After a release the window searches the released tab for the booking's number, with the search
+// bar's prefix match; on PostgreSQL the released bookings' index on the lower-cased number serves
+// it (the history holds every booking ever released).
+TEST_P(InmateListQueryTest, ReleasedBookingNumberSearchFindsItByPrefix) {
+    const QString search = "SELECT BOOKNO FROM TVXHISTO (READUNCOMMITTED) WHERE ((BookNo LIKE :FLTR_1 ESCAPE '!')) "
+                           "AND NAMERELEAS <> 0 ORDER BY BOOKNO";
+    QStringList found;
+    for (const auto &r : jail->rows(search, {{"FLTR_1", "h1%"}}))
+        found << r[0].toString();
+    EXPECT_EQ(found, QStringList{"H1"});
+    if (GetParam() != db::Backend::PostgreSQL) return;
+    jail->execute("SET enable_seqscan = off");
+    QString plan;
+    // The server prepares no EXPLAIN: the value stands in the text here.
+    for (const auto &r : jail->rows("EXPLAIN " + QString(search).replace(":FLTR_1", "'H1%'")))
+        plan += r.last().toString() + '\n';
+    jail->execute("RESET enable_seqscan");
+    EXPECT_TRUE(plan.contains("tvxhisto_booknolike")) << plan.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, InmateListQueryTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);
