@@ -360,7 +360,9 @@ TEST_P(AssessmentTest, FilledAndBlankPrintouts) {
         w->mnuPrintAsseesRptClick();
         EXPECT_EQ(signedKeys, QStringList{"13/B1"});
         EXPECT_EQ(docs.size(), 4u);
-        dtmTarvex->xsJailDataSourceInUse = nullptr; // a released booking's source
+        // A released booking's source, as the window sets it. Not none: the main list's panel
+        // refresh, when its timer is still pending from start-up, would stop on its warning.
+        dtmTarvex->xsJailDataSourceInUse = dtmTarvex->dtsJailHistory;
         w->mnuPrintAsseesRptClick();
         EXPECT_EQ(signedKeys.size(), 1);
         EXPECT_EQ(docs.size(), 5u);
