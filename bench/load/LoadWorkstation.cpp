@@ -29,9 +29,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -294,8 +294,6 @@ private:
         // Where a workstation that never ends its day stood.
         line(QStringLiteral("BEGIN\t") + name);
         const qint64 statementNs = m_statementNs, statements = m_statements, cpuNs = processCpuNs();
-        QElapsedTimer t;
-        t.start();
         m_opClock.start();
         bool ok = false;
         QString error, kind;
@@ -311,7 +309,7 @@ private:
                                   : QStringLiteral("raw-") + kind;
         }
         m_boxes = nullptr;
-        const double ms = m_measured >= 0 ? m_measured : double(t.nsecsElapsed()) / 1e6;
+        const double ms = m_measured >= 0 ? m_measured : double(m_opClock.nsecsElapsed()) / 1e6;
         m_measured = -1;
         // What the officer was told.
         for (const ui::Box &b : boxes.shown) {
@@ -701,10 +699,10 @@ private:
     QString m_faci, m_person;
     QStringList m_people;
     QList<Booking> m_mine;
-    double m_measured = -1;
-    QElapsedTimer m_opClock; // the running operation's
+    double m_measured = -1;  // an operation's own figure (to the shown window, from the last answer)
+    QElapsedTimer m_opClock; // since the running operation began
     qint64 m_statementNs = 0, m_statements = 0;
-    OfficerResponder *m_boxes = nullptr; // the running operation's // an operation's own figure (to the shown window, from the last answer)
+    OfficerResponder *m_boxes = nullptr; // the running operation's
 };
 
 } // namespace
