@@ -12,12 +12,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/LookupDialog.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QThread>
 
 using namespace signin;
 
@@ -275,12 +277,26 @@ TEST_F(SpellCheckTest, TheSignInsUserHoldsForTheFirstEditorChecked) {
     // learned words.
     TdtmSpellCheck checker;
     checker.InitializeSpellChecker("JSMITH", nullptr);
+    // The dictionary loads by itself after the sign-in, before any editor asks for it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!checker.IsActive() && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_TRUE(checker.IsActive());
     checker.InitializeSpellChecker("JDOE", nullptr);
     QPlainTextEdit memo;
     memo.setPlainText("Kelvorn transfered");
     EXPECT_EQ(checker.CheckWinControl(&memo), 1);
     EXPECT_EQ(QFileInfo(checker.LearnedWordsFile()).fileName(), "JDOE_sp.adl");
     EXPECT_EQ(memo.textCursor().selectedText(), "transfered");
+
+    // Checked straight after the sign-in, the loaded dictionary still has the user's words.
+    TdtmSpellCheck direct;
+    direct.InitializeSpellChecker("JDOE", nullptr);
+    waited.restart();
+    while (!direct.IsActive() && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_EQ(direct.CheckWinControl(&memo), 1);
 }
 
 TEST_F(SpellCheckTest, WithoutTheDictionarySpellingStaysOff) {

@@ -18,6 +18,15 @@ QStringList &dictionaryFolders() {
     return f;
 }
 
+// The first dictionary found in the folders, or none.
+std::shared_ptr<spell::Dictionary> findDictionary(const QStringList &folders) {
+    for (const QString &folder : folders) {
+        auto d = std::make_shared<spell::Dictionary>(folder, QLatin1String(kLanguage));
+        if (d->isValid()) return d;
+    }
+    return nullptr;
+}
+
 QString &userConfigFolder() {
     static QString f;
     return f;
@@ -59,27 +68,35 @@ TdtmSpellCheck::~TdtmSpellCheck() {
 }
 
 bool TdtmSpellCheck::IsActive() const {
+    takeLoaded(false);
     return m_dictionary && m_dictionary->isValid();
 }
 
+void TdtmSpellCheck::takeLoaded(bool wait) const {
+    if (!m_loading.valid()) return;
+    if (!wait && m_loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (auto d = m_loading.get(); d && !m_dictionary) m_dictionary = d;
+}
+
 void TdtmSpellCheck::InitializeSpellChecker(const QString &UserName, QWidget *Control) {
-    // The sign-in gives no editor: the dictionary, slow to load, waits for the first editor.
     m_pendingUser = UserName;
-    if (Control || m_dictionary) applyUser(Control);
+    takeLoaded(false);
+    if (Control || m_dictionary) {
+        applyUser(Control);
+    } else if (!m_loading.valid()) {
+        // The sign-in gives no editor. The dictionary takes a noticeable time to load: it loads
+        // on a thread of its own now, not when the officer opens the first window with a memo.
+        m_loading = std::async(std::launch::async, findDictionary, dictionaryFolders());
+    }
 }
 
 void TdtmSpellCheck::applyUser(QWidget *Control) {
+    takeLoaded(true);
     if (!m_dictionary) {
-        for (const QString &folder : dictionaryFolders()) {
-            auto d = std::make_shared<spell::Dictionary>(folder, QLatin1String(kLanguage));
-            if (d->isValid()) {
-                m_dictionary = d;
-                break;
-            }
-        }
+        m_dictionary = findDictionary(dictionaryFolders());
         if (!m_dictionary) return; // no dictionary: spelling stays off
-        AddictAutoLiveSpell->setDictionary(m_dictionary);
     }
+    if (AddictAutoLiveSpell->dictionary() != m_dictionary) AddictAutoLiveSpell->setDictionary(m_dictionary);
     const QString file = QDir(UserConfigFolder()).filePath(LearnedWordsFileName(m_pendingUser));
     if (file != m_learnedFile) {
         m_dictionary->setPersonalFile(file);
@@ -89,7 +106,9 @@ void TdtmSpellCheck::applyUser(QWidget *Control) {
 }
 
 int TdtmSpellCheck::CheckWinControl(QWidget *Control) {
-    if (!m_dictionary && Control) applyUser(Control);
+    // A dictionary loaded in the background is not yet the live speller's, nor has it the
+    // user's learned words.
+    if (Control && (!m_dictionary || AddictAutoLiveSpell->dictionary() != m_dictionary)) applyUser(Control);
     if (!IsActive()) return -1;
     if (AddictAutoLiveSpell->control() != Control) AddictAutoLiveSpell->setControl(Control);
     return AddictAutoLiveSpell->checkAll();

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <memory>
 
 class QWidget;
@@ -27,8 +28,8 @@ public:
     spell::LiveSpell *AddictAutoLiveSpell = nullptr;
 
     // Points live spelling at the control, with the user's learned words. Nothing happens when the
-    // dictionary cannot be found. Without a control only the user is kept: the dictionary is loaded
-    // with the first control.
+    // dictionary cannot be found. Without a control (the sign-in) the user is kept and the
+    // dictionary starts loading in the background; the first control waits for it if need be.
     void InitializeSpellChecker(const QString &UserName, QWidget *Control);
     // Checks the whole text of the control now; answers the number of unknown words (the first is
     // selected). -1 when spelling is off.
@@ -48,8 +49,11 @@ public:
 
 private:
     void applyUser(QWidget *Control);
+    // The background load's dictionary once it is there (waited for when `wait`).
+    void takeLoaded(bool wait) const;
 
-    std::shared_ptr<spell::Dictionary> m_dictionary;
+    mutable std::shared_ptr<spell::Dictionary> m_dictionary;
+    mutable std::future<std::shared_ptr<spell::Dictionary>> m_loading;
     QString m_learnedFile;
     QString m_pendingUser;
 };
