@@ -227,6 +227,8 @@ TestSite::TestSite(db::Backend backend) : m_backend(backend) {
     }
     try {
         copyTree(prepared.siteDir(), m_siteDir);
+        // A copy needs its template without sessions.
+        if (!m_serverDb.isEmpty()) db::closeParkedSessions();
         if (!m_serverDb.isEmpty())
             // Both names are our own generated ones. Copying the files beats logging every page
             // for a database this small.

@@ -164,14 +164,14 @@ QDateTime parseSqlDateTime(const QVariant &v) {
 // Session
 
 Link::~Link() {
-    const QString name = db.connectionName();
     if (db.isOpen()) {
         if (txDepth > 0) db.rollback();
-        dialect->close(*this);
+        dialect->close(*this); // may keep the session for reuse: `db` is then empty
         db.close();
     }
+    const QString name = db.connectionName();
     db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
+    if (!name.isEmpty()) QSqlDatabase::removeDatabase(name);
 }
 
 Session::Session(const QString &k, const QString &cs) : key(k), connectionString(cs), catalog(catalogOf(cs)) {
@@ -261,6 +261,10 @@ QByteArray numberedParameters(const QString &text) {
 }
 
 pg_conn *Session::serverSession() const {
+    return serverSessionOf(db);
+}
+
+pg_conn *serverSessionOf(const QSqlDatabase &db) {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
     // The driver names the handle by libpq's struct.
     if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
@@ -589,6 +593,7 @@ QList<std::shared_ptr<Session>> openSessions(const QString &siteKey) {
 
 void closeAllSessions() {
     AsideRead::closeAll();
+    closeParkedSessions();
     for (auto &w : sessions()) {
         if (auto s = w.lock()) s.reset();
     }

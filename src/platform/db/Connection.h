@@ -107,6 +107,9 @@ private:
 
 // Ends every shared session of the process (program end, tests).
 void closeAllSessions();
+// Closes the idle server sessions that this thread keeps for reuse (a database they are on can
+// then be dropped or copied).
+void closeParkedSessions();
 
 // What the data layer has done in this process: tests show by it that an operation opens no
 // further session or sends no statement again, benchmarks where the time of an operation goes.

@@ -4,7 +4,12 @@
 #include "Registry.h"
 #include "Schema.h"
 #include "Session.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
 #include <QSqlError>
+#include <QThread>
+#include <libpq-fe.h>
 
 // The PostgreSQL dialect: a site is one server database with one schema per logical database; a
 // session reaches the others by their schema names.
@@ -12,6 +17,127 @@
 namespace db {
 
 namespace {
+
+// ---------------------------------------------------------------------------------------------
+// sessions kept for reuse
+
+// A new server session costs the server a process start and its catalogue caches: about 20 ms on
+// a quiet machine, many times that under load. Every unit of work opens a link of its own, so the
+// session of one that has ended is kept a short while, idle, for the next link to the same server
+// as the same user on the same thread.
+struct ParkedSession {
+    QSqlDatabase db;
+    QString server; // host, port, database, user and password
+    QThread *thread = nullptr;
+    QDeadlineTimer expiry;
+};
+
+const int kParkedPerServer = 2;
+const int kParkedMs = 30000;
+
+QMutex &parkedMutex() {
+    static QMutex m;
+    return m;
+}
+
+// Never destroyed: the process's end (or closeParkedSessions) closes them while Qt still runs.
+QList<ParkedSession> &parkedSessions() {
+    static auto *p = new QList<ParkedSession>;
+    return *p;
+}
+
+QString serverOf(const QString &cs) {
+    return QStringList{dataSourceOf(cs), cstr::value(cs, QStringLiteral("Port")),
+                       cstr::value(cs, QStringLiteral("Server Database")), cstr::value(cs, QStringLiteral("User ID")),
+                       cstr::value(cs, QStringLiteral("Password"))}
+        .join(QChar(0));
+}
+
+void closeSession(QSqlDatabase &db) {
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Takes the parked sessions that `take` accepts out of the list (the caller closes them).
+QList<QSqlDatabase> takeParkedIf(const std::function<bool(const ParkedSession &)> &take) {
+    QList<QSqlDatabase> out;
+    QMutexLocker lock(&parkedMutex());
+    QList<ParkedSession> &list = parkedSessions();
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (take(list[i])) out << list.takeAt(i).db;
+    return out;
+}
+
+void closeExpiredSessions() {
+    QThread *me = QThread::currentThread();
+    for (QSqlDatabase &db : takeParkedIf([me](const ParkedSession &p) { return p.thread == me && p.expiry.hasExpired(); }))
+        closeSession(db);
+}
+
+// A parked session of the link's server, alive, put on the link; false when there is none.
+bool adoptParkedSession(Link &l) {
+    closeExpiredSessions();
+    const QString server = serverOf(l.connectionString);
+    QThread *me = QThread::currentThread();
+    for (;;) {
+        ParkedSession found;
+        {
+            QMutexLocker lock(&parkedMutex());
+            QList<ParkedSession> &list = parkedSessions();
+            qsizetype at = -1;
+            for (qsizetype i = list.size() - 1; i >= 0 && at < 0; --i)
+                if (list[i].thread == me && list[i].server == server) at = i;
+            if (at < 0) return false;
+            found = list.takeAt(at);
+        }
+        // The server may have ended it meanwhile (restarted, or its database dropped). The search
+        // path goes back to the server's, as a new session has it.
+        PGconn *c = serverSessionOf(found.db);
+        PGresult *r = c ? PQexec(c, "RESET search_path") : nullptr;
+        const bool alive = r && PQresultStatus(r) == PGRES_COMMAND_OK && PQtransactionStatus(c) == PQTRANS_IDLE;
+        PQclear(r);
+        if (!alive) {
+            closeSession(found.db);
+            continue;
+        }
+        l.db = found.db;
+        l.searchPath.clear();
+        return true;
+    }
+}
+
+// Keeps the link's session for reuse when it is idle and healthy: `l.db` is then taken from it.
+void parkSession(Link &l) {
+    if (!l.db.isOpen() || l.txDepth > 0 || !l.nested.isEmpty() || QCoreApplication::closingDown()) return;
+    PGconn *c = serverSessionOf(l.db);
+    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) return;
+    ParkedSession p;
+    p.db = l.db;
+    p.server = serverOf(l.connectionString);
+    p.thread = QThread::currentThread();
+    p.expiry = QDeadlineTimer(kParkedMs);
+    QList<QSqlDatabase> surplus;
+    {
+        QMutexLocker lock(&parkedMutex());
+        QList<ParkedSession> &list = parkedSessions();
+        list.append(p);
+        int same = 0;
+        for (qsizetype i = list.size() - 1; i >= 0; --i)
+            if (list[i].thread == p.thread && list[i].server == p.server && ++same > kParkedPerServer)
+                surplus << list.takeAt(i).db;
+    }
+    for (QSqlDatabase &db : surplus)
+        closeSession(db);
+    l.db = QSqlDatabase();
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+        hooked = true;
+        // The application's end closes them, on the thread that made them.
+        qAddPostRoutine([] { closeParkedSessions(); });
+    }
+}
 
 void connect(Link &l, const QString &catalog) {
     const QString &cs = l.connectionString;
@@ -21,6 +147,7 @@ void connect(Link &l, const QString &catalog) {
     if (!catalog.isEmpty() && !isPlainName(catalog))
         throw Error(QStringLiteral("Invalid database name '%1'.").arg(catalog));
     l.siteKey = QStringLiteral("pg|%1|%2|%3").arg(host, cstr::value(cs, "Port"), serverDb);
+    if (adoptParkedSession(l)) return;
     l.db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), uniqueQtConnectionName("db"));
     l.db.setHostName(host);
     const QString port = cstr::value(cs, QStringLiteral("Port"));
@@ -207,7 +334,7 @@ public:
         return {};
     }
 
-    void close(Link &) const override {}
+    void close(Link &l) const override { parkSession(l); }
     void reach(Session &, const QStringList &) const override {}
 
     void enter(Session &s) const override {
@@ -364,6 +491,12 @@ public:
 const Dialect &postgresDialect() {
     static const PostgresDialect d;
     return d;
+}
+
+void closeParkedSessions() {
+    QThread *me = QThread::currentThread();
+    for (QSqlDatabase &db : takeParkedIf([me](const ParkedSession &p) { return p.thread == me; }))
+        closeSession(db);
 }
 
 } // namespace db

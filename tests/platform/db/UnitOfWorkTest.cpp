@@ -5,6 +5,7 @@
 #include "support/ChildWorkstation.h"
 #include <QFile>
 #include <QSqlQuery>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <iostream>
@@ -199,6 +200,54 @@ TEST_P(UnitOfWorkTest, TwoProcessesRunUnitsAtOnce) {
     EXPECT_EQ(persons("C%"), 20);
     EXPECT_EQ(jailRows("P%"), 20);
     EXPECT_EQ(persons("P%"), 20);
+}
+
+// A unit opens a link of its own; on PostgreSQL an ended unit's server session, idle and sound,
+// serves the next link instead of a new one: clean, and never once the server has ended it.
+TEST_P(UnitOfWorkTest, AnEndedUnitsServerSessionServesTheNextLink) {
+    if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "SQLite opens no server sessions";
+    const auto opened = [] { return activity().linksOpened; };
+    const auto unitPid = [&](const QString &tag, bool commit) {
+        UnitOfWork unit{jail.get(), mni.get()};
+        book(*jail, *mni, tag, 1);
+        const int pid = jail->scalar("SELECT pg_backend_pid()").toInt();
+        if (commit) unit.commit();
+        return pid;
+    };
+    qint64 before = opened();
+    const int first = unitPid("A", true);
+    EXPECT_EQ(opened() - before, 1);
+
+    // Rolled back, even after a failed statement aborted its transaction: still reused.
+    before = opened();
+    {
+        UnitOfWork unit{jail.get(), mni.get()};
+        EXPECT_EQ(jail->scalar("SELECT pg_backend_pid()").toInt(), first);
+        book(*jail, *mni, "B", 1);
+        EXPECT_THROW(jail->execute(kLogRow, {{"K", "B2"}, {"U", key("JA", 1)}}), Error);
+    }
+    EXPECT_EQ(unitPid("C", true), first);
+    EXPECT_EQ(opened() - before, 0);
+    EXPECT_EQ(jailRows("A%") + jailRows("B%") + jailRows("C%"), 2);
+    EXPECT_EQ(persons("B%"), 0);
+
+    // Another logical database's connection takes it, with its own schema.
+    {
+        before = opened();
+        auto admin = site->openCatalog(QStringLiteral("KvxAdmin"));
+        EXPECT_GT(admin->scalar("SELECT COUNT(*) FROM ConnectLib").toInt(), 0);
+        EXPECT_EQ(admin->scalar("SELECT pg_backend_pid()").toInt(), first);
+        EXPECT_EQ(opened() - before, 0);
+    }
+
+    // Ended by the server while kept: the next unit gets a new session and works.
+    EXPECT_TRUE(mni->scalar("SELECT pg_terminate_backend(:P)", {{"P", first}}).toBool());
+    for (int i = 0; i < 100 && mni->scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = :P", {{"P", first}}).toInt(); ++i)
+        QThread::msleep(20);
+    before = opened();
+    EXPECT_NE(unitPid("D", true), first);
+    EXPECT_EQ(opened() - before, 1);
+    EXPECT_EQ(jailRows("D%"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UnitOfWorkTest, ::testing::ValuesIn(tvxtest::backends()),
