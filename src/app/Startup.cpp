@@ -373,6 +373,8 @@ void TProgramStartup::FreeAll() {
     UnloadSentencingDLL();
     FreeLinkDlls();
     m_programList.reset();
+    // And closes the idle server sessions kept for reuse.
+    db::closeParkedSessions();
 }
 
 int RunProgram(const QStringList &arguments) {

@@ -40,7 +40,8 @@ QMutex &parkedMutex() {
     return m;
 }
 
-// Never destroyed: the process's end (or closeParkedSessions) closes them while Qt still runs.
+// Never destroyed: a process that ends without closeParkedSessions() leaves them to the system
+// (an outside library has a copy of this list, and may be unloaded before the program ends).
 QList<ParkedSession> &parkedSessions() {
     static auto *p = new QList<ParkedSession>;
     return *p;
@@ -131,12 +132,6 @@ void parkSession(Link &l) {
     for (QSqlDatabase &db : surplus)
         closeSession(db);
     l.db = QSqlDatabase();
-    static bool hooked = false;
-    if (!hooked && QCoreApplication::instance()) {
-        hooked = true;
-        // The application's end closes them, on the thread that made them.
-        qAddPostRoutine([] { closeParkedSessions(); });
-    }
 }
 
 void connect(Link &l, const QString &catalog) {
