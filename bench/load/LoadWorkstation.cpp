@@ -181,13 +181,15 @@ private:
         m_log << l << '\n';
         m_log.flush();
     }
-    // The database and CPU share of an operation, from the counts at its start.
-    void cost(const QString &name, qint64 statementNs, qint64 statements, qint64 cpuNs) {
-        line(QStringLiteral("COST\t%1\t%2\t%3\t%4")
+    // The database and CPU share of an operation, and the server sessions it opened, from the
+    // counts at its start.
+    void cost(const QString &name, qint64 statementNs, qint64 statements, qint64 cpuNs, qint64 links) {
+        line(QStringLiteral("COST\t%1\t%2\t%3\t%4\t%5")
                  .arg(name)
                  .arg(double(m_statementNs - statementNs) / 1e6, 0, 'f', 1)
                  .arg(double(processCpuNs() - cpuNs) / 1e6, 0, 'f', 1)
-                 .arg(m_statements - statements));
+                 .arg(m_statements - statements)
+                 .arg(db::activity().linksOpened - links));
     }
     void commit(const QString &kind, const QStringList &keys) {
         line(QStringLiteral("COMMIT\t") + sitecheck::Committed{kind, keys}.line());
@@ -201,7 +203,7 @@ private:
             w.setText(QStringLiteral("edtPassword"), password());
             w.click(QStringLiteral("btnLogin"));
         });
-        const qint64 cpuNs = processCpuNs();
+        const qint64 cpuNs = processCpuNs(), links = db::activity().linksOpened;
         QElapsedTimer t;
         t.start();
         if (startup.Start() != TProgramStartup::Outcome::Ready || !MainWindow()) {
@@ -213,7 +215,7 @@ private:
         }
         QApplication::processEvents();
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        cost(QStringLiteral("start-up"), 0, 0, cpuNs);
+        cost(QStringLiteral("start-up"), 0, 0, cpuNs, links);
         line(QStringLiteral("OP\tstart-up\t%1\tok").arg(ms, 0, 'f', 1));
         m_window = MainWindow();
         m_tabs = child<QTabWidget>("pgctrlInmates");
@@ -293,7 +295,8 @@ private:
         driver.setPatience(20000);
         // Where a workstation that never ends its day stood.
         line(QStringLiteral("BEGIN\t") + name);
-        const qint64 statementNs = m_statementNs, statements = m_statements, cpuNs = processCpuNs();
+        const qint64 statementNs = m_statementNs, statements = m_statements, cpuNs = processCpuNs(),
+                     links = db::activity().linksOpened;
         m_opClock.start();
         bool ok = false;
         QString error, kind;
@@ -336,7 +339,7 @@ private:
             error = QStringLiteral("not done") +
                     (said.isEmpty() ? QString() : QStringLiteral(" after: ") + said.join(QLatin1String(" | ")));
         }
-        cost(name, statementNs, statements, cpuNs);
+        cost(name, statementNs, statements, cpuNs, links);
         line(QStringLiteral("OP\t%1\t%2\t%3\t%4")
                  .arg(name)
                  .arg(ms, 0, 'f', 1)

@@ -22,9 +22,9 @@ namespace {
 // sessions kept for reuse
 
 // A new server session costs the server a process start and its catalogue caches: about 20 ms on
-// a quiet machine, many times that under load. Every unit of work opens a link of its own, so the
-// session of one that has ended is kept a short while, idle, for the next link to the same server
-// as the same user on the same thread.
+// a quiet machine, and the server starts them one at a time, so under load they queue. Every unit
+// of work opens a link of its own, so the session of one that has ended is kept a minute, idle,
+// for the next link to the same server as the same user on the same thread.
 struct ParkedSession {
     QSqlDatabase db;
     QString server; // host, port, database, user and password
@@ -33,7 +33,7 @@ struct ParkedSession {
 };
 
 const int kParkedPerServer = 2;
-const int kParkedMs = 30000;
+const int kParkedMs = 60000;
 
 QMutex &parkedMutex() {
     static QMutex m;
