@@ -227,13 +227,13 @@ TestSite::TestSite(db::Backend backend) : m_backend(backend) {
     }
     try {
         copyTree(prepared.siteDir(), m_siteDir);
-        // A copy needs its template without sessions.
-        if (!m_serverDb.isEmpty()) db::closeParkedSessions();
-        if (!m_serverDb.isEmpty())
-            // Both names are our own generated ones. Copying the files beats logging every page
-            // for a database this small.
+        if (!m_serverDb.isEmpty()) {
+            // The template must have no sessions, kept ones included. Both names are our own
+            // generated ones. Copying the files beats logging every page for a database this small.
+            db::closeParkedSessions();
             pgMaintenance()->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
                                          .arg(m_serverDb, prepared.serverDb));
+        }
         // The copy names the prepared site's folder and server database; it gets its own.
         QList<std::pair<QString, QString>> moves{{prepared.siteDir(), m_siteDir}};
         if (!m_serverDb.isEmpty()) moves.append({prepared.serverDb, m_serverDb});

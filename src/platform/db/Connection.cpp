@@ -163,15 +163,19 @@ QDateTime parseSqlDateTime(const QVariant &v) {
 // ---------------------------------------------------------------------------------------------
 // Session
 
+void closeQtConnection(QSqlDatabase &db) {
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    if (!name.isEmpty()) QSqlDatabase::removeDatabase(name);
+}
+
 Link::~Link() {
     if (db.isOpen()) {
         if (txDepth > 0) db.rollback();
         dialect->close(*this); // may keep the session for reuse: `db` is then empty
-        db.close();
     }
-    const QString name = db.connectionName();
-    db = QSqlDatabase();
-    if (!name.isEmpty()) QSqlDatabase::removeDatabase(name);
+    closeQtConnection(db);
 }
 
 Session::Session(const QString &k, const QString &cs) : key(k), connectionString(cs), catalog(catalogOf(cs)) {

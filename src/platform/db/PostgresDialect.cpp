@@ -54,13 +54,6 @@ QString serverOf(const QString &cs) {
         .join(QChar(0));
 }
 
-void closeSession(QSqlDatabase &db) {
-    const QString name = db.connectionName();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-}
-
 // Takes the parked sessions that `take` accepts out of the list (the caller closes them).
 QList<QSqlDatabase> takeParkedIf(const std::function<bool(const ParkedSession &)> &take) {
     QList<QSqlDatabase> out;
@@ -74,7 +67,7 @@ QList<QSqlDatabase> takeParkedIf(const std::function<bool(const ParkedSession &)
 void closeExpiredSessions() {
     QThread *me = QThread::currentThread();
     for (QSqlDatabase &db : takeParkedIf([me](const ParkedSession &p) { return p.thread == me && p.expiry.hasExpired(); }))
-        closeSession(db);
+        closeQtConnection(db);
 }
 
 // A parked session of the link's server, alive, put on the link; false when there is none.
@@ -100,7 +93,7 @@ bool adoptParkedSession(Link &l) {
         const bool alive = r && PQresultStatus(r) == PGRES_COMMAND_OK && PQtransactionStatus(c) == PQTRANS_IDLE;
         PQclear(r);
         if (!alive) {
-            closeSession(found.db);
+            closeQtConnection(found.db);
             continue;
         }
         l.db = found.db;
@@ -130,7 +123,7 @@ void parkSession(Link &l) {
                 surplus << list.takeAt(i).db;
     }
     for (QSqlDatabase &db : surplus)
-        closeSession(db);
+        closeQtConnection(db);
     l.db = QSqlDatabase();
 }
 
@@ -154,9 +147,7 @@ void connect(Link &l, const QString &catalog) {
     countLinkOpened();
     if (!l.db.open()) {
         const QString msg = l.db.lastError().text();
-        const QString name = l.db.connectionName();
-        l.db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+        closeQtConnection(l.db);
         throw Error(QStringLiteral("Cannot connect to PostgreSQL database '%1' on '%2': %3")
                         .arg(serverDb, host, msg));
     }
@@ -210,11 +201,7 @@ public:
         checkLockQuery(q, q.exec(QStringLiteral("COMMIT")));
     }
 
-    ~PostgresLockStore() override {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    ~PostgresLockStore() override { closeQtConnection(m_db); }
 
     bool take(const QString &name, const LockHolder &me, LockHolder *holder) override {
         QSqlQuery q(m_db);
@@ -491,7 +478,7 @@ const Dialect &postgresDialect() {
 void closeParkedSessions() {
     QThread *me = QThread::currentThread();
     for (QSqlDatabase &db : takeParkedIf([me](const ParkedSession &p) { return p.thread == me; }))
-        closeSession(db);
+        closeQtConnection(db);
 }
 
 } // namespace db

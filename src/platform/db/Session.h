@@ -96,6 +96,8 @@ private:
     QSet<QString> m_ownTables;
 };
 
+// Closes a Qt connection and forgets its name (nothing for one never made).
+void closeQtConnection(QSqlDatabase &db);
 // The libpq session of a PostgreSQL connection (null elsewhere, or when the driver has none).
 pg_conn *serverSessionOf(const QSqlDatabase &db);
 // libpq numbers its parameters: the translator's positional marks become $1, $2, ...
