@@ -369,16 +369,28 @@ private:
 
     // --- the day's operations ----------------------------------------------------------------
 
+    // Back on the current bookings' tab, every one of them shown: after a release the window shows
+    // the released booking on its own tab. A tab and a time window, two clicks.
+    bool backToAll() {
+        listAll();
+        return dtmTarvex->qryTarvex_MainGrid->isActive();
+    }
+    bool onAll() const { return m_tabs->currentIndex() == itAllInmates && m_all->isChecked(); }
+
+    // A search by a last name's first letter, and then the search cleared: each one click.
     bool searchList() {
         listAll();
         m_search->ClearAll();
         m_search->edtLastName->setText(QString(QLatin1Char(char('A' + m_rng.bounded(26)))));
         m_search->btnApply->click();
         settle();
+        return dtmTarvex->qryTarvex_MainGrid->isActive();
+    }
+    bool clearSearch() {
         m_search->ClearAll();
         m_search->btnApply->click();
         settle();
-        return true;
+        return dtmTarvex->qryTarvex_MainGrid->isActive();
     }
 
     bool refreshList() {
@@ -657,7 +669,9 @@ private:
         think();
         while (day.elapsed() < end) {
             ++round;
-            go("list search", [this] { return searchList(); });
+            if (!onAll()) go("list back to all", [this] { return backToAll(); });
+            if (go("list search", [this] { return searchList(); }))
+                go("list search cleared", [this] { return clearSearch(); });
             go("record view open", [this] { return openRecordView(); });
             if (go("booking", [this] { return book(); })) {
                 Booking &b = m_mine.last();

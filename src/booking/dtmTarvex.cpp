@@ -111,8 +111,11 @@ const char *const kMainGridSql =
     "\n  RELDATE, RELTIME, InmateReleaseTime, InmateTimeServed, InmateTimeWorked,"
     "\n  &ScreeningDue"
     // The inner table is aliased: on the released tab TvxHisto.KORVID would name the inner row and
-    // count every released booking for every row.
-    "\n  (SELECT COUNT(H.KORVID) FROM TVXHISTO H (READUNCOMMITTED) WHERE H.KORVID = &TableName.KORVID) AS "
+    // count every released booking for every row. Both sides lower-cased: the history's index on
+    // the lower-cased number serves one probe per row, where PostgreSQL's case-insensitive
+    // comparison lower-cases both texts at every step of its index search.
+    "\n  (SELECT COUNT(H.KORVID) FROM TVXHISTO H (READUNCOMMITTED) WHERE LOWER(H.KORVID) = "
+    "LOWER(&TableName.KORVID)) AS "
     "TimesInJail,"
     "\n  &AdditionalFields"
     "\n  CASE WHEN INMPICTURE IS NULL THEN 0 ELSE 1 END AS imgflag,"

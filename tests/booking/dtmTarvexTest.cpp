@@ -394,12 +394,29 @@ TEST_P(TarvexTest, TabCountFailureKeepsEarlierCaptions) {
 TEST_P(TarvexTest, MainListColumns) {
     book({"B1", "K1"});
     book({"H1", "K1", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
-    book({"H2", "K1", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
+    // Name-index numbers match whatever their case, as everywhere.
+    book({"H2", "k1", "MAIN", true, false, false, false, false, {}, "TVXHISTO"});
     jail->execute("UPDATE TARVEX SET JUVENILE = 1, HIGHOBSERVATION = 1, INMPICTURE = :P WHERE BOOKNO = 'B1'",
                   {{"P", QByteArray("\xFF\xD8 picture")}});
     TdtmTarvex &m = create();
+    QString listSql;
+    const db::StatementObserver before =
+        db::setStatementObserver([&listSql](const QString &sql, const QString &, qint64) {
+            if (sql.contains("TarvexMainGrid")) listSql = sql;
+        });
     m.qryTarvex_MainGrid->open();
+    db::setStatementObserver(before);
     ASSERT_EQ(m.qryTarvex_MainGrid->recordCount(), 1);
+    // Each row's count is one probe of the history's index, not a walk of the whole history.
+    {
+        const bool pg = GetParam() == db::Backend::PostgreSQL;
+        if (pg) jail->execute("SET enable_seqscan = off");
+        QString plan;
+        for (const auto &r : jail->rows((pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + listSql))
+            plan += r.last().toString() + '\n';
+        if (pg) jail->execute("RESET enable_seqscan");
+        EXPECT_TRUE(plan.contains("tvxhisto_korvidlower", Qt::CaseInsensitive)) << plan.toStdString();
+    }
     EXPECT_EQ(m.qryTarvex_MainGrid->value("FullName").toString(), "LASTB1 ANN");
     EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("TimesInJail")->asInteger(), 2);
     EXPECT_EQ(m.qryTarvex_MainGrid->fieldByName("ConfinmentDays")->asInteger(), 5); // booked 4 days ago
