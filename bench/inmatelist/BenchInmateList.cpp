@@ -46,6 +46,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
@@ -1004,6 +1005,13 @@ void benchWindow(db::Connection &jail, int runs, Report &report, bool windowOnly
     TProgramStartup startup;
     QWidget *w = startProgram(startup, boxes);
     if (!w) return;
+    // The officer reads the list before the first click: what the window starts once it stands
+    // is done before anything is timed.
+    {
+        QEventLoop idle;
+        QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
     db::DataSet &list = *dtmTarvex->qryTarvex_MainGrid;
     auto *tabs = child<QTabWidget>(w, "pgctrlInmates");
     auto *search = child<TfraTvxSearch>(w, "fraTvxSearch");

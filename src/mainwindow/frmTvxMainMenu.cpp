@@ -1,5 +1,6 @@
 #include "frmTvxMainMenu.h"
 #include "InmateListQuery.h"
+#include "booking/dtmJailMNI.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/dtmJAILCFG.h"
@@ -23,6 +24,7 @@
 #include "frmJailLegend.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
+#include "platform/db/RecordLocks.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
@@ -67,6 +69,8 @@ std::function<int()> &headCountWindow() {
 
 const char *const kAccessDenied = "Access is denied. User is not authorized to run Tarvex.";
 const char *const kSignInCaption = "Jail Management";
+// An officer reads the list before the first click.
+const int kSessionsAheadMs = 300;
 
 QString what(const std::exception &e) {
     return QString::fromUtf8(e.what());
@@ -397,10 +401,22 @@ void TfrmTvxMainMenu::FormShow() {
         KvxTarvexVisitRpts->BeforePrint = [this](TKvxReportInfo &r, bool &cancel) { VisitReportsBeforePrint(r, cancel); };
         freeProgress();
         UpdateActions();
+        // Not in the showing itself: the window stands first, then the sessions follow.
+        QTimer::singleShot(kSessionsAheadMs, this, &TfrmTvxMainMenu::OpenSessionsAhead);
     } catch (const std::exception &e) {
         freeProgress();
         warn(e, "FormShow");
         ui::terminateApplication();
+    }
+}
+
+void TfrmTvxMainMenu::OpenSessionsAhead() {
+    try {
+        if (dtmJailMNI && !dtmJailMNI->dbMNI->isOpen()) dtmJailMNI->dbMNI->open();
+        if (dtmTarvex) db::openRecordLockStore(*dtmTarvex->dbJAIL);
+    } catch (const std::exception &e) {
+        // Left to the first record view, which tells the officer.
+        qWarning("The sessions opened ahead failed: %s", e.what());
     }
 }
 

@@ -6,11 +6,13 @@
 #include "SiteBuilder.h"
 #include "SiteFixture.h"
 #include "app/Startup.h"
+#include "booking/dtmJailMNI.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
 #include "foundation/signin/dtmAccess.h"
 #include "harness/ModalDriver.h"
@@ -21,6 +23,7 @@
 #include "mainwindow/frmTvxMainMenu.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
+#include "platform/db/RecordLocks.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/Application.h"
@@ -278,6 +281,18 @@ TEST_P(MainMenuTest, WithOneFacilityNoChoiceIsAskedAndTheWindowShowsTheOfficer) 
     EXPECT_TRUE(w->actNewBooking->isVisible());
     EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), 1);
     EXPECT_FALSE(w->miIDTagsArmBand->menuAction()->isVisible()) << "no label printer is configured";
+
+    // Shortly after the window stands, the sessions of a first record view are open: its
+    // name-index read and its record lock start none.
+    EXPECT_FALSE(dtmJailMNI->dbMNI->isOpen()) << "not while the window is being shown";
+    ASSERT_TRUE(QTest::qWaitFor([] { return dtmJailMNI->dbMNI->isOpen(); }, 5000));
+    const qint64 before = db::activity().linksOpened;
+    EXPECT_FALSE(dtmJailMNI->GetUniversalPrecautionsStatus(QStringLiteral("NOBODY")));
+    db::LockHolder me;
+    me.userName = kUser;
+    EXPECT_TRUE(db::tryRecordLock(*dtmTarvex->dbJAIL, QStringLiteral("opened ahead"), me, nullptr));
+    db::releaseRecordLock(*dtmTarvex->dbJAIL, QStringLiteral("opened ahead"));
+    EXPECT_EQ(db::activity().linksOpened, before);
 }
 
 // Alt+F and the space bar show the search bar and put the cursor in it; there the space bar

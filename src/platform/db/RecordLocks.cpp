@@ -88,6 +88,10 @@ template <class F> auto withStore(Connection &conn, F f) {
 
 } // namespace
 
+void openRecordLockStore(Connection &conn) {
+    siteOf(conn);
+}
+
 bool tryRecordLock(Connection &conn, const QString &name, const LockHolder &me, LockHolder *holder) {
     return withStore(conn, [&](SiteLocks &site) {
         if (site.held.contains(name)) {

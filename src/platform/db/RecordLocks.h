@@ -33,5 +33,7 @@ std::optional<LockHolder> recordLockHolder(Connection &conn, const QString &name
 bool recordLockHeld(Connection &conn, const QString &name);
 // Every lock this process holds on that site (tests, program end).
 void releaseAllRecordLocks(Connection &conn);
+// Opens the site's lock store now, before its first lock.
+void openRecordLockStore(Connection &conn);
 
 } // namespace db
