@@ -113,8 +113,9 @@ const char *const kMainGridSql =
     // The inner table is aliased: on the released tab TvxHisto.KORVID would name the inner row and
     // count every released booking for every row. Both sides lower-cased: the history's index on
     // the lower-cased number serves one probe per row, where PostgreSQL's case-insensitive
-    // comparison lower-cases both texts at every step of its index search.
-    "\n  (SELECT COUNT(H.KORVID) FROM TVXHISTO H (READUNCOMMITTED) WHERE LOWER(H.KORVID) = "
+    // comparison lower-cases both texts at every step of its index search. COUNT(*): a matched
+    // row's number is never empty, and SQLite then reads the index alone.
+    "\n  (SELECT COUNT(*) FROM TVXHISTO H (READUNCOMMITTED) WHERE LOWER(H.KORVID) = "
     "LOWER(&TableName.KORVID)) AS "
     "TimesInJail,"
     "\n  &AdditionalFields"
