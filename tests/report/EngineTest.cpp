@@ -297,6 +297,44 @@ TEST_P(EngineTest, StretchingMemoPushesTheNextBandDown) {
     EXPECT_GE(names[1].rect.top(), memos[0].rect.bottom() - 0.001);
 }
 
+// A stretched text's height follows its own font, width and text, however often the same text
+// comes back.
+TEST_P(EngineTest, StretchedTextsTakeTheHeightOfTheirFontWidthAndText) {
+    const QString longText = QString("word ").repeated(60);
+    conn->execute("INSERT INTO Items (ID, GRP, NAME, NOTES) VALUES (1, 'A', 'one', :N), (2, 'A', 'two', 'short'), "
+                  "(3, 'A', 'three', :N)",
+                  {{"N", longText}});
+    q->setSql("SELECT * FROM Items ORDER BY ID");
+    q->open();
+    report::Pipeline pp("Items", q.get());
+    report::Report r;
+    r.pipeline = &pp;
+    r.detail.height = 5;
+    const struct {
+        const char *name;
+        double width;
+        double points;
+    } memos[] = {{"memNarrow", 40, 8}, {"memWide", 120, 8}, {"memLarge", 40, 14}};
+    for (const auto &m : memos) {
+        auto *e = r.detail.add(ElementKind::Memo, m.name, {0, 0, m.width, 4});
+        e->field = "NOTES";
+        e->stretch = true;
+        e->font.setPointSizeF(m.points);
+    }
+    const report::Document doc = report::generate(r);
+    std::map<QString, std::vector<double>> heights;
+    for (const auto &m : memos)
+        for (const TextEntry &e : entries(doc, m.name)) heights[m.name].push_back(e.rect.height());
+    for (const auto &m : memos) {
+        const std::vector<double> &h = heights[m.name];
+        ASSERT_EQ(h.size(), 3u) << m.name;
+        EXPECT_GT(h[0], h[1] + 4) << m.name << ": several lines against one";
+        EXPECT_DOUBLE_EQ(h[2], h[0]) << m.name;
+    }
+    EXPECT_LT(heights["memWide"][0], heights["memNarrow"][0]) << "fewer lines in a wider text";
+    EXPECT_GT(heights["memLarge"][0], heights["memNarrow"][0]) << "taller lines in a larger font";
+}
+
 // Sub-reports three deep, each a detail of the row above it; columns across; the page limit;
 // the current record only.
 TEST_P(EngineTest, NestedSubReportsColumnsPageLimitAndCurrentRecord) {

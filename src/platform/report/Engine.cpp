@@ -8,6 +8,7 @@
 #include "platform/os/Memory.h"
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QTextDocument>
 #include <algorithm>
 #include <map>
@@ -31,6 +32,19 @@ double toMm(double refPx) { return refPx * 25.4 / kReferenceDpi; }
 double toRefPx(double mm) { return mm * kReferenceDpi / 25.4; }
 
 struct StopGeneration {};
+
+struct TextMeasure {
+    QFont font;
+    double width;
+    int flags;
+    QString text;
+    bool operator==(const TextMeasure &o) const {
+        return width == o.width && flags == o.flags && text == o.text && font == o.font;
+    }
+};
+size_t qHash(const TextMeasure &m, size_t seed = 0) {
+    return qHashMulti(seed, m.font, m.width, m.flags, m.text);
+}
 
 QString variantText(const QVariant &v, const QString &format) {
     if (!v.isValid() || v.isNull()) return {};
@@ -261,6 +275,17 @@ private:
     }
 
     // The item an element prints (its rect relative to the band); false when it prints nothing.
+    // The height of a text laid out in that width. A printout repeats its texts (every page of a
+    // roster the same captions and many of the same values), so each is measured once.
+    double textHeight(const QFont &font, double width, int flags, const QString &text) {
+        const TextMeasure key{font, width, flags, text};
+        if (const auto found = m_heights.constFind(key); found != m_heights.constEnd()) return *found;
+        const QFontMetricsF fm(font, referenceDevice());
+        const double height = fm.boundingRect(QRectF(0, 0, width, 1e7), flags, text).height();
+        m_heights.insert(key, height);
+        return height;
+    }
+
     bool prepare(Element &e, Pipeline *bandPipeline, DrawItem &item) {
         Pipeline *p = e.pipeline ? e.pipeline : bandPipeline;
         if (p && p != bandPipeline) p->syncForLookup();
@@ -305,10 +330,9 @@ private:
             item.text = text;
             if (wrap) item.flags |= Qt::TextWordWrap;
             if (e.stretch) {
-                const QFontMetricsF fm(item.font, referenceDevice());
-                const QRectF b = fm.boundingRect(QRectF(0, 0, toRefPx(e.rect.width()), 1e7),
+                const double height = textHeight(item.font, toRefPx(e.rect.width()),
                                                  int(e.alignment) | (wrap ? Qt::TextWordWrap : 0), text);
-                item.rect.setHeight(std::max(e.rect.height(), toMm(b.height()) + 0.2));
+                item.rect.setHeight(std::max(e.rect.height(), toMm(height) + 0.2));
             }
             return true;
         case ElementKind::RichText: {
@@ -570,6 +594,7 @@ private:
     bool m_stoppedEarly = false;
     QFont m_layoutFont, m_printFont;
     bool m_fontMapped = false;
+    QHash<TextMeasure, double> m_heights;
 };
 
 } // namespace
