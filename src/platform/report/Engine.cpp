@@ -274,7 +274,6 @@ private:
         return m_printFont;
     }
 
-    // The item an element prints (its rect relative to the band); false when it prints nothing.
     // The height of a text laid out in that width. A printout repeats its texts (every page of a
     // roster the same captions and many of the same values), so each is measured once.
     double textHeight(const QFont &font, double width, int flags, const QString &text) {
@@ -286,6 +285,7 @@ private:
         return height;
     }
 
+    // The item an element prints (its rect relative to the band); false when it prints nothing.
     bool prepare(Element &e, Pipeline *bandPipeline, DrawItem &item) {
         Pipeline *p = e.pipeline ? e.pipeline : bandPipeline;
         if (p && p != bandPipeline) p->syncForLookup();
