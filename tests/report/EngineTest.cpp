@@ -65,6 +65,18 @@ std::vector<TextEntry> entries(const report::Document &doc, const QString &eleme
     return out;
 }
 
+// A report of the items in their order, one detail band per item.
+struct ItemsReport {
+    explicit ItemsReport(DataSet &items) : pp("Items", &items) {
+        items.setSql("SELECT * FROM Items ORDER BY ID");
+        items.open();
+        r.pipeline = &pp;
+        r.detail.height = 5;
+    }
+    report::Pipeline pp;
+    report::Report r;
+};
+
 QStringList texts(const report::Document &doc, const QString &element) {
     QStringList out;
     for (const TextEntry &e : entries(doc, element)) out << e.text;
@@ -278,12 +290,8 @@ TEST_P(EngineTest, NewPageRestartedNumbersKeepTogetherAndEvents) {
 TEST_P(EngineTest, StretchingMemoPushesTheNextBandDown) {
     conn->execute("INSERT INTO Items (ID, GRP, NAME, NOTES) VALUES (1, 'A', 'one', :N), (2, 'A', 'two', 'short')",
                   {{"N", QString("word ").repeated(120)}});
-    q->setSql("SELECT * FROM Items ORDER BY ID");
-    q->open();
-    report::Pipeline pp("Items", q.get());
-    report::Report r;
-    r.pipeline = &pp;
-    r.detail.height = 5;
+    ItemsReport items(*q);
+    report::Report &r = items.r;
     auto *m = r.detail.add(ElementKind::Memo, "memNotes", {20, 0, 60, 4});
     m->field = "NOTES";
     m->stretch = true;
@@ -304,12 +312,8 @@ TEST_P(EngineTest, StretchedTextsTakeTheHeightOfTheirFontWidthAndText) {
     conn->execute("INSERT INTO Items (ID, GRP, NAME, NOTES) VALUES (1, 'A', 'one', :N), (2, 'A', 'two', 'short'), "
                   "(3, 'A', 'three', :N)",
                   {{"N", longText}});
-    q->setSql("SELECT * FROM Items ORDER BY ID");
-    q->open();
-    report::Pipeline pp("Items", q.get());
-    report::Report r;
-    r.pipeline = &pp;
-    r.detail.height = 5;
+    ItemsReport items(*q);
+    report::Report &r = items.r;
     const struct {
         const char *name;
         double width;
