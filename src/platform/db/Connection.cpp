@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "AsideRead.h"
+#include "PgResult.h"
 #include "RecordLocks.h"
 #include "Registry.h"
 #include "Schema.h"
@@ -224,7 +225,9 @@ QSqlQuery Session::run(const QString &sql, const Params &params, bool forwardOnl
     const TranslatedSql &t = translated(sql);
     if (!t.databases.isEmpty()) dialect().reach(*this, t.databases);
     dialect().enter(*this);
-    QSqlQuery q(db);
+    // A statement with parameters goes to PostgreSQL with its values in one exchange.
+    pg_conn *const pg = t.paramNames.isEmpty() ? nullptr : serverSession();
+    QSqlQuery q = pg ? QSqlQuery(new PgResult(db.driver(), pg)) : QSqlQuery(db);
     q.setForwardOnly(forwardOnly);
     if (t.paramNames.isEmpty()) {
         if (!dialect().execute(*link, [&] { return q.exec(t.text); }))
@@ -290,28 +293,15 @@ QList<QByteArray> Session::runBinary(const QString &sql, const Params &params) {
     if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         throw Error(QStringLiteral("The server session is busy with another statement\nSQL: ") + sql.trimmed());
 
-    const int n = int(t.paramNames.size());
-    QList<QByteArray> values(n);
-    std::vector<const char *> pointers(size_t(n), nullptr);
-    std::vector<int> lengths(size_t(n), 0), formats(size_t(n), 0);
-    std::vector<Oid> types(size_t(n), 0);
-    for (int i = 0; i < n; ++i) {
-        const Param *p = params.find(t.paramNames[i]);
-        const QVariant v = p ? p->value : QVariant();
-        if (v.isNull()) continue;
-        if (v.typeId() == QMetaType::QByteArray) {
-            values[i] = v.toByteArray();
-            formats[size_t(i)] = 1;
-            types[size_t(i)] = 17; // bytea
-        } else {
-            values[i] = v.toString().toUtf8();
-        }
-        pointers[size_t(i)] = values[i].constData();
-        lengths[size_t(i)] = int(values[i].size());
+    QList<QVariant> values;
+    for (const QString &name : t.paramNames) {
+        const Param *p = params.find(name);
+        values << (p ? p->value : QVariant());
     }
+    const PgParams p(values);
     const QByteArray text = numberedParameters(t.text);
-    PGresult *r = PQexecParams(conn, text.constData(), n, types.data(), pointers.data(), lengths.data(),
-                               formats.data(), 1);
+    PGresult *r = PQexecParams(conn, text.constData(), p.count(), p.types.data(), p.pointers.data(),
+                               p.lengths.data(), p.formats.data(), 1);
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();

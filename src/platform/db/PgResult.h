@@ -1,0 +1,61 @@
+#pragma once
+// Internal to the data layer: statements with parameters on PostgreSQL, run in one exchange with
+// the server.
+
+#include <QList>
+#include <QSqlResult>
+#include <QVariant>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace db {
+
+// libpq's parameters of a statement: text, but binary for byte arrays; null for a null value.
+struct PgParams {
+    explicit PgParams(const QList<QVariant> &values);
+    int count() const { return int(pointers.size()); }
+    QList<QByteArray> texts;
+    std::vector<const char *> pointers;
+    std::vector<int> lengths, formats;
+    std::vector<unsigned int> types;
+};
+
+// A result for the Qt driver's connection that sends the statement with its values in one
+// exchange (the driver's own prepares a named statement, executes it and frees it: three).
+// Values are read as the driver reads them: same types, same conversions.
+class PgResult final : public QSqlResult {
+public:
+    PgResult(const QSqlDriver *driver, pg_conn *conn);
+    ~PgResult() override;
+
+    // The driver's conversion of one text value of the given type (exposed for the tests).
+    static QVariant textValue(unsigned int type, const char *text, int length,
+                              QSql::NumericalPrecisionPolicy policy = QSql::LowPrecisionDouble);
+    static QMetaType metaTypeOf(unsigned int type);
+
+protected:
+    bool prepare(const QString &query) override;
+    bool exec() override;
+    bool reset(const QString &query) override;
+    QVariant data(int i) override;
+    bool isNull(int i) override;
+    bool fetch(int i) override;
+    bool fetchFirst() override;
+    bool fetchLast() override;
+    int size() override;
+    int numRowsAffected() override;
+    QSqlRecord record() const override;
+
+private:
+    bool run(const QList<QVariant> &values);
+    void clear();
+
+    pg_conn *m_conn;
+    pg_result *m_result = nullptr;
+    QByteArray m_text; // with $1, $2, ... for the parameters
+    int m_rows = 0;
+};
+
+} // namespace db
