@@ -63,7 +63,8 @@ QString kindOfText(const QString &text) {
 // The program's own words for a refusal because another officer holds or changed the record.
 bool isRefusal(const QString &text) {
     const QString t = text.toLower();
-    return t.contains(QLatin1String("another user")) || t.contains(QLatin1String("locked by")) ||
+    return t.contains(QLatin1String("another user")) || t.contains(QLatin1String("another workstation")) ||
+           t.contains(QLatin1String("locked by")) ||
            text.startsWith(TdtmCell::CellFullText()) || text.startsWith(TdtmCell::BedTakenText());
 }
 
@@ -491,6 +492,8 @@ private:
         const QString before = dtmTarvex->xsTvxNO;
         m_newBooking->trigger();
         settle();
+        // The officer's wait ends here: the check below is the run's own.
+        m_measured = double(m_opClock.nsecsElapsed()) / 1e6;
         const QString bookNo = dtmTarvex->xsTvxNO.trimmed();
         if (bookNo.isEmpty() || bookNo == before ||
             m_jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX WHERE BOOKNO = :B AND KORVID = :K"),

@@ -25,6 +25,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
 #include "platform/db/RecordLocks.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
@@ -413,7 +414,10 @@ void TfrmTvxMainMenu::FormShow() {
 void TfrmTvxMainMenu::OpenSessionsAhead() {
     try {
         if (dtmJailMNI && !dtmJailMNI->dbMNI->isOpen()) dtmJailMNI->dbMNI->open();
-        if (dtmTarvex) db::openRecordLockStore(*dtmTarvex->dbJAIL);
+        if (dtmTarvex) {
+            db::openRecordLockStore(*dtmTarvex->dbJAIL);
+            db::UnitOfWork::openSessionAhead(*dtmTarvex->dbJAIL);
+        }
     } catch (const std::exception &e) {
         // Left to the first record view, which tells the officer.
         qWarning("The sessions opened ahead failed: %s", e.what());

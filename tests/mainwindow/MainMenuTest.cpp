@@ -24,6 +24,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
 #include "platform/db/RecordLocks.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/Application.h"
@@ -282,8 +283,8 @@ TEST_P(MainMenuTest, WithOneFacilityNoChoiceIsAskedAndTheWindowShowsTheOfficer) 
     EXPECT_EQ(auditRows(QStringLiteral("Log in Tarvex")), 1);
     EXPECT_FALSE(w->miIDTagsArmBand->menuAction()->isVisible()) << "no label printer is configured";
 
-    // Shortly after the window stands, the sessions of a first record view are open: its
-    // name-index read and its record lock start none.
+    // Shortly after the window stands, the sessions of a first record view and of a first unit of
+    // work (a booking's) are open: its name-index read, its record lock and the unit start none.
     EXPECT_FALSE(dtmJailMNI->dbMNI->isOpen()) << "not while the window is being shown";
     ASSERT_TRUE(QTest::qWaitFor([] { return dtmJailMNI->dbMNI->isOpen(); }, 5000));
     const qint64 before = db::activity().linksOpened;
@@ -292,6 +293,11 @@ TEST_P(MainMenuTest, WithOneFacilityNoChoiceIsAskedAndTheWindowShowsTheOfficer) 
     me.userName = kUser;
     EXPECT_TRUE(db::tryRecordLock(*dtmTarvex->dbJAIL, QStringLiteral("opened ahead"), me, nullptr));
     db::releaseRecordLock(*dtmTarvex->dbJAIL, QStringLiteral("opened ahead"));
+    if (GetParam() == db::Backend::PostgreSQL) {
+        db::UnitOfWork unit{dtmTarvex->dbJAIL, dtmJailMNI->dbMNI};
+        EXPECT_EQ(dtmTarvex->dbJAIL->scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX")).toInt(), 0);
+        unit.commit();
+    }
     EXPECT_EQ(db::activity().linksOpened, before);
 }
 

@@ -107,6 +107,15 @@ UnitOfWork::UnitOfWork(const QList<Connection *> &connections) {
     activeUnits().append(m_unit);
 }
 
+void UnitOfWork::openSessionAhead(Connection &c) {
+    if (!c.isOpen()) c.open();
+    const Session *own = c.ownSession();
+    if (!own || own->backend() != Backend::PostgreSQL || unitOf(own->link->siteKey)) return;
+    Link l(own->dialect(), own->connectionString);
+    l.unit = true;
+    own->dialect().openUnit(l, {}, {});
+} // the link's end keeps its session for the next unit
+
 UnitOfWork::~UnitOfWork() {
     if (!m_unit) return;
     try {

@@ -53,6 +53,11 @@ public:
     void rollback();
     bool isActive() const { return m_unit != nullptr; }
 
+    // PostgreSQL: opens the server session that the next unit of the connection's site takes, so
+    // that the first one does not wait for it (an unused one ends as any kept session does).
+    // Nothing on SQLite, whose sessions open at once.
+    static void openSessionAhead(Connection &c);
+
 private:
     void end(bool keep);
 
