@@ -485,9 +485,11 @@ private:
     bool book() {
         // The officer's road refuses a person already in jail before the booking starts; the
         // slices of the workstations overlap, so another one may hold this person now.
-        for (qsizetype tries = m_people.size(); tries > 0 && dtmTarvex->ExistOnInmatesList(m_people.first()); --tries)
+        bool free = false;
+        for (qsizetype tries = m_people.size(); tries > 0 && !(free = !dtmTarvex->ExistOnInmatesList(m_people.first()));
+             --tries)
             m_people.append(m_people.takeFirst());
-        if (m_people.isEmpty() || dtmTarvex->ExistOnInmatesList(m_people.first())) return false;
+        if (!free) return false;
         m_person = m_people.takeFirst();
         const QString before = dtmTarvex->xsTvxNO;
         m_newBooking->trigger();
