@@ -486,9 +486,10 @@ private:
         // The officer's road refuses a person already in jail before the booking starts; the
         // slices of the workstations overlap, so another one may hold this person now.
         bool free = false;
-        for (qsizetype tries = m_people.size(); tries > 0 && !(free = !dtmTarvex->ExistOnInmatesList(m_people.first()));
-             --tries)
-            m_people.append(m_people.takeFirst());
+        for (qsizetype tries = m_people.size(); tries > 0 && !free; --tries) {
+            free = !dtmTarvex->ExistOnInmatesList(m_people.first());
+            if (!free) m_people.append(m_people.takeFirst());
+        }
         if (!free) return false;
         m_person = m_people.takeFirst();
         const QString before = dtmTarvex->xsTvxNO;

@@ -46,8 +46,9 @@ public:
     bool FormCreate(const QStringList &args);
     // The first showing: the list, the first tab, the caption and the status bar.
     void FormShow();
-    // The server sessions a record view's first open would start (the name index's and the
-    // record locks'), started while the officer reads the list.
+    // The server sessions a record view's first open and a first unit of work (a booking's)
+    // would start (the name index's, the record locks', the unit's), started while the officer
+    // reads the list.
     void OpenSessionsAhead();
 
     // --- state ---------------------------------------------------------------------------------

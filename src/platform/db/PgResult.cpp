@@ -1,11 +1,9 @@
 #include "PgResult.h"
 #include "Session.h"
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
-#include <cmath>
 #include <libpq-fe.h>
 #include <limits>
 
@@ -77,47 +75,7 @@ QSqlError errorOf(pg_conn *conn, PGresult *r) {
     return QSqlError(QStringLiteral("Unable to run the statement"), message, QSqlError::StatementError, sqlState);
 }
 
-} // namespace
-
-PgParams::PgParams(const QList<QVariant> &values) {
-    const size_t n = size_t(values.size());
-    texts.resize(values.size());
-    pointers.assign(n, nullptr);
-    lengths.assign(n, 0);
-    formats.assign(n, 0);
-    types.assign(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const QVariant &v = values[qsizetype(i)];
-        if (v.isNull()) continue;
-        QByteArray &t = texts[qsizetype(i)];
-        if (v.typeId() == QMetaType::QByteArray) {
-            t = v.toByteArray();
-            formats[i] = 1;
-            types[i] = kBytea;
-        } else {
-            t = v.toString().toUtf8();
-        }
-        pointers[i] = t.constData();
-        lengths[i] = int(t.size());
-    }
-}
-
-PgResult::PgResult(const QSqlDriver *driver, pg_conn *conn) : QSqlResult(driver), m_conn(conn) {}
-
-PgResult::~PgResult() {
-    clear();
-}
-
-void PgResult::clear() {
-    if (m_result) PQclear(m_result);
-    m_result = nullptr;
-    m_rows = 0;
-    setAt(QSql::BeforeFirstRow);
-    setActive(false);
-    setSelect(false);
-}
-
-QMetaType PgResult::metaTypeOf(unsigned int type) {
+QMetaType metaTypeOf(Oid type) {
     switch (type) {
     case kBool: return QMetaType::fromType<bool>();
     case kInt8: return QMetaType::fromType<qlonglong>();
@@ -142,7 +100,8 @@ QMetaType PgResult::metaTypeOf(unsigned int type) {
     }
 }
 
-QVariant PgResult::textValue(unsigned int type, const char *val, int length, QSql::NumericalPrecisionPolicy policy) {
+// The driver's conversion of one value the server sent as text.
+QVariant textValue(Oid type, const char *val, int length, QSql::NumericalPrecisionPolicy policy) {
     const QMetaType meta = metaTypeOf(type);
     switch (meta.id()) {
     case QMetaType::Bool: return QVariant(val[0] == 't');
@@ -202,6 +161,46 @@ QVariant PgResult::textValue(unsigned int type, const char *val, int length, QSq
     }
     default: return QVariant();
     }
+}
+
+} // namespace
+
+PgParams::PgParams(const QList<QVariant> &values) {
+    const size_t n = size_t(values.size());
+    texts.resize(values.size());
+    pointers.assign(n, nullptr);
+    lengths.assign(n, 0);
+    formats.assign(n, 0);
+    types.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant &v = values[qsizetype(i)];
+        if (v.isNull()) continue;
+        QByteArray &t = texts[qsizetype(i)];
+        if (v.typeId() == QMetaType::QByteArray) {
+            t = v.toByteArray();
+            formats[i] = 1;
+            types[i] = kBytea;
+        } else {
+            t = v.toString().toUtf8();
+        }
+        pointers[i] = t.constData();
+        lengths[i] = int(t.size());
+    }
+}
+
+PgResult::PgResult(const QSqlDriver *driver, pg_conn *conn) : QSqlResult(driver), m_conn(conn) {}
+
+PgResult::~PgResult() {
+    clear();
+}
+
+void PgResult::clear() {
+    if (m_result) PQclear(m_result);
+    m_result = nullptr;
+    m_rows = 0;
+    setAt(QSql::BeforeFirstRow);
+    setActive(false);
+    setSelect(false);
 }
 
 bool PgResult::prepare(const QString &query) {

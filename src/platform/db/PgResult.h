@@ -30,11 +30,6 @@ public:
     PgResult(const QSqlDriver *driver, pg_conn *conn);
     ~PgResult() override;
 
-    // The driver's conversion of one text value of the given type (exposed for the tests).
-    static QVariant textValue(unsigned int type, const char *text, int length,
-                              QSql::NumericalPrecisionPolicy policy = QSql::LowPrecisionDouble);
-    static QMetaType metaTypeOf(unsigned int type);
-
 protected:
     bool prepare(const QString &query) override;
     bool exec() override;
