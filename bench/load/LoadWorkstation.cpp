@@ -333,12 +333,20 @@ private:
             error = unexpected.join(QLatin1String(" | "));
         }
         if (kind.isEmpty() && !ok) {
-            kind = QStringLiteral("other");
+            // A refusal may come as information too (a booking gone from the list meanwhile).
             QStringList said;
-            for (const ui::Box &b : boxes.shown)
+            bool refused = false;
+            for (const ui::Box &b : boxes.shown) {
                 said << b.text.simplified();
-            error = QStringLiteral("not done") +
-                    (said.isEmpty() ? QString() : QStringLiteral(" after: ") + said.join(QLatin1String(" | ")));
+                refused = refused || isRefusal(said.last());
+            }
+            kind = refused ? QStringLiteral("lock") : QStringLiteral("other");
+            if (refused)
+                error = said.join(QLatin1String(" | "));
+            else
+                error = QStringLiteral("not done") +
+                        (said.isEmpty() ? QString()
+                                        : QStringLiteral(" after: ") + said.join(QLatin1String(" | ")));
         }
         cost(name, statementNs, statements, cpuNs, links);
         line(QStringLiteral("OP\t%1\t%2\t%3\t%4")
