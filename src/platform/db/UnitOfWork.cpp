@@ -111,10 +111,11 @@ void UnitOfWork::openSessionAhead(Connection &c) {
     if (!c.isOpen()) c.open();
     const Session *own = c.ownSession();
     if (!own || own->backend() != Backend::PostgreSQL || unitOf(own->link->siteKey)) return;
+    // The link's end keeps its session for the next unit.
     Link l(own->dialect(), own->connectionString);
     l.unit = true;
     own->dialect().openUnit(l, {}, {});
-} // the link's end keeps its session for the next unit
+}
 
 UnitOfWork::~UnitOfWork() {
     if (!m_unit) return;
