@@ -1,4 +1,5 @@
 #include "Devices.h"
+#include "PdfFile.h"
 #include "platform/os/Memory.h"
 #include <QPageSize>
 #include <QPainter>
@@ -68,6 +69,7 @@ QPageLayout::Orientation orientationOf(const Page &page) {
 
 bool writePdf(const Document &doc, const QString &fileName, QString *error) {
     os::keepLargeBlocksForReuse();
+    if (const std::optional<bool> written = writeDirectPdf(doc, fileName, kPdfDpi, error)) return *written;
     QPdfWriter writer(fileName);
     writer.setResolution(kPdfDpi);
     writer.setTitle(doc.title);

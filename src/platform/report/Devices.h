@@ -21,7 +21,8 @@ struct TextEntry {
 std::vector<TextEntry> textEntries(const Document &doc);
 QString textListing(const Document &doc); // one line per entry
 
-// PDF through QPdfWriter, pages in the report's paper size. False with the reason on failure.
+// PDF in the report's paper sizes: plain drawing by the program's own writer, anything else through
+// QPdfWriter. False with the reason on failure.
 bool writePdf(const Document &doc, const QString &fileName, QString *error = nullptr);
 // One image per page (white background) at `dpi` dots per inch; a cache given is kept for pages
 // drawn at that one resolution.

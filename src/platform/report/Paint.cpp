@@ -1,5 +1,6 @@
 #include "Document.h"
 #include "Report.h"
+#include "TextLines.h"
 #include <QHash>
 #include <QPainter>
 #include <QTextDocument>
@@ -8,41 +9,14 @@
 
 namespace report {
 
-namespace {
-
-// A single line laid out as QPainter::drawText(rect, flags, text) lays it out: left-aligned on a
-// line without a width limit, placed in the rect by the flags afterwards.
-struct LaidOutLine {
-    std::shared_ptr<QTextLayout> layout;
-    double width = 0;   // without trailing blanks: what the alignment and the clipping measure
-    double advance = 0; // with them: where a right-aligned or centred line is placed
-    double height = 0;
-};
-
-} // namespace
-
-struct TextLayoutCache::Data {
-    // By the font as set on the painter, then by the text.
-    QHash<QFont, QHash<QString, LaidOutLine>> lines;
-    int count = 0;
-};
-
-TextLayoutCache::TextLayoutCache() : d(std::make_unique<Data>()) {}
-TextLayoutCache::~TextLayoutCache() = default;
-
-namespace {
-
-// Texts that the painter's own drawing changes first (line breaks, tabs, mnemonics, length
-// variants), wraps, justifies or decorates, or lays out right to left, take the painter's road.
-bool cacheable(const QPainter &painter, const QString &text, int flags) {
-    if (text.isEmpty() || painter.layoutDirection() == Qt::RightToLeft) return false;
+bool singleLine(const QFont &f, Qt::LayoutDirection direction, const QString &text, int flags) {
+    if (text.isEmpty() || direction == Qt::RightToLeft) return false;
     if (flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignJustify | Qt::TextShowMnemonic |
                  Qt::TextHideMnemonic | Qt::TextExpandTabs | Qt::TextJustificationForced | Qt::AlignAbsolute |
                  Qt::TextForceRightToLeft))
         return false;
-    const QFont &f = painter.font();
     if (f.underline() || f.overline() || f.strikeOut()) return false;
-    // Right-to-left scripts (and everything after them in Unicode) take the painter's road too.
+    // Right-to-left scripts (and everything after them in Unicode) are not laid out here.
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x9c || u >= 0x0590) return false;
@@ -50,23 +24,14 @@ bool cacheable(const QPainter &painter, const QString &text, int flags) {
     return true;
 }
 
-const LaidOutLine &laidOut(TextLayoutCache::Data &cache, const QPainter &painter, const QString &text) {
-    // A long printout's distinct texts are a few tens of thousands; beyond that the cache starts
-    // again rather than grow without end.
-    if (cache.count >= 50000) {
-        cache.lines.clear();
-        cache.count = 0;
-    }
-    QHash<QString, LaidOutLine> &byText = cache.lines[painter.font()];
-    auto it = byText.find(text);
-    if (it != byText.end()) return *it;
+LaidOutLine layOutLine(const QFont &font, Qt::LayoutDirection direction, const QString &text, bool keep) {
     LaidOutLine l;
-    l.layout = std::make_shared<QTextLayout>(text, painter.font());
+    l.layout = std::make_shared<QTextLayout>(text, font);
     QTextOption option;
-    option.setTextDirection(painter.layoutDirection());
+    option.setTextDirection(direction);
     option.setAlignment(Qt::AlignLeft);
     l.layout->setTextOption(option);
-    l.layout->setCacheEnabled(true);
+    l.layout->setCacheEnabled(keep);
     l.layout->beginLayout();
     QTextLine line = l.layout->createLine();
     line.setLineWidth(0x01000000);
@@ -75,12 +40,25 @@ const LaidOutLine &laidOut(TextLayoutCache::Data &cache, const QPainter &painter
     l.width = line.naturalTextWidth();
     l.advance = line.horizontalAdvance();
     l.height = line.ascent() + line.descent();
-    ++cache.count;
-    return *byText.insert(text, std::move(l));
+    return l;
 }
 
-// What QPainter::drawText(rect, flags, text) draws for a single line, from the line's cached layout.
-void drawLaidOut(QPainter &painter, const LaidOutLine &l, const QRectF &r, int flags) {
+const LaidOutLine &laidOut(TextLayoutCache::Data &cache, const QFont &font, Qt::LayoutDirection direction,
+                           const QString &text) {
+    // A long printout's distinct texts are a few tens of thousands; beyond that the cache starts
+    // again rather than grow without end.
+    if (cache.count >= 50000) {
+        cache.lines.clear();
+        cache.count = 0;
+    }
+    QHash<QString, LaidOutLine> &byText = cache.lines[font];
+    auto it = byText.find(text);
+    if (it != byText.end()) return *it;
+    ++cache.count;
+    return *byText.insert(text, layOutLine(font, direction, text, true));
+}
+
+LinePlacement place(const LaidOutLine &l, const QRectF &r, int flags) {
     double yoff = 0, xoff = 0;
     if (flags & Qt::AlignBottom)
         yoff = r.height() - l.height;
@@ -90,19 +68,32 @@ void drawLaidOut(QPainter &painter, const LaidOutLine &l, const QRectF &r, int f
         xoff = r.width() - l.width;
     else if (flags & Qt::AlignHCenter)
         xoff = (r.width() - l.width) / 2;
-    const bool clip = !(flags & Qt::TextDontClip) && !r.contains(QRectF(r.x() + xoff, r.y() + yoff, l.width, l.height));
-    if (clip) {
-        painter.save();
-        painter.setClipRect(r, Qt::IntersectClip);
-    }
+    LinePlacement out;
+    out.clip = !(flags & Qt::TextDontClip) && !r.contains(QRectF(r.x() + xoff, r.y() + yoff, l.width, l.height));
     if (flags & Qt::AlignRight)
         xoff = r.width() - l.advance;
     else if (flags & Qt::AlignHCenter)
         xoff = (r.width() - l.advance) / 2;
     else
         xoff = 0;
-    l.layout->lineAt(0).draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
-    if (clip) painter.restore();
+    out.origin = QPointF(r.x() + xoff, r.y() + yoff);
+    return out;
+}
+
+TextLayoutCache::TextLayoutCache() : d(std::make_unique<Data>()) {}
+TextLayoutCache::~TextLayoutCache() = default;
+
+namespace {
+
+// What QPainter::drawText(rect, flags, text) draws for a single line, from the line's cached layout.
+void drawLaidOut(QPainter &painter, const LaidOutLine &l, const QRectF &r, int flags) {
+    const LinePlacement at = place(l, r, flags);
+    if (at.clip) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+    }
+    l.layout->lineAt(0).draw(&painter, at.origin);
+    if (at.clip) painter.restore();
 }
 
 } // namespace
@@ -148,8 +139,9 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
                 painter.setPen(item.color);
                 penSet = true;
             }
-            if (cache && cacheable(painter, item.text, item.flags))
-                drawLaidOut(painter, laidOut(*cache->d, painter, item.text), r, item.flags);
+            if (cache && singleLine(painter.font(), painter.layoutDirection(), item.text, item.flags))
+                drawLaidOut(painter, laidOut(*cache->d, painter.font(), painter.layoutDirection(), item.text), r,
+                            item.flags);
             else
                 painter.drawText(r, item.flags, item.text);
             break;
