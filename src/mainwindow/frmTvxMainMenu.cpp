@@ -417,6 +417,18 @@ void TfrmTvxMainMenu::OpenSessionsAhead() {
         if (dtmTarvex) {
             db::openRecordLockStore(*dtmTarvex->dbJAIL);
             db::UnitOfWork::openSessionAhead(*dtmTarvex->dbJAIL);
+            // A new server session loads, per session, what planning needs (the text type's
+            // comparisons, the tables' definitions): its first statements cost several times
+            // their later runs. The booking's own check runs once here so that the officer's
+            // first booking does not wait for that.
+            if (dtmTarvex->dbJAIL->backend() == db::Backend::PostgreSQL && dtmJailMNI &&
+                !dtmTarvex->dbJAIL->inTransaction()) {
+                db::UnitOfWork unit{dtmTarvex->dbJAIL, dtmJailMNI->dbMNI};
+                dtmTarvex->dbJAIL->scalar(
+                    QStringLiteral("SELECT COUNT(*) FROM TARVEX WHERE KORVID = :KORVID AND BOOKNO <> :BOOKNO"),
+                    {{QStringLiteral("KORVID"), QString()}, {QStringLiteral("BOOKNO"), QString()}});
+                unit.rollback();
+            }
         }
     } catch (const std::exception &e) {
         // Left to the first record view, which tells the officer.
