@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -56,6 +57,16 @@ void putInt(QByteArray &out, long long v) {
     char buf[24];
     const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     out.append(buf, int(end - buf));
+}
+
+// Numbers separated by blanks.
+void putAll(QByteArray &out, std::initializer_list<double> values, int decimals = 2) {
+    bool first = true;
+    for (const double v : values) {
+        if (!first) out += ' ';
+        put(out, v, decimals);
+        first = false;
+    }
 }
 
 void putHex4(QByteArray &out, unsigned v) {
@@ -495,21 +506,13 @@ private:
     void setFill(QByteArray &c, const QColor &color) {
         if (m_fill == color) return;
         m_fill = color;
-        put(c, color.redF(), 3);
-        c += ' ';
-        put(c, color.greenF(), 3);
-        c += ' ';
-        put(c, color.blueF(), 3);
+        putAll(c, {color.redF(), color.greenF(), color.blueF()}, 3);
         c += " rg\n";
     }
     void setStroke(QByteArray &c, const QColor &color, double width) {
         if (m_stroke != color) {
             m_stroke = color;
-            put(c, color.redF(), 3);
-            c += ' ';
-            put(c, color.greenF(), 3);
-            c += ' ';
-            put(c, color.blueF(), 3);
+            putAll(c, {color.redF(), color.greenF(), color.blueF()}, 3);
             c += " RG\n";
         }
         if (m_lineWidth != width) {
@@ -519,13 +522,7 @@ private:
         }
     }
     static void rect(QByteArray &c, const QRectF &r) {
-        put(c, r.x());
-        c += ' ';
-        put(c, r.y());
-        c += ' ';
-        put(c, r.width());
-        c += ' ';
-        put(c, r.height());
+        putAll(c, {r.x(), r.y(), r.width(), r.height()});
         c += " re";
     }
     void fill(QByteArray &c, const QRectF &r, const QColor &color) {
@@ -537,13 +534,9 @@ private:
     }
     void strokeLine(QByteArray &c, QPointF a, QPointF b) {
         endText(c);
-        put(c, a.x());
-        c += ' ';
-        put(c, a.y());
+        putAll(c, {a.x(), a.y()});
         c += " m ";
-        put(c, b.x());
-        c += ' ';
-        put(c, b.y());
+        putAll(c, {b.x(), b.y()});
         c += " l S\n";
     }
 
@@ -585,9 +578,7 @@ private:
                 c += " Tf ";
             }
             c += "1 0 0 -1 ";
-            put(c, at.origin.x() + run.start.x());
-            c += ' ';
-            put(c, at.origin.y() + run.start.y());
+            putAll(c, {at.origin.x() + run.start.x(), at.origin.y() + run.start.y()});
             c += " Tm ";
             c += run.show;
             c += '\n';
@@ -619,11 +610,7 @@ private:
         const double wPt = page.size.width() * 72.0 / 25.4, hPt = page.size.height() * 72.0 / 25.4;
         // Device pixels from the top-left corner, as the painter draws.
         QByteArray c = "q ";
-        put(c, 72.0 / m_dpi, 6);
-        c += " 0 0 ";
-        put(c, -72.0 / m_dpi, 6);
-        c += " 0 ";
-        put(c, hPt);
+        putAll(c, {72.0 / m_dpi, 0, 0, -72.0 / m_dpi, 0, hPt}, 6);
         c += " cm\n2 J 2 j\n";
         m_fill = Qt::black;
         m_stroke = Qt::black;
@@ -701,9 +688,7 @@ private:
         const int content = reserve(), pageObject = reserve();
         stream(content, QByteArray(), c);
         QByteArray dict = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-        put(dict, wPt);
-        dict += ' ';
-        put(dict, hPt);
+        putAll(dict, {wPt, hPt});
         dict += "] /Resources << /ProcSet [/PDF /Text] /Font << " + m_fontResources + ">> >> /Contents " +
                 QByteArray::number(content) + " 0 R >>";
         object(pageObject, dict);
