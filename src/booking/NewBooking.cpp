@@ -351,9 +351,7 @@ bool TdtmTarvex::AppendInmateFromMNI(const QString &sInmateMNINO) {
         person->post();
         // The officer's check ran before: another workstation may have booked the person since.
         // The index row is locked now, so such a booking, committed meanwhile, is seen here.
-        if (dbJAIL->scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX WHERE KORVID = :KORVID AND BOOKNO <> :BOOKNO"),
-                           {{QStringLiteral("KORVID"), sInmateMNINO}, {QStringLiteral("BOOKNO"), xsTvxNO}})
-                .toInt() > 0)
+        if (HeldByAnotherBooking(sInmateMNINO, xsTvxNO))
             throw db::Error(QStringLiteral("This person is already in jail."));
         if (tblTarvex->isEditing()) tblTarvex->post();
         unit.commit();
@@ -367,6 +365,13 @@ bool TdtmTarvex::AppendInmateFromMNI(const QString &sInmateMNINO) {
         ui::MessageBox::error(messageOf(e) + QStringLiteral(" On TdtmTarvex.AppendInmateFromMNI"));
         return false;
     }
+}
+
+bool TdtmTarvex::HeldByAnotherBooking(const QString &korvid, const QString &bookNo) {
+    return dbJAIL
+               ->scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX WHERE KORVID = :KORVID AND BOOKNO <> :BOOKNO"),
+                        {{QStringLiteral("KORVID"), korvid}, {QStringLiteral("BOOKNO"), bookNo}})
+               .toInt() > 0;
 }
 
 bool TdtmTarvex::ExistOnInmatesList(const QString &sMNINo) {

@@ -101,9 +101,7 @@ void TdtmTarvex::GoReleaseInmate() {
              {QStringLiteral("KORVID"), korvid}});
         // A booking of the same person that another workstation committed meanwhile keeps the
         // person in jail: the index row is locked by now, so it is seen here.
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX WHERE KORVID = :KORVID AND BOOKNO <> :BOOKNO"),
-                     {{QStringLiteral("KORVID"), korvid}, {QStringLiteral("BOOKNO"), bookNo}})
-                .toInt() > 0)
+        if (HeldByAnotherBooking(korvid, bookNo))
             c.execute(QStringLiteral("UPDATE MNI.dbo.MNI SET TARVEX = :INJAIL, JAILHIST = :NOTINJAIL WHERE KORVID = "
                                      ":KORVID"),
                       {{QStringLiteral("INJAIL"), true},

@@ -357,6 +357,9 @@ public:
     bool AppendInmateFromMNI(const QString &sInmateMNINO);
     // A current booking (any facility) holds the person. A failure is shown and answers false.
     bool ExistOnInmatesList(const QString &sMNINo);
+    // A current booking other than `bookNo` holds the person; read inside a unit of work it sees
+    // what the unit has written. Errors are thrown.
+    bool HeldByAnotherBooking(const QString &korvid, const QString &bookNo);
     // The person born on that date is below the juvenile suspect age today.
     bool CheckIfJuvenile(const QString &sDOB);
     // The code names a state of a country other than the US in the configuration's state list

@@ -424,9 +424,7 @@ void TfrmTvxMainMenu::OpenSessionsAhead() {
             if (dtmTarvex->dbJAIL->backend() == db::Backend::PostgreSQL && dtmJailMNI &&
                 !dtmTarvex->dbJAIL->inTransaction()) {
                 db::UnitOfWork unit{dtmTarvex->dbJAIL, dtmJailMNI->dbMNI};
-                dtmTarvex->dbJAIL->scalar(
-                    QStringLiteral("SELECT COUNT(*) FROM TARVEX WHERE KORVID = :KORVID AND BOOKNO <> :BOOKNO"),
-                    {{QStringLiteral("KORVID"), QString()}, {QStringLiteral("BOOKNO"), QString()}});
+                dtmTarvex->HeldByAnotherBooking(QString(), QString());
                 unit.rollback();
             }
         }

@@ -354,7 +354,7 @@ private:
         QByteArray show; // "[(..) -12 (..)] TJ", glyph numbers as two bytes each
     };
     struct Line {
-        double width = 0, advance = 0, height = 0;
+        LaidOutLine laid; // its measures; the layout itself is let go once encoded
         std::vector<Run> runs;
     };
 
@@ -494,12 +494,10 @@ private:
         QHash<QString, Line> &byText = m_lines[size_t(font)];
         auto it = byText.find(text);
         if (it != byText.end()) return &*it;
-        const LaidOutLine laid = layOutLine(m_deviceFonts[size_t(font)].second, Qt::LeftToRight, text, false);
         Line line;
-        line.width = laid.width;
-        line.advance = laid.advance;
-        line.height = laid.height;
-        if (!encode(*laid.layout, line)) return nullptr;
+        line.laid = layOutLine(m_deviceFonts[size_t(font)].second, Qt::LeftToRight, text, false);
+        if (!encode(*line.laid.layout, line)) return nullptr;
+        line.laid.layout.reset();
         return &*byText.insert(text, std::move(line));
     }
 
@@ -553,13 +551,9 @@ private:
 
     bool text(QByteArray &c, int font, const QString &s, const QRectF &r, int flags, const QColor &color) {
         const Line *line = lineOf(font, s);
-        if (!line || ((flags & kWraps) && line->width > r.width())) return false;
+        if (!line || ((flags & kWraps) && line->laid.width > r.width())) return false;
         if (line->runs.empty() || color.alpha() == 0) return true;
-        LaidOutLine size;
-        size.width = line->width;
-        size.advance = line->advance;
-        size.height = line->height;
-        const LinePlacement at = place(size, r, flags & ~kWraps);
+        const LinePlacement at = place(line->laid, r, flags & ~kWraps);
         setFill(c, color);
         if (at.clip) {
             endText(c);
