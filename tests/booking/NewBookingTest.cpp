@@ -2,6 +2,7 @@
 // index, first check-in, visit restriction, index flags), its all-or-nothing write, and the
 // re-sync of a booking with the name index.
 #include "NameIndexRows.h"
+#include "foundation/data/KeptReads.h"
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "booking/dtmJailMNI.h"
@@ -104,6 +105,7 @@ protected:
             "INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) VALUES (:G, :K, "
             ":V, :U)",
             {{"G", group}, {"K", key}, {"V", value}, {"U", NewUniqueKey()}});
+        keptreads::forgetAll();
     }
 
     void createModules() {
@@ -432,6 +434,7 @@ TEST_P(NewBookingTest, APersonBookedMeanwhileElsewhereIsRefused) {
 TEST_P(NewBookingTest, NoNumberNoRow) {
     createModules();
     cfg->execute("DELETE FROM CFGAGNCY");
+    keptreads::forgetAll();
     openForAdd();
     bool opened = false;
     TdtmTarvex::SetNewBookingRecordView([&] {

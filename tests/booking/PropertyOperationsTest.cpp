@@ -1,5 +1,6 @@
 // Property records and items of a booking, and the storage places they take in the property rooms.
 #include "SiteFixture.h"
+#include "foundation/data/KeptReads.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/KvxMSQuery.h"
@@ -361,6 +362,7 @@ TEST_P(PropertyTest, CompletenessReadsTheCurrentItem) {
         "INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) VALUES ('Booking', "
         "'PropertyDescriptionMandatory', '1', :U)",
         {{"U", NewUniqueKey()}});
+    keptreads::forgetAll();
     boxes.expect(ui::BoxIcon::Information, "You must enter a Description.");
     EXPECT_FALSE(m.CheckForCompletePropertyItemInformation(0, " "));
     EXPECT_TRUE(m.CheckForCompletePropertyItemInformation(0, "CASH IN ENVELOPE"));

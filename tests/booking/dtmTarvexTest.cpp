@@ -1,4 +1,5 @@
 #include "booking/dtmTarvex.h"
+#include "foundation/data/KeptReads.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "SiteFixture.h"
@@ -132,6 +133,7 @@ TEST_P(TarvexTest, CreationSetsContextMoneyFormatAndInterfaces) {
     cfg->execute(
         "INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) VALUES ('Booking', "
         "'KeepFromAtCellLevel', 'FALSE', 'SETTINGAAAAAAAAAAAAAA1')");
+    keptreads::forgetAll();
     TdtmTarvex &m = create();
     EXPECT_FALSE(m.CreationFailed());
     EXPECT_EQ(formatCurrency(1234.5), "$1,234.50");

@@ -1,6 +1,7 @@
 // The sign-in module's answers on both backends: access levels with and without the cache,
 // agency-scoped levels, officer and agency lookups, rights administration, the module's forms.
 #include "SignInFixture.h"
+#include "foundation/data/KeptReads.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
 #include "foundation/signin/UserAccessHelper.h"
@@ -174,13 +175,19 @@ TEST_P(AccessTest, OfficerAndAgencyLookups) {
     EXPECT_TRUE(m.CheckUserExists("jdoe"));
     EXPECT_FALSE(m.CheckUserExists("NOBODY"));
 
-    // Without a middle name the names close up.
+    // Without a middle name the names close up, once the rows this workstation keeps have aged.
     em->execute("UPDATE EmpMast SET MNAME = NULL WHERE PERNO = '0100'");
+    EXPECT_EQ(m.GetUserLongName("JDOE", false), "JOHN QUINCY DOE");
+    keptreads::forgetAll();
     EXPECT_EQ(m.GetUserLongName("JDOE", false), "JOHN DOE");
     EXPECT_EQ(m.GetUserLongName("JDOE", true), "DOE, JOHN");
     // No primary agency row: empty.
     cfg->execute("UPDATE CFGAGNCY SET IS_PRIMARY = 0");
+    keptreads::forgetAll();
     EXPECT_EQ(m.GetPrimaryAgency(), "");
+    // The sign-in's check of a user asks the server every time.
+    ua->execute("UPDATE Users SET UserName = 'JDOE2' WHERE UserName = 'JDOE'");
+    EXPECT_FALSE(m.CheckUserExists("jdoe"));
 }
 
 TEST_P(AccessTest, TelephoneIsCachedUntilSignOut) {

@@ -1,4 +1,5 @@
 #include "foundation/config/dtmMastCfg.h"
+#include "foundation/data/KeptReads.h"
 #include "QtPrint.h"
 #include "SiteFixture.h"
 #include "foundation/config/PelorinIni.h"
@@ -58,6 +59,7 @@ protected:
             "INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) VALUES (:G, :I, "
             ":V, :K)",
             {{"G", group}, {"I", id}, {"V", value}, {"K", QString("S%1").arg(++n, 21, 10, QChar('0'))}});
+        keptreads::forgetAll();
     }
 
     std::unique_ptr<Connection> cfg, emp;
@@ -234,6 +236,7 @@ TEST_P(MastCfgTest, JuvenileAgesAndTheOlderSettingsReader) {
     EXPECT_EQ(mast->SharedIniReadInteger("JuvenileAges", "General", 18), 16);
 
     cfg->execute("DROP TABLE SharedIni");
+    keptreads::forgetAll(); // the read must reach the server to fail
     boxes.expectContaining(" / Procedure : TdtmMastCfg.SharedIniReadInteger");
     EXPECT_EQ(mast->SharedIniReadInteger("JuvenileAges", "General", 18), 18);
     boxes.expectContaining(" / Procedure : TdtmMastCfg.SharedIniWriteString");

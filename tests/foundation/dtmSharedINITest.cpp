@@ -1,4 +1,5 @@
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KeptReads.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "SiteFixture.h"
@@ -7,6 +8,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "harness/ScriptedResponder.h"
 #include "support/ChildWorkstation.h"
+#include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -32,6 +34,7 @@ protected:
             "INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) "
             "VALUES (:G, :I, :V, :K)",
             {{"G", group}, {"I", id}, {"V", value}, {"K", QString("K%1").arg(++keys, 21, 10, QChar('0'))}});
+        keptreads::forgetAll();
     }
     QList<QVariantList> rows(const QString &group, const QString &id) {
         return cfg->rows("SELECT VariableGroup, VariableId, VariableValue, UniqueKey FROM SharedIni "
@@ -124,6 +127,31 @@ TEST_P(SharedIniTest, AWriteInsertsOnceThenUpdatesTheSameRow) {
     EXPECT_NE(rows("Tarvex", "Other")[0][3].toString(), key);
     EXPECT_EQ(rowCount(), 2);
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// A workstation asks the server for an option once a while: a change stored elsewhere reaches it
+// when what it kept has aged, its own writes at once.
+TEST_P(SharedIniTest, OptionsAreKeptAWhileAndOwnWritesSeenAtOnce) {
+    const int lifetime = keptreads::lifetime();
+    store("Booking", "Seal Cases", "TRUE");
+    EXPECT_TRUE(ini->GetBooleanValue("Booking", "Seal Cases", false));
+    EXPECT_EQ(ini->GetStringValue("Booking", "Missing", "dflt"), "dflt");
+    const qint64 before = db::activity().statementsRun;
+    EXPECT_TRUE(ini->GetBooleanValue("BOOKING", "seal cases", false)) << "the server compares without case";
+    EXPECT_EQ(ini->GetStringValue("Booking", "Missing", "other"), "other") << "no row is kept too";
+    EXPECT_EQ(db::activity().statementsRun, before) << "both answered from what was kept";
+
+    cfg->execute("UPDATE SharedIni SET VariableValue = 'FALSE' WHERE VariableId = 'Seal Cases'");
+    EXPECT_TRUE(ini->GetBooleanValue("Booking", "Seal Cases", false)) << "another workstation's change, not yet";
+    keptreads::setLifetime(40);
+    QThread::msleep(60);
+    EXPECT_FALSE(ini->GetBooleanValue("Booking", "Seal Cases", true)) << "seen once the kept value aged";
+    keptreads::setLifetime(lifetime);
+
+    ASSERT_TRUE(ini->WriteStringValue("Booking", "Seal Cases", "TRUE"));
+    EXPECT_TRUE(ini->GetBooleanValue("Booking", "Seal Cases", false)) << "this workstation's own write";
+    ASSERT_TRUE(ini->WriteStringValue("Booking", "Missing", "now"));
+    EXPECT_EQ(ini->GetStringValue("Booking", "Missing", "dflt"), "now");
 }
 
 TEST_P(SharedIniTest, TypedWritesStoreTheirTexts) {

@@ -2,6 +2,7 @@
 // a new one numbered and stored with the event's persons in one step) and opening one by event or
 // by number.
 #include "../support/SharedIniRows.h"
+#include "foundation/data/KeptReads.h"
 #include "IncidentFixture.h"
 #include "InjectedFailure.h"
 #include "booking/EventRecords.h"
@@ -120,6 +121,7 @@ TEST_P(IncidentEntryTest, RaisingAReportFromAnEvent) {
         for (const char *t : {"TVXINCPER", "TVXINCIDE"})
             jail->execute(QStringLiteral("DELETE FROM %1 WHERE INCIDENTNO <> 'JIN1'").arg(QLatin1String(t)));
         cfg->execute(QStringLiteral("DELETE FROM CFGAGNCY"));
+        keptreads::forgetAll();
         if (c.agency) tvxtest::StorePrimaryAgency(*cfg);
         if (c.primaryRow) eventPerson("EP21", "I", "M1", "ADAMS", "I SAW NOTHING");
         if (c.others) {

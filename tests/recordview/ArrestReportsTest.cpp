@@ -2,6 +2,7 @@
 // rights and the site setting, the arrest reports window's lists, choice and refusals, and an
 // import that lands in the case, its charges and victims, with the report stamped.
 #include "ArrestRows.h"
+#include "foundation/data/KeptReads.h"
 #include "RecordViewFixture.h"
 #include "details/fraCases.h"
 #include "foundation/data/DataSetHelpers.h"
@@ -299,6 +300,7 @@ TEST_P(ArrestReportsTest, ScanOffersTheImport) {
 TEST_P(ArrestReportsTest, ImportTurnedOffBySetting) {
     site->open("CFG")->execute("INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) "
                                "VALUES ('Tarvex', 'ImportOffenseCharges', '1', 'SI1')");
+    keptreads::forgetAll();
     ASSERT_NO_FATAL_FAILURE(hold());
     ui::ScriptedResponder boxes;
     boxes.expect(kScanQuestion, ui::Yes);

@@ -2,6 +2,7 @@
 // court transmission, dispositions with their court move, charges on a closed case, and a sealed
 // case kept from a user without the sealed right.
 #include "Accelerators.h"
+#include "foundation/data/KeptReads.h"
 #include "RecordViewFixture.h"
 #include "details/fraCaseVictims.h"
 #include "details/fraCases.h"
@@ -381,6 +382,7 @@ TEST_P(CaseFrameTest, ChargeFromTheStatuteCatalogue) {
     site->open("CFG")->execute(
         "INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) VALUES "
         "('Booking', 'AllowDuplicateChargesOnCase', 'FALSE', 'SI1')");
+    keptreads::forgetAll();
     ASSERT_NO_FATAL_FAILURE(hold());
     auto pick = [](ui::ModalWindow &l) {
         auto *lookup = qobject_cast<ui::LookupDialog *>(l.widget());

@@ -3,6 +3,7 @@
 // persons involved and their copies on other bookings, the incident narrative, warnings and the
 // event report read from the report engine's text device.
 #include "InjectedFailure.h"
+#include "foundation/data/KeptReads.h"
 #include "RecordViewFixture.h"
 #include "SharedIniRows.h"
 #include "SignedPrintouts.h"
@@ -208,6 +209,7 @@ TEST_P(EventsTest, TheIncidentButtonFollowsTheReportStored) {
     jail->execute(QStringLiteral("UPDATE TVXEVENT SET LOCATION = 'DAY ROOM' WHERE UNIQUEKEY = 'E1'"));
     std::unique_ptr<db::Connection> cfg = site->open(QStringLiteral("Cfg"));
     cfg->execute(QStringLiteral("DELETE FROM CFGAGNCY")); // no agency: no incident number
+    keptreads::forgetAll();
     const QString question = QStringLiteral("Add New Incident Report To Global Incidents?");
     onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
         ui::ModalDriver driver;

@@ -1,6 +1,7 @@
 // The jurisdiction window, the booking-date change and their all-or-nothing writes, on B1's record
 // view.
 #include "RecordViewFixture.h"
+#include "foundation/data/KeptReads.h"
 #include "foundation/data/UniqueKey.h"
 #include "platform/db/Formats.h"
 #include "recordview/fraTvxInmRecView.h"
@@ -197,6 +198,7 @@ TEST_P(JurisdictionTest, ClearAndDelete) {
     cfg->execute(
         QStringLiteral("INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) VALUES "
                        "('Booking', 'InmateJurisdictionMandatory', 'FALSE', 'SHJUR')"));
+    keptreads::forgetAll();
     period(bookDay, "OC");
     jail->execute(
         QStringLiteral("UPDATE TARVEX SET JURISDICTIONCODE = 'OC', OTHERCOUNTY = 1 WHERE BOOKNO = 'B1'"));

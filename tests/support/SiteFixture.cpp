@@ -1,10 +1,13 @@
 #include "SiteFixture.h"
+#include "foundation/data/KeptReads.h"
 #include "SiteBuilder.h"
 #include "foundation/config/PelorinIni.h"
 
 namespace tvxtest {
 
 void SiteFixture::SetUp() {
+    // Rows a workstation keeps a while belong to the site they came from.
+    keptreads::forgetAll();
     site = std::make_unique<TestSite>(GetParam());
     TPelorinIni::SetExecutablePathForSearch(site->appDir() + QStringLiteral("/tarvex"));
 }

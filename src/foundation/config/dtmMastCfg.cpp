@@ -1,4 +1,5 @@
 #include "foundation/config/dtmMastCfg.h"
+#include "foundation/data/KeptReads.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -208,17 +209,21 @@ QString TdtmMastCfg::AgencyInfo(const QString &Key) {
             abbrev = signInLink().UserPrimaryAgency().trimmed();
         }
         // The column comes from the fixed list above; the abbreviation travels as a value.
-        const QList<QVariantList> rows =
-            abbrev.isEmpty()
-                ? dbCFG->rows(
-                      QStringLiteral("SELECT TOP 1 %1 FROM CFGAGNCY WHERE IS_PRIMARY = 1 ORDER BY ORG_ABBREV")
-                          .arg(column))
-                : dbCFG->rows(QStringLiteral("SELECT TOP 1 %1 FROM CFGAGNCY WHERE ORG_ABBREV = :ABBREV "
-                                             "ORDER BY IS_PRIMARY, ORG_ABBREV")
-                                  .arg(column),
-                              db::Params{{QStringLiteral("ABBREV"), abbrev}});
-        if (rows.isEmpty()) return QLatin1String(kNoAgencyInfo);
-        const QVariant v = rows.first().value(0);
+        const QVariant kept = keptreads::read(dbCFG, {QStringLiteral("CfgAgncy"), column, abbrev}, [&] {
+            const QList<QVariantList> rows =
+                abbrev.isEmpty()
+                    ? dbCFG->rows(
+                          QStringLiteral("SELECT TOP 1 %1 FROM CFGAGNCY WHERE IS_PRIMARY = 1 ORDER BY ORG_ABBREV")
+                              .arg(column))
+                    : dbCFG->rows(QStringLiteral("SELECT TOP 1 %1 FROM CFGAGNCY WHERE ORG_ABBREV = :ABBREV "
+                                                 "ORDER BY IS_PRIMARY, ORG_ABBREV")
+                                      .arg(column),
+                                  db::Params{{QStringLiteral("ABBREV"), abbrev}});
+            // The row's value in a list, so that a null value is told from no row.
+            return rows.isEmpty() ? QVariant() : QVariant(QVariantList{rows.first().value(0)});
+        });
+        if (!kept.isValid()) return QLatin1String(kNoAgencyInfo);
+        const QVariant v = kept.toList().value(0);
         if (column == QLatin1String("Pop_Served")) return QString::number(v.toLongLong());
         return v.isNull() ? QString() : trimRight(v.toString());
     } catch (const std::exception &) {

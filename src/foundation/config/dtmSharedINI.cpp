@@ -1,6 +1,7 @@
 #include "foundation/config/dtmSharedINI.h"
 
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/KeptReads.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/procedures/ServerFunctions.h"
@@ -20,14 +21,19 @@ QString SharedIniUpsertSql() {
 TdtmSharedINI *dtmSharedINI = nullptr;
 
 bool ReadSharedIniRow(db::DataSet &query, const QString &group, const QString &id, QString *value) {
-    query.close();
-    query.setParam(QStringLiteral("VariableGroup"), group);
-    query.setParam(QStringLiteral("VariableId"), id);
-    query.open();
-    const bool found = !query.isEmpty();
-    if (found && value) *value = query.fieldByName(QStringLiteral("VariableValue"))->asString();
-    query.close();
-    return found;
+    const QVariant row = keptreads::read(query.connection(), {QStringLiteral("SharedIni"), group, id}, [&] {
+        query.close();
+        query.setParam(QStringLiteral("VariableGroup"), group);
+        query.setParam(QStringLiteral("VariableId"), id);
+        query.open();
+        // No row is an answer of its own (invalid); an empty or null value is an empty text.
+        const QVariant read =
+            query.isEmpty() ? QVariant() : QVariant(query.fieldByName(QStringLiteral("VariableValue"))->asString());
+        query.close();
+        return read;
+    });
+    if (row.isValid() && value) *value = row.toString();
+    return row.isValid();
 }
 
 bool WriteSharedIniRow(db::DataSet &upsert, const QString &group, const QString &id, const QString &value,
@@ -37,6 +43,8 @@ bool WriteSharedIniRow(db::DataSet &upsert, const QString &group, const QString 
         upsert.setParam(QStringLiteral("VariableId"), id);
         upsert.setParam(QStringLiteral("VariableValue"), value);
         upsert.connection()->execute(upsert.sql(), upsert.params());
+        // The next read asks the server again.
+        keptreads::forget(keptreads::key(upsert.connection(), {QStringLiteral("SharedIni"), group, id}));
         return true;
     } catch (const std::exception &e) {
         ReportSharedIniFailure(nullptr, e, procedure);

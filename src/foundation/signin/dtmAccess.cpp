@@ -1,4 +1,5 @@
 #include "foundation/signin/dtmAccess.h"
+#include "foundation/data/KeptReads.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/signin/SignInProcedures.h"
@@ -455,10 +456,15 @@ bool TdtmAccess::usersRow(const QString &column, const QString &value, QString *
     // The column is one of two fixed names; the value travels bound.
     const QString where = column == QLatin1String("PERNO") ? QStringLiteral("where PERNO = :Value")
                                                            : QStringLiteral("where USERNAME = :Value");
-    const auto rows = dbUserAccess->rows(xsUsersSql + '\n' + where, {{QStringLiteral("Value"), value}});
-    if (rows.isEmpty()) return false;
-    if (userName) *userName = rows[0][0].toString().trimmed();
-    if (perNo) *perNo = rows[0][1].toString().trimmed();
+    const QVariant row = keptreads::read(dbUserAccess, {QStringLiteral("Users"), column, value}, [&] {
+        const auto rows = dbUserAccess->rows(xsUsersSql + '\n' + where, {{QStringLiteral("Value"), value}});
+        return rows.isEmpty() ? QVariant()
+                              : QVariant(QStringList{rows[0][0].toString().trimmed(), rows[0][1].toString().trimmed()});
+    });
+    if (!row.isValid()) return false;
+    const QStringList r = row.toStringList();
+    if (userName) *userName = r.value(0);
+    if (perNo) *perNo = r.value(1);
     return true;
 }
 
@@ -467,13 +473,21 @@ bool TdtmAccess::empMastRow(const QString &login, QHash<QString, QString> *row) 
     if (!usersRow(QStringLiteral("USERNAME"), login, nullptr, &perNo)) return false;
     static const QStringList columns{"PERNO", "SSN",  "FNAME", "MNAME", "LNAME",
                                      "UNIT",  "RANK", "NAME",  "EMPID", "BADGE_NUMBER"};
-    const auto rows = dbEmpMast->rows(
-        QStringLiteral("SELECT PERNO, SSN, FNAME, MNAME, LNAME, UNIT, RANK, NAME, EMPID,BADGE_NUMBER "
-                       "FROM EMPMAST WHERE PERNO = :PerNo"),
-        {{QStringLiteral("PerNo"), perNo}});
-    if (rows.isEmpty()) return false;
+    const QVariant kept = keptreads::read(dbEmpMast, {QStringLiteral("EmpMast"), perNo}, [&] {
+        const auto rows = dbEmpMast->rows(
+            QStringLiteral("SELECT PERNO, SSN, FNAME, MNAME, LNAME, UNIT, RANK, NAME, EMPID,BADGE_NUMBER "
+                           "FROM EMPMAST WHERE PERNO = :PerNo"),
+            {{QStringLiteral("PerNo"), perNo}});
+        if (rows.isEmpty()) return QVariant();
+        QStringList values;
+        for (int i = 0; i < columns.size(); ++i)
+            values << rows[0][i].toString().trimmed();
+        return QVariant(values);
+    });
+    if (!kept.isValid()) return false;
+    const QStringList values = kept.toStringList();
     for (int i = 0; i < columns.size(); ++i)
-        row->insert(columns[i], rows[0][i].toString().trimmed());
+        row->insert(columns[i], values.value(i));
     return true;
 }
 
@@ -533,20 +547,26 @@ QString TdtmAccess::GetUserPrimaryAgency(const QString &login) {
     // Users and EmpMast live in two databases: the officer number first, then the employee.
     QString perNo;
     if (!usersRow(QStringLiteral("USERNAME"), login.trimmed(), nullptr, &perNo) || perNo.isEmpty()) return {};
-    return dbEmpMast
-        ->scalar(QStringLiteral("SELECT PrimaryAgency FROM EmpMast WHERE PerNo = :PerNo"),
-                 {{QStringLiteral("PerNo"), perNo}})
-        .toString()
-        .trimmed();
+    return keptreads::read(dbEmpMast, {QStringLiteral("EmpMast.PrimaryAgency"), perNo}, [&] {
+               return QVariant(dbEmpMast
+                                   ->scalar(QStringLiteral("SELECT PrimaryAgency FROM EmpMast WHERE PerNo = :PerNo"),
+                                            {{QStringLiteral("PerNo"), perNo}})
+                                   .toString()
+                                   .trimmed());
+           })
+        .toString();
 }
 
 QString TdtmAccess::GetPrimaryAgency() {
     try {
-        return dbCFG
-            ->scalar(QStringLiteral(
-                "SELECT TOP 1 ORG_ABBREV FROM CFGAGNCY WHERE IS_PRIMARY = 1 ORDER BY ORG_ABBREV"))
-            .toString()
-            .trimmed();
+        return keptreads::read(dbCFG, {QStringLiteral("CfgAgncy.Primary")}, [&] {
+                   return QVariant(dbCFG
+                                       ->scalar(QStringLiteral("SELECT TOP 1 ORG_ABBREV FROM CFGAGNCY WHERE "
+                                                               "IS_PRIMARY = 1 ORDER BY ORG_ABBREV"))
+                                       .toString()
+                                       .trimmed());
+               })
+            .toString();
     } catch (const std::exception &) {
         return {};
     }
@@ -594,6 +614,8 @@ QString TdtmAccess::LibPath() const {
 // passwords
 
 bool TdtmAccess::CheckUserExists(const QString &login) {
+    // A gate of the sign-in: asked of the server every time.
+    keptreads::forget(keptreads::key(dbUserAccess, {QStringLiteral("Users"), QStringLiteral("USERNAME"), login.trimmed()}));
     return usersRow(QStringLiteral("USERNAME"), login.trimmed(), nullptr, nullptr);
 }
 
