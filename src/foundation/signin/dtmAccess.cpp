@@ -615,7 +615,8 @@ QString TdtmAccess::LibPath() const {
 
 bool TdtmAccess::CheckUserExists(const QString &login) {
     // A gate of the sign-in: asked of the server every time.
-    keptreads::forget(keptreads::key(dbUserAccess, {QStringLiteral("Users"), QStringLiteral("USERNAME"), login.trimmed()}));
+    keptreads::forget(
+        keptreads::key(dbUserAccess, {QStringLiteral("Users"), QStringLiteral("USERNAME"), login.trimmed()}));
     return usersRow(QStringLiteral("USERNAME"), login.trimmed(), nullptr, nullptr);
 }
 
