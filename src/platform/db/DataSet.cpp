@@ -71,10 +71,12 @@ FieldType typeFromSchema(const QString &t) {
 }
 
 QString trimRight(QString s) {
-    int n = int(s.size());
-    while (n > 0 && s[n - 1] == ' ')
+    // Read through the const data: most values have no trailing blank and stay shared, uncopied.
+    const QChar *d = s.constData();
+    qsizetype n = s.size();
+    while (n > 0 && d[n - 1] == u' ')
         --n;
-    s.truncate(n);
+    if (n < s.size()) s.truncate(n);
     return s;
 }
 
