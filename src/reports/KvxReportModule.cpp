@@ -26,6 +26,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <memory>
 
 namespace {
 
@@ -317,12 +318,18 @@ const QImage &referenceDevice() {
 void ShrinkToFit(report::Element &element, double smallest) {
     auto get = std::move(element.onGetText);
     const QFont full = element.font;
-    element.onGetText = [get, full, smallest](report::Element &e, QString &t) {
+    // Most texts fit at the full size: its measure is made once for them all.
+    const auto fullMetrics = std::make_shared<const QFontMetricsF>(full, &referenceDevice());
+    element.onGetText = [get, full, fullMetrics, smallest](report::Element &e, QString &t) {
         if (get) get(e, t);
         QFont f = full;
         const double width = e.rect.width() * report::kReferenceDpi / 25.4;
-        while (f.pointSizeF() - 0.25 >= smallest && QFontMetricsF(f, &referenceDevice()).horizontalAdvance(t) > width)
-            f.setPointSizeF(f.pointSizeF() - 0.25);
+        if (fullMetrics->horizontalAdvance(t) > width) {
+            while (f.pointSizeF() - 0.25 >= smallest) {
+                f.setPointSizeF(f.pointSizeF() - 0.25);
+                if (QFontMetricsF(f, &referenceDevice()).horizontalAdvance(t) <= width) break;
+            }
+        }
         e.font = f;
     };
 }

@@ -264,14 +264,17 @@ private:
         return e.variable->value;
     }
 
-    // Most elements share the font of the one before.
+    // A printout uses a handful of fonts, its elements taking turns at them: the last few mapped
+    // are kept, newest first.
     const QFont &printFontOf(const QFont &layoutFont) {
-        if (!m_fontMapped || !(layoutFont == m_layoutFont)) {
-            m_layoutFont = layoutFont;
-            m_printFont = printFont(layoutFont);
-            m_fontMapped = true;
+        for (size_t i = 0; i < m_fonts.size(); ++i) {
+            if (!(m_fonts[i].first == layoutFont)) continue;
+            if (i > 0) std::swap(m_fonts[i], m_fonts[0]);
+            return m_fonts[0].second;
         }
-        return m_printFont;
+        if (m_fonts.size() == 8) m_fonts.pop_back();
+        m_fonts.insert(m_fonts.begin(), {layoutFont, printFont(layoutFont)});
+        return m_fonts[0].second;
     }
 
     // The height of a text laid out in that width. A printout repeats its texts (every page of a
@@ -592,8 +595,7 @@ private:
     int m_pageNo = 0, m_setIndex = 0, m_column = 0;
     bool m_resetPageNumber = false;
     bool m_stoppedEarly = false;
-    QFont m_layoutFont, m_printFont;
-    bool m_fontMapped = false;
+    std::vector<std::pair<QFont, QFont>> m_fonts; // layout font, print font
     QHash<TextMeasure, double> m_heights;
 };
 
