@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <chrono>
 #include <condition_variable>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -234,6 +235,7 @@ struct AsideRead::Worker {
             }
             lk.lock();
             busy = false;
+            cv.notify_all();
             AsideRead *to = owner;
             if (std::exchange(discard, false))
                 QMetaObject::invokeMethod(to, [to, seq = j.seq] { to->dropped(seq); }, Qt::QueuedConnection);
@@ -255,11 +257,14 @@ AsideRead::~AsideRead() {
         Worker::registry().erase(m_worker.get());
     }
     {
-        std::lock_guard lk(m_worker->m);
+        std::unique_lock lk(m_worker->m);
         m_worker->stop = true;
         m_worker->cancelRunning();
+        m_worker->cv.notify_all();
+        Worker *w = m_worker.get();
+        while (!w->cv.wait_for(lk, std::chrono::milliseconds(100), [w] { return !w->busy; }))
+            w->cancelRunning();
     }
-    m_worker->cv.notify_all();
     m_worker->thread.join();
 }
 
@@ -372,7 +377,10 @@ void AsideRead::closeAll() {
         if (w->busy) w->discard = true;
         w->cancelRunning();
         w->cv.notify_all();
-        w->cv.wait(lk, [w] { return !w->closeAsked; });
+        // A cancel that reaches the server before the statement has begun is lost: it is sent
+        // again until the worker has closed.
+        while (!w->cv.wait_for(lk, std::chrono::milliseconds(100), [w] { return !w->closeAsked; }))
+            w->cancelRunning();
     }
 }
 
