@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <optional>
 
 namespace keptreads {
 namespace {
@@ -27,27 +28,6 @@ Store &store() {
     return s;
 }
 
-} // namespace
-
-int lifetime() {
-    Store &s = store();
-    const QMutexLocker lock(&s.mutex);
-    return s.lifetime;
-}
-
-void setLifetime(int ms) {
-    Store &s = store();
-    const QMutexLocker lock(&s.mutex);
-    s.lifetime = qMax(0, ms);
-    if (s.lifetime == 0) s.entries.clear();
-}
-
-QString key(const db::Connection *connection, const QStringList &parts) {
-    if (!connection || connection->connectionString().isEmpty()) return {};
-    // A separator no value holds.
-    return connection->connectionString() + QChar(0x1f) + parts.join(QChar(0x1f)).toLower();
-}
-
 std::optional<QVariant> find(const QString &key) {
     if (key.isEmpty()) return std::nullopt;
     Store &s = store();
@@ -67,6 +47,27 @@ void keep(const QString &key, const QVariant &value) {
     const QMutexLocker lock(&s.mutex);
     if (s.lifetime <= 0) return;
     s.entries.insert(key, Entry{value, s.clock.elapsed()});
+}
+
+} // namespace
+
+int lifetime() {
+    Store &s = store();
+    const QMutexLocker lock(&s.mutex);
+    return s.lifetime;
+}
+
+void setLifetime(int ms) {
+    Store &s = store();
+    const QMutexLocker lock(&s.mutex);
+    s.lifetime = qMax(0, ms);
+    if (s.lifetime == 0) s.entries.clear();
+}
+
+QString key(const db::Connection *connection, const QStringList &parts) {
+    if (!connection || connection->connectionString().isEmpty()) return {};
+    // A separator no value holds.
+    return connection->connectionString() + QChar(0x1f) + parts.join(QChar(0x1f)).toLower();
 }
 
 QVariant read(const db::Connection *connection, const QStringList &parts,

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <optional>
 
 namespace db {
 class Connection;
@@ -24,12 +23,8 @@ void setLifetime(int ms);
 // connection string yet. Parts compare without regard to case, as the server compares them.
 QString key(const db::Connection *connection, const QStringList &parts);
 
-// What was kept under the key and is still fresh. An invalid QVariant held under a key is an
-// answer too: "no such row".
-std::optional<QVariant> find(const QString &key);
-void keep(const QString &key, const QVariant &value);
 // The fresh value kept under the connection's key, or else what `read` answers, kept from then on
-// (an exception of `read` keeps nothing).
+// (an exception of `read` keeps nothing). An invalid QVariant is an answer too: "no such row".
 QVariant read(const db::Connection *connection, const QStringList &parts,
               const std::function<QVariant()> &read);
 void forget(const QString &key);

@@ -452,11 +452,18 @@ QString TdtmAccess::GetLoginPERNO(const QString &login) {
     return FUserAccessHelper->GetLoginPERNO(l);
 }
 
+namespace {
+// Where a USERS row read by one of its two keys is kept.
+QStringList keptUsersRow(const QString &column, const QString &value) {
+    return {QStringLiteral("Users"), column, value};
+}
+} // namespace
+
 bool TdtmAccess::usersRow(const QString &column, const QString &value, QString *userName, QString *perNo) {
     // The column is one of two fixed names; the value travels bound.
     const QString where = column == QLatin1String("PERNO") ? QStringLiteral("where PERNO = :Value")
                                                            : QStringLiteral("where USERNAME = :Value");
-    const QVariant row = keptreads::read(dbUserAccess, {QStringLiteral("Users"), column, value}, [&] {
+    const QVariant row = keptreads::read(dbUserAccess, keptUsersRow(column, value), [&] {
         const auto rows = dbUserAccess->rows(xsUsersSql + '\n' + where, {{QStringLiteral("Value"), value}});
         return rows.isEmpty() ? QVariant()
                               : QVariant(QStringList{rows[0][0].toString().trimmed(), rows[0][1].toString().trimmed()});
@@ -615,8 +622,7 @@ QString TdtmAccess::LibPath() const {
 
 bool TdtmAccess::CheckUserExists(const QString &login) {
     // A gate of the sign-in: asked of the server every time.
-    keptreads::forget(
-        keptreads::key(dbUserAccess, {QStringLiteral("Users"), QStringLiteral("USERNAME"), login.trimmed()}));
+    keptreads::forget(keptreads::key(dbUserAccess, keptUsersRow(QStringLiteral("USERNAME"), login.trimmed())));
     return usersRow(QStringLiteral("USERNAME"), login.trimmed(), nullptr, nullptr);
 }
 
