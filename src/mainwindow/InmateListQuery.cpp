@@ -85,3 +85,15 @@ void ApplyInmateListQuery(db::DataSet &list, const TInmateListQuery &q) {
     for (const db::Param &p : q.Params.items())
         list.setParam(p.name, p.value);
 }
+
+void RunInmateListOnce(const db::DataSet &list, const QString &facilityID) {
+    db::DataSet once(list.connection());
+    once.setSqlLines(list.sqlLines());
+    once.readOnly = true;
+    TInmateListChoice choice;
+    choice.TimeWindowItem = kTimeWindowAll;
+    choice.FacilityID = facilityID;
+    choice.Now = QDateTime::currentDateTime();
+    ApplyInmateListQuery(once, BuildInmateListQuery(choice));
+    once.open();
+}

@@ -48,3 +48,7 @@ int TimeWindowDays(int item);
 TInmateListQuery BuildInmateListQuery(const TInmateListChoice &choice);
 // Puts the query's macros and parameter values into the list dataset (closed by the caller).
 void ApplyInmateListQuery(db::DataSet &list, const TInmateListQuery &query);
+// Runs the current bookings' list statement of `list` once for the facility on a dataset of its
+// own and forgets the rows: a new server session's first run of it reads every page it needs for
+// the first time, and this lets that happen while the officer is not waiting for the list.
+void RunInmateListOnce(const db::DataSet &list, const QString &facilityID);

@@ -17,6 +17,7 @@
 #include "foundation/forms/frmDateRangeEntry.h"
 #include "foundation/forms/frmJail_Progress.h"
 #include "foundation/forms/frmSplash.h"
+#include "foundation/signin/SignInProcedures.h"
 #include "foundation/signin/dtmAccess.h"
 #include "fraInmGrid.h"
 #include "fraSavedSearches.h"
@@ -139,6 +140,18 @@ bool TfrmTvxMainMenu::FormCreate(const QStringList &args) {
         // Sign-in. A name on the command line only fills in the dialog: the password is still
         // asked unless the site maps this operating-system account to that user.
         QString login;
+        // The list's first run on a new server session costs several times a later one: it runs
+        // once while the password's hash is worked out. A site with several facilities warms it
+        // for the first; the pages read are mostly the same.
+        SetWorkDuringNextSignInHash([] {
+            if (dtmSelectFacility && dtmTarvex && dtmSelectFacility->GetFacilityCount() > 0)
+                RunInmateListOnce(*dtmTarvex->qryTarvex_MainGrid,
+                                  dtmSelectFacility->tblCFGFACI->fieldByName(QStringLiteral("FACILITYID"))
+                                      ->asString());
+        });
+        struct NoWarmingLater {
+            ~NoWarmingLater() { SetWorkDuringNextSignInHash({}); }
+        } noWarmingLater;
         if (args.isEmpty()) {
             login = dtmAccess->Login(QString::fromLatin1(kSignInCaption), true).trimmed();
         } else {

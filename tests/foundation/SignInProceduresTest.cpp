@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <thread>
 
 using namespace signin;
 
@@ -228,6 +229,34 @@ TEST_P(SignInProceduresTest, AnswersExpiryFromChangeNowAndTheAgeLimit) {
         const LoginAnswer a = callLogin(kUser, kPassword);
         EXPECT_EQ(a.result, 1); // an expired password still signs in: the program demands the change
         EXPECT_EQ(a.expired, c.expired);
+    }
+}
+
+TEST_P(SignInProceduresTest, WorkForTheNextHashRunsOnceOnTheCallersThreadAndChangesNoAnswer) {
+    const PasswordCase cases[] = {
+        {"right", kUser, kPassword, true},
+        {"wrong", kUser, QStringLiteral("Corn-Field-43"), false},
+        {"unknown user", QStringLiteral("NOBODY"), kPassword, false},
+    };
+    for (const bool throws : {false, true}) {
+        for (const PasswordCase &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (throws ? ", work that throws" : ""));
+            int runs = 0;
+            std::thread::id ranOn;
+            SetWorkDuringNextSignInHash([&] {
+                ++runs;
+                ranOn = std::this_thread::get_id();
+                // Its own statement on another session of the site, as the program's is.
+                EXPECT_EQ(site->open(QStringLiteral("Jail"))->scalar("SELECT COUNT(*) FROM TARVEX").toInt(), 0);
+                if (throws) throw db::Error(QStringLiteral("The server went away."));
+            });
+            EXPECT_EQ(callLogin(c.user, c.password).result, c.accepted ? 1 : 0);
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(ranOn, std::this_thread::get_id());
+            // Given once, it is gone after the sign-in it ran beside.
+            EXPECT_EQ(callLogin(c.user, c.password).result, c.accepted ? 1 : 0);
+            EXPECT_EQ(runs, 1);
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include "platform/db/Registry.h"
 #include <QSet>
 #include <functional>
+#include <future>
+#include <utility>
 #include <mutex>
 #include <sodium.h>
 
@@ -107,11 +109,30 @@ QString dummyHash() {
     return made;
 }
 
+std::mutex workMutex;
+std::function<void()> &workDuringHash() {
+    static std::function<void()> w;
+    return w;
+}
+
 // Checks the password with exactly one slow hash whatever the stored text, so that no answer is
-// quicker than another. Only a real stored hash can match.
-bool checkPassword(const QString &password, const QString &hash, bool known) {
+// quicker than another. Only a real stored hash can match. `work`, when given, runs on this thread
+// while the hash is worked out on another.
+bool checkPassword(const QString &password, const QString &hash, bool known,
+                   const std::function<void()> &work = {}) {
     const bool usable = known && !hash.isEmpty() && hash.size() < crypto_pwhash_STRBYTES;
-    const bool matches = PasswordMatchesHash(password, usable ? hash : dummyHash());
+    const QString checked = usable ? hash : dummyHash();
+    bool matches = false;
+    if (work) {
+        auto pending = std::async(std::launch::async, [&] { return PasswordMatchesHash(password, checked); });
+        try {
+            work();
+        } catch (...) {
+        }
+        matches = pending.get();
+    } else {
+        matches = PasswordMatchesHash(password, checked);
+    }
     return usable && matches;
 }
 
@@ -159,7 +180,12 @@ void procLogin(db::Connection &c, db::Params &p) {
 
     QString hash;
     const QString storedName = storedUserName(c, param(p, "UserName"), &hash);
-    bool matches = checkPassword(password, hash, !storedName.isEmpty());
+    std::function<void()> work;
+    {
+        const std::lock_guard<std::mutex> lock(workMutex);
+        work = std::exchange(workDuringHash(), {});
+    }
+    bool matches = checkPassword(password, hash, !storedName.isEmpty(), work);
     if (storedName.isEmpty()) {
         refuse(QStringLiteral("Unknown user name"));
         return;
@@ -299,6 +325,11 @@ void RegisterSignInProcedures() {
     db::registerProcedure(QStringLiteral("kvxsp_CheckPasswordStrength"), procCheckPasswordStrength);
     db::registerProcedure(QStringLiteral("fnkvx_CheckPassword"), fnCheckPassword);
     db::registerProcedure(QStringLiteral("fnkvx_EncryptPassword"), fnEncryptPassword);
+}
+
+void SetWorkDuringNextSignInHash(std::function<void()> work) {
+    const std::lock_guard<std::mutex> lock(workMutex);
+    workDuringHash() = std::move(work);
 }
 
 TSignInSettings SignInSettings() {

@@ -54,6 +54,11 @@ constexpr int kMinPasswordLength = 8;
 // The shipped list of passwords too common to use (upper case).
 const QStringList &BannedPasswords();
 
+// Work for the calling thread while the next kvxsp_Login works out its password hash on another
+// thread: the program warms its jail session then. It runs once, for a known name and an unknown
+// one alike; what it throws is dropped, since the sign-in does not depend on it. Empty: none.
+void SetWorkDuringNextSignInHash(std::function<void()> work);
+
 // A new salted hash of the password, and its check. Throws db::Error when hashing fails.
 QString EncryptPassword(const QString &password);
 bool PasswordMatchesHash(const QString &password, const QString &hash);
