@@ -379,12 +379,18 @@ private:
     // --- the day's operations ----------------------------------------------------------------
 
     // Back on the current bookings' tab, every one of them shown: after a release the window shows
-    // the released booking on its own tab. A tab and a time window, two clicks.
-    bool backToAll() {
-        listAll();
+    // the released booking on its own tab, over the last day. Two clicks, each timed on its own:
+    // the tab, then the time window.
+    bool backToCurrentTab() {
+        m_tabs->setCurrentIndex(itAllInmates);
+        settle();
         return dtmTarvex->qryTarvex_MainGrid->isActive();
     }
-    bool onAll() const { return m_tabs->currentIndex() == itAllInmates && m_all->isChecked(); }
+    bool backToAllTimes() {
+        m_all->click();
+        settle();
+        return dtmTarvex->qryTarvex_MainGrid->isActive();
+    }
 
     // A search by a last name's first letter, and then the search cleared: each one click.
     bool searchList() {
@@ -683,7 +689,9 @@ private:
         think();
         while (day.elapsed() < end) {
             ++round;
-            if (!onAll()) go("list back to all", [this] { return backToAll(); });
+            if (m_tabs->currentIndex() != itAllInmates)
+                go("list current tab", [this] { return backToCurrentTab(); });
+            if (!m_all->isChecked()) go("list all times", [this] { return backToAllTimes(); });
             if (go("list search", [this] { return searchList(); }))
                 go("list search cleared", [this] { return clearSearch(); });
             go("record view open", [this] { return openRecordView(); });
