@@ -1,10 +1,12 @@
 #include "DataSet.h"
 #include "BoolText.h"
 #include "Formats.h"
+#include "PgResult.h"
 #include "Schema.h"
 #include "Session.h"
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace db {
 
@@ -454,22 +456,37 @@ void DataSet::fetch() {
     }
     const int width = int(m_fields.size());
     m_rows.clear();
-    m_rows.reserve(1024);
-    while (q.next()) {
-        Row &r = m_rows.emplace_back();
-        r.values.reserve(width);
-        for (int i = 0; i < n; ++i)
-            r.values.append(q.value(i));
-        for (int i = n; i < width; ++i)
-            r.values.append(QVariant());
-        r.id = m_nextId++;
-        r.calcDone = m_calcFields.empty();
+    m_pending.reset();
+    const auto *pg = dynamic_cast<const PgResult *>(q.result());
+    if (std::shared_ptr<const PgRows> answer = pg ? pg->rows() : nullptr) {
+        // A list shows a screenful of its rows: each row's values are read when first asked for.
+        m_pending = std::move(answer);
+        const int count = m_pending->rowCount();
+        m_rows.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            Row &r = m_rows[size_t(i)];
+            r.pending = i;
+            r.id = m_nextId++;
+            r.calcDone = m_calcFields.empty();
+        }
+    } else {
+        m_rows.reserve(1024);
+        while (q.next()) {
+            Row &r = m_rows.emplace_back();
+            r.values.reserve(width);
+            for (int i = 0; i < n; ++i)
+                r.values.append(q.value(i));
+            for (int i = n; i < width; ++i)
+                r.values.append(QVariant());
+            r.id = m_nextId++;
+            r.calcDone = m_calcFields.empty();
+        }
     }
     // Fields whose type the first rows tell (expressions on SQLite).
     for (Field *f : m_fields) {
         if (f->m_type != FieldType::Unknown || f->m_calculated) continue;
-        for (const Row &r : m_rows) {
-            const QVariant &v = r.values[f->m_index];
+        for (int r = 0; r < int(m_rows.size()); ++r) {
+            const QVariant v = cellAt(r, f->m_index);
             if (v.isNull()) continue;
             f->m_type = typeFromMeta(v.metaType().id());
             break;
@@ -511,6 +528,7 @@ void DataSet::close() {
 void DataSet::doClose() {
     m_state = DataSetState::Inactive;
     m_rows.clear();
+    m_pending.reset();
     m_cur = -1;
     m_eof = m_bof = true;
     m_modified = false;
@@ -526,7 +544,7 @@ void DataSet::refresh() {
     QVariantList key;
     if (m_cur >= 0)
         for (int k : m_keyIndexes)
-            key << m_rows[size_t(m_cur)].values[k];
+            key << cellAt(m_cur, k);
     const int oldCur = m_cur;
     fetch();
     int row = -1;
@@ -534,7 +552,7 @@ void DataSet::refresh() {
         for (int r = 0; r < int(m_rows.size()) && row < 0; ++r) {
             bool same = true;
             for (int i = 0; i < m_keyIndexes.size() && same; ++i)
-                same = sameValue(m_rows[size_t(r)].values[m_keyIndexes[i]], key[i]);
+                same = sameValue(cellAt(r, m_keyIndexes[i]), key[i]);
             if (same) row = r;
         }
     }
@@ -552,7 +570,7 @@ void DataSet::refreshRecord() {
     if (table.isEmpty()) return;
     const QStringList cols = writableColumns();
     if (cols.isEmpty()) return;
-    Row &row = m_rows[size_t(m_cur)];
+    Row &row = readyRow(m_cur);
     QStringList where;
     for (const QString &k : m_keyFields)
         where << k + QStringLiteral(" = :") + k;
@@ -670,11 +688,13 @@ bool DataSet::locate(const QString &fields, const QVariant &values, LocateOption
     QList<Field *> fs;
     for (const QString &n : names)
         fs << fieldByName(n.trimmed());
+    // Calculated values are worked out only where one is searched for.
+    const bool calculated = std::any_of(fs.cbegin(), fs.cend(), [](const Field *f) { return f->m_calculated; });
     for (int r = 0; r < int(m_rows.size()); ++r) {
-        if (!m_calcFields.empty()) calcRow(r);
+        if (calculated) calcRow(r);
         bool all = true;
         for (int i = 0; i < fs.size() && all; ++i) {
-            const QVariant have = typed(m_rows[size_t(r)].values[fs[i]->index()], fs[i]->type(), trimText);
+            const QVariant have = typed(cellAt(r, fs[i]->index()), fs[i]->type(), trimText);
             const QVariant &want = wanted[i];
             if (have.isNull() || want.isNull()) {
                 all = have.isNull() && want.isNull();
@@ -800,7 +820,7 @@ Field *DataSet::addCalculatedField(const QString &name, FieldType type) {
 void DataSet::calcRow(int row) const {
     if (row < 0 || row >= int(m_rows.size())) return;
     auto *self = const_cast<DataSet *>(this);
-    Row &r = self->m_rows[size_t(row)];
+    Row &r = readyRow(row);
     if (r.calcDone || !onCalcFields) {
         r.calcDone = true;
         return;
@@ -817,18 +837,37 @@ void DataSet::calcRow(int row) const {
     self->m_cur = keep;
 }
 
+DataSet::Row &DataSet::readyRow(int row) const {
+    Row &r = const_cast<DataSet *>(this)->m_rows[size_t(row)];
+    if (r.pending >= 0) {
+        const int width = int(m_fields.size()), n = m_pending->columnCount();
+        r.values.reserve(width);
+        for (int i = 0; i < width; ++i)
+            r.values.append(i < n ? m_pending->value(r.pending, i) : QVariant());
+        r.pending = -1;
+    }
+    return r;
+}
+
+QVariant DataSet::cellAt(int row, int fieldIndex) const {
+    const Row &r = m_rows[size_t(row)];
+    if (r.pending < 0) return r.values.value(fieldIndex);
+    return fieldIndex < m_pending->columnCount() ? m_pending->value(r.pending, fieldIndex) : QVariant();
+}
+
 QVariant DataSet::rawValue(int fieldIndex) const {
     if (m_cur < 0 || m_cur >= int(m_rows.size()) || fieldIndex < 0) return {};
-    const Row &r = m_rows[size_t(m_cur)];
+    const Row &r = readyRow(m_cur);
     if (!r.calcDone && !m_inCalc) calcRow(m_cur);
     return r.values.value(fieldIndex);
 }
 
 QVariant DataSet::valueAt(int row, int fieldIndex) const {
     if (row < 0 || row >= int(m_rows.size())) return {};
-    if (!m_rows[size_t(row)].calcDone) calcRow(row);
+    const Row &r = readyRow(row);
+    if (!r.calcDone) calcRow(row);
     const Field *f = m_fields[size_t(fieldIndex)];
-    const QVariant &raw = m_rows[size_t(row)].values[fieldIndex];
+    const QVariant &raw = r.values[fieldIndex];
     const QVariant v = typed(raw, f->m_type, trimText);
     if (f->m_type == FieldType::DateTime && !raw.isNull() && raw.metaType().id() != QMetaType::QDateTime)
         cacheValue(row, fieldIndex, v);
@@ -849,7 +888,7 @@ QString DataSet::displayTextAt(int row, int fieldIndex) const {
 
 void DataSet::cacheValue(int row, int fieldIndex, const QVariant &v) const {
     if (row < 0 || row >= int(m_rows.size())) return;
-    auto &r = const_cast<DataSet *>(this)->m_rows[size_t(row)];
+    Row &r = readyRow(row);
     r.values[fieldIndex] = v;
     // Keep the copy taken for an edit comparable with the converted value.
     if (!r.old.isEmpty() && fieldIndex < r.old.size() && !r.old[fieldIndex].isNull() &&
@@ -861,7 +900,7 @@ void DataSet::cacheValue(int row, int fieldIndex, const QVariant &v) const {
 void DataSet::writeValue(int fieldIndex, const QVariant &vIn) {
     Field *f = m_fields[size_t(fieldIndex)];
     if (f->m_calculated && m_inCalc) {
-        m_rows[size_t(m_cur)].values[fieldIndex] = vIn;
+        readyRow(m_cur).values[fieldIndex] = vIn;
         return;
     }
     if (!isEditing()) throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
@@ -876,7 +915,7 @@ void DataSet::writeValue(int fieldIndex, const QVariant &vIn) {
         else if (f->m_type == FieldType::DateTime)
             v = parseDateTimeText(v.toString());
     }
-    Row &r = m_rows[size_t(m_cur)];
+    Row &r = readyRow(m_cur);
     r.values[fieldIndex] = v;
     if (!m_calcFields.empty()) r.calcDone = false;
     m_modified = true;
@@ -955,7 +994,7 @@ void DataSet::doEdit() {
         throw Error(
             QStringLiteral("%1: Cannot modify a read-only dataset (no key to update by)").arg(objectName()));
     refreshRecord();
-    Row &r = m_rows[size_t(m_cur)];
+    Row &r = readyRow(m_cur);
     r.old = r.values;
     m_editRow = m_cur;
 }
@@ -1017,7 +1056,7 @@ void DataSet::post() {
 void DataSet::doPost() {
     const QString table = updateTableReference();
     if (table.isEmpty()) throw Error(QStringLiteral("%1: no table to update").arg(objectName()));
-    Row &row = m_rows[size_t(m_cur)];
+    Row &row = readyRow(m_cur);
     const QStringList cols = writableColumns();
     Session *s = m_connection->session();
     if (m_state == DataSetState::Insert) {
@@ -1089,7 +1128,7 @@ void DataSet::doCancel() {
         m_eof = m_bof = m_rows.empty();
         emit currentChanged(m_cur);
     } else {
-        Row &r = m_rows[size_t(m_cur)];
+        Row &r = readyRow(m_cur);
         if (!r.old.isEmpty()) r.values = r.old;
         r.old.clear();
         r.calcDone = m_calcFields.empty();
@@ -1120,7 +1159,7 @@ void DataSet::doDelete() {
     if (table.isEmpty() || m_keyIndexes.isEmpty())
         throw Error(
             QStringLiteral("%1: Cannot modify a read-only dataset (no key to delete by)").arg(objectName()));
-    Row &row = m_rows[size_t(m_cur)];
+    Row &row = readyRow(m_cur);
     QStringList where;
     const Params kp = keyParams(row);
     for (const Param &k : kp.items())

@@ -24,6 +24,8 @@
 
 namespace db {
 
+class PgRows;
+
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 enum class FieldType { Unknown, String, Memo, Integer, LargeInt, Float, Currency, Boolean, DateTime, Blob };
 
@@ -242,7 +244,12 @@ private:
         QVariantList old;
         Bookmark id = 0;
         bool calcDone = false;
+        int pending = -1; // the row of m_pending not yet read into values
     };
+    // The row, its values read from the server's answer first where they are still there.
+    Row &readyRow(int row) const;
+    // One value of a row, read without reading the rest of a row still in the server's answer.
+    QVariant cellAt(int row, int fieldIndex) const;
 
     void fetch();
     void startInsert(bool atEnd);
@@ -273,6 +280,7 @@ private:
     std::vector<Field *> m_calcFields;                // declared before open
     QHash<QString, int> m_fieldIndex;
     std::vector<Row> m_rows;
+    std::shared_ptr<const PgRows> m_pending; // the answer the pending rows are read from
     int m_cur = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -188,6 +188,28 @@ PgParams::PgParams(const QList<QVariant> &values) {
     }
 }
 
+PgRows::PgRows(pg_result *result, QSql::NumericalPrecisionPolicy policy) : m_result(result), m_policy(policy) {}
+
+PgRows::~PgRows() {
+    if (m_result) PQclear(m_result);
+}
+
+int PgRows::rowCount() const {
+    return m_result ? PQntuples(m_result) : 0;
+}
+
+int PgRows::columnCount() const {
+    return m_result ? PQnfields(m_result) : 0;
+}
+
+QVariant PgRows::value(int row, int column) const {
+    if (!m_result || row < 0 || column < 0 || column >= PQnfields(m_result) || row >= PQntuples(m_result))
+        return QVariant();
+    const Oid type = PQftype(m_result, column);
+    if (PQgetisnull(m_result, row, column)) return QVariant(metaTypeOf(type), nullptr);
+    return textValue(type, PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column), m_policy);
+}
+
 PgResult::PgResult(const QSqlDriver *driver, pg_conn *conn) : QSqlResult(driver), m_conn(conn) {}
 
 PgResult::~PgResult() {
@@ -195,7 +217,7 @@ PgResult::~PgResult() {
 }
 
 void PgResult::clear() {
-    if (m_result) PQclear(m_result);
+    m_data.reset();
     m_result = nullptr;
     m_rows = 0;
     setAt(QSql::BeforeFirstRow);
@@ -229,6 +251,7 @@ bool PgResult::run(const QList<QVariant> &values) {
     // libpq's own exchange discards what the driver left of an earlier statement, as the driver does.
     m_result = PQexecParams(m_conn, m_text.constData(), p.count(), p.types.data(), p.pointers.data(),
                             p.lengths.data(), p.formats.data(), 0);
+    if (m_result) m_data = std::make_shared<PgRows>(m_result, numericalPrecisionPolicy());
     const ExecStatusType status = m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         setLastError(errorOf(m_conn, m_result));
@@ -242,11 +265,7 @@ bool PgResult::run(const QList<QVariant> &values) {
 }
 
 QVariant PgResult::data(int i) {
-    if (!m_result || i < 0 || i >= PQnfields(m_result) || at() < 0) return QVariant();
-    const Oid type = PQftype(m_result, i);
-    if (PQgetisnull(m_result, at(), i)) return QVariant(metaTypeOf(type), nullptr);
-    return textValue(type, PQgetvalue(m_result, at(), i), PQgetlength(m_result, at(), i),
-                     numericalPrecisionPolicy());
+    return m_data && at() >= 0 ? m_data->value(at(), i) : QVariant();
 }
 
 bool PgResult::isNull(int i) {

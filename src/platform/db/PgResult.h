@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlResult>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 struct pg_conn;
@@ -22,6 +23,24 @@ struct PgParams {
     std::vector<unsigned int> types;
 };
 
+// The rows of a finished statement as the server sent them, each value converted when it is read:
+// a list reads few of its many rows. Kept alive by whoever still reads them.
+class PgRows {
+public:
+    PgRows(pg_result *result, QSql::NumericalPrecisionPolicy policy);
+    ~PgRows();
+    PgRows(const PgRows &) = delete;
+    PgRows &operator=(const PgRows &) = delete;
+    int rowCount() const;
+    int columnCount() const;
+    // As the driver reads it: a typed null for a null value.
+    QVariant value(int row, int column) const;
+
+private:
+    pg_result *m_result;
+    QSql::NumericalPrecisionPolicy m_policy;
+};
+
 // A result for the Qt driver's connection that sends the statement with its values in one
 // exchange (the driver's own prepares a named statement, executes it and frees it: three).
 // Values are read as the driver reads them: same types, same conversions.
@@ -29,6 +48,8 @@ class PgResult final : public QSqlResult {
 public:
     PgResult(const QSqlDriver *driver, pg_conn *conn);
     ~PgResult() override;
+    // The rows of the last statement, to be read after this result is gone; null when it had none.
+    std::shared_ptr<const PgRows> rows() const { return m_data; }
 
 protected:
     bool prepare(const QString &query) override;
@@ -48,8 +69,9 @@ private:
     void clear();
 
     pg_conn *m_conn;
-    pg_result *m_result = nullptr;
-    QByteArray m_text; // with $1, $2, ... for the parameters
+    std::shared_ptr<PgRows> m_data;
+    pg_result *m_result = nullptr; // m_data's answer
+    QByteArray m_text;             // with $1, $2, ... for the parameters
     int m_rows = 0;
 };
 

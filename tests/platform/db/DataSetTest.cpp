@@ -244,6 +244,60 @@ TEST_P(DataSetTest, EventsCalculatedFieldsAndMasterDetail) {
     EXPECT_EQ(conn->scalar("SELECT PHONE FROM Phones WHERE ID = 3").toString(), "555-0200");
 }
 
+// A statement with a parameter: on PostgreSQL its rows stay in the server's answer until a row is
+// read. Rows only searched, or never looked at, must behave as rows read at once.
+TEST_P(DataSetTest, RowsReadOnlyWhenAskedForBehaveAsRowsReadAtOnce) {
+    DataSet q(conn.get());
+    q.setSql("SELECT * FROM People WHERE UniqueKey >= :FROM ORDER BY UniqueKey");
+    q.setParam("FROM", "K1");
+    Field *shown = q.addCalculatedField("SHOWN", FieldType::String);
+    int calculated = 0;
+    q.onCalcFields = [&](DataSet &d) {
+        ++calculated;
+        d.fieldByName("SHOWN")->setValue(d.fieldByName("LNAME")->asString().toLower());
+    };
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3);
+    // The last row first, straight from the grid's reading; the null values keep their types.
+    EXPECT_EQ(q.valueAt(2, q.fieldByName("LNAME")->index()).toString(), "adams");
+    EXPECT_TRUE(q.valueAt(2, q.fieldByName("DOB")->index()).isNull());
+    EXPECT_EQ(q.fieldByName("DOB")->type(), FieldType::DateTime);
+    EXPECT_EQ(q.fieldByName("AGE")->type(), FieldType::Integer);
+
+    // A search by a stored value works out no calculated value; one by a calculated value does.
+    calculated = 0;
+    ASSERT_TRUE(q.locate("LNAME", "O'NEIL"));
+    EXPECT_LE(calculated, 1);
+    EXPECT_EQ(q.fieldByName("FNAME")->asString(), "MARY");
+    ASSERT_TRUE(q.locate("SHOWN", "smith"));
+    EXPECT_EQ(shown->asString(), "smith");
+    EXPECT_EQ(q.fieldByName("UniqueKey")->asString(), "K1");
+
+    // An edit of a row only searched for: cancelled it shows the stored values, posted it writes
+    // the right row.
+    ASSERT_TRUE(q.locate("UniqueKey", "K2"));
+    q.edit();
+    q.fieldByName("FNAME")->setValue("MAY");
+    q.cancel();
+    EXPECT_EQ(q.fieldByName("FNAME")->asString(), "MARY");
+    EXPECT_EQ(q.fieldByName("DOB")->asDateTime(), QDateTime(QDate(1991, 1, 2), QTime(0, 0)));
+    q.edit();
+    q.fieldByName("AGE")->setValue(32);
+    q.post();
+    EXPECT_EQ(conn->scalar("SELECT AGE FROM People WHERE UniqueKey = 'K2'").toInt(), 32);
+    EXPECT_EQ(conn->scalar("SELECT AGE FROM People WHERE UniqueKey = 'K1'").toInt(), 40);
+
+    // A refresh finds the current row again among rows not yet read.
+    ASSERT_TRUE(q.locate("UniqueKey", "K3"));
+    conn->execute("UPDATE People SET FNAME = 'ANNE' WHERE UniqueKey = 'K3'");
+    q.refresh();
+    EXPECT_EQ(q.fieldByName("UniqueKey")->asString(), "K3");
+    EXPECT_EQ(q.fieldByName("FNAME")->asString(), "ANNE");
+    q.first();
+    EXPECT_DOUBLE_EQ(q.fieldByName("BOND")->asFloat(), 1500.5);
+    EXPECT_TRUE(q.fieldByName("INJAIL")->asBoolean());
+}
+
 TEST_P(DataSetTest, TransactionsAndOtherDatabases) {
     DataSet q(conn.get());
     q.setSql("SELECT * FROM People");
