@@ -218,7 +218,6 @@ PgResult::~PgResult() {
 
 void PgResult::clear() {
     m_data.reset();
-    m_result = nullptr;
     m_rows = 0;
     setAt(QSql::BeforeFirstRow);
     setActive(false);
@@ -249,16 +248,16 @@ bool PgResult::run(const QList<QVariant> &values) {
     }
     const PgParams p(values);
     // libpq's own exchange discards what the driver left of an earlier statement, as the driver does.
-    m_result = PQexecParams(m_conn, m_text.constData(), p.count(), p.types.data(), p.pointers.data(),
-                            p.lengths.data(), p.formats.data(), 0);
-    if (m_result) m_data = std::make_shared<PgRows>(m_result, numericalPrecisionPolicy());
-    const ExecStatusType status = m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR;
+    PGresult *const r = PQexecParams(m_conn, m_text.constData(), p.count(), p.types.data(), p.pointers.data(),
+                                     p.lengths.data(), p.formats.data(), 0);
+    if (r) m_data = std::make_shared<PgRows>(r, numericalPrecisionPolicy());
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        setLastError(errorOf(m_conn, m_result));
+        setLastError(errorOf(m_conn, r));
         clear();
         return false;
     }
-    m_rows = PQntuples(m_result);
+    m_rows = PQntuples(r);
     setSelect(status == PGRES_TUPLES_OK);
     setActive(true);
     return true;
@@ -269,7 +268,7 @@ QVariant PgResult::data(int i) {
 }
 
 bool PgResult::isNull(int i) {
-    return !m_result || at() < 0 || PQgetisnull(m_result, at(), i);
+    return !answer() || at() < 0 || PQgetisnull(answer(), at(), i);
 }
 
 bool PgResult::fetch(int i) {
@@ -294,18 +293,19 @@ int PgResult::size() {
 }
 
 int PgResult::numRowsAffected() {
-    return m_result ? QByteArray(PQcmdTuples(m_result)).toInt() : -1;
+    return answer() ? QByteArray(PQcmdTuples(answer())).toInt() : -1;
 }
 
 QSqlRecord PgResult::record() const {
     QSqlRecord info;
-    if (!isActive() || !isSelect() || !m_result) return info;
-    const int count = PQnfields(m_result);
+    pg_result *const r = answer();
+    if (!isActive() || !isSelect() || !r) return info;
+    const int count = PQnfields(r);
     for (int i = 0; i < count; ++i) {
-        const Oid type = PQftype(m_result, i);
-        QSqlField f(QString::fromUtf8(PQfname(m_result, i)), metaTypeOf(type));
-        int len = PQfsize(m_result, i);
-        int precision = PQfmod(m_result, i);
+        const Oid type = PQftype(r, i);
+        QSqlField f(QString::fromUtf8(PQfname(r, i)), metaTypeOf(type));
+        int len = PQfsize(r, i);
+        int precision = PQfmod(r, i);
         switch (type) {
         case kTimestamp:
         case kTimestampTz: precision = 3; break;

@@ -31,6 +31,7 @@ public:
     ~PgRows();
     PgRows(const PgRows &) = delete;
     PgRows &operator=(const PgRows &) = delete;
+    pg_result *result() const { return m_result; }
     int rowCount() const;
     int columnCount() const;
     // As the driver reads it: a typed null for a null value.
@@ -67,11 +68,11 @@ protected:
 private:
     bool run(const QList<QVariant> &values);
     void clear();
+    pg_result *answer() const { return m_data ? m_data->result() : nullptr; }
 
     pg_conn *m_conn;
     std::shared_ptr<PgRows> m_data;
-    pg_result *m_result = nullptr; // m_data's answer
-    QByteArray m_text;             // with $1, $2, ... for the parameters
+    QByteArray m_text; // with $1, $2, ... for the parameters
     int m_rows = 0;
 };
 
