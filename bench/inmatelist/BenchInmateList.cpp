@@ -58,6 +58,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -987,6 +988,8 @@ void benchWindow(db::Connection &jail, int runs, Report &report, bool windowOnly
             }
             if (i >= 0) times.push_back(ms);
             startup.FreeAll();
+            // A program starts on a server that is not still ending the last run's sessions.
+            QThread::msleep(300);
         }
         profileOnce(QStringLiteral("start-up"), [&] {
             TProgramStartup startup;

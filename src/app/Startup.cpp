@@ -208,6 +208,9 @@ void TProgramStartup::createModules() {
 
 namespace {
 
+// Start-up's sessions: the program list, jail configuration, employees, sign-in.
+const int kSessionsAhead = 4;
+
 // Every module looks its connection up in the site's program list, those of reports and windows
 // opened later too. A session kept open while the program runs serves all those lookups; each
 // would otherwise connect to the server anew.
@@ -215,6 +218,9 @@ void openProgramList(db::Connection &c) {
     try {
         const QString cs = TKvxConfigInfo().ConnectionString();
         if (cs.isEmpty()) return;
+        // The site's databases are all on this server: start-up's sessions are opened while the
+        // modules are made, rather than one after another as each module connects.
+        db::openSessionsAhead(cs, kSessionsAhead);
         c.setConnectionString(cs);
         c.open();
     } catch (...) {

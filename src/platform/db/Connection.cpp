@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <atomic>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -77,8 +78,9 @@ QHash<QString, std::weak_ptr<Session>> &sessions() {
     return s;
 }
 
-int &sessionCounter() {
-    static int n = 0;
+// Sessions are also opened ahead on worker threads.
+std::atomic<int> &sessionCounter() {
+    static std::atomic<int> n{0};
     return n;
 }
 
@@ -583,6 +585,10 @@ QList<std::shared_ptr<Session>> openSessions(const QString &siteKey) {
     for (const auto &w : std::as_const(sessions()))
         if (auto s = w.lock(); s && s->link->siteKey == siteKey) out.append(s);
     return out;
+}
+
+void openSessionsAhead(const QString &connectionString, int count) {
+    dialectOf(connectionString).openAhead(connectionString, count);
 }
 
 void closeAllSessions() {

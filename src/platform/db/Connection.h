@@ -107,6 +107,10 @@ private:
 
 // Ends every shared session of the process (program end, tests).
 void closeAllSessions();
+// Starts opening `count` server sessions to the server of `connectionString` on worker threads,
+// while the caller goes on; the calling thread's next sessions to that server take them (nothing
+// on SQLite, whose sessions cost little).
+void openSessionsAhead(const QString &connectionString, int count);
 // Closes the idle server sessions that this thread keeps for reuse (a database they are on can
 // then be dropped or copied).
 void closeParkedSessions();

@@ -50,6 +50,9 @@ public:
     virtual QStringList openUnit(Link &link, const QStringList &required,
                                  const QStringList &wanted) const = 0;
     virtual void close(Link &link) const = 0;
+    // Starts opening `count` sessions of the connection string's server on worker threads, for
+    // the calling thread's next links to take (a backend whose sessions cost little: nothing).
+    virtual void openAhead(const QString &, int) const {}
     // Makes the other logical databases a statement names reachable on the session.
     virtual void reach(Session &s, const QStringList &databases) const = 0;
     // Runs before each statement of `s` (a unit's link serves several logical databases).

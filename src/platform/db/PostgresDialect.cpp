@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+#include <QWaitCondition>
 #include <libpq-fe.h>
 
 // The PostgreSQL dialect: a site is one server database with one schema per logical database; a
@@ -38,6 +40,19 @@ const int kParkedMs = 60000;
 QMutex &parkedMutex() {
     static QMutex m;
     return m;
+}
+
+// Sessions being opened ahead on worker threads, per server and the thread that will take them;
+// a link that finds none parked waits for one of these instead of opening another.
+QHash<QPair<QString, QThread *>, int> &openingAhead() {
+    static auto *h = new QHash<QPair<QString, QThread *>, int>;
+    return *h;
+}
+
+// Told when a session opened ahead is parked or has failed.
+QWaitCondition &aheadDone() {
+    static QWaitCondition w;
+    return w;
 }
 
 // Never destroyed: a process that ends without closeParkedSessions() leaves them to the system
@@ -81,8 +96,12 @@ bool adoptParkedSession(Link &l) {
             QMutexLocker lock(&parkedMutex());
             QList<ParkedSession> &list = parkedSessions();
             qsizetype at = -1;
-            for (qsizetype i = list.size() - 1; i >= 0 && at < 0; --i)
-                if (list[i].thread == me && list[i].server == server) at = i;
+            for (;;) {
+                for (qsizetype i = list.size() - 1; i >= 0 && at < 0; --i)
+                    if (list[i].thread == me && list[i].server == server) at = i;
+                if (at >= 0 || openingAhead().value({server, me}) == 0) break;
+                aheadDone().wait(&parkedMutex());
+            }
             if (at < 0) return false;
             found = list.takeAt(at);
         }
@@ -127,6 +146,55 @@ void parkSession(Link &l) {
     l.db = QSqlDatabase();
 }
 
+// A new server session of the connection string's server, its settings made. Sessions opened
+// ahead are counted on the thread that asked for them.
+QSqlDatabase openServerSession(const QString &cs, bool count = true) {
+    const QString host = dataSourceOf(cs);
+    const QString serverDb = cstr::value(cs, QStringLiteral("Server Database"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), uniqueQtConnectionName("db"));
+    db.setHostName(host);
+    const QString port = cstr::value(cs, QStringLiteral("Port"));
+    if (!port.isEmpty()) db.setPort(port.toInt());
+    db.setDatabaseName(serverDb);
+    db.setUserName(cstr::value(cs, QStringLiteral("User ID")));
+    db.setPassword(cstr::value(cs, QStringLiteral("Password")));
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (count) countLinkOpened();
+    if (!db.open()) {
+        const QString msg = db.lastError().text();
+        closeQtConnection(db);
+        throw Error(QStringLiteral("Cannot connect to PostgreSQL database '%1' on '%2': %3")
+                        .arg(serverDb, host, msg));
+    }
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    // The program's statements are short: starting the server's parallel workers cost more than
+    // they saved (the released bookings' count, 250,000 rows: 90-170 ms in parallel, 54 ms
+    // alone), and many workstations would compete for the few workers.
+    q.exec(QStringLiteral("SET max_parallel_workers_per_gather TO 0"));
+    return db;
+}
+
+// Opens one session on this (worker) thread and parks it for `taker`; a failure leaves the link
+// that would have taken it to connect, and report, on its own.
+void openAheadFor(const QString &cs, QThread *taker) {
+    const QString server = serverOf(cs);
+    QSqlDatabase db;
+    try {
+        db = openServerSession(cs, false);
+        // Its driver must live on the thread that runs its statements.
+        db.driver()->moveToThread(taker);
+    } catch (const std::exception &) {
+        db = QSqlDatabase();
+    }
+    QMutexLocker lock(&parkedMutex());
+    // The list keeps the only handle: the taker may close it at once.
+    if (db.isOpen()) parkedSessions().append({db, server, taker, QDeadlineTimer(kParkedMs)});
+    db = QSqlDatabase();
+    if (--openingAhead()[{server, taker}] == 0) openingAhead().remove({server, taker});
+    aheadDone().wakeAll();
+}
+
 void connect(Link &l, const QString &catalog) {
     const QString &cs = l.connectionString;
     const QString host = dataSourceOf(cs);
@@ -136,27 +204,7 @@ void connect(Link &l, const QString &catalog) {
         throw Error(QStringLiteral("Invalid database name '%1'.").arg(catalog));
     l.siteKey = QStringLiteral("pg|%1|%2|%3").arg(host, cstr::value(cs, "Port"), serverDb);
     if (adoptParkedSession(l)) return;
-    l.db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), uniqueQtConnectionName("db"));
-    l.db.setHostName(host);
-    const QString port = cstr::value(cs, QStringLiteral("Port"));
-    if (!port.isEmpty()) l.db.setPort(port.toInt());
-    l.db.setDatabaseName(serverDb);
-    l.db.setUserName(cstr::value(cs, QStringLiteral("User ID")));
-    l.db.setPassword(cstr::value(cs, QStringLiteral("Password")));
-    l.db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    countLinkOpened();
-    if (!l.db.open()) {
-        const QString msg = l.db.lastError().text();
-        closeQtConnection(l.db);
-        throw Error(QStringLiteral("Cannot connect to PostgreSQL database '%1' on '%2': %3")
-                        .arg(serverDb, host, msg));
-    }
-    QSqlQuery q(l.db);
-    q.exec(QStringLiteral("SET client_min_messages TO warning"));
-    // The program's statements are short: starting the server's parallel workers cost more than
-    // they saved (the released bookings' count, 250,000 rows: 90-170 ms in parallel, 54 ms
-    // alone), and many workstations would compete for the few workers.
-    q.exec(QStringLiteral("SET max_parallel_workers_per_gather TO 0"));
+    l.db = openServerSession(cs);
 }
 
 void useSchema(Link &l, const QString &schema) {
@@ -317,6 +365,26 @@ public:
     }
 
     void close(Link &l) const override { parkSession(l); }
+
+    void openAhead(const QString &cs, int count) const override {
+        if (cstr::value(cs, QStringLiteral("Server Database")).isEmpty()) return;
+        const QPair<QString, QThread *> key{serverOf(cs), QThread::currentThread()};
+        if (count <= 0) return;
+        {
+            QMutexLocker lock(&parkedMutex());
+            openingAhead()[key] += count;
+        }
+        for (int i = 0; i < count; ++i)
+            countLinkOpened();
+        // One after another: the server starts its sessions one at a time, and sessions asked for
+        // together would all be ready only when the last is.
+        QThread *t = QThread::create([cs, count, taker = key.second] {
+            for (int i = 0; i < count; ++i)
+                openAheadFor(cs, taker);
+        });
+        QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+        t->start();
+    }
     void reach(Session &, const QStringList &) const override {}
 
     void enter(Session &s) const override {
@@ -477,6 +545,17 @@ const Dialect &postgresDialect() {
 
 void closeParkedSessions() {
     QThread *me = QThread::currentThread();
+    {
+        // Those still being opened are parked first, then closed with the rest.
+        QMutexLocker lock(&parkedMutex());
+        for (;;) {
+            bool opening = false;
+            for (auto it = openingAhead().cbegin(); it != openingAhead().cend() && !opening; ++it)
+                opening = it.key().second == me;
+            if (!opening) break;
+            aheadDone().wait(&parkedMutex());
+        }
+    }
     for (QSqlDatabase &db : takeParkedIf([me](const ParkedSession &p) { return p.thread == me; }))
         closeQtConnection(db);
 }

@@ -5,6 +5,7 @@
 #include "support/ChildWorkstation.h"
 #include <QFile>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -248,6 +249,52 @@ TEST_P(UnitOfWorkTest, AnEndedUnitsServerSessionServesTheNextLink) {
     EXPECT_NE(unitPid("D", true), first);
     EXPECT_EQ(opened() - before, 1);
     EXPECT_EQ(jailRows("D%"), 1);
+}
+
+// Server sessions opened ahead on a worker thread serve this thread's next links, each with its
+// own schema; a failed one leaves the link to connect and report by itself; the program's end
+// waits for those still being opened and closes them.
+TEST_P(UnitOfWorkTest, SessionsOpenedAheadServeTheNextLinks) {
+    if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "SQLite opens no server sessions";
+    const auto opened = [] { return activity().linksOpened; };
+    const int jailPid = jail->scalar("SELECT pg_backend_pid()").toInt();
+    qint64 before = opened();
+    openSessionsAhead(site->baseConnectionString(), 2);
+    EXPECT_EQ(opened() - before, 2);
+    auto admin = site->openCatalog(QStringLiteral("KvxAdmin"));
+    auto cfg = site->openCatalog(QStringLiteral("Cfg"));
+    EXPECT_GT(admin->scalar("SELECT COUNT(*) FROM ConnectLib").toInt(), 0);
+    EXPECT_EQ(cfg->scalar("SELECT current_schema()").toString(), QStringLiteral("cfg"));
+    const QSet<int> pids{jailPid, admin->scalar("SELECT pg_backend_pid()").toInt(),
+                         cfg->scalar("SELECT pg_backend_pid()").toInt()};
+    EXPECT_EQ(pids.size(), 3);
+    EXPECT_EQ(opened() - before, 2);
+    // Nothing more was opened ahead: the next link connects by itself.
+    auto empMast = site->openCatalog(QStringLiteral("EmpMast"));
+    EXPECT_GT(empMast->scalar("SELECT pg_backend_pid()").toInt(), 0);
+    EXPECT_EQ(opened() - before, 3);
+
+    // A server that is not there: the link's own attempt tells why.
+    QString nowhere = site->catalogConnectionString(QStringLiteral("Cfg"));
+    nowhere.replace(QRegularExpression(QStringLiteral("Port=\\d+")), QStringLiteral("Port=1"));
+    openSessionsAhead(nowhere, 1);
+    Connection lost;
+    lost.setConnectionString(nowhere);
+    try {
+        lost.open();
+        ADD_FAILURE() << "a server that is not there was reached";
+    } catch (const Error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot connect to PostgreSQL")))
+            << e.what();
+    }
+
+    // Still being opened when the program ends: closed, not left parked for a later link.
+    openSessionsAhead(site->baseConnectionString(), 2);
+    closeParkedSessions();
+    before = opened();
+    auto later = site->openCatalog(QStringLiteral("UserAccess"));
+    EXPECT_GT(later->scalar("SELECT pg_backend_pid()").toInt(), 0);
+    EXPECT_EQ(opened() - before, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UnitOfWorkTest, ::testing::ValuesIn(tvxtest::backends()),
