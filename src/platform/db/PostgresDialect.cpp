@@ -175,24 +175,30 @@ QSqlDatabase openServerSession(const QString &cs, bool count = true) {
     return db;
 }
 
-// Opens one session on this (worker) thread and parks it for `taker`; a failure leaves the link
-// that would have taken it to connect, and report, on its own.
-void openAheadFor(const QString &cs, QThread *taker) {
-    const QString server = serverOf(cs);
-    QSqlDatabase db;
-    try {
-        db = openServerSession(cs, false);
-        // Its driver must live on the thread that runs its statements.
-        db.driver()->moveToThread(taker);
-    } catch (const std::exception &) {
+// Opens `count` sessions on this (worker) thread, one after another, and parks each for
+// `taker`. After a failure it opens no more: the links that would have taken them connect, and
+// report, on their own, rather than each waiting out the server's time-out here first.
+void openAheadFor(const QString &cs, QThread *taker, int count) {
+    const QPair<QString, QThread *> key{serverOf(cs), taker};
+    for (int left = count; left > 0; --left) {
+        QSqlDatabase db;
+        try {
+            db = openServerSession(cs, false);
+            // Its driver must live on the thread that runs its statements.
+            db.driver()->moveToThread(taker);
+        } catch (const std::exception &) {
+            db = QSqlDatabase();
+        }
+        QMutexLocker lock(&parkedMutex());
+        const bool opened = db.isOpen();
+        // The list keeps the only handle: the taker may close it at once.
+        if (opened) parkedSessions().append({db, key.first, taker, QDeadlineTimer(kParkedMs)});
         db = QSqlDatabase();
+        const int ended = opened ? 1 : left;
+        if ((openingAhead()[key] -= ended) <= 0) openingAhead().remove(key);
+        aheadDone().wakeAll();
+        if (!opened) return;
     }
-    QMutexLocker lock(&parkedMutex());
-    // The list keeps the only handle: the taker may close it at once.
-    if (db.isOpen()) parkedSessions().append({db, server, taker, QDeadlineTimer(kParkedMs)});
-    db = QSqlDatabase();
-    if (--openingAhead()[{server, taker}] == 0) openingAhead().remove({server, taker});
-    aheadDone().wakeAll();
 }
 
 void connect(Link &l, const QString &catalog) {
@@ -367,21 +373,17 @@ public:
     void close(Link &l) const override { parkSession(l); }
 
     void openAhead(const QString &cs, int count) const override {
-        if (cstr::value(cs, QStringLiteral("Server Database")).isEmpty()) return;
-        const QPair<QString, QThread *> key{serverOf(cs), QThread::currentThread()};
-        if (count <= 0) return;
+        if (count <= 0 || cstr::value(cs, QStringLiteral("Server Database")).isEmpty()) return;
+        QThread *taker = QThread::currentThread();
         {
             QMutexLocker lock(&parkedMutex());
-            openingAhead()[key] += count;
+            openingAhead()[{serverOf(cs), taker}] += count;
         }
         for (int i = 0; i < count; ++i)
             countLinkOpened();
-        // One after another: the server starts its sessions one at a time, and sessions asked for
-        // together would all be ready only when the last is.
-        QThread *t = QThread::create([cs, count, taker = key.second] {
-            for (int i = 0; i < count; ++i)
-                openAheadFor(cs, taker);
-        });
+        // One after another on one thread: the server starts its sessions one at a time, and
+        // sessions asked for together would all be ready only when the last is.
+        QThread *t = QThread::create(openAheadFor, cs, taker, count);
         QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
         t->start();
     }

@@ -274,18 +274,21 @@ TEST_P(UnitOfWorkTest, SessionsOpenedAheadServeTheNextLinks) {
     EXPECT_GT(empMast->scalar("SELECT pg_backend_pid()").toInt(), 0);
     EXPECT_EQ(opened() - before, 3);
 
-    // A server that is not there: the link's own attempt tells why.
+    // A server that is not there: each link's own attempt tells why.
     QString nowhere = site->catalogConnectionString(QStringLiteral("Cfg"));
     nowhere.replace(QRegularExpression(QStringLiteral("Port=\\d+")), QStringLiteral("Port=1"));
-    openSessionsAhead(nowhere, 1);
-    Connection lost;
-    lost.setConnectionString(nowhere);
-    try {
-        lost.open();
-        ADD_FAILURE() << "a server that is not there was reached";
-    } catch (const Error &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot connect to PostgreSQL")))
-            << e.what();
+    openSessionsAhead(nowhere, 3);
+    for (const char *catalog : {"Cfg", "EmpMast"}) {
+        Connection lost;
+        lost.setConnectionString(QString(nowhere).replace(QStringLiteral("Catalog=Cfg"),
+                                                          QStringLiteral("Catalog=") + QLatin1String(catalog)));
+        try {
+            lost.open();
+            ADD_FAILURE() << "a server that is not there was reached";
+        } catch (const Error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot connect to PostgreSQL")))
+                << e.what();
+        }
     }
 
     // Still being opened when the program ends: closed, not left parked for a later link.
