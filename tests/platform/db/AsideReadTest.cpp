@@ -89,9 +89,16 @@ TEST_P(AsideReadTest, AFailureIsAnsweredWithTheDatabasesText) {
 // A reader whose statement runs long is cut short when the sessions close or the reader goes,
 // and leaves no session of its own on the server.
 TEST_P(AsideReadTest, ClosingCutsALongReadShort) {
-    auto serverSessions = [this] {
+    // Only sessions started during the test: those the site's set-up closed may still be leaving.
+    const double since =
+        server() ? jail->scalar("SELECT EXTRACT(EPOCH FROM clock_timestamp())").toDouble() : 0;
+    auto serverSessions = [this, since] {
         if (!server()) return 0;
-        return jail->scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()").toInt();
+        return jail
+            ->scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                     "AND EXTRACT(EPOCH FROM backend_start) > :S",
+                     {{"S", since}})
+            .toInt();
     };
     // A closed session leaves the server's list a moment after.
     auto settlesAt = [&](int n) {
