@@ -218,7 +218,6 @@ PgResult::~PgResult() {
 
 void PgResult::clear() {
     m_data.reset();
-    m_rows = 0;
     setAt(QSql::BeforeFirstRow);
     setActive(false);
     setSelect(false);
@@ -257,7 +256,6 @@ bool PgResult::run(const QList<QVariant> &values) {
         clear();
         return false;
     }
-    m_rows = PQntuples(r);
     setSelect(status == PGRES_TUPLES_OK);
     setActive(true);
     return true;
@@ -272,7 +270,7 @@ bool PgResult::isNull(int i) {
 }
 
 bool PgResult::fetch(int i) {
-    if (!isActive() || i < 0 || i >= m_rows) return false;
+    if (!isActive() || i < 0 || i >= rowCount()) return false;
     // Forward-only as the caller asked: the rows are all here, but the order is kept.
     if (isForwardOnly() && at() >= 0 && i < at()) return false;
     setAt(i);
@@ -284,12 +282,12 @@ bool PgResult::fetchFirst() {
 }
 
 bool PgResult::fetchLast() {
-    return fetch(m_rows - 1);
+    return fetch(rowCount() - 1);
 }
 
 int PgResult::size() {
     // As the driver: no count for a forward-only read.
-    return isSelect() && !isForwardOnly() ? m_rows : -1;
+    return isSelect() && !isForwardOnly() ? rowCount() : -1;
 }
 
 int PgResult::numRowsAffected() {

@@ -49,7 +49,7 @@ class PgResult final : public QSqlResult {
 public:
     PgResult(const QSqlDriver *driver, pg_conn *conn);
     ~PgResult() override;
-    // The rows of the last statement, to be read after this result is gone; null when it had none.
+    // The rows of the last statement, to be read after this result is gone; null when it failed.
     std::shared_ptr<const PgRows> rows() const { return m_data; }
 
 protected:
@@ -69,11 +69,11 @@ private:
     bool run(const QList<QVariant> &values);
     void clear();
     pg_result *answer() const { return m_data ? m_data->result() : nullptr; }
+    int rowCount() const { return m_data ? m_data->rowCount() : 0; }
 
     pg_conn *m_conn;
     std::shared_ptr<PgRows> m_data;
     QByteArray m_text; // with $1, $2, ... for the parameters
-    int m_rows = 0;
 };
 
 } // namespace db
