@@ -6,6 +6,7 @@
 #include "foundation/forms/KvxHtmlHelp.h"
 #include "platform/db/BlobRange.h"
 #include "platform/desktop/OpenFile.h"
+#include "platform/files/RegularFileReader.h"
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -359,13 +360,17 @@ bool TdtmAttachments::LoadAttachmentFromFile(const QString &key, const QString &
                                              const TKvxProgressEvent &progress) {
     checkReady();
     if (!rowExists(key)) return false;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a regular file, and the size limit counted on what is read: a file may grow after the
+    // officer picked it.
+    files::RegularFileReader f(kMaxAttachmentSize);
+    if (!f.open(fileName))
         throw db::Error(QStringLiteral("The file \"%1\" cannot be read: %2").arg(fileName, f.errorString()));
     setFileName(key, QFileInfo(fileName).fileName());
     writeChunks(key,
                 [&](char *buf, qint64 max) {
                     const qint64 n = f.read(buf, max);
+                    if (n < 0 && f.tooLarge())
+                        throw db::Error(AttachmentTooLargeText(QFileInfo(fileName).fileName()));
                     if (n < 0)
                         throw db::Error(QStringLiteral("The file \"%1\" cannot be read: %2").arg(fileName, f.errorString()));
                     return n;

@@ -38,7 +38,7 @@ public:
 };
 
 constexpr qint64 kAttachmentChunkSize = 512000;
-// Larger files are refused by the attachments frame.
+// Larger files are refused: by the attachments frame on their size, by the store while reading.
 constexpr qint64 kMaxAttachmentSize = 2147483648LL;
 // Clipboard, scanner and camera images are stored as JPEG of this quality.
 constexpr int kAttachmentJpegQuality = 60;
@@ -110,7 +110,8 @@ public:
     // transaction the caller holds).
     QString CreateAttachmentRecord();
     // Writes the file's content into the row and names the row after the file; false when no row
-    // has the key. A file that cannot be opened or read throws db::Error.
+    // has the key. A file that cannot be opened or read, is no regular file (a FIFO, a device) or
+    // gives more than kMaxAttachmentSize bytes throws db::Error.
     bool LoadAttachmentFromFile(const QString &key, const QString &fileName, const TKvxProgressEvent &progress = {});
     // The same with content in memory.
     bool LoadAttachmentFromBytes(const QString &key, const QString &fileName, const QByteArray &content,

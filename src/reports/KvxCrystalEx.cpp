@@ -1,6 +1,7 @@
 #include "KvxCrystalEx.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/StringDateHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/libs/SharedLibrary.h"
 #include "platform/ui/Cursor.h"
@@ -70,6 +71,13 @@ QString valueText(const QVariant &v) {
     return v.isNull() ? QString() : v.toString();
 }
 
+// Text for a message: control characters shown as "?".
+QString shownText(QString s) {
+    for (QChar &c : s)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char('?');
+    return s;
+}
+
 } // namespace
 
 QString KvxCrystalParamText(const QString &AParamNames, const QVariant &AParamValues) {
@@ -95,10 +103,30 @@ QString KvxCrystalParamText(const QString &AParamNames, const QVariant &AParamVa
                                     : (AParamValues.metaType().id() == QMetaType::QStringList
                                            ? QVariant(AParamValues.toStringList()).toList()
                                            : QVariantList{AParamValues});
+    // One line per parameter: a line break (or a NUL, which ends the library's text) inside a name
+    // or a value would make a parameter of its own, "=" inside a name another name and value.
+    const auto name = [](const QString &n) {
+        if (n.contains(QLatin1Char('=')) || HasControlCharacters(n))
+            throw db::Error(QStringLiteral("The report parameter name \"%1\" is refused: it holds \"=\" or a "
+                                           "control character.")
+                                .arg(shownText(n)));
+        return n;
+    };
+    const auto value = [](const QString &n, const QVariant &v) {
+        const QString text = valueText(v);
+        if (HasControlCharacters(text))
+            throw db::Error(
+                QStringLiteral("The value of the report parameter \"%1\" is refused: it holds a line "
+                               "break or another control character.")
+                    .arg(shownText(n)));
+        return text;
+    };
+    if (names.size() == 1)
+        return name(AParamNames) + QLatin1Char('=') + value(names[0], values.value(0)) +
+               QStringLiteral("\r\n");
     QString out;
-    if (names.size() == 1) return AParamNames + QLatin1Char('=') + valueText(values.value(0)) + QStringLiteral("\r\n");
     for (int i = 0; i < names.size(); ++i)
-        out += names[i] + QLatin1Char('=') + valueText(values.value(i)) + QStringLiteral("\r\n");
+        out += name(names[i]) + QLatin1Char('=') + value(names[i], values.value(i)) + QStringLiteral("\r\n");
     return out;
 }
 

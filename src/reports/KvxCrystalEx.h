@@ -43,7 +43,9 @@ enum TKvxCrExportType : std::uint8_t {
 
 // The parameter lines the library takes: "Name=Value" and a line break each. `AParamNames` is split
 // at ";" (blanks separate too, double quotes group); a single name takes the whole names text and
-// the single value, several names the elements of the value list in order.
+// the single value, several names the elements of the value list in order. A name holding "=" or a
+// control character, or a value holding a control character (a line break would start a parameter
+// line of its own), throws db::Error: nothing reaches the library.
 QString KvxCrystalParamText(const QString &AParamNames, const QVariant &AParamValues);
 
 class TKvxCrystalEx {

@@ -1,6 +1,7 @@
 #include "dmUserDefForms.h"
 #include "KvxCrystalEx.h"
 #include "KvxFormStream.h"
+#include "foundation/config/KvxReportList.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/DataSetHelpers.h"
@@ -11,7 +12,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/desktop/OpenFile.h"
 #include "platform/ui/MessageBox.h"
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -33,7 +33,7 @@ TKvxUserFormPrint::TKvxUserFormPrint(const QString &sFileName, const QString &sR
       FRptNumParamName(sRptNumParamName), FFileName(sFileName) {}
 
 QString TKvxUserFormPrint::ReportFilePath() const {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + FFileName;
+    return ProgramFolderReportFile(FFileName);
 }
 
 QString TKvxUserFormLookupDisplay::FormattedStr() const {
@@ -215,9 +215,20 @@ int TdtmUserDefForms::GetDBFieldsByType(QStringList &slValue, int iFieldType) {
 }
 
 bool TdtmUserDefForms::PrintSingleCRReport(const TKvxUserFormPrint &scPrintInfo) {
+    const auto problem = [](const std::exception &e) {
+        ui::MessageBox::error(QStringLiteral("There was a problem running the requested report:\r\n") +
+                              QString::fromUtf8(e.what()));
+        return false;
+    };
+    QString path;
+    try {
+        // A refused report file is said before any window runs.
+        path = scPrintInfo.ReportFilePath();
+    } catch (const db::Error &e) {
+        return problem(e);
+    }
     if (scPrintInfo.UseSignatures() && crSignatureRunner() && crSignatureRunner()(scPrintInfo)) return true;
     try {
-        const QString path = scPrintInfo.ReportFilePath();
         TKvxCrystalEx binder(QStringLiteral("Crystal.dll"));
         if (!binder.DLLLoaded()) return false; // its error box said why
         binder.SetShowSummary(false);
@@ -226,9 +237,7 @@ bool TdtmUserDefForms::PrintSingleCRReport(const TKvxUserFormPrint &scPrintInfo)
                                  scPrintInfo.RptParmValue());
         return true;
     } catch (const std::exception &e) {
-        ui::MessageBox::error(QStringLiteral("There was a problem running the requested report:\r\n") +
-                              QString::fromUtf8(e.what()));
-        return false;
+        return problem(e);
     }
 }
 

@@ -21,7 +21,8 @@ class DataSet;
 class Field;
 } // namespace db
 
-// The print request of a site-defined form; FileName is relative to the program's folder.
+// The print request of a site-defined form; FileName is relative to the program's folder and
+// never leaves it.
 class TKvxUserFormPrint {
 public:
     TKvxUserFormPrint(const QString &sFileName, const QString &sRptNumParamName, bool bSingleRecordRpt,
@@ -42,7 +43,8 @@ public:
     void SetRptNumParamName(const QString &v) { FRptNumParamName = v; }
     QString FileName() const { return FFileName; }
     void SetFileName(const QString &v) { FFileName = v; }
-    // The report file in the program's folder.
+    // The report file inside the program's folder (ProgramFolderReportFile: throws on a name that
+    // leads elsewhere).
     QString ReportFilePath() const;
 
 private:

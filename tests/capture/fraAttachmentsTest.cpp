@@ -7,6 +7,7 @@
 #include "capture/fraAttachments.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "platform/ui/DataSetModel.h"
+#include "support/ChildWorkstation.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,6 +115,32 @@ TEST_P(AttachmentsFrameTest, TheSizeLimitRefusesOneByteMore) {
     boxes.expect("[dvd.iso] is too large to be added as an attachment.");
     EXPECT_FALSE(frame->CanAddFile("dvd.iso", 2147483649LL));
     boxes.verify();
+}
+
+// A FIFO nobody writes to, or a device without an end, would hold the window for ever: only
+// regular files are read. Run in a child with a time limit, where such a hang fails the test.
+TEST_P(AttachmentsFrameTest, AddFromFileReadsRegularFilesOnly) {
+    tvxtest::ChildWorkstation child(
+        QStringLiteral("Backends/AttachmentsFrameTest.DISABLED_FilesThatAreNotRegular/") +
+            QLatin1String(tvxtest::backendText(GetParam())),
+        {{"TVX_CHILD_NOT_REGULAR", "1"}});
+    ASSERT_TRUE(child.finished(60)) << child.output().toStdString();
+    EXPECT_TRUE(child.output().contains("[  PASSED  ] 1 test")) << child.output().toStdString();
+}
+
+TEST_P(AttachmentsFrameTest, DISABLED_FilesThatAreNotRegular) {
+    if (qEnvironmentVariableIsEmpty("TVX_CHILD_NOT_REGULAR"))
+        GTEST_SKIP() << "run by AddFromFileReadsRegularFilesOnly";
+    const QString fifo = tmp.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &f : {fifo, QStringLiteral("/dev/zero")}) {
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("The file \"%1\" cannot be read: Not a regular file").arg(f));
+        frame->filesToAttach = {file("kept.txt", "k"), f};
+        frame->actAddFromFile->trigger();
+        boxes.verify();
+        EXPECT_EQ(rows(), 0);
+    }
 }
 
 TEST_P(AttachmentsFrameTest, WebAddressesAndClipboardImages) {

@@ -1,7 +1,12 @@
 #include "foundation/config/KvxReportList.h"
 #include "support/TestSite.h"
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -86,6 +91,63 @@ TEST_P(KvxReportListTest, BuiltInTypesPrintAfterTheBeforePrintHandler) {
     cancel = true;
     menu.actions().at(1)->trigger();
     EXPECT_EQ(ran, QStringList{"Alpha Visit Pass/JAILVISIT/K-7|COUNTY"}) << "the cancelled print ran nothing";
+}
+
+// A report file named by the configuration is a file in the program's folder: names and links that
+// lead elsewhere are refused with a message, whatever is there to be read.
+TEST(KvxReportFile, OnlyFilesInsideTheProgramsFolder) {
+    const QString dir = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    const QString tag = QString::number(QCoreApplication::applicationPid());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QFile secret(elsewhere.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    QFile report(dir + "/visits-" + tag + ".rpt");
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    struct Link {
+        QString name, target;
+    } const links[] = {{"in-" + tag + ".rpt", dir + "/visits-" + tag + ".rpt"},
+                       {"out-" + tag + ".rpt", secret.fileName()},
+                       {"outdir-" + tag, elsewhere.path()},
+                       {"dangling-" + tag + ".rpt", elsewhere.filePath("later.txt")}};
+    for (const Link &l : links) {
+        QFile::remove(dir + "/" + l.name);
+        ASSERT_TRUE(QFile::link(l.target, dir + "/" + l.name)) << l.name.toStdString();
+    }
+    const QString outside = "The report file \"%1\" is refused: it must name a file inside its folder.";
+    const struct {
+        QString name, path, refusal;
+    } cases[] = {
+        {"visits.rpt", dir + "/visits.rpt", {}},
+        {"REPORTS\\visits.rpt", dir + "/REPORTS/visits.rpt", {}},
+        {"in-" + tag + ".rpt", dir + "/in-" + tag + ".rpt", {}},
+        {"", {}, "No report file is named."},
+        {"../secret.txt", {}, outside.arg("../secret.txt")},
+        {"REPORTS/../../secret.txt", {}, outside.arg("REPORTS/../../secret.txt")},
+        {"..\\secret.txt", {}, outside.arg("..\\secret.txt")},
+        {secret.fileName(), {}, outside.arg(secret.fileName())},
+        {"C:\\Windows\\win.ini", {}, outside.arg("C:\\Windows\\win.ini")},
+        {"\\\\server\\share\\x.rpt", {}, outside.arg("\\\\server\\share\\x.rpt")},
+        {"out-" + tag + ".rpt", {}, outside.arg("out-" + tag + ".rpt")},
+        {"outdir-" + tag + "/secret.txt", {}, outside.arg("outdir-" + tag + "/secret.txt")},
+        {"dangling-" + tag + ".rpt", {}, outside.arg("dangling-" + tag + ".rpt")},
+        {QString("x.rpt") + QChar(0) + ".txt",
+         {},
+         "The report file \"x.rpt?.txt\" is refused: its name holds control characters."},
+        {"x\r\ny.rpt", {}, "The report file \"x??y.rpt\" is refused: its name holds control characters."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const TKvxReportInfo info(c.name, QStringLiteral("BookNo"), QStringLiteral("Visits"), true, nullptr);
+        try {
+            EXPECT_EQ(info.FullFileName(), c.path);
+            EXPECT_TRUE(c.refusal.isEmpty());
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+    }
+    for (const Link &l : links)
+        QFile::remove(dir + "/" + l.name);
+    report.remove();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KvxReportListTest, ::testing::ValuesIn(tvxtest::backends()),

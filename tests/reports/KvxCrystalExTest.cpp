@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -34,6 +35,36 @@ TEST(KvxCrystalParamText, LinesOfNamesAndValues) {
                  {"", QVariant("1"), ""}};
     for (const auto &c : cases)
         EXPECT_EQ(KvxCrystalParamText(QLatin1String(c.names), c.values), QLatin1String(c.expected)) << c.names;
+}
+
+// A name or a value holding a line break (or another control character, NUL included) would make
+// a parameter line of its own, and a name holding "=" would split into another name and value:
+// such text never reaches the library.
+TEST(KvxCrystalParamText, TextThatCouldMakeAnotherParameterIsRefused) {
+    const QString value = "The value of the report parameter \"%1\" is refused: it holds a line break or "
+                          "another control character.";
+    const QString name =
+        "The report parameter name \"%1\" is refused: it holds \"=\" or a control character.";
+    const struct {
+        QString names;
+        QVariant values;
+        QString refusal;
+    } cases[] = {{"BookNo", QVariant("B-77\r\nDocKey=OTHER"), value.arg("BookNo")},
+                 {"BookNo", QVariant("B-77\nDocKey=OTHER"), value.arg("BookNo")},
+                 {"BookNo", QVariant("B-77\rDocKey=OTHER"), value.arg("BookNo")},
+                 {"A;DocKey", QVariantList{QString("1") + QChar(0) + "x", "K1"}, value.arg("A")},
+                 {"A;DocKey", QVariantList{"1", "K1\r\nA=2"}, value.arg("DocKey")},
+                 {"BookNo=1", QVariant("2"), name.arg("BookNo=1")},
+                 {"\"Book\r\nDocKey\"", QVariant("2"), name.arg("\"Book??DocKey\"")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.names.toStdString());
+        try {
+            const QString text = KvxCrystalParamText(c.names, c.values);
+            ADD_FAILURE() << "passed on: " << text.toStdString();
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+    }
 }
 
 class KvxCrystalExTest : public tvxtest::SiteFixture {
@@ -164,6 +195,76 @@ TEST_P(KvxCrystalExTest, TheStandInRunsReportsWithTheirParameters) {
     ASSERT_EQ(seen.messages.size(), 1);
     EXPECT_TRUE(seen.messages[0].startsWith("Error:Report file not found:"));
     EXPECT_TRUE(seen.messages[0].endsWith(":1"));
+}
+
+// Values print as they are: one that looks like another parameter or like the signatures
+// sub-report is text, not filled in again.
+TEST_P(KvxCrystalExTest, TheStandInPrintsValuesLiterally) {
+    const QString rpt = reportFile("literal.rpt", "Description: Literal\nA {A} B {B}\n{Note}\n");
+    TKvxCrystalEx binder;
+    binder.SetSubRptParams(true);
+    const QString out = reports.filePath("literal.txt");
+    binder.PassParamsAndExport(nullptr, {}, rpt, out, TextFormat, "A;B;Note;DocKey",
+                               QVariantList{"{B}", "secret", "{Signatures:DocKey}", "K1"});
+    binder.SetSubRptParams(false);
+    EXPECT_EQ(readAll(out), "A {B} B secret\n{Signatures:DocKey}\n");
+}
+
+// The site's report entries read report files in the program's folder only, and their values
+// make no parameters of their own: each refusal is said and nothing is shown.
+TEST_P(KvxCrystalExTest, ConfiguredReportsReadNothingElse) {
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString tag =
+        QString::number(QCoreApplication::applicationPid()) + tvxtest::backendText(GetParam());
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath("secret.rpt");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Description: Secret\nsecret of {BookNo}\n");
+    }
+    const QString visits = "visits-" + tag + ".rpt", link = "link-" + tag + ".rpt";
+    {
+        QFile f(dir + "/" + visits);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Description: Visits\nVisits of {BookNo}, document {DocKey}\n");
+    }
+    QFile::remove(dir + "/" + link);
+    ASSERT_TRUE(QFile::link(secret, dir + "/" + link));
+    const QString outside = "The report file \"%1\" is refused: it must name a file inside its folder.";
+    const struct {
+        QString file, reportNum, refusal;
+    } cases[] = {
+        {QDir(dir).relativeFilePath(secret), "B-77", outside.arg(QDir(dir).relativeFilePath(secret))},
+        {secret, "B-77", outside.arg(secret)},
+        {link, "B-77", outside.arg(link)},
+        {visits, "B-77\r\nDocKey=OTHER",
+         "The value of the report parameter \"BookNo\" is refused: it holds a line break or another "
+         "control character."}};
+    SetKvxReportRunner(&PrintConfiguredReport);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        cfg->execute("DELETE FROM CfgReports");
+        cfg->execute("DELETE FROM CfgReportApplicability");
+        cfg->execute(
+            "INSERT INTO CfgReports (UniqueKey, Title, FileName, SingleRecordRpt, ReportNumParamName) "
+            "VALUES ('R1', 'Visits', :F, 1, 'BookNo')",
+            {{"F", c.file}});
+        cfg->execute("INSERT INTO CfgReportApplicability (UniqueKey, ProgramGroup, ReportType, FK_Report, "
+                     "DefaultReport) VALUES ('A1', 'JAIL', 'JAILVISIT', 'R1', 1)");
+        TKvxReportList list;
+        QMenu menu;
+        list.BuildReportsMenu(*cfg, "JAIL", {}, &menu, rkAll);
+        ASSERT_EQ(menu.actions().size(), 1);
+        list.SetReportNum(c.reportNum);
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Error, c.refusal);
+        menu.actions()[0]->trigger();
+        boxes.verify();
+        EXPECT_FALSE(viewer());
+    }
+    QFile::remove(dir + "/" + visits);
+    QFile::remove(dir + "/" + link);
 }
 
 // The Reports menu through the binding: the single-record refusal, the default, the parameter of

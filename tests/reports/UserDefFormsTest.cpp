@@ -290,6 +290,24 @@ TEST_P(UserDefFormsTest, DamagedLayoutsPrintingAndReportEditing) {
     boxes.verify();
 }
 
+// A form's report file from the configuration is read inside the program's folder only: the
+// refusal is said before the signing window or the report library runs.
+TEST_P(UserDefFormsTest, FormReportFilesOutsideTheProgramsFolderAreRefused) {
+    bool signing = false;
+    TdtmUserDefForms::SetCRSignatureReportRunner([&](const TKvxUserFormPrint &) { return signing = true; });
+    for (const bool signatures : {true, false}) {
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Error,
+                     "There was a problem running the requested report:\r\nThe report file "
+                     "\"REPORTS/../../etc/passwd\" is refused: it must name a file inside its "
+                     "folder.");
+        EXPECT_FALSE(store->PrintSingleCRReport(TKvxUserFormPrint(
+            "REPORTS/../../etc/passwd", "UKEY", true, "K1", signatures, "Jail Signature Reports", "9")));
+        boxes.verify();
+    }
+    EXPECT_FALSE(signing);
+}
+
 // The designer on a stored interview: the palette of the form type's field kinds, the disabled
 // actions without a selection, a bound edit placed and saved into the interview's row with the
 // look-ups bound by their Tag, and a second opening doing nothing.

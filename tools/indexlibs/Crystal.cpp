@@ -2,22 +2,24 @@
 // the site-defined forms' reports run end to end where the report product is not installed. It
 // runs report files of its own simple kind: plain text whose optional first line
 // "Description: ..." describes the report and whose other lines are printed with every {Name}
-// replaced by the value of the parameter line "Name=Value". A line "{Signatures:Name}" is the
-// sub-report of a signed document's signatures: with sub-report parameters on, it prints the
-// signature images of the document whose key is the value of parameter Name, read from the
-// program (foundation/config/ReportSignatureSource.h); otherwise nothing. Shown reports open in a
-// viewer ("frmReportViewer"): a window of its own, or inside the parent window handed over;
-// exports write the text with the signatures for the PDF and rich-text types, the text alone for
-// the others. Report files of the real product are not read here.
+// replaced by the value of the parameter line "Name=Value", the value printed as it is. A line
+// "{Signatures:Name}" of the report file is the sub-report of a signed document's signatures:
+// with sub-report parameters on, it prints the signature images of the document whose key is the
+// value of parameter Name, read from the program (foundation/config/ReportSignatureSource.h);
+// otherwise nothing. Shown reports open in a viewer ("frmReportViewer"): a window of its own, or
+// inside the parent window handed over; exports write the text with the signatures for the PDF
+// and rich-text types, the text alone for the others. Report files of the real product are not
+// read here.
 #include "foundation/config/ReportSignatureSource.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
-#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMarginsF>
@@ -80,19 +82,35 @@ ReportFile readReport(const QString &fileName) {
     return r;
 }
 
-QString fill(QString body, const QString &params) {
+// The parameter lines "Name=Value", each ended by CR LF; the first line of a name counts.
+QHash<QString, QString> parameters(const QString &params) {
+    QHash<QString, QString> values;
     for (const QString &line : params.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) continue;
-        body.replace(QLatin1Char('{') + line.left(eq) + QLatin1Char('}'), line.mid(eq + 1));
+        if (eq > 0 && !values.contains(line.left(eq))) values.insert(line.left(eq), line.mid(eq + 1));
     }
-    return body;
+    return values;
 }
 
-QString paramValue(const QString &params, const QString &name) {
-    for (const QString &line : params.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        if (line.section(QLatin1Char('='), 0, 0) == name) return line.section(QLatin1Char('='), 1);
-    return {};
+// Every {Name} of a parameter replaced by its value in one pass: a value prints as it is, never
+// read again for names.
+QString fill(const QString &line, const QHash<QString, QString> &values) {
+    QString out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype open = line.indexOf(QLatin1Char('{'), at);
+        const qsizetype close = open < 0 ? -1 : line.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0) break;
+        const auto value = values.constFind(line.mid(open + 1, close - open - 1));
+        if (value == values.constEnd()) {
+            out += line.mid(at, open + 1 - at);
+            at = open + 1;
+        } else {
+            out += line.mid(at, open - at) + *value;
+            at = close + 1;
+        }
+    }
+    return out + line.mid(at);
 }
 
 // One printed signature of the sub-report.
@@ -127,16 +145,18 @@ struct Part {
 };
 
 QList<Part> compose(const QString &body, const QString &params) {
+    const QHash<QString, QString> values = parameters(params);
     QList<Part> parts;
     QStringList lines;
-    for (const QString &line : fill(body, params).split(QLatin1Char('\n'))) {
+    // Sub-report lines are those of the report file, never ones a value printed.
+    for (const QString &line : body.split(QLatin1Char('\n'))) {
         const QString t = line.trimmed();
         if (!t.startsWith(QLatin1String("{Signatures:")) || !t.endsWith(QLatin1Char('}'))) {
-            lines << line;
+            lines << fill(line, values);
             continue;
         }
         // The sub-report takes its own line.
-        const QString key = g_subRptParams ? paramValue(params, t.mid(12, t.size() - 13)) : QString();
+        const QString key = g_subRptParams ? values.value(t.mid(12, t.size() - 13)) : QString();
         parts << Part{lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), signaturesOf(key)};
         lines.clear();
     }

@@ -1,5 +1,6 @@
 #include "foundation/config/KvxReportList.h"
 #include "platform/db/Connection.h"
+#include "platform/files/FolderFile.h"
 #include "platform/ui/MessageBox.h"
 #include <QAction>
 #include <QCoreApplication>
@@ -81,8 +82,14 @@ TKvxReportInfo::~TKvxReportInfo() {
     delete MenuItem;
 }
 
+QString ProgramFolderReportFile(const QString &AFileName) {
+    const files::FolderFile f = files::fileInFolder(QCoreApplication::applicationDirPath(), AFileName);
+    if (!f.ok()) throw db::Error(files::refusalText(f, QStringLiteral("report file"), AFileName));
+    return f.path;
+}
+
 QString TKvxReportInfo::FullFileName() const {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + FileName;
+    return ProgramFolderReportFile(FileName);
 }
 
 void TKvxReportInfo::Print() {

@@ -30,7 +30,7 @@ public:
     TKvxReportInfo(const TKvxReportInfo &) = delete;
     TKvxReportInfo &operator=(const TKvxReportInfo &) = delete;
 
-    QString FileName;   // as configured, relative to the program's folder
+    QString FileName;   // as configured, relative to the program's folder and never leaving it
     QString ParamNames; // the report's parameter name
     QString Title;
     QString ReportType; // the type under which the list found it
@@ -38,6 +38,7 @@ public:
     QAction *MenuItem = nullptr;
     QVariant ParamValues;
 
+    // ProgramFolderReportFile of FileName.
     QString FullFileName() const;
     // The first parameter value as text (element 0 of a list).
     QString FirstParamValue() const;
@@ -52,6 +53,11 @@ public:
     // Copies another info's file, parameters, title, kind, entry and type.
     void Assign(const TKvxReportInfo &Source);
 };
+
+// A report file that the configuration names, inside the program's folder; a name that leads
+// elsewhere (an absolute path, "..", a link out) or holds control characters throws db::Error
+// saying so.
+QString ProgramFolderReportFile(const QString &AFileName);
 
 // Runs one configured report (its file, parameter names and values); registered at start-up by
 // the report side. Without one the lists' entries are built greyed out: nothing can print.
