@@ -15,16 +15,19 @@ namespace {
 // Each booking with the number of bookings of its facility on the roster.
 QString shortRosterSql(bool released, bool includeCheckedOut) {
     const QString table = released ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX");
-    const QString presence = released ? QStringLiteral(" AND (%1.NAMERELEAS = 1)")
-                             : includeCheckedOut ? QString()
-                                                 : QStringLiteral(" AND (%1.NAMERELEAS = 0 or %1.NAMERELEAS IS NULL)");
+    // The presence condition on one of the two aliases; none when checked-out bookings count too.
+    const auto presence = [&](const QString &alias) {
+        if (released) return QStringLiteral(" AND (%1.NAMERELEAS = 1)").arg(alias);
+        if (includeCheckedOut) return QString();
+        return QStringLiteral(" AND (%1.NAMERELEAS = 0 or %1.NAMERELEAS IS NULL)").arg(alias);
+    };
     return QStringLiteral("SELECT j.BOOKNO, j.KORVID, j.LNAME, j.FNAME, j.MNAME, j.TITLE, j.CELLNO, j.DOB, j.TRUSTY, "
                           "j.TRUSTYSTATUS, j.CLASSCODE, j.WORKRELEASE, j.HOLD, j.RELDEMANDAGNCYDESC, "
                           "dbo.JustTheDate(j.BOOKDATE) AS BOOKDATE, j.FACILITY, j.FACICODE, n.InmCount "
                           "FROM %1 j (READUNCOMMITTED) JOIN (SELECT k.FACICODE AS CountFaci, COUNT(*) AS InmCount "
                           "FROM %1 k (READUNCOMMITTED) WHERE 1 = 1 %2 GROUP BY k.FACICODE) n ON n.CountFaci = j.FACICODE "
                           "WHERE 1 = 1 %3 &MacroFacilityString ORDER BY j.FACICODE, j.LNAME, j.FNAME, j.MNAME, j.TITLE")
-        .arg(table, presence.arg(QStringLiteral("k")), presence.arg(QStringLiteral("j")));
+        .arg(table, presence(QStringLiteral("k")), presence(QStringLiteral("j")));
 }
 
 } // namespace

@@ -14,11 +14,17 @@ namespace {
 
 QtMessageHandler g_qtHandler = nullptr;
 
-// A report laid out in a substitute for its fonts measures as on no other machine: the test that
-// printed it fails instead of passing on this machine's fonts.
-void failOnReportFontWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && context.category && qstrcmp(context.category, "tvx.report.fonts") == 0)
-        ADD_FAILURE() << message.toStdString();
+// Warnings that mean a fault of ours fail the running test:
+// - a report laid out in a substitute for its fonts measures as on no other machine;
+// - a text or statement whose placeholders and arguments do not match shows or runs something
+//   other than what was written.
+void failOnFaultWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type == QtWarningMsg || type == QtCriticalMsg) {
+        if (context.category && qstrcmp(context.category, "tvx.report.fonts") == 0)
+            ADD_FAILURE() << message.toStdString();
+        else if (message.startsWith(QLatin1String("QString::arg")))
+            ADD_FAILURE() << message.toStdString();
+    }
     g_qtHandler(type, context, message);
 }
 
@@ -60,7 +66,7 @@ int main(int argc, char **argv) {
     SetPasswordHashCost({1, 8192});
     // Unexpected message boxes and modal windows fail the running test.
     ui::setTestFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
-    g_qtHandler = qInstallMessageHandler(failOnReportFontWarnings);
+    g_qtHandler = qInstallMessageHandler(failOnFaultWarnings);
     QTimer forgotten;
     watchForForgottenWindows(forgotten);
     return RUN_ALL_TESTS();
