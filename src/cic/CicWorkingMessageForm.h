@@ -34,6 +34,7 @@ public:
     void ReceivedCicNotification(const QString &AUniqueKey, const QString &AQueryID);
     void DoLoginComplete();
     void done(int r) override;
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -491,8 +491,9 @@ TEST_P(VideoCaptureTest, ANetworkCameraAnsweringWithoutAPictureIsAskedOnceAndIts
     } cases[] = {
         {"a web page", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 22\r\n"
                        "Connection: close\r\n\r\n<html>Welcome!</html>\n"},
-        {"a redirection to another host", "HTTP/1.1 302 Found\r\nLocation: " + elsewhere.url("snap.jpg").toUtf8() +
-                                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+        {"a redirection to another host",
+         "HTTP/1.1 302 Found\r\nLocation: " + elsewhere.url("snap.jpg").toUtf8() +
+             "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,7 +514,8 @@ TEST_P(VideoCaptureTest, ANetworkCameraAnsweringWithoutAPictureIsAskedOnceAndIts
         EXPECT_FALSE(form.VideoGrabber()->LastError().isEmpty());
         form.reject();
     }
-    for (const QByteArray &r : elsewhere.requests) EXPECT_FALSE(r.toLower().contains("authorization:")) << r.data();
+    for (const QByteArray &r : elsewhere.requests)
+        EXPECT_FALSE(r.toLower().contains("authorization:")) << r.data();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VideoCaptureTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
