@@ -96,5 +96,6 @@ TfrmCicWait::TfrmCicWait(QWidget *parent) : QDialog(parent) {
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     l->addWidget(btnCancel, 0, Qt::AlignCenter);
+    l->setSizeConstraint(QLayout::SetFixedSize);
     setCursor(Qt::BusyCursor);
 }

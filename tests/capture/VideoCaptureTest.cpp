@@ -190,6 +190,16 @@ protected:
             names << r[0].toString() + "|" + r[1].toString() + "|" + r[2].toString();
         return names;
     }
+    // Opens the window on the stored camera "Lobby", which must fail to start and say so.
+    static void openFailingLobby(TfrmVideoFrameCapture &form, MemoryVideoSettings &settings) {
+        settings.VideoDeviceName = "Lobby";
+        ui::ScriptedResponder boxes;
+        boxes.expect("Camera is malfunctioning or is not connected.");
+        form.SettingsStorage = &settings;
+        form.show();
+        boxes.verify();
+        EXPECT_FALSE(form.btnFreeze->isEnabled());
+    }
     std::unique_ptr<db::Connection> cfg;
     std::unique_ptr<TdtmMastCfg> mast;
 };
@@ -467,14 +477,8 @@ TEST_P(VideoCaptureTest, ANetworkCameraRefusingItsCredentialsIsReportedWithoutTh
     LoopbackCamera lobby("officer", "Gate-7731", marked(320, 240));
     camera("Lobby", "AG1", lobby.url(), 0, "officer", "wrong-pass");
     MemoryVideoSettings settings;
-    settings.VideoDeviceName = "Lobby";
-    ui::ScriptedResponder boxes;
-    boxes.expect("Camera is malfunctioning or is not connected.");
     TfrmVideoFrameCapture form(nullptr, cfg.get(), "LCSO");
-    form.SettingsStorage = &settings;
-    form.show();
-    boxes.verify();
-    EXPECT_FALSE(form.btnFreeze->isEnabled());
+    openFailingLobby(form, settings);
     EXPECT_FALSE(form.VideoGrabber()->LastError().contains("wrong-pass"));
     EXPECT_GE(lobby.refused, 1);
 }
@@ -501,16 +505,10 @@ TEST_P(VideoCaptureTest, ANetworkCameraAnsweringWithoutAPictureIsAskedOnceAndIts
         cfg->execute("DELETE FROM CfgIPCamera");
         camera("Lobby", "AG1", lobby.url("snap.jpg"), 0, "officer", "Gate-7731");
         MemoryVideoSettings settings;
-        settings.VideoDeviceName = "Lobby";
-        ui::ScriptedResponder boxes;
-        boxes.expect("Camera is malfunctioning or is not connected.");
         TfrmVideoFrameCapture form(nullptr, cfg.get(), "LCSO");
-        form.SettingsStorage = &settings;
-        form.show();
-        boxes.verify();
+        openFailingLobby(form, settings);
         QTest::qWait(1000);
         EXPECT_EQ(lobby.requests.size(), 1);
-        EXPECT_FALSE(form.btnFreeze->isEnabled());
         EXPECT_FALSE(form.VideoGrabber()->LastError().isEmpty());
         form.reject();
     }

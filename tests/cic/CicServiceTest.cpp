@@ -185,11 +185,7 @@ TEST_P(CicServiceTest, ChecksEndingWithoutAReply) {
     configure();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fake = std::make_unique<FakeCicService>();
-        jail->execute(QStringLiteral("DELETE FROM CfgWebServices"));
-        jail->execute(QStringLiteral("DELETE FROM CICRequest"));
-        jail->execute(QStringLiteral("DELETE FROM CicReplies"));
-        configure();
+        restart();
         c.script(*fake);
         const bool neverSignedIn = c.box && QLatin1String(c.box) == QLatin1String("Login timed out.");
         CicWaitTimes() = TCicWaitTimes{50, neverSignedIn ? 400 : 5000, 1500, 500};
@@ -201,27 +197,16 @@ TEST_P(CicServiceTest, ChecksEndingWithoutAReply) {
         if (c.queryWindow)
             driver.then("frmCicQueryView",
                         [&c](ui::ModalWindow &w) { w.click(c.sendQuery ? "btnSend" : "btnCancel"); });
-        QString raised;
-        bool answered = true;
-        try {
-            answered = ShowCicWorkingMessage(service, {"ADAMS", "ANN", "", "", "", "KB1", "JDOE"}, *jail);
-        } catch (const std::exception &e) {
-            raised = QString::fromUtf8(e.what());
-            answered = false;
-        }
+        const auto [answered, raised] = check(service);
         driver.verify();
         boxes.verify();
         EXPECT_FALSE(answered);
-        if (c.raised) {
-            EXPECT_TRUE(raised.contains(QLatin1String(c.raised))) << "raised: " << raised.toStdString();
-        } else {
-            EXPECT_EQ(raised, QString());
-        }
+        expectRaised(raised, c.raised);
         EXPECT_EQ(requestRows(), c.requestRows);
         EXPECT_EQ(fake->requestsTo("/switch/query").size(), c.sendQuery ? 1 : 0);
         EXPECT_TRUE(fake->requestsTo("/elsewhere/login").isEmpty()) << "a redirection is not followed";
         EXPECT_EQ(service->ObserverCount(), 0);
-        EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CicReplies")).toInt(), c.replyRows);
+        EXPECT_EQ(replyRows(), c.replyRows);
     }
 }
 
@@ -273,10 +258,7 @@ TEST_P(CicServiceTest, AnswersCutShortAreNotKept) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fake = std::make_unique<FakeCicService>();
-        jail->execute(QStringLiteral("DELETE FROM CfgWebServices"));
-        jail->execute(QStringLiteral("DELETE FROM CICRequest"));
-        configure();
+        restart();
         fake->scriptWanted(QStringLiteral("REQ-1"), {});
         fake->on(QLatin1String(c.path), c.answer);
         SetCicRequestTimeoutMs(c.deadlineMs);
@@ -287,23 +269,12 @@ TEST_P(CicServiceTest, AnswersCutShortAreNotKept) {
         driver.then("frmCicQueryView", [](ui::ModalWindow &w) { w.click("btnSend"); });
         if (c.wait == lasts) driver.then("frmCicWait", waitWindowStep());
         if (c.wait == cancel) driver.then("frmCicWait", [](ui::ModalWindow &w) { w.click("btnCancel"); });
-        QString raised;
-        bool answered = true;
-        try {
-            answered = ShowCicWorkingMessage(service, {"ADAMS", "ANN", "", "", "", "KB1", "JDOE"}, *jail);
-        } catch (const std::exception &e) {
-            raised = QString::fromUtf8(e.what());
-            answered = false;
-        }
+        const auto [answered, raised] = check(service);
         driver.verify();
         EXPECT_FALSE(answered);
-        if (c.raised) {
-            EXPECT_TRUE(raised.contains(QLatin1String(c.raised))) << "raised: " << raised.toStdString();
-        } else {
-            EXPECT_EQ(raised, QString());
-        }
+        expectRaised(raised, c.raised);
         EXPECT_EQ(requestRows(), c.requestRows);
-        EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CicReplies")).toInt(), 0);
+        EXPECT_EQ(replyRows(), 0);
         EXPECT_EQ(service->ObserverCount(), 0);
     }
 }
@@ -322,10 +293,7 @@ TEST_P(CicServiceTest, EscapeWhileWaitingEndsTheCheckSignedOut) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fake = std::make_unique<FakeCicService>();
-        jail->execute(QStringLiteral("DELETE FROM CfgWebServices"));
-        jail->execute(QStringLiteral("DELETE FROM CICRequest"));
-        configure();
+        restart();
         fake->scriptWanted(QStringLiteral("REQ-1"), {});
         if (c.slowSignIn) {
             FakeCicService::Answer a{200, {{"Type", 1}, {"SubType", 1}, {"Session", "S-1"}}};
@@ -349,7 +317,7 @@ TEST_P(CicServiceTest, EscapeWhileWaitingEndsTheCheckSignedOut) {
         if (!c.slowSignIn) driver.then("frmCicQueryView", [](ui::ModalWindow &w) { w.click("btnSend"); });
         QElapsedTimer took;
         took.start();
-        EXPECT_FALSE(ShowCicWorkingMessage(service, {"ADAMS", "ANN", "", "", "", "KB1", "JDOE"}, *jail));
+        EXPECT_EQ(check(service), std::make_pair(false, QString()));
         EXPECT_LT(took.elapsed(), 5000);
         driver.verify();
         QTest::qWait(1500); // a sign-in answered late would come in meanwhile
