@@ -2,6 +2,7 @@
 // The wait window of one wanted-person check: signs the officer in to the CIC service, lets the
 // officer send the query from the client's query window prefilled with the inmate's name, date
 // of birth and sex, records the request in CICRequest and waits for the reply, then signs out.
+// Esc ends the check at any stage, signed out.
 #include "foundation/config/ICicService.h"
 #include <QDialog>
 
