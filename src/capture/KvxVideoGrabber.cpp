@@ -168,17 +168,25 @@ void TKvxVideoGrabber::startStream() {
     if (!FNet) {
         FNet = new QNetworkAccessManager(this);
         connect(FNet, &QNetworkAccessManager::authenticationRequired, this,
-                [this](QNetworkReply *, QAuthenticator *auth) {
-                    // Answered once: a second question means the credentials were refused.
+                [this](QNetworkReply *reply, QAuthenticator *auth) {
+                    // Answered once: a second question means the credentials were refused. Only
+                    // the configured camera gets them.
                     if (FAuthTries++ > 0 || IPCameraUserName.isEmpty()) return;
+                    if (!reply->url().matches(FCameraUrl, QUrl::RemovePath | QUrl::RemoveQuery |
+                                                              QUrl::RemoveFragment | QUrl::RemoveUserInfo))
+                        return;
                     auth->setUser(IPCameraUserName);
                     auth->setPassword(IPCameraPassword);
                 });
     }
     FAuthTries = 0;
+    FCameraUrl = url;
+    FReplyHadPicture = false;
     QNetworkRequest request(url);
     request.setTransferTimeout(ConnectionTimeOut);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // The camera's credentials must not follow it elsewhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     FReply = FNet->get(request);
     connect(FReply, &QNetworkReply::readyRead, this, &TKvxVideoGrabber::readStream);
     connect(FReply, &QNetworkReply::finished, this, &TKvxVideoGrabber::streamFinished);
@@ -208,22 +216,28 @@ void TKvxVideoGrabber::readStream() {
         FStreamBuffer.remove(0, end + 2);
     }
     if (FStreamBuffer.size() > 8 * 1024 * 1024) FStreamBuffer.clear(); // no picture ends: start over
-    if (!latest.isNull()) acceptImage(latest);
+    if (!latest.isNull()) {
+        FReplyHadPicture = true;
+        acceptImage(latest);
+    }
 }
 
 void TKvxVideoGrabber::streamFinished() {
     if (!FReply) return;
     readStream();
     QNetworkReply *reply = std::exchange(FReply, nullptr);
-    const bool ok = reply->error() == QNetworkReply::NoError;
+    const bool ok = reply->error() == QNetworkReply::NoError && FReplyHadPicture;
     if (!ok) {
         FStreamOk = false;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         FLastError = status == 401 ? QStringLiteral("The camera refused the user name and password.")
-                                   : QStringLiteral("The camera did not answer.");
+                     : reply->error() == QNetworkReply::NoError
+                         ? QStringLiteral("The camera answered without a picture.")
+                         : QStringLiteral("The camera did not answer.");
     }
     reply->deleteLater();
-    // A camera that answers one picture per request is asked again while the preview runs.
+    // A camera that answers one picture per request is asked again while the preview runs; one
+    // that failed or sent no picture is asked again only when the preview is started again.
     if (ok && FStarted && VideoSource == vsIPCamera) QTimer::singleShot(0, this, [this] {
         if (FStarted && !FReply) startStream();
     });

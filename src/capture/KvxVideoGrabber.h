@@ -88,6 +88,7 @@ private:
     QByteArray FStreamBuffer, FBoundary;
     QImage FLastFrame;
     QString FLastError;
-    bool FStarted = false, FPaused = false, FStreamOk = false;
+    QUrl FCameraUrl;
+    bool FStarted = false, FPaused = false, FStreamOk = false, FReplyHadPicture = false;
     int FAuthTries = 0;
 };

@@ -1,6 +1,7 @@
 #include "cic/CicClient.h"
 #include "cic/CicClientWindows.h"
 #include "cic/CicDataTypes.h"
+#include <QApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -20,6 +21,45 @@ namespace {
 int &requestTimeout() {
     static int ms = 30000;
     return ms;
+}
+
+// The largest answer read; a longer one is cut off as it arrives.
+constexpr qint64 kAnswerLimitMB = 8;
+constexpr qint64 kAnswerLimit = kAnswerLimitMB * 1024 * 1024;
+// How long a query waits before the officer is offered a Cancel.
+constexpr int kWaitWindowDelayMs = 500;
+// Why a reply was cut off (set on the reply before it is aborted).
+constexpr const char *kCutProperty = "cicCut";
+enum Cut { cutDeadline = 1, cutSize, cutCancelled };
+
+// The officer gave up waiting: the request is dropped as if never sent.
+class ECicCancelled : public EClientError {
+public:
+    ECicCancelled() : EClientError(QStringLiteral("The CIC request was cancelled")) {}
+};
+
+bool tooLarge(QNetworkReply *r) {
+    return r->bytesAvailable() > kAnswerLimit ||
+           r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kAnswerLimit;
+}
+
+void cutOff(QNetworkReply *r, Cut why) {
+    if (r->isFinished()) return;
+    r->setProperty(kCutProperty, int(why));
+    r->abort();
+}
+
+// A reply is read whole or not at all: it is cut off at the deadline of the whole request (not
+// of each piece, which a slow drip keeps renewing) and as soon as it is known to pass the limit;
+// meanwhile the reply holds at most twice the limit.
+void bound(QNetworkReply *r) {
+    r->setReadBufferSize(2 * kAnswerLimit);
+    QTimer::singleShot(requestTimeout(), r, [r] { cutOff(r, cutDeadline); });
+    const auto check = [r] {
+        if (tooLarge(r)) cutOff(r, cutSize);
+    };
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, check);
+    QObject::connect(r, &QNetworkReply::readyRead, r, check);
 }
 
 const QStringList kEvents{QStringLiteral("LoginComplete"),
@@ -185,13 +225,13 @@ private:
         QUrl url = serviceUrl(base, path);
         if (!query.isEmpty()) url.setQuery(query);
         QNetworkRequest rq(url);
-        rq.setTransferTimeout(requestTimeout());
         // The session and the officer's password go to the configured address only.
         rq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         rq.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         if (!m_session.isEmpty()) rq.setRawHeader("X-CIC-Session", m_session.toUtf8());
         QNetworkReply *r =
             body ? m_net.post(rq, QJsonDocument(*body).toJson(QJsonDocument::Compact)) : m_net.get(rq);
+        bound(r);
         return r;
     }
 
@@ -204,6 +244,18 @@ private:
             return {};
         }
         const QString where = r->url().adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
+        switch (tooLarge(r) ? int(cutSize) : r->property(kCutProperty).toInt()) {
+        case cutDeadline:
+            throw EClientError(QStringLiteral("The CIC service at %1 did not answer within %2 seconds")
+                                   .arg(where)
+                                   .arg((requestTimeout() + 999) / 1000));
+        case cutSize:
+            throw EClientError(QStringLiteral("The CIC service at %1 sent an answer larger than %2 MB")
+                                   .arg(where)
+                                   .arg(kAnswerLimitMB));
+        case cutCancelled:
+            throw ECicCancelled();
+        }
         if (r->error() != QNetworkReply::NoError)
             throw EClientError(
                 QStringLiteral("The CIC service at %1 did not answer: %2").arg(where, r->errorString()));
@@ -218,7 +270,8 @@ private:
         return d.object();
     }
 
-    // Sends and waits for the answer (the window keeps painting meanwhile).
+    // Sends and waits for the answer (the window keeps painting meanwhile); an answer slow to come
+    // gets a wait window whose Cancel gives the request up.
     QJsonObject call(const QString &base, const QString &path, const QJsonObject *body,
                      const QUrlQuery &query = {}, bool *notFound = nullptr) {
         QNetworkReply *r = send(base, path, body, query);
@@ -227,7 +280,13 @@ private:
         if (!r->isFinished()) {
             QEventLoop loop;
             QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(kWaitWindowDelayMs, &loop, &QEventLoop::quit);
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (!r->isFinished()) {
+            TfrmCicWait wait(QApplication::activeModalWidget());
+            QObject::connect(r, &QNetworkReply::finished, &wait, &QDialog::accept);
+            if (!r->isFinished() && wait.exec() != QDialog::Accepted) cutOff(r, cutCancelled);
         }
         return answer(r, notFound);
     }
@@ -239,6 +298,7 @@ private:
                                {QStringLiteral("Password"), password},
                                {QStringLiteral("StateCode"), m_state}};
         QNetworkReply *r = send(m_cic, QStringLiteral("login"), &body);
+        m_login = r;
         QObject::connect(r, &QNetworkReply::finished, this, [this, r] {
             r->deleteLater();
             TClrObject result;
@@ -279,6 +339,8 @@ private:
 
     void logOut() {
         m_poll.stop();
+        // A sign-in still under way is given up, so that it cannot sign in after the officer left.
+        if (m_login) cutOff(m_login, cutCancelled);
         if (m_session.isEmpty()) {
             raise(QStringLiteral("LogoutComplete"),
                   resultObject(QStringLiteral("LogoutResult"), {{QStringLiteral("Type"), rtSuccess}}));
@@ -338,7 +400,11 @@ private:
             const QMap<QString, QString> values = w->Values();
             for (auto it = values.cbegin(); it != values.cend(); ++it)
                 m_params->Add(it.key(), it.value());
-            w->Query = sendQuery(type, w->Subject(), QString());
+            try {
+                w->Query = sendQuery(type, w->Subject(), QString());
+            } catch (const ECicCancelled &) {
+                w->Query = nullptr; // given up while waiting: as if the window were cancelled
+            }
         };
         if (!blocking) {
             w->setAttribute(Qt::WA_DeleteOnClose);
@@ -438,6 +504,7 @@ private:
     QSet<QString> m_seen;
     std::function<void(const TClrObject &)> m_waiting;
     QNetworkAccessManager m_net;
+    QPointer<QNetworkReply> m_login;
     QTimer m_poll;
 };
 

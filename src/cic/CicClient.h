@@ -24,7 +24,8 @@
 // in), MessageSelected when the message window closes on a message, LogoutComplete per LogOut.
 #include "cic/ClrFacade.h"
 
-// How long one request may take before it fails (milliseconds; 30 s unless a test shortens it).
+// How long one request may take, its whole answer included, before it fails (milliseconds; 30 s
+// unless a test shortens it). An answer is read whole or not at all: one larger than 8 MB fails too.
 void SetCicRequestTimeoutMs(int ms);
 int CicRequestTimeoutMs();
 

@@ -84,3 +84,18 @@ TfrmCicMessageView::TfrmCicMessageView(QWidget *parent, const QString &text) : Q
     l->addWidget(btnClose, 0, Qt::AlignRight);
     resize(640, 480);
 }
+
+TfrmCicWait::TfrmCicWait(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmCicWait"));
+    setWindowTitle(QStringLiteral("CIC"));
+    auto *l = new QVBoxLayout(this);
+    auto *text = new QLabel(QStringLiteral("Waiting for the CIC service to answer..."), this);
+    text->setObjectName(QStringLiteral("lblWaiting"));
+    l->addWidget(text);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    l->addWidget(btnCancel, 0, Qt::AlignCenter);
+    l->setSizeConstraint(QLayout::SetFixedSize);
+    setCursor(Qt::BusyCursor);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The CIC client's own windows: the query window (prefilled from the parameter dictionary; "Send"
-// posts the query and closes it with OK) and the message window (the full text of one message).
+// posts the query and closes it with OK), the message window (the full text of one message) and
+// the wait window shown while an answer is slow to come (its Cancel gives up the request).
 #include "cic/ClrFacade.h"
 #include <QDialog>
 #include <functional>
@@ -34,4 +35,11 @@ public:
     TfrmCicMessageView(QWidget *parent, const QString &text);
     QPlainTextEdit *memMessage;
     QPushButton *btnClose;
+};
+
+class TfrmCicWait : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCicWait(QWidget *parent);
+    QPushButton *btnCancel;
 };

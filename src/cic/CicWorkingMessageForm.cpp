@@ -187,6 +187,18 @@ void TfrmCicWorkingMessageForm::fail(const std::exception &e) {
     done(QDialog::Rejected);
 }
 
+void TfrmCicWorkingMessageForm::reject() {
+    // The officer gives up waiting (Esc): a sign-in under way or done is ended with the check.
+    const bool signingIn = tmrLogin->isActive() || m_settle->isActive() || tmrCic->isActive();
+    done(QDialog::Rejected);
+    if (!signingIn) return;
+    try {
+        m_service->Logout();
+    } catch (const std::exception &e) {
+        fail(e);
+    }
+}
+
 void TfrmCicWorkingMessageForm::done(int r) {
     // Whatever ends the window, the service that outlives it forgets it.
     for (QTimer *t : {tmrStartup, tmrLogin, tmrCic, m_settle})

@@ -2,6 +2,7 @@
 // The wait window of one wanted-person check: signs the officer in to the CIC service, lets the
 // officer send the query from the client's query window prefilled with the inmate's name, date
 // of birth and sex, records the request in CICRequest and waits for the reply, then signs out.
+// Esc ends the check at any stage, signed out.
 #include "foundation/config/ICicService.h"
 #include <QDialog>
 
@@ -34,6 +35,7 @@ public:
     void ReceivedCicNotification(const QString &AUniqueKey, const QString &AQueryID);
     void DoLoginComplete();
     void done(int r) override;
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -105,6 +105,39 @@ private:
     QHash<QTcpSocket *, QByteArray> m_requests;
 };
 
+// A server on a loopback address that gives every request the same answer and keeps the requests.
+class FixedAnswerServer : public QObject {
+public:
+    FixedAnswerServer(const QHostAddress &address, const QByteArray &answer) : m_answer(answer) {
+        m_server.listen(address);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                    QByteArray &request = m_partial[s];
+                    request += s->readAll();
+                    if (!request.contains("\r\n\r\n")) return;
+                    requests << std::exchange(request, {});
+                    s->write(m_answer);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url(const char *path) const {
+        return QStringLiteral("http://%1:%2/%3")
+            .arg(m_server.serverAddress().toString())
+            .arg(m_server.serverPort())
+            .arg(QLatin1String(path));
+    }
+    QList<QByteArray> requests;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_answer;
+    QHash<QTcpSocket *, QByteArray> m_partial;
+};
+
 // A picture whose top-left corner is red and the rest grey: rotation moves the corner.
 QImage marked(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
@@ -156,6 +189,16 @@ protected:
              cfg->rows("SELECT CameraName, AgencyFKey, CameraURL FROM CfgIPCamera ORDER BY CameraName"))
             names << r[0].toString() + "|" + r[1].toString() + "|" + r[2].toString();
         return names;
+    }
+    // Opens the window on the stored camera "Lobby", which must fail to start and say so.
+    static void openFailingLobby(TfrmVideoFrameCapture &form, MemoryVideoSettings &settings) {
+        settings.VideoDeviceName = "Lobby";
+        ui::ScriptedResponder boxes;
+        boxes.expect("Camera is malfunctioning or is not connected.");
+        form.SettingsStorage = &settings;
+        form.show();
+        boxes.verify();
+        EXPECT_FALSE(form.btnFreeze->isEnabled());
     }
     std::unique_ptr<db::Connection> cfg;
     std::unique_ptr<TdtmMastCfg> mast;
@@ -434,16 +477,43 @@ TEST_P(VideoCaptureTest, ANetworkCameraRefusingItsCredentialsIsReportedWithoutTh
     LoopbackCamera lobby("officer", "Gate-7731", marked(320, 240));
     camera("Lobby", "AG1", lobby.url(), 0, "officer", "wrong-pass");
     MemoryVideoSettings settings;
-    settings.VideoDeviceName = "Lobby";
-    ui::ScriptedResponder boxes;
-    boxes.expect("Camera is malfunctioning or is not connected.");
     TfrmVideoFrameCapture form(nullptr, cfg.get(), "LCSO");
-    form.SettingsStorage = &settings;
-    form.show();
-    boxes.verify();
-    EXPECT_FALSE(form.btnFreeze->isEnabled());
+    openFailingLobby(form, settings);
     EXPECT_FALSE(form.VideoGrabber()->LastError().contains("wrong-pass"));
     EXPECT_GE(lobby.refused, 1);
+}
+
+// A camera whose answer holds no picture is asked once, not again and again while the window is
+// open; its credentials go to no other host, whatever its answer says.
+TEST_P(VideoCaptureTest, ANetworkCameraAnsweringWithoutAPictureIsAskedOnceAndItsCredentialsStayWithIt) {
+    FixedAnswerServer elsewhere(QHostAddress(QStringLiteral("127.0.0.2")),
+                                "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"cam\"\r\n"
+                                "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    const struct {
+        const char *name;
+        QByteArray answer;
+    } cases[] = {
+        {"a web page", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 22\r\n"
+                       "Connection: close\r\n\r\n<html>Welcome!</html>\n"},
+        {"a redirection to another host",
+         "HTTP/1.1 302 Found\r\nLocation: " + elsewhere.url("snap.jpg").toUtf8() +
+             "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedAnswerServer lobby(QHostAddress::LocalHost, c.answer);
+        cfg->execute("DELETE FROM CfgIPCamera");
+        camera("Lobby", "AG1", lobby.url("snap.jpg"), 0, "officer", "Gate-7731");
+        MemoryVideoSettings settings;
+        TfrmVideoFrameCapture form(nullptr, cfg.get(), "LCSO");
+        openFailingLobby(form, settings);
+        QTest::qWait(1000);
+        EXPECT_EQ(lobby.requests.size(), 1);
+        EXPECT_FALSE(form.VideoGrabber()->LastError().isEmpty());
+        form.reject();
+    }
+    for (const QByteArray &r : elsewhere.requests)
+        EXPECT_FALSE(r.toLower().contains("authorization:")) << r.data();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VideoCaptureTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

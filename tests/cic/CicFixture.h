@@ -49,6 +49,33 @@ protected:
             addService(kServiceNames[i], fake->url(QLatin1String(paths[i])));
     }
     int requestRows() { return jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CICRequest")).toInt(); }
+    int replyRows() { return jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CicReplies")).toInt(); }
+
+    // A new fake service, the four rows at it, and no requests or replies kept: one case of a table.
+    void restart() {
+        fake = std::make_unique<tvxtest::FakeCicService>();
+        jail->execute(QStringLiteral("DELETE FROM CfgWebServices"));
+        jail->execute(QStringLiteral("DELETE FROM CICRequest"));
+        jail->execute(QStringLiteral("DELETE FROM CicReplies"));
+        configure();
+    }
+
+    // One wanted check of ADAMS,ANN: whether it was answered, and the error it raised (else empty).
+    std::pair<bool, QString> check(const std::shared_ptr<TCicService> &service) {
+        try {
+            return {ShowCicWorkingMessage(service, {"ADAMS", "ANN", "", "", "", "KB1", "JDOE"}, *jail), {}};
+        } catch (const std::exception &e) {
+            return {false, QString::fromUtf8(e.what())};
+        }
+    }
+    // The error raised holds this text, or none was raised (null).
+    static void expectRaised(const QString &raised, const char *text) {
+        if (text) {
+            EXPECT_TRUE(raised.contains(QLatin1String(text))) << "raised: " << raised.toStdString();
+        } else {
+            EXPECT_EQ(raised, QString());
+        }
+    }
 
     // The wait window's step: it stays open while the windows it opens are handled; the step ends
     // when it closes.

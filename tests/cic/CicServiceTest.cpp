@@ -1,4 +1,5 @@
 #include "CicFixture.h"
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace cictest {
@@ -184,11 +185,7 @@ TEST_P(CicServiceTest, ChecksEndingWithoutAReply) {
     configure();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fake = std::make_unique<FakeCicService>();
-        jail->execute(QStringLiteral("DELETE FROM CfgWebServices"));
-        jail->execute(QStringLiteral("DELETE FROM CICRequest"));
-        jail->execute(QStringLiteral("DELETE FROM CicReplies"));
-        configure();
+        restart();
         c.script(*fake);
         const bool neverSignedIn = c.box && QLatin1String(c.box) == QLatin1String("Login timed out.");
         CicWaitTimes() = TCicWaitTimes{50, neverSignedIn ? 400 : 5000, 1500, 500};
@@ -200,27 +197,135 @@ TEST_P(CicServiceTest, ChecksEndingWithoutAReply) {
         if (c.queryWindow)
             driver.then("frmCicQueryView",
                         [&c](ui::ModalWindow &w) { w.click(c.sendQuery ? "btnSend" : "btnCancel"); });
-        QString raised;
-        bool answered = true;
-        try {
-            answered = ShowCicWorkingMessage(service, {"ADAMS", "ANN", "", "", "", "KB1", "JDOE"}, *jail);
-        } catch (const std::exception &e) {
-            raised = QString::fromUtf8(e.what());
-            answered = false;
-        }
+        const auto [answered, raised] = check(service);
         driver.verify();
         boxes.verify();
         EXPECT_FALSE(answered);
-        if (c.raised) {
-            EXPECT_TRUE(raised.contains(QLatin1String(c.raised))) << raised.toStdString();
-        } else {
-            EXPECT_EQ(raised, QString());
-        }
+        expectRaised(raised, c.raised);
         EXPECT_EQ(requestRows(), c.requestRows);
         EXPECT_EQ(fake->requestsTo("/switch/query").size(), c.sendQuery ? 1 : 0);
         EXPECT_TRUE(fake->requestsTo("/elsewhere/login").isEmpty()) << "a redirection is not followed";
         EXPECT_EQ(service->ObserverCount(), 0);
-        EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CicReplies")).toInt(), c.replyRows);
+        EXPECT_EQ(replyRows(), c.replyRows);
+    }
+}
+
+QJsonObject padded(QJsonObject o) {
+    o.insert(QStringLiteral("Padding"), QString(9 << 20, QLatin1Char('x')));
+    return o;
+}
+
+// Answers that would hold the check too long or fill the workstation's memory are cut off: the
+// officer learns why, may cancel the wait for the query's answer, and nothing of a cut answer is
+// kept.
+TEST_P(CicServiceTest, AnswersCutShortAreNotKept) {
+    const QJsonObject accepted{{"RequestId", "REQ-1"},
+                               {"MessageType", "QW"},
+                               {"Subject", "ADAMS"},
+                               {"Time", QDateTime::currentDateTime().toString(Qt::ISODate)}};
+    const QJsonObject replies{
+        {"Messages", QJsonArray{FakeCicService::message("REQ-1", "RESP-1", "NO RECORD")}}};
+    const auto dripping = [](const QJsonObject &body, int ms) {
+        FakeCicService::Answer a{200, body};
+        a.dripMs = ms;
+        return a;
+    };
+    const auto unsized = [](const QJsonObject &body) {
+        FakeCicService::Answer a{200, body};
+        a.unsized = true;
+        return a;
+    };
+    enum Wait { none, lasts, cancel }; // the window shown while the query's answer is awaited
+    struct Case {
+        const char *name;
+        const char *path;
+        FakeCicService::Answer answer;
+        int deadlineMs;
+        Wait wait;
+        const char *raised; // the text part of an error raised to the caller, or null
+        int requestRows;
+    } const cases[] = {
+        {"query answer too large", "/switch/query", FakeCicService::Answer(200, padded(accepted)), 5000, none,
+         "/switch/query sent an answer larger than 8 MB", 0},
+        {"query answer dripping past the deadline", "/switch/query", dripping(accepted, 40), 2000, lasts,
+         "/switch/query did not answer within 2 seconds", 0},
+        {"query answer awaited and cancelled", "/switch/query", FakeCicService::Answer(200, accepted, true),
+         5000, cancel, nullptr, 0},
+        {"reply too large, its length untold", "/messaging/messages", unsized(padded(replies)), 5000, none,
+         nullptr, 1},
+        {"reply dripping past the deadline", "/messaging/messages", dripping(replies, 15), 1000, none,
+         nullptr, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        fake->scriptWanted(QStringLiteral("REQ-1"), {});
+        fake->on(QLatin1String(c.path), c.answer);
+        SetCicRequestTimeoutMs(c.deadlineMs);
+        CicWaitTimes() = TCicWaitTimes{50, 5000, 3000, 2000};
+        auto service = std::make_shared<TCicService>(*jail);
+        ui::ModalDriver driver;
+        driver.then("frmCicWorkingMessageForm", waitWindowStep());
+        driver.then("frmCicQueryView", [](ui::ModalWindow &w) { w.click("btnSend"); });
+        if (c.wait == lasts) driver.then("frmCicWait", waitWindowStep());
+        if (c.wait == cancel) driver.then("frmCicWait", [](ui::ModalWindow &w) { w.click("btnCancel"); });
+        const auto [answered, raised] = check(service);
+        driver.verify();
+        EXPECT_FALSE(answered);
+        expectRaised(raised, c.raised);
+        EXPECT_EQ(requestRows(), c.requestRows);
+        EXPECT_EQ(replyRows(), 0);
+        EXPECT_EQ(service->ObserverCount(), 0);
+    }
+}
+
+// Esc on the wait window ends the check at once, and the officer is not left signed in, now or
+// by a sign-in answered after the window closed.
+TEST_P(CicServiceTest, EscapeWhileWaitingEndsTheCheckSignedOut) {
+    struct Case {
+        const char *name;
+        bool slowSignIn;         // else: signed in, the reply never comes
+        const char *reachedPath; // Esc once this request came
+        int requestRows, logouts;
+    } const cases[] = {
+        {"while signing in", true, "/cic/login", 0, 0},
+        {"while awaiting the reply", false, "/switch/query", 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        fake->scriptWanted(QStringLiteral("REQ-1"), {});
+        if (c.slowSignIn) {
+            FakeCicService::Answer a{200, {{"Type", 1}, {"SubType", 1}, {"Session", "S-1"}}};
+            a.dripMs = 10;
+            fake->on("/cic/login", a);
+        }
+        CicWaitTimes() = TCicWaitTimes{50, 20000, 20000, 2000};
+        auto service = std::make_shared<TCicService>(*jail);
+        ui::ModalDriver driver;
+        driver.then("frmCicWorkingMessageForm", [&](ui::ModalWindow &w) {
+            QPointer<QWidget> window = w.widget();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return !fake->requestsTo(QLatin1String(c.reachedPath)).isEmpty() &&
+                           requestRows() == c.requestRows;
+                },
+                5000));
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_TRUE(!window || !window->isVisible());
+        });
+        if (!c.slowSignIn) driver.then("frmCicQueryView", [](ui::ModalWindow &w) { w.click("btnSend"); });
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(check(service), std::make_pair(false, QString()));
+        EXPECT_LT(took.elapsed(), 5000);
+        driver.verify();
+        QTest::qWait(1500); // a sign-in answered late would come in meanwhile
+        EXPECT_FALSE(service->GetInitialized());
+        EXPECT_EQ(fake->requestsTo("/config/queryconfig").size(), c.slowSignIn ? 0 : 1);
+        EXPECT_EQ(fake->requestsTo("/cic/logout").size(), c.logouts);
+        EXPECT_EQ(requestRows(), c.requestRows);
+        EXPECT_EQ(service->ObserverCount(), 0);
     }
 }
 

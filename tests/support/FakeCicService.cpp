@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace tvxtest {
@@ -95,9 +96,21 @@ void FakeCicService::read(QTcpSocket *s) {
     const QByteArray body = QJsonDocument(a.body).toJson(QJsonDocument::Compact);
     const QByteArray location = a.location.isEmpty() ? QByteArray() : "Location: " + a.location + "\r\n";
     s->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: application/json\r\n" +
-             location + "Content-Length: " + QByteArray::number(body.size()) +
-             "\r\nConnection: close\r\n\r\n" + body);
-    s->disconnectFromHost();
+             location +
+             (a.unsized ? QByteArray() : "Content-Length: " + QByteArray::number(body.size()) + "\r\n") +
+             "Connection: close\r\n\r\n" + (a.dripMs > 0 ? QByteArray() : body));
+    if (a.dripMs <= 0) {
+        s->disconnectFromHost();
+        return;
+    }
+    auto *drip = new QTimer(s);
+    QObject::connect(drip, &QTimer::timeout, s, [s, drip, body, sent = qsizetype(0)]() mutable {
+        s->write(body.mid(sent++, 1));
+        if (sent < body.size()) return;
+        drip->stop();
+        s->disconnectFromHost();
+    });
+    drip->start(a.dripMs);
 }
 
 void FakeCicService::scriptSignIn() {

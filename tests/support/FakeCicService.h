@@ -38,6 +38,8 @@ public:
         QJsonObject body;
         bool hold;           // never answered (the socket stays open until the service stops)
         QByteArray location; // sent as the Location header (a redirection)
+        int dripMs = 0;      // the body is sent one byte every dripMs milliseconds
+        bool unsized = false; // sent without its length: it ends when the connection closes
     };
     using Handler = std::function<Answer(const Request &)>;
 

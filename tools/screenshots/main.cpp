@@ -680,6 +680,10 @@ void shootCicPage(TfrmTvxInmRecView *rv, db::DataSet *b) {
                                      {QStringLiteral("SexCode"), QStringLiteral("F")}});
         w.exec();
     });
+    shootModal(QStringLiteral("59k-CicWait"), [] {
+        TfrmCicWait w(nullptr);
+        w.exec();
+    });
 }
 
 void shootRecordView(TfrmTvxMainMenu *w) {
