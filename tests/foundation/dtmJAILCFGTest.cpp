@@ -2,6 +2,7 @@
 #include "QtPrint.h"
 #include "SiteFixture.h"
 #include "foundation/config/PelorinIni.h"
+#include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "harness/ModalDriver.h"
@@ -152,6 +153,21 @@ TEST_P(JailCfgTest, EveryCodeTableOpensOnAnEmptySite) {
     for (DataSet *d : QList<DataSet *>{cfgModule->qryContainers, cfgModule->qryPropertyLocations,
                                        cfgModule->tblCheckedOutReasons, cfgModule->tblCfgRelationship})
         EXPECT_NO_THROW(d->open()) << d->objectName().toStdString();
+}
+
+// Prompts that open their own connection (the cell-range prompt) reach the site's databases
+// through the module, and nothing once it is gone.
+TEST_P(JailCfgTest, ProgramConnectionsAreOpenedWhileTheModuleLives) {
+    facility("MAIN", "Main Jail");
+    create();
+    {
+        std::unique_ptr<Connection> c = OpenProgramConnection("JAIL");
+        ASSERT_TRUE(c->isOpen());
+        EXPECT_EQ(c->scalar("SELECT FACILITYDESC FROM CFGFACI WHERE FACILITYID = 'MAIN'").toString(), "Main Jail");
+    }
+    cfgModule.reset();
+    dtmJAILCFG = nullptr;
+    EXPECT_THROW(OpenProgramConnection("JAIL"), db::Error);
 }
 
 TEST_P(JailCfgTest, ContainerStatusFollowsTheBookingsUnreleasedItems) {

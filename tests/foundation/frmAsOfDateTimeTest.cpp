@@ -25,8 +25,14 @@ TEST(frmAsOfDateTime, BothBoxesAreRequired) {
         ui::ScriptedResponder boxes;
         ui::ModalDriver driver;
         driver.then("frmAsOfDateTime", [&](ui::ModalWindow &w) {
-            if (c.date.isValid()) w.setDate("edtFromDate", c.date);
-            if (c.time.isValid()) w.setTime("edtFromTime", c.time);
+            if (c.date.isValid())
+                w.setDate("edtFromDate", c.date);
+            else
+                w.find<ui::DateTimeEdit>("edtFromDate")->setNull();
+            if (c.time.isValid())
+                w.setTime("edtFromTime", c.time);
+            else
+                w.find<ui::DateTimeEdit>("edtFromTime")->setNull();
             w.click("btnOK");
         });
         if (!c.refusal.isEmpty()) {
@@ -41,6 +47,20 @@ TEST(frmAsOfDateTime, BothBoxesAreRequired) {
             EXPECT_EQ(frm.AsOfTime(), c.time);
         }
     }
+}
+
+TEST(frmAsOfDateTime, TheBoxesStartAtTheCurrentMinute) {
+    TfrmAsOfDateTime frm;
+    ui::ModalDriver driver;
+    driver.then("frmAsOfDateTime", [](ui::ModalWindow &w) { w.click("btnOK"); });
+    const QDateTime before = QDateTime::currentDateTime();
+    ASSERT_EQ(frm.exec(), 1);
+    const QDateTime after = QDateTime::currentDateTime();
+    const QDateTime asOf(frm.AsOfDate(), frm.AsOfTime());
+    // Taken to the minute, between the opening and the answer.
+    EXPECT_GE(asOf, before.addSecs(-before.time().second() - 1));
+    EXPECT_LE(asOf, after);
+    EXPECT_EQ(asOf.time().second(), 0);
 }
 
 TEST(frmAsOfDateTime, BackspaceClearsTheTimeBox) {

@@ -64,6 +64,14 @@ TdtmJAILCFG::TdtmJAILCFG(QObject *owner) : QObject(owner) {
     KvxConfigInfo->setObjectName(QStringLiteral("KvxConfigInfo"));
     dbJail = TKvxSQLDatabase::Create(this, QStringLiteral("dbJail"), QStringLiteral("JAIL"), KvxConfigInfo);
     dbCFG = TKvxSQLDatabase::Create(this, QStringLiteral("dbCFG"), QStringLiteral("CFG"), KvxConfigInfo);
+    // Routines and prompts that open their own connection (the cell-range prompt) ask this
+    // module's configuration for the program's connection string.
+    SetProgramConnectionFactory([config = KvxConfigInfo](const QString &programId) -> std::unique_ptr<db::Connection> {
+        auto c = std::make_unique<TKvxSQLDatabase>();
+        c->SetProgramName(programId);
+        c->SetKvxConfigInfo(config);
+        return c;
+    });
 
     auto query = [this](const char *name, TKvxSQLDatabase *c, const QString &sql) {
         TKvxMSQuery *q = NewModuleQuery(this, name, c, sql);
@@ -261,6 +269,7 @@ TdtmJAILCFG::TdtmJAILCFG(QObject *owner) : QObject(owner) {
 }
 
 TdtmJAILCFG::~TdtmJAILCFG() {
+    SetProgramConnectionFactory({});
     if (dtmJAILCFG == this) dtmJAILCFG = nullptr;
 }
 

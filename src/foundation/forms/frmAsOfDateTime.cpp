@@ -16,6 +16,10 @@ TfrmAsOfDateTime::TfrmAsOfDateTime(QWidget *owner)
         addDateTimeRow(lblTime, QStringLiteral("lblTime"), QStringLiteral("Time:"),
                        QStringLiteral("edtFromTime"), ui::DateTimeEdit::Kind::Time, QStringLiteral("hh:nn"));
     edtFromTime->installEventFilter(this);
+    // Counts are mostly asked for the present moment: the boxes start at now, to the minute.
+    const QDateTime now = QDateTime::currentDateTime();
+    edtFromDate->setValue(QDateTime(now.date(), QTime(0, 0)));
+    edtFromTime->setValue(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())));
     addButtons(btnOK, btnCancel, [this] { btnOKClick(); });
     setFixedWidth(320);
 }
