@@ -41,7 +41,8 @@ public:
                             .arg(pos));
     }
     [[noreturn]] void refuse(const QString &why) const {
-        throw db::Error(QStringLiteral("The stored layout of form \"%1\" is refused: %2.").arg(formName, why));
+        throw db::Error(
+            QStringLiteral("The stored layout of form \"%1\" is refused: %2.").arg(formName, why));
     }
     // A list inside a list: bounded, since each level is one more call of value().
     struct Nested {
@@ -156,7 +157,8 @@ public:
             c->Properties.push_back(std::move(p));
         }
         ++pos;
-        while (peek() != vaNull) c->Children.push_back(component(depth + 1));
+        while (peek() != vaNull)
+            c->Children.push_back(component(depth + 1));
         ++pos;
         return c;
     }
@@ -582,11 +584,13 @@ bool bindControl(const TKvxFormComponent &c, QWidget *w, db::DataSet *dataSet) {
         ui::bindCheckBox(box, dataSet, field);
     else if (auto *combo = qobject_cast<QComboBox *>(w); combo && cls == QLatin1String("TDBComboBox"))
         ui::bindCombo(combo, dataSet, field);
-    else if (auto *picker = qobject_cast<ui::DateTimeEdit *>(w); picker && cls == QLatin1String("TwwDBDateTimePicker"))
+    else if (auto *picker = qobject_cast<ui::DateTimeEdit *>(w);
+             picker && cls == QLatin1String("TwwDBDateTimePicker"))
         ui::bindDateTime(picker, dataSet, field);
     else if (auto *label = qobject_cast<QLabel *>(w); label && cls == QLatin1String("TDBText")) {
         auto show = [label, dataSet, field] {
-            const db::Field *f = dataSet->isActive() && !dataSet->isEmpty() ? dataSet->findField(field) : nullptr;
+            const db::Field *f =
+                dataSet->isActive() && !dataSet->isEmpty() ? dataSet->findField(field) : nullptr;
             label->setText(f ? f->displayText() : QString());
         };
         QObject::connect(dataSet, &db::DataSet::currentChanged, label, show);
@@ -599,7 +603,8 @@ bool bindControl(const TKvxFormComponent &c, QWidget *w, db::DataSet *dataSet) {
     return true;
 }
 
-int bindControls(const TKvxFormComponent &parent, const QHash<QString, QWidget *> &built, db::DataSet *dataSet) {
+int bindControls(const TKvxFormComponent &parent, const QHash<QString, QWidget *> &built,
+                 db::DataSet *dataSet) {
     int bound = 0;
     for (const auto &c : parent.Children) {
         bound += bindControls(*c, built, dataSet);

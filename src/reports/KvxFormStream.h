@@ -63,7 +63,7 @@ const QStringList &KvxFormClasses();
 // that may be damaged, so a layout past any of these is refused as it is read, before a widget is
 // built. The designer's forms stay far below: some hundred controls, containers a few deep, lists
 // one deep, some kilobytes.
-constexpr qsizetype kKvxFormMaxBytes = 4 * 1024 * 1024;
+constexpr qsizetype kKvxFormMaxBytes = 2 * 1024 * 1024;
 constexpr int kKvxFormMaxControls = 2000;
 constexpr int kKvxFormMaxDepth = 32; // of controls inside containers, and of lists inside a value
 

@@ -320,8 +320,9 @@ TEST_P(StartupTest, AReportOverDataWithoutItsFieldIsToldNotReportedAsACrash) {
     rpt.detail.addField("txtCell", {0, 0, 20, 5}, "CELLNO");
     {
         ui::ScriptedResponder boxes;
-        boxes.expect(ui::BoxIcon::Error,
-                     "The report \"Roster\" cannot be printed. The report data \"Inmates\" has no field \"CELLNO\".");
+        boxes.expect(
+            ui::BoxIcon::Error,
+            "The report \"Roster\" cannot be printed. The report data \"Inmates\" has no field \"CELLNO\".");
         crash::guardedCall([&] { return !report::generate(rpt).pages.empty(); }, "a menu's printout");
         boxes.verify();
     }

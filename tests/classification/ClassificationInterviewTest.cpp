@@ -3,7 +3,6 @@
 // printed through the form's report with its audit row; laid out in the designer only by the
 // site's configuration administrators; refused when the form has no usable layout.
 #include "ScreeningFixture.h"
-#include "support/ChildWorkstation.h"
 #include "classification/frmAssesSelection.h"
 #include "classification/frmClassificationInterview.h"
 #include "foundation/config/dtmJAILCFG.h"
@@ -11,6 +10,7 @@
 #include "reports/KvxFormDesigner.h"
 #include "reports/KvxFormStream.h"
 #include "reports/fmUserDefForms.h"
+#include "support/ChildWorkstation.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -242,17 +242,19 @@ TEST_P(ClassificationInterviewTest, DISABLED_HostileLayoutsChild) {
         {"panels 30,000 deep", deepPanels, "its controls are nested more than 32 deep", true},
         {"an edit and a memo of one name", form([](TKvxFormComponent &root) {
              addControl(root, "TDBEdit", "Answer", 16)->setValue("DataField", "CURRENT_CHARGES");
-             addControl(root, "TDBMemo", "Answer", 40)->setValue("DataField", "AnyCommentsBeforeHousingIsAssign");
+             addControl(root, "TDBMemo", "Answer", 40)
+                 ->setValue("DataField", "AnyCommentsBeforeHousingIsAssign");
          }),
          "two of its controls are named Answer", false},
         {"5,000 labels", form([](TKvxFormComponent &root) {
-             for (int i = 0; i < 5000; ++i) addControl(root, "TLabel", QString("lbl%1").arg(i), i);
+             for (int i = 0; i < 5000; ++i)
+                 addControl(root, "TLabel", QString("lbl%1").arg(i), i);
          }),
          "it holds more than 2000 controls", false},
-        {"a caption of 5 MB", form([](TKvxFormComponent &root) {
-             addControl(root, "TLabel", "lblLong", 16)->setValue("Caption", QString(5 << 20, 'x'));
+        {"a caption of 3 MB", form([](TKvxFormComponent &root) {
+             addControl(root, "TLabel", "lblLong", 16)->setValue("Caption", QString(3 << 20, 'x'));
          }),
-         "it is larger than 4194304 bytes", true},
+         "it is larger than 2097152 bytes", true},
     };
     for (const auto &c : cases) {
         std::cout << c.what << std::endl; // the child's output tells which one it stopped on
@@ -260,7 +262,8 @@ TEST_P(ClassificationInterviewTest, DISABLED_HostileLayoutsChild) {
         jail->execute("UPDATE cfg_userdef_forms SET FORM_DFM = :D WHERE UNIQUEKEY = 'F1'", {{"D", c.layout}});
         chooseForm();
         ui::ScriptedResponder boxes;
-        boxes.expectContaining(QString("The stored layout of form \"%1\" is refused: %2.").arg(formName, c.refusal));
+        boxes.expectContaining(
+            QString("The stored layout of form \"%1\" is refused: %2.").arg(formName, c.refusal));
         TfrmAssesSelection list(nullptr, false, false);
         (c.design ? list.actDesignForm : list.actViewAsses)->trigger();
         boxes.verify();

@@ -481,12 +481,20 @@ TEST_P(EngineTest, AFieldTheDataDoesNotHaveStopsWithAClearError) {
         const char *what, *data;
         std::function<void(report::Report &, report::Pipeline &items, report::Pipeline &parts)> layout;
     } cases[] = {
-        {"a field", "Items", [](report::Report &r, auto &, auto &) { r.detail.addField("txtCell", {0, 0, 20, 5}, "CELLNO"); }},
+        {"a field", "Items",
+         [](report::Report &r, auto &, auto &) {
+             r.detail.addField("txtCell", {0, 0, 20, 5}, "CELLNO");
+         }},
         {"a memo", "Items",
-         [](report::Report &r, auto &, auto &) { r.detail.add(ElementKind::Memo, "memCell", {0, 0, 20, 5})->field = "CELLNO"; }},
-        {"a group's field", "Items", [](report::Report &r, auto &items, auto &) { r.addGroup("Cell", &items, "CELLNO"); }},
+         [](report::Report &r, auto &, auto &) {
+             r.detail.add(ElementKind::Memo, "memCell", {0, 0, 20, 5})->field = "CELLNO";
+         }},
+        {"a group's field", "Items",
+         [](report::Report &r, auto &items, auto &) { r.addGroup("Cell", &items, "CELLNO"); }},
         {"a field of another pipeline", "Parts",
-         [](report::Report &r, auto &, auto &parts) { r.detail.addField("txtCell", {0, 0, 20, 5}, "CELLNO", &parts); }},
+         [](report::Report &r, auto &, auto &parts) {
+             r.detail.addField("txtCell", {0, 0, 20, 5}, "CELLNO", &parts);
+         }},
         {"a detail's link field", "Parts",
          [](report::Report &r, auto &items, auto &parts) {
              parts.setMaster(&items, "ID", "CELLNO");
@@ -510,9 +518,10 @@ TEST_P(EngineTest, AFieldTheDataDoesNotHaveStopsWithAClearError) {
             report::generate(r);
             ADD_FAILURE() << "printed";
         } catch (const report::UnknownFieldError &e) {
-            EXPECT_EQ(e.message(), QString("The report \"Item Roster\" cannot be printed. The report data \"%1\" has "
-                                           "no field \"CELLNO\".")
-                                       .arg(c.data));
+            EXPECT_EQ(e.message(),
+                      QString("The report \"Item Roster\" cannot be printed. The report data \"%1\" has "
+                              "no field \"CELLNO\".")
+                          .arg(c.data));
         }
     }
 }

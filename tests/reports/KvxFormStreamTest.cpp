@@ -182,12 +182,14 @@ TEST(KvxFormStream, LayoutsPastTheLimitsAreRefused) {
     auto nestedPanels = [&](int depth) {
         auto root = form();
         TKvxFormComponent *parent = root.get();
-        for (int i = 0; i < depth; ++i) parent = AddKvxFormControl(*parent, "TPanel", QString("pnl%1").arg(i), {});
+        for (int i = 0; i < depth; ++i)
+            parent = AddKvxFormControl(*parent, "TPanel", QString("pnl%1").arg(i), {});
         return WriteKvxForm(*root);
     };
     auto labels = [&](int count) {
         auto root = form();
-        for (int i = 0; i < count; ++i) AddKvxFormControl(*root, "TLabel", QString("lbl%1").arg(i), {});
+        for (int i = 0; i < count; ++i)
+            AddKvxFormControl(*root, "TLabel", QString("lbl%1").arg(i), {});
         return WriteKvxForm(*root);
     };
     // A stream of `size` bytes: a label whose caption takes what the rest leaves.
@@ -218,7 +220,7 @@ TEST(KvxFormStream, LayoutsPastTheLimitsAreRefused) {
         {"controls at the limit", labels(kKvxFormMaxControls), nullptr},
         {"controls past it", labels(kKvxFormMaxControls + 1), "it holds more than 2000 controls"},
         {"size at the limit", sized(kKvxFormMaxBytes), nullptr},
-        {"size past it", sized(kKvxFormMaxBytes + 1), "it is larger than 4194304 bytes"},
+        {"size past it", sized(kKvxFormMaxBytes + 1), "it is larger than 2097152 bytes"},
         {"names of their own", sameName("edtAnswer", "memAnswer"), nullptr},
         {"one name, two classes", sameName("Answer", "ANSWER"), "two of its controls are named ANSWER"},
     };
@@ -229,7 +231,8 @@ TEST(KvxFormStream, LayoutsPastTheLimitsAreRefused) {
             EXPECT_FALSE(c.refusal) << "read";
         } catch (const db::Error &e) {
             ASSERT_TRUE(c.refusal) << e.message().toStdString();
-            EXPECT_EQ(e.message(), QString("The stored layout of form \"Intake\" is refused: %1.").arg(c.refusal));
+            EXPECT_EQ(e.message(),
+                      QString("The stored layout of form \"Intake\" is refused: %1.").arg(c.refusal));
         }
     }
 }

@@ -2,7 +2,6 @@
 // bindable fields, refusals) and the designer over it: opened on a stored form, a bound control
 // placed, saved and read back with what the program does not map kept.
 #include "SiteFixture.h"
-#include "support/ChildWorkstation.h"
 #include "foundation/config/PelorinIni.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
@@ -12,6 +11,7 @@
 #include "reports/KvxFormStream.h"
 #include "reports/dmUserDefForms.h"
 #include "reports/fmUserDefForms.h"
+#include "support/ChildWorkstation.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -552,10 +552,12 @@ TEST_P(UserDefFormsTest, ALayoutPastTheLimitsIsNotSaved) {
     QByteArray stream;
     ASSERT_TRUE(store->GetForm(1, stream, row->fieldByName("FORM_DFM")));
     auto form = ReadKvxForm(stream, "Intake Interview");
-    for (int i = 0; i < kKvxFormMaxControls; ++i) AddKvxFormControl(*form, "TLabel", QString("lbl%1").arg(i), {});
+    for (int i = 0; i < kKvxFormMaxControls; ++i)
+        AddKvxFormControl(*form, "TLabel", QString("lbl%1").arg(i), {});
     ui::ScriptedResponder boxes;
-    boxes.expect(ui::BoxIcon::Error, "The stored layout of form \"Intake Interview\" is refused: it holds more "
-                                     "than 2000 controls. On TdtmUserDefForms.SaveForm");
+    boxes.expect(ui::BoxIcon::Error,
+                 "The stored layout of form \"Intake Interview\" is refused: it holds more "
+                 "than 2000 controls. On TdtmUserDefForms.SaveForm");
     EXPECT_FALSE(store->SaveForm(1, *form));
     boxes.verify();
     EXPECT_EQ(reopenInterview()->fieldByName("FORM_DFM")->asBytes(), storedInterview());

@@ -84,8 +84,9 @@ inline ::testing::AssertionResult childTestPasses(const char *childTest, int sec
                                QLatin1String(childTest) + (slash < 0 ? QString() : name.mid(slash)),
                            {});
     if (child.finished(seconds)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the child " << childTest << " failed, crashed or ran past "
-                                         << seconds << " s:\n" << child.output().toStdString();
+    return ::testing::AssertionFailure()
+           << "the child " << childTest << " failed, crashed or ran past " << seconds << " s:\n"
+           << child.output().toStdString();
 }
 
 // In the child: READY, then wait for GO.

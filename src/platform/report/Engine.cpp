@@ -105,7 +105,8 @@ public:
         } catch (const UnknownFieldError &e) {
             const QString report = m_root.title.isEmpty() ? m_root.name : m_root.title;
             if (report.isEmpty()) throw;
-            throw UnknownFieldError(QStringLiteral("The report \"%1\" cannot be printed. %2").arg(report, e.message()));
+            throw UnknownFieldError(
+                QStringLiteral("The report \"%1\" cannot be printed. %2").arg(report, e.message()));
         }
         for (Variable *v : m_vars) m_look.finals[{v, m_instance[v]}] = v->value;
         m_look.pagesInSet.assign(size_t(m_setIndex + 1), 0);

@@ -18,7 +18,9 @@ int Pipeline::fieldIndex(const QString &field) const {
     const auto it = m_fieldCache.constFind(field);
     if (it != m_fieldCache.constEnd()) return *it;
     const db::Field *f = dataSet->findField(field);
-    if (!f) throw UnknownFieldError(QStringLiteral("The report data \"%1\" has no field \"%2\".").arg(name, field));
+    if (!f)
+        throw UnknownFieldError(
+            QStringLiteral("The report data \"%1\" has no field \"%2\".").arg(name, field));
     m_fieldCache.insert(field, f->index());
     return f->index();
 }
