@@ -1,11 +1,13 @@
 #include "ReportLaunches.h"
 #include "booking/dtmTarvex.h"
 #include "details/fraEvents.h"
+#include "foundation/config/KvxCustomErrorInfo.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/ReportParams.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/TransLog.h"
 #include "housing/HousingReports.h"
+#include "platform/report/UnknownFieldError.h"
 #include "recordview/PropertyPrintouts.h"
 #include "recordview/RecordViewPrintouts.h"
 #include "reports/CheckedOutReasonReport.h"
@@ -127,6 +129,8 @@ void registerRecordViewPrintouts() {
 
 void RegisterReportLaunches() {
     registerRecordViewPrintouts();
+    // A printout over site data that lacks a field it prints is told as it is, not as a crash.
+    RegisterExpectedException<report::UnknownFieldError>();
     // The report libraries we ship print the record view's complete record and cases through it.
     if (QCoreApplication *app = QCoreApplication::instance();
         app && !app->findChild<QObject *>(QLatin1String(ReportLibraryHost::kObjectName), Qt::FindDirectChildrenOnly))

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -31,12 +32,27 @@ public:
     const QByteArray &data;
     QString formName;
     int pos = 0;
+    int valueDepth = 0, controls = 0;
+    QSet<QString> names; // of the controls read so far, case-blind
 
     [[noreturn]] void fail(const QString &why) const {
         throw db::Error(QStringLiteral("The stored layout of form \"%1\" cannot be read: %2 (at byte %3).")
                             .arg(formName, why)
                             .arg(pos));
     }
+    [[noreturn]] void refuse(const QString &why) const {
+        throw db::Error(
+            QStringLiteral("The stored layout of form \"%1\" is refused: %2.").arg(formName, why));
+    }
+    // A list inside a list: bounded, since each level is one more call of value().
+    struct Nested {
+        Reader &r;
+        explicit Nested(Reader &reader) : r(reader) {
+            if (++r.valueDepth > kKvxFormMaxDepth)
+                r.refuse(QStringLiteral("its values are nested more than %1 deep").arg(kKvxFormMaxDepth));
+        }
+        ~Nested() { --r.valueDepth; }
+    };
     void need(qint64 n, bool lengthPrefix = false) {
         if (n < 0 || pos + n > data.size())
             fail(lengthPrefix ? QStringLiteral("a length runs past its end") : QStringLiteral("it is cut short"));
@@ -67,10 +83,12 @@ public:
         const quint8 kind = byte();
         switch (kind) {
         case vaNull: case vaFalse: case vaTrue: case vaNil: return;
-        case vaList:
+        case vaList: {
+            const Nested nested(*this);
             while (peek() != vaNull) value();
             ++pos;
             return;
+        }
         case vaInt8: skip(1); return;
         case vaInt16: skip(2); return;
         case vaInt32: case vaSingle: skip(4); return;
@@ -83,7 +101,8 @@ public:
             while (!shortString().isEmpty()) {
             }
             return;
-        case vaCollection:
+        case vaCollection: {
+            const Nested nested(*this);
             while (peek() != vaNull) {
                 if (peek() == vaInt8 || peek() == vaInt16 || peek() == vaInt32) value();
                 if (byte() != quint8(vaList)) fail(QStringLiteral("a collection item is malformed"));
@@ -95,6 +114,7 @@ public:
             }
             ++pos;
             return;
+        }
         default: --pos; fail(QStringLiteral("unknown value kind %1").arg(kind));
         }
     }
@@ -102,7 +122,13 @@ public:
         need(1);
         return quint8(data[pos]);
     }
-    std::unique_ptr<TKvxFormComponent> component(bool root) {
+    // `depth`: 0 for the form itself, 1 for its controls, 2 for the controls inside those ...
+    std::unique_ptr<TKvxFormComponent> component(int depth) {
+        const bool root = depth == 0;
+        if (depth > kKvxFormMaxDepth)
+            refuse(QStringLiteral("its controls are nested more than %1 deep").arg(kKvxFormMaxDepth));
+        if (!root && ++controls > kKvxFormMaxControls)
+            refuse(QStringLiteral("it holds more than %1 controls").arg(kKvxFormMaxControls));
         auto c = std::make_unique<TKvxFormComponent>();
         const int start = pos;
         if ((peek() & 0xF0) == 0xF0) {
@@ -116,6 +142,12 @@ public:
             throw db::Error(QStringLiteral("The stored layout of form \"%1\" holds the unknown control class %2.")
                                 .arg(formName, c->ClassName));
         c->Name = shortString();
+        // Controls are found by name: two of one name would be taken for each other.
+        if (!root && !c->Name.isEmpty()) {
+            const QString key = c->Name.toUpper();
+            if (names.contains(key)) refuse(QStringLiteral("two of its controls are named %1").arg(c->Name));
+            names.insert(key);
+        }
         while (peek() != vaNull) {
             TKvxFormProperty p;
             p.Name = shortString();
@@ -125,7 +157,8 @@ public:
             c->Properties.push_back(std::move(p));
         }
         ++pos;
-        while (peek() != vaNull) c->Children.push_back(component(false));
+        while (peek() != vaNull)
+            c->Children.push_back(component(depth + 1));
         ++pos;
         return c;
     }
@@ -501,10 +534,12 @@ void ForEachKvxFormControl(TKvxFormComponent &root, const std::function<void(TKv
 
 std::unique_ptr<TKvxFormComponent> ReadKvxForm(const QByteArray &stream, const QString &formName) {
     Reader r(stream, formName);
+    if (stream.size() > kKvxFormMaxBytes)
+        r.refuse(QStringLiteral("it is larger than %1 bytes").arg(kKvxFormMaxBytes));
     r.need(4);
     if (!stream.startsWith("TPF0")) r.fail(QStringLiteral("it is not a stored layout"));
     r.pos = 4;
-    auto root = r.component(true);
+    auto root = r.component(0);
     if (r.pos != stream.size()) r.fail(QStringLiteral("a length does not match what follows it"));
     return root;
 }
@@ -533,37 +568,57 @@ void BuildKvxFormChildren(const TKvxFormComponent &parent, QWidget *widget) {
     buildChildren(parent, widget);
 }
 
-int BindKvxFormWidgets(const TKvxFormComponent &root, QWidget *parent, db::DataSet *dataSet) {
+namespace {
+
+// Binds one control to the widget built for it, when that widget was built for the control's
+// class (a tree made in code may give two controls of different classes one name).
+bool bindControl(const TKvxFormComponent &c, QWidget *w, db::DataSet *dataSet) {
+    const QString field = c.value(QStringLiteral("DataField")).toString();
+    if (field.isEmpty() || !w || w->property("tvxClass").toString() != c.ClassName) return false;
+    const QString &cls = c.ClassName;
+    if (auto *edit = qobject_cast<QLineEdit *>(w); edit && cls == QLatin1String("TDBEdit"))
+        ui::bindLineEdit(edit, dataSet, field);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(w); memo && cls == QLatin1String("TDBMemo"))
+        ui::bindMemo(memo, dataSet, field);
+    else if (auto *box = qobject_cast<QCheckBox *>(w); box && cls == QLatin1String("TDBCheckBox"))
+        ui::bindCheckBox(box, dataSet, field);
+    else if (auto *combo = qobject_cast<QComboBox *>(w); combo && cls == QLatin1String("TDBComboBox"))
+        ui::bindCombo(combo, dataSet, field);
+    else if (auto *picker = qobject_cast<ui::DateTimeEdit *>(w);
+             picker && cls == QLatin1String("TwwDBDateTimePicker"))
+        ui::bindDateTime(picker, dataSet, field);
+    else if (auto *label = qobject_cast<QLabel *>(w); label && cls == QLatin1String("TDBText")) {
+        auto show = [label, dataSet, field] {
+            const db::Field *f =
+                dataSet->isActive() && !dataSet->isEmpty() ? dataSet->findField(field) : nullptr;
+            label->setText(f ? f->displayText() : QString());
+        };
+        QObject::connect(dataSet, &db::DataSet::currentChanged, label, show);
+        QObject::connect(dataSet, &db::DataSet::fieldChanged, label, show);
+        QObject::connect(dataSet, &db::DataSet::opened, label, show);
+        QObject::connect(dataSet, &db::DataSet::dataReset, label, show);
+        show();
+    } else
+        return false;
+    return true;
+}
+
+int bindControls(const TKvxFormComponent &parent, const QHash<QString, QWidget *> &built,
+                 db::DataSet *dataSet) {
     int bound = 0;
-    for (const auto &c : root.Children) {
-        bound += BindKvxFormWidgets(*c, parent, dataSet);
-        const QString field = c->value(QStringLiteral("DataField")).toString();
-        if (field.isEmpty() || !dataSet) continue;
-        QWidget *w = nullptr;
-        for (QWidget *x : parent->findChildren<QWidget *>(c->Name))
-            if (x->property("tvxClass").isValid()) w = x;
-        if (!w) continue;
-        const QString &cls = c->ClassName;
-        if (cls == QLatin1String("TDBEdit")) ui::bindLineEdit(static_cast<QLineEdit *>(w), dataSet, field);
-        else if (cls == QLatin1String("TDBMemo")) ui::bindMemo(static_cast<QPlainTextEdit *>(w), dataSet, field);
-        else if (cls == QLatin1String("TDBCheckBox")) ui::bindCheckBox(static_cast<QCheckBox *>(w), dataSet, field);
-        else if (cls == QLatin1String("TDBComboBox")) ui::bindCombo(static_cast<QComboBox *>(w), dataSet, field);
-        else if (cls == QLatin1String("TwwDBDateTimePicker"))
-            ui::bindDateTime(static_cast<ui::DateTimeEdit *>(w), dataSet, field);
-        else if (cls == QLatin1String("TDBText")) {
-            auto *label = static_cast<QLabel *>(w);
-            auto show = [label, dataSet, field] {
-                const db::Field *f = dataSet->isActive() && !dataSet->isEmpty() ? dataSet->findField(field) : nullptr;
-                label->setText(f ? f->displayText() : QString());
-            };
-            QObject::connect(dataSet, &db::DataSet::currentChanged, label, show);
-            QObject::connect(dataSet, &db::DataSet::fieldChanged, label, show);
-            QObject::connect(dataSet, &db::DataSet::opened, label, show);
-            QObject::connect(dataSet, &db::DataSet::dataReset, label, show);
-            show();
-        } else
-            continue;
-        ++bound;
+    for (const auto &c : parent.Children) {
+        bound += bindControls(*c, built, dataSet);
+        if (bindControl(*c, built.value(c->Name), dataSet)) ++bound;
     }
     return bound;
+}
+
+} // namespace
+
+int BindKvxFormWidgets(const TKvxFormComponent &root, QWidget *parent, db::DataSet *dataSet) {
+    if (!dataSet) return 0;
+    QHash<QString, QWidget *> built; // the widgets made for stored controls, by name
+    for (QWidget *w : parent->findChildren<QWidget *>())
+        if (w->property("tvxClass").isValid()) built.insert(w->objectName(), w);
+    return bindControls(root, built, dataSet);
 }

@@ -59,8 +59,17 @@ void ForEachKvxFormControl(TKvxFormComponent &root, const std::function<void(TKv
 // The control classes a site-defined form may hold, in the designer's order.
 const QStringList &KvxFormClasses();
 
+// What a stored layout may hold. Layouts are written by other workstations and kept in site tables
+// that may be damaged, so a layout past any of these is refused as it is read, before a widget is
+// built. The designer's forms stay far below: some hundred controls, containers a few deep, lists
+// one deep, some kilobytes.
+constexpr qsizetype kKvxFormMaxBytes = 2 * 1024 * 1024;
+constexpr int kKvxFormMaxControls = 2000;
+constexpr int kKvxFormMaxDepth = 32; // of controls inside containers, and of lists inside a value
+
 // Reads a stored stream; throws db::Error naming `formName` when it is cut short, has a length
-// that runs past its end, holds an unknown value kind or a control class not in KvxFormClasses().
+// that runs past its end, holds an unknown value kind or a control class not in KvxFormClasses(),
+// when it is past one of the limits above, or when two of its controls have one name (case-blind).
 std::unique_ptr<TKvxFormComponent> ReadKvxForm(const QByteArray &stream, const QString &formName);
 QByteArray WriteKvxForm(const TKvxFormComponent &root);
 // The text form ("object Name: TClass", properties, children, "end").

@@ -146,11 +146,15 @@ bool TdtmUserDefForms::SaveForm(int, const TKvxFormComponent &frmFormComponent) 
             throw db::Error(
                 QStringLiteral("No stored form layout was read that this form could be saved into."));
         ds = field->dataSet();
+        // A layout that would be refused when the form is next opened is not stored.
+        const QByteArray stream = WriteKvxForm(frmFormComponent);
+        const db::Field *name = ds->findField(QStringLiteral("FORM_NAME"));
+        ReadKvxForm(stream, name ? name->asString().trimmed() : frmFormComponent.Name);
         if (!ds->isEditing()) {
             ds->edit();
             started = true;
         }
-        ds->fieldByName(FFormBlobFieldName)->setValue(WriteKvxForm(frmFormComponent));
+        ds->fieldByName(FFormBlobFieldName)->setValue(stream);
         ds->post();
         return true;
     } catch (const std::exception &e) {

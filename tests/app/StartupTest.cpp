@@ -1,6 +1,7 @@
 // The start-up order with the real modules on a test site, on each backend: captions and bar,
 // the main window's step, the teardown order, the sign-in paths and a failed creation.
 #include "app/Startup.h"
+#include "app/ReportLaunches.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "SiteFixture.h"
@@ -21,7 +22,11 @@
 #include "harness/ScriptedResponder.h"
 #include "mainwindow/frmTvxMainMenu.h"
 #include "reports/frmJailForms.h"
+#include "platform/crash/CrashReporter.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/report/Engine.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include <QDir>
 #include <QProgressBar>
@@ -295,6 +300,35 @@ TEST_P(StartupTest, AnErrorWhileCreatingAModuleFreesTheOnesBeforeAndMakesOneRepo
     EXPECT_FALSE(mainWindowAsked);
     EXPECT_EQ(liveGlobals(), QStringList());
     EXPECT_EQ(QDir(reports.path()).entryList({"*.zip"}, QDir::Files).size(), 1);
+}
+
+// A printout over site data without a field that it prints, its error escaping the window that
+// printed it: the officer is told which field is missing, and no crash report is made.
+TEST_P(StartupTest, AReportOverDataWithoutItsFieldIsToldNotReportedAsACrash) {
+    QTemporaryDir reports;
+    InitializeErrorReporting(reports.path());
+    RegisterReportLaunches();
+    auto jail = site->open("JAIL");
+    db::DataSet rows(jail.get());
+    rows.setSql("SELECT 'B1' AS BOOKNO");
+    rows.open();
+    report::Pipeline pp("Inmates", &rows);
+    report::Report rpt;
+    rpt.title = "Roster";
+    rpt.pipeline = &pp;
+    rpt.detail.height = 5;
+    rpt.detail.addField("txtCell", {0, 0, 20, 5}, "CELLNO");
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(
+            ui::BoxIcon::Error,
+            "The report \"Roster\" cannot be printed. The report data \"Inmates\" has no field \"CELLNO\".");
+        crash::guardedCall([&] { return !report::generate(rpt).pages.empty(); }, "a menu's printout");
+        boxes.verify();
+    }
+    ASSERT_TRUE(crash::waitForSends(30000));
+    FinalizeErrorReporting();
+    EXPECT_TRUE(QDir(reports.path()).entryList({"*.zip"}, QDir::Files).isEmpty());
 }
 
 TEST_P(StartupTest, AbandonedStartUpSignsTheCicServiceOutAndReadsTheWitnessSetting) {

@@ -10,6 +10,7 @@
 #include "reports/KvxFormDesigner.h"
 #include "reports/KvxFormStream.h"
 #include "reports/fmUserDefForms.h"
+#include "support/ChildWorkstation.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -22,12 +23,14 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
+#include <iostream>
 
 using sctest::ScreeningFixture;
 
 namespace {
 
-TKvxFormComponent *addControl(TKvxFormComponent &root, const char *cls, const char *name, int top) {
+TKvxFormComponent *addControl(TKvxFormComponent &root, const char *cls, const QString &name, int top) {
     return AddKvxFormControl(root, cls, name, QRect(120, top, 200, 21));
 }
 
@@ -201,6 +204,77 @@ TEST_P(ClassificationInterviewTest, FormsWithoutAUsableLayoutAreRefused) {
         for (QWidget *w : QApplication::topLevelWidgets())
             EXPECT_NE(w->objectName(), "frmClassificationInterview");
     }
+}
+
+// Layouts that no designer wrote, as damage or another program leaves them in the form table:
+// nested without end, two bound controls of one name and different classes, far too many controls,
+// a caption of megabytes. View and Design Form refuse each with the form's name before a widget is
+// built, and no interview window stays behind. Run by the test below in a child process.
+TEST_P(ClassificationInterviewTest, DISABLED_HostileLayoutsChild) {
+    setConfigurationRight("FA");
+    ASSERT_NO_FATAL_FAILURE(startOnForm());
+    auto form = [](const std::function<void(TKvxFormComponent &)> &fill) {
+        TKvxFormComponent root;
+        root.ClassName = "TfrmClassificationInterview";
+        root.Name = "frmClassificationInterview";
+        fill(root);
+        return WriteKvxForm(root);
+    };
+    const QByteArray deepLists = form([](TKvxFormComponent &root) {
+        addControl(root, "TDBComboBox", "cboDeep", 16)
+            ->Properties.push_back({"Items.Strings", QByteArray(60000, 1) + QByteArray(60000, 0)});
+    });
+    // Panels in panels, written as the stream holds them (a tree that deep is no use here).
+    QByteArray deepPanels = form([](TKvxFormComponent &) {});
+    deepPanels.chop(1); // the end of the form's controls
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray name = "pnl" + QByteArray::number(i);
+        deepPanels += QByteArray("\x06TPanel") + char(name.size()) + name + '\0';
+    }
+    deepPanels += QByteArray(30001, 0);
+    const struct {
+        const char *what;
+        QByteArray layout;
+        const char *refusal;
+        bool design;
+    } cases[] = {
+        {"lists 60,000 deep", deepLists, "its values are nested more than 32 deep", false},
+        {"panels 30,000 deep", deepPanels, "its controls are nested more than 32 deep", true},
+        {"an edit and a memo of one name", form([](TKvxFormComponent &root) {
+             addControl(root, "TDBEdit", "Answer", 16)->setValue("DataField", "CURRENT_CHARGES");
+             addControl(root, "TDBMemo", "Answer", 40)
+                 ->setValue("DataField", "AnyCommentsBeforeHousingIsAssign");
+         }),
+         "two of its controls are named Answer", false},
+        {"5,000 labels", form([](TKvxFormComponent &root) {
+             for (int i = 0; i < 5000; ++i)
+                 addControl(root, "TLabel", QString("lbl%1").arg(i), i);
+         }),
+         "it holds more than 2000 controls", false},
+        {"a caption of 3 MB", form([](TKvxFormComponent &root) {
+             addControl(root, "TLabel", "lblLong", 16)->setValue("Caption", QString(3 << 20, 'x'));
+         }),
+         "it is larger than 2097152 bytes", true},
+    };
+    for (const auto &c : cases) {
+        std::cout << c.what << std::endl; // the child's output tells which one it stopped on
+        SCOPED_TRACE(c.what);
+        jail->execute("UPDATE cfg_userdef_forms SET FORM_DFM = :D WHERE UNIQUEKEY = 'F1'", {{"D", c.layout}});
+        chooseForm();
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining(
+            QString("The stored layout of form \"%1\" is refused: %2.").arg(formName, c.refusal));
+        TfrmAssesSelection list(nullptr, false, false);
+        (c.design ? list.actDesignForm : list.actViewAsses)->trigger();
+        boxes.verify();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_NE(w->objectName(), "frmClassificationInterview");
+        EXPECT_FALSE(UserDefinedFormDesigner());
+    }
+}
+
+TEST_P(ClassificationInterviewTest, HostileLayoutsAreRefusedWithTheFormsName) {
+    EXPECT_TRUE(tvxtest::childTestPasses("DISABLED_HostileLayoutsChild", 180));
 }
 
 // The form's report file stays inside the reports folder.

@@ -10,6 +10,7 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
 #include "platform/report/Rtf.h"
+#include "platform/report/UnknownFieldError.h"
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
@@ -464,6 +466,64 @@ TEST_P(EngineTest, ImagesBarcodesAndDevices) {
     QFile x(xlsx);
     ASSERT_TRUE(x.open(QIODevice::ReadOnly));
     EXPECT_TRUE(x.read(2) == "PK");
+}
+
+// A layout naming a field its data does not have (a site's table or view without the column):
+// generation stops with an error that names the report, the data and the field, wherever the
+// field is read.
+TEST_P(EngineTest, AFieldTheDataDoesNotHaveStopsWithAClearError) {
+    items();
+    conn->execute("INSERT INTO Parts (ID, ITEMID, PART) VALUES (1, 1, 'p11')");
+    DataSet parts(conn.get());
+    parts.setSql("SELECT * FROM Parts ORDER BY ID");
+    parts.open();
+    const struct {
+        const char *what, *data;
+        std::function<void(report::Report &, report::Pipeline &items, report::Pipeline &parts)> layout;
+    } cases[] = {
+        {"a field", "Items",
+         [](report::Report &r, auto &, auto &) {
+             r.detail.addField("txtCell", {0, 0, 20, 5}, "CELLNO");
+         }},
+        {"a memo", "Items",
+         [](report::Report &r, auto &, auto &) {
+             r.detail.add(ElementKind::Memo, "memCell", {0, 0, 20, 5})->field = "CELLNO";
+         }},
+        {"a group's field", "Items",
+         [](report::Report &r, auto &items, auto &) { r.addGroup("Cell", &items, "CELLNO"); }},
+        {"a field of another pipeline", "Parts",
+         [](report::Report &r, auto &, auto &parts) {
+             r.detail.addField("txtCell", {0, 0, 20, 5}, "CELLNO", &parts);
+         }},
+        {"a detail's link field", "Parts",
+         [](report::Report &r, auto &items, auto &parts) {
+             parts.setMaster(&items, "ID", "CELLNO");
+             r.addSubReport(r.detail, "subParts", {0, 5, 100, 5})->pipeline = &parts;
+         }},
+        {"its master's link field", "Items",
+         [](report::Report &r, auto &items, auto &parts) {
+             parts.setMaster(&items, "CELLNO", "ITEMID");
+             r.addSubReport(r.detail, "subParts", {0, 5, 100, 5})->pipeline = &parts;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        report::Pipeline pi("Items", q.get()), pa("Parts", &parts);
+        report::Report r;
+        r.title = "Item Roster";
+        r.pipeline = &pi;
+        r.detail.height = 5;
+        c.layout(r, pi, pa);
+        try {
+            report::generate(r);
+            ADD_FAILURE() << "printed";
+        } catch (const report::UnknownFieldError &e) {
+            EXPECT_EQ(e.message(),
+                      QString("The report \"Item Roster\" cannot be printed. The report data \"%1\" has "
+                              "no field \"CELLNO\".")
+                          .arg(c.data));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EngineTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

@@ -163,3 +163,76 @@ TEST(KvxFormStream, DamagedStreamsAreRefused) {
 }
 
 } // namespace
+
+// A layout past one of the limits is refused with the form's name; one at the limit is read.
+TEST(KvxFormStream, LayoutsPastTheLimitsAreRefused) {
+    auto form = [] {
+        auto root = std::make_unique<TKvxFormComponent>();
+        root->ClassName = "TfrmUserDefInterview";
+        root->Name = "frmUserDefInterview";
+        return root;
+    };
+    // A label whose item list holds lists `depth` deep.
+    auto nestedLists = [&](int depth) {
+        auto root = form();
+        AddKvxFormControl(*root, "TLabel", "lblNested", {})
+            ->Properties.push_back({"Items.Strings", QByteArray(depth, 1) + QByteArray(depth, 0)});
+        return WriteKvxForm(*root);
+    };
+    auto nestedPanels = [&](int depth) {
+        auto root = form();
+        TKvxFormComponent *parent = root.get();
+        for (int i = 0; i < depth; ++i)
+            parent = AddKvxFormControl(*parent, "TPanel", QString("pnl%1").arg(i), {});
+        return WriteKvxForm(*root);
+    };
+    auto labels = [&](int count) {
+        auto root = form();
+        for (int i = 0; i < count; ++i)
+            AddKvxFormControl(*root, "TLabel", QString("lbl%1").arg(i), {});
+        return WriteKvxForm(*root);
+    };
+    // A stream of `size` bytes: a label whose caption takes what the rest leaves.
+    auto sized = [&](qsizetype size) {
+        auto root = form();
+        TKvxFormComponent *label = AddKvxFormControl(*root, "TLabel", "lblLong", {});
+        label->setValue("Caption", QString(300, 'x'));
+        const qsizetype rest = WriteKvxForm(*root).size() - 300;
+        label->setValue("Caption", QString(size - rest, 'x'));
+        return WriteKvxForm(*root);
+    };
+    auto sameName = [&](const char *first, const char *second) {
+        auto root = form();
+        AddKvxFormControl(*root, "TDBEdit", first, {})->setValue("DataField", "CHARGES");
+        AddKvxFormControl(*root, "TDBMemo", second, {})->setValue("DataField", "NOTES");
+        return WriteKvxForm(*root);
+    };
+    ASSERT_EQ(sized(kKvxFormMaxBytes).size(), kKvxFormMaxBytes);
+    const struct {
+        const char *what;
+        QByteArray stream;
+        const char *refusal; // none: read
+    } cases[] = {
+        {"lists at the limit", nestedLists(kKvxFormMaxDepth), nullptr},
+        {"lists past it", nestedLists(kKvxFormMaxDepth + 1), "its values are nested more than 32 deep"},
+        {"panels at the limit", nestedPanels(kKvxFormMaxDepth), nullptr},
+        {"panels past it", nestedPanels(kKvxFormMaxDepth + 1), "its controls are nested more than 32 deep"},
+        {"controls at the limit", labels(kKvxFormMaxControls), nullptr},
+        {"controls past it", labels(kKvxFormMaxControls + 1), "it holds more than 2000 controls"},
+        {"size at the limit", sized(kKvxFormMaxBytes), nullptr},
+        {"size past it", sized(kKvxFormMaxBytes + 1), "it is larger than 2097152 bytes"},
+        {"names of their own", sameName("edtAnswer", "memAnswer"), nullptr},
+        {"one name, two classes", sameName("Answer", "ANSWER"), "two of its controls are named ANSWER"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReadKvxForm(c.stream, "Intake");
+            EXPECT_FALSE(c.refusal) << "read";
+        } catch (const db::Error &e) {
+            ASSERT_TRUE(c.refusal) << e.message().toStdString();
+            EXPECT_EQ(e.message(),
+                      QString("The stored layout of form \"Intake\" is refused: %1.").arg(c.refusal));
+        }
+    }
+}

@@ -11,6 +11,7 @@
 #include "reports/KvxFormStream.h"
 #include "reports/dmUserDefForms.h"
 #include "reports/fmUserDefForms.h"
+#include "support/ChildWorkstation.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -537,6 +538,48 @@ TEST_P(UserDefFormsTest, StoredFormsBindToTheirDataSet) {
               "Intake Interview 2");
     EXPECT_EQ(jail->scalar("SELECT FORM_RPT FROM cfg_userdef_forms WHERE UNIQUEKEY = 'F1'").toString(),
               "review.rpt");
+}
+
+// Two bound controls of different classes under one name (a tree that no stored layout may hold
+// any more): each is bound only to a widget built for its class, the other is left unbound. Run by
+// the test below in a child process.
+TEST_P(UserDefFormsTest, DISABLED_BindingChecksEachWidgetsClassChild) {
+    TKvxFormComponent root;
+    root.ClassName = "TfrmClassificationInterview";
+    root.Name = "frmClassificationInterview";
+    AddKvxFormControl(root, "TDBEdit", "Answer", {0, 0, 150, 21})->setValue("DataField", "FORM_NAME");
+    AddKvxFormControl(root, "TDBMemo", "Answer", {0, 30, 150, 60})->setValue("DataField", "FORM_RPT");
+    auto row = interviewRow(storedInterview());
+    jail->execute("UPDATE cfg_userdef_forms SET FORM_RPT = 'intake.rpt'");
+    row->refresh();
+    QWidget host;
+    BuildKvxFormWidgets(root, &host);
+    EXPECT_EQ(BindKvxFormWidgets(root, &host, row.get()), 1);
+    EXPECT_EQ(host.findChild<QPlainTextEdit *>("Answer")->toPlainText(), "intake.rpt");
+    EXPECT_TRUE(host.findChild<QLineEdit *>("Answer")->text().isEmpty());
+}
+
+TEST_P(UserDefFormsTest, BindingChecksEachWidgetsClass) {
+    EXPECT_TRUE(tvxtest::childTestPasses("DISABLED_BindingChecksEachWidgetsClassChild", 120));
+}
+
+// The designer's layout is saved only when it would be read again: past a limit (here pasted
+// controls) the store says why and the stored layout stays as it was.
+TEST_P(UserDefFormsTest, ALayoutPastTheLimitsIsNotSaved) {
+    auto row = interviewRow(storedInterview());
+    QByteArray stream;
+    ASSERT_TRUE(store->GetForm(1, stream, row->fieldByName("FORM_DFM")));
+    auto form = ReadKvxForm(stream, "Intake Interview");
+    for (int i = 0; i < kKvxFormMaxControls; ++i)
+        AddKvxFormControl(*form, "TLabel", QString("lbl%1").arg(i), {});
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Error,
+                 "The stored layout of form \"Intake Interview\" is refused: it holds more "
+                 "than 2000 controls. On TdtmUserDefForms.SaveForm");
+    EXPECT_FALSE(store->SaveForm(1, *form));
+    boxes.verify();
+    EXPECT_EQ(reopenInterview()->fieldByName("FORM_DFM")->asBytes(), storedInterview());
+    EXPECT_FALSE(row->isEditing());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UserDefFormsTest, ::testing::ValuesIn(tvxtest::backends()),

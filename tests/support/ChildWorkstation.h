@@ -73,6 +73,22 @@ private:
     QString m_out;
 };
 
+// Runs the disabled test `childTest` of the running test's suite (of its backend, when the suite
+// is one per backend) in a child process: a crash or a hang there fails the test that asked, with
+// the child's output, instead of ending the whole program.
+inline ::testing::AssertionResult childTestPasses(const char *childTest, int seconds) {
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = QString::fromLatin1(info->name());
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    ChildWorkstation child(QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.') +
+                               QLatin1String(childTest) + (slash < 0 ? QString() : name.mid(slash)),
+                           {});
+    if (child.finished(seconds)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the child " << childTest << " failed, crashed or ran past " << seconds << " s:\n"
+           << child.output().toStdString();
+}
+
 // In the child: READY, then wait for GO.
 inline void childWaitForGo() {
     std::cout << "READY" << std::endl;

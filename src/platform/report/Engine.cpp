@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "Report.h"
 #include "Rtf.h"
+#include "UnknownFieldError.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Money.h"
 #include "platform/os/Memory.h"
@@ -101,6 +102,11 @@ public:
         } catch (const StopGeneration &) {
             if (m_stoppedEarly) m_doc.partial = true;
             else m_doc.truncated = true;
+        } catch (const UnknownFieldError &e) {
+            const QString report = m_root.title.isEmpty() ? m_root.name : m_root.title;
+            if (report.isEmpty()) throw;
+            throw UnknownFieldError(
+                QStringLiteral("The report \"%1\" cannot be printed. %2").arg(report, e.message()));
         }
         for (Variable *v : m_vars) m_look.finals[{v, m_instance[v]}] = v->value;
         m_look.pagesInSet.assign(size_t(m_setIndex + 1), 0);

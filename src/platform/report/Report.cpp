@@ -1,4 +1,5 @@
 #include "Report.h"
+#include "UnknownFieldError.h"
 #include "platform/db/DataSet.h"
 #include <algorithm>
 
@@ -16,7 +17,10 @@ void Pipeline::setMaster(Pipeline *master, const QString &masterFields, const QS
 int Pipeline::fieldIndex(const QString &field) const {
     const auto it = m_fieldCache.constFind(field);
     if (it != m_fieldCache.constEnd()) return *it;
-    const db::Field *f = dataSet->fieldByName(field); // throws for an unknown field
+    const db::Field *f = dataSet->findField(field);
+    if (!f)
+        throw UnknownFieldError(
+            QStringLiteral("The report data \"%1\" has no field \"%2\".").arg(name, field));
     m_fieldCache.insert(field, f->index());
     return f->index();
 }
