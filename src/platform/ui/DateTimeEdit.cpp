@@ -114,8 +114,18 @@ DateTimeEdit::DateTimeEdit(Kind kind, QWidget *parent) : QDateTimeEdit(parent), 
     setCalendarPopup(kind != Kind::Time);
     setSiteFormat(QString());
     setNull();
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!m_programmatic) emit valueEdited();
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &v) {
+        const bool wasNull = m_wasNull;
+        m_wasNull = v == sentinel();
+        if (m_programmatic) return;
+        // A day picked for an empty date-and-time box comes at the time of day now, not at midnight.
+        if (wasNull && !m_wasNull && m_kind == Kind::DateTime && v.time() == QTime(0, 0)) {
+            const QTime now = QTime::currentTime();
+            m_programmatic = true;
+            setTime(QTime(now.hour(), now.minute()));
+            m_programmatic = false;
+        }
+        emit valueEdited();
     });
 }
 
@@ -149,6 +159,7 @@ void DateTimeEdit::setNull() {
     m_programmatic = true;
     setDateTime(sentinel());
     m_programmatic = false;
+    m_wasNull = true;
 }
 
 void DateTimeEdit::setValue(const QDateTime &value) {
@@ -209,6 +220,13 @@ void DateTimeEdit::keyPressEvent(QKeyEvent *e) {
             e->accept();
             return;
         }
+    } else if (m_kind != Kind::Date && !e->text().isEmpty() && e->text()[0].isDigit() &&
+               (displayedSections() & HourSection) && !lineEdit()->hasSelectedText() &&
+               lineEdit()->cursorPosition() == lineEdit()->text().size() &&
+               sectionText(currentSection()).size() >= 2) {
+        // A digit after the whole time, whose last section is full: the officer types a new time,
+        // which starts at the hour instead of being refused.
+        setSelectedSection(HourSection);
     }
     QDateTimeEdit::keyPressEvent(e);
 }
@@ -218,6 +236,9 @@ void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
     if (isNull() && calendarPopup() && calendarWidget()) {
         const QDate today = QDate::currentDate();
         calendarWidget()->setCurrentPage(today.year(), today.month());
+        // Today marked, without choosing it for the box.
+        const QSignalBlocker quiet(calendarWidget());
+        calendarWidget()->setSelectedDate(today);
     }
 }
 
