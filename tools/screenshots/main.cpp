@@ -1700,9 +1700,9 @@ void shootNewBooking(TfrmTvxMainMenu *w) {
     });
     driver.then(QStringLiteral("frmMNIAddPerson"), [](ui::ModalWindow &m) {
         m.setText(QStringLiteral("edtNewFirstName"), QStringLiteral("Alfred"));
-        m.setText(QStringLiteral("edtNewDOB"), QStringLiteral("02/29/1988"));
-        m.selectItem(QStringLiteral("cbNewSex"), QStringLiteral("M"));
-        m.selectItem(QStringLiteral("cbNewRace"), QStringLiteral("W"));
+        m.setText(QStringLiteral("edtNewDOB"), QStringLiteral("02291988"));
+        m.selectItem(QStringLiteral("cbNewSex"), QStringLiteral("Male"));
+        m.selectItem(QStringLiteral("cbNewRace"), QStringLiteral("White"));
         m.setText(QStringLiteral("edtNewHouseNo"), QStringLiteral("12"));
         m.setText(QStringLiteral("edtNewStreet"), QStringLiteral("Elm St"));
         m.setText(QStringLiteral("edtNewCity"), QStringLiteral("Harlan"));
