@@ -117,16 +117,19 @@ DateTimeEdit::DateTimeEdit(Kind kind, QWidget *parent) : QDateTimeEdit(parent), 
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &v) {
         const bool wasNull = m_wasNull;
         m_wasNull = v == sentinel();
-        if (m_programmatic) return;
-        // A day picked for an empty date-and-time box comes at the time of day now, not at midnight.
-        if (wasNull && !m_wasNull && m_kind == Kind::DateTime && v.time() == QTime(0, 0)) {
-            const QTime now = QTime::currentTime();
-            m_programmatic = true;
-            setTime(QTime(now.hour(), now.minute()));
-            m_programmatic = false;
-        }
-        emit valueEdited();
+        m_leftNullAtMidnight = !m_programmatic && wasNull && !m_wasNull && v.time() == QTime(0, 0);
+        if (!m_programmatic) emit valueEdited();
     });
+    if (kind == Kind::DateTime) {
+        // A day picked in the calendar for an empty box comes at the time of day now, not at
+        // midnight (the calendar has set the day when this runs).
+        connect(calendarWidget(), &QCalendarWidget::selectionChanged, this, [this] {
+            if (!m_leftNullAtMidnight) return;
+            m_leftNullAtMidnight = false;
+            const QTime now = QTime::currentTime();
+            setTime(QTime(now.hour(), now.minute()));
+        });
+    }
 }
 
 QDateTime DateTimeEdit::sentinel() const {
