@@ -54,6 +54,15 @@ protected:
             .trimmed();
     }
 
+    // The program started and signed in, as the officer has it.
+    void start() {
+        ui::ModalDriver signIn;
+        signIn.then("frmLoginDialog", tvxtest::signInStep());
+        startup = std::make_unique<TProgramStartup>();
+        ASSERT_EQ(startup->Start(), TProgramStartup::Outcome::Ready);
+        signIn.verify();
+    }
+
     std::unique_ptr<db::Connection> jail;
     std::unique_ptr<TProgramStartup> startup;
 };
@@ -63,11 +72,7 @@ enum class Leave { Cancel, Escape, CloseBox };
 } // namespace
 
 TEST_P(DemoBookingsTest, EveryKindOfDemoBookingOpensAndClosesUnchanged) {
-    ui::ModalDriver signIn;
-    signIn.then("frmLoginDialog", tvxtest::signInStep());
-    startup = std::make_unique<TProgramStartup>();
-    ASSERT_EQ(startup->Start(), TProgramStartup::Outcome::Ready);
-    signIn.verify();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NE(frmTvxMainMenu, nullptr);
     // The reports print the agency's name.
     const QString agency = GetAgencyInfo(QStringLiteral("NAME"));
@@ -236,11 +241,7 @@ TEST_P(DemoBookingsTest, AnInmateOnWatchWithHisOfficerLogAndAForeignNational) {
 // The demo site's sample configuration lets every questionnaire, signing, the ID cards and the
 // incident windows be used: before, a new demo site had none of it.
 TEST_P(DemoBookingsTest, TheSampleConfigurationServesTheQuestionnairesSigningCardsAndIncidents) {
-    ui::ModalDriver signIn;
-    signIn.then("frmLoginDialog", tvxtest::signInStep());
-    startup = std::make_unique<TProgramStartup>();
-    ASSERT_EQ(startup->Start(), TProgramStartup::Outcome::Ready);
-    signIn.verify();
+    ASSERT_NO_FATAL_FAILURE(start());
 
     // Custody classification: a scale, and answers to choose for every item of both kinds.
     EXPECT_TRUE(custody::ReadThresholds().configured());
