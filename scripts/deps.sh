@@ -47,3 +47,9 @@ tvx_ensure_packages() {
     return 1
   fi
 }
+
+# Run by itself (bash scripts/deps.sh), it names the packages: the README keeps no list of its own.
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+  echo "build: ${TVX_PACKAGES[*]}"
+  echo "tests, in addition: ${TVX_TEST_PACKAGES[*]}"
+fi

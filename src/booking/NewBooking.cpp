@@ -201,8 +201,11 @@ bool TdtmTarvex::AddInmateRecord() {
 bool TdtmTarvex::askArrivalTime(QDateTime &arrival) {
     for (;;) {
         QDateTime entered;
-        if (EnterTimeStamp(QStringLiteral("New Booking"), QStringLiteral("Set Arrival Time of Inmate."),
-                           entered) != 1)
+        // Offered at now, to the minute the prompt shows: an inmate who just arrived takes OK.
+        const QDateTime now = clockNow();
+        const QDateTime offered(now.date(), QTime(now.time().hour(), now.time().minute()));
+        if (EnterTimeStampDefault(QStringLiteral("New Booking"),
+                                  QStringLiteral("Set Arrival Time of Inmate."), entered, offered) != 1)
             return false;
         switch (CheckArrivalTime(entered, clockNow())) {
         case TArrivalCheck::Future:

@@ -643,8 +643,8 @@ void TfrmInitialCustody::showRecord() {
     m_loading = false;
     if (m_editable && !m_thresholds.configured())
         ui::MessageBox::warning(QStringLiteral(
-            "The custody score thresholds (CustodyAssesment) are not configured. The custody level will "
-            "not be calculated."));
+            "The custody score thresholds are not set up for this site, so the custody level will not be "
+            "calculated. Please ask your system administrator to set them."));
     updateActions();
 }
 

@@ -2,6 +2,7 @@
 // the real libraries are loaded and their windows driven by object name.
 #include "NameIndexRows.h"
 #include "QtPrint.h"
+#include "SharedIniRows.h"
 #include "SiteFixture.h"
 #include "booking/utKvxLinkDll.h"
 #include "foundation/config/PelorinIni.h"
@@ -108,6 +109,18 @@ TEST_P(LinkDllTest, IdentifierSearchOpeningByKeyCancelAndRefusedSearches) {
 }
 
 TEST_P(LinkDllTest, OfficerAddsANewPersonAndChoosesIt) {
+    // The site's person numbers run on from 110 of this year; its code tables describe sex and race.
+    auto cfg = site->open("CFG");
+    tvxtest::StorePrimaryAgency(*cfg);
+    const int year = QDate::currentDate().year();
+    cfg->execute(
+        "INSERT INTO CfgNextNumber (TYPE, AGENCY, LASTNUMBER, NUMBERYEAR, RESETYEARLY, UNIQUEKEY) VALUES "
+        "('MNI', 'LCSO', 110, :Y, 1, 'NEXTMNIAAAAAAAAAAAAAA1')",
+        {{"Y", year}});
+    cfg->execute(
+        "INSERT INTO CFGGEND (CODE, DESCRIPT, UNIQUEKEY) VALUES ('M', 'Male', 'G1'), ('F', 'Female', 'G2')");
+    cfg->execute(
+        "INSERT INTO CFGRACE (CODE, DESCRIPT, UNIQUEKEY) VALUES ('W', 'White', 'R1'), ('B', 'Black', 'R2')");
     ui::ModalDriver driver;
     driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
         w.setText("edtLastName", "newman");
@@ -122,9 +135,10 @@ TEST_P(LinkDllTest, OfficerAddsANewPersonAndChoosesIt) {
         EXPECT_EQ(w.text("lblError"), "Last Name is required.");
         w.setText("edtNewLastName", "Newman");
         w.setText("edtNewFirstName", "Alfred");
-        w.setText("edtNewDOB", "02/29/1988");
-        w.selectItem("cbNewSex", "M");
-        w.selectItem("cbNewRace", "W");
+        w.setText("edtNewDOB", "02291988"); // digits only: the box's mask puts them in place
+        EXPECT_EQ(w.text("edtNewDOB"), "02/29/1988");
+        w.selectItem("cbNewSex", "Male");
+        w.selectItem("cbNewRace", "White");
         w.setText("edtNewHouseNo", "12");
         w.setText("edtNewStreet", "Elm St");
         w.setText("edtNewCity", "Paris");
@@ -140,8 +154,8 @@ TEST_P(LinkDllTest, OfficerAddsANewPersonAndChoosesIt) {
     QString result;
     CallMasterNameIndexLinked("", "JDOE", "Tarvex Record", false, result);
     driver.verify();
-    // The next number after the highest key of the index, stored with what the officer entered.
-    EXPECT_EQ(result, "MNI000000000004");
+    // The site's next person number, stored with what the officer entered.
+    EXPECT_EQ(result, QStringLiteral("LCSO%1MNI000111").arg(year % 100, 2, 10, QLatin1Char('0')));
     const auto row = mni->rows("SELECT LNAME, FNAME, DOB, SEX, ADDEDBY, MNINO FROM MNI WHERE KORVID = :K",
                                {{"K", result}});
     ASSERT_EQ(row.size(), 1);

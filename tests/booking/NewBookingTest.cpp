@@ -2,7 +2,6 @@
 // index, first check-in, visit restriction, index flags), its all-or-nothing write, and the
 // re-sync of a booking with the name index.
 #include "NameIndexRows.h"
-#include "foundation/data/KeptReads.h"
 #include "QtPrint.h"
 #include "TestSite.h"
 #include "booking/dtmJailMNI.h"
@@ -11,16 +10,20 @@
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KeptReads.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/forms/frmJail_Progress.h"
 #include "foundation/procedures/NumberingProcedure.h"
-#include "platform/db/Formats.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
+#include "platform/db/Formats.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "support/ChildWorkstation.h"
 #include "support/CrashingVfs.h"
+#include <QLineEdit>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -357,6 +360,30 @@ TEST_P(NewBookingTest, ArrivalTimeRules) {
             EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM CheckInOut WHERE BookNo = :B", bookNo), 0);
         }
     }
+}
+
+// The arrival prompt offers now; a time the officer types at the end of it is the time stored.
+TEST_P(NewBookingTest, TheArrivalTimeStartsAtNowAndKeepsTheTimeTyped) {
+    tvxtest::insertPerson(*mniDb, {"MNI000000000004", "DOE", "JANE", "", QDate(1980, 1, 1), "", false});
+    createModules();
+    bool appended = false;
+    ASSERT_TRUE(addBooking([&] {
+        ui::ModalDriver driver;
+        driver.then("frmTimeStampEntry", [&](ui::ModalWindow &w) {
+            auto *box = w.find<ui::DateTimeEdit>("dtpDateTime");
+            EXPECT_EQ(box->value(), kBookingNow);
+            QLineEdit *line = box->findChild<QLineEdit *>();
+            QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 3, line->height() / 2));
+            QTest::keyClicks(box, "05:30");
+            w.click("btnOK");
+        });
+        appended = module->AppendInmateFromMNI("MNI000000000004");
+        driver.verify();
+    }));
+    ASSERT_TRUE(appended);
+    const QDateTime typed(kBookingNow.date(), QTime(5, 30));
+    EXPECT_EQ(bookingValue(module->xsTvxNO, "BOOKTIMESTAMP").toDateTime(), typed);
+    EXPECT_EQ(bookingValue(module->xsTvxNO, "BOOKTIME").toDateTime().time(), typed.time());
 }
 
 TEST_P(NewBookingTest, TheFederalQuestionAndTheJuvenileAge) {

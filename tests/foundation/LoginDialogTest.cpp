@@ -344,3 +344,24 @@ TEST(LoginDialog, DisablesTheMainWindowWhileShown) {
     driver.verify();
     EXPECT_TRUE(main.isEnabled());
 }
+
+// The title bar shows the whole title, with the program's name the desktop adds to it, beside the
+// window's icon and buttons (about 100 pixels): before, the dialog was as narrow as its boxes and
+// the title was cut.
+TEST(LoginDialog, IsWideEnoughForItsWholeTitle) {
+    const QString keep = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
+    ui::ModalDriver driver;
+    driver.then("frmLoginDialog", [](ui::ModalWindow &w) {
+        QFont bold = w.widget()->font();
+        bold.setBold(true);
+        const QString shown = w.title() + QStringLiteral(" \u2014 Tarvex Module");
+        EXPECT_GE(w.widget()->width(), QFontMetrics(bold).horizontalAdvance(shown) + 100);
+        w.click("btnCancel");
+    });
+    QString user, password;
+    bool change = false;
+    EXPECT_FALSE(ShowLoginDialog("Jail Management", true, user, password, change));
+    driver.verify();
+    QGuiApplication::setApplicationDisplayName(keep);
+}

@@ -274,8 +274,9 @@ TEST_P(CustodyClassificationTest, OldApprovedClassificationOpenedAndClosedUnchan
 // The site's scale: unset (all five thresholds 0) warns and calculates no level; a total between the
 // configured bands clears a level it had instead of keeping it.
 TEST_P(CustodyClassificationTest, ScaleUnsetOrTotalBetweenBands) {
-    const QString unset = "The custody score thresholds (CustodyAssesment) are not configured. The custody level "
-                          "will not be calculated.";
+    const QString unset =
+        "The custody score thresholds are not set up for this site, so the custody level will "
+        "not be calculated. Please ask your system administrator to set them.";
     const struct {
         const char *what;
         int thresholds[5];

@@ -6,11 +6,16 @@
 #include "CodeTables.h"
 #include "DemoData.h"
 #include "RecordViewFixture.h"
+#include "capture/dtmSignatures.h"
+#include "classification/CustodyScoring.h"
+#include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "foundation/procedures/NumberingProcedure.h"
 #include "mainwindow/InmateListQuery.h"
 #include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
+#include "reports/SignedPrint.h"
 #include <QLineEdit>
 
 using namespace rvtest;
@@ -49,6 +54,15 @@ protected:
             .trimmed();
     }
 
+    // The program started and signed in, as the officer has it.
+    void start() {
+        ui::ModalDriver signIn;
+        signIn.then("frmLoginDialog", tvxtest::signInStep());
+        startup = std::make_unique<TProgramStartup>();
+        ASSERT_EQ(startup->Start(), TProgramStartup::Outcome::Ready);
+        signIn.verify();
+    }
+
     std::unique_ptr<db::Connection> jail;
     std::unique_ptr<TProgramStartup> startup;
 };
@@ -58,11 +72,7 @@ enum class Leave { Cancel, Escape, CloseBox };
 } // namespace
 
 TEST_P(DemoBookingsTest, EveryKindOfDemoBookingOpensAndClosesUnchanged) {
-    ui::ModalDriver signIn;
-    signIn.then("frmLoginDialog", tvxtest::signInStep());
-    startup = std::make_unique<TProgramStartup>();
-    ASSERT_EQ(startup->Start(), TProgramStartup::Outcome::Ready);
-    signIn.verify();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NE(frmTvxMainMenu, nullptr);
     // The reports print the agency's name.
     const QString agency = GetAgencyInfo(QStringLiteral("NAME"));
@@ -226,6 +236,73 @@ TEST_P(DemoBookingsTest, AnInmateOnWatchWithHisOfficerLogAndAForeignNational) {
                                           "B.INSCOUNTRYCODE WHERE C.Notification = 1"))
                   .toInt(),
               1);
+}
+
+// The demo site's sample configuration lets every questionnaire, signing, the ID cards and the
+// incident windows be used: before, a new demo site had none of it.
+TEST_P(DemoBookingsTest, TheSampleConfigurationServesTheQuestionnairesSigningCardsAndIncidents) {
+    ASSERT_NO_FATAL_FAILURE(start());
+
+    // Custody classification: a scale, and answers to choose for every item of both kinds.
+    EXPECT_TRUE(custody::ReadThresholds().configured());
+    db::DataSet *points = dtmJAILCFG->qryCustAssessPoints;
+    if (!points->isActive()) points->open();
+    for (bool reclass : {false, true})
+        for (const custody::Item &item : custody::Items()) {
+            const QString code = custody::AnswerCode(item, reclass);
+            QSet<int> scores;
+            for (points->first(); !points->eof(); points->next())
+                if (points->fieldByName(QStringLiteral("QUESTION"))->asString().trimmed() == code)
+                    scores << int(points->fieldByName(QStringLiteral("POINTS"))->asInteger());
+            EXPECT_GE(scores.size(), 2) << code.toStdString();
+            EXPECT_TRUE(scores.contains(0)) << code.toStdString();
+        }
+    EXPECT_GT(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CFGPOPULATIONASSIGMENT")).toInt(), 0);
+
+    // Suicide tests: each active template has questions, and a points template's range can be reached.
+    const auto templates = jail->rows(
+        QStringLiteral("SELECT T.SUIC_ID, T.POINTS, T.LOW_RANGE, COUNT(Q.QID), SUM(Q.HIGHPOINTS) FROM "
+                       "CFGSUICTEST T LEFT OUTER JOIN CFGCTQ Q ON Q.MODULE_NUM = T.SUIC_ID AND Q.ACTIVE "
+                       "= 1 WHERE T.ACTIVE = 1 GROUP BY T.SUIC_ID, T.POINTS, T.LOW_RANGE"));
+    ASSERT_FALSE(templates.isEmpty());
+    for (const QVariantList &t : templates) {
+        EXPECT_GT(t[3].toInt(), 0) << "template " << t[0].toInt();
+        if (t[1].toInt() != 0) EXPECT_GE(t[4].toInt(), t[2].toInt()) << "template " << t[0].toInt();
+    }
+
+    // Signing: on, and the printouts configured for it have boxes the signing window can fill.
+    EXPECT_TRUE(SignaturesCaptured(true));
+    auto cfg = site->open(QStringLiteral("CFG"));
+    const auto signedReports =
+        cfg->rows(QStringLiteral("SELECT UniqueKey FROM CfgSignatureReports WHERE Used = 1"));
+    EXPECT_GE(signedReports.size(), 3);
+    for (const QVariantList &r : signedReports) {
+        const QString key = r[0].toString().trimmed();
+        EXPECT_TRUE(dtmSignatures->ReportsUsed(key)) << key.toStdString();
+        const auto boxes = cfg->rows(QStringLiteral("SELECT SignatureField, BindingField, DeviceType FROM "
+                                                    "CfgSignatureFields WHERE ReportTypeFKey = :K"),
+                                     {{QStringLiteral("K"), key}});
+        EXPECT_GE(boxes.size(), 1) << key.toStdString();
+        for (const QVariantList &b : boxes) {
+            EXPECT_TRUE(
+                TdtmSignatures::SignatureImageColumns().contains(b[0].toString().trimmed().toUpper()));
+            EXPECT_TRUE(TdtmSignatures::BindingColumns().contains(b[1].toString().trimmed().toUpper()));
+            EXPECT_EQ(b[2].toInt(), 0) << "the on-screen pad";
+        }
+    }
+
+    // ID cards, incident types, institutional charges and the checklist's site-worded items.
+    for (const QVariantList &t : jail->rows(QStringLiteral("SELECT IDLAYOUT FROM CFGINMATEIDTEMPLATES")))
+        EXPECT_TRUE(QStringList({"LANDSCAPE", "PORTRAIT"}).contains(t[0].toString().trimmed()));
+    EXPECT_GT(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CFGINMATEIDTEMPLATES")).toInt(), 0);
+    EXPECT_GT(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CfgIncidentTypes")).toInt(), 0);
+    EXPECT_GT(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM CFGINCHG")).toInt(), 0);
+    for (const char *item : {"DisciplinaryCheckListQuestion3", "DisciplinaryCheckListQuestion6"})
+        EXPECT_FALSE(
+            dtmSharedINI->GetStringValue(QStringLiteral("JailIncident"), QLatin1String(item), QString())
+                .trimmed()
+                .isEmpty())
+            << item;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DemoBookingsTest, ::testing::ValuesIn(tvxtest::backends()),

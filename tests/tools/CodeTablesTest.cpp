@@ -109,5 +109,30 @@ TEST_P(CodeTablesTest, TheSiteCommandLoadsCodes) {
               1);
 }
 
+TEST_P(CodeTablesTest, TheSiteCommandTurnsSigningOnAndOffAndNamesTheSignedPrintouts) {
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    auto setting = [&] {
+        return cfg->rows("SELECT VariableValue FROM SharedIni WHERE VariableGroup = 'JailReports' AND "
+                         "VariableId = 'CaptureSignatures'");
+    };
+    EXPECT_EQ(site::runCommand({"signing", "--site", site->siteDir()}, o, e), 2);
+    EXPECT_TRUE(setting().isEmpty());
+    ASSERT_EQ(site::runCommand({"signing", "--site", site->siteDir(), "--on"}, o, e), 0) << err.toStdString();
+    o.flush();
+    EXPECT_TRUE(out.contains("No printout is configured for signatures")) << out.toStdString();
+    site::loadCodeTables(site->siteDir(), site::demoCodeTables(), "demo-codes.txt");
+    for (const char *level : {"--off", "--on"}) {
+        out.clear();
+        ASSERT_EQ(site::runCommand({"signing", "--site", site->siteDir(), level}, o, e), 0)
+            << err.toStdString();
+        o.flush();
+        const auto rows = setting();
+        ASSERT_EQ(rows.size(), 1) << level;
+        EXPECT_EQ(rows[0][0].toString(), QLatin1String(level) == QLatin1String("--on") ? "1" : "0");
+        EXPECT_TRUE(out.contains("Property Report (6)")) << out.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CodeTablesTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);

@@ -2,6 +2,7 @@
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/procedures/NumberingProcedure.h"
 #include "platform/libs/SharedLibrary.h"
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cstring>
@@ -65,10 +67,13 @@ struct NewField {
     QStringList choices = {};
     const char *searchBox = nullptr; // the search box whose text starts it
     bool address = false;            // a part of the person's current address (MNI_Add)
+    const char *codeTable = nullptr; // the site's code table (CODE, DESCRIPT) whose descriptions it lists
 };
 
 struct IndexSpec {
     QString windowName, title, table, keyColumn, keyPrefix, addWindowName, addTitle, addButtonText, noun;
+    // The site's sequence that numbers a new row (empty: the prefix and the highest key plus one).
+    QString numberType;
     QList<Criterion> criteria;
     QList<GridColumn> grid;
     QList<NewField> newFields;
@@ -85,6 +90,7 @@ const IndexSpec &personIndex() {
         QStringLiteral("Add New Person"),
         QStringLiteral("&Add New Person..."),
         QStringLiteral("person"),
+        QStringLiteral("MNI"),
         {{"edtLastName", "&Last Name", {"LNAME"}, Match::Prefix},
          {"edtFirstName", "&First Name", {"FNAME"}, Match::Prefix},
          {"edtMiddleName", "&Middle Name", {"MNAME"}, Match::Prefix},
@@ -109,8 +115,17 @@ const IndexSpec &personIndex() {
          {"edtNewMiddleName", "&Middle Name", "MNAME", 15, false, false, {}, "edtMiddleName"},
          {"edtNewSuffix", "S&uffix", "TITLE", 5},
          {"edtNewDOB", "&Date of Birth", "DOB", 10, false, true, {}, "edtDOB"},
-         {"cbNewSex", "&Sex", "SEX", 1, false, false, {"", "M", "F", "U"}},
-         {"cbNewRace", "&Race", "RACE", 2, false, false, {"", "W", "B", "A", "I", "U"}},
+         {"cbNewSex", "&Sex", "SEX", 1, false, false, {"", "M", "F", "U"}, nullptr, false, "Cfg..CFGGEND"},
+         {"cbNewRace",
+          "&Race",
+          "RACE",
+          2,
+          false,
+          false,
+          {"", "W", "B", "A", "I", "U"},
+          nullptr,
+          false,
+          "Cfg..CFGRACE"},
          {"edtNewSSN", "SS&N", "SSN", 11},
          {"edtNewHouseNo", "&House No", "HouseNu", 6, false, false, {}, nullptr, true},
          {"edtNewStreet", "S&treet", "Street", 30, false, false, {}, nullptr, true},
@@ -131,6 +146,7 @@ const IndexSpec &businessIndex() {
         QStringLiteral("Add New Business"),
         QStringLiteral("&Add New Business..."),
         QStringLiteral("business"),
+        QString(),
         {{"edtName", "&Name", {"NAME"}, Match::Prefix},
          {"edtCity", "&City", {"City"}, Match::Prefix},
          {"edtIdentifier", "&Identifier", {"KORVBID", "Phone"}, Match::AnyOf, "MBI no. or phone"}},
@@ -152,10 +168,10 @@ const IndexSpec &businessIndex() {
     return s;
 }
 
-// "03/15/1980", "3/15/1980" or "1980-03-15"; invalid otherwise.
+// "03/15/1980", "3/15/1980", "03151980" or "1980-03-15"; invalid otherwise.
 QDate parseDate(const QString &text) {
     const QString t = text.trimmed();
-    for (const char *f : {"MM/dd/yyyy", "M/d/yyyy", "yyyy-MM-dd"}) {
+    for (const char *f : {"MM/dd/yyyy", "M/d/yyyy", "MMddyyyy", "yyyy-MM-dd"}) {
         const QDate d = QDate::fromString(t, QLatin1String(f));
         if (d.isValid()) return d;
     }
@@ -185,20 +201,31 @@ public:
             m_config->SetOverrideIniFileName(true);
             m_config->SetPelorinIni(ini);
         }
-        m_db = std::make_unique<TKvxSQLDatabase>();
-        m_db->SetProgramName(QStringLiteral("MNI"));
-        m_db->SetKvxConfigInfo(m_config.get());
-        m_db->open();
+        m_db = connect(QStringLiteral("MNI"));
     }
     ~IndexConnection() {
+        m_cfg.reset();
         m_db.reset();
         db::closeAllSessions();
     }
     db::Connection &db() { return *m_db; }
+    // The configuration database, where the site's sequences are drawn; opened when first asked.
+    db::Connection &cfg() {
+        if (!m_cfg) m_cfg = connect(QStringLiteral("CFG"));
+        return *m_cfg;
+    }
 
 private:
+    std::unique_ptr<TKvxSQLDatabase> connect(const QString &programId) {
+        auto c = std::make_unique<TKvxSQLDatabase>();
+        c->SetProgramName(programId);
+        c->SetKvxConfigInfo(m_config.get());
+        c->open();
+        return c;
+    }
+
     std::unique_ptr<TKvxConfigInfo> m_config;
-    std::unique_ptr<TKvxSQLDatabase> m_db;
+    std::unique_ptr<TKvxSQLDatabase> m_db, m_cfg;
 };
 
 QWidget *ownerWidget() {
@@ -221,8 +248,8 @@ QString cellText(const QVariant &v, const QString &column) {
 
 class LookupWindow {
 public:
-    LookupWindow(const IndexSpec &spec, const LookupRequest &req, db::Connection &conn)
-        : m_spec(spec), m_req(req), m_db(conn), m_dlg(ownerWidget()) {
+    LookupWindow(const IndexSpec &spec, const LookupRequest &req, IndexConnection &conn)
+        : m_spec(spec), m_req(req), m_conn(conn), m_db(conn.db()), m_dlg(ownerWidget()) {
         build();
     }
 
@@ -455,8 +482,11 @@ private:
         m_dlg.accept();
     }
 
-    // The next key of the form prefix + 12 digits.
+    // The next key: the site's next number of the spec's type, drawn as the program draws its own
+    // (the signed-in officer's agency, else the site's primary one); without a type, the prefix
+    // and 12 digits after the highest key.
     QString nextKey() {
+        if (!m_spec.numberType.isEmpty()) return drawNumber();
         const QString pattern = m_spec.keyPrefix + QString(kKeyDigits, '_');
         const QVariant top = m_db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 LIKE :PATTERN")
                                              .arg(m_spec.keyColumn, m_spec.table),
@@ -464,6 +494,36 @@ private:
         qlonglong last = 0;
         if (!top.isNull()) last = top.toString().mid(m_spec.keyPrefix.size()).toLongLong();
         return m_spec.keyPrefix + QStringLiteral("%1").arg(last + 1, kKeyDigits, 10, QLatin1Char('0'));
+    }
+
+    QString drawNumber() {
+        db::Connection &cfg = m_conn.cfg();
+        QString agency =
+            cfg.scalar(QStringLiteral(
+                           "SELECT E.PrimaryAgency FROM UserAccess..Users U INNER JOIN EmpMast..EmpMast E "
+                           "ON E.PerNo = U.PerNo WHERE U.UserName = :USERNAME"),
+                       {{QStringLiteral("USERNAME"), m_req.userName.trimmed().toUpper()}})
+                .toString()
+                .trimmed();
+        if (agency.isEmpty())
+            agency = cfg.scalar(QStringLiteral("SELECT TOP 1 ORG_ABBREV FROM CFGAGNCY WHERE IS_PRIMARY = 1 "
+                                               "ORDER BY ORG_ABBREV"))
+                         .toString()
+                         .trimmed();
+        if (agency.isEmpty())
+            throw db::Error(
+                QStringLiteral("No agency is set up (table CFGAGNCY): the new %1 cannot be numbered.")
+                    .arg(m_spec.noun));
+        RegisterNumberingProcedure();
+        db::Params p{{QStringLiteral("NumberType"), m_spec.numberType},
+                     {QStringLiteral("Agency"), agency},
+                     {QStringLiteral("ServerKey"), QString()},
+                     {QStringLiteral("NextNumber"), QString()}};
+        cfg.callProcedure(QStringLiteral("kvxsp_GetNextNumber"), p);
+        const QString number = p.value(QStringLiteral("NextNumber")).toString().trimmed();
+        if (p.value(QLatin1String(db::kReturnValue)).toInt() != 0 || number.isEmpty())
+            throw db::Error(QStringLiteral("The new %1 cannot be numbered: %2").arg(m_spec.noun, number));
+        return number;
     }
 
     // Inserts the new row, and its current address when one was given; answers its key. The key
@@ -536,6 +596,30 @@ private:
         }
     }
 
+    // The codes of a drop-down, shown by their descriptions in the site's code table; the list's own
+    // codes when the site has none.
+    void fillChoices(QComboBox *cb, const NewField &f) {
+        cb->addItem(QString(), QString());
+        QList<QVariantList> rows;
+        if (f.codeTable) {
+            try {
+                rows = m_db.rows(QStringLiteral("SELECT CODE, DESCRIPT FROM %1 ORDER BY DESCRIPT, CODE")
+                                     .arg(QLatin1String(f.codeTable)));
+            } catch (const std::exception &) {
+                rows.clear(); // a site without the table still gets the codes
+            }
+        }
+        for (const QVariantList &r : rows) {
+            const QString code = r.value(0).toString().trimmed();
+            const QString desc = r.value(1).toString().trimmed();
+            if (!code.isEmpty() && code.size() <= f.maxLength)
+                cb->addItem(desc.isEmpty() ? code : desc, code);
+        }
+        if (cb->count() > 1) return;
+        for (const QString &code : f.choices)
+            if (!code.isEmpty()) cb->addItem(code, code);
+    }
+
     void addNew() {
         QDialog dlg(&m_dlg);
         dlg.setObjectName(m_spec.addWindowName);
@@ -547,13 +631,21 @@ private:
             QWidget *w;
             if (!f.choices.isEmpty()) {
                 auto *cb = new QComboBox(&dlg);
-                cb->addItems(f.choices);
+                fillChoices(cb, f);
                 w = cb;
             } else {
                 auto *e = new QLineEdit(&dlg);
-                e->setMaxLength(f.maxLength);
-                if (f.date) e->setPlaceholderText(QStringLiteral("mm/dd/yyyy"));
-                if (f.searchBox) e->setText(m_boxes.value(QLatin1String(f.searchBox))->text().trimmed());
+                const QString start =
+                    f.searchBox ? m_boxes.value(QLatin1String(f.searchBox))->text().trimmed() : QString();
+                if (f.date) {
+                    // Typed as digits, the separators standing in their places.
+                    e->setInputMask(QStringLiteral("99/99/9999;_"));
+                    const QDate d = parseDate(start);
+                    if (d.isValid()) e->setText(d.toString(QStringLiteral("MM/dd/yyyy")));
+                } else {
+                    e->setMaxLength(f.maxLength);
+                    e->setText(start);
+                }
                 w = e;
             }
             w->setObjectName(QLatin1String(f.objectName));
@@ -578,10 +670,12 @@ private:
                 const NewField &f = m_spec.newFields[i];
                 QString text;
                 if (auto *cb = qobject_cast<QComboBox *>(editors[i]))
-                    text = cb->currentText();
+                    text = cb->currentData().toString();
                 else
                     text = static_cast<QLineEdit *>(editors[i])->text();
                 text = text.trimmed().toUpper();
+                // A date's mask leaves its separators in an empty box.
+                if (f.date && !text.contains(QRegularExpression(QStringLiteral("\\d")))) text.clear();
                 const QString label = QString(QLatin1String(f.label)).remove('&');
                 if (f.required && text.isEmpty()) {
                     error->setText(QStringLiteral("%1 is required.").arg(label));
@@ -620,6 +714,7 @@ private:
 
     const IndexSpec &m_spec;
     const LookupRequest &m_req;
+    IndexConnection &m_conn;
     db::Connection &m_db;
     QDialog m_dlg;
     QHash<QString, QLineEdit *> m_boxes;
@@ -643,7 +738,7 @@ QString runLookup(const LookupRequest &request) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return QLatin1String(kErrorAnswer);
     try {
         IndexConnection conn;
-        LookupWindow window(spec, request, conn.db());
+        LookupWindow window(spec, request, conn);
         if (!window.loadBusinessType()) {
             showError(ownerWidget(), spec.title,
                       QStringLiteral("The business type %1 does not exist in the business index.")

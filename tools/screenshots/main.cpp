@@ -1704,9 +1704,9 @@ void shootNewBooking(TfrmTvxMainMenu *w) {
     });
     driver.then(QStringLiteral("frmMNIAddPerson"), [](ui::ModalWindow &m) {
         m.setText(QStringLiteral("edtNewFirstName"), QStringLiteral("Alfred"));
-        m.setText(QStringLiteral("edtNewDOB"), QStringLiteral("02/29/1988"));
-        m.selectItem(QStringLiteral("cbNewSex"), QStringLiteral("M"));
-        m.selectItem(QStringLiteral("cbNewRace"), QStringLiteral("W"));
+        m.setText(QStringLiteral("edtNewDOB"), QStringLiteral("02291988"));
+        m.selectItem(QStringLiteral("cbNewSex"), QStringLiteral("Male"));
+        m.selectItem(QStringLiteral("cbNewRace"), QStringLiteral("White"));
         m.setText(QStringLiteral("edtNewHouseNo"), QStringLiteral("12"));
         m.setText(QStringLiteral("edtNewStreet"), QStringLiteral("Elm St"));
         m.setText(QStringLiteral("edtNewCity"), QStringLiteral("Harlan"));
@@ -1912,6 +1912,13 @@ void shootDemoWatchAndConsulate(TfrmTvxMainMenu *w) {
     list->gotoBookmark(was);
 }
 
+// The demo site's code tables, with the signing of printouts off: the shots show the printouts'
+// previews, and the signing windows have shots of their own.
+void loadDemoCodes(const QString &siteDir) {
+    site::loadCodeTables(siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+    site::setSignatureCapture(siteDir, false);
+}
+
 void shootMainWindow() {
     QTemporaryDir dir;
     const QString siteDir = dir.path();
@@ -1923,7 +1930,7 @@ void shootMainWindow() {
         admin.password = QStringLiteral("Corn-Field-42");
         admin.fullName = QStringLiteral("John Quincy Doe");
         site::createSite(options, nullptr, &admin);
-        site::loadCodeTables(siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+        loadDemoCodes(siteDir);
         site::seedDemoInterviewForm(siteDir);
         site::fillDemoData(siteDir, demo::optionsForTotal(600, 7));
     } catch (const std::exception &e) {
@@ -2219,7 +2226,7 @@ void shootRosters() {
         site::SiteOptions options;
         options.siteDir = siteDir;
         site::createSite(options, nullptr);
-        site::loadCodeTables(siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+        loadDemoCodes(siteDir);
         site::fillDemoData(siteDir, demo::optionsForTotal(600, 7));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "roster site: %s\n", e.what());
@@ -2330,7 +2337,7 @@ void shootSiteDefinedForms() {
         site::SiteOptions options;
         options.siteDir = dir.path();
         site::createSite(options, nullptr);
-        site::loadCodeTables(dir.path(), site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+        loadDemoCodes(dir.path());
         site::fillDemoData(dir.path(), demo::optionsForTotal(50, 11));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "forms site: %s\n", e.what());
@@ -2610,7 +2617,7 @@ int main(int argc, char **argv) {
         site::createSite(options);
         fillSite(options);
         {
-            site::loadCodeTables(options.siteDir, site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+            loadDemoCodes(options.siteDir);
             db::Connection jail;
             jail.setConnectionString(site::programConnectionString(options, QStringLiteral("JAIL")));
             jail.open();

@@ -813,6 +813,51 @@ int grantRights(const QString &siteDir, const QString &userName, const QStringLi
     return int(list.size());
 }
 
+QStringList setSignatureCapture(const QString &siteDir, bool on, QTextStream *log) {
+    loadSchemas();
+    db::Connection cfg;
+    cfg.setConnectionString(withCatalog(siteBase(siteDir), catalogOf(QStringLiteral("CFG"))));
+    cfg.open();
+    const db::Params key{{QStringLiteral("GROUP"), QStringLiteral("JailReports")},
+                         {QStringLiteral("ID"), QStringLiteral("CaptureSignatures")}};
+    db::Params value = key;
+    value.set(QStringLiteral("VALUE"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    cfg.startTransaction();
+    try {
+        if (cfg.execute(
+                QStringLiteral("UPDATE SharedIni SET VariableValue = :VALUE WHERE VariableGroup = :GROUP "
+                               "AND VariableId = :ID"),
+                value) == 0) {
+            value.set(QStringLiteral("KEY"), NewUniqueKey());
+            cfg.execute(
+                QStringLiteral("INSERT INTO SharedIni (VariableGroup, VariableId, VariableValue, UniqueKey) "
+                               "VALUES (:GROUP, :ID, :VALUE, :KEY)"),
+                value);
+        }
+        cfg.commit();
+    } catch (...) {
+        if (cfg.inTransaction()) cfg.rollback();
+        throw;
+    }
+    QStringList printouts;
+    for (const QVariantList &r : cfg.rows(QStringLiteral(
+             "SELECT R.ReportName, R.UniqueKey FROM CfgSignatureReports R WHERE R.Used = 1 AND "
+             "EXISTS (SELECT 1 FROM CfgSignatureFields F WHERE F.ReportTypeFKey = R.UniqueKey) "
+             "ORDER BY R.ReportName")))
+        printouts << QStringLiteral("%1 (%2)").arg(r.value(0).toString().trimmed(),
+                                                   r.value(1).toString().trimmed());
+    say(log,
+        QStringLiteral("Signing of printouts is %1.").arg(on ? QStringLiteral("on") : QStringLiteral("off")));
+    if (printouts.isEmpty())
+        say(log,
+            QStringLiteral("No printout is configured for signatures yet (tables CfgSignatureReports and "
+                           "CfgSignatureFields); tvx-site codes --demo adds the demo site's."));
+    else
+        say(log, QStringLiteral("Printouts configured for signatures: %1")
+                     .arg(printouts.join(QStringLiteral(", "))));
+    return printouts;
+}
+
 void fillDemoData(const QString &siteDir, const demo::DemoOptions &options, QTextStream *log) {
     loadSchemas();
     const QString base = siteBase(siteDir);
@@ -838,6 +883,11 @@ const char *usage() {
            "      Loads code tables (facilities, cells, beds, status codes ...) from a plain text file, or "
            "the\n"
            "      demo site's set; rows already there are kept. create takes --demo-codes as well.\n"
+           "  tvx-site signing --site DIR (--on | --off)\n"
+           "      Turns the signing of printouts on or off (setting JailReports/CaptureSignatures) and "
+           "lists\n"
+           "      the printouts configured for signatures (CfgSignatureReports with their "
+           "CfgSignatureFields).\n"
            "  tvx-site upgrade --site DIR\n"
            "      Brings the databases of an existing site to this program's schema.\n"
            "  tvx-site demo --site DIR [--bookings N | --current N --released N] [--seed S]\n"
@@ -895,6 +945,8 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     QString codesFile;
     bool demoCodes = false;
     const bool demoCommand = command == "demo";
+    const bool signing = command == "signing";
+    int signingOn = -1; // --on 1, --off 0
     int demoTotal = -1, demoCurrent = -1, demoReleased = -1;
     quint64 demoSeed = 1;
     auto number = [&err](const QString &option, const QString &text, qint64 *out) {
@@ -922,6 +974,8 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             codesFile = args[++i];
         else if ((a == "--demo" && codes) || (a == "--demo-codes" && create))
             demoCodes = true;
+        else if ((a == "--on" || a == "--off") && signing)
+            signingOn = a == "--on" ? 1 : 0;
         else if (a == "--pg" && hasValue && create)
             options.pgConnection = args[++i];
         else if (a == "--admin-user" && hasValue && create)
@@ -962,7 +1016,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             return 2;
         }
     }
-    if (!create && !codes && !demoCommand && command != "upgrade" && command != "user") {
+    if (!create && !codes && !demoCommand && !signing && command != "upgrade" && command != "user") {
         err << "tvx-site: unknown command '" << command << "'\n" << usage();
         return 2;
     }
@@ -985,6 +1039,10 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     }
     if (codes && codesFile.isEmpty() == !demoCodes) {
         err << "tvx-site: codes needs either --file FILE or --demo\n" << usage();
+        return 2;
+    }
+    if (signing && signingOn < 0) {
+        err << "tvx-site: signing needs --on or --off\n" << usage();
         return 2;
     }
     if (sub == "grant" && (rights.isEmpty() == !allRights)) {
@@ -1020,6 +1078,8 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
                                     : loadCodeTablesFile(options.siteDir, codesFile, &out);
             if (demoCodes) seedDemoInterviewForm(options.siteDir, &out);
             out << "Code tables loaded: " << n << " rows added\n";
+        } else if (signing) {
+            setSignatureCapture(options.siteDir, signingOn == 1, &out);
         } else if (command == "upgrade") {
             upgradeSite(options.siteDir, &out);
             out << "Site upgraded: " << absoluteSiteDir(options.siteDir) << '\n';

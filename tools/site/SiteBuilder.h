@@ -99,6 +99,11 @@ void setUserPassword(const QString &siteDir, const QString &userName, const QStr
 int grantRights(const QString &siteDir, const QString &userName, const QStringList &rights,
                 const QString &level, QTextStream *log = nullptr);
 
+// Turns the signing of printouts on or off (the shared setting JailReports/CaptureSignatures) and
+// answers the printouts configured for signatures ("Name (key)" of the CfgSignatureReports rows in
+// use that have signature boxes). Throws db::Error.
+QStringList setSignatureCapture(const QString &siteDir, bool on, QTextStream *log = nullptr);
+
 // Fills an existing site without bookings with generated persons and bookings (DemoData.h),
 // through the databases its configuration file names. Throws db::Error.
 void fillDemoData(const QString &siteDir, const demo::DemoOptions &options, QTextStream *log = nullptr);

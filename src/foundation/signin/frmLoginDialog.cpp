@@ -3,6 +3,7 @@
 #include "platform/ui/UpperCaseValidator.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,9 @@
 #include <QValidator>
 
 namespace {
+
+// What a title bar takes beside the title: the window's icon, its buttons and the spacing.
+constexpr int kTitleBarRoom = 100;
 
 // The sign-in picture: a closed padlock.
 QPixmap padlock() {
@@ -125,6 +129,24 @@ bool TfrmLoginDialog::RequestChangePassword() const {
 void TfrmLoginDialog::doLogin() {
     xbModalResult = true;
     done(1);
+}
+
+void TfrmLoginDialog::changeEvent(QEvent *e) {
+    TVtxStartupForm::changeEvent(e);
+    if (e->type() == QEvent::WindowTitleChange || e->type() == QEvent::FontChange) fitTitle();
+}
+
+// The dialog is as wide as its title bar needs to show the whole title (with the program's name
+// the desktop adds) in bold, beside the window's icon and buttons: it would otherwise be cut.
+void TfrmLoginDialog::fitTitle() {
+    QString shown = windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.endsWith(program)) shown += QStringLiteral(" \u2014 ") + program;
+    QFont bold = font();
+    bold.setBold(true);
+    const QMargins m = layout()->contentsMargins();
+    pnlNamePassword->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(shown) + kTitleBarRoom - m.left() -
+                                     m.right());
 }
 
 void TfrmLoginDialog::showEvent(QShowEvent *e) {

@@ -31,12 +31,14 @@ public:
     bool RequestChangePassword() const;
 
 protected:
+    void changeEvent(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void doLogin();
+    void fitTitle();
     bool FAllowChangePassword = false;
     QList<QWidget *> FDisabledWindows;
 };

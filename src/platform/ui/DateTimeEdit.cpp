@@ -114,9 +114,22 @@ DateTimeEdit::DateTimeEdit(Kind kind, QWidget *parent) : QDateTimeEdit(parent), 
     setCalendarPopup(kind != Kind::Time);
     setSiteFormat(QString());
     setNull();
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &v) {
+        const bool wasNull = m_wasNull;
+        m_wasNull = v == sentinel();
+        m_leftNullAtMidnight = !m_programmatic && wasNull && !m_wasNull && v.time() == QTime(0, 0);
         if (!m_programmatic) emit valueEdited();
     });
+    if (kind == Kind::DateTime) {
+        // A day picked in the calendar for an empty box comes at the time of day now, not at
+        // midnight (the calendar has set the day when this runs).
+        connect(calendarWidget(), &QCalendarWidget::selectionChanged, this, [this] {
+            if (!m_leftNullAtMidnight) return;
+            m_leftNullAtMidnight = false;
+            const QTime now = QTime::currentTime();
+            setTime(QTime(now.hour(), now.minute()));
+        });
+    }
 }
 
 QDateTime DateTimeEdit::sentinel() const {
@@ -149,6 +162,7 @@ void DateTimeEdit::setNull() {
     m_programmatic = true;
     setDateTime(sentinel());
     m_programmatic = false;
+    m_wasNull = true;
 }
 
 void DateTimeEdit::setValue(const QDateTime &value) {
@@ -209,6 +223,13 @@ void DateTimeEdit::keyPressEvent(QKeyEvent *e) {
             e->accept();
             return;
         }
+    } else if (m_kind != Kind::Date && !e->text().isEmpty() && e->text()[0].isDigit() &&
+               (displayedSections() & HourSection) && !lineEdit()->hasSelectedText() &&
+               lineEdit()->cursorPosition() == lineEdit()->text().size() &&
+               sectionText(currentSection()).size() >= 2) {
+        // A digit after the whole time, whose last section is full: the officer types a new time,
+        // which starts at the hour instead of being refused.
+        setSelectedSection(HourSection);
     }
     QDateTimeEdit::keyPressEvent(e);
 }
@@ -218,6 +239,9 @@ void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
     if (isNull() && calendarPopup() && calendarWidget()) {
         const QDate today = QDate::currentDate();
         calendarWidget()->setCurrentPage(today.year(), today.month());
+        // Today marked, without choosing it for the box.
+        const QSignalBlocker quiet(calendarWidget());
+        calendarWidget()->setSelectedDate(today);
     }
 }
 

@@ -50,6 +50,8 @@ private:
     Kind m_kind;
     bool m_allowNull = true;
     bool m_programmatic = false;
+    bool m_wasNull = true;             // the value before the last change was the empty one
+    bool m_leftNullAtMidnight = false; // the last change filled an empty box with a day at 00:00
 };
 
 // A small date-and-time prompt's body on `dialog`: the captioned date (with its calendar) and

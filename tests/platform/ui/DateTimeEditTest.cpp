@@ -2,9 +2,12 @@
 #include "QtPrint.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/Cursor.h"
+#include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -67,6 +70,33 @@ TEST(DateTimeEdit, UserEditsAreSignalledAndBackspaceOnAllTextEmptiesIt) {
     QCoreApplication::sendEvent(&e, &up);
     EXPECT_FALSE(e.isNull());
     EXPECT_EQ(e.dateValue(), QDate::currentDate());
+}
+
+// A date-and-time box as an officer fills it: a time typed after the shown one (the cursor at its
+// end) replaces it, and a day picked for an empty box comes at the time of day now.
+TEST(DateTimeEdit, ATimeTypedAtTheEndAndADayPickedForAnEmptyBox) {
+    DateTimeEdit e(DateTimeEdit::Kind::DateTime);
+    e.setValue(QDateTime(QDate(2026, 12, 17), QTime(7, 35)));
+    e.show();
+    QLineEdit *line = e.findChild<QLineEdit *>();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 3, line->height() / 2));
+    ASSERT_EQ(line->cursorPosition(), line->text().size());
+    QTest::keyClicks(&e, "05:30");
+    EXPECT_EQ(e.value(), QDateTime(QDate(2026, 12, 17), QTime(5, 30)));
+    // Still typing the minutes: the digit goes on where the cursor is.
+    e.setValue(QDateTime(QDate(2026, 12, 17), QTime(7, 35)));
+    e.setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(&e, "9:4");
+    QTest::keyClicks(&e, "5");
+    EXPECT_EQ(e.value(), QDateTime(QDate(2026, 12, 17), QTime(9, 45)));
+
+    e.setNull();
+    const QTime before = QTime::currentTime();
+    e.calendarWidget()->setSelectedDate(QDate(2026, 12, 15)); // as a click in the calendar
+    const QTime after = QTime::currentTime();
+    EXPECT_EQ(e.dateValue(), QDate(2026, 12, 15));
+    EXPECT_GE(e.timeValue(), QTime(before.hour(), before.minute()));
+    EXPECT_LE(e.timeValue(), after);
 }
 
 TEST(Cursor, WaitCursorPutsBackWhatWasSetBefore) {
