@@ -116,8 +116,9 @@ void LookupDialog::accept() {
 
 void LookupDialog::clearChoice() {
     QItemSelectionModel *sm = m_grid->selectionModel();
-    sm->clearSelection();
+    // The current row first: the grid's link puts the highlight back on a current row.
     sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    sm->clearSelection();
     showChoice();
 }
 
