@@ -363,4 +363,12 @@ void linkView(QAbstractItemView *view, DataSetModel *model) {
     new ViewLink(view, model);
 }
 
+void clearChoice(QAbstractItemView *view) {
+    QItemSelectionModel *sm = view->selectionModel();
+    if (!sm) return;
+    // The current row first: on a current row the link puts the highlight back.
+    sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    sm->clearSelection();
+}
+
 } // namespace ui

@@ -115,10 +115,7 @@ void LookupDialog::accept() {
 }
 
 void LookupDialog::clearChoice() {
-    QItemSelectionModel *sm = m_grid->selectionModel();
-    // The current row first: the grid's link puts the highlight back on a current row.
-    sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    sm->clearSelection();
+    ui::clearChoice(m_grid);
     showChoice();
 }
 
