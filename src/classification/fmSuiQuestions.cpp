@@ -76,7 +76,7 @@ TfrmCFGSuicTestOptions::TfrmCFGSuicTestOptions(QWidget *owner) : TVtxThemeForm(o
     grdTests->verticalHeader()->hide();
     grdTests->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdTests->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdTests->clearSelection();
+    ui::clearChoice(grdTests);
     l->addWidget(Label1);
     l->addWidget(grdTests, 1);
     auto *buttons = new QHBoxLayout;

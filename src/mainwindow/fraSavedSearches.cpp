@@ -54,6 +54,12 @@ QListWidgetItem *searchItem(const QString &name, const TKvxSavedSearch &s) {
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     return item;
 }
+// The key of the search an item carries; empty for none.
+QString searchKey(const QListWidgetItem *item) {
+    return item && item->data(kSearchRole).isValid()
+               ? item->data(kSearchRole).value<TKvxSavedSearch>().FUniqueKey
+               : QString();
+}
 } // namespace
 
 TKvxSavedSearch::TKvxSavedSearch(const QString &AStateStr, const QString &ASummary)
@@ -180,10 +186,16 @@ void TfraSavedSearches::LoadSearchList() {
 
 void TfraSavedSearches::RefreshSavedList() {
     const int selected = lvSavedSearches->currentRow();
+    const QString key = searchKey(lvSavedSearches->currentItem());
     fill();
     if (lvSavedSearches->count() == 0) return;
-    const int row =
-        selected >= 0 && selected < lvSavedSearches->count() ? selected : lvSavedSearches->count() - 1;
+    // The same search where it is still listed (the officer's other workstations add and remove
+    // searches, which moves the others); else the one now at its place, else the last.
+    int row = -1;
+    for (int i = 0; i < lvSavedSearches->count() && row < 0 && !key.isEmpty(); ++i)
+        if (searchKey(lvSavedSearches->item(i)) == key) row = i;
+    if (row < 0)
+        row = selected >= 0 && selected < lvSavedSearches->count() ? selected : lvSavedSearches->count() - 1;
     lvSavedSearches->setCurrentRow(row);
     lvSavedSearches->scrollToItem(lvSavedSearches->currentItem());
 }
@@ -255,7 +267,7 @@ void TfraSavedSearches::lvSavedSearchesEdited(QListWidgetItem *item) {
     item->setText(newName);
     item->setData(kCaptionRole, newName);
     FFilling = false;
-    const QString key = item->data(kSearchRole).value<TKvxSavedSearch>().FUniqueKey;
+    const QString key = searchKey(item);
     if (locateKey(key)) {
         qrySavedSearches->edit();
         qrySavedSearches->fieldByName("SearchName")->setValue(newName);
@@ -270,13 +282,13 @@ void TfraSavedSearches::FMakeVisibleTimerTimer() {
 }
 
 void TfraSavedSearches::miSavedSearchDeleteClick() {
+    const QString chosen = searchKey(lvSavedSearches->currentItem());
     RefreshSavedList();
     QListWidgetItem *item = lvSavedSearches->currentItem();
     if (!item) return;
-    if (item->data(kSearchRole).isValid()) {
-        const QString key = item->data(kSearchRole).value<TKvxSavedSearch>().FUniqueKey;
-        if (locateKey(key)) qrySavedSearches->remove();
-    }
+    // The chosen search is gone meanwhile: the one now highlighted is no one's choice to delete.
+    if (!chosen.isEmpty() && searchKey(item) != chosen) return;
+    if (const QString key = searchKey(item); !key.isEmpty() && locateKey(key)) qrySavedSearches->remove();
     delete item;
 }
 

@@ -122,13 +122,14 @@ void TfrmTvxInmRecView::buildReportsMenu() {
     mmReports->menuAction()->setEnabled(any);
 }
 
-void TfrmTvxInmRecView::runLaunch(const QString &handler, int option) {
+void TfrmTvxInmRecView::runLaunch(const QString &handler, int option, const QString &key) {
     TdtmTarvex *t = dtmTarvex;
     try {
         const bool released = historyInUse();
         // The option of an entry with one item is whether the booking is a released one.
-        RunKvxReportLaunch(handler, {t->xsTvxUserName, t->xsFacilityID.trimmed(), option < 0 ? int(released) : option,
-                                     CurrentRowText(rowInUse(), "BOOKNO")});
+        RunKvxReportLaunch(handler,
+                           {t->xsTvxUserName, t->xsFacilityID.trimmed(), option < 0 ? int(released) : option,
+                            key.isEmpty() ? CurrentRowText(rowInUse(), "BOOKNO") : key});
         RefreshAttachments();
     } catch (const std::exception &e) {
         warnProcedure(e, handler.toLatin1().constData());
@@ -166,8 +167,8 @@ void TfrmTvxInmRecView::buildFormsMenus() {
     placement->menuAction()->setEnabled(anyPlacement);
     miForms->menuAction()->setEnabled(anyForm || anyPlacement);
 
-    // Identifications: the ID cards, the arm band of each label printer (its option is the item's
-    // index, which is the printer's row in description order), and the card count.
+    // Identifications: the ID cards, the arm band of each label printer (the item carries the
+    // printer row's key), and the card count.
     QMenu *idCard = new QMenu(QStringLiteral("ID Card"), miIdentifications);
     idCard->setObjectName(QStringLiteral("IDCard1"));
     miIdentifications->insertMenu(miArmBand->menuAction(), idCard);
@@ -181,8 +182,8 @@ void TfrmTvxInmRecView::buildFormsMenus() {
     const bool armBands = KvxReportLaunchRegistered(armBand);
     for (QAction *a : miArmBand->actions()) {
         a->setEnabled(armBands);
-        const int index = a->data().toInt();
-        connect(a, &QAction::triggered, this, [this, armBand, index] { runLaunch(armBand, index); });
+        const QString stock = a->data().toString();
+        connect(a, &QAction::triggered, this, [this, armBand, stock] { runLaunch(armBand, 0, stock); });
     }
     miArmBand->menuAction()->setEnabled(armBands);
     const bool cards = add(miIdentifications, {"CardCount1", "Card Count", "CardCount1Click"});

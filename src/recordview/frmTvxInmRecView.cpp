@@ -647,7 +647,7 @@ void TfrmTvxInmRecView::buildArmBandMenu() {
         FDynamicMenus << r.value(0).toString();
         QAction *a = miArmBand->addAction(r.value(1).toString().trimmed());
         a->setObjectName(QStringLiteral("ArmBandPrinter%1").arg(FDynamicMenus.size() - 1));
-        a->setData(int(FDynamicMenus.size()) - 1);
+        a->setData(FDynamicMenus.last()); // the printer's key: its place in the list may change
         a->setEnabled(false); // arm bands print with the record view's printouts
     }
 }

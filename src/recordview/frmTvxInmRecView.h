@@ -306,8 +306,9 @@ private:
     void updateOfficerLogActions();
     void buildFormsMenus();
     // Runs the launch registered under a handler's name for the booking shown (option -1: whether
-    // it is a released booking), then re-reads the attachments.
-    void runLaunch(const QString &handler, int option);
+    // it is a released booking), then re-reads the attachments. `key` names the record it prints
+    // from when that is not the booking (an arm band's label printer).
+    void runLaunch(const QString &handler, int option, const QString &key = {});
     // A report module's printout of the booking shown: the header and the detail queries on the
     // scratch datasets, the print row, then the module (signed when it may be). False when a
     // query found nothing (after its text, if it has one).

@@ -55,15 +55,6 @@ bool askCount(const QString &caption, const QString &label, const QString &empty
     }
 }
 
-// The stock a record view item names: its key, else its position in the configured list.
-QString stockKey(const TKvxReportLaunchContext &c) {
-    const QList<QVariantList> rows = dtmTarvex->dbJAIL->rows(QStringLiteral(
-        "SELECT UniqueKey FROM CfgLabelPrinters (READUNCOMMITTED) ORDER BY Description"));
-    for (const QVariantList &r : rows)
-        if (!c.Key.isEmpty() && r.value(0).toString().trimmed() == c.Key.trimmed()) return c.Key.trimmed();
-    return c.Option >= 0 && c.Option < rows.size() ? rows[c.Option].value(0).toString() : QString();
-}
-
 // The booking the record view shows and the table it lives in.
 struct ShownBooking {
     QString table, bookNo, korvid;
@@ -242,8 +233,7 @@ void PrintMainMenuArmBands(const TKvxReportLaunchContext &c) {
 void PrintRecordViewArmBand(const TKvxReportLaunchContext &c) {
     try {
         TLabelStock stock;
-        const QString key = stockKey(c);
-        if (key.isEmpty() || !ReadLabelStock(*dtmTarvex->dbJAIL, key, stock)) {
+        if (!ReadLabelStock(*dtmTarvex->dbJAIL, c.Key, stock)) {
             ui::MessageBox::information(QLatin1String(kNoStock));
             return;
         }

@@ -43,6 +43,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -1254,6 +1255,133 @@ TEST_P(MainMenuTest, TheSelectionSurvivesARequery) {
     // A booking that drops out of the list leaves the selection on a listed one.
     chooseTimeWindow(0);
     EXPECT_TRUE(listed().contains(list->fieldByName("BOOKNO")->asString().trimmed()));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// However the officer moves in the list (a click on the row its bottom edge cuts, Ctrl and a click
+// on the chosen row, keys, the wheel, a sort, a refresh), the highlighted row is the list's
+// current booking, and View/Modify and Card Count act on that one.
+TEST_P(MainMenuTest, TheHighlightedRowIsTheInmateEveryActionTakes) {
+    addFacility("MAIN", "Main Jail");
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 1; i <= 60; ++i) {
+        const QDateTime at = now.addSecs(-60LL * i);
+        const QString no = QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+        jail->execute(QStringLiteral(
+                          "INSERT INTO TARVEX (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, "
+                          "FACICODE, BOOKDATE, BOOKTIME, BOOKTIMESTAMP, NAMERELEAS, CHECKEDIN, JURISDICTION, "
+                          "INMATESTATUS) VALUES (:NO, :NO, :NO, :L, 'PAT', 'M', 1, 'MAIN', :BD, :BT, :TS, "
+                          "0, 1, 'HOME COUNTY', 'SE')"),
+                      {{QStringLiteral("NO"), no},
+                       {QStringLiteral("L"), QStringLiteral("INMATE %1").arg(61 - i)},
+                       {QStringLiteral("BD"), QDateTime(at.date(), QTime(0, 0))},
+                       {QStringLiteral("BT"), QDateTime(QDate(1899, 12, 30), at.time())},
+                       {QStringLiteral("TS"), at}});
+    }
+    ui::ScriptedResponder boxes;
+    {
+        ui::ModalDriver driver;
+        driver.then("frmLoginDialog", signInStep());
+        ASSERT_EQ(start(), TProgramStartup::Outcome::Ready);
+        driver.verify();
+    }
+    frmTvxMainMenu->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmTvxMainMenu));
+    QTableView *grid = frmTvxMainMenu->fraInmGrid->wwdbgrdInmates;
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    ASSERT_EQ(list->recordCount(), 60);
+    const auto bookNoAt = [list](int row) {
+        return list->valueAt(row, list->fieldByName(QStringLiteral("BOOKNO"))->index()).toString().trimmed();
+    };
+    const auto current = [&] { return bookNoAt(list->recNo()); };
+    // Clicks the row the list's bottom edge cuts, where it shows; answers its booking.
+    const auto clickCutRow = [&] {
+        const int bottom = grid->viewport()->height();
+        const int row = grid->rowAt(bottom - 1);
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        EXPECT_GT(cell.bottom(), bottom) << "the last row shows only in part";
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          QPoint(cell.center().x(), (cell.top() + bottom) / 2));
+        return bookNoAt(row);
+    };
+    const auto rowCentre = [grid](int row) {
+        return grid->visualRect(grid->model()->index(row, 0)).center();
+    };
+    struct Gesture {
+        const char *what;
+        std::function<QString()> act; // answers the booking that is to be current
+    };
+    const Gesture gestures[] = {
+        {"a click on the row the bottom edge cuts", clickCutRow},
+        {"Ctrl and a click on the chosen row",
+         [&] {
+             const QString chosen = current();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               rowCentre(list->recNo()));
+             return chosen;
+         }},
+        {"the Down key",
+         [&] {
+             const QString next = bookNoAt(list->recNo() + 1);
+             grid->setFocus();
+             QTest::keyClick(grid, Qt::Key_Down);
+             return next;
+         }},
+        {"the wheel",
+         [&] {
+             const QString chosen = current();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid->rowAt(0)));
+             grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+             return current() == chosen ? QString() : current();
+         }},
+        {"a sort by the last name's title", // starts again at the top
+         [&] {
+             QHeaderView *h = grid->horizontalHeader();
+             QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                               QPoint(h->sectionViewportPosition(0) + 5, h->height() / 2));
+             return QStringLiteral("S60");
+         }},
+        {"a refresh",
+         [&] {
+             const QString chosen = current();
+             frmTvxMainMenu->actRefreshInfo->trigger();
+             return chosen;
+         }},
+    };
+    for (const Gesture &g : gestures) {
+        SCOPED_TRACE(g.what);
+        const QString expected = g.act();
+        const QModelIndexList highlighted = grid->selectionModel()->selectedRows();
+        ASSERT_EQ(highlighted.size(), 1);
+        EXPECT_EQ(highlighted.first().row(), list->recNo());
+        EXPECT_EQ(grid->currentIndex().row(), list->recNo());
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(current(), expected);
+        }
+    }
+
+    // The actions that take the selected inmate, after a click on a cut row.
+    grid->scrollToTop();
+    const QString clicked = clickCutRow();
+    ui::ModalDriver driver;
+    driver.then("frmTvxInmRecView", [&clicked](ui::ModalWindow &w) {
+        EXPECT_EQ(w.widget()->windowTitle(), "Inmate Record [Book No # " + clicked + " ]");
+        w.click("btnCloseCancel");
+    });
+    frmTvxMainMenu->actViewInmate->trigger();
+    driver.verify();
+    std::vector<report::Document> docs;
+    const report::PreviewHandler previous = report::setPreviewHandler(
+        [&docs](const report::Document &d, const report::PreviewOptions &) { docs.push_back(d); });
+    driver.then("frmMakeADecision", [](ui::ModalWindow &w) { w.click("btnSecond"); }); // Selected One
+    frmTvxMainMenu->actCardCount->trigger();
+    driver.verify();
+    report::setPreviewHandler(previous);
+    ASSERT_EQ(docs.size(), 1u);
+    QStringList printed;
+    for (const report::TextEntry &e : report::textEntries(docs.back()))
+        if (e.element == QLatin1String("txtBookNo")) printed << e.text;
+    EXPECT_EQ(printed, QStringList{clicked});
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 

@@ -81,6 +81,40 @@ TEST_P(SavedSearchesTest, NamesRenamesAndDeletes) {
     EXPECT_TRUE(f->lvSavedSearches->item(0)->toolTip().contains("line 0"));
 }
 
+// The officer's other workstation adds and deletes searches meanwhile: Delete removes the search
+// chosen, or nothing when it is gone, never the one that moved to its place.
+TEST_P(SavedSearchesTest, DeleteRemovesTheChosenSearchAfterOthersChanged) {
+    const struct {
+        const char *what, *elsewhere;
+        QStringList left;
+    } cases[] = {
+        {"one added before it",
+         "INSERT INTO SavedSearches (UniqueKey, ProgramName, PerNo, SearchName, SearchState) VALUES "
+         "('ELSEWHERE', 'TARVEX', '0100', 'Search 2', '00x')",
+         {"Search 1", "Search 2", "Search 4"}},
+        {"itself deleted",
+         "DELETE FROM SavedSearches WHERE SearchName = 'Search 3'",
+         {"Search 1", "Search 4"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        em->execute("DELETE FROM SavedSearches");
+        auto f = frame("0100");
+        for (const char *name : {"Search 1", "Search 3", "Search 4"}) {
+            f->SaveSearch("00s", "s");
+            rename(*f, f->lvSavedSearches->currentItem()->text(), name);
+        }
+        f->RefreshSavedList();
+        ASSERT_EQ(names(*f), (QStringList{"Search 1", "Search 3", "Search 4"}));
+        f->lvSavedSearches->setCurrentRow(1);
+        em->execute(QLatin1String(c.elsewhere));
+        f->miSavedSearchDelete->trigger();
+        EXPECT_EQ(names(*f), c.left);
+        f->RefreshSavedList();
+        EXPECT_EQ(names(*f), c.left);
+    }
+}
+
 TEST_P(SavedSearchesTest, EachOfficerAndProgramSeesItsOwn) {
     auto mine = frame("0100");
     mine->SaveSearch("00a", "a");

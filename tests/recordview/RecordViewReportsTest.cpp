@@ -94,6 +94,41 @@ TEST_P(RecordViewReportsTest, TheMenuOffersEveryPrintout) {
     });
 }
 
+// An arm band item prints on its own label printer: one removed while the record view is open
+// prints nothing (no other stock, no print row), and the others keep their own stock.
+TEST_P(RecordViewReportsTest, AnArmBandPrintsOnTheItemsOwnLabelPrinter) {
+    const char *const note = "Inmate Reports, Identifications, Inmate Tag Arm";
+    // In description order: the wrist band, then the letter sheet.
+    jail->execute(QStringLiteral(
+        "INSERT INTO CfgLabelPrinters (UniqueKey, Description, PageWidth, PageHeight, MarginTop, "
+        "MarginBottom, "
+        "MarginLeft, MarginRight, ColumnCount, RowSpacing, Portrait, ColumnPositions) VALUES "
+        "('BAND', 'Arm band', 11, 1.5, 0.25, 0.1, 0.1, 0.1, 1, 0, 0, ''), "
+        "('SHEET', 'Sheet of labels', 8.5, 11, 0.5, 0.25, 0.19, 0, 3, 0, 1, '0.19,2.94,5.69')"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    onBooking(0, "B1", [&](TfrmTvxInmRecView *, ui::ModalWindow &w) {
+        ASSERT_EQ(w.find<QAction>("ArmBandPrinter0")->text(), "Arm band");
+        jail->execute(QStringLiteral("DELETE FROM CfgLabelPrinters WHERE UniqueKey = 'BAND'"));
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Information,
+                     "The associated configuration was not found.  Please ensure the jail "
+                     "configuration has not been changed.");
+        w.find<QAction>("ArmBandPrinter0")->trigger();
+        boxes.verify();
+        EXPECT_TRUE(previewed.empty());
+        EXPECT_EQ(printRows("TARVEX", note), 0);
+
+        boxes.expect("Labels to skip:", ui::Answer{ui::Ok, QStringLiteral("0")});
+        boxes.expect("Number Of Labels:", ui::Answer{ui::Ok, QStringLiteral("1")});
+        w.find<QAction>("ArmBandPrinter1")->trigger();
+        boxes.verify();
+        ASSERT_EQ(previewed.size(), 1u);
+        EXPECT_NEAR(previewed[0].pages[0].size.width(), 215.9, 0.1) << "the letter sheet";
+        EXPECT_NEAR(previewed[0].pages[0].size.height(), 279.4, 0.1);
+        EXPECT_EQ(printRows("TARVEX", note), 1);
+    });
+}
+
 // Each printout of one booking: what it prints, its empty text (an information box, no print and
 // no print row), and its one print row.
 TEST_P(RecordViewReportsTest, PerInmatePrintouts) {

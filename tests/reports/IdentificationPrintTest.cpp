@@ -379,8 +379,7 @@ TEST_P(IdentificationPrintTest, TheRecordViewPrintsTheBookingItShows) {
     module->xsJailDataSourceInUse = module->dtsJailHistory;
     ui::ScriptedResponder boxes;
     answerLabelPrompts(boxes, "1", "1");
-    // The entry names no stock: its position in the configured list (the sheet is the first).
-    PrintRecordViewArmBand(context(QString()));
+    PrintRecordViewArmBand(context("SHEET"));
     boxes.verify();
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(placed("varIDLabelName"), QStringList{"p1 8,38.6 HILL, HAL"});

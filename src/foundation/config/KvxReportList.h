@@ -82,7 +82,8 @@ struct TKvxReportLaunchContext {
     QString UserName;
     QString FacilityID;
     int Option = 0;
-    QString Key; // the record an entry prints when it prints one (a booking number)
+    QString Key; // the record an entry prints when it prints one (a booking number), or the label
+                 // printer row an arm band prints on
 };
 using TKvxReportLaunch = std::function<void(const TKvxReportLaunchContext &AContext)>;
 void RegisterKvxReportLaunch(const QString &AHandler, TKvxReportLaunch ALaunch); // empty: removed

@@ -283,28 +283,55 @@ public:
         }
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex &cur) { lead(cur); });
+        // With one row to choose, the highlight is the dataset's row whatever the view did (a
+        // Ctrl+click that unselects, a click beside the rows). A current row that differs is a move
+        // on its way: the view has set it before selecting, and it leads the dataset next.
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            const db::DataSet *ds = m_model->dataSet();
+            if (m_view->selectionMode() == QAbstractItemView::SingleSelection &&
+                m_view->selectionModel()->currentIndex().row() == (ds->isActive() ? ds->recNo() : -1))
+                follow();
+        });
         follow();
     }
 
 private:
     // The dataset moved: select its row.
     void follow() {
-        if (m_changing > 0) return;
+        if (m_changing > 0 || m_syncing) return;
         db::DataSet *ds = m_model->dataSet();
         const int row = ds->isActive() ? ds->recNo() : -1;
         QItemSelectionModel *sm = m_view->selectionModel();
         if (!sm) return;
+        const bool single = m_view->selectionMode() == QAbstractItemView::SingleSelection;
+        const bool leading = row >= 0 && row == m_leading;
+        // Where several rows may be marked, the view marks the row it moves to by itself (a Ctrl+click
+        // adds it to the others).
+        if (leading && !single) return;
         m_syncing = true;
         if (row < 0 || row >= m_model->rowCount()) {
             sm->clearSelection();
             sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        } else if (sm->currentIndex().row() != row || !sm->isRowSelected(row, {})) {
+        } else if (!inStep(row, single)) {
             const int col = qMax(0, sm->currentIndex().column());
             const QModelIndex idx = m_model->index(row, qMin(col, qMax(0, m_model->columnCount() - 1)));
             sm->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            m_view->scrollTo(idx);
+            // Not while the view moves there itself: scrolled under a pressed mouse, the next row
+            // would be the one the view then selects.
+            if (!leading) m_view->scrollTo(idx);
         }
         m_syncing = false;
+    }
+
+    // Whether the dataset's row is the view's current row and highlighted (with one row to choose,
+    // the only one).
+    bool inStep(int row, bool single) const {
+        const QItemSelectionModel *sm = m_view->selectionModel();
+        if (sm->currentIndex().row() != row || !sm->isRowSelected(row, {})) return false;
+        if (single)
+            for (const QItemSelectionRange &r : sm->selection())
+                if (r.top() != row || r.bottom() != row) return false;
+        return true;
     }
 
     // The user moved in the view: move the dataset.
@@ -312,6 +339,7 @@ private:
         if (m_syncing || m_changing > 0 || !cur.isValid()) return;
         db::DataSet *ds = m_model->dataSet();
         if (!ds->isActive() || ds->recNo() == cur.row()) return;
+        m_leading = cur.row();
         try {
             ds->setRecNo(cur.row());
         } catch (const db::Abort &) {
@@ -319,18 +347,28 @@ private:
             MessageBox::error(QString::fromUtf8(e.what()), applicationTitle());
         }
         follow(); // refused or moved elsewhere by a handler: show where the dataset is
+        m_leading = -1;
     }
 
     QAbstractItemView *m_view;
     DataSetModel *m_model;
     bool m_syncing = false;
     int m_changing = 0;
+    int m_leading = -1; // the row the view is moving the dataset to
 };
 
 } // namespace
 
 void linkView(QAbstractItemView *view, DataSetModel *model) {
     new ViewLink(view, model);
+}
+
+void clearChoice(QAbstractItemView *view) {
+    QItemSelectionModel *sm = view->selectionModel();
+    if (!sm) return;
+    // The current row first: on a current row the link puts the highlight back.
+    sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    sm->clearSelection();
 }
 
 } // namespace ui

@@ -92,5 +92,8 @@ private:
 // Sets the model on the view and keeps the view's current row and the dataset's current row
 // together; header clicks sort through the model. The link lives as long as the view.
 void linkView(QAbstractItemView *view, DataSetModel *model);
+// Shows no row chosen in a linked view (a chooser the officer has not answered yet): no current
+// row and nothing highlighted; the dataset stays where it is. The next row reached is chosen.
+void clearChoice(QAbstractItemView *view);
 
 } // namespace ui

@@ -115,9 +115,7 @@ void LookupDialog::accept() {
 }
 
 void LookupDialog::clearChoice() {
-    QItemSelectionModel *sm = m_grid->selectionModel();
-    sm->clearSelection();
-    sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    ui::clearChoice(m_grid);
     showChoice();
 }
 

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -147,6 +149,60 @@ TEST_P(DataSetModelTest, SelectionFollowsTheDataSetAndBack) {
     q->close();
     EXPECT_EQ(m.rowCount(), 0);
     EXPECT_FALSE(view.currentIndex().isValid());
+}
+
+// Clicks on a linked view: the rows it highlights are the dataset's row (with one row to choose)
+// or the marks the officer made (with several), also for the row the view's bottom edge cuts and
+// for Ctrl.
+TEST_P(DataSetModelTest, ClicksHighlightTheRowTheDataSetIsOn) {
+    using Click = std::pair<int, Qt::KeyboardModifiers>;
+    const struct {
+        const char *what;
+        QAbstractItemView::SelectionMode mode;
+        QList<Click> clicks;
+        QList<int> highlighted;
+        int current;
+    } cases[] = {
+        {"the cut row", QAbstractItemView::SingleSelection, {{1, {}}}, {1}, 1},
+        {"Ctrl on the chosen row",
+         QAbstractItemView::SingleSelection,
+         {{0, {}}, {0, Qt::ControlModifier}},
+         {0},
+         0},
+        {"the cut row, marking", QAbstractItemView::ExtendedSelection, {{1, {}}}, {1}, 1},
+        {"Ctrl adds a mark",
+         QAbstractItemView::ExtendedSelection,
+         {{0, {}}, {1, Qt::ControlModifier}},
+         {0, 1},
+         1},
+    };
+    q->open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        q->first();
+        ui::DataSetModel m(q.get());
+        QTableView view;
+        ui::linkView(&view, &m);
+        view.setSelectionMode(c.mode);
+        view.verticalHeader()->hide();
+        view.show();
+        // A row and a half show.
+        view.resize(400, view.height() + view.rowHeight(0) * 3 / 2 - view.viewport()->height());
+        ASSERT_EQ(view.rowAt(view.viewport()->height() - 1), 1);
+        for (const Click &k : c.clicks) {
+            const QRect cell = view.visualRect(m.index(k.first, 1));
+            QTest::mouseClick(
+                view.viewport(), Qt::LeftButton, k.second,
+                QPoint(cell.center().x(), (cell.top() + qMin(cell.bottom(), view.viewport()->height())) / 2));
+        }
+        QList<int> highlighted;
+        for (const QModelIndex &i : view.selectionModel()->selectedRows())
+            highlighted << i.row();
+        std::sort(highlighted.begin(), highlighted.end());
+        EXPECT_EQ(highlighted, c.highlighted);
+        EXPECT_EQ(q->recNo(), c.current);
+        EXPECT_EQ(view.currentIndex().row(), c.current);
+    }
 }
 
 TEST_P(DataSetModelTest, LeavingARowThatCannotBePostedStaysOnIt) {

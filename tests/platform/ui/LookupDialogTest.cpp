@@ -121,7 +121,7 @@ TEST_P(LookupDialogTest, TheArrowKeysAndAClickReachARow) {
     EXPECT_TRUE(dlg->hasChoice());
     const int row = dlg->grid()->currentIndex().row();
     EXPECT_EQ(q->recNo(), row);
-    dlg->grid()->clearSelection();
+    type("999"); // matches nothing: no row chosen
     EXPECT_FALSE(dlg->hasChoice());
     const QRect cell = dlg->grid()->visualRect(dlg->grid()->model()->index(3, 1));
     QTest::mouseClick(dlg->grid()->viewport(), Qt::LeftButton, {}, cell.center());
