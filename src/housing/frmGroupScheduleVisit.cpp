@@ -386,6 +386,9 @@ void TfrmGroupScheduleVisit::SearchClick() {
         list->open();
         if (filter.isEmpty() || current.isEmpty() || !list->locate(QStringLiteral("UniqueKey"), current)) list->first();
         ExpandVisitors();
+        // An empty list would otherwise look like a search that did not run.
+        if (list->isEmpty())
+            ui::MessageBox::information(QStringLiteral("No inmate with visitors matches the search."));
     } catch (const std::exception &e) {
         ui::MessageBox::error(QString::fromUtf8(e.what()));
     }

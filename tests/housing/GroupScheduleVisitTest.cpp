@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
+#include <QTest>
 
 using namespace housingtest;
 
@@ -107,6 +108,39 @@ TEST_P(GroupScheduleVisitTest, SchedulesTheChosenVisitorsLeavingOutTheScheduled)
     w.btnScheduleVisit->click();
     driver.verify();
     boxes.verify();
+}
+
+// The search boxes take what the officer types (in capitals, as the names are kept) and the dorm;
+// a search that finds nobody says so.
+TEST_P(GroupScheduleVisitTest, SearchesByNameAndDormAndSaysWhenNobodyMatches) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    addDormAndCustodyLevel();
+    const int cell = addCell("D1", "101", 2, true, 2);
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CELLKEY = :C WHERE BOOKNO = 'B2'"), {{QStringLiteral("C"), cell}});
+    TfrmGroupScheduleVisit w;
+    w.OpenList(QStringLiteral("MAIN"), false);
+    db::DataSet *inmates = dtmTarvex->qryGroupScheduleVisitInmates;
+    auto listed = [inmates] {
+        QStringList books;
+        for (int r = 0; r < inmates->recordCount(); ++r)
+            books << inmates->valueAt(r, inmates->fieldByName("BookNo")->index()).toString().trimmed();
+        return books;
+    };
+    QTest::keyClicks(w.edtFirstName, QStringLiteral("b2"));
+    EXPECT_EQ(w.edtFirstName->text(), "B2");
+    ui::ScriptedResponder boxes;
+    w.btnSearch->click();
+    EXPECT_EQ(listed(), QStringList{"B2"});
+    w.btnClearSearch->click();
+    w.cmbDormCode->setKeyValue(QStringLiteral("D1"));
+    w.btnSearch->click();
+    EXPECT_EQ(listed(), QStringList{"B2"});
+    w.btnClearSearch->click();
+    QTest::keyClicks(w.edtLastName, QStringLiteral("smith"));
+    boxes.expect(ui::BoxIcon::Information, QStringLiteral("No inmate with visitors matches the search."));
+    w.btnSearch->click();
+    boxes.verify();
+    EXPECT_TRUE(listed().isEmpty());
 }
 
 // The refusals of the date and time, and of an empty selection.

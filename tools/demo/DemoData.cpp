@@ -445,6 +445,44 @@ void writeDemoProperty(db::Connection &jail, const QList<Booking> &bookings, con
                   {QStringLiteral("L"), room[0]}});
 }
 
+// Visitors of about half the current inmates, one to three each, taken from the persons of the
+// name index who are not in jail: the visitation windows (group scheduling among them) list only
+// inmates with visitors.
+void writeDemoVisitors(db::Connection &jail, const QList<Booking> &bookings, const QList<Person> &persons,
+                       const QDateTime &now, quint64 seed) {
+    QList<int> free;
+    for (int i = 0; i < persons.size(); ++i)
+        if (!persons[i].inJail) free << i;
+    if (free.isEmpty()) return;
+    Rng r(seed ^ 0x715170E5ull);
+    const QStringList relations{"MOTHER", "FATHER", "WIFE", "HUSBAND", "SISTER", "BROTHER", "FRIEND", "COUSIN",
+                                "GIRLFRIEND", "AUNT"};
+    db::BatchInsert visitors(jail, QStringLiteral("TVXVISIT"),
+                             {"INM_BOOKNO", "INM_KORVID", "VKORVID", "LNAME", "FNAME", "MNAME", "SEX", "RACE",
+                              "DOB", "RELATIONSHIP", "ACTIVE", "ALLOWED", "STATUS", "PERMANENTBAN", "DATE", "TIME",
+                              "UNIQUEKEY"});
+    for (const Booking &b : bookings) {
+        if (b.released.isValid() || !r.chance(0.5)) continue;
+        const int count = r.range(1, 3);
+        QList<int> taken;
+        for (int v = 0; v < count; ++v) {
+            const int who = r.pickOf(free);
+            if (taken.contains(who)) continue;
+            taken << who;
+            const Person &p = persons[who];
+            const QDateTime added = b.booked.addSecs(60LL * r.range(60, 60 * 24 * 3));
+            const QDateTime at = added < now ? added : now;
+            // A few visitors are disallowed, as a site has them.
+            const bool allowed = !r.chance(0.1);
+            visitors.add({b.bookNo, persons[b.person].korvid, p.korvid, p.lname, p.fname,
+                          p.mname.isEmpty() ? nullText() : QVariant(p.mname), p.sex, p.race, QDateTime(p.dob, QTime(0, 0)),
+                          r.pick(relations), true, allowed, allowed ? 1 : 0, false, dateOnly(at), timeOnly(at),
+                          r.key()});
+        }
+    }
+    visitors.finish();
+}
+
 // What an officer walking the demo finds on the record view: the first inmate of the list (by
 // name) housed for more than five days on two watches, an open one with its rounds logged and one suspended with the entry of
 // its suspension, and officer log entries tied to the booking; the next one a citizen of a country
@@ -1550,6 +1588,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
 
         checkOutDemoInmates(jail, checkOuts, faciCode);
         writeDemoProperty(jail, bookings, persons, options.seed);
+        writeDemoVisitors(jail, bookings, persons, now, options.seed);
         writeDemoArrestReports(jail);
         writeDemoWatchesAndLog(jail, now, agency, faciCode, faciDesc, options.seed);
         writeDemoReportTexts(jail);
