@@ -209,6 +209,8 @@ void TfrmTvxMainMenu::actExpungementExecute() {
                            "will select from MNI.") +
             QStringLiteral("\r\n\r\nPlease select a person from the MNI who\u2019s Last Name is \u201CExpunged\u201D "
                            "or a variation thereof.") +
+            // Said before the look-up: a person without a date of birth is refused after it.
+            QStringLiteral("\r\nThat person must have a Date of Birth; enter it when you add the person.") +
             QStringLiteral("\r\n\r\nNOTE : Do not continue if you are not completely sure what the implications "
                            "of this action will be!");
         if (!ui::MessageBox::confirm(text)) return;

@@ -263,7 +263,8 @@ TEST_P(ArchiveTest, ExpungingAsksFirstAndAuditsBeforeThePlaceholderIsChosen) {
         "You have selected to expunge inmate [ GRAY, X Y ].\r\nExpunging an inmates record will remove any trace of "
         "that person on Booking #H2\r\nand should only be completed upon court order.\r\nAll Personal Information "
         "of this inmate will be replaced with the one that you will select from MNI.\r\n\r\nPlease select a person "
-        "from the MNI who\u2019s Last Name is \u201CExpunged\u201D or a variation thereof.\r\n\r\nNOTE : Do not "
+        "from the MNI who\u2019s Last Name is \u201CExpunged\u201D or a variation thereof.\r\nThat person must have "
+        "a Date of Birth; enter it when you add the person.\r\n\r\nNOTE : Do not "
         "continue if you are not completely sure what the implications of this action will be!");
     {
         ui::ScriptedResponder boxes;
@@ -272,7 +273,15 @@ TEST_P(ArchiveTest, ExpungingAsksFirstAndAuditsBeforeThePlaceholderIsChosen) {
         boxes.verify();
         EXPECT_EQ(auditRows("Expunge Inmate Record", etAdd), 0);
     }
+    // A person added there must be given the date of birth the placeholder needs.
     ui::ModalDriver lookup;
+    lookup.then("frmMNILookup", [](ui::ModalWindow &w) { w.click("btnAddNew"); });
+    lookup.then("frmMNIAddPerson", [](ui::ModalWindow &w) {
+        w.setText("edtNewLastName", "Expunged");
+        w.click("btnOK");
+        EXPECT_EQ(w.text("lblError"), "Date of Birth is required.");
+        w.click("btnCancel");
+    });
     lookup.then("frmMNILookup", [](ui::ModalWindow &w) { w.click("btnCancel"); });
     ui::ScriptedResponder boxes;
     boxes.expect(question, ui::Yes);

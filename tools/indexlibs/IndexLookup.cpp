@@ -620,6 +620,13 @@ private:
             if (!code.isEmpty()) cb->addItem(code, code);
     }
 
+    // A person added for an expungement becomes the placeholder of the booking, which takes its
+    // date of birth: the booking program refuses a placeholder without one.
+    bool required(const NewField &f) const {
+        return f.required || (f.date && !m_req.business &&
+                              m_req.caller.compare(QLatin1String(kExpungementCaller), Qt::CaseInsensitive) == 0);
+    }
+
     void addNew() {
         QDialog dlg(&m_dlg);
         dlg.setObjectName(m_spec.addWindowName);
@@ -649,7 +656,7 @@ private:
                 w = e;
             }
             w->setObjectName(QLatin1String(f.objectName));
-            form->addRow(QLatin1String(f.label) + (f.required ? QStringLiteral(" *") : QString()), w);
+            form->addRow(QLatin1String(f.label) + (required(f) ? QStringLiteral(" *") : QString()), w);
             editors << w;
         }
         auto *error = new QLabel(&dlg);
@@ -677,7 +684,7 @@ private:
                 // A date's mask leaves its separators in an empty box.
                 if (f.date && !text.contains(QRegularExpression(QStringLiteral("\\d")))) text.clear();
                 const QString label = QString(QLatin1String(f.label)).remove('&');
-                if (f.required && text.isEmpty()) {
+                if (required(f) && text.isEmpty()) {
                     error->setText(QStringLiteral("%1 is required.").arg(label));
                     editors[i]->setFocus();
                     return;

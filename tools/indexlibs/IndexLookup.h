@@ -17,6 +17,8 @@ namespace indexlib {
 constexpr int kAnswerSize = 25; // the caller's buffer, zero byte included
 // Written into the answer when the index cannot be searched.
 inline constexpr const char *kErrorAnswer = "ERROR";
+// The booking program's caller text of the person look-up for an expungement.
+inline constexpr const char *kExpungementCaller = "Expungement Of Inmate";
 
 struct LookupRequest {
     bool business = false;
