@@ -17,6 +17,7 @@
 #include "harness/ScriptedResponder.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
 #include "reports/KvxReportModule.h"
 #include "reports/SignedPrint.h"
@@ -318,6 +319,49 @@ TEST_P(SignaturesTest, SigningStoresOneAttachmentWithARowPerBoxBoundToTheFile) {
         << "the signed file's temporary copy is gone";
     // The window's caller empties the signatures again.
     EXPECT_TRUE(rpt.printedPositions().isEmpty());
+}
+
+// Signing on the screen as a signer does: the box does not move when Edit is pressed, one stroke
+// drawn with the few pointer positions a quick mouse or pen gives is a signature, and the preview
+// shows the zoom it is drawn at, fitted to the room the window leaves it.
+TEST_P(SignaturesTest, SigningOnTheScreenStaysWhereTheSignerWrites) {
+    SetSignaturePadFactory([](int) { return std::make_shared<capture::OnScreenSignaturePad>(); });
+    dtmSignatures->SetAttachedToFKey("B7");
+    SignedReport rpt;
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+        auto *form = qobject_cast<TfrmSignatureReporting *>(w.widget());
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->Boxes.size(), 3);
+        for (TfraSignatureBase *b : form->Boxes) {
+            auto *box = static_cast<TfraSignatureTopaz1By5 *>(b);
+            capture::SigningArea *area = box->SignatureComponent;
+            const QPoint before = area->mapTo(form, QPoint());
+            QTest::mouseClick(box->pbEditing, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(area->mapTo(form, QPoint()), before) << box->CaptureLabelCaption().toStdString();
+            const int y = area->height() / 2;
+            QTest::mousePress(area, Qt::LeftButton, {}, QPoint(20, y));
+            for (const QPoint &p : {QPoint(90, y - 15), QPoint(170, y + 10), QPoint(240, y - 5)})
+                QTest::mouseMove(area, p);
+            QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(300, y));
+            QTest::mouseClick(box->pbAccept, Qt::LeftButton);
+            EXPECT_EQ(box->SignatureStatus(), mtAccepted) << box->CaptureLabelCaption().toStdString();
+        }
+        auto *preview = w.find<TfraReportPreviewer>("fraReportPreviewer");
+        const report::PageViewer *page = preview->ppViewer1();
+        for (int smaller : {0, 120}) {
+            form->resize(form->width(), form->height() - smaller);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(preview->edtZoom->text(), QString::number(page->calculatedZoom()));
+            EXPECT_LE(page->height(), page->parentWidget()->height()) << "the whole page fits";
+        }
+        w.click("pbCancel");
+    });
+    CreateRBSignatureReport("Jail Signature Reports", "40", rpt.r);
+    driver.verify();
+    boxes.verify();
 }
 
 TEST_P(SignaturesTest, NothingIsStoredUnlessEveryBoxIsAcceptedAndTheSaveCompletes) {
@@ -756,3 +800,4 @@ INSTANTIATE_TEST_SUITE_P(Backends, ReportLibrarySigningTest, ::testing::ValuesIn
                          tvxtest::backendName);
 
 } // namespace
+
