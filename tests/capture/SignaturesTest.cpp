@@ -9,6 +9,7 @@
 #include "capture/dtmAttachments.h"
 #include "capture/dtmSignatures.h"
 #include "capture/fraSignatureTopaz1By5.h"
+#include "capture/frmSignatureCapture.h"
 #include "capture/frmSignatureReporting.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -144,6 +145,24 @@ TEST(SignatureBinding, VerifiesTheSignedFileAndNothingElse) {
     EXPECT_FALSE(capture::VerifyBinding(key, mixed.join(':'), file)) << "strokes of another signature";
     EXPECT_FALSE(capture::VerifyBinding(key, "TVXSB1:??:??", file));
     EXPECT_TRUE(capture::BindingText(QByteArray(5, 'k'), file, strokes).isEmpty()) << "a short key binds nothing";
+}
+
+// "Get Signature..." of the Attachments tab: Capture and Verify stay greyed, and the window says why
+// and where signatures are taken.
+TEST(SignatureCaptureWindow, SaysWhyCaptureAndVerifyAreGreyed) {
+    ui::ModalDriver driver;
+    driver.then("frmSignatureCapture", [](ui::ModalWindow &w) {
+        for (const char *name : {"btnCapture", "btnVerify"}) {
+            const QPushButton *button = w.find<QPushButton>(name);
+            EXPECT_FALSE(button->isEnabled()) << name;
+            EXPECT_TRUE(button->toolTip().contains("taken when a report that needs them is printed")) << name;
+        }
+        EXPECT_EQ(w.find<QLabel>("lblStatus")->text(), "N / A");
+        EXPECT_TRUE(w.find<QPlainTextEdit>("memSignature")->toPlainText().contains("Signature Reports window"));
+        w.click("btnClose");
+    });
+    EXPECT_EQ(ViewSignatureCapture(), QDialog::Rejected);
+    driver.verify();
 }
 
 TEST(SignatureBox, AcceptsOnlyASignatureOfMoreThanTwentyPoints) {
@@ -340,7 +359,9 @@ TEST_P(SignaturesTest, SigningOnTheScreenStaysWhereTheSignerWrites) {
             const QPoint before = area->mapTo(form, QPoint());
             QTest::mouseClick(box->pbEditing, Qt::LeftButton);
             QCoreApplication::processEvents();
-            EXPECT_EQ(area->mapTo(form, QPoint()), before) << box->CaptureLabelCaption().toStdString();
+            const QPoint after = area->mapTo(form, QPoint());
+            EXPECT_EQ(after.x(), before.x()) << box->CaptureLabelCaption().toStdString();
+            EXPECT_EQ(after.y(), before.y()) << box->CaptureLabelCaption().toStdString();
             const int y = area->height() / 2;
             QTest::mousePress(area, Qt::LeftButton, {}, QPoint(20, y));
             for (const QPoint &p : {QPoint(90, y - 15), QPoint(170, y + 10), QPoint(240, y - 5)})
