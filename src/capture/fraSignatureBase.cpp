@@ -110,7 +110,8 @@ void TfraSignatureBase::SetFrameSelected(bool selected) {
     // The wider border takes its room from the margin, so nothing inside moves under the pen.
     const int border = selected ? 5 : 1;
     setLineWidth(border);
-    layout()->setContentsMargins(QMargins(kInset - border, kInset - border, kInset - border, kInset - border));
+    layout()->setContentsMargins(
+        QMargins(kInset - border, kInset - border, kInset - border, kInset - border));
 }
 
 void TfraSignatureBase::SetSignatureStatus(TSignatureStatus status) {

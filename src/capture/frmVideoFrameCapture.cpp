@@ -276,9 +276,10 @@ bool TfrmVideoFrameCapture::CheckState() {
     if (running && !VideoGrabberView->text().isEmpty()) VideoGrabberView->clear();
     if (!running) {
         // The black picture says why it is black and what can be done.
-        VideoGrabberView->setText(QLatin1String(kCameraMalfunction) +
-                                  QStringLiteral("\n\nChoose another camera under Config > Video Configuration..., "
-                                                 "or press Cancel Video Image."));
+        VideoGrabberView->setText(
+            QLatin1String(kCameraMalfunction) +
+            QStringLiteral("\n\nChoose another camera under Config > Video Configuration..., "
+                           "or press Cancel Video Image."));
         ui::MessageBox::error(QLatin1String(kCameraMalfunction));
     }
     return running;

@@ -1,6 +1,8 @@
 #include "faReportPreviewer.h"
 #include "KvxRedactionLib.h"
+#include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/MessageBox.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
@@ -14,8 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "platform/report/Devices.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 std::function<bool()> &printerPresence() {
@@ -187,7 +187,8 @@ TfraReportPreviewer::~TfraReportPreviewer() {
 // Whole page and page width follow the room the frame is given, and the zoom shown follows them.
 bool TfraReportPreviewer::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Resize && watched == m_previewScroll->viewport() &&
-        (m_viewer->zoomMode() == report::ZoomMode::WholePage || m_viewer->zoomMode() == report::ZoomMode::PageWidth)) {
+        (m_viewer->zoomMode() == report::ZoomMode::WholePage ||
+         m_viewer->zoomMode() == report::ZoomMode::PageWidth)) {
         m_viewer->updateGeometryForZoom();
         if (!FRedactionEnabled) edtZoom->setText(QString::number(m_viewer->calculatedZoom()));
     }

@@ -719,7 +719,8 @@ void TfrmJailForms::buildDispWithData() {
         s.row = 5;
         // The name on a line of its own; the numbers below it, each with room for its column's 15
         // characters of the widest letter.
-        const double caption = 20, number = ReportLayout::TextWidth(s.font, QString(15, QLatin1Char('W'))) + 1;
+        const double caption = 20,
+                     number = ReportLayout::TextWidth(s.font, QString(15, QLatin1Char('W'))) + 1;
         s.label(QStringLiteral("lblHdrInmateName"), 0, caption, QStringLiteral("Inmate Name"), true);
         s.text(QStringLiteral("txtHdrINMATE_NAME"), caption, w - 24 - caption, current("INMATE_NAME"));
         auto *d = rpt.pageHeader.add(ElementKind::System, QStringLiteral("sysPageSetDesc"), {w - 22, 0, 22, 4});

@@ -158,7 +158,8 @@ TEST(SignatureCaptureWindow, SaysWhyCaptureAndVerifyAreGreyed) {
             EXPECT_TRUE(button->toolTip().contains("taken when a report that needs them is printed")) << name;
         }
         EXPECT_EQ(w.find<QLabel>("lblStatus")->text(), "N / A");
-        EXPECT_TRUE(w.find<QPlainTextEdit>("memSignature")->toPlainText().contains("Signature Reports window"));
+        EXPECT_TRUE(
+            w.find<QPlainTextEdit>("memSignature")->toPlainText().contains("Signature Reports window"));
         w.click("btnClose");
     });
     EXPECT_EQ(ViewSignatureCapture(), QDialog::Rejected);
@@ -821,4 +822,3 @@ INSTANTIATE_TEST_SUITE_P(Backends, ReportLibrarySigningTest, ::testing::ValuesIn
                          tvxtest::backendName);
 
 } // namespace
-

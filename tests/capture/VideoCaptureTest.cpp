@@ -12,10 +12,10 @@
 #include "harness/ScriptedResponder.h"
 #include <QAction>
 #include <QBuffer>
+#include <QCameraDevice>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QPainter>
@@ -209,7 +209,8 @@ protected:
         form.show();
         boxes.verify();
         EXPECT_TRUE(boxes.windowShown) << "told before the window appeared";
-        EXPECT_TRUE(form.VideoGrabberView->text().startsWith("Camera is malfunctioning or is not connected."));
+        EXPECT_TRUE(
+            form.VideoGrabberView->text().startsWith("Camera is malfunctioning or is not connected."));
         EXPECT_FALSE(form.btnFreeze->isEnabled());
     }
     std::unique_ptr<db::Connection> cfg;

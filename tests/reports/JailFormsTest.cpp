@@ -258,6 +258,17 @@ protected:
         frmJailForms = new TfrmJailForms();
         frmJailForms->ppDISPLN->dataSet = row.get();
     }
+    // The width in millimetres a one-line text item prints at; expected to fit its box.
+    static double fittedWidth(const report::DrawItem &item) {
+        QImage reference(1, 1, QImage::Format_RGB32);
+        reference.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
+        reference.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
+        const double width =
+            QFontMetricsF(item.font, &reference).horizontalAdvance(item.text) * 25.4 / report::kReferenceDpi;
+        EXPECT_LE(width, item.rect.width() + 0.05)
+            << item.element.toStdString() << " \"" << item.text.toStdString() << "\"";
+        return width;
+    }
     std::unique_ptr<db::DataSet> row;
 };
 
@@ -381,9 +392,6 @@ TEST_P(DisciplinaryReportTest, CaptionsFitTheirBoxes) {
     frmJailForms->GoPrintDispReptWithData("Was the hearing held within 5 days?", "Investigated within 24 hours?");
     frmJailForms->GoPrintDispRptBlank("Hearing held?", "Investigated?");
     ASSERT_EQ(docs.size(), 2u);
-    QImage reference(1, 1, QImage::Format_RGB32);
-    reference.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
-    reference.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
     QStringList checked;
     for (const report::Document &doc : docs)
         for (const report::Page &page : doc.pages)
@@ -391,10 +399,7 @@ TEST_P(DisciplinaryReportTest, CaptionsFitTheirBoxes) {
                 if (item.kind != report::DrawItem::Kind::Text || !item.element.startsWith(QLatin1String("lbl")) ||
                     (item.flags & Qt::TextWordWrap) || item.text.isEmpty())
                     continue;
-                const double width = QFontMetricsF(item.font, &reference).horizontalAdvance(item.text) * 25.4 /
-                                     report::kReferenceDpi;
-                EXPECT_LE(width, item.rect.width() + 0.05) << item.element.toStdString() << " \""
-                                                           << item.text.toStdString() << "\"";
+                fittedWidth(item);
                 checked << item.text;
             }
     EXPECT_TRUE(checked.contains("Disapproved"));
@@ -410,9 +415,6 @@ TEST_P(DisciplinaryReportTest, FullLengthNumbersStayClearOfTheirNeighbours) {
     frmJailForms->GoPrintDispReptWithData("", "");
     frmJailForms->GoPrintDispRptBlank("", "");
     ASSERT_EQ(docs.size(), 2u);
-    QImage reference(1, 1, QImage::Format_RGB32);
-    reference.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
-    reference.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
     struct Drawn {
         QString element;
         double left, right, top, bottom;
@@ -420,23 +422,23 @@ TEST_P(DisciplinaryReportTest, FullLengthNumbersStayClearOfTheirNeighbours) {
     for (const report::Document &doc : docs) {
         QList<Drawn> line;
         for (const report::DrawItem &item : doc.pages.front().items) {
-            if (item.kind != report::DrawItem::Kind::Text || (item.flags & Qt::TextWordWrap) || item.text.isEmpty())
+            if (item.kind != report::DrawItem::Kind::Text || (item.flags & Qt::TextWordWrap) ||
+                item.text.isEmpty())
                 continue;
-            const double width =
-                QFontMetricsF(item.font, &reference).horizontalAdvance(item.text) * 25.4 / report::kReferenceDpi;
-            EXPECT_LE(width, item.rect.width() + 0.05) << item.element.toStdString() << " \""
-                                                       << item.text.toStdString() << "\"";
+            const double width = fittedWidth(item);
             const double left = (item.flags & Qt::AlignRight)     ? item.rect.right() - width
                                 : (item.flags & Qt::AlignHCenter) ? item.rect.center().x() - width / 2
                                                                   : item.rect.left();
             line << Drawn{item.element, left, left + width, item.rect.top(), item.rect.bottom()};
         }
-        for (const char *number :
-             {"txtHdrINMATE_NAME", "txtHdrBOOKNO", "txtHdrMNINO", "txtINMATE_NAME", "txtBOOKNO", "txtMNINO"}) {
-            const auto it = std::find_if(line.begin(), line.end(), [&](const Drawn &d) { return d.element == QLatin1String(number); });
+        for (const char *number : {"txtHdrINMATE_NAME", "txtHdrBOOKNO", "txtHdrMNINO", "txtINMATE_NAME",
+                                   "txtBOOKNO", "txtMNINO"}) {
+            const auto it = std::find_if(line.begin(), line.end(),
+                                         [&](const Drawn &d) { return d.element == QLatin1String(number); });
             if (it == line.end()) continue;
             for (const Drawn &other : line)
-                if (other.element != it->element && other.top < it->bottom - 0.5 && it->top < other.bottom - 0.5) {
+                if (other.element != it->element && other.top < it->bottom - 0.5 &&
+                    it->top < other.bottom - 0.5) {
                     EXPECT_TRUE(other.right <= it->left || it->right <= other.left)
                         << it->element.toStdString() << " runs into " << other.element.toStdString();
                 }
