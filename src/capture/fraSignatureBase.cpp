@@ -9,6 +9,9 @@
 
 namespace {
 
+// From the box's edge to its contents: the border and the margin inside it.
+constexpr int kInset = 7;
+
 // The status images: 0 accepted, 1 not accepted, 2 editing, 3 not connected, 4 connected.
 QPixmap statusImage(int index) {
     static const QColor colours[] = {QColor(0x2e, 0x8b, 0x3e), QColor(0xc0, 0x39, 0x2b), QColor(0xe0, 0xa8, 0x00),
@@ -43,7 +46,7 @@ TfraSignatureBase::TfraSignatureBase(QWidget *owner, int comPort) : QFrame(owner
     setLineWidth(1);
     setFocusPolicy(Qt::StrongFocus);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setContentsMargins(kInset - 1, kInset - 1, kInset - 1, kInset - 1);
     outer->setSpacing(4);
     lblCaptureName = new QLabel(QStringLiteral("Place signature here:"), this);
     lblCaptureName->setObjectName(QStringLiteral("lblCaptureName"));
@@ -87,6 +90,10 @@ TfraSignatureBase::TfraSignatureBase(QWidget *owner, int comPort) : QFrame(owner
     bottom->addStretch(1);
     RzSignatureStatus = addStatus("RzSignatureStatus", QStringLiteral("Not Accepted"));
     outer->addLayout(bottom);
+    // Each status as wide as its longest text: a change of state moves nothing in the box.
+    const QFontMetrics fm(RzSignatureStatus->font());
+    RzConnectionStatus->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("Not Connected")));
+    RzSignatureStatus->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("Not Accepted")));
     connect(pbEditing, &QPushButton::clicked, this, [this] { buttonPressed(); pbEditingClick(); });
     connect(pbAccept, &QPushButton::clicked, this, [this] { buttonPressed(); pbAcceptClick(); });
     connect(pbClear, &QPushButton::clicked, this, [this] { buttonPressed(); pbClearClick(); });
@@ -100,11 +107,19 @@ TfraSignatureBase::~TfraSignatureBase() = default;
 
 void TfraSignatureBase::SetFrameSelected(bool selected) {
     FFrameSelected = selected;
-    setLineWidth(selected ? 5 : 1);
+    // The wider border takes its room from the margin, so nothing inside moves under the pen.
+    const int border = selected ? 5 : 1;
+    setLineWidth(border);
+    layout()->setContentsMargins(
+        QMargins(kInset - border, kInset - border, kInset - border, kInset - border));
 }
 
 void TfraSignatureBase::SetSignatureStatus(TSignatureStatus status) {
     FSignatureSatus = status;
+    // A focused button that goes grey would hand the focus to the next box, and the scroll box
+    // would scroll to it: the box keeps the focus itself.
+    for (QPushButton *b : {pbEditing, pbAccept, pbClear})
+        if (b->hasFocus()) setFocus();
     pbEditing->setEnabled(false);
     pbAccept->setEnabled(false);
     pbClear->setEnabled(false);

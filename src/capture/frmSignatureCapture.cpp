@@ -9,6 +9,10 @@
 #include <QVBoxLayout>
 #include <memory>
 
+namespace {
+const char *const kSignedWhenPrinted = "signatures are taken when a report that needs them is printed.";
+} // namespace
+
 TfrmSignatureCapture::TfrmSignatureCapture(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmSignatureCapture"));
@@ -18,6 +22,11 @@ TfrmSignatureCapture::TfrmSignatureCapture(QWidget *owner)
     memSignature->setObjectName(QStringLiteral("memSignature"));
     memSignature->setFrameShape(QFrame::NoFrame);
     memSignature->setReadOnly(true);
+    memSignature->setPlainText(
+        QStringLiteral("Capture and Verify are not available in this window: %1\n\nThe Signature Reports "
+                       "window then shows the report with a box for each signer, who signs there on the "
+                       "signature pad or on the screen; the signed report is kept on the Attachments tab.")
+            .arg(QLatin1String(kSignedWhenPrinted)));
     outer->addWidget(memSignature, 1);
     lblStatus = new QLabel(QStringLiteral("N / A"), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -39,6 +48,7 @@ TfrmSignatureCapture::TfrmSignatureCapture(QWidget *owner)
     for (QPushButton *b : {btnCapture, btnVerify}) {
         b->setEnabled(false);
         b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(QStringLiteral("Not available: %1").arg(QLatin1String(kSignedWhenPrinted)));
     }
     outer->addLayout(buttons);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);

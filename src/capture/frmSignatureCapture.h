@@ -1,7 +1,7 @@
 #pragma once
 // The signature capture and verification window of the record view's Attachments tab. Capturing
 // and verifying a signature from here is not offered: both buttons stay greyed, and the window
-// only shows that no signature is in hand.
+// says where signatures are taken instead.
 #include <QDialog>
 
 class QLabel;

@@ -365,7 +365,6 @@ void TfrmSignatureReporting::showEvent(QShowEvent *e) {
 }
 
 void TfrmSignatureReporting::FormShow() {
-    if (!KvxCrystalEx) fraReportPreviewer->FrameShow();
     bool connected = false;
     for (TfraSignatureBase *b : Boxes)
         connected = connected || b->SignaturePadActive();
@@ -374,12 +373,14 @@ void TfrmSignatureReporting::FormShow() {
         pbPrevious->setVisible(Boxes.size() > 1);
         pbNext->setVisible(Boxes.size() > 1);
         Boxes.first()->setFocus();
-        return;
+    } else {
+        if (Boxes.isEmpty()) sbSignatures->hide();
+        SetSignaturesVisible(false);
+        pbSave->hide();
+        pbCancel->setText(QStringLiteral("&Close"));
     }
-    if (Boxes.isEmpty()) sbSignatures->hide();
-    SetSignaturesVisible(false);
-    pbSave->hide();
-    pbCancel->setText(QStringLiteral("&Close"));
+    // The page is fitted once the panes have their sizes.
+    if (!KvxCrystalEx) fraReportPreviewer->FrameShow();
 }
 
 void TfrmSignatureReporting::closeEvent(QCloseEvent *e) {

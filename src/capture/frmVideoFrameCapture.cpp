@@ -112,6 +112,7 @@ TfrmVideoFrameCapture::TfrmVideoFrameCapture(QWidget *owner, db::Connection *cfg
         return l;
     };
     VideoGrabberView = page("VideoGrabber");
+    VideoGrabberView->setWordWrap(true);
     VideoGrabberView->installEventFilter(this);
     imgGrabbedFrame = page("imgGrabbedFrame");
     layout->addWidget(pgVideo, 1);
@@ -258,13 +259,29 @@ void TfrmVideoFrameCapture::FormShow() {
     giveDevicesToDialog();
     useDevice(name, true);
     RestartPreview();
-    CheckState();
+}
+
+void TfrmVideoFrameCapture::setVisible(bool visible) {
+    TVtxThemeForm::setVisible(visible);
+    // Checked once the window is on screen: the failure is told over it, not before it appears.
+    if (visible && FShown && !FStateChecked) {
+        FStateChecked = true;
+        CheckState();
+    }
 }
 
 bool TfrmVideoFrameCapture::CheckState() {
     const bool running = FGrabber->CurrentState() != 0;
     btnFreeze->setEnabled(running);
-    if (!running) ui::MessageBox::error(QLatin1String(kCameraMalfunction));
+    if (running && !VideoGrabberView->text().isEmpty()) VideoGrabberView->clear();
+    if (!running) {
+        // The black picture says why it is black and what can be done.
+        VideoGrabberView->setText(
+            QLatin1String(kCameraMalfunction) +
+            QStringLiteral("\n\nChoose another camera under Config > Video Configuration..., "
+                           "or press Cancel Video Image."));
+        ui::MessageBox::error(QLatin1String(kCameraMalfunction));
+    }
     return running;
 }
 

@@ -67,6 +67,8 @@ public:
     // The officer's answer to a failure, and the start checks' report.
     bool CheckState();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
     void done(int result) override;
@@ -86,5 +88,6 @@ private:
     QImage FFrozen;
     QByteArray FJPEGImage;
     bool FShown = false;
+    bool FStateChecked = false;
     bool FSettingsSaved = false;
 };

@@ -376,6 +376,12 @@ bool TKvxFormDesigner::IsLocked(const TKvxFormComponent *c) const {
     return c && LockedNames.contains(c->Name, Qt::CaseInsensitive);
 }
 
+// The selection stays; whoever shows its properties reads them again.
+void TKvxFormDesigner::layoutChanged() {
+    Refresh();
+    selectionChanged();
+}
+
 void TKvxFormDesigner::selectionChanged() {
     if (FGlass) FGlass->update();
     if (OnControlSelected) OnControlSelected(CurrentControl());
@@ -454,7 +460,7 @@ void TKvxFormDesigner::MoveSelection(int dx, int dy) {
         c->setValue(QStringLiteral("Left"), snap(r.left() + dx, GridSize));
         c->setValue(QStringLiteral("Top"), snap(r.top() + dy, GridSize));
     }
-    Refresh();
+    layoutChanged();
 }
 
 void TKvxFormDesigner::ResizeCurrent(const QRect &bounds) {
@@ -467,7 +473,7 @@ void TKvxFormDesigner::ResizeCurrent(const QRect &bounds) {
     const int right = snap(local.left() + local.width(), GridSize),
               bottom = snap(local.top() + local.height(), GridSize);
     setRect(*c, QRect(left, top, std::max(GridSize, right - left), std::max(GridSize, bottom - top)));
-    Refresh();
+    layoutChanged();
 }
 
 void TKvxFormDesigner::AlignToGrid() {
@@ -477,7 +483,7 @@ void TKvxFormDesigner::AlignToGrid() {
         c->setValue(QStringLiteral("Left"), snap(r.left(), GridSize));
         c->setValue(QStringLiteral("Top"), snap(r.top(), GridSize));
     }
-    Refresh();
+    layoutChanged();
 }
 
 // Aligned to the first control selected.
@@ -519,7 +525,7 @@ void TKvxFormDesigner::Align(TKvxAlign horizontal, TKvxAlign vertical) {
         c->setValue(QStringLiteral("Left"), r.left() + to.x() - b.left());
         c->setValue(QStringLiteral("Top"), r.top() + to.y() - b.top());
     }
-    Refresh();
+    layoutChanged();
 }
 
 void TKvxFormDesigner::Size(TKvxSize width, int widthValue, TKvxSize height, int heightValue) {
@@ -550,7 +556,7 @@ void TKvxFormDesigner::Size(TKvxSize width, int widthValue, TKvxSize height, int
         c->setValue(QStringLiteral("Width"), pick(width, widthValue, minW, maxW, r.width()));
         c->setValue(QStringLiteral("Height"), pick(height, heightValue, minH, maxH, r.height()));
     }
-    Refresh();
+    layoutChanged();
 }
 
 void TKvxFormDesigner::BringToFront(TKvxFormComponent *c) {

@@ -79,8 +79,9 @@ public:
     TKvxFormComponent *ParentOf(const TKvxFormComponent *c) const;
     QMenu *PopupMenu = nullptr;
 
-    // Events: a control was selected (none: the selection is empty); a key on the surface (true:
-    // handled); a control was placed.
+    // Events: a control was selected (none: the selection is empty), also told again when a move
+    // or size changed the selection's bounds; a key on the surface (true: handled); a control was
+    // placed.
     std::function<void(TKvxFormComponent *)> OnControlSelected;
     std::function<bool(QKeyEvent *)> OnKeyDown;
     std::function<void(TKvxFormComponent *)> OnComponentPlaced;
@@ -95,6 +96,7 @@ private:
     TKvxFormComponent *controlAt(const QPoint &pos) const;
     QString uniqueName(const QString &className) const;
     void selectionChanged();
+    void layoutChanged();
     void removeFromTree(TKvxFormComponent *c);
 
     TKvxFormComponent *FRoot;

@@ -1,8 +1,11 @@
 #include "faReportPreviewer.h"
 #include "KvxRedactionLib.h"
+#include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/MessageBox.h"
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -13,8 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "platform/report/Devices.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 std::function<bool()> &printerPresence() {
@@ -102,6 +103,7 @@ TfraReportPreviewer::TfraReportPreviewer(QWidget *owner) : QFrame(owner) {
     m_previewScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_viewer = new report::PageViewer;
     m_viewer->setFitArea(m_previewScroll->viewport());
+    m_previewScroll->viewport()->installEventFilter(this);
     m_viewer->setZoomMode(report::ZoomMode::PageWidth);
     m_previewScroll->setWidget(m_viewer);
     m_panels->addWidget(m_previewScroll);
@@ -180,6 +182,17 @@ TfraReportPreviewer::TfraReportPreviewer(QWidget *owner) : QFrame(owner) {
 
 TfraReportPreviewer::~TfraReportPreviewer() {
     delete Redactor;
+}
+
+// Whole page and page width follow the room the frame is given, and the zoom shown follows them.
+bool TfraReportPreviewer::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && watched == m_previewScroll->viewport() &&
+        (m_viewer->zoomMode() == report::ZoomMode::WholePage ||
+         m_viewer->zoomMode() == report::ZoomMode::PageWidth)) {
+        m_viewer->updateGeometryForZoom();
+        if (!FRedactionEnabled) edtZoom->setText(QString::number(m_viewer->calculatedZoom()));
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TfraReportPreviewer::zoomTo(int mode) {

@@ -62,6 +62,9 @@ public:
     QLineEdit *edtZoom, *edtPage;
     QLabel *lblStatus;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showViewerState();
     void zoomTo(int mode);

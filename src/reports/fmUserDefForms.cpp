@@ -14,10 +14,14 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +83,17 @@ bool validName(const QString &s) {
     for (QChar c : s)
         if (!(c.isLetterOrNumber() || c == QLatin1Char('_')) || c.unicode() > 127) return false;
     return true;
+}
+
+// Beside the form on the side where the screen has room, top edges level; with no room on either
+// side, at the screen's edge on the side with more room.
+QPoint placeBeside(const QRect &form, const QSize &palette, const QRect &screen) {
+    const int y =
+        std::clamp(form.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - palette.height()));
+    if (form.right() + 1 + palette.width() <= screen.right() + 1) return {form.right() + 1, y};
+    if (form.left() - palette.width() >= screen.left()) return {form.left() - palette.width(), y};
+    const bool right = screen.right() - form.right() >= form.left() - screen.left();
+    return {right ? screen.right() + 1 - palette.width() : screen.left(), y};
 }
 
 } // namespace
@@ -547,6 +562,16 @@ void TfrmUserDefForms::sbtSaveClick() {
     dtmUserDefForms->SaveForm(FFormType, *cmpFormDesigner->Root());
 }
 
+void TfrmUserDefForms::showBesideForm() {
+    if (QWidget *form = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QScreen *screen = form->screen();
+        // The frame is not known before the first show: a title bar's and borders' allowance.
+        const QSize frame = isVisible() ? frameGeometry().size() : size() + QSize(8, 30);
+        if (screen) move(placeBeside(form->frameGeometry(), frame, screen->availableGeometry()));
+    }
+    show();
+}
+
 TfrmUserDefForms *UserDefinedFormDesigner() {
     return designerWindow();
 }
@@ -566,7 +591,13 @@ void ShowUserDefinedFormDesigner(TKvxFormDesigner *designer, QWidget *root, int 
         w->SetEmpMastLookUp(lookup);
         w->SetFormType(formType);
         w->SetEnableDBComponents(dataSource != nullptr);
-        w->show();
+        // Shown once the form is on screen: a window shown before its modal host would stay
+        // blocked by the windows under that host, taking no click, not even on its close box.
+        QWidget *host = designer->ParentForm();
+        if (host && host->windowHandle() && host->windowHandle()->isVisible())
+            w->showBesideForm();
+        else
+            QTimer::singleShot(0, w, [w] { w->showBesideForm(); });
     } catch (const std::exception &e) {
         delete w;
         designerWindow() = nullptr;

@@ -74,6 +74,8 @@ public:
     void SendToBackClick();
     void PaletteClick(const QString &className);
     void PressArrowButtons();
+    // Shows the window beside the form being designed, not over it.
+    void showBesideForm();
 
 protected:
     void showEvent(QShowEvent *e) override;

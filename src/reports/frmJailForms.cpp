@@ -717,16 +717,22 @@ void TfrmJailForms::buildDispWithData() {
         Sheet s(rpt.pageHeader, w);
         s.font = arial(8);
         s.row = 5;
-        s.label(QStringLiteral("lblHdrInmateName"), 0, 22, QStringLiteral("Inmate Name"), true);
-        s.text(QStringLiteral("txtHdrINMATE_NAME"), 22, 70, current("INMATE_NAME"));
-        s.label(QStringLiteral("lblHdrBookNo"), 95, 20, QStringLiteral("Booking No."), true);
-        s.text(QStringLiteral("txtHdrBOOKNO"), 115, 25, current("BOOKNO"));
-        s.label(QStringLiteral("lblHdrMNINo"), 142, 14, QStringLiteral("MNI No."), true);
-        s.text(QStringLiteral("txtHdrMNINO"), 156, 25, current("MNINO"));
+        // The name on a line of its own; the numbers below it, each with room for its column's 15
+        // characters of the widest letter.
+        const double caption = 20,
+                     number = ReportLayout::TextWidth(s.font, QString(15, QLatin1Char('W'))) + 1;
+        s.label(QStringLiteral("lblHdrInmateName"), 0, caption, QStringLiteral("Inmate Name"), true);
+        s.text(QStringLiteral("txtHdrINMATE_NAME"), caption, w - 24 - caption, current("INMATE_NAME"));
         auto *d = rpt.pageHeader.add(ElementKind::System, QStringLiteral("sysPageSetDesc"), {w - 22, 0, 22, 4});
         d->system = report::SystemValue::PageSetDesc;
         d->font = arial(7);
         d->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        s.next();
+        s.label(QStringLiteral("lblHdrBookNo"), 0, caption, QStringLiteral("Booking No."), true);
+        s.text(QStringLiteral("txtHdrBOOKNO"), caption, number, current("BOOKNO"));
+        const double mni = caption + number + 4;
+        s.label(QStringLiteral("lblHdrMNINo"), mni, 14, QStringLiteral("MNI No."), true);
+        s.text(QStringLiteral("txtHdrMNINO"), mni + 14, number, current("MNINO"));
         s.next();
         auto *l = rpt.pageHeader.add(ElementKind::Line, QStringLiteral("linHeader"), {0, s.y - 0.5, w, 0.3});
         l->penWidth = 0.3;

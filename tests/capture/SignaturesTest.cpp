@@ -9,6 +9,7 @@
 #include "capture/dtmAttachments.h"
 #include "capture/dtmSignatures.h"
 #include "capture/fraSignatureTopaz1By5.h"
+#include "capture/frmSignatureCapture.h"
 #include "capture/frmSignatureReporting.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -17,6 +18,7 @@
 #include "harness/ScriptedResponder.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
 #include "reports/KvxReportModule.h"
 #include "reports/SignedPrint.h"
@@ -143,6 +145,25 @@ TEST(SignatureBinding, VerifiesTheSignedFileAndNothingElse) {
     EXPECT_FALSE(capture::VerifyBinding(key, mixed.join(':'), file)) << "strokes of another signature";
     EXPECT_FALSE(capture::VerifyBinding(key, "TVXSB1:??:??", file));
     EXPECT_TRUE(capture::BindingText(QByteArray(5, 'k'), file, strokes).isEmpty()) << "a short key binds nothing";
+}
+
+// "Get Signature..." of the Attachments tab: Capture and Verify stay greyed, and the window says why
+// and where signatures are taken.
+TEST(SignatureCaptureWindow, SaysWhyCaptureAndVerifyAreGreyed) {
+    ui::ModalDriver driver;
+    driver.then("frmSignatureCapture", [](ui::ModalWindow &w) {
+        for (const char *name : {"btnCapture", "btnVerify"}) {
+            const QPushButton *button = w.find<QPushButton>(name);
+            EXPECT_FALSE(button->isEnabled()) << name;
+            EXPECT_TRUE(button->toolTip().contains("taken when a report that needs them is printed")) << name;
+        }
+        EXPECT_EQ(w.find<QLabel>("lblStatus")->text(), "N / A");
+        EXPECT_TRUE(
+            w.find<QPlainTextEdit>("memSignature")->toPlainText().contains("Signature Reports window"));
+        w.click("btnClose");
+    });
+    EXPECT_EQ(ViewSignatureCapture(), QDialog::Rejected);
+    driver.verify();
 }
 
 TEST(SignatureBox, AcceptsOnlyASignatureOfMoreThanTwentyPoints) {
@@ -318,6 +339,51 @@ TEST_P(SignaturesTest, SigningStoresOneAttachmentWithARowPerBoxBoundToTheFile) {
         << "the signed file's temporary copy is gone";
     // The window's caller empties the signatures again.
     EXPECT_TRUE(rpt.printedPositions().isEmpty());
+}
+
+// Signing on the screen as a signer does: the box does not move when Edit is pressed, one stroke
+// drawn with the few pointer positions a quick mouse or pen gives is a signature, and the preview
+// shows the zoom it is drawn at, fitted to the room the window leaves it.
+TEST_P(SignaturesTest, SigningOnTheScreenStaysWhereTheSignerWrites) {
+    SetSignaturePadFactory([](int) { return std::make_shared<capture::OnScreenSignaturePad>(); });
+    dtmSignatures->SetAttachedToFKey("B7");
+    SignedReport rpt;
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmSignatureReporting", [&](ui::ModalWindow &w) {
+        auto *form = qobject_cast<TfrmSignatureReporting *>(w.widget());
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->Boxes.size(), 3);
+        for (TfraSignatureBase *b : form->Boxes) {
+            auto *box = static_cast<TfraSignatureTopaz1By5 *>(b);
+            capture::SigningArea *area = box->SignatureComponent;
+            const QPoint before = area->mapTo(form, QPoint());
+            QTest::mouseClick(box->pbEditing, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            const QPoint after = area->mapTo(form, QPoint());
+            EXPECT_EQ(after.x(), before.x()) << box->CaptureLabelCaption().toStdString();
+            EXPECT_EQ(after.y(), before.y()) << box->CaptureLabelCaption().toStdString();
+            const int y = area->height() / 2;
+            QTest::mousePress(area, Qt::LeftButton, {}, QPoint(20, y));
+            for (const QPoint &p : {QPoint(90, y - 15), QPoint(170, y + 10), QPoint(240, y - 5)})
+                QTest::mouseMove(area, p);
+            QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(300, y));
+            QTest::mouseClick(box->pbAccept, Qt::LeftButton);
+            EXPECT_EQ(box->SignatureStatus(), mtAccepted) << box->CaptureLabelCaption().toStdString();
+        }
+        auto *preview = w.find<TfraReportPreviewer>("fraReportPreviewer");
+        const report::PageViewer *page = preview->ppViewer1();
+        for (int smaller : {0, 120}) {
+            form->resize(form->width(), form->height() - smaller);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(preview->edtZoom->text(), QString::number(page->calculatedZoom()));
+            EXPECT_LE(page->height(), page->parentWidget()->height()) << "the whole page fits";
+        }
+        w.click("pbCancel");
+    });
+    CreateRBSignatureReport("Jail Signature Reports", "40", rpt.r);
+    driver.verify();
+    boxes.verify();
 }
 
 TEST_P(SignaturesTest, NothingIsStoredUnlessEveryBoxIsAcceptedAndTheSaveCompletes) {

@@ -12,10 +12,10 @@
 #include "harness/ScriptedResponder.h"
 #include <QAction>
 #include <QBuffer>
+#include <QCameraDevice>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QPainter>
@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,14 +191,26 @@ protected:
             names << r[0].toString() + "|" + r[1].toString() + "|" + r[2].toString();
         return names;
     }
-    // Opens the window on the stored camera "Lobby", which must fail to start and say so.
+    // Opens the window on the stored camera "Lobby", which must fail to start and say so: over the
+    // window already on screen, whose black picture says why.
     static void openFailingLobby(TfrmVideoFrameCapture &form, MemoryVideoSettings &settings) {
         settings.VideoDeviceName = "Lobby";
-        ui::ScriptedResponder boxes;
+        struct Watching : ui::ScriptedResponder {
+            QWidget *window = nullptr;
+            bool windowShown = false;
+            ui::Answer respond(const ui::Box &box) override {
+                windowShown = window->windowHandle() && window->windowHandle()->isVisible();
+                return ScriptedResponder::respond(box);
+            }
+        } boxes;
+        boxes.window = &form;
         boxes.expect("Camera is malfunctioning or is not connected.");
         form.SettingsStorage = &settings;
         form.show();
         boxes.verify();
+        EXPECT_TRUE(boxes.windowShown) << "told before the window appeared";
+        EXPECT_TRUE(
+            form.VideoGrabberView->text().startsWith("Camera is malfunctioning or is not connected."));
         EXPECT_FALSE(form.btnFreeze->isEnabled());
     }
     std::unique_ptr<db::Connection> cfg;

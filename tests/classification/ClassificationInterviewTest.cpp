@@ -23,6 +23,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
 #include <functional>
 #include <iostream>
 
@@ -307,7 +311,9 @@ TEST_P(ClassificationInterviewTest, DesignerIsGreyedWithoutTheConfigurationRight
 }
 
 // A configuration administrator opens the form in design mode from the list: the designer on the
-// form, nothing bound and printing doing nothing; a placed control is saved into the form's row.
+// form, nothing bound and printing doing nothing; a placed control and a field dragged with the
+// mouse are saved into the form's row by the designer's Save button, and the form opens again as
+// saved. The designer window takes the mouse although the form is modal.
 TEST_P(ClassificationInterviewTest, AdministratorLaysOutTheFormInTheDesigner) {
     setConfigurationRight("FA");
     ASSERT_NO_FATAL_FAILURE(startOnForm());
@@ -328,7 +334,23 @@ TEST_P(ClassificationInterviewTest, AdministratorLaysOutTheFormInTheDesigner) {
             EXPECT_TRUE(viewerText().isEmpty());
             ASSERT_TRUE(host->cmpFormDesigner);
             host->cmpFormDesigner->PlaceControl("TDBEdit", QPoint(120, 200));
-            designer->sbtSaveClick();
+            // The field dragged 42 pixels down ends on the grid, and the inspector follows it.
+            auto *field = w.find<QLineEdit>("edtCharges");
+            const QPoint from = field->mapTo(host, field->rect().center());
+            QTest::mousePress(host->windowHandle(), Qt::LeftButton, {}, from);
+            QTest::mouseMove(host->windowHandle(), from + QPoint(0, 20));
+            QTest::mouseRelease(host->windowHandle(), Qt::LeftButton, {}, from + QPoint(0, 42));
+            const QTableWidget *inspector = designer->ComponentInspector;
+            ASSERT_EQ(inspector->item(2, 0)->text(), "Top");
+            EXPECT_EQ(inspector->item(2, 1)->text(), "80");
+            QTRY_VERIFY(designer->isVisible());
+            QTest::mouseClick(designer->windowHandle(), Qt::LeftButton, {},
+                              designer->sbtSave->mapTo(designer, designer->sbtSave->rect().center()));
+            w.find<QAction>("Exit1")->trigger();
+        })
+        .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnDesignForm"); })
+        .then("frmClassificationInterview", [](ui::ModalWindow &w) {
+            EXPECT_EQ(w.find<QLineEdit>("edtCharges")->y(), 80) << "opened again as saved";
             w.find<QAction>("Exit1")->trigger();
         })
         .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
@@ -339,7 +361,8 @@ TEST_P(ClassificationInterviewTest, AdministratorLaysOutTheFormInTheDesigner) {
         jail->scalar("SELECT FORM_DFM FROM cfg_userdef_forms WHERE UNIQUEKEY = 'F1'").toByteArray();
     auto form = ReadKvxForm(saved, formName);
     EXPECT_TRUE(form->find("DBEdit1")) << KvxFormToText(*form).toStdString();
-    EXPECT_TRUE(form->find("edtCharges"));
+    ASSERT_TRUE(form->find("edtCharges"));
+    EXPECT_EQ(form->find("edtCharges")->value("Top").toInt(), 80);
     EXPECT_TRUE(answer("CURRENT_CHARGES").isNull());
 }
 

@@ -246,8 +246,10 @@ protected:
         row.reset();
         JailFormsTest::TearDown();
     }
-    void open(const QString &statement) {
-        row->setSql("SELECT 'B100' AS BOOKNO, 'SMITH, JOHN' AS INMATE_NAME, 'M77' AS MNINO, 'E-9' AS EVENTNO, "
+    void open(const QString &statement,
+              const QString &who = "'B100' AS BOOKNO, 'SMITH, JOHN' AS INMATE_NAME, 'M77' AS MNINO") {
+        row->setSql("SELECT " + who +
+                    ", 'E-9' AS EVENTNO, "
                     "'D-4' AS DISPLNNO, 'A-12' AS CELLNO, 'R-7' AS RULE_NUM, 'FIGHTING' AS RULE_CHARGE, "
                     "1 AS MEMBER_COMM_INVOLVED_NO, 1 AS INMATE_PRESENT_NA, 0 AS INMATE_PRESENT, "
                     "'OFC. JONES' AS REPT_BY, " +
@@ -255,6 +257,17 @@ protected:
         row->open();
         frmJailForms = new TfrmJailForms();
         frmJailForms->ppDISPLN->dataSet = row.get();
+    }
+    // The width in millimetres a one-line text item prints at; expected to fit its box.
+    static double fittedWidth(const report::DrawItem &item) {
+        QImage reference(1, 1, QImage::Format_RGB32);
+        reference.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
+        reference.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
+        const double width =
+            QFontMetricsF(item.font, &reference).horizontalAdvance(item.text) * 25.4 / report::kReferenceDpi;
+        EXPECT_LE(width, item.rect.width() + 0.05)
+            << item.element.toStdString() << " \"" << item.text.toStdString() << "\"";
+        return width;
     }
     std::unique_ptr<db::DataSet> row;
 };
@@ -379,9 +392,6 @@ TEST_P(DisciplinaryReportTest, CaptionsFitTheirBoxes) {
     frmJailForms->GoPrintDispReptWithData("Was the hearing held within 5 days?", "Investigated within 24 hours?");
     frmJailForms->GoPrintDispRptBlank("Hearing held?", "Investigated?");
     ASSERT_EQ(docs.size(), 2u);
-    QImage reference(1, 1, QImage::Format_RGB32);
-    reference.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
-    reference.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
     QStringList checked;
     for (const report::Document &doc : docs)
         for (const report::Page &page : doc.pages)
@@ -389,14 +399,52 @@ TEST_P(DisciplinaryReportTest, CaptionsFitTheirBoxes) {
                 if (item.kind != report::DrawItem::Kind::Text || !item.element.startsWith(QLatin1String("lbl")) ||
                     (item.flags & Qt::TextWordWrap) || item.text.isEmpty())
                     continue;
-                const double width = QFontMetricsF(item.font, &reference).horizontalAdvance(item.text) * 25.4 /
-                                     report::kReferenceDpi;
-                EXPECT_LE(width, item.rect.width() + 0.05) << item.element.toStdString() << " \""
-                                                           << item.text.toStdString() << "\"";
+                fittedWidth(item);
                 checked << item.text;
             }
     EXPECT_TRUE(checked.contains("Disapproved"));
     EXPECT_TRUE(checked.contains("Charge Dismissed"));
+}
+
+// Booking and person numbers as long as the site draws them (15 characters) and a long name print
+// whole, clear of the captions beside them, in the page header and in the form's own rows.
+TEST_P(DisciplinaryReportTest, FullLengthNumbersStayClearOfTheirNeighbours) {
+    open("NULL AS STMT_OF_FACTS, NULL AS INMATE_STATEMENT, NULL AS OTHER_FACTS",
+         "'HCSO26TVN004711' AS BOOKNO, 'WASHINGTON-MONTGOMERY, MAXIMILIAN' AS INMATE_NAME, "
+         "'HCSO26MNW008888' AS MNINO");
+    frmJailForms->GoPrintDispReptWithData("", "");
+    frmJailForms->GoPrintDispRptBlank("", "");
+    ASSERT_EQ(docs.size(), 2u);
+    struct Drawn {
+        QString element;
+        double left, right, top, bottom;
+    };
+    for (const report::Document &doc : docs) {
+        QList<Drawn> line;
+        for (const report::DrawItem &item : doc.pages.front().items) {
+            if (item.kind != report::DrawItem::Kind::Text || (item.flags & Qt::TextWordWrap) ||
+                item.text.isEmpty())
+                continue;
+            const double width = fittedWidth(item);
+            const double left = (item.flags & Qt::AlignRight)     ? item.rect.right() - width
+                                : (item.flags & Qt::AlignHCenter) ? item.rect.center().x() - width / 2
+                                                                  : item.rect.left();
+            line << Drawn{item.element, left, left + width, item.rect.top(), item.rect.bottom()};
+        }
+        for (const char *number : {"txtHdrINMATE_NAME", "txtHdrBOOKNO", "txtHdrMNINO", "txtINMATE_NAME",
+                                   "txtBOOKNO", "txtMNINO"}) {
+            const auto it = std::find_if(line.begin(), line.end(),
+                                         [&](const Drawn &d) { return d.element == QLatin1String(number); });
+            if (it == line.end()) continue;
+            for (const Drawn &other : line)
+                if (other.element != it->element && other.top < it->bottom - 0.5 &&
+                    it->top < other.bottom - 0.5) {
+                    EXPECT_TRUE(other.right <= it->left || it->right <= other.left)
+                        << it->element.toStdString() << " runs into " << other.element.toStdString();
+                }
+        }
+    }
+    EXPECT_EQ(texts("txtBOOKNO").value(0), "HCSO26TVN004711");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, JailFormsTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

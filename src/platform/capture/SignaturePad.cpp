@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 
 namespace capture {
 
@@ -100,6 +102,7 @@ void SigningArea::paintEvent(QPaintEvent *) {
 
 void SigningArea::mousePressEvent(QMouseEvent *e) {
     if (!takesInput() || e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    m_hasLast = false;
     point(e->position());
 }
 
@@ -110,15 +113,26 @@ void SigningArea::mouseMoveEvent(QMouseEvent *e) {
 
 void SigningArea::mouseReleaseEvent(QMouseEvent *e) {
     if (!takesInput() || e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+    m_hasLast = false;
     m_pad->penUp();
 }
 
 void SigningArea::point(const QPointF &at) {
     if (width() <= 0 || height() <= 0) return;
     const QSize l = m_pad->logicalSize();
-    const int x = qBound(0, int(at.x() * l.width() / width()), l.width() - 1);
-    const int y = qBound(0, int(at.y() * l.height() / height()), l.height() - 1);
-    m_pad->penPoint(QPoint(x, y));
+    const QPoint to(qBound(0, int(at.x() * l.width() / width()), l.width() - 1),
+                    qBound(0, int(at.y() * l.height() / height()), l.height() - 1));
+    // The pointer reports only some positions of a stroke (fewer the faster it moves); a pad
+    // samples the pen's whole path. The path between two positions is sampled as a pad would.
+    if (m_hasLast) {
+        const QPoint d = to - m_last;
+        const int steps = std::max(std::abs(d.x()), std::abs(d.y())) / kScreenSampleStep;
+        for (int i = 1; i < steps; ++i)
+            m_pad->penPoint(m_last + d * i / steps);
+    }
+    m_pad->penPoint(to);
+    m_last = to;
+    m_hasLast = true;
 }
 
 ScriptedSignaturePad::ScriptedSignaturePad(bool connected, bool lcd, QObject *parent)

@@ -97,6 +97,9 @@ private:
     QStringList m_log;
 };
 
+// The distance in logical units between the points the on-screen pad samples along a stroke.
+constexpr int kScreenSampleStep = 10;
+
 // Shows strokes: while live, the pad's as they come (and, on the on-screen pad, takes them from
 // the mouse, pen or tablet); otherwise the strokes it was given.
 class SigningArea : public QWidget {
@@ -117,6 +120,9 @@ private:
     bool takesInput() const;
     void point(const QPointF &at);
     QPointer<SignaturePad> m_pad;
+    // The last position of the stroke being drawn, in logical units.
+    QPoint m_last;
+    bool m_hasLast = false;
     bool m_live = false;
     SignatureStrokes m_strokes;
     QSize m_logical{2000, 700};
