@@ -1,3 +1,4 @@
+#include "ExportedTexts.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -9,6 +10,7 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
 #include "reports/JailFormReports.h"
+#include "reports/KvxReportModule.h"
 #include "reports/dmInmatesToBeReleasedLongReport.h"
 #include "reports/dmInmatesToBeReleasedReport.h"
 #include "reports/frmTarvexReports.h"
@@ -449,6 +451,66 @@ TEST_P(JailFormReportsTest, HeadCountCountsEachBookingUnderItsLowestLevelStatus)
     EXPECT_EQ(audit(), (QStringList{"Misc Reports, Head Count, AsOfNow Report | TVXCASE",
                                     "Misc Reports, Head Count, AsOfNow Report | TVXCASE",
                                     "Misc Reports, Head Count, Specify Date Report | TVXCASE"}));
+}
+
+// A case sealed from the officer reaches neither the warrant roster nor the head count, on screen
+// or in an export: the roster lists the inmate with the cases he may see; the head count counts a
+// booking under its highest case he may see, or on the "Unknown" line when every one is sealed.
+TEST_P(JailFormReportsTest, SealedCasesStayOutOfTheWarrantRosterAndHeadCount) {
+    struct ForgetRight {
+        ~ForgetRight() { SetReportSealedRightForTests({}); }
+    } forget;
+    auto mni = site->open(QStringLiteral("MNI"));
+    auto arrest = site->open(QStringLiteral("ARREST"));
+    int n = 0;
+    for (const auto &[code, level] : {std::pair{"SENT", 1}, {"PRE", 2}})
+        jail->execute(QStringLiteral("INSERT INTO CFGCASST (CASE_STATUS_CODE, DESCRIPT, LEVEL, UNIQUEKEY) VALUES "
+                                     "(:C, :C, :L, :U)"),
+                      {{"C", code}, {"L", level}, {"U", QStringLiteral("CS%1").arg(++n)}});
+    const QDateTime t(kFormDay, QTime(10, 0));
+    add({QStringLiteral("TARVEX"), "B1", "ADAMS", "M", t, 0, {{"JUVENILE", 0}}});
+    add({QStringLiteral("TARVEX"), "B2", "BAKER", "F", t, 0, {{"JUVENILE", 0}}});
+    const QVariantMap secret{{"SEAL", 1}, {"STATUS", "SENT"}, {"STATUSDESC", "SECRET STATUS"},
+                             {"ARROFFNAME", "SECRET OFFICER"}, {"ARROFFNO", "SECRET-7"}};
+    kase("B1", "C1", secret);
+    kase("B1", "C2", {{"STATUS", "PRE"}, {"STATUSDESC", "Pretrial"}, {"ARROFFNAME", "OPEN OFFICER"}});
+    kase("B2", "C3", secret); // every case sealed
+    mni->execute(QStringLiteral("INSERT INTO MNI (KORVID, LNAME, WARACT, UNIQUEKEY) VALUES ('KB1', 'X', 1, :U)"),
+                 {{"U", QStringLiteral("MNI1").rightJustified(22, '0')}});
+    arrest->execute(QStringLiteral("INSERT INTO ARREST (KORVID, ARRESTNO, WARRANTNO, ARRESTTYPE, WARSTATUS, UNIQUEKEY) "
+                                   "VALUES ('KB1', 'AR1', 'W1', 'W', '1', :U)"),
+                    {{"U", QStringLiteral("ARR1").rightJustified(22, '0')}});
+    const struct {
+        bool sees;
+        QStringList caseNos, statuses, statusCounts;
+    } rows[] = {{false, {"C2"}, {"PRE  Pretrial", "Unknown"}, {"1", "1"}},
+                {true, {"C1", "C2"}, {"SENT  SECRET STATUS"}, {"2"}}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.sees);
+        SetReportSealedRightForTests([sees = r.sees] { return sees; });
+        docs.clear();
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Do you want to input an Inmate Booking Date and Time range?"), ui::No);
+        PrintWarrantRoster();
+        boxes.verify();
+        ASSERT_EQ(docs.size(), 1u);
+        EXPECT_EQ(texts("txtCaseNo"), r.caseNos);
+        EXPECT_EQ(texts("txtWarrantNo"), QStringList(r.caseNos.size(), "W1"));
+        PrintHeadCount(false);
+        ASSERT_EQ(docs.size(), 2u);
+        EXPECT_EQ(texts("txtStatus"), r.statuses);
+        EXPECT_EQ(texts("varStatusCountText"), r.statusCounts);
+        EXPECT_EQ(texts("varTotalInmateCountText"), QStringList{"2"});
+        for (const report::Document &doc : docs) {
+            const auto exported = tvxtest::exportedTexts(doc);
+            EXPECT_EQ(exported.size(), 3u) << "PDF, spreadsheet and RTF";
+            for (const auto &[format, text] : exported) {
+                SCOPED_TRACE(format.toStdString());
+                EXPECT_TRUE(text.contains("ADAMS"));
+                EXPECT_EQ(text.contains("SECRET"), r.sees);
+            }
+        }
+    }
 }
 
 // The lists of inmates to be released: by release time the short list takes the whole end day,
