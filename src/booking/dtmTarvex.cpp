@@ -310,7 +310,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     qryAllCurrentCharges = query("qryAllCurrentCharges",
                                  QStringLiteral("SELECT * FROM TVXCHARGE G WHERE G.BOOKNO = :BookNo AND %1 "
                                                 "ORDER BY G.CASENO, G.CHARGEINT")
-                                     .arg(sealedcases::ChargeVisible(QStringLiteral("G"))));
+                                     .arg(sealedcases::OfCaseVisible(QStringLiteral("G"))));
     qryAllCurrentCharges->readOnly = true;
     // Latest next court date first; dispositions without one after them on both backends.
     qryTvxDispo = query("qryTvxDispo",

@@ -1,7 +1,7 @@
 // The state corrections statistics: the population of now by the status of each booking's highest
 // case, and the service's snapshots over a range; counts read from the text device. Two
 // workstations printing it at once each get their own facility's counts.
-#include "ExportedTexts.h"
+#include "support/ExportedTexts.h"
 #include "SiteFixture.h"
 #include "foundation/config/PelorinIni.h"
 #include "harness/ScriptedResponder.h"

@@ -1,4 +1,4 @@
-#include "ExportedTexts.h"
+#include "support/ExportedTexts.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"

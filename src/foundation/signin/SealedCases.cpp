@@ -13,7 +13,7 @@ QString CaseHidden(const QString &c) {
     return QStringLiteral("(:SEESSEALED = 0 AND %1.SEAL = 1)").arg(c);
 }
 
-QString ChargeVisible(const QString &g) {
+QString OfCaseVisible(const QString &g) {
     return QStringLiteral("(:SEESSEALED = 1 OR NOT EXISTS (SELECT 1 FROM TVXCASE SK (READUNCOMMITTED) WHERE "
                           "SK.BOOKNO = %1.BOOKNO AND SK.CASENO = %1.CASENO AND SK.SEAL = 1))")
         .arg(g);

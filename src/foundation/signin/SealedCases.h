@@ -19,8 +19,9 @@ inline constexpr char kParam[] = "SEESSEALED";
 QString CaseVisible(const QString &c);
 // A case row sealed from this user.
 QString CaseHidden(const QString &c);
-// A charge row (alias `g`, with BOOKNO and CASENO) whose case this user may see.
-QString ChargeVisible(const QString &g);
+// A row naming its case by BOOKNO and CASENO (alias `g`: a charge, a disposition, a case of a
+// sentence adjustment) whose case this user may see.
+QString OfCaseVisible(const QString &g);
 // A booking (alias `b`, with BOOKNO) whose cases of a ranked status (CFGCASST) are all sealed from
 // this user: a count by the highest case puts it on its "Unknown" line.
 QString RankedCasesAllHidden(const QString &b);
