@@ -581,6 +581,57 @@ TEST_P(JailFormReportsTest, ToBeReleasedListsTakeTheirRangeEndsAsTheirDaysSay) {
     EXPECT_EQ(dtmInmatesToBeReleasedReport, nullptr);
 }
 
+// The lists of inmates to be released leave a case sealed from the officer out: its estimated end
+// does not make the booking's release date, and its lines print in no list nor export.
+TEST_P(JailFormReportsTest, ToBeReleasedListsLeaveSealedCasesOut) {
+    struct ForgetRight {
+        ~ForgetRight() { SetReportSealedRightForTests({}); }
+    } forget;
+    const QDate d1(2024, 3, 1);
+    add({QStringLiteral("TARVEX"), "B1", "ADAMS", "M", QDateTime(QDate(2024, 2, 1), QTime(9, 0)), 0,
+         {{"InmateReleaseTime", QDateTime(d1.addDays(3), QTime(9, 0))}, {"ADULT", 1}}});
+    kase("B1", "C1", {{"CaseEstimatedEndTime", QDateTime(d1.addDays(1), QTime(9, 0))}, {"COURTCASENUM", "OPEN-1"}});
+    kase("B1", "C2", {{"CaseEstimatedEndTime", QDateTime(d1.addDays(19), QTime(9, 0))},
+                      {"COURTCASENUM", "SECRET-2"}, {"SEAL", 1}});
+    const struct {
+        const char *what;
+        bool estimated, longList;
+        const char *element;
+        QStringList hidden, shown;
+    } lists[] = {
+        {"short by estimate", true, false, "txtReleaseDate", {"03/02/2024"}, {"03/20/2024"}},
+        {"long by estimate", true, true, "txtCaseNo", {"C1"}, {"C1", "C2"}},
+        {"long by release time", false, true, "txtCaseNo", {"C1"}, {"C1", "C2"}},
+    };
+    for (bool sees : {false, true})
+        for (const auto &l : lists) {
+            SCOPED_TRACE(testing::Message() << l.what << (sees ? " with the right" : ""));
+            SetReportSealedRightForTests([sees] { return sees; });
+            docs.clear();
+            ui::ModalDriver driver;
+            driver.then("frmDateRangeEntry", [=](ui::ModalWindow &m) {
+                m.setDate(QStringLiteral("dtpStartDate"), d1);
+                m.setDate(QStringLiteral("dtpEndDate"), d1.addDays(30));
+                m.click(QStringLiteral("btnOK"));
+            });
+            if (l.longList)
+                InmatesToBeReleasedLongReport(l.estimated);
+            else
+                InmatesToBeReleasedReport(l.estimated);
+            driver.verify();
+            ASSERT_EQ(docs.size(), 1u);
+            EXPECT_EQ(texts(QLatin1String(l.element)), sees ? l.shown : l.hidden);
+            EXPECT_TRUE(texts("lblSealedCase").isEmpty());
+            const auto exported = tvxtest::exportedTexts(docs.back());
+            EXPECT_EQ(exported.size(), 3u) << "PDF, spreadsheet and RTF";
+            for (const auto &[format, text] : exported) {
+                SCOPED_TRACE(format.toStdString());
+                EXPECT_TRUE(text.contains("ADAMS"));
+                EXPECT_EQ(text.contains("SECRET"), sees && l.longList);
+            }
+        }
+}
+
 // A listing by cell: the cell header cuts the bed off; an empty bed's row composes its location
 // from the cell's parts, skipping empty ones.
 TEST_P(JailFormReportsTest, CellRowsOfAListingByCell) {
