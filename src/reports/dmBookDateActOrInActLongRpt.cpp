@@ -6,6 +6,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "foundation/signin/SealedCases.h"
 
 TdtmBookDateActOrInActLongRpt *dtmBookDateActOrInActLongRpt = nullptr;
 
@@ -21,7 +22,7 @@ QString bookDatePart(bool current, bool excludeCheckedOut, const QString &suffix
                "B.BONDLEOAUTH, B.BONDLEOAMOUNT, B.BONDJUD, B.BONJUDNAME, B.BONDJUDGEAMOUNT, B.BONDNONE, C.FCICCODEV, "
                "C.FSN, C.FSDESC, C.CHRGDISPO, C.STATUSDESC AS Expr1, C.CHARGENO, C.BONDCHARGEAMOUNT, %1 AS IsActiveInmate "
                "FROM %2 A (READUNCOMMITTED) "
-               "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = A.BOOKNO "
+               "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = A.BOOKNO AND %5 "
                "LEFT OUTER JOIN TVXCHARGE C (READUNCOMMITTED) ON C.CASENO = B.CASENO AND C.BOOKNO = B.BOOKNO "
                "AND C.KORVID = B.KORVID "
                "WHERE 1 = 1%3 AND (A.FACICODE = :FaciCode%4) "
@@ -30,7 +31,7 @@ QString bookDatePart(bool current, bool excludeCheckedOut, const QString &suffix
              current ? QStringLiteral("TARVEX") : QStringLiteral("TVXHISTO"),
              current ? (excludeCheckedOut ? QStringLiteral(" AND (A.NAMERELEAS = 0 OR  A.NAMERELEAS IS NULL)") : QString())
                      : QStringLiteral(" AND (A.NAMERELEAS = 1)"),
-             suffix);
+             suffix, sealedcases::CaseVisible(QStringLiteral("B")));
 }
 
 } // namespace
@@ -67,6 +68,7 @@ void TdtmBookDateActOrInActLongRpt::PrintRange(TInmateRosterReportOption Option,
             qryBookDate->setSql(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ")) +
                                 QStringLiteral(") U ORDER BY BOOKDATE, LNAME, FNAME, BOOKNO, KORVID, CASENO, CHARGENO"));
             BindPartRanges(*qryBookDate, xsFacilityID, start, end);
+            sealedcases::Bind(*qryBookDate, ReportUserSeesSealed());
             qryBookDate->open();
             if (qryBookDate->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);

@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "foundation/signin/SealedCases.h"
 
 TdtmInmNameLongRpt *dtmInmNameLongRpt = nullptr;
 
@@ -27,7 +28,7 @@ QString rosterSql(bool inactive) {
                "C.STATESUNABLEAFFORDATTOR, C.NOTQUALIFYFORATTORN, C.UNDECIDEDONATTORN, C.SEAL, "
                "H.BONDCHARGEAMOUNT, H.FCICCODEV, H.FSN, H.FSDESC, H.CHRGDISPO, H.STATUSDESC AS Expr1, H.CHARGENO%1 "
                "FROM %2 A (READUNCOMMITTED) "
-               "LEFT OUTER JOIN (SELECT * FROM TVXCASE C (READUNCOMMITTED) WHERE 1 = 1 %3) C ON C.BOOKNO = A.BOOKNO "
+               "LEFT OUTER JOIN (SELECT * FROM TVXCASE C (READUNCOMMITTED) WHERE %5 %3) C ON C.BOOKNO = A.BOOKNO "
                "LEFT OUTER JOIN TVXCHARGE H (READUNCOMMITTED) ON H.CASENO = C.CASENO AND H.BOOKNO = C.BOOKNO "
                "WHERE 1 = 1 %4 &MacroFacilityString "
                "ORDER BY A.FACICODE, A.LNAME, A.FNAME, A.MNAME, A.BOOKNO, A.KORVID, C.CASENO, H.CHARGENO")
@@ -36,16 +37,18 @@ QString rosterSql(bool inactive) {
                                        "THEN 'MAXIMUM' WHEN A.LOWOBSERVATION = 1 THEN 'MINIMUM' ELSE '' END AS "
                                        "custodylevel"),
              table, caseMacro,
-             inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"));
+             inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"),
+             sealedcases::CaseVisible(QStringLiteral("C")));
 }
 
 QString countSql(bool inactive) {
     return QStringLiteral("SELECT A.FACICODE, COUNT(DISTINCT A.BOOKNO) AS InmCount FROM %1 A (READUNCOMMITTED) "
-                          "INNER JOIN (SELECT * FROM TVXCASE C (READUNCOMMITTED) WHERE 1 = 1 %2 &MacroSealed) C "
+                          "INNER JOIN (SELECT * FROM TVXCASE C (READUNCOMMITTED) WHERE %4 %2 &MacroSealed) C "
                           "ON C.BOOKNO = A.BOOKNO WHERE 1 = 1 %3 &MacroFacilityString GROUP BY A.FACICODE")
         .arg(inactive ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX"),
              inactive ? QStringLiteral("&MacroInactiveActiveCases") : QStringLiteral("&MacroActiveCases"),
-             inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"));
+             inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"),
+             sealedcases::CaseVisible(QStringLiteral("C")));
 }
 
 
@@ -331,6 +334,7 @@ void TdtmInmNameLongRpt::OpenInmateLong(bool inactive, const QString &facilityCo
             q->setMacro(QStringLiteral("MacroActiveCases"), xsCaseActive);
         }
         q->setMacro(QStringLiteral("MacroSealed"), QString());
+        sealedcases::Bind(*q, ReportUserSeesSealed());
     }
     roster->open();
     count->open();

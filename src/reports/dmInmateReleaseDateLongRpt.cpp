@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "foundation/signin/SealedCases.h"
 
 TdtmInmateReleaseDateLongRpt *dtmInmateReleaseDateLongRpt = nullptr;
 
@@ -29,8 +30,9 @@ QString releaseSql(bool brief) {
                           "C.FCICCODEV, C.FSDESC, B.BONDLEO, B.BONDLEOAUTH, B.BONDLEOAMOUNT, B.BONDJUD, B.BONJUDNAME, "
                           "B.BONDJUDGEAMOUNT, B.BONDNONE, B.SEAL, C.BONDCHARGEAMOUNT, C.CHARGENO, 0 AS IsActiveInmate "
                           "FROM TVXHISTO A (READUNCOMMITTED) "
-                          "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = A.BOOKNO "
-                          "LEFT OUTER JOIN TVXCHARGE C (READUNCOMMITTED) ON C.BOOKNO = B.BOOKNO AND C.CASENO = B.CASENO") +
+                          "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = A.BOOKNO AND ") +
+           sealedcases::CaseVisible(QStringLiteral("B")) +
+           QStringLiteral(" LEFT OUTER JOIN TVXCHARGE C (READUNCOMMITTED) ON C.BOOKNO = B.BOOKNO AND C.CASENO = B.CASENO") +
            where + QStringLiteral(" ORDER BY A.RELDATE, A.LNAME, A.FNAME, C.CASENO, C.CHARGENO");
 }
 
@@ -67,6 +69,7 @@ void TdtmInmateReleaseDateLongRpt::PrintRange(bool Short, const QString &DateSta
             qryReleaseDate->setParam(QStringLiteral("FaciCode"), xsFacilityID);
             qryReleaseDate->setParam(QStringLiteral("InmateReleaseTime"), moment(DateStart, TimeStart));
             qryReleaseDate->setParam(QStringLiteral("InmateReleaseTime2"), moment(DateEnd, TimeEnd));
+            sealedcases::Bind(*qryReleaseDate, ReportUserSeesSealed());
             qryReleaseDate->open();
             if (qryReleaseDate->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);

@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "foundation/signin/SealedCases.h"
 
 TdtmInmateReleaseDateLongRptByJuris *dtmInmateReleaseDateLongRptByJuris = nullptr;
 
@@ -32,8 +33,9 @@ QString jurisReleaseSql(bool brief) {
                           "C.FCICCODEV, C.FSDESC, B.BONDLEO, B.BONDLEOAUTH, B.BONDLEOAMOUNT, B.BONDJUD, B.BONJUDNAME, "
                           "B.BONDJUDGEAMOUNT, B.BONDNONE, B.SEAL, C.BONDCHARGEAMOUNT, C.CHARGENO, 0 AS IsActiveInmate "
                           "FROM TVXHISTO J (READUNCOMMITTED) "
-                          "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = J.BOOKNO "
-                          "LEFT OUTER JOIN TVXCHARGE C (READUNCOMMITTED) ON C.BOOKNO = B.BOOKNO AND C.CASENO = B.CASENO") +
+                          "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = J.BOOKNO AND ") +
+           sealedcases::CaseVisible(QStringLiteral("B")) +
+           QStringLiteral(" LEFT OUTER JOIN TVXCHARGE C (READUNCOMMITTED) ON C.BOOKNO = B.BOOKNO AND C.CASENO = B.CASENO") +
            QLatin1String(kJurisWhere) + QStringLiteral(" ORDER BY JURISDICTION, J.RELDATE, J.LNAME, J.FNAME, J.BOOKNO, C.CASENO, C.CHARGENO");
 }
 
@@ -68,6 +70,7 @@ void TdtmInmateReleaseDateLongRptByJuris::PrintRange(bool bShort, const QString 
             qryReleaseDate->setParam(QStringLiteral("FaciCode"), xsFacilityID.trimmed());
             qryReleaseDate->setParam(QStringLiteral("InmateReleaseTime"), moment(DateStart, TimeStart));
             qryReleaseDate->setParam(QStringLiteral("InmateReleaseTime2"), moment(DateEnd, TimeEnd));
+            sealedcases::Bind(*qryReleaseDate, ReportUserSeesSealed());
             qryReleaseDate->open();
             if (qryReleaseDate->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);

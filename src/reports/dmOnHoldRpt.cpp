@@ -6,6 +6,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "foundation/signin/SealedCases.h"
 
 TdtmOnHoldRpt *dtmOnHoldRpt = nullptr;
 
@@ -13,7 +14,8 @@ namespace {
 
 // Every held, present inmate of the facility with each case and each charge (an inmate without
 // cases keeps one row).
-const char *const kOnHoldSql =
+QString onHoldSql() {
+    return QStringLiteral(
     "SELECT A.BOOKTIME, A.BOOKDATE, A.BOOKNO, A.KORVID, A.LNAME, A.MNAME, A.FNAME, A.TITLE, A.CLASSCODE, "
     "A.CLASSCODEDESC, A.CELLNO, A.SEX, A.RACE, A.AGE, A.DOB, A.FACILITY, A.RELDEMANDAGNCYDESC, "
     "A.WORKRELTYPE, "
@@ -25,17 +27,19 @@ const char *const kOnHoldSql =
     "H.COUNTS, H.FCICCODEV, H.FSN, H.FSDESC, H.CHRGDISPO, H.STATUSDESC AS Expr1, H.CHARGENO, "
     "H.BONDCHARGEAMOUNT "
     "FROM TARVEX A (READUNCOMMITTED) "
-    "LEFT OUTER JOIN (SELECT * FROM TVXCASE (READUNCOMMITTED)) B ON B.BOOKNO = A.BOOKNO "
+    "LEFT OUTER JOIN (SELECT * FROM TVXCASE (READUNCOMMITTED)) B ON B.BOOKNO = A.BOOKNO AND %1 "
     "LEFT OUTER JOIN (SELECT * FROM TVXCHARGE (READUNCOMMITTED)) H "
     "ON H.CASENO = B.CASENO AND H.BOOKNO = B.BOOKNO AND H.KORVID = B.KORVID "
     "WHERE (A.NAMERELEAS = 0 OR A.NAMERELEAS IS NULL) AND A.HOLD = 1 AND A.FACICODE = :FaciCode "
-    "ORDER BY A.LNAME, A.FNAME, A.BOOKNO, B.CASENO, H.CHARGENO";
+    "ORDER BY A.LNAME, A.FNAME, A.BOOKNO, B.CASENO, H.CHARGENO")
+        .arg(sealedcases::CaseVisible(QStringLiteral("B")));
+}
 
 } // namespace
 
 TdtmOnHoldRpt::TdtmOnHoldRpt(QObject *owner) : TKvxReportModule(owner) {
     setObjectName(QStringLiteral("dtmOnHoldRpt"));
-    qryOnHold = NewModuleQuery(this, "qryOnHold", dbJail, QLatin1String(kOnHoldSql));
+    qryOnHold = NewModuleQuery(this, "qryOnHold", dbJail, onHoldSql());
     ppOnHold = std::make_unique<report::Pipeline>(QStringLiteral("OnHold"), qryOnHold);
 }
 
@@ -179,6 +183,7 @@ void TdtmOnHoldRpt::OnHold() {
             ui::setScreenCursor(Qt::WaitCursor);
             qryOnHold->close();
             qryOnHold->setParam(QStringLiteral("FaciCode"), xsFacilityID);
+            sealedcases::Bind(*qryOnHold, ReportUserSeesSealed());
             qryOnHold->open();
             if (qryOnHold->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);
