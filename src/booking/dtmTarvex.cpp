@@ -1,4 +1,5 @@
 #include "dtmTarvex.h"
+#include "AssessmentRecord.h"
 #include "BookingProcedures.h"
 #include "DisciplinaryReportNumbers.h"
 #include "foundation/config/ModuleDataSets.h"
@@ -10,7 +11,6 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
-#include "AssessmentRecord.h"
 #include "foundation/procedures/ServerFunctions.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/JailPermissionsReader.h"
@@ -337,19 +337,19 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     qryHasNoBondCases = query("qryHasNoBondCases");
     qryHasIncompleteBondInfo = query("qryHasIncompleteBondInfo");
     // Charges of the person's released bookings, in cases not cancelled (nor sealed from the user).
-    qryPriorConvictions = query(
-        "qryPriorConvictions",
-        QStringLiteral(
-            "SELECT H.BOOKDATE, H.RELDATE, H.JUVENILE, G.CASENO, G.CHARGENO, G.GOC AS CHARGECODE, G.FSDESC, G.FSN\n"
-            "FROM TVXCHARGE G INNER JOIN TVXHISTO H ON H.BOOKNO = G.BOOKNO\n"
-            "INNER JOIN TVXCASE K ON K.BOOKNO = G.BOOKNO AND K.CASENO = G.CASENO\n"
-            "WHERE H.KORVID = :KORVID AND COALESCE(K.CANCEL, 0) = 0 AND %1\n"
-            "ORDER BY H.BOOKDATE DESC, G.CASENO, G.CHARGEINT")
-            .arg(sealedcases::CaseVisible(QStringLiteral("K"))),
-        false);
+    qryPriorConvictions =
+        query("qryPriorConvictions",
+              QStringLiteral("SELECT H.BOOKDATE, H.RELDATE, H.JUVENILE, G.CASENO, G.CHARGENO, G.GOC AS "
+                             "CHARGECODE, G.FSDESC, G.FSN\n"
+                             "FROM TVXCHARGE G INNER JOIN TVXHISTO H ON H.BOOKNO = G.BOOKNO\n"
+                             "INNER JOIN TVXCASE K ON K.BOOKNO = G.BOOKNO AND K.CASENO = G.CASENO\n"
+                             "WHERE H.KORVID = :KORVID AND COALESCE(K.CANCEL, 0) = 0 AND %1\n"
+                             "ORDER BY H.BOOKDATE DESC, G.CASENO, G.CHARGEINT")
+                  .arg(sealedcases::CaseVisible(QStringLiteral("K"))),
+              false);
     qryPriorConvictions->readOnly = true;
-    for (db::DataSet *d : {static_cast<db::DataSet *>(qryAllCurrentCharges),
-                           static_cast<db::DataSet *>(qryPriorConvictions)})
+    for (db::DataSet *d :
+         {static_cast<db::DataSet *>(qryAllCurrentCharges), static_cast<db::DataSet *>(qryPriorConvictions)})
         db::chainEvent(d->beforeOpen, [](db::DataSet &q) { sealedcases::Bind(q, sealedcases::UserSees()); });
     qryReleasedCases = query("qryReleasedCases");
     qryReleasedTvx = query("qryReleasedTvx");

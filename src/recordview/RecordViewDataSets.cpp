@@ -1,15 +1,15 @@
 #include "RecordViewDataSets.h"
-#include "frmVisitRestriction.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
+#include "foundation/signin/SealedCases.h"
+#include "frmVisitRestriction.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/GridCellColors.h"
-#include "foundation/signin/SealedCases.h"
 #include <QDate>
 #include <QStringList>
 

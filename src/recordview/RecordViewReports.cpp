@@ -8,8 +8,8 @@
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/KvxReportOutput.h"
 #include "foundation/config/ReportParams.h"
-#include "foundation/config/dtmSharedINI.h"
 #include "foundation/config/dtmJAILCFG.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
@@ -349,26 +349,32 @@ void TfrmTvxInmRecView::CaseAdjustments1Click() {
             return;
         }
         printInmateReport(
-            TInmateReport::CaseAdjustments, QStringLiteral("TVXCASE"), QStringLiteral("Inmate Reports, Case Adjustments"),
+            TInmateReport::CaseAdjustments, QStringLiteral("TVXCASE"),
+            QStringLiteral("Inmate Reports, Case Adjustments"),
             // Cases sealed from the officer, and their links to adjustments, are left out.
-            {{QStringLiteral("SELECT c.* FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM "
-                             "%1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) AND ") +
+            {{QStringLiteral(
+                  "SELECT c.* FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM "
+                  "%1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) AND ") +
                   sealedcases::CaseVisible(QStringLiteral("c")) + QStringLiteral(" ORDER BY c.CASENO"),
               "No cases were found for any active inmates."},
-             {QStringLiteral("SELECT l.ADJUSTMENTID, l.BOOKNO, l.CASENO, l.UNIQUEKEY FROM SENTENCEADJCASELIST l "
-                             "(READUNCOMMITTED) WHERE l.BOOKNO = :BOOKNO AND ") +
+             {QStringLiteral(
+                  "SELECT l.ADJUSTMENTID, l.BOOKNO, l.CASENO, l.UNIQUEKEY FROM SENTENCEADJCASELIST l "
+                  "(READUNCOMMITTED) WHERE l.BOOKNO = :BOOKNO AND ") +
                   sealedcases::OfCaseVisible(QStringLiteral("l")) +
-                  QStringLiteral(" AND EXISTS (SELECT 1 FROM SENTENCEADJUSTMENTS a (READUNCOMMITTED) WHERE a.BOOKNO "
-                                 "= l.BOOKNO AND a.ADJUSTMENTID = l.ADJUSTMENTID) ORDER BY l.CASENO, l.ADJUSTMENTID"),
+                  QStringLiteral(
+                      " AND EXISTS (SELECT 1 FROM SENTENCEADJUSTMENTS a (READUNCOMMITTED) WHERE a.BOOKNO "
+                      "= l.BOOKNO AND a.ADJUSTMENTID = l.ADJUSTMENTID) ORDER BY l.CASENO, l.ADJUSTMENTID"),
               "No adjustments were found for any active inmates."},
              // An adjustment of sealed cases alone goes with them.
-             {QStringLiteral("SELECT a.BOOKNO, a.AdjusterId, a.AdjusterName, a.AdjustmentAmount, "
-                             "a.AdjustmentComments, a.ADJUSTMENTID, a.AdjustmentKind, a.AdjustmentTime, a.UNIQUEKEY "
-                             "FROM SENTENCEADJUSTMENTS a (READUNCOMMITTED) WHERE a.BOOKNO = :BOOKNO AND (NOT EXISTS "
-                             "(SELECT 1 FROM SENTENCEADJCASELIST l (READUNCOMMITTED) WHERE l.BOOKNO = a.BOOKNO AND "
-                             "l.ADJUSTMENTID = a.ADJUSTMENTID) OR EXISTS (SELECT 1 FROM SENTENCEADJCASELIST l "
-                             "(READUNCOMMITTED) WHERE l.BOOKNO = a.BOOKNO AND l.ADJUSTMENTID = a.ADJUSTMENTID AND ") +
-                  sealedcases::OfCaseVisible(QStringLiteral("l")) + QStringLiteral(")) ORDER BY a.AdjustmentTime"),
+             {QStringLiteral(
+                  "SELECT a.BOOKNO, a.AdjusterId, a.AdjusterName, a.AdjustmentAmount, "
+                  "a.AdjustmentComments, a.ADJUSTMENTID, a.AdjustmentKind, a.AdjustmentTime, a.UNIQUEKEY "
+                  "FROM SENTENCEADJUSTMENTS a (READUNCOMMITTED) WHERE a.BOOKNO = :BOOKNO AND (NOT EXISTS "
+                  "(SELECT 1 FROM SENTENCEADJCASELIST l (READUNCOMMITTED) WHERE l.BOOKNO = a.BOOKNO AND "
+                  "l.ADJUSTMENTID = a.ADJUSTMENTID) OR EXISTS (SELECT 1 FROM SENTENCEADJCASELIST l "
+                  "(READUNCOMMITTED) WHERE l.BOOKNO = a.BOOKNO AND l.ADJUSTMENTID = a.ADJUSTMENTID AND ") +
+                  sealedcases::OfCaseVisible(QStringLiteral("l")) +
+                  QStringLiteral(")) ORDER BY a.AdjustmentTime"),
               nullptr}});
     } catch (const std::exception &e) {
         warnProcedure(e, "CaseAdjustments1Click");

@@ -4,13 +4,13 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/signin/SealedCases.h"
 #include "frmTvxInmRecView.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
-#include "foundation/signin/SealedCases.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -47,13 +47,15 @@ void TfrmTvxInmRecView::ReleaseSheet1Click() {
             QString sql;
         } details[] = {
             {t->qryGeneric2,
-             QStringLiteral("SELECT c.* FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM "
-                            "%1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) AND %2 ORDER BY c.CASENO")
+             QStringLiteral(
+                 "SELECT c.* FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM "
+                 "%1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) AND %2 ORDER BY c.CASENO")
                  .arg(table, sealedcases::CaseVisible(QStringLiteral("c")))},
             {t->qryGeneric3,
-             QStringLiteral("SELECT ch.* FROM TVXCHARGE ch (READUNCOMMITTED) WHERE ch.BOOKNO IN (SELECT c.BOOKNO "
-                            "FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM %1 j "
-                            "(READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO)) AND %2 ORDER BY ch.CASENO, ch.CHARGENO")
+             QStringLiteral(
+                 "SELECT ch.* FROM TVXCHARGE ch (READUNCOMMITTED) WHERE ch.BOOKNO IN (SELECT c.BOOKNO "
+                 "FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM %1 j "
+                 "(READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO)) AND %2 ORDER BY ch.CASENO, ch.CHARGENO")
                  .arg(table, sealedcases::OfCaseVisible(QStringLiteral("ch")))},
             {t->qryGeneric4,
              QStringLiteral("SELECT d.* FROM TVXDISPO d (READUNCOMMITTED) WHERE d.BOOKNO IN (SELECT c.BOOKNO "

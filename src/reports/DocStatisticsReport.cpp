@@ -24,16 +24,20 @@ const char *const kNoInmatesText = "There are no inmates available within the sp
 // sealed case of its booking, unless a case of the booking he may see has that status.
 QString snapshotSql(const QString &range) {
     return QStringLiteral(
-               "SELECT STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE, WITHHELD, COUNT(*) AS ROWS_ALIKE FROM ("
+               "SELECT STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE, WITHHELD, COUNT(*) AS ROWS_ALIKE FROM "
+               "("
                "SELECT CASE WHEN X.WITHHELD = 1 THEN NULL ELSE X.STATUS END AS STATUS, "
                "CASE WHEN X.WITHHELD = 1 THEN NULL ELSE X.STATUSDESC END AS STATUSDESC, X.JUVENILE, X.ADULT, "
-               "X.SEX, X.RACE, X.WITHHELD FROM (SELECT T.STATUS, T.STATUSDESC, T.JUVENILE, T.ADULT, T.SEX, T.RACE, "
-               "CASE WHEN EXISTS (SELECT 1 FROM TVXCASE K (READUNCOMMITTED) WHERE K.BOOKNO = T.BOOKNO AND %1) "
+               "X.SEX, X.RACE, X.WITHHELD FROM (SELECT T.STATUS, T.STATUSDESC, T.JUVENILE, T.ADULT, T.SEX, "
+               "T.RACE, "
+               "CASE WHEN EXISTS (SELECT 1 FROM TVXCASE K (READUNCOMMITTED) WHERE K.BOOKNO = T.BOOKNO AND "
+               "%1) "
                "AND NOT EXISTS (SELECT 1 FROM TVXCASE K (READUNCOMMITTED) WHERE K.BOOKNO = T.BOOKNO AND "
                "K.STATUS = T.STATUS AND %2) THEN 1 ELSE 0 END AS WITHHELD "
                "FROM TVXDOCTOTALS T (READUNCOMMITTED) WHERE %3) X) D "
                "GROUP BY STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE, WITHHELD")
-        .arg(sealedcases::CaseHidden(QStringLiteral("K")), sealedcases::CaseVisible(QStringLiteral("K")), range);
+        .arg(sealedcases::CaseHidden(QStringLiteral("K")), sealedcases::CaseVisible(QStringLiteral("K")),
+             range);
 }
 
 // The facility's present bookings, each under the status of its highest case: the case statuses
@@ -45,16 +49,20 @@ QString currentPopulationSql() {
     const QString present =
         QStringLiteral("(j.NAMERELEAS = 0 OR j.NAMERELEAS IS NULL) AND j.FACICODE = :FACICODE");
     return QStringLiteral(
-               "SELECT DISTINCT c.BOOKNO, c.STATUS, c.STATUSDESC, j.SEX, j.RACE, j.ADULT, j.JUVENILE, s.LEVEL, "
+               "SELECT DISTINCT c.BOOKNO, c.STATUS, c.STATUSDESC, j.SEX, j.RACE, j.ADULT, j.JUVENILE, "
+               "s.LEVEL, "
                "j.UNIQUEKEY, 0 AS WITHHELD FROM TVXCASE c (READUNCOMMITTED) "
                "JOIN CFGCASST s (READUNCOMMITTED) ON s.CASE_STATUS_CODE = c.STATUS "
                "JOIN TARVEX j (READUNCOMMITTED) ON j.BOOKNO = c.BOOKNO "
                "WHERE %1 AND %2 AND s.LEVEL = (SELECT MIN(s2.LEVEL) FROM TVXCASE c2 (READUNCOMMITTED) "
-               "JOIN CFGCASST s2 (READUNCOMMITTED) ON s2.CASE_STATUS_CODE = c2.STATUS WHERE c2.BOOKNO = c.BOOKNO "
+               "JOIN CFGCASST s2 (READUNCOMMITTED) ON s2.CASE_STATUS_CODE = c2.STATUS WHERE c2.BOOKNO = "
+               "c.BOOKNO "
                "AND %3) "
-               "UNION ALL SELECT j.BOOKNO, NULL, NULL, j.SEX, j.RACE, j.ADULT, j.JUVENILE, NULL, j.UNIQUEKEY, 1 "
+               "UNION ALL SELECT j.BOOKNO, NULL, NULL, j.SEX, j.RACE, j.ADULT, j.JUVENILE, NULL, "
+               "j.UNIQUEKEY, 1 "
                "FROM TARVEX j (READUNCOMMITTED) WHERE %1 AND %4")
-        .arg(present, sealedcases::CaseVisible(QStringLiteral("c")), sealedcases::CaseVisible(QStringLiteral("c2")),
+        .arg(present, sealedcases::CaseVisible(QStringLiteral("c")),
+             sealedcases::CaseVisible(QStringLiteral("c2")),
              sealedcases::RankedCasesAllHidden(QStringLiteral("j")));
 }
 
@@ -371,7 +379,8 @@ void TDocStatisticsReport::buildLayout(bool asOfNow, bool fromSnapshots, const Q
         }
         label(QStringLiteral("lblStatus"), in(0.12, y, 2.5, 0.2083),
               g.Withheld ? QStringLiteral("Unknown ")
-                         : g.Status.toString().trimmed() + QStringLiteral(" -- ") + g.StatusDesc.toString().trimmed() + ' ',
+                         : g.Status.toString().trimmed() + QStringLiteral(" -- ") +
+                               g.StatusDesc.toString().trimmed() + ' ',
               plain, Qt::AlignLeft | Qt::AlignVCenter);
         ReportLayout::ShrinkToFit(*t.elements.back());
         line(QStringLiteral("linStatus"), 2.625, y, 0.2083);

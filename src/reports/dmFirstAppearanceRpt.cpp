@@ -4,11 +4,11 @@
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/db/Money.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
-#include "foundation/signin/SealedCases.h"
 
 TdtmFirstAppearanceRpt *dtmFirstAppearanceRpt = nullptr;
 
@@ -27,15 +27,17 @@ const char *const kBookingColumns =
 
 // Present inmates, cases without their first appearance; none sealed from the officer.
 QString pendingWhere() {
-    return QStringLiteral("AND (TVX.NAMERELEAS = 0 OR TVX.NAMERELEAS IS NULL) AND (C.FIRSTAPPEARANCEDONE = 0 OR "
-                          "C.FIRSTAPPEARANCEDONE IS NULL) AND ") +
+    return QStringLiteral(
+               "AND (TVX.NAMERELEAS = 0 OR TVX.NAMERELEAS IS NULL) AND (C.FIRSTAPPEARANCEDONE = 0 OR "
+               "C.FIRSTAPPEARANCEDONE IS NULL) AND ") +
            sealedcases::CaseVisible(QStringLiteral("C")) + QLatin1Char(' ');
 }
 // A booking is listed when one of its pending cases was added by the cut-off moment (bound).
 QString cutOffWhere() {
-    return QStringLiteral(" AND C.BOOKNO IN (SELECT X.BOOKNO FROM TVXCASE X (READUNCOMMITTED) WHERE "
-                          "(X.FIRSTAPPEARANCEDONE = 0 OR X.FIRSTAPPEARANCEDONE IS NULL) AND X.AddDateTime <= :CutOff "
-                          "AND ") +
+    return QStringLiteral(
+               " AND C.BOOKNO IN (SELECT X.BOOKNO FROM TVXCASE X (READUNCOMMITTED) WHERE "
+               "(X.FIRSTAPPEARANCEDONE = 0 OR X.FIRSTAPPEARANCEDONE IS NULL) AND X.AddDateTime <= :CutOff "
+               "AND ") +
            sealedcases::CaseVisible(QStringLiteral("X")) + QStringLiteral(") ");
 }
 

@@ -3,10 +3,10 @@
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
-#include "foundation/signin/SealedCases.h"
 
 TdtmInmCaseAdjRpt *dtmInmCaseAdjRpt = nullptr;
 
@@ -213,7 +213,8 @@ void TdtmInmCaseAdjRpt::PrintCaseAdjustment(const QString &DateStart, const QStr
             ui::setScreenCursor(Qt::WaitCursor);
             qryGeneric->close();
             // Cases sealed from the officer are left out.
-            qryGeneric->setSql(QLatin1String(kCaseAdjSql).arg(joining, sealedcases::CaseVisible(QStringLiteral("B"))));
+            qryGeneric->setSql(
+                QLatin1String(kCaseAdjSql).arg(joining, sealedcases::CaseVisible(QStringLiteral("B"))));
             qryGeneric->setParam(QStringLiteral("FaciCode"), xsFacilityID.trimmed());
             sealedcases::Bind(*qryGeneric, ReportUserSeesSealed());
             auto bind = [this](const char *name, const QVariant &v) {

@@ -33,20 +33,23 @@ TdtmInmatesToBeReleasedLongReport::TdtmInmatesToBeReleasedLongReport(QObject *ow
     qryAdultInmatesToBeReleasedLong = NewModuleQuery(
         this, "qryAdultInmatesToBeReleasedLong", dbJail,
         QStringLiteral("SELECT ") + columns +
-            QStringLiteral(" FROM TARVEX T (READUNCOMMITTED) LEFT OUTER JOIN TVXCASE C (READUNCOMMITTED) ON C.BookNo "
-                           "= T.BookNo AND ") +
+            QStringLiteral(
+                " FROM TARVEX T (READUNCOMMITTED) LEFT OUTER JOIN TVXCASE C (READUNCOMMITTED) ON C.BookNo "
+                "= T.BookNo AND ") +
             sealedcases::CaseVisible(QStringLiteral("C")) +
-            QStringLiteral(" WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) AND "
-                           "T.Adult = 1 AND dbo.JustTheDate(T.InmateReleaseTime) >= :InmateReleaseTime AND "
-                           "dbo.JustTheDate(T.InmateReleaseTime) <= :InmateReleaseTime2 ORDER BY InmateReleaseDate, "
-                           "T.LName, T.FName, T.BookNo, C.CaseNo"));
+            QStringLiteral(
+                " WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) AND "
+                "T.Adult = 1 AND dbo.JustTheDate(T.InmateReleaseTime) >= :InmateReleaseTime AND "
+                "dbo.JustTheDate(T.InmateReleaseTime) <= :InmateReleaseTime2 ORDER BY InmateReleaseDate, "
+                "T.LName, T.FName, T.BookNo, C.CaseNo"));
     qryBasedOnEstimatedTime = NewModuleQuery(
         this, "qryBasedOnEstimatedTime", dbJail,
-        QStringLiteral("SELECT ") + columns +
-            QStringLiteral(", M.Maximum FROM TARVEX T (READUNCOMMITTED) ") + LatestEstimatedCaseEnd() +
-            QStringLiteral(" WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) AND "
-                           "dbo.JustTheDate(M.Maximum) BETWEEN :MaxDate AND :MaxDate2 ORDER BY M.Maximum, T.LName, "
-                           "T.FName, T.BookNo, C.CaseNo"));
+        QStringLiteral("SELECT ") + columns + QStringLiteral(", M.Maximum FROM TARVEX T (READUNCOMMITTED) ") +
+            LatestEstimatedCaseEnd() +
+            QStringLiteral(
+                " WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) AND "
+                "dbo.JustTheDate(M.Maximum) BETWEEN :MaxDate AND :MaxDate2 ORDER BY M.Maximum, T.LName, "
+                "T.FName, T.BookNo, C.CaseNo"));
     ppAdultInmatesToBeReleasedLong = std::make_unique<report::Pipeline>(QStringLiteral("ppAdultInmatesToBeReleasedLong"),
                                                                         qryAdultInmatesToBeReleasedLong);
 }

@@ -18,9 +18,11 @@ namespace {
 // one row per case. Cases sealed from the officer take no part, in the latest end as in the rows.
 QString basedOnEstimatedTime() {
     return QStringLiteral(
-               "SELECT T.FName, T.LName, T.MName, T.Title, T.BookNo, T.BookDate, T.CellNo, T.InmateReleaseTime, "
+               "SELECT T.FName, T.LName, T.MName, T.Title, T.BookNo, T.BookDate, T.CellNo, "
+               "T.InmateReleaseTime, "
                "T.Race, T.Sex, T.DOB, T.Height, T.Weight, T.Hair, T.Facicode, T.NameReleas, T.Juvenile, "
-               "T.InmPicture, C.CaseNo, C.CourtCaseNum, C.CaseStartTime, C.CaseEndTime, C.CaseEstimatedEndTime, "
+               "T.InmPicture, C.CaseNo, C.CourtCaseNum, C.CaseStartTime, C.CaseEndTime, "
+               "C.CaseEstimatedEndTime, "
                "M.Maximum FROM TARVEX T (READUNCOMMITTED) ") +
            LatestEstimatedCaseEnd() +
            QStringLiteral(" WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) "
@@ -35,9 +37,10 @@ QString shortText(const report::Pipeline &p, const char *f) {
 } // namespace
 
 QString LatestEstimatedCaseEnd() {
-    return QStringLiteral("INNER JOIN (SELECT X.BookNo, MAX(X.CaseEstimatedEndTime) AS Maximum FROM TVXCASE X "
-                          "(READUNCOMMITTED) WHERE %1 GROUP BY X.BookNo) M ON M.BookNo = T.BookNo LEFT OUTER JOIN "
-                          "TVXCASE C (READUNCOMMITTED) ON C.BookNo = T.BookNo AND %2")
+    return QStringLiteral(
+               "INNER JOIN (SELECT X.BookNo, MAX(X.CaseEstimatedEndTime) AS Maximum FROM TVXCASE X "
+               "(READUNCOMMITTED) WHERE %1 GROUP BY X.BookNo) M ON M.BookNo = T.BookNo LEFT OUTER JOIN "
+               "TVXCASE C (READUNCOMMITTED) ON C.BookNo = T.BookNo AND %2")
         .arg(sealedcases::CaseVisible(QStringLiteral("X")), sealedcases::CaseVisible(QStringLiteral("C")));
 }
 
@@ -50,8 +53,7 @@ TdtmInmatesToBeReleasedReport::TdtmInmatesToBeReleasedReport(QObject *owner) : T
                        "FaciCode = :FACICODE AND (NameReleas = 0 OR NameReleas IS NULL) AND InmateReleaseTime >= "
                        ":InmateReleaseTime AND InmateReleaseTime < :InmateReleaseTime2 ORDER BY InmateReleaseDate, "
                        "LName, FName, BookNo"));
-    qryBasedOnEstimatedTime =
-        NewModuleQuery(this, "qryBasedOnEstimatedTime", dbJail, basedOnEstimatedTime());
+    qryBasedOnEstimatedTime = NewModuleQuery(this, "qryBasedOnEstimatedTime", dbJail, basedOnEstimatedTime());
     ppAdultInmatesToBeReleased =
         std::make_unique<report::Pipeline>(QStringLiteral("ppAdultInmatesToBeReleased"), qryAdultInmatesToBeReleased);
     ppBasedOnEstimatedTime =

@@ -2,11 +2,11 @@
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/db/Money.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
-#include "foundation/signin/SealedCases.h"
 
 TdtmOnHoldRpt *dtmOnHoldRpt = nullptr;
 
@@ -16,22 +16,25 @@ namespace {
 // cases keeps one row).
 QString onHoldSql() {
     return QStringLiteral(
-    "SELECT A.BOOKTIME, A.BOOKDATE, A.BOOKNO, A.KORVID, A.LNAME, A.MNAME, A.FNAME, A.TITLE, A.CLASSCODE, "
-    "A.CLASSCODEDESC, A.CELLNO, A.SEX, A.RACE, A.AGE, A.DOB, A.FACILITY, A.RELDEMANDAGNCYDESC, "
-    "A.WORKRELTYPE, "
-    "A.JURISDICTION, A.TRUSTYSTATUS, "
-    "B.BONDLEOAMOUNT, B.COURT, B.COURTCASENUM, B.ARR_DATE, B.ARR_TIME, B.CaseStartTime, B.CaseEndTime, "
-    "B.CASEESTIMATEDENDTIME, B.ACTIVE, B.CANCEL, B.SEAL, B.CASENO, B.COMMENTS, B.SENTEND, B.AGENCYNAME, "
-    "B.STATUS, "
-    "B.AGENCY, B.BONDJUDGEAMOUNT, B.STATUSDESC, "
-    "H.COUNTS, H.FCICCODEV, H.FSN, H.FSDESC, H.CHRGDISPO, H.STATUSDESC AS Expr1, H.CHARGENO, "
-    "H.BONDCHARGEAMOUNT "
-    "FROM TARVEX A (READUNCOMMITTED) "
-    "LEFT OUTER JOIN (SELECT * FROM TVXCASE (READUNCOMMITTED)) B ON B.BOOKNO = A.BOOKNO AND %1 "
-    "LEFT OUTER JOIN (SELECT * FROM TVXCHARGE (READUNCOMMITTED)) H "
-    "ON H.CASENO = B.CASENO AND H.BOOKNO = B.BOOKNO AND H.KORVID = B.KORVID "
-    "WHERE (A.NAMERELEAS = 0 OR A.NAMERELEAS IS NULL) AND A.HOLD = 1 AND A.FACICODE = :FaciCode "
-    "ORDER BY A.LNAME, A.FNAME, A.BOOKNO, B.CASENO, H.CHARGENO")
+               "SELECT A.BOOKTIME, A.BOOKDATE, A.BOOKNO, A.KORVID, A.LNAME, A.MNAME, A.FNAME, A.TITLE, "
+               "A.CLASSCODE, "
+               "A.CLASSCODEDESC, A.CELLNO, A.SEX, A.RACE, A.AGE, A.DOB, A.FACILITY, A.RELDEMANDAGNCYDESC, "
+               "A.WORKRELTYPE, "
+               "A.JURISDICTION, A.TRUSTYSTATUS, "
+               "B.BONDLEOAMOUNT, B.COURT, B.COURTCASENUM, B.ARR_DATE, B.ARR_TIME, B.CaseStartTime, "
+               "B.CaseEndTime, "
+               "B.CASEESTIMATEDENDTIME, B.ACTIVE, B.CANCEL, B.SEAL, B.CASENO, B.COMMENTS, B.SENTEND, "
+               "B.AGENCYNAME, "
+               "B.STATUS, "
+               "B.AGENCY, B.BONDJUDGEAMOUNT, B.STATUSDESC, "
+               "H.COUNTS, H.FCICCODEV, H.FSN, H.FSDESC, H.CHRGDISPO, H.STATUSDESC AS Expr1, H.CHARGENO, "
+               "H.BONDCHARGEAMOUNT "
+               "FROM TARVEX A (READUNCOMMITTED) "
+               "LEFT OUTER JOIN (SELECT * FROM TVXCASE (READUNCOMMITTED)) B ON B.BOOKNO = A.BOOKNO AND %1 "
+               "LEFT OUTER JOIN (SELECT * FROM TVXCHARGE (READUNCOMMITTED)) H "
+               "ON H.CASENO = B.CASENO AND H.BOOKNO = B.BOOKNO AND H.KORVID = B.KORVID "
+               "WHERE (A.NAMERELEAS = 0 OR A.NAMERELEAS IS NULL) AND A.HOLD = 1 AND A.FACICODE = :FaciCode "
+               "ORDER BY A.LNAME, A.FNAME, A.BOOKNO, B.CASENO, H.CHARGENO")
         .arg(sealedcases::CaseVisible(QStringLiteral("B")));
 }
 

@@ -5,13 +5,13 @@
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/ReportParams.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
-#include "foundation/signin/SealedCases.h"
 
 namespace {
 

@@ -326,13 +326,15 @@ TEST_P(CustodyClassificationTest, ScaleUnsetOrTotalBetweenBands) {
 // The Pre-Assessment lists of the booking's charges and the person's prior convictions hold no
 // charge of a case sealed from the officer, in no cell or tool tip; with the sealed right they do.
 TEST_P(CustodyClassificationTest, PreAssessmentListsLeaveSealedCasesOut) {
-    jail->execute(QStringLiteral("INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, NAMERELEAS, BOOKDATE) "
-                                 "VALUES ('P1', 'KP1', 'MB1', 'ADAMS', 1, :BD)"),
-                  {{QStringLiteral("BD"), QDateTime(QDate(2020, 1, 6), QTime(0, 0))}});
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, NAMERELEAS, BOOKDATE) "
+                       "VALUES ('P1', 'KP1', 'MB1', 'ADAMS', 1, :BD)"),
+        {{QStringLiteral("BD"), QDateTime(QDate(2020, 1, 6), QTime(0, 0))}});
     int n = 0;
-    for (const auto &[bookNo, caseNo, sealed, charge] :
-         {std::tuple{"B1", "C1", 1, "SEALED NOW"}, {"B1", "C2", 0, "OPEN NOW"}, {"P1", "C1", 1, "SEALED BEFORE"},
-          {"P1", "C2", 0, "OPEN BEFORE"}}) {
+    for (const auto &[bookNo, caseNo, sealed, charge] : {std::tuple{"B1", "C1", 1, "SEALED NOW"},
+                                                         {"B1", "C2", 0, "OPEN NOW"},
+                                                         {"P1", "C1", 1, "SEALED BEFORE"},
+                                                         {"P1", "C2", 0, "OPEN BEFORE"}}) {
         const db::Params p{{QStringLiteral("B"), QLatin1String(bookNo)},
                            {QStringLiteral("C"), QLatin1String(caseNo)},
                            {QStringLiteral("S"), sealed},
@@ -343,9 +345,10 @@ TEST_P(CustodyClassificationTest, PreAssessmentListsLeaveSealedCasesOut) {
         jail->execute(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, SEAL, UNIQUEKEY) "
                                      "VALUES (:B, :C, :I, 'MB1', :S, :K)"),
                       p);
-        jail->execute(QStringLiteral("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, FSDESC, FSN, "
-                                     "UNIQUEKEY) VALUES (:B, :C, '1', 1, :D, :D, :G)"),
-                      p);
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, FSDESC, FSN, "
+                           "UNIQUEKEY) VALUES (:B, :C, '1', 1, :D, :D, :G)"),
+            p);
     }
     // Every cell's text and tool tip of the list a button opens.
     const auto listed = [](ui::ModalWindow &w, const char *button, const char *list) {
@@ -381,9 +384,10 @@ TEST_P(CustodyClassificationTest, PreAssessmentListsLeaveSealedCasesOut) {
             const QString prior = listed(w, "btnViewPriorConvictions", "frmPriorConvictions");
             EXPECT_TRUE(prior.contains("OPEN BEFORE"));
             EXPECT_EQ(prior.contains("SEALED"), sees) << prior.toStdString();
-            boxes.expect(QStringLiteral("Are you sure you want to exit without saving? Any changes you made will "
-                                        "not be saved."),
-                         ui::Yes);
+            boxes.expect(
+                QStringLiteral("Are you sure you want to exit without saving? Any changes you made will "
+                               "not be saved."),
+                ui::Yes);
             w.click("btnCancel");
         });
         ViewInitialCustody();

@@ -5,11 +5,11 @@
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "SignedPrintouts.h"
+#include "booking/dtmTarvex.h"
 #include "classification/dmTvxInmateDetailsMedScreening.h"
+#include "foundation/config/PelorinIni.h"
 #include "foundation/data/TransLog.h"
 #include "platform/db/DataSet.h"
-#include "booking/dtmTarvex.h"
-#include "foundation/config/PelorinIni.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "recordview/fraTvxInmRecView.h"
@@ -18,8 +18,8 @@
 #include "reports/faReportPreviewer.h"
 #include <QAction>
 #include <QCheckBox>
-#include <QMenu>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 
 using namespace rvtest;
@@ -292,10 +292,12 @@ TEST_P(RecordViewReportsTest, CaseAdjustments) {
 // and its exports; with the sealed right they print.
 TEST_P(RecordViewReportsTest, CaseAdjustmentsLeaveSealedCasesOut) {
     ASSERT_NO_FATAL_FAILURE(start());
-    jail->execute(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, SEAL, UNIQUEKEY) VALUES "
-                                 "('B1', 'SECRET01', 1, 'MB1', 1, 'C1'), ('B1', 'CASE0002', 2, 'MB1', 0, 'C2')"));
-    jail->execute(QStringLiteral("INSERT INTO SENTENCEADJCASELIST (BOOKNO, CASENO, ADJUSTMENTID, UNIQUEKEY) VALUES "
-                                 "('B1', 'SECRET01', 1, 'AL1'), ('B1', 'CASE0002', 2, 'AL2')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, SEAL, UNIQUEKEY) VALUES "
+                       "('B1', 'SECRET01', 1, 'MB1', 1, 'C1'), ('B1', 'CASE0002', 2, 'MB1', 0, 'C2')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO SENTENCEADJCASELIST (BOOKNO, CASENO, ADJUSTMENTID, UNIQUEKEY) VALUES "
+                       "('B1', 'SECRET01', 1, 'AL1'), ('B1', 'CASE0002', 2, 'AL2')"));
     jail->execute(QStringLiteral("INSERT INTO SENTENCEADJUSTMENTS (BOOKNO, ADJUSTMENTID, AdjusterName, "
                                  "AdjustmentAmount, AdjustmentKind, AdjustmentTime, UNIQUEKEY) VALUES "
                                  "('B1', 1, 'SGT SECRET', 1, 3, '2024-03-01 10:00:00', 'A1'), "
@@ -303,7 +305,8 @@ TEST_P(RecordViewReportsTest, CaseAdjustmentsLeaveSealedCasesOut) {
     const struct {
         const char *right;
         QStringList cases, adjusters;
-    } rows[] = {{"XX", {"CASE0002"}, {"SGT OPEN"}}, {"FA", {"CASE0002", "SECRET01"}, {"SGT OPEN", "SGT SECRET"}}};
+    } rows[] = {{"XX", {"CASE0002"}, {"SGT OPEN"}},
+                {"FA", {"CASE0002", "SECRET01"}, {"SGT OPEN", "SGT SECRET"}}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.right);
         setRight("TARVEX", "VIEW_SEALED", r.right);

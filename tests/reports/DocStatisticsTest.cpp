@@ -1,7 +1,6 @@
 // The state corrections statistics: the population of now by the status of each booking's highest
 // case, and the service's snapshots over a range; counts read from the text device. Two
 // workstations printing it at once each get their own facility's counts.
-#include "support/ExportedTexts.h"
 #include "SiteFixture.h"
 #include "foundation/config/PelorinIni.h"
 #include "harness/ScriptedResponder.h"
@@ -11,6 +10,7 @@
 #include "reports/DocStatisticsReport.h"
 #include "reports/KvxReportModule.h"
 #include "support/ChildWorkstation.h"
+#include "support/ExportedTexts.h"
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -241,8 +241,10 @@ TEST_P(DocStatisticsTest, SealedCasesAreCountedOnlyAsTheOfficerMaySeeThem) {
         bool sees, snapshots;
         QStringList figures;
     } rows[] = {
-        {false, false, {"HOLD -- HOLD DESC | 1 | 0 1 0 | 1 0 0", "PRE -- PRE DESC | 1 | 1 0 0 | 1 0 0",
-                        "Unknown | 1 | 0 1 0 | 0 1 0"}},
+        {false,
+         false,
+         {"HOLD -- HOLD DESC | 1 | 0 1 0 | 1 0 0", "PRE -- PRE DESC | 1 | 1 0 0 | 1 0 0",
+          "Unknown | 1 | 0 1 0 | 0 1 0"}},
         {true, false, {"HOLD -- HOLD DESC | 1 | 0 1 0 | 1 0 0", "SENT -- SECRET | 2 | 1 1 0 | 1 1 0"}},
         {false, true, {"PRE -- PRE DESC | 1 | 1 0 0 | 1 0 0", "Unknown | 2 | 1 1 0 | 1 1 0"}},
         {true, true, {"PRE -- PRE DESC | 1 | 1 0 0 | 1 0 0", "SENT -- SECRET | 2 | 1 1 0 | 1 1 0"}},
@@ -254,15 +256,16 @@ TEST_P(DocStatisticsTest, SealedCasesAreCountedOnlyAsTheOfficerMaySeeThem) {
             const QDateTime at(QDate(2024, 3, 2), QTime(6, 0));
             for (const auto &[bookNo, status, sex, race] :
                  {std::tuple{"B1", "PRE", "F", "W"}, {"B1", "SENT", "F", "W"}, {"B2", "SENT", "M", "B"}})
-                jail->execute("INSERT INTO TVXDOCTOTALS (BOOKNO, STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE, "
-                              "SCANDATE, UNIQUEKEY) VALUES (:B, :S, :D, 0, 1, :X, :R, :T, :U)",
-                              {{"B", bookNo},
-                               {"S", status},
-                               {"D", QString(status) == "PRE" ? "PRE DESC" : "SECRET"},
-                               {"X", sex},
-                               {"R", race},
-                               {"T", at},
-                               {"U", QString("T%1%2").arg(bookNo, status).rightJustified(22, '0')}});
+                jail->execute(
+                    "INSERT INTO TVXDOCTOTALS (BOOKNO, STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE, "
+                    "SCANDATE, UNIQUEKEY) VALUES (:B, :S, :D, 0, 1, :X, :R, :T, :U)",
+                    {{"B", bookNo},
+                     {"S", status},
+                     {"D", QString(status) == "PRE" ? "PRE DESC" : "SECRET"},
+                     {"X", sex},
+                     {"R", race},
+                     {"T", at},
+                     {"U", QString("T%1%2").arg(bookNo, status).rightJustified(22, '0')}});
         }
         docs.clear();
         ui::ScriptedResponder boxes;
@@ -270,7 +273,8 @@ TEST_P(DocStatisticsTest, SealedCasesAreCountedOnlyAsTheOfficerMaySeeThem) {
         if (!r.snapshots) boxes.expectContaining("has not collected any historical DOC data", ui::Yes);
         TDocStatisticsReport m;
         m.xsFacilityID = "MAIN";
-        m.DateRangeReport(QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
+        m.DateRangeReport(QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
+                          QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
         boxes.verify();
         ASSERT_EQ(docs.size(), 1u);
         EXPECT_EQ(figures(docs.back()), r.figures);

@@ -1,4 +1,4 @@
-#include "support/ExportedTexts.h"
+#include "reports/JailFormReports.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -9,11 +9,11 @@
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
-#include "reports/JailFormReports.h"
 #include "reports/KvxReportModule.h"
 #include "reports/dmInmatesToBeReleasedLongReport.h"
 #include "reports/dmInmatesToBeReleasedReport.h"
 #include "reports/frmTarvexReports.h"
+#include "support/ExportedTexts.h"
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -464,22 +464,28 @@ TEST_P(JailFormReportsTest, SealedCasesStayOutOfTheWarrantRosterAndHeadCount) {
     auto arrest = site->open(QStringLiteral("ARREST"));
     int n = 0;
     for (const auto &[code, level] : {std::pair{"SENT", 1}, {"PRE", 2}})
-        jail->execute(QStringLiteral("INSERT INTO CFGCASST (CASE_STATUS_CODE, DESCRIPT, LEVEL, UNIQUEKEY) VALUES "
-                                     "(:C, :C, :L, :U)"),
-                      {{"C", code}, {"L", level}, {"U", QStringLiteral("CS%1").arg(++n)}});
+        jail->execute(
+            QStringLiteral("INSERT INTO CFGCASST (CASE_STATUS_CODE, DESCRIPT, LEVEL, UNIQUEKEY) VALUES "
+                           "(:C, :C, :L, :U)"),
+            {{"C", code}, {"L", level}, {"U", QStringLiteral("CS%1").arg(++n)}});
     const QDateTime t(kFormDay, QTime(10, 0));
     add({QStringLiteral("TARVEX"), "B1", "ADAMS", "M", t, 0, {{"JUVENILE", 0}}});
     add({QStringLiteral("TARVEX"), "B2", "BAKER", "F", t, 0, {{"JUVENILE", 0}}});
-    const QVariantMap secret{{"SEAL", 1}, {"STATUS", "SENT"}, {"STATUSDESC", "SECRET STATUS"},
-                             {"ARROFFNAME", "SECRET OFFICER"}, {"ARROFFNO", "SECRET-7"}};
+    const QVariantMap secret{{"SEAL", 1},
+                             {"STATUS", "SENT"},
+                             {"STATUSDESC", "SECRET STATUS"},
+                             {"ARROFFNAME", "SECRET OFFICER"},
+                             {"ARROFFNO", "SECRET-7"}};
     kase("B1", "C1", secret);
     kase("B1", "C2", {{"STATUS", "PRE"}, {"STATUSDESC", "Pretrial"}, {"ARROFFNAME", "OPEN OFFICER"}});
     kase("B2", "C3", secret); // every case sealed
-    mni->execute(QStringLiteral("INSERT INTO MNI (KORVID, LNAME, WARACT, UNIQUEKEY) VALUES ('KB1', 'X', 1, :U)"),
-                 {{"U", QStringLiteral("MNI1").rightJustified(22, '0')}});
-    arrest->execute(QStringLiteral("INSERT INTO ARREST (KORVID, ARRESTNO, WARRANTNO, ARRESTTYPE, WARSTATUS, UNIQUEKEY) "
-                                   "VALUES ('KB1', 'AR1', 'W1', 'W', '1', :U)"),
-                    {{"U", QStringLiteral("ARR1").rightJustified(22, '0')}});
+    mni->execute(
+        QStringLiteral("INSERT INTO MNI (KORVID, LNAME, WARACT, UNIQUEKEY) VALUES ('KB1', 'X', 1, :U)"),
+        {{"U", QStringLiteral("MNI1").rightJustified(22, '0')}});
+    arrest->execute(
+        QStringLiteral("INSERT INTO ARREST (KORVID, ARRESTNO, WARRANTNO, ARRESTTYPE, WARSTATUS, UNIQUEKEY) "
+                       "VALUES ('KB1', 'AR1', 'W1', 'W', '1', :U)"),
+        {{"U", QStringLiteral("ARR1").rightJustified(22, '0')}});
     const struct {
         bool sees;
         QStringList caseNos, statuses, statusCounts;
@@ -588,11 +594,19 @@ TEST_P(JailFormReportsTest, ToBeReleasedListsLeaveSealedCasesOut) {
         ~ForgetRight() { SetReportSealedRightForTests({}); }
     } forget;
     const QDate d1(2024, 3, 1);
-    add({QStringLiteral("TARVEX"), "B1", "ADAMS", "M", QDateTime(QDate(2024, 2, 1), QTime(9, 0)), 0,
+    add({QStringLiteral("TARVEX"),
+         "B1",
+         "ADAMS",
+         "M",
+         QDateTime(QDate(2024, 2, 1), QTime(9, 0)),
+         0,
          {{"InmateReleaseTime", QDateTime(d1.addDays(3), QTime(9, 0))}, {"ADULT", 1}}});
-    kase("B1", "C1", {{"CaseEstimatedEndTime", QDateTime(d1.addDays(1), QTime(9, 0))}, {"COURTCASENUM", "OPEN-1"}});
-    kase("B1", "C2", {{"CaseEstimatedEndTime", QDateTime(d1.addDays(19), QTime(9, 0))},
-                      {"COURTCASENUM", "SECRET-2"}, {"SEAL", 1}});
+    kase("B1", "C1",
+         {{"CaseEstimatedEndTime", QDateTime(d1.addDays(1), QTime(9, 0))}, {"COURTCASENUM", "OPEN-1"}});
+    kase("B1", "C2",
+         {{"CaseEstimatedEndTime", QDateTime(d1.addDays(19), QTime(9, 0))},
+          {"COURTCASENUM", "SECRET-2"},
+          {"SEAL", 1}});
     const struct {
         const char *what;
         bool estimated, longList;

@@ -1,5 +1,4 @@
 #include "QtPrint.h"
-#include "support/ExportedTexts.h"
 #include "TestSite.h"
 #include "foundation/config/PelorinIni.h"
 #include "harness/ScriptedResponder.h"
@@ -10,6 +9,7 @@
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRptByJuris.h"
+#include "support/ExportedTexts.h"
 #include <QFontMetricsF>
 #include <QImage>
 #include <gtest/gtest.h>
