@@ -1,4 +1,5 @@
 #include "dtmTarvex.h"
+#include "AssessmentRecord.h"
 #include "BookingProcedures.h"
 #include "DisciplinaryReportNumbers.h"
 #include "foundation/config/ModuleDataSets.h"
@@ -10,10 +11,10 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
-#include "AssessmentRecord.h"
 #include "foundation/procedures/ServerFunctions.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/JailPermissionsReader.h"
+#include "foundation/signin/SealedCases.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
@@ -304,8 +305,13 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     qrySelectedCharges =
         query("qrySelectedCharges",
               "SELECT * FROM TVXCHARGE WHERE BOOKNO = :BookNo AND CASENO = :CaseNo ORDER BY CHARGEINT");
+    // The booking's charges as the custody classification lists them: none of a sealed case for a
+    // user who may not see it.
     qryAllCurrentCharges = query("qryAllCurrentCharges",
-                                 "SELECT * FROM TVXCHARGE WHERE BOOKNO = :BookNo ORDER BY CASENO, CHARGEINT");
+                                 QStringLiteral("SELECT * FROM TVXCHARGE G WHERE G.BOOKNO = :BookNo AND %1 "
+                                                "ORDER BY G.CASENO, G.CHARGEINT")
+                                     .arg(sealedcases::OfCaseVisible(QStringLiteral("G"))));
+    qryAllCurrentCharges->readOnly = true;
     // Latest next court date first; dispositions without one after them on both backends.
     qryTvxDispo = query("qryTvxDispo",
                         "SELECT * FROM TVXDISPO WHERE BOOKNO = :BookNo AND CASENO = :CaseNo\n"
@@ -330,16 +336,21 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     qryCalculateFines = query("qryCalculateFines");
     qryHasNoBondCases = query("qryHasNoBondCases");
     qryHasIncompleteBondInfo = query("qryHasIncompleteBondInfo");
-    // Charges of the person's released bookings, in cases not cancelled.
-    qryPriorConvictions = query(
-        "qryPriorConvictions",
-        "SELECT H.BOOKDATE, H.RELDATE, H.JUVENILE, G.CASENO, G.CHARGENO, G.GOC AS CHARGECODE, G.FSDESC, G.FSN\n"
-        "FROM TVXCHARGE G INNER JOIN TVXHISTO H ON H.BOOKNO = G.BOOKNO\n"
-        "INNER JOIN TVXCASE K ON K.BOOKNO = G.BOOKNO AND K.CASENO = G.CASENO\n"
-        "WHERE H.KORVID = :KORVID AND COALESCE(K.CANCEL, 0) = 0\n"
-        "ORDER BY H.BOOKDATE DESC, G.CASENO, G.CHARGEINT",
-        false);
+    // Charges of the person's released bookings, in cases not cancelled (nor sealed from the user).
+    qryPriorConvictions =
+        query("qryPriorConvictions",
+              QStringLiteral("SELECT H.BOOKDATE, H.RELDATE, H.JUVENILE, G.CASENO, G.CHARGENO, G.GOC AS "
+                             "CHARGECODE, G.FSDESC, G.FSN\n"
+                             "FROM TVXCHARGE G INNER JOIN TVXHISTO H ON H.BOOKNO = G.BOOKNO\n"
+                             "INNER JOIN TVXCASE K ON K.BOOKNO = G.BOOKNO AND K.CASENO = G.CASENO\n"
+                             "WHERE H.KORVID = :KORVID AND COALESCE(K.CANCEL, 0) = 0 AND %1\n"
+                             "ORDER BY H.BOOKDATE DESC, G.CASENO, G.CHARGEINT")
+                  .arg(sealedcases::CaseVisible(QStringLiteral("K"))),
+              false);
     qryPriorConvictions->readOnly = true;
+    for (db::DataSet *d :
+         {static_cast<db::DataSet *>(qryAllCurrentCharges), static_cast<db::DataSet *>(qryPriorConvictions)})
+        db::chainEvent(d->beforeOpen, [](db::DataSet &q) { sealedcases::Bind(q, sealedcases::UserSees()); });
     qryReleasedCases = query("qryReleasedCases");
     qryReleasedTvx = query("qryReleasedTvx");
     qryDeleteCaseCharges = query("qryDeleteCaseCharges",

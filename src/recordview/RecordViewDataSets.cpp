@@ -1,11 +1,12 @@
 #include "RecordViewDataSets.h"
-#include "frmVisitRestriction.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
+#include "foundation/signin/SealedCases.h"
+#include "frmVisitRestriction.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/GridCellColors.h"
@@ -185,7 +186,8 @@ QString victimsSql() {
     sql += QStringLiteral(",\n CASE WHEN M.DOB > :JUVCUTOFF THEN 1 ELSE 0 END AS IsJuvenile\n"
                           "FROM TVXVICTIM v (READUNCOMMITTED)\n"
                           "LEFT OUTER JOIN MNI.dbo.MNI M (READUNCOMMITTED) ON M.KORVID = v.VICKORVID\n"
-                          "WHERE &Where\nORDER BY M.LNAME, M.FNAME");
+                          "WHERE (&Where) AND ") +
+           sealedcases::OfCaseVisible(QStringLiteral("v")) + QStringLiteral("\nORDER BY M.LNAME, M.FNAME");
     return sql;
 }
 
@@ -250,6 +252,8 @@ void PrepareRecordViewDataSets(TdtmTarvex &t) {
             d.setParam(QStringLiteral("JUVCUTOFF"),
                        QDateTime(QDate::currentDate().addYears(-age), QTime(0, 0)));
             d.setParam(QStringLiteral("NOJUVENILE"), !CanViewJuvenileVictims(*module));
+            // Victims of a case sealed from the officer are left out.
+            sealedcases::Bind(d, sealedcases::UserSees());
         });
         // A masked victim is not edited: its masks would be written back.
         db::chainEvent(t.qryVictims->beforeEdit, [module](db::DataSet &d) {

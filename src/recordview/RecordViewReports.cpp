@@ -8,13 +8,14 @@
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/KvxReportOutput.h"
 #include "foundation/config/ReportParams.h"
-#include "foundation/config/dtmSharedINI.h"
 #include "foundation/config/dtmJAILCFG.h"
+#include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
 #include "foundation/forms/frmDateTimeEntry.h"
 #include "foundation/signin/JailPermissionsReader.h"
+#include "foundation/signin/SealedCases.h"
 #include "foundation/signin/dtmAccess.h"
 #include "fraTvxInmRecView.h"
 #include "frmTvxInmRecView.h"
@@ -224,9 +225,11 @@ bool TfrmTvxInmRecView::printInmateReport(TInmateReport report, const QString &t
         q->close();
         // The queries name the table in use from the two fixed names above only; those that do
         // not name it are taken as they are.
-        const QString sql = QString::fromLatin1(details[i].sql);
+        const QString &sql = details[i].sql;
         q->setSql(sql.contains(QLatin1String("%1")) ? sql.arg(inUse) : sql);
         q->setParam(QStringLiteral("BOOKNO"), bookNo);
+        if (sql.contains(QLatin1String(":") + QLatin1String(sealedcases::kParam)))
+            sealedcases::Bind(*q, sealedcases::UserSees());
         q->open();
         if (details[i].emptyText && q->isEmpty()) {
             ui::setScreenCursor(Qt::ArrowCursor);
@@ -347,17 +350,32 @@ void TfrmTvxInmRecView::CaseAdjustments1Click() {
             return;
         }
         printInmateReport(
-            TInmateReport::CaseAdjustments, QStringLiteral("TVXCASE"), QStringLiteral("Inmate Reports, Case Adjustments"),
-            {{"SELECT c.* FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM %1 j "
-              "(READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) ORDER BY c.CASENO",
+            TInmateReport::CaseAdjustments, QStringLiteral("TVXCASE"),
+            QStringLiteral("Inmate Reports, Case Adjustments"),
+            // Cases sealed from the officer, and their links to adjustments, are left out.
+            {{QStringLiteral(
+                  "SELECT c.* FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM "
+                  "%1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) AND ") +
+                  sealedcases::CaseVisible(QStringLiteral("c")) + QStringLiteral(" ORDER BY c.CASENO"),
               "No cases were found for any active inmates."},
-             {"SELECT l.ADJUSTMENTID, l.BOOKNO, l.CASENO, l.UNIQUEKEY FROM SENTENCEADJCASELIST l (READUNCOMMITTED) "
-              "WHERE l.BOOKNO = :BOOKNO AND EXISTS (SELECT 1 FROM SENTENCEADJUSTMENTS a (READUNCOMMITTED) WHERE "
-              "a.BOOKNO = l.BOOKNO AND a.ADJUSTMENTID = l.ADJUSTMENTID) ORDER BY l.CASENO, l.ADJUSTMENTID",
+             {QStringLiteral(
+                  "SELECT l.ADJUSTMENTID, l.BOOKNO, l.CASENO, l.UNIQUEKEY FROM SENTENCEADJCASELIST l "
+                  "(READUNCOMMITTED) WHERE l.BOOKNO = :BOOKNO AND ") +
+                  sealedcases::OfCaseVisible(QStringLiteral("l")) +
+                  QStringLiteral(
+                      " AND EXISTS (SELECT 1 FROM SENTENCEADJUSTMENTS a (READUNCOMMITTED) WHERE a.BOOKNO "
+                      "= l.BOOKNO AND a.ADJUSTMENTID = l.ADJUSTMENTID) ORDER BY l.CASENO, l.ADJUSTMENTID"),
               "No adjustments were found for any active inmates."},
-             {"SELECT a.BOOKNO, a.AdjusterId, a.AdjusterName, a.AdjustmentAmount, a.AdjustmentComments, "
-              "a.ADJUSTMENTID, a.AdjustmentKind, a.AdjustmentTime, a.UNIQUEKEY FROM SENTENCEADJUSTMENTS a "
-              "(READUNCOMMITTED) WHERE a.BOOKNO = :BOOKNO ORDER BY a.AdjustmentTime",
+             // An adjustment of sealed cases alone goes with them.
+             {QStringLiteral(
+                  "SELECT a.BOOKNO, a.AdjusterId, a.AdjusterName, a.AdjustmentAmount, "
+                  "a.AdjustmentComments, a.ADJUSTMENTID, a.AdjustmentKind, a.AdjustmentTime, a.UNIQUEKEY "
+                  "FROM SENTENCEADJUSTMENTS a (READUNCOMMITTED) WHERE a.BOOKNO = :BOOKNO AND (NOT EXISTS "
+                  "(SELECT 1 FROM SENTENCEADJCASELIST l (READUNCOMMITTED) WHERE l.BOOKNO = a.BOOKNO AND "
+                  "l.ADJUSTMENTID = a.ADJUSTMENTID) OR EXISTS (SELECT 1 FROM SENTENCEADJCASELIST l "
+                  "(READUNCOMMITTED) WHERE l.BOOKNO = a.BOOKNO AND l.ADJUSTMENTID = a.ADJUSTMENTID AND ") +
+                  sealedcases::OfCaseVisible(QStringLiteral("l")) +
+                  QStringLiteral(")) ORDER BY a.AdjustmentTime"),
               nullptr}});
     } catch (const std::exception &e) {
         warnProcedure(e, "CaseAdjustments1Click");

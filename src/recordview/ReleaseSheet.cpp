@@ -4,6 +4,7 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/signin/SealedCases.h"
 #include "frmTvxInmRecView.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -40,26 +41,34 @@ void TfrmTvxInmRecView::ReleaseSheet1Click() {
 
         OpenBookingHeader(*t->qryGeneric, history, bookNo);
         // The detail queries name the table in use from the two fixed names above only.
+        // Cases sealed from the officer, their charges and dispositions are left out.
         const struct {
             TKvxMSQuery *q;
-            const char *sql;
+            QString sql;
         } details[] = {
             {t->qryGeneric2,
-             "SELECT c.* FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM "
-             "%1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) ORDER BY c.CASENO"},
+             QStringLiteral(
+                 "SELECT c.* FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM "
+                 "%1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) AND %2 ORDER BY c.CASENO")
+                 .arg(table, sealedcases::CaseVisible(QStringLiteral("c")))},
             {t->qryGeneric3,
-             "SELECT ch.* FROM TVXCHARGE ch (READUNCOMMITTED) WHERE ch.BOOKNO IN (SELECT c.BOOKNO "
-             "FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM %1 j "
-             "(READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO)) ORDER BY ch.CASENO, ch.CHARGENO"},
+             QStringLiteral(
+                 "SELECT ch.* FROM TVXCHARGE ch (READUNCOMMITTED) WHERE ch.BOOKNO IN (SELECT c.BOOKNO "
+                 "FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM %1 j "
+                 "(READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO)) AND %2 ORDER BY ch.CASENO, ch.CHARGENO")
+                 .arg(table, sealedcases::OfCaseVisible(QStringLiteral("ch")))},
             {t->qryGeneric4,
-             "SELECT d.* FROM TVXDISPO d (READUNCOMMITTED) WHERE d.BOOKNO IN (SELECT c.BOOKNO "
-             "FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM %1 j "
-             "(READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO)) ORDER BY d.CASENO"},
+             QStringLiteral("SELECT d.* FROM TVXDISPO d (READUNCOMMITTED) WHERE d.BOOKNO IN (SELECT c.BOOKNO "
+                            "FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM %1 j "
+                            "(READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO)) AND %2 ORDER BY d.CASENO")
+                 .arg(table, sealedcases::OfCaseVisible(QStringLiteral("d")))},
         };
+        const bool seesSealed = sealedcases::UserSees();
         for (const auto &d : details) {
             d.q->close();
-            d.q->setSql(QString::fromLatin1(d.sql).arg(table));
+            d.q->setSql(d.sql);
             d.q->setParam(QStringLiteral("BOOKNO"), bookNo);
+            sealedcases::Bind(*d.q, seesSealed);
             d.q->open();
         }
         t->WriteTarvexTransLog(bookNo, CurrentRowText(inUse, "KORVID"), QString(),

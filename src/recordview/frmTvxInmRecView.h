@@ -313,7 +313,7 @@ private:
     // scratch datasets, the print row, then the module (signed when it may be). False when a
     // query found nothing (after its text, if it has one).
     struct TInmateReportQuery {
-        const char *sql;        // %1: the table in use
+        QString sql;            // %1: the table in use
         const char *emptyText;  // nullptr: an empty result is no reason to stop
     };
     bool printInmateReport(TInmateReport report, const QString &table, const QString &action,

@@ -1,6 +1,7 @@
 #include "DocStatisticsReport.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/forms/frmDateTimeEntry.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
@@ -19,23 +20,51 @@ const char *const kNoHistoryText =
 const char *const kNoInmatesText = "There are no inmates available within the specified date range.";
 
 // Alike snapshots are read as one row with their number: a month of daily scans is a few hundred
-// rows instead of tens of thousands.
-const char *const kSnapshotColumns =
-    "SELECT STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE, COUNT(*) AS ROWS_ALIKE FROM TVXDOCTOTALS (READUNCOMMITTED) ";
-const char *const kSnapshotGroups = " GROUP BY STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE";
+// rows instead of tens of thousands. A snapshot's status is withheld from a user who may not see a
+// sealed case of its booking, unless a case of the booking he may see has that status.
+QString snapshotSql(const QString &range) {
+    return QStringLiteral(
+               "SELECT STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE, WITHHELD, COUNT(*) AS ROWS_ALIKE FROM "
+               "("
+               "SELECT CASE WHEN X.WITHHELD = 1 THEN NULL ELSE X.STATUS END AS STATUS, "
+               "CASE WHEN X.WITHHELD = 1 THEN NULL ELSE X.STATUSDESC END AS STATUSDESC, X.JUVENILE, X.ADULT, "
+               "X.SEX, X.RACE, X.WITHHELD FROM (SELECT T.STATUS, T.STATUSDESC, T.JUVENILE, T.ADULT, T.SEX, "
+               "T.RACE, "
+               "CASE WHEN EXISTS (SELECT 1 FROM TVXCASE K (READUNCOMMITTED) WHERE K.BOOKNO = T.BOOKNO AND "
+               "%1) "
+               "AND NOT EXISTS (SELECT 1 FROM TVXCASE K (READUNCOMMITTED) WHERE K.BOOKNO = T.BOOKNO AND "
+               "K.STATUS = T.STATUS AND %2) THEN 1 ELSE 0 END AS WITHHELD "
+               "FROM TVXDOCTOTALS T (READUNCOMMITTED) WHERE %3) X) D "
+               "GROUP BY STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE, WITHHELD")
+        .arg(sealedcases::CaseHidden(QStringLiteral("K")), sealedcases::CaseVisible(QStringLiteral("K")),
+             range);
+}
 
 // The facility's present bookings, each under the status of its highest case: the case statuses
 // whose rank is the booking's lowest (one row per distinct status of that rank). A booking whose
-// cases have no ranked status is not counted. Read in one statement, so nothing is left in a table
-// another workstation reads.
-const char *const kCurrentPopulation =
-    "SELECT DISTINCT c.BOOKNO, c.STATUS, c.STATUSDESC, j.SEX, j.RACE, j.ADULT, j.JUVENILE, s.LEVEL, j.UNIQUEKEY "
-    "FROM TVXCASE c (READUNCOMMITTED) "
-    "JOIN CFGCASST s (READUNCOMMITTED) ON s.CASE_STATUS_CODE = c.STATUS "
-    "JOIN TARVEX j (READUNCOMMITTED) ON j.BOOKNO = c.BOOKNO "
-    "WHERE (j.NAMERELEAS = 0 OR j.NAMERELEAS IS NULL) AND j.FACICODE = :FACICODE "
-    "AND s.LEVEL = (SELECT MIN(s2.LEVEL) FROM TVXCASE c2 (READUNCOMMITTED) "
-    "JOIN CFGCASST s2 (READUNCOMMITTED) ON s2.CASE_STATUS_CODE = c2.STATUS WHERE c2.BOOKNO = c.BOOKNO)";
+// cases have no ranked status is not counted. Cases sealed from the user take no part: a booking
+// whose ranked cases are all sealed from him counts on the "Unknown" line. Read in one statement,
+// so nothing is left in a table another workstation reads.
+QString currentPopulationSql() {
+    const QString present =
+        QStringLiteral("(j.NAMERELEAS = 0 OR j.NAMERELEAS IS NULL) AND j.FACICODE = :FACICODE");
+    return QStringLiteral(
+               "SELECT DISTINCT c.BOOKNO, c.STATUS, c.STATUSDESC, j.SEX, j.RACE, j.ADULT, j.JUVENILE, "
+               "s.LEVEL, "
+               "j.UNIQUEKEY, 0 AS WITHHELD FROM TVXCASE c (READUNCOMMITTED) "
+               "JOIN CFGCASST s (READUNCOMMITTED) ON s.CASE_STATUS_CODE = c.STATUS "
+               "JOIN TARVEX j (READUNCOMMITTED) ON j.BOOKNO = c.BOOKNO "
+               "WHERE %1 AND %2 AND s.LEVEL = (SELECT MIN(s2.LEVEL) FROM TVXCASE c2 (READUNCOMMITTED) "
+               "JOIN CFGCASST s2 (READUNCOMMITTED) ON s2.CASE_STATUS_CODE = c2.STATUS WHERE c2.BOOKNO = "
+               "c.BOOKNO "
+               "AND %3) "
+               "UNION ALL SELECT j.BOOKNO, NULL, NULL, j.SEX, j.RACE, j.ADULT, j.JUVENILE, NULL, "
+               "j.UNIQUEKEY, 1 "
+               "FROM TARVEX j (READUNCOMMITTED) WHERE %1 AND %4")
+        .arg(present, sealedcases::CaseVisible(QStringLiteral("c")),
+             sealedcases::CaseVisible(QStringLiteral("c2")),
+             sealedcases::RankedCasesAllHidden(QStringLiteral("j")));
+}
 
 constexpr double kDocInch = 25.4;
 
@@ -53,8 +82,8 @@ int docCompare(const QVariant &a, const QVariant &b, bool boolean) {
     return QString::compare(docKey(a), docKey(b));
 }
 bool docSameGroup(const TDocPerson &a, const TDocPerson &b) {
-    return !docCompare(a.Status, b.Status, false) && !docCompare(a.Adult, b.Adult, true) &&
-           !docCompare(a.Juvenile, b.Juvenile, true);
+    return a.Withheld == b.Withheld && !docCompare(a.Status, b.Status, false) &&
+           !docCompare(a.Adult, b.Adult, true) && !docCompare(a.Juvenile, b.Juvenile, true);
 }
 
 TDocGroup::Section docSectionOf(const QVariant &adult, const QVariant &juvenile) {
@@ -72,13 +101,15 @@ std::vector<TDocPerson> docReadPersons(db::Connection &c, const QString &sql, co
     };
     const int st = at("STATUS"), sd = at("STATUSDESC"), ad = at("ADULT"), ju = at("JUVENILE"), sx = at("SEX"),
               rc = at("RACE");
+    const int withheld = at("WITHHELD");
     int alike = -1;
     for (int i = 0; i < cols.size(); ++i)
         if (cols[i].compare(QLatin1String("ROWS_ALIKE"), Qt::CaseInsensitive) == 0) alike = i;
     std::vector<TDocPerson> out;
     out.reserve(size_t(rows.size()));
     for (const QVariantList &r : rows)
-        out.push_back({r[st], r[sd], r[ad], r[ju], r[sx], r[rc], alike < 0 ? 1 : r[alike].toInt()});
+        out.push_back({r[st], r[sd], r[ad], r[ju], r[sx], r[rc], alike < 0 ? 1 : r[alike].toInt(),
+                       r[withheld].toInt() == 1});
     return out;
 }
 
@@ -97,6 +128,7 @@ std::vector<TDocGroup> TDocStatisticsReport::CountGroups(std::vector<TDocPerson>
     std::stable_sort(groupRows.begin(), groupRows.end(), [](const TDocPerson &a, const TDocPerson &b) {
         if (int c = docCompare(a.Juvenile, b.Juvenile, true)) return c < 0;
         if (int c = docCompare(a.Adult, b.Adult, true)) return c > 0;
+        if (a.Withheld != b.Withheld) return b.Withheld; // the "Unknown" line last in its section
         if (int c = docCompare(a.Status, b.Status, false)) return c < 0;
         if (int c = docCompare(a.Sex, b.Sex, false)) return c < 0;
         if (int c = docCompare(a.Race, b.Race, false)) return c < 0;
@@ -112,6 +144,7 @@ std::vector<TDocGroup> TDocStatisticsReport::CountGroups(std::vector<TDocPerson>
         g.StatusDesc = p.StatusDesc;
         g.Adult = p.Adult;
         g.Juvenile = p.Juvenile;
+        g.Withheld = p.Withheld;
         g.section = docSectionOf(p.Adult, p.Juvenile);
         // Adults come first without a heading; "Other" and "Juveniles" head their first line.
         g.heading = g.section != previous;
@@ -120,19 +153,24 @@ std::vector<TDocGroup> TDocStatisticsReport::CountGroups(std::vector<TDocPerson>
         groups.push_back(std::move(g));
     }
     // One pass over the counted rows: a row belongs to the line whose status, adult and juvenile
-    // it equals (a row with any of them empty equals no line, as the counting statements do).
+    // it equals (a row with any of them empty equals no line, as the counting statements do; a
+    // withheld status is the "Unknown" line's).
     QHash<QString, TDocGroup *> byKey;
-    const auto groupKey = [](const QVariant &s, const QVariant &a, const QVariant &j) {
-        return docKey(s) + QChar(1) + QString::number(docFlag(a)) + QString::number(docFlag(j));
+    const auto groupKey = [](bool withheld, const QVariant &s, const QVariant &a, const QVariant &j) {
+        return (withheld ? QStringLiteral("?") : docKey(s)) + QChar(1) + QString::number(docFlag(a)) +
+               QString::number(docFlag(j));
+    };
+    const auto countable = [](bool withheld, const QVariant &s, const QVariant &a, const QVariant &j) {
+        return (withheld || !s.isNull()) && !a.isNull() && !j.isNull();
     };
     for (TDocGroup &g : groups)
-        if (!g.Status.isNull() && !g.Adult.isNull() && !g.Juvenile.isNull())
-            byKey.insert(groupKey(g.Status, g.Adult, g.Juvenile), &g);
+        if (countable(g.Withheld, g.Status, g.Adult, g.Juvenile))
+            byKey.insert(groupKey(g.Withheld, g.Status, g.Adult, g.Juvenile), &g);
     QStringList codes;
     for (const QString &c : raceCodes) codes << docKey(c);
     for (const TDocPerson &p : countRows) {
-        if (p.Status.isNull() || p.Adult.isNull() || p.Juvenile.isNull()) continue;
-        TDocGroup *g = byKey.value(groupKey(p.Status, p.Adult, p.Juvenile));
+        if (!countable(p.Withheld, p.Status, p.Adult, p.Juvenile)) continue;
+        TDocGroup *g = byKey.value(groupKey(p.Withheld, p.Status, p.Adult, p.Juvenile));
         if (!g) continue;
         const int n = p.Count;
         g->total += n;
@@ -164,21 +202,23 @@ int TDocStatisticsReport::SnapshotCount() {
 
 std::vector<TDocPerson> TDocStatisticsReport::ReadSnapshots(const QDateTime *start, const QDateTime &end) {
     db::Params p;
-    QString sql = QLatin1String(kSnapshotColumns);
+    sealedcases::Bind(p, ReportUserSeesSealed());
+    QString range;
     if (start) {
-        sql += QStringLiteral("WHERE SCANDATE >= :SCANDATE AND SCANDATE <= :SCANDATE2") + QLatin1String(kSnapshotGroups);
+        range = QStringLiteral("T.SCANDATE >= :SCANDATE AND T.SCANDATE <= :SCANDATE2");
         p.set(QStringLiteral("SCANDATE"), *start);
         p.set(QStringLiteral("SCANDATE2"), end);
     } else {
-        sql += QStringLiteral("WHERE SCANDATE <= :SCANDATE") + QLatin1String(kSnapshotGroups);
+        range = QStringLiteral("T.SCANDATE <= :SCANDATE");
         p.set(QStringLiteral("SCANDATE"), end);
     }
-    return docReadPersons(*dbJail, sql, p);
+    return docReadPersons(*dbJail, snapshotSql(range), p);
 }
 
 std::vector<TDocPerson> TDocStatisticsReport::ReadCurrentPopulation() {
-    return docReadPersons(*dbJail, QLatin1String(kCurrentPopulation),
-                       {{QStringLiteral("FACICODE"), xsFacilityID.trimmed()}});
+    db::Params p{{QStringLiteral("FACICODE"), xsFacilityID.trimmed()}};
+    sealedcases::Bind(p, ReportUserSeesSealed());
+    return docReadPersons(*dbJail, currentPopulationSql(), p);
 }
 
 void TDocStatisticsReport::DateRangeReport() {
@@ -338,8 +378,10 @@ void TDocStatisticsReport::buildLayout(bool asOfNow, bool fromSnapshots, const Q
             d += 0.2292;
         }
         label(QStringLiteral("lblStatus"), in(0.12, y, 2.5, 0.2083),
-              g.Status.toString().trimmed() + QStringLiteral(" -- ") + g.StatusDesc.toString().trimmed() + ' ', plain,
-              Qt::AlignLeft | Qt::AlignVCenter);
+              g.Withheld ? QStringLiteral("Unknown ")
+                         : g.Status.toString().trimmed() + QStringLiteral(" -- ") +
+                               g.StatusDesc.toString().trimmed() + ' ',
+              plain, Qt::AlignLeft | Qt::AlignVCenter);
         ReportLayout::ShrinkToFit(*t.elements.back());
         line(QStringLiteral("linStatus"), 2.625, y, 0.2083);
         rule(QStringLiteral("linDots"), d, right, gray);

@@ -18,13 +18,15 @@ class Report;
 // One person-snapshot (or one person of now) as the report counts it.
 struct TDocPerson {
     QVariant Status, StatusDesc, Adult, Juvenile, Sex, Race;
-    int Count = 1; // alike rows read as one
+    int Count = 1;         // alike rows read as one
+    bool Withheld = false; // its status is a sealed case's this user may not see
 };
 
 // One line of the report: a case status within a section, with its counts.
 struct TDocGroup {
     enum Section { Adults, Other, Juveniles };
     QVariant Status, StatusDesc, Adult, Juvenile;
+    bool Withheld = false; // the "Unknown" line: statuses withheld from this user
     Section section = Adults;
     bool heading = false; // the section's heading prints above this line
     int total = 0, female = 0, male = 0, unknownSex = 0;

@@ -1,8 +1,10 @@
 #include "JailFormReports.h"
+#include "KvxReportModule.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/forms/frmAsOfDateTime.h"
 #include "foundation/forms/frmDateTimeEntry.h"
+#include "foundation/signin/SealedCases.h"
 #include "frmTarvexReports.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Report.h"
@@ -218,21 +220,33 @@ void PrintWarrantRoster() {
         q->close();
         QStringList lines;
         lines << QStringLiteral(
-            "SELECT TVX.BOOKTIME, TVX.BOOKDATE, TVX.BOOKNO, TVX.KORVID, TVX.LNAME, TVX.MNAME, TVX.FNAME, TVX.TITLE, "
-            "TVX.CLASSCODE, TVX.CLASSCODEDESC, TVX.SEX, TVX.RACE, TVX.AGE, TVX.DOB, TVX.FACILITY, B.CASENO, "
-            "B.ARR_DATE, B.ARR_TIME, B.AGENCY, B.ARROFFNAME, B.ARROFFNO, AR.WARRANTNO, AR.ARRESTNO, AR.SERVEBY, "
-            "AR.ARRESTTYPE, AR.WARSTATUS, AR.REPORTDATE, AR.REPORTTIME FROM TARVEX TVX LEFT OUTER JOIN (SELECT "
-            "KORVID, WARACT FROM MNI..MNI) M ON M.KORVID = TVX.KORVID LEFT OUTER JOIN (SELECT BOOKNO, KORVID, "
-            "ARR_DATE, ARR_TIME, CASENO, AGENCY, ARROFFNAME, ARROFFNO FROM TVXCASE) B ON TVX.BOOKNO = B.BOOKNO "
-            "LEFT OUTER JOIN (SELECT KORVID, ARRESTNO, WARRANTNO, SERVEBY, ARRESTTYPE, WARSTATUS, REPORTDATE, "
-            "REPORTTIME FROM ARREST..ARREST) AR ON AR.KORVID = TVX.KORVID AND AR.KORVID = M.KORVID WHERE "
-            "(TVX.NAMERELEAS = 0 OR TVX.NAMERELEAS IS NULL) AND M.WARACT = :WARACT AND AR.ARRESTTYPE <> 'A' AND "
-            "TVX.FACICODE =  :FACICODE");
+                     "SELECT TVX.BOOKTIME, TVX.BOOKDATE, TVX.BOOKNO, TVX.KORVID, TVX.LNAME, TVX.MNAME, "
+                     "TVX.FNAME, TVX.TITLE, "
+                     "TVX.CLASSCODE, TVX.CLASSCODEDESC, TVX.SEX, TVX.RACE, TVX.AGE, TVX.DOB, TVX.FACILITY, "
+                     "B.CASENO, "
+                     "B.ARR_DATE, B.ARR_TIME, B.AGENCY, B.ARROFFNAME, B.ARROFFNO, AR.WARRANTNO, AR.ARRESTNO, "
+                     "AR.SERVEBY, "
+                     "AR.ARRESTTYPE, AR.WARSTATUS, AR.REPORTDATE, AR.REPORTTIME FROM TARVEX TVX LEFT OUTER "
+                     "JOIN (SELECT "
+                     "KORVID, WARACT FROM MNI..MNI) M ON M.KORVID = TVX.KORVID LEFT OUTER JOIN (SELECT "
+                     "BOOKNO, KORVID, "
+                     "ARR_DATE, ARR_TIME, CASENO, AGENCY, ARROFFNAME, ARROFFNO FROM TVXCASE C WHERE ") +
+                     sealedcases::CaseVisible(QStringLiteral("C")) +
+                     QStringLiteral(") B ON TVX.BOOKNO = B.BOOKNO "
+                                    "LEFT OUTER JOIN (SELECT KORVID, ARRESTNO, WARRANTNO, SERVEBY, "
+                                    "ARRESTTYPE, WARSTATUS, REPORTDATE, "
+                                    "REPORTTIME FROM ARREST..ARREST) AR ON AR.KORVID = TVX.KORVID AND "
+                                    "AR.KORVID = M.KORVID WHERE "
+                                    "(TVX.NAMERELEAS = 0 OR TVX.NAMERELEAS IS NULL) AND M.WARACT = :WARACT "
+                                    "AND AR.ARRESTTYPE <> 'A' AND "
+                                    "TVX.FACICODE =  :FACICODE");
         if (useRange) lines << QStringLiteral(" AND ") + BookingWindowCondition(QStringLiteral("TVX."), run.sameDay());
         lines << QStringLiteral(" ORDER BY TVX.LNAME, TVX.FNAME, B.CASENO");
         q->setSqlLines(lines);
         q->setParam(QStringLiteral("FACICODE"), facility());
         q->setParam(QStringLiteral("WARACT"), true);
+        // A sealed case the user may not see is left out: its inmate and warrants are listed alone.
+        sealedcases::Bind(*q, ReportUserSeesSealed());
         if (useRange) run.bindRange();
         q->open();
         printOrSay(*q, *form.ppTarvex2, QStringLiteral("rptWarrant"), QStringLiteral("Jail Reports, Inmates with Warrants"),
@@ -252,25 +266,43 @@ void PrintHeadCount(bool specifyDate) {
     ui::setScreenCursor(Qt::WaitCursor);
     TfrmTarvexReports &form = JailReportForm();
     q->close();
-    // The statuses of each booking's cases whose level is the lowest among them.
-    const QString select = QStringLiteral(
-        "SELECT DISTINCT(c.STATUS),c.BOOKNO ,c.STATUSDESC,j.SEX,j.RACE, j.JUVENILE,j.ADULT,j.KORVID,j.LNAME,j.FNAME,"
-        "j.MNAME,j.TITLE, j.CELLNO,j.WORKRELEASE,j.WORKRELTYPE,j.TRUSTYSTATUS, j.CLASSCODE,j.CLASSCODEDESC,j.AGE,"
-        "j.FACILITY FROM TVXCASE c (READUNCOMMITTED) LEFT OUTER JOIN CFGCASST s (READUNCOMMITTED) ON "
-        "s.CASE_STATUS_CODE = c.STATUS LEFT OUTER JOIN Tarvex j (READUNCOMMITTED) ON c.BOOKNO = j.BOOKNO WHERE "
-        "(j.NAMERELEAS = 0 OR j.NAMERELEAS IS NULL) AND j.FACICODE = :FACICODE");
-    const QString lowest = QStringLiteral(
-        " AND s.[LEVEL] IN (SELECT MIN(CFGCASST.[LEVEL]) FROM TVXCASE (READUNCOMMITTED) LEFT OUTER JOIN CFGCASST "
-        "(READUNCOMMITTED) ON TVXCASE.STATUS = CFGCASST.CASE_STATUS_CODE WHERE TVXCASE.BOOKNO = c.BOOKNO) ORDER BY "
-        "j.JUVENILE,c.STATUS,j.SEX,j.RACE");
+    // The statuses of each booking's cases whose level is the lowest among them. A case sealed from
+    // the user takes no part: the booking counts under its highest case he may see, or, when every
+    // ranked case of it is sealed from him, under the "Unknown" line.
+    const QString columns = QStringLiteral(
+        "j.SEX,j.RACE, j.JUVENILE,j.ADULT,j.KORVID,j.LNAME,j.FNAME,j.MNAME,j.TITLE, j.CELLNO,j.WORKRELEASE,"
+        "j.WORKRELTYPE,j.TRUSTYSTATUS, j.CLASSCODE,j.CLASSCODEDESC,j.AGE,j.FACILITY");
+    const QString present =
+        QStringLiteral("(j.NAMERELEAS = 0 OR j.NAMERELEAS IS NULL) AND j.FACICODE = :FACICODE") +
+        (specifyDate ? QStringLiteral(" AND j.BOOKDATE >= :DATESTART AND j.BOOKDATE <= :DATEEND")
+                     : QString());
+    const QString sql =
+        QStringLiteral(
+            "SELECT * FROM (SELECT DISTINCT(c.STATUS) AS STATUS,c.BOOKNO ,c.STATUSDESC, 0 AS WITHHELD,") +
+        columns +
+        QStringLiteral(
+            " FROM TVXCASE c (READUNCOMMITTED) LEFT OUTER JOIN CFGCASST s (READUNCOMMITTED) ON "
+            "s.CASE_STATUS_CODE = c.STATUS LEFT OUTER JOIN Tarvex j (READUNCOMMITTED) ON c.BOOKNO = "
+            "j.BOOKNO WHERE ") +
+        present + QStringLiteral(" AND ") + sealedcases::CaseVisible(QStringLiteral("c")) +
+        QStringLiteral(
+            " AND s.[LEVEL] IN (SELECT MIN(CFGCASST.[LEVEL]) FROM TVXCASE (READUNCOMMITTED) LEFT OUTER "
+            "JOIN CFGCASST (READUNCOMMITTED) ON TVXCASE.STATUS = CFGCASST.CASE_STATUS_CODE WHERE "
+            "TVXCASE.BOOKNO = c.BOOKNO AND ") +
+        sealedcases::CaseVisible(QStringLiteral("TVXCASE")) +
+        QStringLiteral(
+            ") UNION ALL SELECT NULL AS STATUS, j.BOOKNO, 'Unknown' AS STATUSDESC, 1 AS WITHHELD,") +
+        columns + QStringLiteral(" FROM Tarvex j (READUNCOMMITTED) WHERE ") + present +
+        QStringLiteral(" AND ") + sealedcases::RankedCasesAllHidden(QStringLiteral("j")) +
+        QStringLiteral(") h ORDER BY JUVENILE, WITHHELD, STATUS, SEX, RACE");
+    q->setSql(sql);
+    sealedcases::Bind(*q, ReportUserSeesSealed());
     if (specifyDate) {
-        q->setSql(select + QStringLiteral(" AND BOOKDATE >= :DATESTART AND BOOKDATE <= :DATEEND") + lowest);
         q->setParam(QStringLiteral("FACICODE"), dtmTarvex->xsFacilityID);
         // Both dates inclusive: bookings of the start and of the end day count.
         q->setParam(QStringLiteral("DATESTART"), rangeDate(frmDateTimeEntry->xsDateStart));
         q->setParam(QStringLiteral("DATEEND"), rangeDate(frmDateTimeEntry->xsDateEnd));
     } else {
-        q->setSql(select + lowest);
         q->setParam(QStringLiteral("FACICODE"), facility());
     }
     q->open();

@@ -1,8 +1,9 @@
 #include "dmBookDateActOrInActLongRpt.h"
 #include "DateRosterLayout.h"
-#include "foundation/data/KvxMSQuery.h"
 #include "foundation/config/ModuleDataSets.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -15,22 +16,27 @@ namespace {
 // its own facility and range values.
 QString bookDatePart(bool current, bool excludeCheckedOut, const QString &suffix) {
     return QStringLiteral(
-               "SELECT A.BOOKTIME, A.BOOKDATE, A.BOOKNO, A.KORVID, A.LNAME, A.MNAME, A.FNAME, A.TITLE, A.CLASSCODE, "
-               "A.CLASSCODEDESC, A.CELLNO, A.SEX, A.RACE, A.AGE, A.DOB, A.FACILITY, A.WORKRELTYPE, A.JURISDICTION, "
+               "SELECT A.BOOKTIME, A.BOOKDATE, A.BOOKNO, A.KORVID, A.LNAME, A.MNAME, A.FNAME, A.TITLE, "
+               "A.CLASSCODE, "
+               "A.CLASSCODEDESC, A.CELLNO, A.SEX, A.RACE, A.AGE, A.DOB, A.FACILITY, A.WORKRELTYPE, "
+               "A.JURISDICTION, "
                "A.TRUSTYSTATUS, B.CASENO, B.AGENCYNAME, B.STATUS, B.AGENCY, B.SEAL, B.STATUSDESC, B.BONDLEO, "
-               "B.BONDLEOAUTH, B.BONDLEOAMOUNT, B.BONDJUD, B.BONJUDNAME, B.BONDJUDGEAMOUNT, B.BONDNONE, C.FCICCODEV, "
-               "C.FSN, C.FSDESC, C.CHRGDISPO, C.STATUSDESC AS Expr1, C.CHARGENO, C.BONDCHARGEAMOUNT, %1 AS IsActiveInmate "
+               "B.BONDLEOAUTH, B.BONDLEOAMOUNT, B.BONDJUD, B.BONJUDNAME, B.BONDJUDGEAMOUNT, B.BONDNONE, "
+               "C.FCICCODEV, "
+               "C.FSN, C.FSDESC, C.CHRGDISPO, C.STATUSDESC AS Expr1, C.CHARGENO, C.BONDCHARGEAMOUNT, %1 AS "
+               "IsActiveInmate "
                "FROM %2 A (READUNCOMMITTED) "
-               "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = A.BOOKNO "
+               "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = A.BOOKNO AND %5 "
                "LEFT OUTER JOIN TVXCHARGE C (READUNCOMMITTED) ON C.CASENO = B.CASENO AND C.BOOKNO = B.BOOKNO "
                "AND C.KORVID = B.KORVID "
                "WHERE 1 = 1%3 AND (A.FACICODE = :FaciCode%4) "
                "AND (dbo.fnkvx_DateTime(A.BOOKDATE, A.BOOKTIME) BETWEEN :RangeStart%4 AND :RangeEnd%4)")
         .arg(current ? QStringLiteral("1") : QStringLiteral("0"),
              current ? QStringLiteral("TARVEX") : QStringLiteral("TVXHISTO"),
-             current ? (excludeCheckedOut ? QStringLiteral(" AND (A.NAMERELEAS = 0 OR  A.NAMERELEAS IS NULL)") : QString())
+             current ? (excludeCheckedOut ? QStringLiteral(" AND (A.NAMERELEAS = 0 OR  A.NAMERELEAS IS NULL)")
+                                          : QString())
                      : QStringLiteral(" AND (A.NAMERELEAS = 1)"),
-             suffix);
+             suffix, sealedcases::CaseVisible(QStringLiteral("B")));
 }
 
 } // namespace
@@ -67,6 +73,7 @@ void TdtmBookDateActOrInActLongRpt::PrintRange(TInmateRosterReportOption Option,
             qryBookDate->setSql(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ")) +
                                 QStringLiteral(") U ORDER BY BOOKDATE, LNAME, FNAME, BOOKNO, KORVID, CASENO, CHARGENO"));
             BindPartRanges(*qryBookDate, xsFacilityID, start, end);
+            sealedcases::Bind(*qryBookDate, ReportUserSeesSealed());
             qryBookDate->open();
             if (qryBookDate->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);

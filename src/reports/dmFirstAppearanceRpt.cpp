@@ -4,6 +4,7 @@
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/db/Money.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
@@ -24,14 +25,21 @@ const char *const kBookingColumns =
     "TVX.CLASSCODE, TVX.CLASSCODEDESC, TVX.CELLNO, TVX.SEX, TVX.RACE, TVX.AGE, TVX.DOB, TVX.FACILITY, "
     "TVX.WORKRELTYPE, TVX.JURISDICTION, TVX.TRUSTYSTATUS";
 
-// Present inmates, cases without their first appearance.
-const char *const kWhere =
-    "AND (TVX.NAMERELEAS = 0 OR TVX.NAMERELEAS IS NULL) AND (C.FIRSTAPPEARANCEDONE = 0 OR "
-    "C.FIRSTAPPEARANCEDONE IS NULL) ";
+// Present inmates, cases without their first appearance; none sealed from the officer.
+QString pendingWhere() {
+    return QStringLiteral(
+               "AND (TVX.NAMERELEAS = 0 OR TVX.NAMERELEAS IS NULL) AND (C.FIRSTAPPEARANCEDONE = 0 OR "
+               "C.FIRSTAPPEARANCEDONE IS NULL) AND ") +
+           sealedcases::CaseVisible(QStringLiteral("C")) + QLatin1Char(' ');
+}
 // A booking is listed when one of its pending cases was added by the cut-off moment (bound).
-const char *const kCutOff =
-    " AND C.BOOKNO IN (SELECT BOOKNO FROM TVXCASE (READUNCOMMITTED) WHERE "
-    "(FIRSTAPPEARANCEDONE = 0 OR FIRSTAPPEARANCEDONE IS NULL) AND AddDateTime <= :CutOff) ";
+QString cutOffWhere() {
+    return QStringLiteral(
+               " AND C.BOOKNO IN (SELECT X.BOOKNO FROM TVXCASE X (READUNCOMMITTED) WHERE "
+               "(X.FIRSTAPPEARANCEDONE = 0 OR X.FIRSTAPPEARANCEDONE IS NULL) AND X.AddDateTime <= :CutOff "
+               "AND ") +
+           sealedcases::CaseVisible(QStringLiteral("X")) + QStringLiteral(") ");
+}
 
 QString money(const db::Money &m) {
     return m.toCurrencyText();
@@ -87,8 +95,8 @@ TdtmFirstAppearanceRpt::TdtmFirstAppearanceRpt(QObject *owner) : TKvxReportModul
         cutOffMoment = QDateTime(TdtmTarvex::Now().date(), t);
     }
     for (TKvxMSQuery *q : {qryBooking, qryCases, qryCharges}) {
-        q->setMacro(QStringLiteral("Where"), QLatin1String(kWhere));
-        q->setMacro(QStringLiteral("CutOffSubQuery"), cutOff ? QLatin1String(kCutOff) : QString());
+        q->setMacro(QStringLiteral("Where"), pendingWhere());
+        q->setMacro(QStringLiteral("CutOffSubQuery"), cutOff ? cutOffWhere() : QString());
         if (cutOff) q->setParam(QStringLiteral("CutOff"), cutOffMoment);
     }
 }
@@ -297,8 +305,10 @@ void TdtmFirstAppearanceRpt::FirstAppearance() {
         [this] {
             ui::setScreenCursor(Qt::WaitCursor);
             qryBooking->close();
-            for (TKvxMSQuery *q : {qryBooking, qryCases, qryCharges})
+            for (TKvxMSQuery *q : {qryBooking, qryCases, qryCharges}) {
                 q->setParam(QStringLiteral("FACICODE"), xsFacilityID);
+                sealedcases::Bind(*q, ReportUserSeesSealed());
+            }
             qryBooking->open();
             if (qryBooking->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);

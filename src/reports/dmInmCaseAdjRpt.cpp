@@ -3,6 +3,7 @@
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -31,7 +32,7 @@ const char *const kCaseAdjSql =
     " AND ((A.BOOKDATE > :BOOKDATE AND A.BOOKDATE < :BOOKDATE2) OR (A.BOOKDATE = :BOOKDATE AND A.BOOKTIME > "
     ":BOOKTIME)"
     " %1 (A.BOOKDATE = :BOOKDATE2 AND A.BOOKTIME < :BOOKTIME2))"
-    " AND B.BOOKNO = A.BOOKNO "
+    " AND B.BOOKNO = A.BOOKNO AND %2 "
     " AND C.BOOKNO = A.BOOKNO AND C.CASENO = B.CASENO "
     " AND D.BOOKNO = A.BOOKNO AND D.ADJUSTMENTID = C.ADJUSTMENTID "
     " ORDER BY A.LNAME,A.FNAME, A.BOOKNO, B.CASENO, D.ADJUSTMENTTIME";
@@ -211,8 +212,11 @@ void TdtmInmCaseAdjRpt::PrintCaseAdjustment(const QString &DateStart, const QStr
             const QDateTime end = RangeMoment(DateEnd, TimeEnd, false);
             ui::setScreenCursor(Qt::WaitCursor);
             qryGeneric->close();
-            qryGeneric->setSql(QLatin1String(kCaseAdjSql).arg(joining));
+            // Cases sealed from the officer are left out.
+            qryGeneric->setSql(
+                QLatin1String(kCaseAdjSql).arg(joining, sealedcases::CaseVisible(QStringLiteral("B"))));
             qryGeneric->setParam(QStringLiteral("FaciCode"), xsFacilityID.trimmed());
+            sealedcases::Bind(*qryGeneric, ReportUserSeesSealed());
             auto bind = [this](const char *name, const QVariant &v) {
                 qryGeneric->setParam(QLatin1String(name), v);
             };

@@ -1,9 +1,10 @@
 #include "dmInmNameLongRpt.h"
+#include "foundation/config/ModuleDataSets.h"
+#include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "foundation/config/ModuleDataSets.h"
 #include "foundation/data/StringDateHelpers.h"
-#include "foundation/config/dtmJAILCFG.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/db/Money.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
@@ -17,35 +18,44 @@ QString rosterSql(bool inactive) {
     const QString table = inactive ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX");
     const QString caseMacro = inactive ? QStringLiteral("&MacroInactiveActiveCases") : QStringLiteral("&MacroActiveCases");
     return QStringLiteral(
-               "SELECT A.BOOKNO, A.KORVID, A.LNAME, A.MNAME, A.FNAME, A.TITLE, A.OCA_ID, A.HOLD, A.FACICODE, A.SEX, "
-               "A.RACE, A.AGE, A.DOB, A.SSN, A.CLASSCODE, A.CLASSCODEDESC, A.CELLNO, A.FACILITY, A.WORKRELTYPE, "
+               "SELECT A.BOOKNO, A.KORVID, A.LNAME, A.MNAME, A.FNAME, A.TITLE, A.OCA_ID, A.HOLD, A.FACICODE, "
+               "A.SEX, "
+               "A.RACE, A.AGE, A.DOB, A.SSN, A.CLASSCODE, A.CLASSCODEDESC, A.CELLNO, A.FACILITY, "
+               "A.WORKRELTYPE, "
                "A.JURISDICTION, A.TRUSTYSTATUS, dbo.JustTheDate(A.BOOKDATE) AS BOOKDATE, "
                "dbo.JustTheTime(A.BOOKTIME) AS BOOKTIME, A.InmateTimeServed, "
-               "C.CASENO, C.COURTCASENUM, C.ACTIVE, C.AGENCYNAME, C.STATUS, C.AGENCY, C.STATUSDESC, C.BONDNONE, "
+               "C.CASENO, C.COURTCASENUM, C.ACTIVE, C.AGENCYNAME, C.STATUS, C.AGENCY, C.STATUSDESC, "
+               "C.BONDNONE, "
                "C.BONDLEO, C.BONDLEOAUTH, C.BONDLEOAMOUNT, C.BONDJUD, C.BONJUDNAME, C.BONDJUDGEAMOUNT, "
                "C.ATTORNEYNAME, C.GIVESUPATTORNEY, C.RETAINPRIVATEATTORNEY, C.PUBLICDEFENDERASSIGNED, "
                "C.STATESUNABLEAFFORDATTOR, C.NOTQUALIFYFORATTORN, C.UNDECIDEDONATTORN, C.SEAL, "
-               "H.BONDCHARGEAMOUNT, H.FCICCODEV, H.FSN, H.FSDESC, H.CHRGDISPO, H.STATUSDESC AS Expr1, H.CHARGENO%1 "
+               "H.BONDCHARGEAMOUNT, H.FCICCODEV, H.FSN, H.FSDESC, H.CHRGDISPO, H.STATUSDESC AS Expr1, "
+               "H.CHARGENO%1 "
                "FROM %2 A (READUNCOMMITTED) "
-               "LEFT OUTER JOIN (SELECT * FROM TVXCASE C (READUNCOMMITTED) WHERE 1 = 1 %3) C ON C.BOOKNO = A.BOOKNO "
+               "LEFT OUTER JOIN (SELECT * FROM TVXCASE C (READUNCOMMITTED) WHERE %5 %3) C ON C.BOOKNO = "
+               "A.BOOKNO "
                "LEFT OUTER JOIN TVXCHARGE H (READUNCOMMITTED) ON H.CASENO = C.CASENO AND H.BOOKNO = C.BOOKNO "
                "WHERE 1 = 1 %4 &MacroFacilityString "
                "ORDER BY A.FACICODE, A.LNAME, A.FNAME, A.MNAME, A.BOOKNO, A.KORVID, C.CASENO, H.CHARGENO")
         .arg(inactive ? QString()
-                      : QStringLiteral(", CASE WHEN A.CLOSEOBSERVATION = 1 THEN 'MEDIUM' WHEN A.HIGHOBSERVATION = 1 "
-                                       "THEN 'MAXIMUM' WHEN A.LOWOBSERVATION = 1 THEN 'MINIMUM' ELSE '' END AS "
-                                       "custodylevel"),
+                      : QStringLiteral(
+                            ", CASE WHEN A.CLOSEOBSERVATION = 1 THEN 'MEDIUM' WHEN A.HIGHOBSERVATION = 1 "
+                            "THEN 'MAXIMUM' WHEN A.LOWOBSERVATION = 1 THEN 'MINIMUM' ELSE '' END AS "
+                            "custodylevel"),
              table, caseMacro,
-             inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"));
+             inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"),
+             sealedcases::CaseVisible(QStringLiteral("C")));
 }
 
 QString countSql(bool inactive) {
-    return QStringLiteral("SELECT A.FACICODE, COUNT(DISTINCT A.BOOKNO) AS InmCount FROM %1 A (READUNCOMMITTED) "
-                          "INNER JOIN (SELECT * FROM TVXCASE C (READUNCOMMITTED) WHERE 1 = 1 %2 &MacroSealed) C "
-                          "ON C.BOOKNO = A.BOOKNO WHERE 1 = 1 %3 &MacroFacilityString GROUP BY A.FACICODE")
+    return QStringLiteral(
+               "SELECT A.FACICODE, COUNT(DISTINCT A.BOOKNO) AS InmCount FROM %1 A (READUNCOMMITTED) "
+               "INNER JOIN (SELECT * FROM TVXCASE C (READUNCOMMITTED) WHERE %4 %2 &MacroSealed) C "
+               "ON C.BOOKNO = A.BOOKNO WHERE 1 = 1 %3 &MacroFacilityString GROUP BY A.FACICODE")
         .arg(inactive ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX"),
              inactive ? QStringLiteral("&MacroInactiveActiveCases") : QStringLiteral("&MacroActiveCases"),
-             inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"));
+             inactive ? QStringLiteral("AND A.NAMERELEAS = 1") : QStringLiteral("&MacroNameReleas"),
+             sealedcases::CaseVisible(QStringLiteral("C")));
 }
 
 
@@ -331,6 +341,7 @@ void TdtmInmNameLongRpt::OpenInmateLong(bool inactive, const QString &facilityCo
             q->setMacro(QStringLiteral("MacroActiveCases"), xsCaseActive);
         }
         q->setMacro(QStringLiteral("MacroSealed"), QString());
+        sealedcases::Bind(*q, ReportUserSeesSealed());
     }
     roster->open();
     count->open();

@@ -4,6 +4,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/forms/frmDateTimeEntry.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -25,12 +26,15 @@ QString releaseSql(bool brief) {
         return QLatin1String(kReleaseColumns) + QStringLiteral(" FROM TVXHISTO A (READUNCOMMITTED)") + where +
                QStringLiteral(" ORDER BY A.RELDATE, A.LNAME, A.FNAME");
     return QLatin1String(kReleaseColumns) +
-           QStringLiteral(", C.CASENO, B.COURTCASENUM, B.CASESTARTTIME, B.CASEENDTIME, B.CASEESTIMATEDENDTIME, "
-                          "C.FCICCODEV, C.FSDESC, B.BONDLEO, B.BONDLEOAUTH, B.BONDLEOAMOUNT, B.BONDJUD, B.BONJUDNAME, "
-                          "B.BONDJUDGEAMOUNT, B.BONDNONE, B.SEAL, C.BONDCHARGEAMOUNT, C.CHARGENO, 0 AS IsActiveInmate "
-                          "FROM TVXHISTO A (READUNCOMMITTED) "
-                          "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = A.BOOKNO "
-                          "LEFT OUTER JOIN TVXCHARGE C (READUNCOMMITTED) ON C.BOOKNO = B.BOOKNO AND C.CASENO = B.CASENO") +
+           QStringLiteral(
+               ", C.CASENO, B.COURTCASENUM, B.CASESTARTTIME, B.CASEENDTIME, B.CASEESTIMATEDENDTIME, "
+               "C.FCICCODEV, C.FSDESC, B.BONDLEO, B.BONDLEOAUTH, B.BONDLEOAMOUNT, B.BONDJUD, B.BONJUDNAME, "
+               "B.BONDJUDGEAMOUNT, B.BONDNONE, B.SEAL, C.BONDCHARGEAMOUNT, C.CHARGENO, 0 AS IsActiveInmate "
+               "FROM TVXHISTO A (READUNCOMMITTED) "
+               "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = A.BOOKNO AND ") +
+           sealedcases::CaseVisible(QStringLiteral("B")) +
+           QStringLiteral(" LEFT OUTER JOIN TVXCHARGE C (READUNCOMMITTED) ON C.BOOKNO = B.BOOKNO AND "
+                          "C.CASENO = B.CASENO") +
            where + QStringLiteral(" ORDER BY A.RELDATE, A.LNAME, A.FNAME, C.CASENO, C.CHARGENO");
 }
 
@@ -67,6 +71,7 @@ void TdtmInmateReleaseDateLongRpt::PrintRange(bool Short, const QString &DateSta
             qryReleaseDate->setParam(QStringLiteral("FaciCode"), xsFacilityID);
             qryReleaseDate->setParam(QStringLiteral("InmateReleaseTime"), moment(DateStart, TimeStart));
             qryReleaseDate->setParam(QStringLiteral("InmateReleaseTime2"), moment(DateEnd, TimeEnd));
+            sealedcases::Bind(*qryReleaseDate, ReportUserSeesSealed());
             qryReleaseDate->open();
             if (qryReleaseDate->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);

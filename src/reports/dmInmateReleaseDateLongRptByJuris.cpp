@@ -4,6 +4,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/forms/frmDateTimeEntry.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -28,13 +29,18 @@ QString jurisReleaseSql(bool brief) {
         return QLatin1String(kJurisColumns) + QStringLiteral(" FROM TVXHISTO J (READUNCOMMITTED)") + QLatin1String(kJurisWhere) +
                QStringLiteral(" ORDER BY JURISDICTION, J.RELDATE, J.LNAME, J.FNAME, J.BOOKNO");
     return QLatin1String(kJurisColumns) +
-           QStringLiteral(", C.CASENO, B.COURTCASENUM, B.CASESTARTTIME, B.CASEENDTIME, B.CASEESTIMATEDENDTIME, "
-                          "C.FCICCODEV, C.FSDESC, B.BONDLEO, B.BONDLEOAUTH, B.BONDLEOAMOUNT, B.BONDJUD, B.BONJUDNAME, "
-                          "B.BONDJUDGEAMOUNT, B.BONDNONE, B.SEAL, C.BONDCHARGEAMOUNT, C.CHARGENO, 0 AS IsActiveInmate "
-                          "FROM TVXHISTO J (READUNCOMMITTED) "
-                          "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = J.BOOKNO "
-                          "LEFT OUTER JOIN TVXCHARGE C (READUNCOMMITTED) ON C.BOOKNO = B.BOOKNO AND C.CASENO = B.CASENO") +
-           QLatin1String(kJurisWhere) + QStringLiteral(" ORDER BY JURISDICTION, J.RELDATE, J.LNAME, J.FNAME, J.BOOKNO, C.CASENO, C.CHARGENO");
+           QStringLiteral(
+               ", C.CASENO, B.COURTCASENUM, B.CASESTARTTIME, B.CASEENDTIME, B.CASEESTIMATEDENDTIME, "
+               "C.FCICCODEV, C.FSDESC, B.BONDLEO, B.BONDLEOAUTH, B.BONDLEOAMOUNT, B.BONDJUD, B.BONJUDNAME, "
+               "B.BONDJUDGEAMOUNT, B.BONDNONE, B.SEAL, C.BONDCHARGEAMOUNT, C.CHARGENO, 0 AS IsActiveInmate "
+               "FROM TVXHISTO J (READUNCOMMITTED) "
+               "LEFT OUTER JOIN TVXCASE B (READUNCOMMITTED) ON B.BOOKNO = J.BOOKNO AND ") +
+           sealedcases::CaseVisible(QStringLiteral("B")) +
+           QStringLiteral(" LEFT OUTER JOIN TVXCHARGE C (READUNCOMMITTED) ON C.BOOKNO = B.BOOKNO AND "
+                          "C.CASENO = B.CASENO") +
+           QLatin1String(kJurisWhere) +
+           QStringLiteral(
+               " ORDER BY JURISDICTION, J.RELDATE, J.LNAME, J.FNAME, J.BOOKNO, C.CASENO, C.CHARGENO");
 }
 
 } // namespace
@@ -68,6 +74,7 @@ void TdtmInmateReleaseDateLongRptByJuris::PrintRange(bool bShort, const QString 
             qryReleaseDate->setParam(QStringLiteral("FaciCode"), xsFacilityID.trimmed());
             qryReleaseDate->setParam(QStringLiteral("InmateReleaseTime"), moment(DateStart, TimeStart));
             qryReleaseDate->setParam(QStringLiteral("InmateReleaseTime2"), moment(DateEnd, TimeEnd));
+            sealedcases::Bind(*qryReleaseDate, ReportUserSeesSealed());
             qryReleaseDate->open();
             if (qryReleaseDate->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);

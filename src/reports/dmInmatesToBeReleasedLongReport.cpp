@@ -6,6 +6,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/forms/frmDateRangeEntry.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -32,20 +33,23 @@ TdtmInmatesToBeReleasedLongReport::TdtmInmatesToBeReleasedLongReport(QObject *ow
     qryAdultInmatesToBeReleasedLong = NewModuleQuery(
         this, "qryAdultInmatesToBeReleasedLong", dbJail,
         QStringLiteral("SELECT ") + columns +
-            QStringLiteral(" FROM TARVEX T (READUNCOMMITTED) LEFT OUTER JOIN TVXCASE C (READUNCOMMITTED) ON C.BookNo "
-                           "= T.BookNo WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) AND "
-                           "T.Adult = 1 AND dbo.JustTheDate(T.InmateReleaseTime) >= :InmateReleaseTime AND "
-                           "dbo.JustTheDate(T.InmateReleaseTime) <= :InmateReleaseTime2 ORDER BY InmateReleaseDate, "
-                           "T.LName, T.FName, T.BookNo, C.CaseNo"));
+            QStringLiteral(
+                " FROM TARVEX T (READUNCOMMITTED) LEFT OUTER JOIN TVXCASE C (READUNCOMMITTED) ON C.BookNo "
+                "= T.BookNo AND ") +
+            sealedcases::CaseVisible(QStringLiteral("C")) +
+            QStringLiteral(
+                " WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) AND "
+                "T.Adult = 1 AND dbo.JustTheDate(T.InmateReleaseTime) >= :InmateReleaseTime AND "
+                "dbo.JustTheDate(T.InmateReleaseTime) <= :InmateReleaseTime2 ORDER BY InmateReleaseDate, "
+                "T.LName, T.FName, T.BookNo, C.CaseNo"));
     qryBasedOnEstimatedTime = NewModuleQuery(
         this, "qryBasedOnEstimatedTime", dbJail,
-        QStringLiteral("SELECT ") + columns +
-            QStringLiteral(", M.Maximum FROM TARVEX T (READUNCOMMITTED) INNER JOIN (SELECT BookNo, "
-                           "MAX(CaseEstimatedEndTime) AS Maximum FROM TVXCASE (READUNCOMMITTED) GROUP BY BookNo) M ON "
-                           "M.BookNo = T.BookNo LEFT OUTER JOIN TVXCASE C (READUNCOMMITTED) ON C.BookNo = T.BookNo "
-                           "WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) AND "
-                           "dbo.JustTheDate(M.Maximum) BETWEEN :MaxDate AND :MaxDate2 ORDER BY M.Maximum, T.LName, "
-                           "T.FName, T.BookNo, C.CaseNo"));
+        QStringLiteral("SELECT ") + columns + QStringLiteral(", M.Maximum FROM TARVEX T (READUNCOMMITTED) ") +
+            LatestEstimatedCaseEnd() +
+            QStringLiteral(
+                " WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) AND "
+                "dbo.JustTheDate(M.Maximum) BETWEEN :MaxDate AND :MaxDate2 ORDER BY M.Maximum, T.LName, "
+                "T.FName, T.BookNo, C.CaseNo"));
     ppAdultInmatesToBeReleasedLong = std::make_unique<report::Pipeline>(QStringLiteral("ppAdultInmatesToBeReleasedLong"),
                                                                         qryAdultInmatesToBeReleasedLong);
 }
@@ -142,6 +146,7 @@ void InmatesToBeReleasedLongReport(bool bCaseEstimatedEndTime) {
         // Both compare release days: the end day is inside.
         q->setParam(bCaseEstimatedEndTime ? QStringLiteral("MaxDate") : QStringLiteral("InmateReleaseTime"), start);
         q->setParam(bCaseEstimatedEndTime ? QStringLiteral("MaxDate2") : QStringLiteral("InmateReleaseTime2"), end);
+        sealedcases::Bind(*q, ReportUserSeesSealed());
         q->open();
         if (q->isEmpty()) {
             ui::MessageBox::information(QStringLiteral("No inmates are to be released within specified date range."));

@@ -5,6 +5,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/forms/frmDateRangeEntry.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -14,24 +15,34 @@ TdtmInmatesToBeReleasedReport *dtmInmatesToBeReleasedReport = nullptr;
 namespace {
 
 // Present inmates of the facility whose latest estimated case end falls on a day of the range,
-// one row per case.
-const char *kBasedOnEstimatedTime =
-    "SELECT T.FName, T.LName, T.MName, T.Title, T.BookNo, T.BookDate, T.CellNo, T.InmateReleaseTime, T.Race, "
-    "T.Sex, T.DOB, T.Height, T.Weight, T.Hair, T.Facicode, T.NameReleas, T.Juvenile, T.InmPicture, C.CaseNo, "
-    "C.CourtCaseNum, C.CaseStartTime, C.CaseEndTime, C.CaseEstimatedEndTime, M.Maximum "
-    "FROM TARVEX T (READUNCOMMITTED) "
-    "INNER JOIN (SELECT BookNo, MAX(CaseEstimatedEndTime) AS Maximum FROM TVXCASE (READUNCOMMITTED) GROUP BY "
-    "BookNo) M ON M.BookNo = T.BookNo "
-    "LEFT OUTER JOIN TVXCASE C (READUNCOMMITTED) ON C.BookNo = T.BookNo "
-    "WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) "
-    "AND dbo.JustTheDate(M.Maximum) BETWEEN :MaxDate AND :MaxDate2 "
-    "ORDER BY M.Maximum, T.LName, T.FName, T.BookNo, C.CaseNo";
+// one row per case. Cases sealed from the officer take no part, in the latest end as in the rows.
+QString basedOnEstimatedTime() {
+    return QStringLiteral(
+               "SELECT T.FName, T.LName, T.MName, T.Title, T.BookNo, T.BookDate, T.CellNo, "
+               "T.InmateReleaseTime, "
+               "T.Race, T.Sex, T.DOB, T.Height, T.Weight, T.Hair, T.Facicode, T.NameReleas, T.Juvenile, "
+               "T.InmPicture, C.CaseNo, C.CourtCaseNum, C.CaseStartTime, C.CaseEndTime, "
+               "C.CaseEstimatedEndTime, "
+               "M.Maximum FROM TARVEX T (READUNCOMMITTED) ") +
+           LatestEstimatedCaseEnd() +
+           QStringLiteral(" WHERE T.FaciCode = :FACICODE AND (T.NameReleas = 0 OR T.NameReleas IS NULL) "
+                          "AND dbo.JustTheDate(M.Maximum) BETWEEN :MaxDate AND :MaxDate2 "
+                          "ORDER BY M.Maximum, T.LName, T.FName, T.BookNo, C.CaseNo");
+}
 
 QString shortText(const report::Pipeline &p, const char *f) {
     return p.text(QLatin1String(f)).trimmed();
 }
 
 } // namespace
+
+QString LatestEstimatedCaseEnd() {
+    return QStringLiteral(
+               "INNER JOIN (SELECT X.BookNo, MAX(X.CaseEstimatedEndTime) AS Maximum FROM TVXCASE X "
+               "(READUNCOMMITTED) WHERE %1 GROUP BY X.BookNo) M ON M.BookNo = T.BookNo LEFT OUTER JOIN "
+               "TVXCASE C (READUNCOMMITTED) ON C.BookNo = T.BookNo AND %2")
+        .arg(sealedcases::CaseVisible(QStringLiteral("X")), sealedcases::CaseVisible(QStringLiteral("C")));
+}
 
 TdtmInmatesToBeReleasedReport::TdtmInmatesToBeReleasedReport(QObject *owner) : TKvxReportModule(owner) {
     setObjectName(QStringLiteral("dtmInmatesToBeReleasedReport"));
@@ -42,8 +53,7 @@ TdtmInmatesToBeReleasedReport::TdtmInmatesToBeReleasedReport(QObject *owner) : T
                        "FaciCode = :FACICODE AND (NameReleas = 0 OR NameReleas IS NULL) AND InmateReleaseTime >= "
                        ":InmateReleaseTime AND InmateReleaseTime < :InmateReleaseTime2 ORDER BY InmateReleaseDate, "
                        "LName, FName, BookNo"));
-    qryBasedOnEstimatedTime =
-        NewModuleQuery(this, "qryBasedOnEstimatedTime", dbJail, QString::fromLatin1(kBasedOnEstimatedTime));
+    qryBasedOnEstimatedTime = NewModuleQuery(this, "qryBasedOnEstimatedTime", dbJail, basedOnEstimatedTime());
     ppAdultInmatesToBeReleased =
         std::make_unique<report::Pipeline>(QStringLiteral("ppAdultInmatesToBeReleased"), qryAdultInmatesToBeReleased);
     ppBasedOnEstimatedTime =
@@ -179,6 +189,7 @@ void InmatesToBeReleasedReport(bool bCaseEstimatedEndTime) {
         if (bCaseEstimatedEndTime) {
             q->setParam(QStringLiteral("MaxDate"), start);
             q->setParam(QStringLiteral("MaxDate2"), end);
+            sealedcases::Bind(*q, ReportUserSeesSealed());
         } else {
             // Before the day after the end: the whole end day is inside.
             q->setParam(QStringLiteral("InmateReleaseTime"), start);

@@ -32,5 +32,10 @@ double AddToBeReleasedHeading(TKvxReportModule &module, report::Report &rpt, con
                               const QString &title, const QString &basis, const QString &dateStart,
                               const QString &dateEnd, const QString &facility);
 
+// The joins both lists by estimated end time share, over the booking row T: M.Maximum, the latest
+// estimated end of the booking's cases, and C, each case; cases sealed from the officer take no
+// part (SEESSEALED bound by the caller).
+QString LatestEstimatedCaseEnd();
+
 // Reports › Inmates To Be Released › Short, by case end time or by estimated end time.
 void InmatesToBeReleasedReport(bool bCaseEstimatedEndTime);

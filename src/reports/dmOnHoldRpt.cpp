@@ -2,6 +2,7 @@
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/db/Money.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
@@ -13,29 +14,35 @@ namespace {
 
 // Every held, present inmate of the facility with each case and each charge (an inmate without
 // cases keeps one row).
-const char *const kOnHoldSql =
-    "SELECT A.BOOKTIME, A.BOOKDATE, A.BOOKNO, A.KORVID, A.LNAME, A.MNAME, A.FNAME, A.TITLE, A.CLASSCODE, "
-    "A.CLASSCODEDESC, A.CELLNO, A.SEX, A.RACE, A.AGE, A.DOB, A.FACILITY, A.RELDEMANDAGNCYDESC, "
-    "A.WORKRELTYPE, "
-    "A.JURISDICTION, A.TRUSTYSTATUS, "
-    "B.BONDLEOAMOUNT, B.COURT, B.COURTCASENUM, B.ARR_DATE, B.ARR_TIME, B.CaseStartTime, B.CaseEndTime, "
-    "B.CASEESTIMATEDENDTIME, B.ACTIVE, B.CANCEL, B.SEAL, B.CASENO, B.COMMENTS, B.SENTEND, B.AGENCYNAME, "
-    "B.STATUS, "
-    "B.AGENCY, B.BONDJUDGEAMOUNT, B.STATUSDESC, "
-    "H.COUNTS, H.FCICCODEV, H.FSN, H.FSDESC, H.CHRGDISPO, H.STATUSDESC AS Expr1, H.CHARGENO, "
-    "H.BONDCHARGEAMOUNT "
-    "FROM TARVEX A (READUNCOMMITTED) "
-    "LEFT OUTER JOIN (SELECT * FROM TVXCASE (READUNCOMMITTED)) B ON B.BOOKNO = A.BOOKNO "
-    "LEFT OUTER JOIN (SELECT * FROM TVXCHARGE (READUNCOMMITTED)) H "
-    "ON H.CASENO = B.CASENO AND H.BOOKNO = B.BOOKNO AND H.KORVID = B.KORVID "
-    "WHERE (A.NAMERELEAS = 0 OR A.NAMERELEAS IS NULL) AND A.HOLD = 1 AND A.FACICODE = :FaciCode "
-    "ORDER BY A.LNAME, A.FNAME, A.BOOKNO, B.CASENO, H.CHARGENO";
+QString onHoldSql() {
+    return QStringLiteral(
+               "SELECT A.BOOKTIME, A.BOOKDATE, A.BOOKNO, A.KORVID, A.LNAME, A.MNAME, A.FNAME, A.TITLE, "
+               "A.CLASSCODE, "
+               "A.CLASSCODEDESC, A.CELLNO, A.SEX, A.RACE, A.AGE, A.DOB, A.FACILITY, A.RELDEMANDAGNCYDESC, "
+               "A.WORKRELTYPE, "
+               "A.JURISDICTION, A.TRUSTYSTATUS, "
+               "B.BONDLEOAMOUNT, B.COURT, B.COURTCASENUM, B.ARR_DATE, B.ARR_TIME, B.CaseStartTime, "
+               "B.CaseEndTime, "
+               "B.CASEESTIMATEDENDTIME, B.ACTIVE, B.CANCEL, B.SEAL, B.CASENO, B.COMMENTS, B.SENTEND, "
+               "B.AGENCYNAME, "
+               "B.STATUS, "
+               "B.AGENCY, B.BONDJUDGEAMOUNT, B.STATUSDESC, "
+               "H.COUNTS, H.FCICCODEV, H.FSN, H.FSDESC, H.CHRGDISPO, H.STATUSDESC AS Expr1, H.CHARGENO, "
+               "H.BONDCHARGEAMOUNT "
+               "FROM TARVEX A (READUNCOMMITTED) "
+               "LEFT OUTER JOIN (SELECT * FROM TVXCASE (READUNCOMMITTED)) B ON B.BOOKNO = A.BOOKNO AND %1 "
+               "LEFT OUTER JOIN (SELECT * FROM TVXCHARGE (READUNCOMMITTED)) H "
+               "ON H.CASENO = B.CASENO AND H.BOOKNO = B.BOOKNO AND H.KORVID = B.KORVID "
+               "WHERE (A.NAMERELEAS = 0 OR A.NAMERELEAS IS NULL) AND A.HOLD = 1 AND A.FACICODE = :FaciCode "
+               "ORDER BY A.LNAME, A.FNAME, A.BOOKNO, B.CASENO, H.CHARGENO")
+        .arg(sealedcases::CaseVisible(QStringLiteral("B")));
+}
 
 } // namespace
 
 TdtmOnHoldRpt::TdtmOnHoldRpt(QObject *owner) : TKvxReportModule(owner) {
     setObjectName(QStringLiteral("dtmOnHoldRpt"));
-    qryOnHold = NewModuleQuery(this, "qryOnHold", dbJail, QLatin1String(kOnHoldSql));
+    qryOnHold = NewModuleQuery(this, "qryOnHold", dbJail, onHoldSql());
     ppOnHold = std::make_unique<report::Pipeline>(QStringLiteral("OnHold"), qryOnHold);
 }
 
@@ -179,6 +186,7 @@ void TdtmOnHoldRpt::OnHold() {
             ui::setScreenCursor(Qt::WaitCursor);
             qryOnHold->close();
             qryOnHold->setParam(QStringLiteral("FaciCode"), xsFacilityID);
+            sealedcases::Bind(*qryOnHold, ReportUserSeesSealed());
             qryOnHold->open();
             if (qryOnHold->isEmpty()) {
                 ui::setScreenCursor(Qt::ArrowCursor);

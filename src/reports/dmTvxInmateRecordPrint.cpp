@@ -5,6 +5,7 @@
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/ReportParams.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
@@ -47,9 +48,9 @@ bool TdtmTvxInmateRecordPrint::PrintInmateRecord(Kind kind, const QString &bookN
         }
     } close{this};
     ui::WaitCursor wait;
-    // Identifiers from this fixed pair only; the booking travels as a bound value.
+    // Identifiers from this fixed pair only; the booking travels as a bound value. Cases sealed from
+    // the officer are left out with their charges and dispositions.
     const QString table = released ? QStringLiteral("TVXHISTO") : QStringLiteral("TARVEX");
-    const QString sealed = sealedAccess ? QString() : QStringLiteral(" AND (c.SEAL = 0 OR c.SEAL IS NULL)");
     const QString inBooking = QStringLiteral("WHERE j.BOOKNO = :BOOKNO");
     const struct {
         TKvxMSQuery *q;
@@ -61,21 +62,22 @@ bool TdtmTvxInmateRecordPrint::PrintInmateRecord(Kind kind, const QString &bookN
              .arg(table)},
         {qryCases,
          QStringLiteral("SELECT c.* FROM TVXCASE c (READUNCOMMITTED) WHERE c.BOOKNO IN (SELECT j.BOOKNO FROM "
-                        "%1 j (READUNCOMMITTED) %2)%3 ORDER BY c.CASENO")
-             .arg(table, inBooking, sealed)},
+                        "%1 j (READUNCOMMITTED) %2) AND %3 ORDER BY c.CASENO")
+             .arg(table, inBooking, sealedcases::CaseVisible(QStringLiteral("c")))},
         {qryCharges,
          QStringLiteral("SELECT ch.* FROM TVXCHARGE ch (READUNCOMMITTED) WHERE ch.BOOKNO IN (SELECT j.BOOKNO "
-                        "FROM %1 j (READUNCOMMITTED) %2) ORDER BY ch.CASENO, ch.CHARGENO")
-             .arg(table, inBooking)},
+                        "FROM %1 j (READUNCOMMITTED) %2) AND %3 ORDER BY ch.CASENO, ch.CHARGENO")
+             .arg(table, inBooking, sealedcases::OfCaseVisible(QStringLiteral("ch")))},
         {qryDispo, QStringLiteral(
                        "SELECT d.* FROM TVXDISPO d (READUNCOMMITTED) WHERE d.BOOKNO IN (SELECT j.BOOKNO FROM "
-                       "%1 j (READUNCOMMITTED) %2) ORDER BY d.CASENO")
-                       .arg(table, inBooking)}};
+                       "%1 j (READUNCOMMITTED) %2) AND %3 ORDER BY d.CASENO")
+                       .arg(table, inBooking, sealedcases::OfCaseVisible(QStringLiteral("d")))}};
     for (const auto &r : reads) {
         r.q->close();
         r.q->setSql(r.sql);
         if (r.q == qryBooking) r.q->setParam(QStringLiteral("FACICODE"), xsFacilityID.trimmed());
         r.q->setParam(QStringLiteral("BOOKNO"), bookNo);
+        if (r.q != qryBooking) sealedcases::Bind(*r.q, sealedAccess);
         r.q->open();
         if (r.q == qryBooking && r.q->isEmpty()) return false;
     }

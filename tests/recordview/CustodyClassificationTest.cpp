@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 
 using namespace cltest;
 using rvtest::kPerNo;
@@ -320,6 +321,79 @@ TEST_P(CustodyClassificationTest, ScaleUnsetOrTotalBetweenBands) {
         driver.verify();
         boxes.verify();
         EXPECT_EQ(custodyValue(key.constData(), "CUSTODYRESULT").toString().trimmed(), "MEDIUM");
+    }
+}
+
+// The Pre-Assessment lists of the booking's charges and the person's prior convictions hold no
+// charge of a case sealed from the officer, in no cell or tool tip; with the sealed right they do.
+TEST_P(CustodyClassificationTest, PreAssessmentListsLeaveSealedCasesOut) {
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, NAMERELEAS, BOOKDATE) "
+                       "VALUES ('P1', 'KP1', 'MB1', 'ADAMS', 1, :BD)"),
+        {{QStringLiteral("BD"), QDateTime(QDate(2020, 1, 6), QTime(0, 0))}});
+    int n = 0;
+    for (const auto &[bookNo, caseNo, sealed, charge] : {std::tuple{"B1", "C1", 1, "SEALED NOW"},
+                                                         {"B1", "C2", 0, "OPEN NOW"},
+                                                         {"P1", "C1", 1, "SEALED BEFORE"},
+                                                         {"P1", "C2", 0, "OPEN BEFORE"}}) {
+        const db::Params p{{QStringLiteral("B"), QLatin1String(bookNo)},
+                           {QStringLiteral("C"), QLatin1String(caseNo)},
+                           {QStringLiteral("S"), sealed},
+                           {QStringLiteral("D"), QLatin1String(charge)},
+                           {QStringLiteral("I"), ++n},
+                           {QStringLiteral("K"), QStringLiteral("SC%1").arg(n)},
+                           {QStringLiteral("G"), QStringLiteral("SG%1").arg(n)}};
+        jail->execute(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, SEAL, UNIQUEKEY) "
+                                     "VALUES (:B, :C, :I, 'MB1', :S, :K)"),
+                      p);
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, FSDESC, FSN, "
+                           "UNIQUEKEY) VALUES (:B, :C, '1', 1, :D, :D, :G)"),
+            p);
+    }
+    // Every cell's text and tool tip of the list a button opens.
+    const auto listed = [](ui::ModalWindow &w, const char *button, const char *list) {
+        QStringList out;
+        ui::ModalDriver inner;
+        inner.then(list, [&out](ui::ModalWindow &l) {
+            const QAbstractItemModel *m = l.find<QTableView>("grdLookup")->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
+                        out << m->index(r, c).data(role).toString();
+            l.click("btnCancel");
+        });
+        w.click(QLatin1String(button));
+        inner.verify();
+        return out.join('|');
+    };
+    ASSERT_NO_FATAL_FAILURE(hold("B1"));
+    for (const char *right : {"XX", "FA"}) {
+        SCOPED_TRACE(right);
+        const bool sees = QLatin1String(right) == QLatin1String("FA");
+        setRight("TARVEX", "VIEW_SEALED", right);
+        // As the record view opens them for the custody windows.
+        ReopenWithParam(dtmTarvex->qryAllCurrentCharges, QStringLiteral("BookNo"), QStringLiteral("B1"));
+        ReopenWithParam(dtmTarvex->qryPriorConvictions, QStringLiteral("KORVID"), QStringLiteral("MB1"));
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        driver.then("frmInitialCustody", [&](ui::ModalWindow &w) {
+            custodyWindow(w)->pgcCustody->setCurrentWidget(custodyWindow(w)->tsPreAssessment);
+            const QString current = listed(w, "btnViewCharges", "frmCurrentCharges");
+            EXPECT_TRUE(current.contains("OPEN NOW"));
+            EXPECT_EQ(current.contains("SEALED"), sees) << current.toStdString();
+            const QString prior = listed(w, "btnViewPriorConvictions", "frmPriorConvictions");
+            EXPECT_TRUE(prior.contains("OPEN BEFORE"));
+            EXPECT_EQ(prior.contains("SEALED"), sees) << prior.toStdString();
+            boxes.expect(
+                QStringLiteral("Are you sure you want to exit without saving? Any changes you made will "
+                               "not be saved."),
+                ui::Yes);
+            w.click("btnCancel");
+        });
+        ViewInitialCustody();
+        driver.verify();
+        boxes.verify();
     }
 }
 

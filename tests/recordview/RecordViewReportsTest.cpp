@@ -1,14 +1,15 @@
 // The record view's Reports menu: each per-inmate printout's rows through the report engine's text
 // device, its text when there is nothing to print, its one print row, and the signing of a current
 // booking's printout; the watch log and related officer log windows; the days worked.
+#include "../support/ExportedTexts.h"
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "SignedPrintouts.h"
+#include "booking/dtmTarvex.h"
 #include "classification/dmTvxInmateDetailsMedScreening.h"
+#include "foundation/config/PelorinIni.h"
 #include "foundation/data/TransLog.h"
 #include "platform/db/DataSet.h"
-#include "booking/dtmTarvex.h"
-#include "foundation/config/PelorinIni.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "recordview/fraTvxInmRecView.h"
@@ -17,8 +18,8 @@
 #include "reports/faReportPreviewer.h"
 #include <QAction>
 #include <QCheckBox>
-#include <QMenu>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 
 using namespace rvtest;
@@ -320,6 +321,43 @@ TEST_P(RecordViewReportsTest, CaseAdjustments) {
     EXPECT_EQ(texts(doc, "txtAdjustmentAmount"), (QStringList{"1d 12h 0m", "0d 12h 0m"}));
     EXPECT_EQ(printRows("TVXCASE", "Inmate Reports, Case Adjustments"), 1);
     EXPECT_EQ(warnings.filter(QStringLiteral("QString::arg")), QStringList{});
+}
+
+// A case sealed from the officer, and its adjustments, are left out of the case adjustments printout
+// and its exports; with the sealed right they print.
+TEST_P(RecordViewReportsTest, CaseAdjustmentsLeaveSealedCasesOut) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, SEAL, UNIQUEKEY) VALUES "
+                       "('B1', 'SECRET01', 1, 'MB1', 1, 'C1'), ('B1', 'CASE0002', 2, 'MB1', 0, 'C2')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO SENTENCEADJCASELIST (BOOKNO, CASENO, ADJUSTMENTID, UNIQUEKEY) VALUES "
+                       "('B1', 'SECRET01', 1, 'AL1'), ('B1', 'CASE0002', 2, 'AL2')"));
+    jail->execute(QStringLiteral("INSERT INTO SENTENCEADJUSTMENTS (BOOKNO, ADJUSTMENTID, AdjusterName, "
+                                 "AdjustmentAmount, AdjustmentKind, AdjustmentTime, UNIQUEKEY) VALUES "
+                                 "('B1', 1, 'SGT SECRET', 1, 3, '2024-03-01 10:00:00', 'A1'), "
+                                 "('B1', 2, 'SGT OPEN', 1, 3, '2024-03-02 10:00:00', 'A2')"));
+    const struct {
+        const char *right;
+        QStringList cases, adjusters;
+    } rows[] = {{"XX", {"CASE0002"}, {"SGT OPEN"}},
+                {"FA", {"CASE0002", "SECRET01"}, {"SGT OPEN", "SGT SECRET"}}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.right);
+        setRight("TARVEX", "VIEW_SEALED", r.right);
+        previewed.clear();
+        onBooking(0, "B1", [](TfrmTvxInmRecView *rv, ui::ModalWindow &) { rv->CaseAdjustments1Click(); });
+        ASSERT_EQ(previewed.size(), 1u);
+        EXPECT_EQ(texts(previewed[0], "txtCaseNo"), r.cases);
+        EXPECT_EQ(texts(previewed[0], "txtAdjusterName"), r.adjusters);
+        const auto exported = tvxtest::exportedTexts(previewed[0]);
+        EXPECT_EQ(exported.size(), 3u) << "PDF, spreadsheet and RTF";
+        for (const auto &[format, text] : exported) {
+            SCOPED_TRACE(format.toStdString());
+            EXPECT_TRUE(text.contains("SGT OPEN"));
+            EXPECT_EQ(text.contains("SECRET"), r.cases.size() == 2);
+        }
+    }
 }
 
 // The face sheet: the address and city texts, the SSN and the other-ID caption as the site sets

@@ -106,9 +106,11 @@ protected:
 };
 
 // From the Reports menu of a current booking: the sheet goes straight to the printer without a
-// question, holds the release data of the booking row and each case with its own charges (in number order) and dispositions,
-// hides what a sealed case holds, and leaves one print row.
+// question, holds the release data of the booking row and each case with its own charges (in number order)
+// and dispositions, leaves out a case sealed from the officer with its charges and dispositions, and leaves
+// one print row.
 TEST_P(ReleaseSheetTest, CurrentBookingFromTheReportsMenu) {
+    setRight("TARVEX", "VIEW_SEALED", "XX");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     viewSelected([&](ui::ModalWindow &w) {
@@ -138,11 +140,10 @@ TEST_P(ReleaseSheetTest, CurrentBookingFromTheReportsMenu) {
     EXPECT_EQ(texts(doc, "txtHolds"), QStringList{"Hold, Do Not Release"});
     EXPECT_EQ(texts(doc, "txtReasons"), QStringList{"Time Served"});
     EXPECT_EQ(texts(doc, "txtRelComment"), QStringList{"Picked up by family."});
-    EXPECT_EQ(
-        caseFlow(doc),
-        (QStringList{"txtCaseNo=CASE0001", "txtChargeNo=CHARGE01", "txtFSDesc=THEFT", "txtChargeNo=CHARGE02",
-                     "txtFSDesc=BURGLARY", "txtDispoCode=SEN - SENTENCED", "txtCaseNo=CASE0002",
-                     "txtChargeNo=CHARGE01", "txtFSDesc=DUI", "lblSealedCase=Sealed Case"}));
+    EXPECT_EQ(caseFlow(doc),
+              (QStringList{"txtCaseNo=CASE0001", "txtChargeNo=CHARGE01", "txtFSDesc=THEFT",
+                           "txtChargeNo=CHARGE02", "txtFSDesc=BURGLARY", "txtDispoCode=SEN - SENTENCED",
+                           "txtCaseNo=CASE0002", "txtChargeNo=CHARGE01", "txtFSDesc=DUI"}));
     EXPECT_EQ(texts(doc, "txtChargeBond"), (QStringList{"$0.00", "$500.00", "$250.50"}));
     EXPECT_EQ(texts(doc, "txtChrgDispo"), (QStringList{"", "GUILTY", ""}));
     EXPECT_EQ(texts(doc, "txtDispoDesc"), QStringList{"30 DAYS"});

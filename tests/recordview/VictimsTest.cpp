@@ -129,6 +129,33 @@ TEST_P(VictimsTest, AJuvenileVictimReachesAUserWithoutTheJuvenileRightOnlyMasked
     });
 }
 
+// A victim of a case sealed from the officer is left out of the booking's victims; with the sealed
+// right the victim is listed.
+TEST_P(VictimsTest, AVictimOfASealedCaseReachesOnlyAUserWithTheSealedRight) {
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, SEAL, UNIQUEKEY) VALUES "
+                       "('B1', 'CASE0009', 9, 'MB1', 1, 'C9')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXVICTIM (BOOKNO, KORVID, CASENO, VICKORVID, RELATIONSHIP, MESSAGE, "
+                       "UNIQUEKEY) VALUES ('B1', 'MB1', 'CASE0009', 'MSEC', 'SPOUSE', 'SEALED', 'VMSEC')"));
+    setRight("TARVEX", "VIEW_SEALED", "XX");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        for (const char *right : {"XX", "FA"}) {
+            SCOPED_TRACE(right);
+            const bool sees = QLatin1String(right) == QLatin1String("FA");
+            setRight("TARVEX", "VIEW_SEALED", right);
+            rv->NavigateTabs(tabInfo);
+            rv->NavigateTabs(tabAllVictims);
+            EXPECT_EQ(dtmTarvex->qryVictims->recordCount(), sees ? 3 : 2);
+            EXPECT_EQ(victimValue("MSEC", "MESSAGE"), sees ? "SEALED" : "<none>");
+        }
+        w.click("btnCloseCancel");
+    });
+}
+
 TEST_P(VictimsTest, TheAllVictimsWindowEditsTheVictimAndAuditsIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(select(0, "B1"));

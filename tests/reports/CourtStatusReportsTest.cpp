@@ -177,14 +177,15 @@ TEST_P(CourtStatusReportsTest, FirstAppearanceListsPendingCasesWithHoldsBondsAnd
     ui::ScriptedResponder boxes;
     m.FirstAppearance();
     ASSERT_EQ(docs.size(), 1u);
-    EXPECT_EQ(texts("txtName"), (QStringList{"COLE, ANN M", "SMITH, ANN M"}));
-    EXPECT_EQ(texts("txtCellNo"), (QStringList{"A-101", "Cell not assigned."}));
+    // COLE's one pending case is sealed from the officer: he is not listed.
+    EXPECT_EQ(texts("txtName"), QStringList{"SMITH, ANN M"});
+    EXPECT_EQ(texts("txtCellNo"), QStringList{"Cell not assigned."});
     EXPECT_EQ(texts("txtDOB").first(), "07/04/1990");
-    // SMITH's pending cases, each hold status marked wherever HOLD stands; COLE's sealed case is
-    // covered and its charge and amount kept out.
+    // SMITH's pending cases, each hold status marked wherever HOLD stands; COLE's sealed case, its
+    // charge and amount are left out.
     EXPECT_EQ(texts("txtCaseNo"), (QStringList{"C1", "C2", "C3"}));
     EXPECT_EQ(texts("txtHold").size(), 3);
-    EXPECT_EQ(texts("lblSealedCase"), QStringList{"Sealed Case"});
+    EXPECT_TRUE(texts("lblSealedCase").isEmpty());
     EXPECT_FALSE(texts("txtFSDesc").contains("SEALED CHARGE"));
     EXPECT_EQ(texts("txtFSDesc"), (QStringList{"THEFT OF A MOTOR VEHICLE", "RESISTING ARREST", "TRESPASS"}));
     EXPECT_EQ(texts("txtChargeBond"), (QStringList{"$100.00", "0", "$20.50"}));
@@ -194,7 +195,7 @@ TEST_P(CourtStatusReportsTest, FirstAppearanceListsPendingCasesWithHoldsBondsAnd
     EXPECT_EQ(texts("txtAttorney").first(), "J. LAW");
     // The case without charges still prints its header and its (zero) total.
     EXPECT_EQ(texts("varCaseBondTotal"), (QStringList{"$100.00", "$0.00", "$20.50"}));
-    EXPECT_EQ(texts("varInmateBondTotal"), (QStringList{"$0.00", "$120.50"}));
+    EXPECT_EQ(texts("varInmateBondTotal"), QStringList{"$120.50"});
     EXPECT_EQ(texts("lblProbableCause").size(), 3);
     EXPECT_EQ(texts("lblTitle"), QStringList{"Inmates With First Appearance Pending"});
     const auto audit =
@@ -212,6 +213,8 @@ TEST_P(CourtStatusReportsTest, FirstAppearanceListsPendingCasesWithHoldsBondsAnd
     TdtmFirstAppearanceRpt right;
     right.xsFacilityID = "MAIN";
     right.FirstAppearance();
+    EXPECT_EQ(texts("txtName"), (QStringList{"COLE, ANN M", "SMITH, ANN M"}));
+    EXPECT_EQ(texts("txtCellNo"), (QStringList{"A-101", "Cell not assigned."}));
     EXPECT_TRUE(texts("lblSealedCase").isEmpty());
     EXPECT_EQ(texts("varInmateBondTotal"), (QStringList{"$75.00", "$120.50"}));
 
@@ -342,6 +345,34 @@ TEST_P(CourtStatusReportsTest, CaseAdjustmentsOfAdultPresentInmatesBookedInTheRa
     boxes.expect("No adjustments were found for any active inmates.");
     m.PrintCaseAdjustment("01/01/2020", "00:00", "01/02/2020", "00:00");
     boxes.verify();
+}
+
+// The on-hold list and the case adjustments list leave a case sealed from the officer out with its
+// charges and adjustments; with the sealed right it prints as any other.
+TEST_P(CourtStatusReportsTest, OnHoldAndCaseAdjustmentsLeaveSealedCasesOut) {
+    book("H1", "HELD", "MAIN", 0, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 1, 1);
+    kase("H1", "K1", "OPEN");
+    kase("H1", "K2", "OPEN", 0, 1); // sealed
+    charge("H1", "K2", "CHRG0001", "75.00", "SEALED CHARGE");
+    adjustment("H1", "K1", 1, 1, 1.0);
+    adjustment("H1", "K2", 2, 1, 1.0);
+    for (bool sees : {false, true}) {
+        SCOPED_TRACE(sees ? "with the sealed right" : "without it");
+        seesSealed = sees;
+        const QStringList cases = sees ? QStringList{"K1", "K2"} : QStringList{"K1"};
+        TdtmOnHoldRpt hold;
+        hold.xsFacilityID = "MAIN";
+        hold.OnHold();
+        EXPECT_EQ(texts("txtCaseNo"), cases);
+        EXPECT_EQ(texts("txtFSDesc").contains("SEALED CHARGE"), sees);
+        EXPECT_TRUE(texts("lblSealedCase").isEmpty());
+        TdtmInmCaseAdjRpt adjustments;
+        adjustments.xsFacilityID = "MAIN";
+        adjustments.PrintCaseAdjustment("02/29/2024", "00:00", "03/02/2024", "00:00");
+        EXPECT_EQ(texts("txtCaseNo"), cases);
+        EXPECT_TRUE(texts("lblSealedCase").isEmpty());
+    }
+    EXPECT_EQ(docs.size(), 4u);
 }
 
 TEST_P(CourtStatusReportsTest, CaseAdjustmentPrintsTimeFiguresKindsAndComments) {

@@ -8,7 +8,9 @@
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "reports/DocStatisticsReport.h"
+#include "reports/KvxReportModule.h"
 #include "support/ChildWorkstation.h"
+#include "support/ExportedTexts.h"
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -114,6 +116,7 @@ protected:
         jail.reset();
         SiteFixture::TearDown();
     }
+    int SnapshotRows() { return jail->scalar("SELECT COUNT(*) FROM TVXDOCTOTALS").toInt(); }
     QStringList audit() {
         QStringList out;
         for (const QVariantList &r : jail->rows("SELECT NOTE2, EVENT_TABLE FROM JAILTRANSLOG WHERE NOTE2 LIKE 'Misc Reports, DOC%' ORDER BY NOTE2"))
@@ -220,6 +223,70 @@ TEST_P(DocStatisticsTest, SnapshotsAreCountedWithinTheRangeBothEndsIncluded) {
     EXPECT_EQ(figures(docs.back()),
               (QStringList{"HOLD -- HOLD DESC | 0 | 0 0 0 | 0 0 0", "PRE -- PRE DESC | 2 | 0 1 1 | 0 1 1",
                            "SENT -- SENT DESC | 1 | 1 0 0 | 1 0 0", "PRE -- PRE DESC | 1 | 0 1 0 | 1 0 0"}));
+}
+
+// A case sealed from the officer takes no part in the statistics, on screen or in an export: a
+// booking counts under its highest case he may see, or on the "Unknown" line when every ranked
+// case of it is sealed; a snapshot of a booking with a sealed case keeps its status only when a
+// case he may see has it.
+TEST_P(DocStatisticsTest, SealedCasesAreCountedOnlyAsTheOfficerMaySeeThem) {
+    struct ForgetRight {
+        ~ForgetRight() { SetReportSealedRightForTests({}); }
+    } forget;
+    book(*jail, "B1", "MAIN", 1, 0, "F", "W", {"SENT", "PRE"});
+    book(*jail, "B2", "MAIN", 1, 0, "M", "B", {"SENT", "XX"}); // its one ranked case sealed
+    book(*jail, "B3", "MAIN", 1, 0, "M", "W", {"HOLD"});
+    jail->execute("UPDATE TVXCASE SET SEAL = 1, STATUSDESC = 'SECRET' WHERE STATUS = 'SENT'");
+    const struct {
+        bool sees, snapshots;
+        QStringList figures;
+    } rows[] = {
+        {false,
+         false,
+         {"HOLD -- HOLD DESC | 1 | 0 1 0 | 1 0 0", "PRE -- PRE DESC | 1 | 1 0 0 | 1 0 0",
+          "Unknown | 1 | 0 1 0 | 0 1 0"}},
+        {true, false, {"HOLD -- HOLD DESC | 1 | 0 1 0 | 1 0 0", "SENT -- SECRET | 2 | 1 1 0 | 1 1 0"}},
+        {false, true, {"PRE -- PRE DESC | 1 | 1 0 0 | 1 0 0", "Unknown | 2 | 1 1 0 | 1 1 0"}},
+        {true, true, {"PRE -- PRE DESC | 1 | 1 0 0 | 1 0 0", "SENT -- SECRET | 2 | 1 1 0 | 1 1 0"}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.sees << r.snapshots);
+        SetReportSealedRightForTests([sees = r.sees] { return sees; });
+        if (r.snapshots && SnapshotRows() == 0) {
+            const QDateTime at(QDate(2024, 3, 2), QTime(6, 0));
+            for (const auto &[bookNo, status, sex, race] :
+                 {std::tuple{"B1", "PRE", "F", "W"}, {"B1", "SENT", "F", "W"}, {"B2", "SENT", "M", "B"}})
+                jail->execute(
+                    "INSERT INTO TVXDOCTOTALS (BOOKNO, STATUS, STATUSDESC, JUVENILE, ADULT, SEX, RACE, "
+                    "SCANDATE, UNIQUEKEY) VALUES (:B, :S, :D, 0, 1, :X, :R, :T, :U)",
+                    {{"B", bookNo},
+                     {"S", status},
+                     {"D", QString(status) == "PRE" ? "PRE DESC" : "SECRET"},
+                     {"X", sex},
+                     {"R", race},
+                     {"T", at},
+                     {"U", QString("T%1%2").arg(bookNo, status).rightJustified(22, '0')}});
+        }
+        docs.clear();
+        ui::ScriptedResponder boxes;
+        boxes.expect(kTakesTime, ui::Yes);
+        if (!r.snapshots) boxes.expectContaining("has not collected any historical DOC data", ui::Yes);
+        TDocStatisticsReport m;
+        m.xsFacilityID = "MAIN";
+        m.DateRangeReport(QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
+                          QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
+        boxes.verify();
+        ASSERT_EQ(docs.size(), 1u);
+        EXPECT_EQ(figures(docs.back()), r.figures);
+        const auto exported = tvxtest::exportedTexts(docs.back());
+        EXPECT_EQ(exported.size(), 3u) << "PDF, spreadsheet and RTF";
+        for (const auto &[format, text] : exported) {
+            SCOPED_TRACE(format.toStdString());
+            EXPECT_TRUE(text.contains("Population Data"));
+            EXPECT_EQ(text.contains("SECRET"), r.sees);
+            EXPECT_EQ(text.contains("SENT"), r.sees);
+        }
+    }
 }
 
 // Run only as the child of the test below: prints one facility's statistics over and over.

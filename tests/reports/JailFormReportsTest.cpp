@@ -1,3 +1,4 @@
+#include "reports/JailFormReports.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -8,10 +9,11 @@
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
-#include "reports/JailFormReports.h"
+#include "reports/KvxReportModule.h"
 #include "reports/dmInmatesToBeReleasedLongReport.h"
 #include "reports/dmInmatesToBeReleasedReport.h"
 #include "reports/frmTarvexReports.h"
+#include "support/ExportedTexts.h"
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -451,6 +453,72 @@ TEST_P(JailFormReportsTest, HeadCountCountsEachBookingUnderItsLowestLevelStatus)
                                     "Misc Reports, Head Count, Specify Date Report | TVXCASE"}));
 }
 
+// A case sealed from the officer reaches neither the warrant roster nor the head count, on screen
+// or in an export: the roster lists the inmate with the cases he may see; the head count counts a
+// booking under its highest case he may see, or on the "Unknown" line when every one is sealed.
+TEST_P(JailFormReportsTest, SealedCasesStayOutOfTheWarrantRosterAndHeadCount) {
+    struct ForgetRight {
+        ~ForgetRight() { SetReportSealedRightForTests({}); }
+    } forget;
+    auto mni = site->open(QStringLiteral("MNI"));
+    auto arrest = site->open(QStringLiteral("ARREST"));
+    int n = 0;
+    for (const auto &[code, level] : {std::pair{"SENT", 1}, {"PRE", 2}})
+        jail->execute(
+            QStringLiteral("INSERT INTO CFGCASST (CASE_STATUS_CODE, DESCRIPT, LEVEL, UNIQUEKEY) VALUES "
+                           "(:C, :C, :L, :U)"),
+            {{"C", code}, {"L", level}, {"U", QStringLiteral("CS%1").arg(++n)}});
+    const QDateTime t(kFormDay, QTime(10, 0));
+    add({QStringLiteral("TARVEX"), "B1", "ADAMS", "M", t, 0, {{"JUVENILE", 0}}});
+    add({QStringLiteral("TARVEX"), "B2", "BAKER", "F", t, 0, {{"JUVENILE", 0}}});
+    const QVariantMap secret{{"SEAL", 1},
+                             {"STATUS", "SENT"},
+                             {"STATUSDESC", "SECRET STATUS"},
+                             {"ARROFFNAME", "SECRET OFFICER"},
+                             {"ARROFFNO", "SECRET-7"}};
+    kase("B1", "C1", secret);
+    kase("B1", "C2", {{"STATUS", "PRE"}, {"STATUSDESC", "Pretrial"}, {"ARROFFNAME", "OPEN OFFICER"}});
+    kase("B2", "C3", secret); // every case sealed
+    mni->execute(
+        QStringLiteral("INSERT INTO MNI (KORVID, LNAME, WARACT, UNIQUEKEY) VALUES ('KB1', 'X', 1, :U)"),
+        {{"U", QStringLiteral("MNI1").rightJustified(22, '0')}});
+    arrest->execute(
+        QStringLiteral("INSERT INTO ARREST (KORVID, ARRESTNO, WARRANTNO, ARRESTTYPE, WARSTATUS, UNIQUEKEY) "
+                       "VALUES ('KB1', 'AR1', 'W1', 'W', '1', :U)"),
+        {{"U", QStringLiteral("ARR1").rightJustified(22, '0')}});
+    const struct {
+        bool sees;
+        QStringList caseNos, statuses, statusCounts;
+    } rows[] = {{false, {"C2"}, {"PRE  Pretrial", "Unknown"}, {"1", "1"}},
+                {true, {"C1", "C2"}, {"SENT  SECRET STATUS"}, {"2"}}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.sees);
+        SetReportSealedRightForTests([sees = r.sees] { return sees; });
+        docs.clear();
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Do you want to input an Inmate Booking Date and Time range?"), ui::No);
+        PrintWarrantRoster();
+        boxes.verify();
+        ASSERT_EQ(docs.size(), 1u);
+        EXPECT_EQ(texts("txtCaseNo"), r.caseNos);
+        EXPECT_EQ(texts("txtWarrantNo"), QStringList(r.caseNos.size(), "W1"));
+        PrintHeadCount(false);
+        ASSERT_EQ(docs.size(), 2u);
+        EXPECT_EQ(texts("txtStatus"), r.statuses);
+        EXPECT_EQ(texts("varStatusCountText"), r.statusCounts);
+        EXPECT_EQ(texts("varTotalInmateCountText"), QStringList{"2"});
+        for (const report::Document &doc : docs) {
+            const auto exported = tvxtest::exportedTexts(doc);
+            EXPECT_EQ(exported.size(), 3u) << "PDF, spreadsheet and RTF";
+            for (const auto &[format, text] : exported) {
+                SCOPED_TRACE(format.toStdString());
+                EXPECT_TRUE(text.contains("ADAMS"));
+                EXPECT_EQ(text.contains("SECRET"), r.sees);
+            }
+        }
+    }
+}
+
 // The lists of inmates to be released: by release time the short list takes the whole end day,
 // the long one compares days and leaves juveniles out; by estimated end time the latest case end
 // counts and bookings without cases never appear.
@@ -517,6 +585,65 @@ TEST_P(JailFormReportsTest, ToBeReleasedListsTakeTheirRangeEndsAsTheirDaysSay) {
     driver.verify();
     boxes.verify();
     EXPECT_EQ(dtmInmatesToBeReleasedReport, nullptr);
+}
+
+// The lists of inmates to be released leave a case sealed from the officer out: its estimated end
+// does not make the booking's release date, and its lines print in no list nor export.
+TEST_P(JailFormReportsTest, ToBeReleasedListsLeaveSealedCasesOut) {
+    struct ForgetRight {
+        ~ForgetRight() { SetReportSealedRightForTests({}); }
+    } forget;
+    const QDate d1(2024, 3, 1);
+    add({QStringLiteral("TARVEX"),
+         "B1",
+         "ADAMS",
+         "M",
+         QDateTime(QDate(2024, 2, 1), QTime(9, 0)),
+         0,
+         {{"InmateReleaseTime", QDateTime(d1.addDays(3), QTime(9, 0))}, {"ADULT", 1}}});
+    kase("B1", "C1",
+         {{"CaseEstimatedEndTime", QDateTime(d1.addDays(1), QTime(9, 0))}, {"COURTCASENUM", "OPEN-1"}});
+    kase("B1", "C2",
+         {{"CaseEstimatedEndTime", QDateTime(d1.addDays(19), QTime(9, 0))},
+          {"COURTCASENUM", "SECRET-2"},
+          {"SEAL", 1}});
+    const struct {
+        const char *what;
+        bool estimated, longList;
+        const char *element;
+        QStringList hidden, shown;
+    } lists[] = {
+        {"short by estimate", true, false, "txtReleaseDate", {"03/02/2024"}, {"03/20/2024"}},
+        {"long by estimate", true, true, "txtCaseNo", {"C1"}, {"C1", "C2"}},
+        {"long by release time", false, true, "txtCaseNo", {"C1"}, {"C1", "C2"}},
+    };
+    for (bool sees : {false, true})
+        for (const auto &l : lists) {
+            SCOPED_TRACE(testing::Message() << l.what << (sees ? " with the right" : ""));
+            SetReportSealedRightForTests([sees] { return sees; });
+            docs.clear();
+            ui::ModalDriver driver;
+            driver.then("frmDateRangeEntry", [=](ui::ModalWindow &m) {
+                m.setDate(QStringLiteral("dtpStartDate"), d1);
+                m.setDate(QStringLiteral("dtpEndDate"), d1.addDays(30));
+                m.click(QStringLiteral("btnOK"));
+            });
+            if (l.longList)
+                InmatesToBeReleasedLongReport(l.estimated);
+            else
+                InmatesToBeReleasedReport(l.estimated);
+            driver.verify();
+            ASSERT_EQ(docs.size(), 1u);
+            EXPECT_EQ(texts(QLatin1String(l.element)), sees ? l.shown : l.hidden);
+            EXPECT_TRUE(texts("lblSealedCase").isEmpty());
+            const auto exported = tvxtest::exportedTexts(docs.back());
+            EXPECT_EQ(exported.size(), 3u) << "PDF, spreadsheet and RTF";
+            for (const auto &[format, text] : exported) {
+                SCOPED_TRACE(format.toStdString());
+                EXPECT_TRUE(text.contains("ADAMS"));
+                EXPECT_EQ(text.contains("SECRET"), sees && l.longList);
+            }
+        }
 }
 
 // A listing by cell: the cell header cuts the bed off; an empty bed's row composes its location

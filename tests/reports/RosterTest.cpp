@@ -8,6 +8,8 @@
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
+#include "reports/dmInmateReleaseDateLongRptByJuris.h"
+#include "support/ExportedTexts.h"
 #include <QFontMetricsF>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -171,19 +173,21 @@ TEST_P(RosterTest, LongRosterGroupsTotalsAndAudit) {
     EXPECT_EQ(texts("txtCourtCaseNum"), (QStringList{"CC-C4", "CC-C1"}));
     EXPECT_EQ(texts("txtTotalInmates").last(), "Total Inmates: 1");
 
-    // Checked-out inmates included: BAKER's sealed case is covered and its charge and amount hidden.
+    // Checked-out inmates included: BAKER's sealed case is left out with its charge and amount,
+    // so he is listed without cases and not counted.
     printLong(m, true);
     EXPECT_TRUE(texts("txtName").contains("BAKER, ANN M"));
-    EXPECT_EQ(texts("lblSealedCase"), QStringList{"Sealed Case"});
+    EXPECT_TRUE(texts("lblSealedCase").isEmpty());
     EXPECT_FALSE(texts("txtFSDesc").contains("SEALED CHARGE"));
     EXPECT_FALSE(texts("txtCourtCaseNum").contains("CC-C3"));
-    EXPECT_EQ(texts("txtTotalInmates").last(), "Total Inmates: 2");
-    const auto sealed = entries("lblSealedCase");
-    EXPECT_NEAR(sealed[0].rect.width(), 279.4 - 2 * 6.35 - 4, 0.01);
+    EXPECT_FALSE(texts("varBookingBondTotal").contains("$75.00"));
+    EXPECT_EQ(texts("txtTotalInmates").last(), "Total Inmates: 1");
     // With the sealed right the case prints as any other.
     seesSealed = true;
     printLong(m, true);
     EXPECT_TRUE(texts("txtFSDesc").contains("SEALED CHARGE"));
+    EXPECT_TRUE(texts("txtCourtCaseNum").contains("CC-C3"));
+    EXPECT_EQ(texts("txtTotalInmates").last(), "Total Inmates: 2");
     EXPECT_TRUE(texts("lblSealedCase").isEmpty());
     EXPECT_TRUE(texts("varBookingBondTotal").contains("$75.00"));
     EXPECT_EQ(auditRows(), 4);
@@ -349,6 +353,52 @@ TEST_P(RosterTest, ReleaseDateRosterShortAndLong) {
     EXPECT_EQ(texts("txtBookNo"), (QStringList{"R1", "R2"}));
     EXPECT_EQ(texts("varCaseBondTotal"), QStringList{"$12.50"});
     EXPECT_EQ(texts("varDayCountText"), QStringList{"2"});
+}
+
+// The rosters with cases and charges leave a case sealed from the officer out with its charges, on
+// screen and in every export; with the sealed right it prints as any other.
+TEST_P(RosterTest, DateRostersLeaveSealedCasesOut) {
+    const QDate day(2024, 1, 31);
+    booking("TARVEX", "B1", "SMITH", "MAIN", 0, QDateTime(day, QTime(8, 15)));
+    booking("TVXHISTO", "R1", "GONE", "MAIN", 1, QDateTime(day, QTime(7, 0)), QDateTime(day, QTime(10, 0)));
+    jail->execute("UPDATE TVXHISTO SET ADULT = 1");
+    for (const char *b : {"B1", "R1"}) {
+        kase(b, QStringLiteral("O%1").arg(b), true, false);
+        charge(b, QStringLiteral("O%1").arg(b), "1", "1.00", "OPEN CHARGE");
+        kase(b, QStringLiteral("S%1").arg(b), true, true);
+        charge(b, QStringLiteral("S%1").arg(b), "1", "75.00", "SEALED CHARGE");
+    }
+    for (bool sees : {false, true}) {
+        SCOPED_TRACE(sees ? "with the sealed right" : "without it");
+        seesSealed = sees;
+        docs.clear();
+        ui::ScriptedResponder boxes;
+        boxes.expect("Include checked out inmates?", ui::No);
+        TdtmBookDateActOrInActLongRpt booked;
+        booked.xsFacilityID = "MAIN";
+        booked.PrintRange(roBoth, "01/31/2024", "00:00", "01/31/2024", "23:59");
+        TdtmInmateReleaseDateLongRpt released;
+        released.xsFacilityID = "MAIN";
+        released.PrintRange(false, "01/31/2024", "00:00", "01/31/2024", "23:59");
+        TdtmInmateReleaseDateLongRptByJuris byJuris;
+        byJuris.xsFacilityID = "MAIN";
+        byJuris.PrintRange(false, "01/31/2024", "00:00", "01/31/2024", "23:59");
+        boxes.verify();
+        const QStringList caseNos[] = {{"OR1", "OB1"}, {"OR1"}, {"OR1"}};
+        const QStringList withSealed[] = {{"OR1", "SR1", "OB1", "SB1"}, {"OR1", "SR1"}, {"OR1", "SR1"}};
+        ASSERT_EQ(docs.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(texts("txtCaseNo", i), sees ? withSealed[i] : caseNos[i]) << i;
+            EXPECT_TRUE(texts("lblSealedCase", i).isEmpty()) << i;
+            const auto exported = tvxtest::exportedTexts(docs[size_t(i)]);
+            EXPECT_EQ(exported.size(), 3u) << "PDF, spreadsheet and RTF";
+            for (const auto &[format, text] : exported) {
+                SCOPED_TRACE(format.toStdString());
+                EXPECT_TRUE(text.contains("OPEN CHARGE")) << i;
+                EXPECT_EQ(text.contains("SEALED CHARGE"), sees) << i;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RosterTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
