@@ -3,6 +3,7 @@
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/StringDateHelpers.h"
+#include "foundation/signin/SealedCases.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
@@ -465,13 +466,22 @@ void TfraTvxSearch::InitializeFilters(TFilterList *L) {
         f->Available = false;
 
     // In group 0, it follows the Booking page through its one sub-filter.
-    CourtCaseNumberSubQueryFilter =
-        sub(L, QStringLiteral("caseBookNo"), 0,
-            QStringLiteral("SELECT BookNo FROM TvxCase (READUNCOMMITTED) WHERE &Where"));
+    CourtCaseNumberSubQueryFilter = sub(L, QStringLiteral("caseBookNo"), 0, QString());
+    BeforeSearch();
     CourtCaseNumberFilter =
         str(CourtCaseNumberSubQueryFilter->SubQueryFilterList(), QStringLiteral("CourtCaseNum"),
             QStringLiteral("Court Case Number"), txtCourtCaseNumber, 4);
     L->UpdateAllControls();
+}
+
+void TfraTvxSearch::BeforeSearch() {
+    // A sealed case's court number finds its booking only for a user who may see sealed cases.
+    // The right is read when the number is searched for, never kept.
+    const bool byNumber = txtCourtCaseNumber && !txtCourtCaseNumber->text().trimmed().isEmpty();
+    CourtCaseNumberSubQueryFilter->SubQueryFilterList()->SQL = QStringList{
+        byNumber && !sealedcases::UserSees()
+            ? QStringLiteral("SELECT BookNo FROM TvxCase (READUNCOMMITTED) WHERE COALESCE(SEAL, 0) = 0 AND &Where")
+            : QStringLiteral("SELECT BookNo FROM TvxCase (READUNCOMMITTED) WHERE &Where")};
 }
 
 void TfraTvxSearch::UpdateFACIChange() {

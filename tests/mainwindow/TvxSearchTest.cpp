@@ -169,6 +169,20 @@ TEST_P(TvxSearchTest, BookingTimeAndCourtCaseAndLocation) {
     pod->hidePopup();
 }
 
+// A sealed case's court number finds nothing for a user without the view-sealed right (nobody is
+// signed in here): the listed booking would give the sealed case away.
+TEST_P(TvxSearchTest, ASealedCasesCourtNumberFindsNothingWithoutTheRight) {
+    ui::ScriptedResponder boxes;
+    conn->execute("UPDATE TVXCASE SET SEAL = 1 WHERE COURTCASENUM = 'CR-24-001'");
+    page(4);
+    type("txtCourtCaseNumber", "CR-24-001");
+    search();
+    EXPECT_TRUE(bookNos().isEmpty());
+    conn->execute("UPDATE TVXCASE SET SEAL = 0 WHERE COURTCASENUM = 'CR-24-001'");
+    search();
+    EXPECT_EQ(bookNos(), (QStringList{"B4"}));
+}
+
 TEST_P(TvxSearchTest, LookupListsSearchByTheirCodes) {
     ui::ScriptedResponder boxes;
     page(2);
