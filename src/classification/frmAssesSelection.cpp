@@ -184,15 +184,18 @@ void TfrmAssesSelection::addCustody() {
     TdtmTarvex *t = dtmTarvex;
     t->xbNewAssessment = t->xbNewAssessmentModify = t->xbCustodyReClass = false;
     try {
-        const int choice = ButtonDialog(QStringLiteral("Assessment Options"),
-                                        QStringLiteral("Select the type of Assessment you want to create."),
-                                        {QStringLiteral(" &Initial "), QStringLiteral(" &Modified Initial "),
-                                         QStringLiteral(" &Reclass "), QStringLiteral(" &Cancel ")});
-        if (choice < 1 || choice > 3) return;
+        // The dialog lays its first caption rightmost: read left to right Initial, Modified
+        // Initial, Reclass, Cancel (answers 4, 3, 2, 1).
+        const int choice =
+            ButtonDialog(QStringLiteral("Assessment Options"),
+                         QStringLiteral("Select the type of Assessment you want to create."),
+                         {QStringLiteral(" &Cancel "), QStringLiteral(" &Reclass "),
+                          QStringLiteral(" &Modified Initial "), QStringLiteral(" &Initial ")});
+        if (choice < 2 || choice > 4) return;
         QString kind;
-        if (choice == 1) t->xbNewAssessment = true, kind = QStringLiteral("I");
-        if (choice == 2) t->xbNewAssessmentModify = true, kind = QStringLiteral("IM");
-        if (choice == 3) t->xbCustodyReClass = true, kind = QStringLiteral("R");
+        if (choice == 4) t->xbNewAssessment = true, kind = QStringLiteral("I");
+        if (choice == 3) t->xbNewAssessmentModify = true, kind = QStringLiteral("IM");
+        if (choice == 2) t->xbCustodyReClass = true, kind = QStringLiteral("R");
         db::DataSet *b = t->xsJailTableInUse;
         db::DataSet *r = list();
         const QString bookNo = b->fieldByName(QStringLiteral("BOOKNO"))->asString();
@@ -202,6 +205,7 @@ void TfrmAssesSelection::addCustody() {
                            "(READUNCOMMITTED) WHERE BOOKNO = :BOOKNO"),
             {{QStringLiteral("BOOKNO"), bookNo}});
         r->append();
+        r->setDeclaredDefaults();
         auto set = [r](const char *f, const QVariant &v) { r->fieldByName(QLatin1String(f))->setValue(v); };
         set("CUSTASSESSDATETIME", TdtmTarvex::Now());
         set("BOOKNO", bookNo);
@@ -317,6 +321,8 @@ void TfrmAssesSelection::addAsses() {
         db::DataSet *b = t->xsJailTableInUse;
         r->append();
         try {
+            // The answers with a default start with it; those without stay unanswered.
+            r->setDeclaredDefaults();
             // A booking's text longer than the interview keeps (religion) is cut to its width.
             auto copy = [&](const char *from, const char *to) {
                 const db::Field *f = b->findField(QLatin1String(from));

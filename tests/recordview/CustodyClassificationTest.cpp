@@ -53,7 +53,7 @@ TEST_P(CustodyClassificationTest, NewInitialClassificationFromTheRecordView) {
         inner.then("frmAssesSelection", [&](ui::ModalWindow &list) {
             EXPECT_EQ(list.title(), "Custody Assessment Records Selection");
             EXPECT_FALSE(list.find<QPushButton>("btnView")->isEnabled()); // nothing to view yet
-            boxes.expect(QStringLiteral("Select the type of Assessment you want to create."), 1);
+            boxes.expect(QStringLiteral("Select the type of Assessment you want to create."), 4); // Initial
             list.click("btnAdd");
             EXPECT_TRUE(list.find<QPushButton>("btnView")->isEnabled());
             list.click("btnClose");

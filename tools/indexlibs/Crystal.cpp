@@ -8,15 +8,21 @@
 // program (foundation/config/ReportSignatureSource.h); otherwise nothing. Shown reports open in a
 // viewer ("frmReportViewer"): a window of its own, or inside the parent window handed over;
 // exports write the text with the signatures for the PDF and rich-text types, the text alone for
-// the others. Report files of the real product are not read here.
+// the others. A line "Record: <table> <Name>" makes the report print one stored row: every
+// "{<table>.<column>}" is replaced by that column's text as the program serves it
+// (foundation/config/ReportRecordSource.h) for the key that is the value of parameter Name. A shown
+// report's own window stays usable above the program's modal window it was opened from. Report files
+// of the real product are not read here.
+#include "foundation/config/ReportRecordSource.h"
 #include "foundation/config/ReportSignatureSource.h"
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -27,9 +33,11 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QVariantMap>
 #include <QWidget>
 #include <cstdint>
 #include <cstring>
@@ -95,6 +103,47 @@ QString paramValue(const QString &params, const QString &name) {
     return {};
 }
 
+// The row named by the report's "Record:" line, its columns by upper-case name; the line itself
+// does not print.
+QString fillRecord(const QString &body, const QString &params) {
+    static const QRegularExpression directive(QStringLiteral("^Record:\\s*(\\w+)\\s+(\\w+)\\s*$"));
+    QStringList lines;
+    QString table;
+    QVariantMap record;
+    for (const QString &line : body.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = directive.match(line.trimmed());
+        if (!m.hasMatch()) {
+            lines << line;
+            continue;
+        }
+        table = m.captured(1);
+        const QString key = paramValue(params, m.captured(2));
+        namespace K = ReportRecordSource;
+        QObject *source =
+            qApp ? qApp->findChild<QObject *>(QLatin1String(K::kObjectName), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+        record.clear();
+        if (source && !key.isEmpty())
+            QMetaObject::invokeMethod(source, K::kMethod, Qt::DirectConnection,
+                                      Q_RETURN_ARG(QVariantMap, record), Q_ARG(QString, table),
+                                      Q_ARG(QString, key));
+    }
+    QString out = lines.join(QLatin1Char('\n'));
+    if (table.isEmpty()) return out;
+    static const QRegularExpression field(QStringLiteral("\\{(\\w+)\\.(\\w+)\\}"));
+    QString filled;
+    qsizetype at = 0;
+    for (auto it = field.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        filled += out.mid(at, m.capturedStart() - at);
+        filled += m.captured(1).compare(table, Qt::CaseInsensitive) == 0
+                      ? record.value(m.captured(2).toUpper()).toString()
+                      : m.captured(0);
+        at = m.capturedEnd();
+    }
+    return filled + out.mid(at);
+}
+
 // One printed signature of the sub-report.
 struct Signature {
     int pos = 0, type = 0;
@@ -129,7 +178,7 @@ struct Part {
 QList<Part> compose(const QString &body, const QString &params) {
     QList<Part> parts;
     QStringList lines;
-    for (const QString &line : fill(body, params).split(QLatin1Char('\n'))) {
+    for (const QString &line : fillRecord(fill(body, params), params).split(QLatin1Char('\n'))) {
         const QString t = line.trimmed();
         if (!t.startsWith(QLatin1String("{Signatures:")) || !t.endsWith(QLatin1Char('}'))) {
             lines << line;
@@ -206,7 +255,9 @@ void show(QWidget *parent, const QString &title, const QString &summary, const Q
         viewer = new QWidget(parent);
         viewer->setGeometry(parent->rect());
     } else {
-        auto *dlg = new QDialog;
+        // A window of its own, over the modal window the program shows (were it not that
+        // window's, the modal window would keep it behind and out of reach until closed).
+        auto *dlg = new QDialog(QApplication::activeModalWidget());
         dlg->resize(800, 600);
         viewer = dlg;
     }
