@@ -321,8 +321,6 @@ void TfrmAssesSelection::addAsses() {
         db::DataSet *b = t->xsJailTableInUse;
         r->append();
         try {
-            // The answers with a default start with it; those without stay unanswered.
-            r->setDeclaredDefaults();
             // A booking's text longer than the interview keeps (religion) is cut to its width.
             auto copy = [&](const char *from, const char *to) {
                 const db::Field *f = b->findField(QLatin1String(from));

@@ -6,7 +6,6 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
 #include <QAction>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QTableView>
 
@@ -53,14 +52,7 @@ TEST_P(AssessmentSelectionTest, AddingAnInterviewCopiesTheHeaderAndOpensTheQuest
     {
         ui::ModalDriver driver;
         driver.then("frmAssesSelection", [](ui::ModalWindow &w) { w.click("btnAdd"); })
-            .then("frmTvxInmateAssessment",
-                  [](ui::ModalWindow &w) {
-                      // Answers with a default show it; those without show unanswered.
-                      EXPECT_EQ(w.find<QCheckBox>("chkCTYRESIDENT")->checkState(), Qt::Unchecked);
-                      EXPECT_EQ(w.find<QCheckBox>("chkSmallPhysicalStatureYes")->checkState(),
-                                Qt::PartiallyChecked);
-                      w.accept();
-                  })
+            .then("frmTvxInmateAssessment", [](ui::ModalWindow &w) { w.accept(); })
             .then("frmAssesSelection", [](ui::ModalWindow &w) { w.click("btnClose"); });
         ViewAssesSelection(true, false);
         driver.verify();

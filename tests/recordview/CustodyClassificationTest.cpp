@@ -232,9 +232,7 @@ TEST_P(CustodyClassificationTest, ApprovalCycle) {
             EXPECT_FALSE(b->isChecked());
         EXPECT_FALSE(f->cboRecommendedLevel->isEnabled());
         EXPECT_EQ(w.find<QLabel>("lblCustodyLevel")->text(), "MINIMUM");
-        boxes.expect("Are you sure you want to exit without saving? Any changes you made will not be saved.",
-                     ui::Yes);
-        w.click("btnCancel");
+        cancelChanges(w, boxes);
     });
     ViewInitialCustody();
     driver.verify();

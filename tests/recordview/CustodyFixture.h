@@ -183,6 +183,13 @@ protected:
         return out;
     }
 
+    // Closes the classification window, giving up its changes.
+    static void cancelChanges(ui::ModalWindow &w, ui::ScriptedResponder &boxes) {
+        boxes.expect("Are you sure you want to exit without saving? Any changes you made will not be saved.",
+                     ui::Yes);
+        w.click("btnCancel");
+    }
+
     static TfrmInitialCustody *custodyWindow(ui::ModalWindow &w) {
         return qobject_cast<TfrmInitialCustody *>(w.widget());
     }

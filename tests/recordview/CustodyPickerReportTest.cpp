@@ -197,9 +197,7 @@ TEST_P(CustodyPickerReportTest, HousingUnitShowsByName) {
             EXPECT_EQ(dtmTarvex->qryTvxCUSTODYASSESS->fieldByName("HOUSINGUNIT")->asString(),
                       QLatin1String(p.record));
         }
-        boxes.expect("Are you sure you want to exit without saving? Any changes you made will not be saved.",
-                     ui::Yes);
-        w.click("btnCancel");
+        cancelChanges(w, boxes);
     });
     ViewInitialCustody();
     driver.verify();
