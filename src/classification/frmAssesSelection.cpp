@@ -67,9 +67,9 @@ TfrmAssesSelection::TfrmAssesSelection(QWidget *owner, bool UseDefForm, bool Def
     dtmTarvex->xbNewAssessment = false;
     auto *layout = new QVBoxLayout(this);
     grdCustody = selectionGrid(this, "grdCustody", list(),
-                      {{QStringLiteral("reassessmentdesc"), QStringLiteral("Type"), 130},
-                       {QStringLiteral("BOOKNO"), QStringLiteral("Book No."), 110},
-                       {QStringLiteral("Status"), QStringLiteral("Status"), 100},
+                      {{QStringLiteral("reassessmentdesc"), QStringLiteral("Type"), 120},
+                       {QStringLiteral("BOOKNO"), QStringLiteral("Book No."), 140},
+                       {QStringLiteral("Status"), QStringLiteral("Status"), 90},
                        {QStringLiteral("CUSTASSESSDATETIME"), QStringLiteral("Date / Time"), 150}});
     grdAsses = selectionGrid(this, "grdAsses", interviews(),
                     {{QStringLiteral("ASSESSDATE"), QStringLiteral("Assessment Date"), 150},

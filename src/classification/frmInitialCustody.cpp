@@ -374,6 +374,8 @@ void TfrmInitialCustody::buildSummary() {
         c->setListColumns({{QStringLiteral("POPULATION_ASSIGMENT_CODE"), QStringLiteral("Population Code"), 8},
                            {QStringLiteral("POPULATION_ASSIGMENT_DESC"), QStringLiteral("Description"), 25}});
         ui::bindLookupCombo(c, r, QLatin1String(codeField));
+        // Room for the longest code beside the drop-down button.
+        c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")) + 40);
         auto *desc = readOnlyEdit(parent, descName);
         ui::bindLineEdit(desc, r, QLatin1String(descField));
         connect(c, &ui::LookupCombo::choiceMade, this, [this, c, codeField, descField] {
@@ -448,6 +450,8 @@ void TfrmInitialCustody::buildSummary() {
             {{QStringLiteral("NAME"), QStringLiteral("Name"), 30}, {QStringLiteral("PERNO"), QStringLiteral("PER. NO."), 10}});
     }
     ui::bindLookupCombo(lkpSupervisor, r, QStringLiteral("SUPERVISORNAME"));
+    // A rank and a full name, whole.
+    lkpSupervisor->setMinimumWidth(lkpSupervisor->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22 + 40);
     connect(lkpSupervisor, &ui::LookupCombo::choiceMade, this, [this] {
         editRow();
         const QString name = lkpSupervisor->currentText().trimmed();
