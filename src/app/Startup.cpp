@@ -63,6 +63,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
+#include "classification/dtmCustodyAssessReport.h"
 #include "classification/frmAssesSelection.h"
 #include "incidents/frmTvxDISPLN.h"
 #include "recordview/ClassificationWindows.h"
@@ -315,9 +316,11 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     SetVisitationLink({AddInmateVisitor, ShowDisallowedExpiration});
     RegisterReportLaunches();
     // The record view's custody classifications come from the classification subsystem.
-    SetClassificationWindows({[] { ViewAssesSelection(true, false); },
-                              [](bool useDefForm, bool prea) { ViewAssesSelection(useDefForm, prea); },
-                              [] { return SiteDefinedInterviewAvailable(); }});
+    SetClassificationWindows(
+        {[] { ViewAssesSelection(true, false); },
+         [](bool useDefForm, bool prea) { ViewAssesSelection(useDefForm, prea); },
+         [] { return SiteDefinedInterviewAvailable(); },
+         [](const QString &record) { return HousingUnitName(*dtmTarvex->dbJAIL, record); }});
     try {
         frmSplash = new TfrmSplash();
         frmSplash->ShowProgress();

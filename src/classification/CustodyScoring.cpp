@@ -100,10 +100,14 @@ QStringList ObservationFlags() {
     return {QStringLiteral("LOWOBSERVATION"), QStringLiteral("CLOSEOBSERVATION"), QStringLiteral("HIGHOBSERVATION")};
 }
 
+const QStringList &HousingKinds() {
+    static const QStringList kinds{QStringLiteral("Dorm"), QStringLiteral("Pod"), QStringLiteral("Floor"),
+                                   QStringLiteral("Cell"), QStringLiteral("Bed")};
+    return kinds;
+}
+
 QString HousingRecord(const QString &facility, const HousingRow &row, const QString &kind) {
-    const QStringList order{QStringLiteral("Dorm"), QStringLiteral("Pod"), QStringLiteral("Floor"),
-                            QStringLiteral("Cell"), QStringLiteral("Bed")};
-    const int depth = int(order.indexOf(kind));
+    const int depth = int(HousingKinds().indexOf(kind));
     if (depth < 0) return {};
     if (depth == 0) return facility + QLatin1Char('*') + row.dorm;
     // Dorm and tower, then as far as the node goes; each part but the last is followed by "*".
@@ -115,6 +119,21 @@ QString HousingRecord(const QString &facility, const HousingRow &row, const QStr
     for (int i = 0; i < parts.size() - 1; ++i)
         if (!parts[i].isEmpty()) text += parts[i] + QLatin1Char('*');
     return text + parts.last();
+}
+
+QString HousingName(const HousingRow &row, const QString &kind) {
+    const int depth = int(HousingKinds().indexOf(kind));
+    if (depth < 0) return {};
+    const std::pair<const char *, QString> parts[] = {{"Dorm", row.dorm}, {"Tower", row.tower},
+                                                      {"Pod", row.pod},   {"Floor", row.floor},
+                                                      {"Cell", row.cell}, {"Bed", row.bed}};
+    // The parts down to the node's kind; the tower comes in with the pod, as in the record.
+    const int last = depth == 0 ? 0 : depth + 1;
+    QStringList named;
+    for (int i = 0; i <= last; ++i)
+        if (!parts[i].second.trimmed().isEmpty())
+            named << QLatin1String(parts[i].first) + QLatin1Char(' ') + parts[i].second.trimmed();
+    return named.join(QStringLiteral(", "));
 }
 
 } // namespace custody

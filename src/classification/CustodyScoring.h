@@ -63,6 +63,11 @@ QStringList ObservationFlags();
 struct HousingRow {
     QString dorm, tower, pod, floor, cell, bed;
 };
+const QStringList &HousingKinds(); // the node kinds, from the dorm down
+
 QString HousingRecord(const QString &facility, const HousingRow &row, const QString &kind);
+// The same node as an officer names it: "Dorm A, Pod 2, Floor 1, Cell 105, Bed B" down to the
+// node's kind, empty parts left out.
+QString HousingName(const HousingRow &row, const QString &kind);
 
 } // namespace custody

@@ -17,26 +17,34 @@ bool flagOf(const QVariant &v) {
 
 TSuicideScore ScoreSuicideAnswer(const TSuicideTemplate &test, const TSuicideQuestion &question, bool given) {
     TSuicideScore s;
-    s.Correct = given == question.Answer;
     if (test.HighRisk) {
         s.HighRisk = question.HighRisk;
+        s.Correct = given == question.Answer;
     } else if (test.Points) {
-        s.Points = s.Correct ? question.HighPoints : question.LowPoints;
+        // Whatever the answer, the row keeps the question's points; the Yes answers add them up.
+        s.Points = question.LowPoints;
+        s.Correct = question.LowPoints > 0;
     }
     return s;
 }
 
 TSuicideTotals SuicideRunTotals(db::Connection &jail, const QString &runKey, bool highRiskRun) {
     TSuicideTotals t;
-    const auto rows = jail.rows(QStringLiteral("SELECT HIGHRISK, CORRECT, POINTS FROM TVXSURRES WHERE RUNKEY = :RUNKEY"),
-                                {{QStringLiteral("RUNKEY"), runKey}});
+    const auto rows = jail.rows(
+        QStringLiteral("SELECT HIGHRISK, CORRECT, POINTS, ANSWER FROM TVXSURRES WHERE RUNKEY = :RUNKEY"),
+        {{QStringLiteral("RUNKEY"), runKey}});
     for (const QVariantList &r : rows) {
         const bool highRisk = flagOf(r.value(0));
         const bool correct = flagOf(r.value(1));
+        const bool yes = flagOf(r.value(3));
         ++t.Questions;
         if (highRisk) ++t.HighRiskQuestions;
-        if (correct && (highRisk || !highRiskRun)) ++t.Triggered;
-        if (!highRiskRun) t.Points += r.value(2).toInt();
+        if (highRiskRun) {
+            if (correct && highRisk) ++t.Triggered;
+        } else if (correct && yes) {
+            ++t.Triggered;
+            t.Points += r.value(2).toInt();
+        }
     }
     return t;
 }

@@ -22,17 +22,17 @@ struct TSuicideTemplate {
     int LowRange = 0, HighRange = 0;
 };
 
-// A question as it scores: the configured answer (the one that indicates a risk), whether it is a
-// high-risk question, and the points of the configured answer (HighPoints) and of the other one
-// (LowPoints).
+// A question as it scores: the configured answer (the one that indicates a risk on a high-risk
+// test), whether it is a high-risk question, and the points a Yes to it is worth (LowPoints).
 struct TSuicideQuestion {
     bool Answer = true;
     bool HighRisk = false;
-    int LowPoints = 0, HighPoints = 0;
+    int LowPoints = 0;
 };
 
-// What an answer row stores. Correct: the given answer is the configured one. A high-risk template
-// keeps the question's high-risk flag; a points template keeps the points of the answer given.
+// What an answer row stores. A high-risk template keeps the question's high-risk flag, Correct when
+// the given answer is the configured one. A points template keeps the question's points, Correct
+// when they count (above 0): only a Yes to such a question adds them to the score.
 struct TSuicideScore {
     bool HighRisk = false;
     bool Correct = false;
@@ -41,8 +41,8 @@ struct TSuicideScore {
 TSuicideScore ScoreSuicideAnswer(const TSuicideTemplate &test, const TSuicideQuestion &question, bool given);
 
 // The totals of one run's answer rows: answered questions, high-risk questions, triggered
-// questions (a high-risk question answered as configured on a high-risk run; any question answered
-// as configured on a points run) and the points.
+// questions (a high-risk question answered as configured on a high-risk run; a Yes to a question
+// that counts on a points run) and the points of those Yes answers.
 struct TSuicideTotals {
     int Questions = 0;
     int HighRiskQuestions = 0;

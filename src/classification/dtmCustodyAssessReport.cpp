@@ -1,4 +1,5 @@
 #include "dtmCustodyAssessReport.h"
+#include "CustodyScoring.h"
 #include "booking/dtmTarvex.h"
 #include "capture/dtmSignatures.h"
 #include "foundation/config/ModuleDataSets.h"
@@ -6,6 +7,7 @@
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
@@ -22,7 +24,28 @@ const char *const kCustodyBookingColumns = "BOOKNO, KORVID, LNAME, FNAME, MNAME,
 
 using ReportTexts::Trimmed;
 
+// One row per bed of the facility's cells (a cell without beds gives one row), in the tree's order.
+const char *const kHousingSql =
+    "SELECT d.FACILITYID, d.DORMCODE, c.TOWER, c.POD, c.FLOOR, c.CELLNO, b.BEDDESC, c.CELLKEY, b.BEDNO FROM "
+    "CFGCELL c INNER JOIN CFGDORMS d ON d.DORMCODE = c.DORMCODE AND d.FACILITYID = c.FACILITYID LEFT OUTER "
+    "JOIN CFGBED b ON b.CELLKEY = c.CELLKEY WHERE d.FACILITYID = :FACILITYID ORDER BY d.FACILITYID, "
+    "d.DORMCODE, c.POD, c.FLOOR, c.CELLNO, b.BEDNO";
+
 } // namespace
+
+QString HousingUnitName(db::Connection &jail, const QString &record) {
+    const QString facility = record.section(QLatin1Char('*'), 0, 0);
+    if (facility.isEmpty() || !record.contains(QLatin1Char('*'))) return record;
+    const auto rows = jail.rows(QLatin1String(kHousingSql), {{QStringLiteral("FACILITYID"), facility}});
+    for (const QVariantList &r : rows) {
+        const custody::HousingRow row{r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
+                                      r.value(3).toString().trimmed(), r.value(4).toString().trimmed(),
+                                      r.value(5).toString().trimmed(), r.value(6).toString().trimmed()};
+        for (const QString &kind : custody::HousingKinds())
+            if (custody::HousingRecord(facility, row, kind) == record) return custody::HousingName(row, kind);
+    }
+    return record;
+}
 
 TdtmCustodyAssessReport::TdtmCustodyAssessReport(QObject *owner) : TKvxReportModule(owner) {
     setObjectName(QStringLiteral("dtmCustodyAssessReport"));
@@ -34,13 +57,7 @@ TdtmCustodyAssessReport::TdtmCustodyAssessReport(QObject *owner) : TKvxReportMod
     qryTarvex->readOnly = true;
     // Cells join their dorm within the facility: a dorm code used by two facilities lists each
     // facility's own cells only.
-    qryHousingUnit = NewModuleQuery(
-        this, "qryHousingUnit", dbJail,
-        QStringLiteral("SELECT d.FACILITYID, d.DORMCODE, c.TOWER, c.POD, c.FLOOR, c.CELLNO, b.BEDDESC, c.CELLKEY, "
-                       "b.BEDNO FROM CFGCELL c INNER JOIN CFGDORMS d ON d.DORMCODE = c.DORMCODE AND "
-                       "d.FACILITYID = c.FACILITYID LEFT OUTER JOIN CFGBED b ON b.CELLKEY = c.CELLKEY WHERE "
-                       "d.FACILITYID = :FACILITYID ORDER BY d.FACILITYID, d.DORMCODE, c.POD, c.FLOOR, c.CELLNO, "
-                       "b.BEDNO"));
+    qryHousingUnit = NewModuleQuery(this, "qryHousingUnit", dbJail, QLatin1String(kHousingSql));
     qryHousingUnit->readOnly = true;
     dsInmateSig = NewModuleQuery(this, "dsInmateSig", dbJail, {});
     dsSupervisorSig = NewModuleQuery(this, "dsSupervisorSig", dbJail, {});
@@ -105,6 +122,8 @@ void TdtmCustodyAssessReport::PrintAssessment(db::DataSet *custody, const QStrin
         for (db::DataSet *d : {static_cast<db::DataSet *>(dsInmateSig), static_cast<db::DataSet *>(dsSupervisorSig),
                                static_cast<db::DataSet *>(dsCaseWorkerSignature)})
             if (!d->isActive()) d->open();
+    xsHousingUnitName =
+        HousingUnitName(*dbJail, custody->fieldByName(QStringLiteral("HOUSINGUNIT"))->asString().trimmed());
     BuildLayout();
     QCoreApplication::processEvents();
     if (PrintForSignatures(QStringLiteral("39"), bookNo, currentBooking, *rptCustodyAssess)) return;
@@ -363,7 +382,8 @@ void TdtmCustodyAssessReport::BuildLayout() {
     })->font = bold;
     sy += 6;
     Caption(s, QStringLiteral("lblHousingUnit"), 0, sy, 30, QStringLiteral("Housing Unit"));
-    Text(s, QStringLiteral("txtHousingUnit"), 30, sy, w - 30, field(pc, "HOUSINGUNIT"))->font = bold;
+    Text(s, QStringLiteral("txtHousingUnit"), 30, sy, w - 30, [this] { return xsHousingUnitName; })->font =
+        bold;
     sy += 6;
     Caption(s, QStringLiteral("lblSupervisor"), 0, sy, 40, QStringLiteral("Supervisor"));
     Text(s, QStringLiteral("txtSupervisor"), 40, sy, 80, field(pc, "SUPERVISORNAME"))->font = bold;

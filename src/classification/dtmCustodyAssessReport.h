@@ -11,8 +11,9 @@ class Pipeline;
 class Report;
 } // namespace report
 namespace db {
+class Connection;
 class DataSet;
-}
+} // namespace db
 
 class TdtmCustodyAssessReport : public TKvxReportModule {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
 
     // Texts the print sets and the layout shows.
     QString xsRptDesc, xsLetterF, xsLetterG, xsLetterH, xsLetterI, xsTitleFirst, xsTitleMiddle, xsTitleLast;
+    // The classification's housing unit as the officer names it.
+    QString xsHousingUnitName;
 
     // Prints the classification `custody` stands on (its current row) for `userName`: through the
     // signing window (report "39") for a current booking when the site captures signatures, else
@@ -49,6 +52,10 @@ private:
 };
 
 extern TdtmCustodyAssessReport *dtmCustodyAssessReport;
+
+// A housing record (a picker node of its facility's housing) as an officer names it: "Dorm A,
+// Pod 2, Floor 1, Cell 105, Bed B". The record itself when the facility's housing has no such node.
+QString HousingUnitName(db::Connection &jail, const QString &record);
 
 // "Print Assessment" of the custody window: the classification shown, printed and the module
 // freed again, also after a failure (shown as a warning).

@@ -9,6 +9,7 @@
 #include "foundation/data/StringDateHelpers.h"
 #include "foundation/forms/dtmSpellCheck.h"
 #include "foundation/signin/dtmAccess.h"
+#include "platform/db/Formats.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBinders.h"
@@ -76,7 +77,6 @@ TfrmCFGSuicTestOptions::TfrmCFGSuicTestOptions(QWidget *owner) : TVtxThemeForm(o
     grdTests->verticalHeader()->hide();
     grdTests->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdTests->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui::clearChoice(grdTests);
     l->addWidget(Label1);
     l->addWidget(grdTests, 1);
     auto *buttons = new QHBoxLayout;
@@ -99,6 +99,7 @@ TfrmCFGSuicTestOptions::~TfrmCFGSuicTestOptions() {
 void TfrmCFGSuicTestOptions::Button1Click() {
     try {
         TKvxMSQuery *tests = dtmJAILCFG->tblCFGSUICTEST;
+        // The row shown selected (the first when the chooser opens) is the chosen template.
         const bool chosen = grdTests->selectionModel() && grdTests->selectionModel()->hasSelection() &&
                             !tests->isEmpty();
         if (!chosen) {
@@ -154,7 +155,6 @@ TfrmSuiQuestions::TfrmSuiQuestions(QWidget *owner) : TVtxThemeForm(owner) {
     left->addWidget(answer);
     left->addWidget(suiNamed<QLabel>(this, "lblComments", QStringLiteral("Comments")));
     memComments = suiNamed<QPlainTextEdit>(this, "memComments");
-    ui::bindMemo(memComments, t->qryAnswer, QStringLiteral("COMMENTS"));
     left->addWidget(memComments, 1);
     auto *number = new QHBoxLayout;
     number->addWidget(suiNamed<QLabel>(this, "lblQuestionNumber", QStringLiteral("Question Number")));
@@ -165,6 +165,9 @@ TfrmSuiQuestions::TfrmSuiQuestions(QWidget *owner) : TVtxThemeForm(owner) {
     number->addWidget(lblM);
     number->addStretch();
     left->addLayout(number);
+    lblStatus = suiNamed<QLabel>(this, "lblStatus");
+    lblStatus->setWordWrap(true);
+    left->addWidget(lblStatus);
     top->addLayout(left, 1);
     auto *buttons = new QVBoxLayout;
     btnPrevious = suiNamed<QPushButton>(this, "btnPrevious", QStringLiteral("&Previous"));
@@ -182,13 +185,13 @@ TfrmSuiQuestions::TfrmSuiQuestions(QWidget *owner) : TVtxThemeForm(owner) {
     l->addLayout(top, 1);
     l->addWidget(suiNamed<QLabel>(this, "lblTestHistory", QStringLiteral("Test History")));
     grdHistory = new TfraTvxGenericGrid(this, "grdHistory", t->qrySuiSummary,
-                                        {{QStringLiteral("BOOKNO"), QStringLiteral("Book No"), 90},
-                                         {QStringLiteral("KORVID"), QStringLiteral("MNI No."), 90},
+                                        {{QStringLiteral("BOOKNO"), QStringLiteral("Book No"), 130},
+                                         {QStringLiteral("KORVID"), QStringLiteral("MNI No."), 130},
                                          {QStringLiteral("SURVEYDATE"), QStringLiteral("Date Given"), 90},
                                          {QStringLiteral("SURVEYTIMESTART"), QStringLiteral("Test Start"), 80},
                                          {QStringLiteral("SURVEYTIMEEND"), QStringLiteral("Test End"), 80},
                                          {QStringLiteral("HIGH_RISK"), QStringLiteral("High Risk Test"), 90},
-                                         {QStringLiteral("FullName"), QStringLiteral("Completed By: Full Name"), 200},
+                                         {QStringLiteral("FullName"), QStringLiteral("Completed By: Full Name"), 160},
                                          {QStringLiteral("CompletedByNo"), QStringLiteral("Per No."), 80}});
     grdHistory->SetRule([](const QString &column, const TRowValue &value, bool) {
         TRecCellColors c;
@@ -243,6 +246,14 @@ void TfrmSuiQuestions::running(bool on) {
         w->setEnabled(on);
     memComments->setReadOnly(!on);
     btnStart->setEnabled(!on && FNewSuicidalTest);
+    // The comments are those of the question being answered; between runs there is none.
+    if (on && !m_commentsBinder) {
+        m_commentsBinder = ui::bindMemo(memComments, dtmTarvex->qryAnswer, QStringLiteral("COMMENTS"));
+    } else if (!on) {
+        delete m_commentsBinder;
+        m_commentsBinder = nullptr;
+        memComments->clear();
+    }
 }
 
 void TfrmSuiQuestions::SetUp() {
@@ -336,6 +347,7 @@ void TfrmSuiQuestions::btnStartClick() {
         sSurveyRunKey = m_runKey;
         t->WriteTarvexTransLog(FBookNo, FMNINo, QString(), QStringLiteral("Start (Suicide Test)"),
                                QStringLiteral("TVXSUISUM"), etAdd);
+        lblStatus->clear();
         running(true);
         appendAnswer();
         showQuestion();
@@ -355,7 +367,6 @@ void TfrmSuiQuestions::SaveAnswerToQuestions() {
         question.Answer = suiFlag(q, "ANSWER");
         question.HighRisk = suiFlag(q, "HIGHRISK");
         question.LowPoints = q->value(QStringLiteral("LOWPOINTS")).toInt();
-        question.HighPoints = q->value(QStringLiteral("HIGHPOINTS")).toInt();
         const TSuicideScore score = ScoreSuicideAnswer(m_template, question, given->asBoolean());
         if (!a->isEditing()) a->edit();
         suiSet(a, "HIGHRISK", score.HighRisk);
@@ -435,11 +446,18 @@ bool TfrmSuiQuestions::FinishSuicidalTest() {
             return false;
         }
         s->edit();
-        suiSet(s, "SURVEYTIMEEND", QDateTime(QDate(1899, 12, 30), shownTime(TdtmTarvex::Now().time())));
+        const QTime end = shownTime(TdtmTarvex::Now().time());
+        suiSet(s, "SURVEYTIMEEND", QDateTime(QDate(1899, 12, 30), end));
         suiSet(s, "CompletedByNo", AccessGetLoginPERNO(t->xsTvxUserName));
         s->post();
         ReopenKeepPosition(s);
-        if (!m_runKey.isEmpty()) SaveAnswerToQuestions();
+        if (!m_runKey.isEmpty()) {
+            SaveAnswerToQuestions();
+            lblStatus->setText(
+                QStringLiteral("Test finished at %1. Its results are under Test History (View Results).")
+                    .arg(db::formatDateTime(db::displayFormats().longTimeFormat,
+                                            QDateTime(QDate(1899, 12, 30), end))));
+        }
         m_runKey.clear();
         running(false);
         showAnswer();
@@ -585,9 +603,10 @@ void RunSuicideTestAction() {
         return;
     }
     const bool mayStart = t->xsTvxAccessLevel == QLatin1String("FA") && !t->xbIsRelease && !t->xbViewMode;
-    QStringList buttons{QStringLiteral("View Previous Test Results")};
+    // Laid out from the right: View Previous Test Results, New Suicide Test, Cancel read left to right.
+    QStringList buttons{QStringLiteral("Cancel")};
     if (mayStart) buttons << QStringLiteral("New Suicide Test");
-    buttons << QStringLiteral("Cancel");
+    buttons << QStringLiteral("View Previous Test Results");
     const int pressed = ButtonDialog(QStringLiteral("Suicide Test Options"),
                                      QStringLiteral("View Previous Results or start a New Test from a template?"), buttons);
     const QString choice = buttons.value(pressed - 1);

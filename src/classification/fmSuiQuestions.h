@@ -10,6 +10,9 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class TfraTvxGenericGrid;
+namespace ui {
+class MemoBinder;
+}
 
 class TfrmCFGSuicTestOptions : public TVtxThemeForm {
     Q_OBJECT
@@ -37,7 +40,8 @@ public:
     QString FBookNo, FMNINo;
     bool FNewSuicidalTest = false;
 
-    QLabel *lblQuestion = nullptr, *lblQuestionText = nullptr, *lblN = nullptr, *lblM = nullptr;
+    QLabel *lblQuestion = nullptr, *lblQuestionText = nullptr, *lblN = nullptr, *lblM = nullptr,
+           *lblStatus = nullptr;
     QRadioButton *rbYes = nullptr, *rbNo = nullptr;
     QPlainTextEdit *memComments = nullptr;
     QPushButton *btnPrevious = nullptr, *btnNext = nullptr, *btnStart = nullptr, *btnViewResults = nullptr,
@@ -70,6 +74,7 @@ private:
     bool mayClose();
     bool m_closeAsked = false;
     QString m_runKey; // the run this window started and has not finished
+    ui::MemoBinder *m_commentsBinder = nullptr;
     TSuicideTemplate m_template;
 };
 

@@ -67,9 +67,9 @@ TfrmAssesSelection::TfrmAssesSelection(QWidget *owner, bool UseDefForm, bool Def
     dtmTarvex->xbNewAssessment = false;
     auto *layout = new QVBoxLayout(this);
     grdCustody = selectionGrid(this, "grdCustody", list(),
-                      {{QStringLiteral("reassessmentdesc"), QStringLiteral("Type"), 130},
-                       {QStringLiteral("BOOKNO"), QStringLiteral("Book No."), 110},
-                       {QStringLiteral("Status"), QStringLiteral("Status"), 100},
+                      {{QStringLiteral("reassessmentdesc"), QStringLiteral("Type"), 120},
+                       {QStringLiteral("BOOKNO"), QStringLiteral("Book No."), 140},
+                       {QStringLiteral("Status"), QStringLiteral("Status"), 90},
                        {QStringLiteral("CUSTASSESSDATETIME"), QStringLiteral("Date / Time"), 150}});
     grdAsses = selectionGrid(this, "grdAsses", interviews(),
                     {{QStringLiteral("ASSESSDATE"), QStringLiteral("Assessment Date"), 150},
@@ -184,15 +184,18 @@ void TfrmAssesSelection::addCustody() {
     TdtmTarvex *t = dtmTarvex;
     t->xbNewAssessment = t->xbNewAssessmentModify = t->xbCustodyReClass = false;
     try {
-        const int choice = ButtonDialog(QStringLiteral("Assessment Options"),
-                                        QStringLiteral("Select the type of Assessment you want to create."),
-                                        {QStringLiteral(" &Initial "), QStringLiteral(" &Modified Initial "),
-                                         QStringLiteral(" &Reclass "), QStringLiteral(" &Cancel ")});
-        if (choice < 1 || choice > 3) return;
+        // The dialog lays its first caption rightmost: read left to right Initial, Modified
+        // Initial, Reclass, Cancel (answers 4, 3, 2, 1).
+        const int choice =
+            ButtonDialog(QStringLiteral("Assessment Options"),
+                         QStringLiteral("Select the type of Assessment you want to create."),
+                         {QStringLiteral(" &Cancel "), QStringLiteral(" &Reclass "),
+                          QStringLiteral(" &Modified Initial "), QStringLiteral(" &Initial ")});
+        if (choice < 2 || choice > 4) return;
         QString kind;
-        if (choice == 1) t->xbNewAssessment = true, kind = QStringLiteral("I");
-        if (choice == 2) t->xbNewAssessmentModify = true, kind = QStringLiteral("IM");
-        if (choice == 3) t->xbCustodyReClass = true, kind = QStringLiteral("R");
+        if (choice == 4) t->xbNewAssessment = true, kind = QStringLiteral("I");
+        if (choice == 3) t->xbNewAssessmentModify = true, kind = QStringLiteral("IM");
+        if (choice == 2) t->xbCustodyReClass = true, kind = QStringLiteral("R");
         db::DataSet *b = t->xsJailTableInUse;
         db::DataSet *r = list();
         const QString bookNo = b->fieldByName(QStringLiteral("BOOKNO"))->asString();
@@ -202,6 +205,7 @@ void TfrmAssesSelection::addCustody() {
                            "(READUNCOMMITTED) WHERE BOOKNO = :BOOKNO"),
             {{QStringLiteral("BOOKNO"), bookNo}});
         r->append();
+        r->setDeclaredDefaults();
         auto set = [r](const char *f, const QVariant &v) { r->fieldByName(QLatin1String(f))->setValue(v); };
         set("CUSTASSESSDATETIME", TdtmTarvex::Now());
         set("BOOKNO", bookNo);

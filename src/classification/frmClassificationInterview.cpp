@@ -1,6 +1,7 @@
 #include "frmClassificationInterview.h"
 #include "booking/dtmTarvex.h"
 #include "capture/dtmSignatures.h"
+#include "foundation/config/ReportRecordSource.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -8,9 +9,10 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/signin/dtmAccess.h"
 #include "frmAssesSelection.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
-#include "platform/db/Connection.h"
+#include "platform/db/Formats.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/MessageBox.h"
@@ -18,6 +20,7 @@
 #include "reports/KvxFormStream.h"
 #include "reports/fmUserDefForms.h"
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -153,6 +156,10 @@ void TfrmClassificationInterview::PrintClick() {
         // Signatures taken for the report are kept with the booking.
         if (dtmSignatures && rows && rows->findField(QStringLiteral("BOOKNO")))
             dtmSignatures->SetAttachedToFKey(rows->fieldByName(QStringLiteral("BOOKNO"))->asString());
+        // The report reads the row's answers from the program.
+        if (!qApp->findChild<QObject *>(QLatin1String(ReportRecordSource::kObjectName),
+                                        Qt::FindDirectChildrenOnly))
+            new TInterviewRecordSource(qApp);
         bool printed = false;
         if (xscPrintInfo && dtmUserDefForms) {
             if (xscPrintInfo->FileName().isEmpty())
@@ -165,6 +172,42 @@ void TfrmClassificationInterview::PrintClick() {
     } catch (const std::exception &e) {
         fail(e, "ClassificationInterviewForm1Click");
     }
+}
+
+TInterviewRecordSource::TInterviewRecordSource(QObject *parent) : QObject(parent) {
+    setObjectName(QLatin1String(ReportRecordSource::kObjectName));
+}
+
+QVariantMap TInterviewRecordSource::Record(const QString &table, const QString &key) const {
+    QVariantMap out;
+    const TdtmTarvex *t = dtmTarvex;
+    if (!t || !isFull(t->xsPrintAssessmentAccess) || key.isEmpty() ||
+        table.compare(QLatin1String("TVXASSES"), Qt::CaseInsensitive) != 0)
+        return out;
+    try {
+        db::DataSet row(t->dbJAIL);
+        row.setSql(QStringLiteral("SELECT * FROM TVXASSES WHERE UNIQUEKEY = :KEY"));
+        row.setParam(QStringLiteral("KEY"), key);
+        row.open();
+        if (row.isEmpty()) return out;
+        for (int i = 0; i < row.fieldCount(); ++i) {
+            const db::Field *f = row.field(i);
+            QString text;
+            if (f->isNull())
+                text.clear();
+            else if (f->type() == db::FieldType::Boolean)
+                text = f->asBoolean() ? QStringLiteral("Yes") : QStringLiteral("No");
+            else if (f->type() == db::FieldType::DateTime)
+                text = db::dateTimeToString(f->asDateTime());
+            else
+                text = f->asString().trimmed();
+            out.insert(f->name().toUpper(), text);
+        }
+    } catch (const std::exception &) {
+        // The report prints the row's fields empty.
+        out.clear();
+    }
+    return out;
 }
 
 void TfrmClassificationInterview::fail(const std::exception &e, const char *handler) {

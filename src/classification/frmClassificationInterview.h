@@ -5,6 +5,7 @@
 // laid out in the form designer, which saves the layout back into the form's row.
 #include "reports/dmUserDefForms.h"
 #include <QDialog>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -57,6 +58,16 @@ private:
     std::unique_ptr<TKvxFormComponent> FLayout;
     std::unique_ptr<TKvxUserFormLookup> FEmpLookup;
     bool FShown = false;
+};
+
+// The interview rows the site-defined forms' reports print, served to the report library by key
+// (foundation/config/ReportRecordSource.h) to a user with the right to print interviews: each
+// column's text as printed (yes/no answers "Yes"/"No", dates and times in the site's formats).
+class TInterviewRecordSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TInterviewRecordSource(QObject *parent);
+    Q_INVOKABLE QVariantMap Record(const QString &table, const QString &key) const;
 };
 
 // Shows the site-defined interview whose layout is in `FormBlobField` on the current row of

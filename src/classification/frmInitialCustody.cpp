@@ -55,6 +55,12 @@ QString text(db::DataSet *d, const char *field) {
 // The approval choice's items: 0 "Approved", 1 "Disapproved", 2 "Pending".
 const char *const kApprovalValues[] = {"A", "D", "P"};
 
+// The final level and population, and the recommended ones an approval makes final.
+const char *const kFinalColumns[] = {"FINALCUSTODYLEVEL", "FINALRECOMMENDEDPOPULATIONCODE",
+                                     "FINALRECOMMENDEDPOPULATIONDESC"};
+const char *const kRecommendedColumns[] = {"RECOMMENDEDLEVEL", "RECOMMENDEDPOPULATIONCODE",
+                                           "RECOMMENDEDPOPULATIONDESC"};
+
 } // namespace
 
 TfrmInitialCustody::TfrmInitialCustody(QWidget *owner) : TVtxThemeForm(owner) {
@@ -276,8 +282,8 @@ void TfrmInitialCustody::buildSummary() {
     ui::bindLineEdit(edtCustodyResult, r, QStringLiteral("CUSTODYRESULT"));
     edtSummaryTotal = readOnlyEdit(pnlSummary, "edtSummaryTotal");
     ui::bindLineEdit(edtSummaryTotal, r, QStringLiteral("COMPTOTAL"));
+    // The unit as the officer names it; the row keeps the picker's record.
     deedtHousingUnit = readOnlyEdit(pnlSummary, "deedtHousingUnit");
-    ui::bindLineEdit(deedtHousingUnit, r, QStringLiteral("HOUSINGUNIT"));
     btnHousingUnit = named<QPushButton>(pnlSummary, "btnHousingUnit");
     btnHousingUnit->setText(QStringLiteral("..."));
     btnHousingUnit->setMaximumWidth(30);
@@ -368,6 +374,8 @@ void TfrmInitialCustody::buildSummary() {
         c->setListColumns({{QStringLiteral("POPULATION_ASSIGMENT_CODE"), QStringLiteral("Population Code"), 8},
                            {QStringLiteral("POPULATION_ASSIGMENT_DESC"), QStringLiteral("Description"), 25}});
         ui::bindLookupCombo(c, r, QLatin1String(codeField));
+        // Room for the longest code beside the drop-down button.
+        c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")) + 40);
         auto *desc = readOnlyEdit(parent, descName);
         ui::bindLineEdit(desc, r, QLatin1String(descField));
         connect(c, &ui::LookupCombo::choiceMade, this, [this, c, codeField, descField] {
@@ -378,12 +386,14 @@ void TfrmInitialCustody::buildSummary() {
                 if (!key.isValid() || c->currentText().trimmed().isEmpty()) {
                     row()->fieldByName(QLatin1String(codeField))->clear();
                     row()->fieldByName(QLatin1String(descField))->clear();
+                    followRecommendation();
                     return;
                 }
                 row()->fieldByName(QLatin1String(codeField))->setValue(key);
                 row()->fieldByName(QLatin1String(descField))
                     ->setValue(list->lookup(QStringLiteral("POPULATION_ASSIGMENT_CODE"), key,
                                             QStringLiteral("POPULATION_ASSIGMENT_DESC")));
+                followRecommendation();
             } catch (const std::exception &) {
                 // a look-up that fails leaves the row as it was
             }
@@ -440,6 +450,8 @@ void TfrmInitialCustody::buildSummary() {
             {{QStringLiteral("NAME"), QStringLiteral("Name"), 30}, {QStringLiteral("PERNO"), QStringLiteral("PER. NO."), 10}});
     }
     ui::bindLookupCombo(lkpSupervisor, r, QStringLiteral("SUPERVISORNAME"));
+    // A rank and a full name, whole.
+    lkpSupervisor->setMinimumWidth(lkpSupervisor->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22 + 40);
     connect(lkpSupervisor, &ui::LookupCombo::choiceMade, this, [this] {
         editRow();
         const QString name = lkpSupervisor->currentText().trimmed();
@@ -587,6 +599,7 @@ void TfrmInitialCustody::showRecord() {
                                   : QString());
         edtAssessDateTime->setText(r->fieldByName(QStringLiteral("CUSTASSESSDATETIME"))->displayText());
         edtLastClassification->setText(r->fieldByName(QStringLiteral("LASTCLASSIFICATIONDATETIME"))->displayText());
+        showHousingUnit();
         // Status and approval choice.
         const QString approval = text(r, "SUPERVISORAPPROVAL");
         const QStringList states{QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("P")};
@@ -885,7 +898,14 @@ void TfrmInitialCustody::approvalClicked(int id) {
 
 void TfrmInitialCustody::approvalChanged(const QString &value) {
     editRow();
+    const bool wasApproved = text(row(), "SUPERVISORAPPROVAL") == QLatin1String("A");
     row()->fieldByName(QStringLiteral("SUPERVISORAPPROVAL"))->setValue(value);
+    if (value == QLatin1String("A"))
+        followRecommendation();
+    else if (wasApproved)
+        // What the approval made final was the recommendation; the next decision sets its own.
+        for (const char *f : kFinalColumns)
+            row()->fieldByName(QLatin1String(f))->clear();
     auto enable = [this](bool explain, bool supervisor) {
         for (QWidget *w : {static_cast<QWidget *>(memApprovalExplain), static_cast<QWidget *>(cboFinalCustodyLevel),
                            static_cast<QWidget *>(lkpFinalPopulation)})
@@ -907,7 +927,23 @@ void TfrmInitialCustody::approvalChanged(const QString &value) {
     updateActions();
 }
 
+void TfrmInitialCustody::followRecommendation() {
+    if (!overrideChecked() || text(row(), "SUPERVISORAPPROVAL") != QLatin1String("A")) return;
+    editRow();
+    for (int i = 0; i < 3; ++i) {
+        db::Field *final = row()->fieldByName(QLatin1String(kFinalColumns[i]));
+        const db::Field *recommended = row()->fieldByName(QLatin1String(kRecommendedColumns[i]));
+        if (final->asString() != recommended->asString() || final->isNull() != recommended->isNull())
+            final->setValue(recommended->value());
+    }
+}
+
 void TfrmInitialCustody::recommendedLevelChanged() {
+    // An approved override makes the recommendation final as it stands.
+    if (text(row(), "SUPERVISORAPPROVAL") == QLatin1String("A")) {
+        followRecommendation();
+        return;
+    }
     if (text(row(), "FINALCUSTODYLEVEL").isEmpty()) return;
     if (!ui::MessageBox::confirm(QStringLiteral("Changing the Recommended Level will clear the Final Custody Level "
                                                 "and you will have to re-enter it. Continue?")))
@@ -929,11 +965,18 @@ void TfrmInitialCustody::housingUnitClick() {
             f->clear();
         else
             f->setValue(dtmTarvex->xsHousingUnit);
+        showHousingUnit();
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
         ui::MessageBox::warning(QString::fromUtf8(e.what()) +
                                 QStringLiteral(" / procedure: TfrmiInitailCustody.deedtHousingUnitButtonClick"));
     }
+}
+
+void TfrmInitialCustody::showHousingUnit() {
+    const QString record = text(row(), "HOUSINGUNIT").trimmed();
+    deedtHousingUnit->setText(record.isEmpty() ? QString() : HousingUnitName(*dtmTarvex->dbJAIL, record));
+    deedtHousingUnit->setCursorPosition(0);
 }
 
 // --- lists of the Pre-Assessment tab --------------------------------------------------------
@@ -1029,6 +1072,7 @@ bool TfrmInitialCustody::SaveAndExit() {
             return refuse(QStringLiteral("You have selected to Approve the override of custody level.  You must select "
                                          "Supervisor Name!"),
                           tsSummary, lkpSupervisor);
+        followRecommendation();
         // The level as the answers score it now.
         GoCalculateDorranQuestionary();
         UpdateCustodyAssesmentLevel();

@@ -111,7 +111,10 @@ private:
     void approvalClicked(int id);
     void approvalChanged(const QString &value);
     void recommendedLevelChanged();
+    // An approved override: the final level and population are the recommended ones.
+    void followRecommendation();
     void housingUnitClick();
+    void showHousingUnit();
     void setEditable(QWidget *w, bool on);
     void showCharges();
     void showPriorConvictions();

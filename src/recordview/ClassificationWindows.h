@@ -1,6 +1,7 @@
 #pragma once
 // The classification windows the record view opens live in the classification subsystem above it;
 // start-up registers them here. Until then their menu items stay greyed.
+#include <QString>
 #include <functional>
 
 struct TClassificationWindows {
@@ -12,6 +13,8 @@ struct TClassificationWindows {
     std::function<void(bool useDefForm, bool prea)> ViewInterviews;
     // Whether site-defined interview forms can be opened.
     std::function<bool()> SiteDefinedInterviews;
+    // A classification's housing unit (the picker's record) as an officer names it; unset: as stored.
+    std::function<QString(const QString &record)> HousingUnitName;
 };
 
 void SetClassificationWindows(TClassificationWindows windows);

@@ -145,6 +145,8 @@ void TfrmTvxInmRecView::RefreshHousingRecommendation() {
                            "ORDER BY CustAssessDateTime DESC"),
             {{QStringLiteral("BookNo"), t->xsTvxNO}});
         unit = v.toString().trimmed();
+        if (!unit.isEmpty() && ClassificationWindows().HousingUnitName)
+            unit = ClassificationWindows().HousingUnitName(unit);
     } catch (const std::exception &e) {
         warn(e, "RefreshHousingRecommendation");
     }

@@ -375,7 +375,13 @@ QWidget *widgetFor(const QString &cls, const TKvxFormComponent &c, QWidget *pare
     }
     if (cls == QLatin1String("TDBCheckBox")) return new QCheckBox(caption, parent);
     if (cls == QLatin1String("TButton")) return new QPushButton(caption, parent);
-    if (cls == QLatin1String("TwwDBDateTimePicker")) return new ui::DateTimeEdit(ui::DateTimeEdit::Kind::DateTime, parent);
+    if (cls == QLatin1String("TwwDBDateTimePicker")) {
+        auto *picker = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::DateTime, parent);
+        // The layout may show part of the value only, as a date column's date ("ddddd").
+        const QString format = c.value(QStringLiteral("DisplayFormat")).toString().trimmed();
+        if (!format.isEmpty()) picker->setSiteFormat(format);
+        return picker;
+    }
     if (cls == QLatin1String("TMainMenu") || cls == QLatin1String("TKvxMSTable")) return nullptr; // not visual
     auto *f = new QFrame(parent);
     f->setFrameShape(cls == QLatin1String("TPanel") || cls == QLatin1String("TBevel") ? QFrame::Panel : QFrame::Box);

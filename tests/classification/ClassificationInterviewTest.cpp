@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,9 @@ QByteArray interviewLayout() {
     TKvxFormComponent *own = addControl(root, "TwwDBLookupCombo", "cboInterpreter", 170);
     own->setValue("DataField", "INTERPRETERED");
     own->setStrings("Items.Strings", {"COURT INTERPRETER"});
+    TKvxFormComponent *date = addControl(root, "TwwDBDateTimePicker", "dtpInterviewed", 200);
+    date->setValue("DataField", "DATE_OFFICERINTERVIEW");
+    date->setValue("DisplayFormat", "ddddd");
     return WriteKvxForm(root);
 }
 
@@ -66,7 +70,10 @@ protected:
         jail->execute("INSERT INTO cfg_userdef_forms (UNIQUEKEY, FORM_TYPE, FORM_NAME, FORM_DFM) VALUES "
                       "('F1', 1, :N, :D)",
                       {{"N", formName}, {"D", interviewLayout()}});
-        jail->execute("INSERT INTO TVXASSES (BOOKNO, KORVID, UNIQUEKEY) VALUES ('B1', 'MB1', 'KA')");
+        jail->execute(
+            "INSERT INTO TVXASSES (BOOKNO, KORVID, UNIQUEKEY, DATE_OFFICERINTERVIEW) VALUES ('B1', 'MB1', "
+            "'KA', :D)",
+            {{"D", QDateTime(QDate(2026, 11, 2), QTime(0, 0))}});
         auto emp = site->open("EMPMAST");
         emp->execute("INSERT INTO EMPMAST (PERNO, NAME, UNIQUEKEY) VALUES ('0200', 'ROE, JANE', 'EMPROE')");
         // The form's report, beside the program as the site keeps it.
@@ -74,7 +81,10 @@ protected:
         reportFile = QCoreApplication::applicationDirPath() + "/REPORTS/" + formName + ".rpt";
         QFile f(reportFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Description: Intake Interview\nInterview record {UKEY}\n");
+        f.write(
+            "Description: Intake Interview\nRecord: TVXASSES UKEY\nInterview record {UKEY}\n"
+            "Charges: {TVXASSES.CURRENT_CHARGES}\nOfficer: {TVXASSES.OfficerName}\nInformant: "
+            "{TVXASSES.INFORMANT}\nOn: {TVXASSES.DATE_OFFICERINTERVIEW}\nUnknown: {TVXASSES.NOSUCHCOLUMN}\n");
     }
     void TearDown() override {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -144,6 +154,7 @@ TEST_P(ClassificationInterviewTest, StoredFormIsFilledInPrintedAndSavedOnClose) 
             auto *own = w.find<QComboBox>("cboInterpreter");
             ASSERT_EQ(own->count(), 1) << "a look-up of its own keeps its list";
             EXPECT_EQ(own->itemText(0), "COURT INTERPRETER");
+            EXPECT_EQ(w.find<QDateTimeEdit>("dtpInterviewed")->text(), "11/02/2026") << "the date alone";
 
             w.setText("edtCharges", "BURGLARY 2ND");
             w.selectItem("cboOfficer", "ROE, JANE");
@@ -152,7 +163,15 @@ TEST_P(ClassificationInterviewTest, StoredFormIsFilledInPrintedAndSavedOnClose) 
             print->trigger();
             EXPECT_EQ(answer("CURRENT_CHARGES").toString(), "BURGLARY 2ND") << "posted before the print";
             EXPECT_EQ(answer("OfficerName").toString(), "ROE, JANE");
-            EXPECT_TRUE(viewerText().contains("Interview record KA")) << viewerText().toStdString();
+            EXPECT_EQ(viewerText(),
+                      "Interview record KA\nCharges: BURGLARY 2ND\nOfficer: ROE, JANE\nInformant: "
+                      "No\nOn: 11/02/2026\nUnknown: \n");
+            // The report's window is the interview window's, above it and usable.
+            QWidget *viewer = nullptr;
+            for (QWidget *x : QApplication::topLevelWidgets())
+                if (x->objectName() == "frmReportViewer" && x->isVisible()) viewer = x;
+            ASSERT_TRUE(viewer);
+            EXPECT_EQ(viewer->parentWidget(), w.widget());
             EXPECT_EQ(printRows(), 1);
 
             w.setText("memComments", "KEEP AWAY FROM B BLOCK");
@@ -185,6 +204,30 @@ TEST_P(ClassificationInterviewTest, RightsLimitEditingAndPrinting) {
         });
         OpenSiteDefinedInterview(false);
         driver.verify();
+    }
+}
+
+// The report library reads an interview row only for a user with the right to print interviews,
+// and no other table.
+TEST_P(ClassificationInterviewTest, ReportsReadInterviewRowsByThePrintRight) {
+    ASSERT_NO_FATAL_FAILURE(startOnForm());
+    jail->execute("UPDATE TVXASSES SET CURRENT_CHARGES = 'THEFT' WHERE UNIQUEKEY = 'KA'");
+    TInterviewRecordSource source(nullptr);
+    const struct {
+        const char *right, *table, *key, *charges;
+    } cases[] = {{"FA", "TVXASSES", "KA", "THEFT"},
+                 {"FA", "tvxasses", "KA", "THEFT"},
+                 {"NO", "TVXASSES", "KA", nullptr},
+                 {"FA", "TARVEX", "KA", nullptr},
+                 {"FA", "TVXASSES", "NONE", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.right << " " << c.table << " " << c.key);
+        dtmTarvex->xsPrintAssessmentAccess = c.right;
+        const QVariantMap row = source.Record(c.table, c.key);
+        if (c.charges)
+            EXPECT_EQ(row.value("CURRENT_CHARGES").toString(), c.charges);
+        else
+            EXPECT_TRUE(row.isEmpty());
     }
 }
 

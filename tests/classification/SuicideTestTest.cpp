@@ -1,12 +1,16 @@
 // Suicide tests: how answers are scored, runs given through the question window (answers tied to
 // their run, re-scored when left either way), and the results window agreeing with its printout.
 #include "ScreeningFixture.h"
-#include "classification/fmSuicideResults.h"
 #include "classification/fmSuiQuestions.h"
+#include "classification/fmSuicideResults.h"
 #include "foundation/config/dtmJAILCFG.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QWidget>
 
 using sctest::ScreeningFixture;
@@ -19,20 +23,22 @@ struct ScoreCase {
     const char *name;
     bool highRiskTemplate;
     bool configured, questionHighRisk;
-    int low, high;
+    int points;
     bool given;
     TSuicideScore expected;
 };
 
-TEST(SuicideScoring, AnAnswerIsScoredAgainstTheConfiguredOne) {
+// A high-risk test compares the answer with the configured one; a points test keeps the question's
+// points whatever the answer (only a Yes adds them), and never reads the configured answer.
+TEST(SuicideScoring, AnAnswerIsScoredByItsTemplatesRule) {
     const ScoreCase cases[] = {
-        {"high-risk question answered as configured", true, true, true, 0, 0, true, {true, true, 0}},
-        {"high-risk question answered otherwise", true, true, true, 0, 0, false, {true, false, 0}},
-        {"configured No answered No", true, false, true, 0, 0, false, {true, true, 0}},
-        {"plain question on a high-risk test", true, true, false, 3, 9, true, {false, true, 0}},
-        {"points: the configured answer's points", false, true, false, 1, 5, true, {false, true, 5}},
-        {"points: the other answer's points", false, true, false, 1, 5, false, {false, false, 1}},
-        {"points: configured No answered No", false, false, true, 0, 4, false, {false, true, 4}},
+        {"high-risk question answered as configured", true, true, true, 0, true, {true, true, 0}},
+        {"high-risk question answered otherwise", true, true, true, 0, false, {true, false, 0}},
+        {"configured No answered No", true, false, true, 0, false, {true, true, 0}},
+        {"plain question on a high-risk test", true, true, false, 3, true, {false, true, 0}},
+        {"points: Yes to a question worth points", false, false, false, 5, true, {false, true, 5}},
+        {"points: No keeps the points, which do not add", false, true, false, 5, false, {false, true, 5}},
+        {"points: a question worth nothing", false, true, true, 0, true, {false, false, 0}},
     };
     for (const ScoreCase &c : cases) {
         TSuicideTemplate t;
@@ -41,8 +47,7 @@ TEST(SuicideScoring, AnAnswerIsScoredAgainstTheConfiguredOne) {
         TSuicideQuestion q;
         q.Answer = c.configured;
         q.HighRisk = c.questionHighRisk;
-        q.LowPoints = c.low;
-        q.HighPoints = c.high;
+        q.LowPoints = c.points;
         const TSuicideScore s = ScoreSuicideAnswer(t, q, c.given);
         EXPECT_EQ(s.HighRisk, c.expected.HighRisk) << c.name;
         EXPECT_EQ(s.Correct, c.expected.Correct) << c.name;
@@ -59,14 +64,15 @@ protected:
     void SetUp() override {
         ScreeningFixture::SetUp();
         TdtmTarvex::SetClock([] { return kClock; });
-        // Template 1 counts high-risk questions; template 2 adds points (range 5 to 10).
+        // Template 1 counts high-risk questions; template 2 adds the points of Yes answers (range 5
+        // to 10), each question's points in LOWPOINTS; HIGHPOINTS and the configured answer unused.
         addTemplate(1, "INTAKE HIGH RISK", true, 0, 0);
         addTemplate(2, "POINTS SCREEN", false, 5, 10);
         addQuestion(1, 1, "Has the inmate attempted suicide before?", true, true, 0, 0);
         addQuestion(1, 2, "Is the inmate under the influence?", true, false, 0, 0);
         addQuestion(1, 3, "Does the inmate have family support?", false, true, 0, 0);
-        addQuestion(2, 1, "Recent loss?", true, false, 0, 4);
-        addQuestion(2, 2, "Future plans?", false, false, 1, 3);
+        addQuestion(2, 1, "Recent loss?", true, false, 4, 9);
+        addQuestion(2, 2, "Future plans?", false, false, 3, 9);
     }
     void addTemplate(int id, const char *desc, bool highRisk, int low, int high) {
         jail->execute(QStringLiteral("INSERT INTO CFGSUICTEST (SUIC_ID, SUIC_TEST_DESC, HIGHRISK, POINTS, ACTIVE, "
@@ -183,7 +189,7 @@ TEST_P(SuicideTestTest, ResultsWindowAndPrintoutAgree) {
     ui::ModalDriver driver;
     QMap<QString, QString> shown;
     driver.then("frmSuiQuestions", [](ui::ModalWindow &w) {
-        giveTest(w, {true, false}); // 4 points (as configured) + 3 points (No as configured)
+        giveTest(w, {true, false}); // a Yes worth 4, a No worth nothing
         w.click("btnViewResults");
         w.reject();
     });
@@ -199,8 +205,8 @@ TEST_P(SuicideTestTest, ResultsWindowAndPrintoutAgree) {
     boxes.verify();
     EXPECT_EQ(shown["Label1"], "Test Type [ Based On Points ]");
     EXPECT_EQ(shown["lblTotQuestions"], "2");
-    EXPECT_EQ(shown["lblCorrAnswer"], "2");
-    EXPECT_EQ(shown["lblTotPts"], "7");
+    EXPECT_EQ(shown["lblCorrAnswer"], "1");
+    EXPECT_EQ(shown["lblTotPts"], "4");
     EXPECT_EQ(shown["lblLowRange"], "5");
     EXPECT_EQ(shown["lblHighRange"], "10");
     ASSERT_EQ(docs.size(), 1u);
@@ -209,9 +215,9 @@ TEST_P(SuicideTestTest, ResultsWindowAndPrintoutAgree) {
     EXPECT_EQ(texts("txtScore"), (QStringList{"Point Value: 4", "Point Value: 3"}));
     EXPECT_EQ(texts("txtComment"), (QStringList{"No Comment Entered.", "No Comment Entered."}));
     EXPECT_EQ(texts("txtTotalQuestions").value(0), "Total Questions: 2");
-    EXPECT_EQ(texts("txtTriggerAnswered").value(0), "Total of Trigger Questions Answered: 2");
+    EXPECT_EQ(texts("txtTriggerAnswered").value(0), "Total of Trigger Questions Answered: 1");
     EXPECT_EQ(texts("txtResult").value(0),
-              "Score: 7.  Scores with the range of 5 to 10 indicate Suicidal Tendencies");
+              "Score: 4.  Scores with the range of 5 to 10 indicate Suicidal Tendencies");
     EXPECT_EQ(auditRows("View Results (Suicide Test)", etView), 1);
 }
 
@@ -241,6 +247,42 @@ TEST_P(SuicideTestTest, HighRiskResultsCountTriggeredQuestionsAlike) {
     EXPECT_EQ(texts("txtResult").value(0), "Total of High Risk Questions Triggered: 2");
 }
 
+// A points run scores the points of its Yes answers only: all No scores nothing.
+TEST_P(SuicideTestTest, PointsRunScoresItsYesAnswers) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        QList<bool> answers;
+        int score, triggered;
+    } cases[] = {{{false, false}, 0, 0}, {{true, false}, 4, 1}, {{false, true}, 3, 1}, {{true, true}, 7, 2}};
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmSuiQuestions", [&](ui::ModalWindow &w) {
+        for (const auto &c : cases)
+            giveTest(w, c.answers);
+        w.reject();
+    });
+    ViewSuicidalQuestions(2, true);
+    driver.verify();
+    boxes.verify();
+    const auto runs = jail->rows(QStringLiteral("SELECT UNIQUEKEY FROM TVXSUISUM ORDER BY SURVEYTIMEEND"));
+    ASSERT_EQ(runs.size(), std::size(cases));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.score);
+        // Runs started in one second are told apart by their answers.
+        QString key;
+        for (const auto &r : runs) {
+            QList<bool> given;
+            for (const auto &row : answerRows(r.value(0).toString()))
+                given << (row.value(1).toInt() != 0);
+            if (given == c.answers) key = r.value(0).toString();
+        }
+        ASSERT_FALSE(key.isEmpty());
+        const TSuicideTotals t = SuicideRunTotals(*jail, key, false);
+        EXPECT_EQ(t.Points, c.score);
+        EXPECT_EQ(t.Triggered, c.triggered);
+    }
+}
+
 // Looking at an unfinished earlier run never holds the window: No stays, Yes finishes it and closes.
 TEST_P(SuicideTestTest, AnUnfinishedEarlierRunDoesNotTrapTheWindow) {
     jail->execute(QStringLiteral("INSERT INTO TVXSUISUM (BOOKNO, KORVID, SURVEYDATE, SURVEYTIMESTART, HIGH_RISK, "
@@ -265,16 +307,35 @@ TEST_P(SuicideTestTest, AnUnfinishedEarlierRunDoesNotTrapTheWindow) {
     EXPECT_FALSE(jail->scalar("SELECT SURVEYTIMEEND FROM TVXSUISUM WHERE UNIQUEKEY = 'OLDRUN'").isNull());
 }
 
-// The chooser stays open when OK is pressed without a template; the record view's action offers
-// only viewing on a released booking.
-TEST_P(SuicideTestTest, ChooserWaitsForATemplate) {
+// The chooser opens with its first template shown selected, and OK gives that one; with the row
+// deselected OK says a template must be chosen and the chooser stays.
+TEST_P(SuicideTestTest, ChooserTakesTheTemplateShownSelected) {
     ASSERT_NO_FATAL_FAILURE(start());
     ui::ScriptedResponder boxes;
-    boxes.expect(ui::BoxIcon::Warning, "You must select a Questionaire to view.");
     ui::ModalDriver driver;
+    qint64 shown = -1, given = -2;
+    driver.then("frmCFGSuicTestOptions", [&shown](ui::ModalWindow &w) {
+        EXPECT_EQ(w.title(), "Show Suicide Test");
+        auto *grid = w.find<QTableView>("grdTests");
+        const QModelIndexList rows = grid->selectionModel()->selectedRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.front().row(), 0);
+        TKvxMSQuery *tests = dtmJAILCFG->tblCFGSUICTEST;
+        shown = tests->valueAt(0, tests->fieldByName("SUIC_ID")->index()).toLongLong();
+        w.click("Button1");
+    });
+    driver.then("frmSuiQuestions", [&given](ui::ModalWindow &w) {
+        given = qobject_cast<TfrmSuiQuestions *>(w.widget())->FTestID;
+        w.reject();
+    });
+    EXPECT_EQ(ViewSuicideTestOptions(true), int(QDialog::Accepted));
+    driver.verify();
+    EXPECT_EQ(given, shown);
+
+    boxes.expect(ui::BoxIcon::Warning, "You must select a Questionaire to view.");
     bool stayed = false;
     driver.then("frmCFGSuicTestOptions", [&stayed](ui::ModalWindow &w) {
-        EXPECT_EQ(w.title(), "Show Suicide Test");
+        w.find<QTableView>("grdTests")->clearSelection();
         w.click("Button1");
         stayed = w.widget()->isVisible();
         w.click("Button2");
@@ -284,6 +345,42 @@ TEST_P(SuicideTestTest, ChooserWaitsForATemplate) {
     boxes.verify();
     EXPECT_TRUE(stayed);
     EXPECT_FALSE(dtmJAILCFG->tblCFGCTQ->isActive());
+}
+
+// After Finish the window says the test is finished and keeps nothing of it on show: the first
+// question again, no answer, no comment (the last question's comment is stored with it).
+TEST_P(SuicideTestTest, FinishedTestIsSaidSoAndLeavesNothingOnShow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmSuiQuestions", [](ui::ModalWindow &w) {
+        w.click("btnStart");
+        w.click("rbYes");
+        w.click("btnNext");
+        w.click("rbNo");
+        w.setText("memComments", "TALKED ABOUT HIS FAMILY");
+        w.click("btnFinish");
+        EXPECT_EQ(w.find<QLabel>("lblStatus")->text(),
+                  "Test finished at 09:15:42. Its results are under Test History (View Results).");
+        EXPECT_EQ(w.find<QLabel>("lblQuestionText")->text(), "Recent loss?");
+        EXPECT_EQ(w.find<QPlainTextEdit>("memComments")->toPlainText(), "");
+        EXPECT_FALSE(w.find<QAbstractButton>("rbYes")->isChecked());
+        EXPECT_FALSE(w.find<QAbstractButton>("rbNo")->isChecked());
+        w.click("btnStart");
+        EXPECT_EQ(w.find<QLabel>("lblStatus")->text(), "") << "a new run is under way";
+        w.click("rbNo");
+        w.click("btnNext");
+        w.click("rbNo");
+        w.click("btnFinish");
+        w.reject();
+    });
+    ViewSuicidalQuestions(2, true);
+    driver.verify();
+    boxes.verify();
+    const auto commented = jail->rows("SELECT QUESTION, COMMENTS FROM TVXSURRES WHERE COMMENTS IS NOT NULL");
+    ASSERT_EQ(commented.size(), 1);
+    EXPECT_EQ(commented[0].value(0).toInt(), 2);
+    EXPECT_EQ(commented[0].value(1).toString(), "TALKED ABOUT HIS FAMILY");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SuicideTestTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

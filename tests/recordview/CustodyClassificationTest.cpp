@@ -54,7 +54,7 @@ TEST_P(CustodyClassificationTest, NewInitialClassificationFromTheRecordView) {
         inner.then("frmAssesSelection", [&](ui::ModalWindow &list) {
             EXPECT_EQ(list.title(), "Custody Assessment Records Selection");
             EXPECT_FALSE(list.find<QPushButton>("btnView")->isEnabled()); // nothing to view yet
-            boxes.expect(QStringLiteral("Select the type of Assessment you want to create."), 1);
+            boxes.expect(QStringLiteral("Select the type of Assessment you want to create."), 4); // Initial
             list.click("btnAdd");
             EXPECT_TRUE(list.find<QPushButton>("btnView")->isEnabled());
             list.click("btnClose");
@@ -233,9 +233,7 @@ TEST_P(CustodyClassificationTest, ApprovalCycle) {
             EXPECT_FALSE(b->isChecked());
         EXPECT_FALSE(f->cboRecommendedLevel->isEnabled());
         EXPECT_EQ(w.find<QLabel>("lblCustodyLevel")->text(), "MINIMUM");
-        boxes.expect("Are you sure you want to exit without saving? Any changes you made will not be saved.",
-                     ui::Yes);
-        w.click("btnCancel");
+        cancelChanges(w, boxes);
     });
     ViewInitialCustody();
     driver.verify();

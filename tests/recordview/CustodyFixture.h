@@ -131,6 +131,44 @@ protected:
         t->xbCustodyReClass = type == QLatin1String("R");
     }
 
+    // The dorms, cells and beds of MAIN (and a cell of another facility's dorm of the same code, and
+    // one whose dorm has no row).
+    void addHousing() {
+        jail->execute(
+            QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, UNIQUEKEY) VALUES ('MAIN', 'A', "
+                           "'DA'), ('MAIN', 'B', 'DB'), ('EAST', 'A', 'DEA')"));
+        const struct {
+            const char *facility, *dorm, *pod, *floor, *cell;
+            QStringList beds;
+        } cells[] = {{"MAIN", "A", "2", "1", "105", {"B", "A"}}, {"MAIN", "A", "2", "1", "106", {}},
+                     {"MAIN", "A", "3", "1", "105", {"X"}},      {"MAIN", "B", "", "", "201", {"1"}},
+                     {"EAST", "A", "2", "1", "999", {"Z"}},      {"MAIN", "Q", "1", "1", "777", {"Y"}}};
+        int n = 0;
+        for (const auto &c : cells) {
+            const QString key = QStringLiteral("CELL%1").arg(++n);
+            jail->execute(
+                QStringLiteral("INSERT INTO CfgCell (FacilityID, DormCode, Pod, Floor, CellNo, UniqueKey) "
+                               "VALUES (:F, :D, :P, :L, :C, :K)"),
+                {{QStringLiteral("F"), QLatin1String(c.facility)},
+                 {QStringLiteral("D"), QLatin1String(c.dorm)},
+                 {QStringLiteral("P"), QLatin1String(c.pod)},
+                 {QStringLiteral("L"), QLatin1String(c.floor)},
+                 {QStringLiteral("C"), QLatin1String(c.cell)},
+                 {QStringLiteral("K"), key}});
+            const int cellKey =
+                jail->scalar(QStringLiteral("SELECT CellKey FROM CfgCell WHERE UniqueKey = :K"),
+                             {{QStringLiteral("K"), key}})
+                    .toInt();
+            for (const QString &bed : c.beds)
+                jail->execute(
+                    QStringLiteral("INSERT INTO CfgBed (CellKey, CellNo, BedDesc, UniqueKey) VALUES (:C, :N, "
+                                   ":B, :K)"),
+                    {{QStringLiteral("C"), cellKey},
+                     {QStringLiteral("N"), QLatin1String(c.cell)},
+                     {QStringLiteral("B"), bed},
+                     {QStringLiteral("K"), key + bed}});
+        }
+    }
     QVariant custodyValue(const char *key, const char *column) {
         return jail->scalar(QStringLiteral("SELECT %1 FROM TVXCUSTODYASSESS WHERE UNIQUEKEY = :K").arg(QLatin1String(column)),
                             {{QStringLiteral("K"), QLatin1String(key)}});
@@ -143,6 +181,13 @@ protected:
             for (const QVariant &v : r)
                 out << (v.isNull() ? QStringLiteral("<null>") : v.toString());
         return out;
+    }
+
+    // Closes the classification window, giving up its changes.
+    static void cancelChanges(ui::ModalWindow &w, ui::ScriptedResponder &boxes) {
+        boxes.expect("Are you sure you want to exit without saving? Any changes you made will not be saved.",
+                     ui::Yes);
+        w.click("btnCancel");
     }
 
     static TfrmInitialCustody *custodyWindow(ui::ModalWindow &w) {

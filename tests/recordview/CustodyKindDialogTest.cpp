@@ -3,6 +3,7 @@
 // wins), and the date of the last classification (empty for the first one).
 #include "CustodyFixture.h"
 #include "classification/frmAssesSelection.h"
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -16,15 +17,15 @@ TEST_P(CustodyKindDialogTest, KindCurrentClassificationAndLastDate) {
     struct Case {
         const char *flags; // observation flags set on B1
         bool earlier;      // a classification already stored
-        int choice;        // 1 Initial ... 4 Cancel
+        int choice;        // 4 Initial, 3 Modified Initial, 2 Reclass, 1 Cancel
         const char *kind, *current;
     };
     const Case cases[] = {
-        {"HIGHOBSERVATION = 1, LOWOBSERVATION = 1", false, 1, "I", "Minimum"},
-        {"HIGHOBSERVATION = 1, CLOSEOBSERVATION = 1", true, 2, "IM", "Medium"},
-        {"HIGHOBSERVATION = 1", true, 3, "R", "Maximum"},
-        {"HIGHOBSERVATION = 0", false, 3, "R", ""},
-        {"LOWOBSERVATION = 1", false, 4, nullptr, nullptr},
+        {"HIGHOBSERVATION = 1, LOWOBSERVATION = 1", false, 4, "I", "Minimum"},
+        {"HIGHOBSERVATION = 1, CLOSEOBSERVATION = 1", true, 3, "IM", "Medium"},
+        {"HIGHOBSERVATION = 1", true, 2, "R", "Maximum"},
+        {"HIGHOBSERVATION = 0", false, 2, "R", ""},
+        {"LOWOBSERVATION = 1", false, 1, nullptr, nullptr},
     };
     ASSERT_NO_FATAL_FAILURE(hold("B1"));
     dtmTarvex->xbCustodyAssessment = true;
@@ -49,6 +50,9 @@ TEST_P(CustodyKindDialogTest, KindCurrentClassificationAndLastDate) {
                 last = r->fieldByName("LASTCLASSIFICATIONDATETIME")->value();
                 current = r->fieldByName("CURRENTCLASSIFICATION")->value();
                 kind = r->fieldByName("CLASSIFICATIONTYPE")->value();
+                // A new classification's boxes start unticked.
+                for (const char *box : {"chkSEX_OFFENDER", "chkOverride", "chkPretrial"})
+                    EXPECT_EQ(w.find<QCheckBox>(QLatin1String(box))->checkState(), Qt::Unchecked) << box;
                 boxes.expect(QStringLiteral("Are you sure you want to exit without saving? Any changes you made will "
                                             "not be saved."),
                              ui::Yes);
@@ -57,6 +61,9 @@ TEST_P(CustodyKindDialogTest, KindCurrentClassificationAndLastDate) {
         list.btnAdd->click();
         driver.verify();
         boxes.verify();
+        // Laid out from the right: Initial, Modified Initial, Reclass, Cancel read left to right.
+        EXPECT_EQ(boxes.shown().front().box.choices,
+                  (QStringList{" &Cancel ", " &Reclass ", " &Modified Initial ", " &Initial "}));
         EXPECT_EQ(dtmTarvex->qryTvxCUSTODYASSESS->recordCount(), before);
         if (!c.kind) continue;
         EXPECT_EQ(kind.toString().trimmed(), QLatin1String(c.kind));

@@ -7,6 +7,9 @@
 #include "classification/frmHousingUnitSelection.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/LookupCombo.h"
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -25,40 +28,6 @@ protected:
     void TearDown() override {
         report::setPreviewHandler(previousPreview);
         CustodyFixture::TearDown();
-    }
-    // The dorms, cells and beds of MAIN (and a cell of another facility's dorm of the same code, and
-    // one whose dorm has no row).
-    void addHousing() {
-        jail->execute(QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, UNIQUEKEY) VALUES ('MAIN', 'A', "
-                                     "'DA'), ('MAIN', 'B', 'DB'), ('EAST', 'A', 'DEA')"));
-        const struct {
-            const char *facility, *dorm, *pod, *floor, *cell;
-            QStringList beds;
-        } cells[] = {{"MAIN", "A", "2", "1", "105", {"B", "A"}}, {"MAIN", "A", "2", "1", "106", {}},
-                     {"MAIN", "A", "3", "1", "105", {"X"}},      {"MAIN", "B", "", "", "201", {"1"}},
-                     {"EAST", "A", "2", "1", "999", {"Z"}},      {"MAIN", "Q", "1", "1", "777", {"Y"}}};
-        int n = 0;
-        for (const auto &c : cells) {
-            const QString key = QStringLiteral("CELL%1").arg(++n);
-            jail->execute(QStringLiteral("INSERT INTO CfgCell (FacilityID, DormCode, Pod, Floor, CellNo, UniqueKey) "
-                                         "VALUES (:F, :D, :P, :L, :C, :K)"),
-                          {{QStringLiteral("F"), QLatin1String(c.facility)},
-                           {QStringLiteral("D"), QLatin1String(c.dorm)},
-                           {QStringLiteral("P"), QLatin1String(c.pod)},
-                           {QStringLiteral("L"), QLatin1String(c.floor)},
-                           {QStringLiteral("C"), QLatin1String(c.cell)},
-                           {QStringLiteral("K"), key}});
-            const int cellKey =
-                jail->scalar(QStringLiteral("SELECT CellKey FROM CfgCell WHERE UniqueKey = :K"), {{QStringLiteral("K"), key}})
-                    .toInt();
-            for (const QString &bed : c.beds)
-                jail->execute(QStringLiteral("INSERT INTO CfgBed (CellKey, CellNo, BedDesc, UniqueKey) VALUES (:C, :N, "
-                                             ":B, :K)"),
-                              {{QStringLiteral("C"), cellKey},
-                               {QStringLiteral("N"), QLatin1String(c.cell)},
-                               {QStringLiteral("B"), bed},
-                               {QStringLiteral("K"), key + bed}});
-        }
     }
     static QString dump(QTreeWidgetItem *item) {
         QStringList children;
@@ -150,6 +119,7 @@ TEST_P(CustodyPickerReportTest, PrintedClassification) {
                         "RECOMMENDEDLEVEL = 'MEDIUM', RECOMMENDEDPOPULATIONCODE = 'GP', RECOMMENDEDPOPULATIONDESC = "
                         "'GENERAL POPULATION', SUPERVISORAPPROVAL = 'A', SUPERVISORNAME = 'SGT BOSS', SUPERVISORNO = "
                         "'0900', SEX_OFFENDER = 1, HOUSINGUNIT = 'MAIN*A*2', COMMENTS = 'Quiet so far.', PRETRIAL = 1");
+    addHousing();
     ASSERT_NO_FATAL_FAILURE(hold("B1", "C1"));
     PrintCustodyAssessment();
     EXPECT_EQ(dtmCustodyAssessReport, nullptr);
@@ -178,7 +148,7 @@ TEST_P(CustodyPickerReportTest, PrintedClassification) {
     EXPECT_EQ(texts(doc, "txtRecommend"), QStringList{"GP   GENERAL POPULATION   MEDIUM"});
     EXPECT_EQ(texts(doc, "txtStatus"), QStringList{"Approved"});
     EXPECT_EQ(texts(doc, "txtSupervisor"), QStringList{"SGT BOSS"});
-    EXPECT_EQ(texts(doc, "txtHousingUnit"), QStringList{"MAIN*A*2"});
+    EXPECT_EQ(texts(doc, "txtHousingUnit"), QStringList{"Dorm A, Pod 2"});
     EXPECT_EQ(texts(doc, "txtComments"), QStringList{"Quiet so far."});
     ASSERT_FALSE(texts(doc, "txtUserName").isEmpty());
     for (const QString &user : texts(doc, "txtUserName"))
@@ -186,6 +156,97 @@ TEST_P(CustodyPickerReportTest, PrintedClassification) {
     // Neither "Other" nor the gang factor prints as a box.
     EXPECT_TRUE(texts(doc, "chkOTHER").isEmpty());
     EXPECT_TRUE(texts(doc, "chkKNOWN_GANG_AFF").isEmpty());
+}
+
+// The housing unit picked in the classification window shows as the officer names it; the row
+// keeps the picker's record. A record no housing node has any more shows as it is.
+TEST_P(CustodyPickerReportTest, HousingUnitShowsByName) {
+    addHousing();
+    storeClassification("C1", "B1", "I", 1, 1, "CUSTODYRESULT = 'MINIMUM', HOUSINGUNIT = 'MAIN*Z*9'");
+    ASSERT_NO_FATAL_FAILURE(hold("B1", "C1"));
+    const struct {
+        QStringList path;
+        const char *record, *name;
+    } picks[] = {
+        {{"Dorm: A", "Pod: 2", "Floor: 1", "Cell: 105", "B"},
+         "MAIN*A*2*1*105*B",
+         "Dorm A, Pod 2, Floor 1, Cell 105, Bed B"},
+        {{"Dorm: A", "Pod: 2", "Floor: 1", "Cell: 106", ""},
+         "MAIN*A*2*1*106*",
+         "Dorm A, Pod 2, Floor 1, Cell 106"},
+        {{"Dorm: B", "Pod: Unassigned", "Floor: Unassigned", "Cell: 201"}, "MAIN*B*201", "Dorm B, Cell 201"}};
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmInitialCustody", [&](ui::ModalWindow &w) {
+        custodyWindow(w)->pgcCustody->setCurrentWidget(custodyWindow(w)->tsSummary);
+        auto *unit = w.find<QLineEdit>("deedtHousingUnit");
+        EXPECT_EQ(unit->text(), "MAIN*Z*9");
+        for (const auto &p : picks) {
+            SCOPED_TRACE(p.record);
+            ui::ModalDriver picker;
+            picker.then("frmHousingUnitSelection", [&](ui::ModalWindow &h) {
+                auto *tree = h.find<QTreeWidget>("tvHousingUnit");
+                QTreeWidgetItem *node = find(tree, p.path);
+                ASSERT_NE(node, nullptr);
+                tree->setCurrentItem(node);
+                h.click("btnOK");
+            });
+            w.click("btnHousingUnit");
+            picker.verify();
+            EXPECT_EQ(unit->text(), QLatin1String(p.name));
+            EXPECT_EQ(dtmTarvex->qryTvxCUSTODYASSESS->fieldByName("HOUSINGUNIT")->asString(),
+                      QLatin1String(p.record));
+        }
+        cancelChanges(w, boxes);
+    });
+    ViewInitialCustody();
+    driver.verify();
+    boxes.verify();
+}
+
+// An approved override makes the recommended level and population final: shown (greyed) once
+// approved, following a changed recommendation, stored and printed; back to pending, none is final.
+TEST_P(CustodyPickerReportTest, ApprovedOverrideIsFinalOnScreenAndPaper) {
+    storeClassification(
+        "C1", "B1", "I", 1, 1,
+        "CUSTODYRESULT = 'MINIMUM', OVERRIDERECOMMENDED = 1, OVERRIDE_EXPLAIN = 'Gang ties', "
+        "RECOMMENDEDLEVEL = 'MEDIUM', RECOMMENDEDPOPULATIONCODE = 'GP', RECOMMENDEDPOPULATIONDESC = "
+        "'GENERAL POPULATION', SUPERVISORAPPROVAL = 'P'");
+    ASSERT_NO_FATAL_FAILURE(hold("B1", "C1"));
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmInitialCustody", [&](ui::ModalWindow &w) {
+        TfrmInitialCustody *f = custodyWindow(w);
+        auto final = [f] {
+            return QStringList{f->cboFinalCustodyLevel->currentText(), f->lkpFinalPopulation->currentText(),
+                               f->edtFinalPopulationDesc->text()};
+        };
+        f->pgcCustody->setCurrentWidget(f->tsSummary);
+        w.click("rbApproved");
+        EXPECT_EQ(final(), (QStringList{"MEDIUM", "GP", "GENERAL POPULATION"}));
+        EXPECT_FALSE(f->cboFinalCustodyLevel->isEnabled());
+        EXPECT_FALSE(f->lkpFinalPopulation->isEnabled());
+        w.selectItem("cboRecommendedLevel", "MAXIMUM");
+        EXPECT_EQ(final(), (QStringList{"MAXIMUM", "GP", "GENERAL POPULATION"}));
+        w.click("rbPending");
+        EXPECT_EQ(final(), (QStringList{"", "", ""}));
+        w.click("rbApproved");
+        w.selectItem("lkpSupervisor", officer);
+        w.click("btnPrintAssessment");
+        boxes.expect("Would you like to update the Security Housing level in Tarvex to correspond with this "
+                     "assessment result [MAXIMUM]?",
+                     ui::No);
+        w.click("btnSaveAndExit");
+    });
+    ViewInitialCustody();
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(custodyValue("C1", "FINALCUSTODYLEVEL").toString().trimmed(), "MAXIMUM");
+    EXPECT_EQ(custodyValue("C1", "FINALRECOMMENDEDPOPULATIONCODE").toString().trimmed(), "GP");
+    EXPECT_EQ(custodyValue("C1", "FINALRECOMMENDEDPOPULATIONDESC").toString().trimmed(),
+              "GENERAL POPULATION");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(texts(docs[0], "txtFinal"), QStringList{"GP   GENERAL POPULATION   MAXIMUM"});
 }
 
 // A released booking's reclassification prints with its history row and its own titles, and is

@@ -1,6 +1,6 @@
 // The record view's classification interview launchers: offered by the assessment right, each
 // opens the booking's interviews in the list window and afterwards shows the latest recommended
-// housing unit of the booking's custody classifications.
+// housing unit of the booking's custody classifications, by its name.
 #include "CustodyFixture.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmTvxInmRecView.h"
@@ -18,7 +18,8 @@ class InterviewLaunchersTest : public CustodyFixture {};
 } // namespace
 
 TEST_P(InterviewLaunchersTest, InterviewsOpenFromTheQuestionnairesMenu) {
-    storeClassification("C1", "B1", "I", 1, 1, "HOUSINGUNIT = 'A-POD 2'");
+    addHousing();
+    storeClassification("C1", "B1", "I", 1, 1, "HOUSINGUNIT = 'MAIN*B*201'");
     storeClassification("C2", "B1", "R", 1, 1, "HOUSINGUNIT = ''");
     jail->execute("INSERT INTO TVXASSES (BOOKNO, KORVID, UNIQUEKEY) VALUES ('B1', 'MB1', 'KA')");
     setRight("TARVEX", "VIEW_ASSESSMENT", "FA");
@@ -44,7 +45,7 @@ TEST_P(InterviewLaunchersTest, InterviewsOpenFromTheQuestionnairesMenu) {
             });
             item->trigger();
             inner.verify();
-            EXPECT_EQ(memo->toPlainText(), "A-POD 2");
+            EXPECT_EQ(memo->toPlainText(), "Dorm B, Cell 201") << "the unit as the officer names it";
         }
         rv.click("btnCloseCancel");
     });

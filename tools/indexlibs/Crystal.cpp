@@ -3,14 +3,19 @@
 // runs report files of its own simple kind: plain text whose optional first line
 // "Description: ..." describes the report and whose other lines are printed with every {Name}
 // replaced by the value of the parameter line "Name=Value", the value printed as it is. A line
-// "{Signatures:Name}" of the report file is the sub-report of a signed document's signatures:
-// with sub-report parameters on, it prints the signature images of the document whose key is the
-// value of parameter Name, read from the program (foundation/config/ReportSignatureSource.h);
-// otherwise nothing. Shown reports open in a viewer ("frmReportViewer"): a window of its own, or
-// inside the parent window handed over; exports write the text with the signatures for the PDF
-// and rich-text types, the text alone for the others. Report files of the real product are not
-// read here.
+// "{Signatures:Name}" of the report file is the sub-report of a signed document's signatures: with sub-report parameters on, it prints the
+// signature images of the document whose key is the value of parameter Name, read from the
+// program (foundation/config/ReportSignatureSource.h); otherwise nothing. Shown reports open in a
+// viewer ("frmReportViewer"): a window of its own, or inside the parent window handed over;
+// exports write the text with the signatures for the PDF and rich-text types, the text alone for
+// the others. A line "Record: <table> <Name>" makes the report print one stored row: every
+// "{<table>.<column>}" is replaced by that column's text as the program serves it
+// (foundation/config/ReportRecordSource.h) for the key that is the value of parameter Name. A shown
+// report's own window stays usable above the program's modal window it was opened from. Report files
+// of the real product are not read here.
+#include "foundation/config/ReportRecordSource.h"
 #include "foundation/config/ReportSignatureSource.h"
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDialog>
@@ -29,9 +34,11 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QVariantMap>
 #include <QWidget>
 #include <cstdint>
 #include <cstring>
@@ -92,25 +99,63 @@ QHash<QString, QString> parameters(const QString &params) {
     return values;
 }
 
-// Every {Name} of a parameter replaced by its value in one pass: a value prints as it is, never
-// read again for names.
-QString fill(const QString &line, const QHash<QString, QString> &values) {
+// The stored row a report prints: its table and its columns by upper-case name.
+struct RecordRow {
+    QString table;
+    QVariantMap columns;
+};
+
+// Every {Name} of a parameter, and every {<table>.<column>} of the report's row, replaced by its
+// value in one pass: a value prints as it is, never read again for names.
+QString fill(const QString &line, const QHash<QString, QString> &values, const RecordRow &record = {}) {
     QString out;
     qsizetype at = 0;
     for (;;) {
         const qsizetype open = line.indexOf(QLatin1Char('{'), at);
         const qsizetype close = open < 0 ? -1 : line.indexOf(QLatin1Char('}'), open + 1);
         if (close < 0) break;
-        const auto value = values.constFind(line.mid(open + 1, close - open - 1));
-        if (value == values.constEnd()) {
-            out += line.mid(at, open + 1 - at);
-            at = open + 1;
-        } else {
+        const QString name = line.mid(open + 1, close - open - 1);
+        const auto value = values.constFind(name);
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        const bool ofRecord = value == values.constEnd() && !record.table.isEmpty() && dot > 0 &&
+                              name.left(dot).compare(record.table, Qt::CaseInsensitive) == 0;
+        if (value != values.constEnd()) {
             out += line.mid(at, open - at) + *value;
             at = close + 1;
+        } else if (ofRecord) {
+            out += line.mid(at, open - at) + record.columns.value(name.mid(dot + 1).toUpper()).toString();
+            at = close + 1;
+        } else {
+            out += line.mid(at, open + 1 - at);
+            at = open + 1;
         }
     }
     return out + line.mid(at);
+}
+
+// The row named by the report's "Record:" line, read from the program; the line itself does not
+// print and is taken out of `lines`.
+RecordRow takeRecord(QStringList &lines, const QHash<QString, QString> &values) {
+    static const QRegularExpression directive(QStringLiteral("^Record:\\s*(\\w+)\\s+(\\w+)\\s*$"));
+    RecordRow row;
+    for (auto it = lines.begin(); it != lines.end();) {
+        const QRegularExpressionMatch m = directive.match(it->trimmed());
+        if (!m.hasMatch()) {
+            ++it;
+            continue;
+        }
+        row.table = m.captured(1);
+        row.columns.clear();
+        const QString key = values.value(m.captured(2));
+        namespace K = ReportRecordSource;
+        QObject *source =
+            qApp ? qApp->findChild<QObject *>(QLatin1String(K::kObjectName), Qt::FindDirectChildrenOnly) : nullptr;
+        if (source && !key.isEmpty())
+            QMetaObject::invokeMethod(source, K::kMethod, Qt::DirectConnection, Q_RETURN_ARG(QVariantMap, row.columns),
+                                      Q_ARG(QString, row.table), Q_ARG(QString, key));
+        it = lines.erase(it);
+    }
+    return row;
 }
 
 // One printed signature of the sub-report.
@@ -144,15 +189,17 @@ struct Part {
     QList<Signature> signatures;
 };
 
-QList<Part> compose(const QString &body, const QString &params) {
+QList<Part> compose(const QString &bodyText, const QString &params) {
     const QHash<QString, QString> values = parameters(params);
     QList<Part> parts;
     QStringList lines;
     // Sub-report lines are those of the report file, never ones a value printed.
-    for (const QString &line : body.split(QLatin1Char('\n'))) {
+    QStringList body = bodyText.split(QLatin1Char('\n'));
+    const RecordRow record = takeRecord(body, values);
+    for (const QString &line : body) {
         const QString t = line.trimmed();
         if (!t.startsWith(QLatin1String("{Signatures:")) || !t.endsWith(QLatin1Char('}'))) {
-            lines << fill(line, values);
+            lines << fill(line, values, record);
             continue;
         }
         // The sub-report takes its own line.
@@ -226,7 +273,9 @@ void show(QWidget *parent, const QString &title, const QString &summary, const Q
         viewer = new QWidget(parent);
         viewer->setGeometry(parent->rect());
     } else {
-        auto *dlg = new QDialog;
+        // A window of its own, over the modal window the program shows (were it not that
+        // window's, the modal window would keep it behind and out of reach until closed).
+        auto *dlg = new QDialog(QApplication::activeModalWidget());
         dlg->resize(800, 600);
         viewer = dlg;
     }

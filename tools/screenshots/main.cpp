@@ -516,6 +516,9 @@ public:
     ui::Answer respond(const ui::Box &box) override {
         ui::Answer a;
         a.result = box.buttons.contains(ui::Yes) ? ui::Yes : ui::Ok;
+        // A new custody classification is an initial one.
+        if (box.caption == QLatin1String("Assessment Options"))
+            a.result = int(box.choices.indexOf(QStringLiteral(" &Initial "))) + 1;
         return a;
     }
 };

@@ -28,9 +28,28 @@ TKvxFormComponent *bound(TKvxFormComponent &parent, const char *cls, const char 
     return c;
 }
 
+// The interview row's answers, read by its key (the form's parameter UKEY).
 const char *const kReport = "Description: Intake Classification Interview\n"
+                            "Record: TVXASSES UKEY\n"
                             "INTAKE CLASSIFICATION INTERVIEW\n"
-                            "Interview record: {UKEY}\n";
+                            "\n"
+                            "Inmate:                {TVXASSES.LNAME}, {TVXASSES.FNAME} {TVXASSES.MNAME}\n"
+                            "Book No:               {TVXASSES.BOOKNO}\n"
+                            "Interview date:        {TVXASSES.ASSESSDATE} {TVXASSES.ASSESSTIME}\n"
+                            "\n"
+                            "Current charges:       {TVXASSES.CURRENT_CHARGES}\n"
+                            "Pending charges:       {TVXASSES.PENDING_CHARGES}\n"
+                            "Primary language:      {TVXASSES.PrimaryLanguage}\n"
+                            "Emergency contact:     {TVXASSES.EMERGENCY_CONTACT}   {TVXASSES.CONTPHONE}\n"
+                            "\n"
+                            "Safety before housing\n"
+                            "  Has acted as an informant:               {TVXASSES.INFORMANT}\n"
+                            "  Has escaped or tried to escape custody:  {TVXASSES.ESCAPED}\n"
+                            "  Comments before housing is assigned:\n"
+                            "  {TVXASSES.AnyCommentsBeforeHousingIsAssign}\n"
+                            "\n"
+                            "Interviewed on:        {TVXASSES.DATE_OFFICERINTERVIEW}\n"
+                            "Interviewing officer:  {TVXASSES.OfficerName}\n";
 
 } // namespace
 
@@ -65,7 +84,9 @@ QByteArray demoInterviewLayout() {
     label(*safety, "lblComments", "Comments before housing is assigned", {12, 68, 300, 16});
     bound(*safety, "TDBMemo", "memComments", "AnyCommentsBeforeHousingIsAssign", {12, 86, 498, 60});
     label(root, "lblInterviewed", "Interviewed on", {16, 300, 140, 16});
-    bound(root, "TwwDBDateTimePicker", "dtpInterviewed", "DATE_OFFICERINTERVIEW", {168, 296, 170, 21});
+    // The interview's date (the column holds the date alone).
+    bound(root, "TwwDBDateTimePicker", "dtpInterviewed", "DATE_OFFICERINTERVIEW", {168, 296, 170, 21})
+        ->setValue(QStringLiteral("DisplayFormat"), QStringLiteral("ddddd"));
     label(root, "lblOfficer", "Interviewing officer", {16, 328, 140, 16});
     TKvxFormComponent *officer = bound(root, "TwwDBLookupCombo", "cboOfficer", "OfficerName", {168, 324, 230, 21});
     officer->setValue(QStringLiteral("Tag"), 1);

@@ -1031,6 +1031,18 @@ void DataSet::startInsert(bool atEnd) {
     notifyScroll();
 }
 
+void DataSet::setDeclaredDefaults() {
+    if (m_state != DataSetState::Insert) return;
+    const TableDef *table = findTableDef(updateTable());
+    if (!table) return;
+    for (Field *f : m_fields) {
+        if (f->isCalculated() || !f->isNull()) continue;
+        const ColumnDef *c = table->column(f->name());
+        if (c && c->type == QLatin1String("bit") && !c->defaultValue.isEmpty())
+            f->setValue(c->defaultValue.trimmed() != QLatin1String("0"));
+    }
+}
+
 void DataSet::post() {
     if (!isEditing()) return;
     settlePendingEdits();

@@ -192,6 +192,9 @@ public:
     void cancel();
     void remove();
     bool modified() const { return m_modified; }
+    // The row being inserted: its empty yes/no columns take the default their table declares, as
+    // the server would store them, so that it shows them decided before it is saved.
+    void setDeclaredDefaults();
     // Applies pending changes when the dataset is editing (as a grid does when it leaves a row).
     void checkBrowseMode();
     // An editor holding typed text it has not written yet (a money box with text that is no
