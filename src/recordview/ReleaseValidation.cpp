@@ -91,14 +91,16 @@ void AddReleaseErrorRules(TValidationList &list, db::DataSet &booking, QWidget *
             },
             markableControl(rc, "lkplstInmateStatus"));
     addRule(list, booking, QStringLiteral("Release Reason Not Set"),
-            QStringLiteral("You must select a reason for release!"), nullptr, [](db::DataSet &b) {
+            QStringLiteral("You must select a reason for release!"), nullptr,
+            [](db::DataSet &b) {
                 for (const char *reason : kReleaseReasons)
                     if (isChecked(b, reason)) return false;
                 return true;
-            });
+            },
+            markableControl(rc, "chkRelEscape"));
     addRule(list, booking, QStringLiteral("Do Not Release Set"),
             QStringLiteral("This inmate record is marked \"Do Not Release\"."), nullptr,
-            [](db::DataSet &b) { return isChecked(b, "DONOTREL"); });
+            [](db::DataSet &b) { return isChecked(b, "DONOTREL"); }, markableControl(rc, "chkDoNotRelease"));
     addRule(list, booking, QStringLiteral("Release Date Not Set"),
             QStringLiteral("A release date is needed."), markableControl(rc, "edtReleaseDate"),
             [](db::DataSet &b) { return fieldTextOf(b, "RELDATE").isEmpty(); });
@@ -122,7 +124,7 @@ void AddReleaseErrorRules(TValidationList &list, db::DataSet &booking, QWidget *
             [](db::DataSet &b) { return fieldTextOf(b, "RELOFFNAME").isEmpty(); });
     addRule(list, booking, QStringLiteral("Hold on Inmate"),
             QStringLiteral("This inmate is checked to be kept on hold. Uncheck to release."), nullptr,
-            [](db::DataSet &b) { return isChecked(b, "HOLD"); });
+            [](db::DataSet &b) { return isChecked(b, "HOLD"); }, markableControl(rc, "chkHold"));
     addRule(list, booking, QStringLiteral("No Bond Cases"),
             QStringLiteral("This inmate has no bond cases and can't be released."), nullptr,
             [](db::DataSet &) { return dtmTarvex->AnyCaseNoBond(); });

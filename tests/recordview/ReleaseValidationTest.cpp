@@ -319,17 +319,21 @@ TEST_P(ReleaseValidationTest, ACaptionTakesTheOfficerToItsField) {
         TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
         const struct {
             const char *field;
+            QVariant value;
             QWidget *control;
             int tab;
-        } cases[] = {{"JURISDICTION", f->btnJurisdiction, tabInfo},
-                     {"INMATESTATUS", f->lkplstInmateStatus, tabClassification},
-                     {"RELDATE", f->findChild<QWidget *>(QStringLiteral("edtReleaseDate")), tabRelease}};
+        } cases[] = {
+            {"JURISDICTION", QVariant(), f->btnJurisdiction, tabInfo},
+            {"INMATESTATUS", QVariant(), f->lkplstInmateStatus, tabClassification},
+            {"RELDATE", QVariant(), f->findChild<QWidget *>(QStringLiteral("edtReleaseDate")), tabRelease},
+            {"RELTIMESERVED", false, f->chkRelEscape, tabRelease},
+            {"HOLD", true, f->chkHold, tabRelease}};
         for (const auto &c : cases) {
             SCOPED_TRACE(c.field);
             ASSERT_NE(c.control, nullptr);
             rv->NavigateTabs(tabOfficerLog);
             ready();
-            set(c.field, QVariant());
+            set(c.field, c.value);
             dtmTarvex->xsInmateName = QStringLiteral("ADAMS, ANN ");
             ui::ScriptedResponder boxes;
             boxes.expect(QStringLiteral("Inmate [ADAMS, ANN ] was not released."));
