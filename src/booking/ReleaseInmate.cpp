@@ -294,7 +294,8 @@ void TdtmTarvex::MoveReleaseInmateToHistory(db::DataSet *xSource, db::DataSet *x
             if (!to || name == QLatin1String("CONFINMENTDAYS") || name == QLatin1String("FULLNAME")) continue;
             if (name == QLatin1String("NAMERELEAS"))
                 to->setValue(true);
-            else if (name == QLatin1String("ACCOUNT"))
+            // Checked out by this release: the row in hand still holds what was read before it.
+            else if (name == QLatin1String("ACCOUNT") || name == QLatin1String("CHECKEDIN"))
                 to->setValue(false);
             else
                 to->setValue(from->value());

@@ -797,6 +797,13 @@ void TdtmTarvex::bindDisplayFormats() {
         });
     for (const char *f : {"CheckInTime", "CheckOutTime"})
         onText(qryTrackingHist, f, timeText);
+    // Officer log entries keep the whole moment in TIME; its column and field show the time alone.
+    for (db::DataSet *d :
+         {static_cast<db::DataSet *>(qryJL_TVX_XRef), static_cast<db::DataSet *>(qryOfficerLog)})
+        db::chainEvent(d->afterOpen, [](db::DataSet &ds) {
+            if (db::Field *f = ds.findField(QStringLiteral("TIME")))
+                f->displayFormat = db::displayFormats().longTimeFormat;
+        });
     for (const char *f : {"CaseLength", "CaseCreditForTimeServed", "CaseTimePerWeek", "CaseTimeServed",
                           "CaseTimeWorked", "CaseTimeCredited", "CaseTimeRemaining"})
         onText(qryCases, f, durationOrEmpty);

@@ -80,6 +80,14 @@ void TIntegerId::ClearValue() {
     if (had && OnValueChanged) OnValueChanged();
 }
 
+bool PropertyLocationHasContainer(db::Connection &c, int locationId, const QString &bookingNumber) {
+    return !c.rows(QLatin1String(kAvailableContainersSql), {{QStringLiteral("locationId"), locationId}})
+                .isEmpty() ||
+           !c.rows(QLatin1String(kInmateContainersSql), {{QStringLiteral("locationId"), locationId},
+                                                         {QStringLiteral("BookingNumber"), bookingNumber}})
+                .isEmpty();
+}
+
 TdmPropertyCommon::TdmPropertyCommon(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("dmPropertyCommon"));
     qryInmateContainers = NewModuleQuery(this, "qryInmateContainers", nullptr);

@@ -87,3 +87,7 @@ public:
 };
 
 extern TdmPropertyCommon *dmPropertyCommon;
+
+// Whether an item of the booking can go into a container of the location: one the booking already
+// uses there, or one that holds nobody's unreleased item (the item dialog's two lists).
+bool PropertyLocationHasContainer(db::Connection &c, int locationId, const QString &bookingNumber);

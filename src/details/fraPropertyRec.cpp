@@ -1,5 +1,6 @@
 #include "fraPropertyRec.h"
 #include "DetailButtonColumn.h"
+#include "PropertyItemCommon.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -445,7 +446,10 @@ void TfraPropertyRec::InitializePropGUI() {
         const auto rows =
             t->dbJAIL->rows(QStringLiteral("Select LOCKEY, LOCATION, LOCATIONCODE from CFGPROPL "
                                            "(ReadUncommitted) WHERE DefaultLocation = 1"));
-        if (!rows.isEmpty() && rows[0].value(0).toInt() > 0) {
+        // A default location with no container left for this booking would only stop the items:
+        // the officer then picks a location with room, as where no default is set.
+        if (!rows.isEmpty() && rows[0].value(0).toInt() > 0 &&
+            PropertyLocationHasContainer(*t->dbJAIL, rows[0].value(0).toInt(), recText(p, "BOOKNO"))) {
             p->fieldByName(QStringLiteral("LOCKEY"))->setValue(rows[0].value(0));
             p->fieldByName(QStringLiteral("LOCATION"))->setValue(rows[0].value(1));
             p->fieldByName(QStringLiteral("LOCATIONCODE"))->setValue(rows[0].value(2));

@@ -7,6 +7,7 @@
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "fraContainerPicker.h"
 #include "platform/db/Connection.h"
+#include "platform/files/RegularFileReader.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBinders.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/UpperCaseValidator.h"
 #include <QBuffer>
 #include <QCheckBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -35,6 +35,8 @@
 namespace {
 
 const char *const kCashType = "20001";
+// A camera's photo is a few megabytes; a picked file above this is no item photo.
+constexpr qint64 kMaxPhotoFileSize = 32LL * 1024 * 1024;
 
 std::function<QString(QWidget *)> &photoPicker() {
     static std::function<QString(QWidget *)> p = [](QWidget *parent) {
@@ -351,12 +353,23 @@ void TfrmPropertyAddEdit::SetPhoto(const QByteArray &jpeg, const QDateTime &pict
     btnClearImage->setEnabled(!FImage.isEmpty() && FInputMode != TInputMode::imViewOnly);
 }
 
+void TfrmPropertyAddEdit::SetPhotoPicker(std::function<QString(QWidget *)> picker) {
+    static const std::function<QString(QWidget *)> dialog = photoPicker();
+    photoPicker() = picker ? std::move(picker) : dialog;
+}
+
 void TfrmPropertyAddEdit::pickPhoto() {
     const QString file = photoPicker()(this);
     if (file.isEmpty()) return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    SetPhoto(f.readAll(), QDateTime::currentDateTime());
+    // Only a regular file, and no more of it than a photo: a FIFO or a device would never end.
+    files::RegularFileReader f(kMaxPhotoFileSize);
+    QByteArray jpeg;
+    if (!f.open(file) || !f.readAll(jpeg)) {
+        ui::MessageBox::information(
+            QStringLiteral("The file \"%1\" cannot be read: %2").arg(file, f.errorString()));
+        return;
+    }
+    SetPhoto(jpeg, QDateTime::currentDateTime());
 }
 
 void TfrmPropertyAddEdit::clearPhoto() {

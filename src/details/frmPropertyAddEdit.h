@@ -60,6 +60,8 @@ public:
     // The photo as the dialog holds it (JPEG data; empty when none).
     void SetPhoto(const QByteArray &jpeg, const QDateTime &pictureDate);
     QByteArray Photo() const { return FImage; }
+    // What "Add / Change" asks for the photo's file (a file dialog; none given puts it back).
+    static void SetPhotoPicker(std::function<QString(QWidget *)> picker);
 
 private:
     // The blue line naming where the item goes.

@@ -56,12 +56,14 @@ db::Money moneyOf(db::DataSet &b, const char *field) {
 using Check = std::function<bool(db::DataSet &)>; // true: the rule fails
 
 void addRule(TValidationList &list, db::DataSet &booking, const QString &caption, const QString &message,
-             QObject *mark, Check fails) {
+             QObject *mark, Check fails, QObject *field = nullptr) {
     db::DataSet *b = &booking;
-    list.Add(new TValidationRule(caption, message, mark, [b, fails](TValidationRule &r) {
+    auto *rule = new TValidationRule(caption, message, mark, [b, fails](TValidationRule &r) {
         r.Status = vsPassed;
         if (fails(*b)) r.Status = vsFailed;
-    }));
+    });
+    rule->SetFieldObject(field);
+    list.Add(rule);
 }
 
 QStringList failedCaptions(TValidationList &list) {
@@ -75,24 +77,30 @@ QStringList failedCaptions(TValidationList &list) {
 
 void AddReleaseErrorRules(TValidationList &list, db::DataSet &booking, QWidget *rc) {
     addRule(list, booking, QStringLiteral("Jurisdiction Not Set"),
-            QStringLiteral("Inmate Jurisdiction is required."), nullptr, [](db::DataSet &b) {
+            QStringLiteral("Inmate Jurisdiction is required."), nullptr,
+            [](db::DataSet &b) {
                 return BookingIniProvider::GetJurisdictionIsRequired() &&
                        fieldTextOf(b, "JURISDICTION").isEmpty();
-            });
+            },
+            markableControl(rc, "btnJurisdiction"));
     addRule(list, booking, QStringLiteral("Inmate Status Not Set"),
-            QStringLiteral("Inmate Status is required."), nullptr, [](db::DataSet &b) {
+            QStringLiteral("Inmate Status is required."), nullptr,
+            [](db::DataSet &b) {
                 return BookingIniProvider::GetInmateStatusIsRequired() &&
                        fieldTextOf(b, "INMATESTATUS").isEmpty();
-            });
+            },
+            markableControl(rc, "lkplstInmateStatus"));
     addRule(list, booking, QStringLiteral("Release Reason Not Set"),
-            QStringLiteral("You must select a reason for release!"), nullptr, [](db::DataSet &b) {
+            QStringLiteral("You must select a reason for release!"), nullptr,
+            [](db::DataSet &b) {
                 for (const char *reason : kReleaseReasons)
                     if (isChecked(b, reason)) return false;
                 return true;
-            });
+            },
+            markableControl(rc, "chkRelEscape"));
     addRule(list, booking, QStringLiteral("Do Not Release Set"),
             QStringLiteral("This inmate record is marked \"Do Not Release\"."), nullptr,
-            [](db::DataSet &b) { return isChecked(b, "DONOTREL"); });
+            [](db::DataSet &b) { return isChecked(b, "DONOTREL"); }, markableControl(rc, "chkDoNotRelease"));
     addRule(list, booking, QStringLiteral("Release Date Not Set"),
             QStringLiteral("A release date is needed."), markableControl(rc, "edtReleaseDate"),
             [](db::DataSet &b) { return fieldTextOf(b, "RELDATE").isEmpty(); });
@@ -116,7 +124,7 @@ void AddReleaseErrorRules(TValidationList &list, db::DataSet &booking, QWidget *
             [](db::DataSet &b) { return fieldTextOf(b, "RELOFFNAME").isEmpty(); });
     addRule(list, booking, QStringLiteral("Hold on Inmate"),
             QStringLiteral("This inmate is checked to be kept on hold. Uncheck to release."), nullptr,
-            [](db::DataSet &b) { return isChecked(b, "HOLD"); });
+            [](db::DataSet &b) { return isChecked(b, "HOLD"); }, markableControl(rc, "chkHold"));
     addRule(list, booking, QStringLiteral("No Bond Cases"),
             QStringLiteral("This inmate has no bond cases and can't be released."), nullptr,
             [](db::DataSet &) { return dtmTarvex->AnyCaseNoBond(); });
@@ -247,7 +255,8 @@ TReleaseValidation ValidateRelease(db::DataSet &booking) {
     return v;
 }
 
-bool RunReleaseChecks(db::DataSet &booking, QWidget *releaseControls, const QString &inmateName) {
+bool RunReleaseChecks(db::DataSet &booking, QWidget *releaseControls, const QString &inmateName,
+                      const std::function<void(QWidget *)> &showField) {
     auto notReleased = [&inmateName] {
         ui::MessageBox::ask(ui::BoxIcon::Question,
                             QStringLiteral("Inmate [") + inmateName + QStringLiteral("] was not released."),
@@ -259,9 +268,10 @@ bool RunReleaseChecks(db::DataSet &booking, QWidget *releaseControls, const QStr
             AddReleaseErrorRules(errors, booking, releaseControls);
             errors.Validate();
             if (!errors.AllRulesPassed()) {
-                ShowReleaseValidationErrors(inmateName, &errors);
+                QWidget *field = ShowReleaseValidationErrors(inmateName, &errors);
                 MarkFailedRuleControls(errors);
                 notReleased();
+                if (field && showField) showField(field);
                 return false;
             }
         }
@@ -292,7 +302,9 @@ QString ReleaseInmateName(db::DataSet &booking) {
 bool TfrmTvxInmRecView::InmateCanBeReleased() {
     // The windows name the inmate of the row being released, whatever the module held before.
     dtmTarvex->xsInmateName = ReleaseInmateName(*booking());
-    if (!RunReleaseChecks(*booking(), fraTvxInmRecView1, dtmTarvex->xsInmateName)) return false;
+    if (!RunReleaseChecks(*booking(), fraTvxInmRecView1, dtmTarvex->xsInmateName,
+                          [this](QWidget *field) { ShowField(field); }))
+        return false;
     try {
         releaseRegistration();
     } catch (const std::exception &e) {

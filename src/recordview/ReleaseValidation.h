@@ -4,6 +4,7 @@
 // and ask the booking module about cases, warrants, victims, visitors and property.
 #include "platform/db/Money.h"
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 class TValidationList;
@@ -11,8 +12,9 @@ namespace db {
 class DataSet;
 }
 
-// The release error rules in their order. `releaseControls` holds the Release tab's controls; each
-// rule that has one marks the control of that name found below it (absent: nothing to mark).
+// The release error rules in their order. `releaseControls` holds the record view's controls; each
+// rule that has one marks the control of that name found below it (absent: nothing to mark), and
+// names the field where the officer puts it right.
 void AddReleaseErrorRules(TValidationList &list, db::DataSet &booking, QWidget *releaseControls);
 // The release warning rules in their order (the first only while OBTS verification is on).
 void AddReleaseWarningRules(TValidationList &list, db::DataSet &booking);
@@ -32,7 +34,9 @@ QString ReleaseInmateName(db::DataSet &booking);
 
 // The check run before a release: errors are listed, marked and stop it; warnings are listed and
 // the officer chooses. True when the release may go on. A failure is raised with the run's suffix.
-bool RunReleaseChecks(db::DataSet &booking, QWidget *releaseControls, const QString &inmateName);
+// An error whose caption the officer clicked hands its field to `showField` once the run is over.
+bool RunReleaseChecks(db::DataSet &booking, QWidget *releaseControls, const QString &inmateName,
+                      const std::function<void(QWidget *)> &showField = {});
 
 // The booking's bond total (officer and judge bonds of its open, unsealed cases) as the record view
 // shows it.

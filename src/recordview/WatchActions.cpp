@@ -207,7 +207,7 @@ void TfrmTvxInmRecView::actSuspendWatchExecute() {
             set("DATE", QDateTime(now.date(), QTime(0, 0)));
             set("TIME", now);
             if (!suspended) set("LogEntry", reason);
-            set("Officer", dtmAccess ? dtmAccess->GetLoginName(perNo) : QString());
+            set("Officer", dtmAccess ? dtmAccess->GetEmployeeNameByPerNo(perNo) : QString());
             set("PerNo", perNo);
             set("UserName", t->xsTvxUserName);
             set("Priority", false);

@@ -586,6 +586,9 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     auto *isl = new QHBoxLayout(gbInmateStatus);
     lkplstInmateStatus = codeLookup(gbInmateStatus, "lkplstInmateStatus", dtmJAILCFG->tblImateStatus, "CODE",
                                     booking, "INMATESTATUS");
+    // The open list says what each code means; the box keeps the code.
+    lkplstInmateStatus->setListColumns({{QStringLiteral("CODE"), QStringLiteral("Code"), 8},
+                                        {QStringLiteral("DESCRIPT"), QStringLiteral("Description"), 30}});
     edtInmateStatusDesc = shown(gbInmateStatus, "edtInmateStatusDesc", booking, "INMATESTATUSDESC");
     isl->addWidget(lkplstInmateStatus);
     isl->addWidget(edtInmateStatusDesc, 1);

@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 
 namespace {
 constexpr int kMessageWidth = 470;
+constexpr const char *kFieldProperty = "tvxFailureField";
 
 QLabel *label(QWidget *parent, const char *name) {
     auto *l = new QLabel(parent);
@@ -134,6 +136,12 @@ void TfrmBaseValidation::showFailures() {
             panel->show();
         }
         caption->setText(rule->ErrorCaption());
+        // A caption whose rule names a field is a link to it.
+        if (auto *field = qobject_cast<QWidget *>(rule->FieldObject())) {
+            caption->setCursor(Qt::PointingHandCursor);
+            caption->setProperty(kFieldProperty, QVariant::fromValue(QPointer<QWidget>(field)));
+            caption->installEventFilter(this);
+        }
         message->setText(rule->ErrorMessage());
         const QRect text = QFontMetrics(message->font())
                                .boundingRect(QRect(0, 0, kMessageWidth, 10000),
@@ -144,6 +152,19 @@ void TfrmBaseValidation::showFailures() {
         pnlScrollable->setFixedHeight(FNextTop);
     }
     ShowFailureCount();
+}
+
+bool TfrmBaseValidation::eventFilter(QObject *watched, QEvent *e) {
+    if (e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+        const auto field = watched->property(kFieldProperty).value<QPointer<QWidget>>();
+        if (field) {
+            FChosenField = field;
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TfrmBaseValidation::wheelEvent(QWheelEvent *e) {
@@ -205,11 +226,12 @@ QColor TfrmReleaseValidationWarnings::CaptionColor() const {
     return QColor(0, 128, 128);
 }
 
-void ShowReleaseValidationErrors(const QString &inmateName, TValidationList *list) {
+QWidget *ShowReleaseValidationErrors(const QString &inmateName, TValidationList *list) {
     TfrmReleaseValidationErrors w;
     w.lblInmateName->setText(inmateName);
     w.FValidationList = list;
     w.exec();
+    return w.FChosenField;
 }
 
 bool ShowReleaseValidationWarnings(const QString &inmateName, TValidationList *list) {

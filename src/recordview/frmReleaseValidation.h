@@ -3,6 +3,7 @@
 // officer may release anyway). One panel per failed rule, caption above message, stacked in a
 // scroll box.
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -22,6 +23,8 @@ public:
     QScrollArea *sbxFailures = nullptr;
     QWidget *pnlScrollable = nullptr, *pnlFailureDisplay = nullptr, *pnlButtons = nullptr;
     QLabel *lblFailureCaption = nullptr, *lblFailureMessage = nullptr;
+    // The field of the failure whose caption the officer clicked; that click closes the window.
+    QPointer<QWidget> FChosenField;
 
 protected:
     // Called once the window is built (both are the form's own).
@@ -30,6 +33,7 @@ protected:
     void init();
     void showEvent(QShowEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     // The colour of the count and of the failure captions.
     virtual QColor CaptionColor() const = 0;
 
@@ -62,6 +66,7 @@ protected:
     QColor CaptionColor() const override;
 };
 
-void ShowReleaseValidationErrors(const QString &inmateName, TValidationList *list);
+// The field of the error whose caption the officer clicked, else none.
+QWidget *ShowReleaseValidationErrors(const QString &inmateName, TValidationList *list);
 // True when the officer chose "Release Inmate".
 bool ShowReleaseValidationWarnings(const QString &inmateName, TValidationList *list);

@@ -984,6 +984,26 @@ void TfrmTvxInmRecView::NavigateTabs(int index) {
     pgctrlInmateRecViewChange();
 }
 
+void TfrmTvxInmRecView::ShowField(QWidget *field) {
+    if (!field) return;
+    QTabWidget *tabs = fraTvxInmRecView1->pgctrlInmateRecView;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(field)) {
+            if (tabs->currentIndex() != i) NavigateTabs(i);
+            break;
+        }
+    // The pages inside the tab, outermost first: a tab widget keeps its pages in a stack.
+    QList<QPair<QTabWidget *, QWidget *>> pages;
+    for (QWidget *w = field; w && w != tabs; w = w->parentWidget()) {
+        QWidget *stack = w->parentWidget();
+        auto *inner = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (inner && inner != tabs && inner->indexOf(w) >= 0) pages.prepend({inner, w});
+    }
+    for (const auto &[inner, page] : pages)
+        inner->setCurrentWidget(page);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
 void TfrmTvxInmRecView::pgctrlInmateRecViewChange() {
     TdtmTarvex *t = dtmTarvex;
     TfraTvxInmRecView *f = fraTvxInmRecView1;
@@ -1218,6 +1238,7 @@ const QString kCicLinkProblem = QStringLiteral(
 }
 
 // A new CIC service each time the CIC page is shown; without one the wanted check stays off.
+// A link that cannot be made is told once per record view, not on every return to the page.
 void TfrmTvxInmRecView::createCicService() {
     TdtmTarvex *t = dtmTarvex;
     t->cicService.reset();
@@ -1226,7 +1247,10 @@ void TfrmTvxInmRecView::createCicService() {
             t->cicService = CicBridge().CreateService(*t->dbJAIL);
         } catch (const std::exception &) {
             t->cicService.reset();
-            ui::MessageBox::error(kCicLinkProblem);
+            if (!m_cicLinkProblemTold) {
+                m_cicLinkProblemTold = true;
+                ui::MessageBox::error(kCicLinkProblem);
+            }
         }
     }
     fraTvxInmRecView1->btnCicWanted->setEnabled(t->cicService && t->cicService->GetIsServiceOk());

@@ -43,6 +43,8 @@ public:
     void SetInitialRecordSecurity();
     // Makes the page active and runs its entry (setting the page from code raises no change).
     void NavigateTabs(int index);
+    // Shows the tab and the pages that hold `field` and puts the focus on it.
+    void ShowField(QWidget *field);
     void pgctrlInmateRecViewChange();
     // Both mandatory-field tests; false when either failed (after its warning).
     bool CheckMandatoryFields();
@@ -335,6 +337,7 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_guardInstalled = false;
+    bool m_cicLinkProblemTold = false; // the officer hears of a broken CIC link once per view
     int m_currentTab = 0;
     int m_remembered = 0; // the mug-shot type before the list dropped down
     std::function<void(db::DataSet &)> FSavedOnBeforeEdit;

@@ -142,7 +142,7 @@ TEST_P(CicWantedTest, AMissingOrFailingServiceIsToldAndNeverHoldsUpTheRelease) {
     onCicPage([&](TfrmTvxInmRecView *rv, ui::ModalWindow &w) {
         TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
         {
-            // Not configured: told when the page is shown; the check stays off, the release does not.
+            // Not configured: told when the page is first shown; the check stays off, the release does not.
             ui::ScriptedResponder boxes;
             boxes.expect(ui::BoxIcon::Error, kLinkProblem);
             f->pgRelease->setCurrentIndex(2);
@@ -153,6 +153,17 @@ TEST_P(CicWantedTest, AMissingOrFailingServiceIsToldAndNeverHoldsUpTheRelease) {
             f->btnRefreshReplies->click(); // the list still refreshes
             EXPECT_TRUE(dtmTarvex->qryCicReplies->isActive());
             EXPECT_EQ(dtmTarvex->qryCicReplies->recordCount(), 0);
+        }
+        {
+            // Shown again in the same record view, by its page or by the tab: tried again, told once.
+            ui::ScriptedResponder quiet;
+            f->pgRelease->setCurrentIndex(0);
+            f->pgRelease->setCurrentIndex(2);
+            rv->NavigateTabs(tabInfo);
+            rv->NavigateTabs(tabRelease);
+            quiet.verify();
+            EXPECT_FALSE(dtmTarvex->cicService);
+            EXPECT_FALSE(f->btnCicWanted->isEnabled());
         }
         // Configured, and the page shown again: a new service; the switch then refuses the query,
         // the officer is told why and the check goes off.

@@ -4,10 +4,12 @@
 #include "RecordViewFixture.h"
 #include "foundation/data/TransLog.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace rvtest;
 
@@ -60,18 +62,26 @@ TEST_P(OfficerLogTest, ViewRecord) {
 
         jail->execute(QStringLiteral("INSERT INTO TVXLOG (JailLogNo, DATE, TIME, LogCode, CodeDesc, Officer, PerNo, "
                                      "Priority, LogEntry, FaciCode, Facility, UNIQUEKEY) VALUES ('JLG7', '2024-03-05 "
-                                     "00:00:00', '1899-12-30 08:15:00', 'ws', 'watch suspended', 'Pat Doe', '0100', 1, "
-                                     "'Moved to medical.', 'MAIN', 'Main Jail', 'L7')"));
+                                     "00:00:00', '2024-03-05 08:15:00', 'ws', 'watch suspended', 'Pat Doe', "
+                                     "'0100', 1, 'Moved to medical.', 'MAIN', 'Main Jail', 'L7')"));
         jail->execute(QStringLiteral("INSERT INTO TVXLOG (JailLogNo, LogCode, UNIQUEKEY) VALUES ('JLG8', 'WS', 'L8')"));
         jail->execute(QStringLiteral("INSERT INTO JL_Tvx_XRef (JAILOGNO, MNINO, BOOKNO, UNIQUEKEY) VALUES ('JLG7', "
                                      "'MB1', 'B1', 'X7'), ('JLG8', 'MB1', 'B1', 'X8')"));
         rv->NavigateTabs(tabOfficerLog);
         ASSERT_EQ(dtmTarvex->qryJL_TVX_XRef->recordCount(), 2);
         ASSERT_TRUE(dtmTarvex->qryJL_TVX_XRef->locate(QStringLiteral("JAILOGNO"), QStringLiteral("JLG7")));
+        // The entry's TIME holds the whole moment; the Time column shows its time alone.
+        const QAbstractItemModel *grid = rv->fraTvxInmRecView1->fraOfficerLog->wwDBGrid1->model();
+        QStringList shown;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            shown << grid->index(dtmTarvex->qryJL_TVX_XRef->recNo(), c).data().toString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("03/05/2024"))) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("08:15:00"))) << shown.join('|').toStdString();
         ui::ModalDriver driver;
         driver.then("frmOfficerLogView", [](ui::ModalWindow &d) {
             EXPECT_EQ(d.title(), "Officer Log Info");
             EXPECT_EQ(d.text("edtJailLogNo"), "JLG7");
+            EXPECT_EQ(d.text("edtTime"), "08:15:00");
             EXPECT_EQ(d.text("edtLogCode"), "WS");
             EXPECT_EQ(d.text("edtCodeDesc"), "WATCH SUSPENDED");
             EXPECT_EQ(d.text("edtOfficer"), "PAT DOE");

@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <optional>
+#include <vector>
 
 using namespace rvtest;
 
@@ -150,6 +151,53 @@ TEST_P(PropertyRecordTest, DecliningOrCancellingStoresNothing) {
     EXPECT_EQ(onLoc(), 0);
     EXPECT_EQ(auditRows(QStringLiteral("Add Property Record"), etAdd), 2);
     EXPECT_EQ(auditRows(QStringLiteral("Cancel Property Record"), etCancel), 1);
+}
+
+// A new record takes the default location only while it has a container for the booking: a free
+// one, or one the booking already uses there. A full room is left for the officer to choose, so
+// that Add Items never leads to a location without a container.
+TEST_P(PropertyRecordTest, ANewRecordTakesTheDefaultLocationOnlyWithRoom) {
+    int n = 0;
+    const auto hold = [this, &n](const char *bookNo, const char *container) {
+        jail->execute(QStringLiteral("INSERT INTO TVXPITEMS (BOOKNO, PROPERTYNO, PROPITEMNO, PROPITEMINT, "
+                                     "LOCATION, CONTAINERID, LOCKEY, RELEASE, UNIQUEKEY) VALUES (:B, "
+                                     "'PROP0009', 'PROPITEM', :N, :C, :CI, :L, 0, :K)"),
+                      {{QStringLiteral("B"), QLatin1String(bookNo)},
+                       {QStringLiteral("N"), ++n},
+                       {QStringLiteral("C"), QLatin1String(container)},
+                       {QStringLiteral("CI"), containerId(room, container)},
+                       {QStringLiteral("L"), room},
+                       {QStringLiteral("K"), NewUniqueKey()}});
+    };
+    const struct {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> held; // booking, container
+        const char *location;
+    } cases[] = {
+        {"containers free", {{"B2", "1"}}, "Room ROOM1"},
+        {"every container another booking's", {{"B2", "1"}, {"B2", "2"}, {"B2", "10"}}, ""},
+        {"full, one of them the booking's own", {{"B2", "1"}, {"B2", "2"}, {"B1", "10"}}, "Room ROOM1"}};
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            jail->execute(QStringLiteral("DELETE FROM TVXPITEMS"));
+            for (const auto &[bookNo, container] : c.held)
+                hold(bookNo, container);
+            ui::ScriptedResponder boxes;
+            boxes.expect(QLatin1String(kAddPropertyQuestion), ui::Yes);
+            ui::ModalDriver driver;
+            driver.then("frmDetails", [&](ui::ModalWindow &h) {
+                EXPECT_EQ(h.find<QComboBox>("cbLocation")->currentText(), QLatin1String(c.location));
+                h.selectItem("cbRecOfficer", "SMITH, PAT");
+                EXPECT_EQ(h.find<QPushButton>("btnAddItems")->isEnabled(), *c.location != 0);
+                h.click("bbButton");
+            });
+            rv->fraTvxInmRecView1->btnAddProperty->click();
+            driver.verify();
+            boxes.verify();
+        }
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXIPROP")).toInt(), 0);
 }
 
 // A record with items cannot be deleted; its marked items go in one step, then the record, which

@@ -290,7 +290,8 @@ TEST_P(ReleaseInmateTest, ReleasesTheBookingRowByRow) {
     EXPECT_TRUE(closed) << "the record view closes after a release";
     EXPECT_TRUE(KeptLockKeys().isEmpty());
 
-    // The booking row moved: the history row equals it but for the release flags and the stamps.
+    // The booking row moved: the history row equals it but for the release flags (released, no
+    // account, checked out) and the stamps.
     EXPECT_TRUE(rowOf("TARVEX", "B1").isEmpty());
     const QMap<QString, QVariant> after = rowOf("TVXHISTO", "B1");
     ASSERT_FALSE(after.isEmpty());
@@ -300,8 +301,8 @@ TEST_P(ReleaseInmateTest, ReleasesTheBookingRowByRow) {
         if (c == QLatin1String("LASTUPDDATE") || c == QLatin1String("LASTUPDUSERNAME")) continue;
         if (c == QLatin1String("NAMERELEAS")) {
             EXPECT_TRUE(after.value(c).toBool());
-        } else if (c == QLatin1String("ACCOUNT")) {
-            EXPECT_FALSE(after.value(c).toBool());
+        } else if (c == QLatin1String("ACCOUNT") || c == QLatin1String("CHECKEDIN")) {
+            EXPECT_FALSE(after.value(c).toBool()) << c.toStdString();
         } else {
             ASSERT_TRUE(after.contains(c)) << c.toStdString();
             EXPECT_EQ(after.value(c).toString(), it.value().toString()) << c.toStdString();

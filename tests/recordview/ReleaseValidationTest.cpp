@@ -5,9 +5,12 @@
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/UniqueKey.h"
+#include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <functional>
 
 using namespace rvtest;
@@ -304,6 +307,52 @@ TEST_P(ReleaseValidationTest, ErrorWindowStopsTheRelease) {
         boxes.verify();
         EXPECT_EQ(relDate->palette().color(QPalette::Base), QColor(Qt::yellow));
         EXPECT_NE(before, QColor(Qt::yellow));
+    });
+}
+
+// A failure's caption takes the officer to its field: the window closes, the officer hears the
+// inmate was not released, and the tab and page holding the field show with the focus on it.
+TEST_P(ReleaseValidationTest, ACaptionTakesTheOfficerToItsField) {
+    jail->execute(QStringLiteral("INSERT INTO CFGINMATESTATUS (CODE, DESCRIPT, UNIQUEKEY) VALUES ('PT', "
+                                 "'Pre-Trial', 'ISPT')"));
+    onReadyBooking([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        const struct {
+            const char *field;
+            QVariant value;
+            QWidget *control;
+            int tab;
+        } cases[] = {
+            {"JURISDICTION", QVariant(), f->btnJurisdiction, tabInfo},
+            {"INMATESTATUS", QVariant(), f->lkplstInmateStatus, tabClassification},
+            {"RELDATE", QVariant(), f->findChild<QWidget *>(QStringLiteral("edtReleaseDate")), tabRelease},
+            {"RELTIMESERVED", false, f->chkRelEscape, tabRelease},
+            {"HOLD", true, f->chkHold, tabRelease}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.field);
+            ASSERT_NE(c.control, nullptr);
+            rv->NavigateTabs(tabOfficerLog);
+            ready();
+            set(c.field, c.value);
+            dtmTarvex->xsInmateName = QStringLiteral("ADAMS, ANN ");
+            ui::ScriptedResponder boxes;
+            boxes.expect(QStringLiteral("Inmate [ADAMS, ANN ] was not released."));
+            ui::ModalDriver driver;
+            driver.then("frmReleaseValidationErrors", [](ui::ModalWindow &e) {
+                QTest::mouseClick(e.find<QLabel>(QStringLiteral("lblFailureCaption")), Qt::LeftButton);
+            });
+            EXPECT_FALSE(rv->InmateCanBeReleased());
+            driver.verify();
+            boxes.verify();
+            EXPECT_EQ(f->pgctrlInmateRecView->currentIndex(), c.tab);
+            EXPECT_TRUE(c.control->isVisibleTo(rv));
+            EXPECT_EQ(rv->focusWidget(), c.control);
+        }
+        // The status list says what each code means.
+        const QAbstractItemModel *statuses = f->lkplstInmateStatus->model();
+        ASSERT_EQ(statuses->rowCount(), 1);
+        EXPECT_EQ(statuses->index(0, 0).data().toString(), QStringLiteral("PT"));
+        EXPECT_EQ(statuses->index(0, 1).data().toString(), QStringLiteral("Pre-Trial"));
     });
 }
 

@@ -65,7 +65,7 @@ protected:
     }
     QList<QVariantList> logEntries() {
         return jail->rows(QStringLiteral("SELECT JailLogNo, LogCode, CodeDesc, LogEntry, WatchLogFKey, DoormsCode, "
-                                         "CellNo, PerNo, UserName FROM TVXLOG ORDER BY JailLogNo"));
+                                         "CellNo, PerNo, UserName, Officer FROM TVXLOG ORDER BY JailLogNo"));
     }
     std::unique_ptr<db::Connection> cfg;
 };
@@ -170,6 +170,13 @@ TEST_P(WatchesTest, SuspendAndResumeEachWriteAnOfficerLogEntry) {
     });
     const auto entries = logEntries();
     ASSERT_EQ(entries.size(), 2);
+    // The entry names the officer by the employee record's name, not by the login.
+    const QString officer = site->open(QStringLiteral("EmpMast"))
+                                ->scalar(QStringLiteral("SELECT NAME FROM EmpMast WHERE PERNO = :P"),
+                                         {{QStringLiteral("P"), kPerNo}})
+                                .toString()
+                                .trimmed();
+    ASSERT_FALSE(officer.isEmpty());
     EXPECT_NE(entries[0][0].toString(), entries[1][0].toString());
     const struct {
         const char *code, *desc, *text;
@@ -185,6 +192,7 @@ TEST_P(WatchesTest, SuspendAndResumeEachWriteAnOfficerLogEntry) {
         EXPECT_TRUE(entries[i][6].isNull());
         EXPECT_EQ(entries[i][7].toString(), kPerNo);
         EXPECT_EQ(entries[i][8].toString(), kUser);
+        EXPECT_EQ(entries[i][9].toString().trimmed(), officer);
     }
     EXPECT_EQ(cfg->scalar(QStringLiteral("SELECT COALESCE(SUM(LASTNUMBER), 0) FROM CfgNextNumber WHERE TYPE = 'JLG'"))
                   .toInt(),

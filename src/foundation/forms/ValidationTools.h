@@ -38,12 +38,16 @@ public:
     TValidationStatus Status = vsUnchecked;
     // The control to mark when the rule fails; may be absent.
     QObject *NotificationObject() const { return m_notification; }
+    // Where the officer puts the failure right: the marked control unless another is given.
+    QObject *FieldObject() const { return m_field ? m_field : m_notification; }
+    void SetFieldObject(QObject *field) { m_field = field; }
     bool HasMethod() const { return bool(m_method); }
     void Check() { m_method(*this); }
 
 private:
     QString m_caption, m_message;
     QObject *m_notification;
+    QObject *m_field = nullptr;
     TValidationMethod m_method;
 };
 

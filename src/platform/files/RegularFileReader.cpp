@@ -69,4 +69,15 @@ qint64 RegularFileReader::read(char *data, qint64 max) {
     return n;
 }
 
+bool RegularFileReader::readAll(QByteArray &data) {
+    data.clear();
+    char chunk[65536];
+    for (;;) {
+        const qint64 n = read(chunk, sizeof chunk);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        data.append(chunk, n);
+    }
+}
+
 } // namespace files

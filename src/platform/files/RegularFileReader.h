@@ -3,6 +3,7 @@
 // beforehand: only a regular file is opened (a FIFO would block the opening, a device such as
 // /dev/zero would be read until an end that never comes), and reading fails once more than the
 // limit has come, also from a file that grows while it is read.
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -19,6 +20,8 @@ public:
     // Up to `max` bytes into `data`; 0 at the end; -1 on a read error or once more than the limit
     // has come (tooLarge() then).
     qint64 read(char *data, qint64 max);
+    // The rest of the file into `data`; false, with errorString(), on a read error or past the limit.
+    bool readAll(QByteArray &data);
     bool tooLarge() const { return m_tooLarge; }
     QString errorString() const { return m_error; }
 
