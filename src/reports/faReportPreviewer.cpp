@@ -1,6 +1,9 @@
 #include "faReportPreviewer.h"
 #include "KvxRedactionLib.h"
+#include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/NoKeptDialogSettings.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
@@ -13,8 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "platform/report/Devices.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 std::function<bool()> &printerPresence() {
@@ -285,11 +286,14 @@ void TfraReportPreviewer::PrintReport() {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, std::max(1, Redactor->PageCount()));
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
-    if (dialog.exec() != QDialog::Accepted) return;
+    {
+        ui::NoKeptDialogSettings noSettings;
+        QPrintDialog dialog(&printer, this);
+        dialog.setMinMax(1, std::max(1, Redactor->PageCount()));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
     if (printer.printRange() == QPrinter::CurrentPage)
         PrintRedacted(printer, Redactor->CurrentViewPage() + 1, Redactor->CurrentViewPage() + 1);
     else if (printer.printRange() == QPrinter::PageRange)
