@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -80,8 +81,11 @@ const QStringList &AttachmentTableNames() {
     return names;
 }
 
-QString AttachmentTooLargeText(const QString &fileName) {
-    return QStringLiteral("[%1] is too large to be added as an attachment.").arg(fileName);
+QString AttachmentTooLargeText(const QString &fileName, qint64 limit) {
+    return QStringLiteral(
+               "[%1] is too large to be added as an attachment. The largest file this database can "
+               "store is %2 bytes (%3).")
+        .arg(fileName, QLocale(QLocale::English).toString(limit), AttachmentSizeText(limit).trimmed());
 }
 
 QString AttachmentDiskFileName(const QString &storedName) {
@@ -182,6 +186,17 @@ void TdtmAttachments::SetAttachedToFKey(const QString &values) {
 void TdtmAttachments::SetAdditionalFieldsForDisplay(const QString &fields) {
     m_displayFields = splitList(fields);
     if (qryAttachmentList->isActive()) reopenList();
+}
+
+qint64 TdtmAttachments::LargestAttachment() const {
+    checkReady();
+    return std::min(kMaxAttachmentSize, db::largestBlobValue(*m_connection));
+}
+
+void TdtmAttachments::refuseTooLarge(const QString &fileName, qint64 size) const {
+    // Refused before a byte is written: the database would fail in the middle of the write.
+    if (const qint64 limit = LargestAttachment(); size > limit)
+        throw db::Error(AttachmentTooLargeText(QFileInfo(fileName).fileName(), limit));
 }
 
 void TdtmAttachments::checkReady() const {
@@ -362,6 +377,7 @@ bool TdtmAttachments::LoadAttachmentFromFile(const QString &key, const QString &
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw db::Error(QStringLiteral("The file \"%1\" cannot be read: %2").arg(fileName, f.errorString()));
+    refuseTooLarge(fileName, f.size());
     setFileName(key, QFileInfo(fileName).fileName());
     writeChunks(key,
                 [&](char *buf, qint64 max) {
@@ -380,6 +396,7 @@ bool TdtmAttachments::LoadAttachmentFromBytes(const QString &key, const QString 
                                               const TKvxProgressEvent &progress) {
     checkReady();
     if (!rowExists(key)) return false;
+    refuseTooLarge(fileName, content.size());
     setFileName(key, QFileInfo(fileName).fileName());
     qint64 at = 0;
     writeChunks(key,
