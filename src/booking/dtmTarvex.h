@@ -321,7 +321,10 @@ public:
     // Lets the officer pick a person in the name index and writes the pair (a row on each side,
     // the other booking's KPFROM) in one transaction; refuses the inmate himself and a person
     // already listed, asks before pairing two inmates of one cell. Leaves qryKpFrom on the new row.
-    void AddKpFromFromMNI();
+    // True when the pair was written; else `notDone` (if given) says whether the officer declined
+    // (no person chosen, No to the cell question) or the person was refused; it stays empty
+    // after a failure.
+    bool AddKpFromFromMNI(std::optional<TransAttempt> *notDone = nullptr);
     // The inmate's own list names that person. A failure is shown and answers false.
     bool EnemyExistOnInmateKeepFromList(const QString &sInmateMNINo, const QString &sEnemyMNINo);
     // Adds one row (no mirror) for an inmate picked in the list of the other current inmates.
