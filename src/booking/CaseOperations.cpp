@@ -209,7 +209,13 @@ void TdtmTarvex::DeleteCaseCharges(const QString &sBookno, const QString &sCasen
                   {{QStringLiteral("BOOKNO"), sBookno}, {QStringLiteral("CASENO"), sCaseno}});
 }
 
-bool TdtmTarvex::DeleteCaseRecord(const QString &sBookno, const QString &sCaseNo) {
+bool TdtmTarvex::DeleteCaseRecord(const QString &sBookno, const QString &sCaseNo,
+                                  std::optional<TransAttempt> *notDone) {
+    auto outcome = [notDone](TransAttempt why) {
+        if (notDone) *notDone = why;
+        return false;
+    };
+    if (notDone) notDone->reset();
     try {
         if (!caseHasRows(qryCases)) {
             ui::MessageBox::ask(ui::BoxIcon::Question, QLatin1String(kCaseNoRowsText), {ui::Ok});
@@ -218,12 +224,12 @@ bool TdtmTarvex::DeleteCaseRecord(const QString &sBookno, const QString &sCaseNo
         // A case the user may not see is not deleted by him either, nor named to him.
         if (CaseHidden(qryCases->fieldByName(QStringLiteral("SEAL"))->asBoolean())) {
             ui::MessageBox::information(QLatin1String(kSealedCaseDeleteText));
-            return false;
+            return outcome(TransAttempt::Refused);
         }
         if (qryCases->fieldByName(QStringLiteral("CaseGroup"))->asInteger() != 0) {
             ui::MessageBox::information(QStringLiteral(
                 "This Case has a Sentence.\r\nYou must delete the Sentence before deleting the Case."));
-            return false;
+            return outcome(TransAttempt::Refused);
         }
         const QString caseKey = caseText(qryCases, "UNIQUEKEY");
         const qint64 charges =
@@ -237,7 +243,7 @@ bool TdtmTarvex::DeleteCaseRecord(const QString &sBookno, const QString &sCaseNo
                                QStringLiteral("Deleting this case will remove all associated charges, "
                                               "dispositions and victims. Are you sure you want to continue?"),
                                ui::No, ui::BoxIcon::Warning))
-            return false;
+            return outcome(TransAttempt::Declined);
         if (!ui::MessageBox::confirm(QStringLiteral("Delete Case: ") + sCaseNo +
                                          QStringLiteral(" from Inmate Booking Record: ") + xsTvxNO +
                                          QStringLiteral("?"),
@@ -245,7 +251,7 @@ bool TdtmTarvex::DeleteCaseRecord(const QString &sBookno, const QString &sCaseNo
             !ui::MessageBox::confirm(QStringLiteral("Delete Case: ") + sCaseNo +
                                          QStringLiteral("?  Are you sure?"),
                                      ui::Yes, ui::BoxIcon::Warning))
-            return false;
+            return outcome(TransAttempt::Declined);
         // The case goes with everything tied to it, or not at all.
         try {
             db::inTransaction(*dbJAIL, [&] {

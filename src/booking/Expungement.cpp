@@ -124,14 +124,19 @@ QStringList TdtmTarvex::ExpungementTablesRewritten() const {
     return aTablesToBeExpungment + QStringList{QStringLiteral("TVXDISPLN")};
 }
 
-bool TdtmTarvex::ExpungmentOfInmate(const QString & /*sMNINo*/) {
+bool TdtmTarvex::ExpungmentOfInmate(const QString & /*sMNINo*/, std::optional<TransAttempt> *notDone) {
+    auto outcome = [notDone](TransAttempt why) {
+        if (notDone) *notDone = why;
+        return false;
+    };
+    if (notDone) notDone->reset();
     try {
         QString chosen;
         CallMasterNameIndexLinked(QString(), xsTvxUserName, QLatin1String(kPersonLookupCaller), false, chosen);
         chosen = chosen.trimmed();
         if (chosen.isEmpty()) {
             ui::MessageBox::warning(QStringLiteral("Expungement canceled by user."));
-            return false;
+            return outcome(TransAttempt::Declined);
         }
         if (!dtmJailMNI) throw db::Error(QStringLiteral("The name index module has not been created."));
         const QList<QVariantList> person = dtmJailMNI->dbMNI->rows(
@@ -144,13 +149,13 @@ bool TdtmTarvex::ExpungmentOfInmate(const QString & /*sMNINo*/) {
             !names.contains(trimmedAt(row, 2))) {
             ui::MessageBox::warning(QStringLiteral("You need to be sure you expunge inmate with an MNI expungement "
                                                    "record.  Please select another record."));
-            return false;
+            return outcome(TransAttempt::Refused);
         }
         if (row.value(3).isNull() || row.value(3).toString().trimmed().isEmpty()) {
             ui::MessageBox::warning(QStringLiteral(
                 "You need to be sure you expunge inmate with an MNI expungement record that have a Date of "
                 "Birth.  Please select another record or update and retry the selected record from the MNI."));
-            return false;
+            return outcome(TransAttempt::Refused);
         }
         return GoExpungeInmateRecords(chosen);
     } catch (const std::exception &e) {

@@ -118,7 +118,12 @@ bool TdtmTarvex::EnemyExistOnInmateKeepFromList(const QString &sInmateMNINo, con
     }
 }
 
-void TdtmTarvex::AddKpFromFromMNI() {
+bool TdtmTarvex::AddKpFromFromMNI(std::optional<TransAttempt> *notDone) {
+    auto outcome = [notDone](TransAttempt why) {
+        if (notDone) *notDone = why;
+        return false;
+    };
+    if (notDone) notDone->reset();
     try {
         db::DataSet *b = xsJailTableInUse ? xsJailTableInUse : static_cast<db::DataSet *>(tblTarvex);
         const QString inmate =
@@ -127,10 +132,10 @@ void TdtmTarvex::AddKpFromFromMNI() {
         CallMasterNameIndexLinked(QString(), xsTvxUserName, QStringLiteral("Inmate Keep From List"), false,
                                   person);
         person = person.trimmed();
-        if (person.isEmpty()) return;
+        if (person.isEmpty()) return outcome(TransAttempt::Declined);
         if (EnemyExistOnInmateKeepFromList(xsTvxMNINO, person)) {
             ui::MessageBox::information(QStringLiteral("Enemy is already on Keep From list of Inmate."));
-            return;
+            return outcome(TransAttempt::Refused);
         }
         const QList<QVariantList> booking = dbJAIL->rows(
             QStringLiteral(
@@ -142,7 +147,7 @@ void TdtmTarvex::AddKpFromFromMNI() {
         // The person of a released booking in view is the inmate too.
         if ((booked && otherBookNo == xsTvxNO.trimmed()) || person == xsTvxMNINO.trimmed()) {
             ui::MessageBox::information(QStringLiteral("You can't add Inmate to themself as an enemy."));
-            return;
+            return outcome(TransAttempt::Refused);
         }
         const QList<QVariantList> names =
             dbJAIL->rows(QStringLiteral("SELECT LNAME, FNAME, MNAME FROM MNI.dbo.MNI (READUNCOMMITTED) WHERE "
@@ -159,7 +164,7 @@ void TdtmTarvex::AddKpFromFromMNI() {
             const int myCell = b->fieldByName(QStringLiteral("CELLKEY"))->asInteger();
             if (otherCell != 0 && myCell != 0 && otherCell == myCell &&
                 !kfSameCellGoOn(personName, cellNo, inmate))
-                return;
+                return outcome(TransAttempt::Declined);
         }
         const QString perNo = AccessGetLoginPERNO(xsTvxUserName);
         TKeepFromRow mine{
@@ -181,10 +186,12 @@ void TdtmTarvex::AddKpFromFromMNI() {
         const QString key = WriteKeepFromPair(*dbJAIL, mine, mirror, otherBookNo, Now());
         ReopenWithParam(qryKpFrom, QStringLiteral("KORVID"), xsTvxMNINO);
         qryKpFrom->locate(QStringLiteral("UNIQUEKEY"), key);
+        return true;
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
         ui::MessageBox::warning(messageOf(e) + QStringLiteral(" / Procedure : TdtmTarvex.AddKpFromFromMNI"));
     }
+    return false;
 }
 
 bool TdtmTarvex::AppendToKPFROMList() {

@@ -34,6 +34,26 @@ void medSet(db::DataSet *d, const char *field, const QVariant &v) {
 
 } // namespace
 
+void TdtmTarvex::SetMedicalScreeningAccess(bool medical) {
+    // The columns of the general page and the contacts: nothing of the medical groups.
+    const QString columns = medical
+                                ? QStringLiteral("*")
+                                : QStringLiteral("MEDICALNO, MEDICALINT, BOOKNO, KORVID, UNIQUEKEY, RPTDATE, "
+                                                 "RPTTIME, INMATEDOCNAME, HEALTHINSNAME, HEALTHINSNO, "
+                                                 "MEDICALHISTBY, MEDICALHISTBYNO, RESPIRATION, PULSE, "
+                                                 "TEMPERATURE, BLOODPRESSURE, KINLNAME, KINFNAME, KINMNAME, "
+                                                 "KINADDRESS, KINCOUNTRY, KINSTATE, KINZIPCODE, KINPHONENO, "
+                                                 "NextOfKinRelationship, EMERGCONTLNAME, EMERGCONTFNAME, "
+                                                 "EMERGCONTMNAME, EMERGCONTADDRESS, EMERGCONTCITY, "
+                                                 "EMERGCONTSTATE, EMERGENCYCONTZIPCODE, EMERGCONTPHONE, "
+                                                 "EmergencyContactRelationship");
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM TVXMEDI WHERE BOOKNO = :BookNo ORDER BY MEDICALINT").arg(columns);
+    if (qryMedical->sql() == sql) return;
+    qryMedical->close();
+    qryMedical->setSql(sql);
+}
+
 void TdtmTarvex::SetMedLogicals() {
     for (const char *f : kMedFalseAtStart)
         medSet(qryMedical, f, false);

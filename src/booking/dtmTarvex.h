@@ -86,8 +86,11 @@ public:
     bool CaseCloseOrCancel(QString &sMessage);
     // Deletes the current case with its charges, victims, dispositions and their moves after the
     // questions, all in one transaction: a failure leaves the case whole. Then recomputes the
-    // booking's pending-cases flag.
-    bool DeleteCaseRecord(const QString &sBookno, const QString &sCaseNo);
+    // booking's pending-cases flag. When the case stays, `notDone` (if given) says whether the
+    // delete was refused or declined; it is left empty when there was nothing to delete or the
+    // delete failed.
+    bool DeleteCaseRecord(const QString &sBookno, const QString &sCaseNo,
+                          std::optional<TransAttempt> *notDone = nullptr);
     void DeleteCaseVictims(const QString &sBookno, const QString &sCaseno);
     void DeleteCaseCharges(const QString &sBookno, const QString &sCaseno);
     // The court move ("D", "Disposition Move") of the current disposition of qryTvxDispo, asking
@@ -213,6 +216,10 @@ public:
     // The yes/no answers a new screening starts with: false, but for those asked at intake, which
     // stay empty until answered.
     void SetMedLogicals();
+    // What qryMedical selects (closing it when that changes): every column for a user with the
+    // medical right, else only the screening's number, date, general information and contacts, so
+    // that no list, frame or copy of the row holds the medical answers.
+    void SetMedicalScreeningAccess(bool medical);
     // Posts the edited or new current record of qryProperty and moves its place from the stored
     // location to the new one, in one transaction. Raises the failure (the row stays in edit).
     void PostPropertyRec();
@@ -314,7 +321,10 @@ public:
     // Lets the officer pick a person in the name index and writes the pair (a row on each side,
     // the other booking's KPFROM) in one transaction; refuses the inmate himself and a person
     // already listed, asks before pairing two inmates of one cell. Leaves qryKpFrom on the new row.
-    void AddKpFromFromMNI();
+    // True when the pair was written; else `notDone` (if given) says whether the officer declined
+    // (no person chosen, No to the cell question) or the person was refused; it stays empty
+    // after a failure.
+    bool AddKpFromFromMNI(std::optional<TransAttempt> *notDone = nullptr);
     // The inmate's own list names that person. A failure is shown and answers false.
     bool EnemyExistOnInmateKeepFromList(const QString &sInmateMNINo, const QString &sEnemyMNINo);
     // Adds one row (no mirror) for an inmate picked in the list of the other current inmates.
@@ -442,8 +452,10 @@ public:
 
     // --- expungement of a released booking's person (Expungement.cpp) -------------------------
     // The officer picks the placeholder person in the name index (a name "EXPUNGE", "EXPUNGED" or
-    // "EXPUNGEMENT", with a date of birth); true when the booking xsTvxNO was rewritten.
-    bool ExpungmentOfInmate(const QString &sMNINo);
+    // "EXPUNGEMENT", with a date of birth); true when the booking xsTvxNO was rewritten. Else
+    // `notDone` (if given) says whether the officer declined (no person chosen) or the chosen
+    // person was refused; it stays empty after a failure.
+    bool ExpungmentOfInmate(const QString &sMNINo, std::optional<TransAttempt> *notDone = nullptr);
     // Rewrites the person xsTvxMNINO's rows of booking xsTvxNO with the placeholder's data, all
     // tables in one transaction; false (after the message) when nothing was changed.
     bool GoExpungeInmateRecords(const QString &sSelectedMNINo);

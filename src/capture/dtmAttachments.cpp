@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -81,8 +82,11 @@ const QStringList &AttachmentTableNames() {
     return names;
 }
 
-QString AttachmentTooLargeText(const QString &fileName) {
-    return QStringLiteral("[%1] is too large to be added as an attachment.").arg(fileName);
+QString AttachmentTooLargeText(const QString &fileName, qint64 limit) {
+    return QStringLiteral(
+               "[%1] is too large to be added as an attachment. The largest file this database can "
+               "store is %2 bytes (%3).")
+        .arg(fileName, QLocale(QLocale::English).toString(limit), AttachmentSizeText(limit).trimmed());
 }
 
 QString AttachmentDiskFileName(const QString &storedName) {
@@ -183,6 +187,17 @@ void TdtmAttachments::SetAttachedToFKey(const QString &values) {
 void TdtmAttachments::SetAdditionalFieldsForDisplay(const QString &fields) {
     m_displayFields = splitList(fields);
     if (qryAttachmentList->isActive()) reopenList();
+}
+
+qint64 TdtmAttachments::LargestAttachment() const {
+    checkReady();
+    return std::min(kMaxAttachmentSize, db::largestBlobValue(*m_connection));
+}
+
+void TdtmAttachments::refuseTooLarge(const QString &fileName, qint64 size) const {
+    // Refused before a byte is written: the database would fail in the middle of the write.
+    if (const qint64 limit = LargestAttachment(); size > limit)
+        throw db::Error(AttachmentTooLargeText(QFileInfo(fileName).fileName(), limit));
 }
 
 void TdtmAttachments::checkReady() const {
@@ -362,15 +377,17 @@ bool TdtmAttachments::LoadAttachmentFromFile(const QString &key, const QString &
     if (!rowExists(key)) return false;
     // Only a regular file, and the size limit counted on what is read: a file may grow after the
     // officer picked it.
-    files::RegularFileReader f(kMaxAttachmentSize);
+    const qint64 limit = LargestAttachment();
+    files::RegularFileReader f(limit);
     if (!f.open(fileName))
         throw db::Error(QStringLiteral("The file \"%1\" cannot be read: %2").arg(fileName, f.errorString()));
+    refuseTooLarge(fileName, f.size());
     setFileName(key, QFileInfo(fileName).fileName());
     writeChunks(key,
                 [&](char *buf, qint64 max) {
                     const qint64 n = f.read(buf, max);
                     if (n < 0 && f.tooLarge())
-                        throw db::Error(AttachmentTooLargeText(QFileInfo(fileName).fileName()));
+                        throw db::Error(AttachmentTooLargeText(QFileInfo(fileName).fileName(), limit));
                     if (n < 0)
                         throw db::Error(QStringLiteral("The file \"%1\" cannot be read: %2").arg(fileName, f.errorString()));
                     return n;
@@ -385,6 +402,7 @@ bool TdtmAttachments::LoadAttachmentFromBytes(const QString &key, const QString 
                                               const TKvxProgressEvent &progress) {
     checkReady();
     if (!rowExists(key)) return false;
+    refuseTooLarge(fileName, content.size());
     setFileName(key, QFileInfo(fileName).fileName());
     qint64 at = 0;
     writeChunks(key,

@@ -38,7 +38,9 @@ public:
 };
 
 constexpr qint64 kAttachmentChunkSize = 512000;
-// Larger files are refused: by the attachments frame on their size, by the store while reading.
+// Larger files are refused (by the attachments frame on their size, by the store while reading),
+// and so are files larger than the database can hold in one value
+// (TdtmAttachments::LargestAttachment).
 constexpr qint64 kMaxAttachmentSize = 2147483648LL;
 // Clipboard, scanner and camera images are stored as JPEG of this quality.
 constexpr int kAttachmentJpegQuality = 60;
@@ -48,8 +50,9 @@ constexpr int kAttachmentFileNameLength = 75;
 // The attachment tables the store may name (identifiers never come from input).
 const QStringList &AttachmentTableNames();
 
-// The refusal text of a file above kMaxAttachmentSize ("[%s] is too large ...").
-QString AttachmentTooLargeText(const QString &fileName);
+// The refusal text of a file above the largest size `limit` ("[%s] is too large ..."), naming
+// the limit.
+QString AttachmentTooLargeText(const QString &fileName, qint64 limit);
 
 // The list's size text: "   n bytes", " KB", " MB" (two decimals, right-aligned in 15), " GB".
 QString AttachmentSizeText(qint64 bytes);
@@ -84,6 +87,10 @@ public:
     void SetAdditionalFieldsForDisplay(const QString &fields);
     QString UserFKey() const { return m_userFKey; }
     void SetUserFKey(const QString &key) { m_userFKey = key; }
+
+    // The largest file the store takes: kMaxAttachmentSize, or less where the connection's
+    // database holds less in one value (PostgreSQL: 1 GB).
+    qint64 LargestAttachment() const;
 
     int RecordCount() const;
     bool DataSetActive() const;
@@ -158,6 +165,7 @@ public:
 
 private:
     void checkReady() const;
+    void refuseTooLarge(const QString &fileName, qint64 size) const;
     QString listSql() const;
     void reopenList();
     void listChanged();

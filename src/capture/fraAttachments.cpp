@@ -390,8 +390,9 @@ bool TfraAttachments::InputValue(const QString &caption, const QString &prompt, 
 }
 
 bool TfraAttachments::CanAddFile(const QString &fileName, qint64 size) {
-    if (size > kMaxAttachmentSize) {
-        ui::MessageBox::error(AttachmentTooLargeText(fileName));
+    const qint64 limit = dtmAttachments()->LargestAttachment();
+    if (size > limit) {
+        ui::MessageBox::error(AttachmentTooLargeText(fileName, limit));
         return false;
     }
     return true;

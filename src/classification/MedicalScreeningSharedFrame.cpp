@@ -769,9 +769,9 @@ void TfraMedicalScreeningShared::actPrintMedicalRecordExecute() {
         } clear;
         module.xsTvxUserName = user.UserName;
         module.xsFacilityID = FFacilityId;
-        writeAudit(QStringLiteral("Inmate Reports, Medical Screening"), kPrint);
-        module.MedScreenPrint(FIsReleased, false, medFieldText(FMedicalData, "MEDICALNO"),
-                              medFieldText(FMedicalData, "BOOKNO"), FFacilityId);
+        module.MedScreenPrint(
+            FIsReleased, false, medFieldText(FMedicalData, "MEDICALNO"), medFieldText(FMedicalData, "BOOKNO"),
+            FFacilityId, [this] { writeAudit(QStringLiteral("Inmate Reports, Medical Screening"), kPrint); });
     } catch (const std::exception &e) {
         warn(e, QStringLiteral("actPrintMedicalRecordExecute"));
     }

@@ -39,12 +39,13 @@ void RegisterScreeningWindows() {
 
     TScreeningLaunchers launchers;
     launchers.SuicideTest = RunSuicideTestAction;
-    launchers.MedicalScreeningReport = [](bool released, const QString &bookNo, const QString &facilityID) {
+    launchers.MedicalScreeningReport = [](bool released, const QString &bookNo, const QString &facilityID,
+                                          const std::function<void()> &printing) {
         TdtmTvxInmateDetailsMedScreening module;
         dtmTvxInmateDetailsMedScreening = &module;
         module.xsTvxUserName = dtmTarvex->xsTvxUserName;
         module.xsFacilityID = facilityID;
-        module.MedScreenPrint(released, true, QString(), bookNo, facilityID);
+        module.MedScreenPrint(released, true, QString(), bookNo, facilityID, printing);
     };
     SetScreeningLaunchers(std::move(launchers));
 }

@@ -182,9 +182,10 @@ TdtmTvxInmateDetailsMedScreening::~TdtmTvxInmateDetailsMedScreening() {
     if (dtmTvxInmateDetailsMedScreening == this) dtmTvxInmateDetailsMedScreening = nullptr;
 }
 
-void TdtmTvxInmateDetailsMedScreening::MedScreenPrint(bool bReleasedInmate, bool bAllMedicalScreeningRecords,
-                                                      const QString &sMedicalScreeningNo, const QString &sBookNo,
-                                                      const QString &sFacilityID) {
+bool TdtmTvxInmateDetailsMedScreening::MedScreenPrint(bool bReleasedInmate, bool bAllMedicalScreeningRecords,
+                                                      const QString &sMedicalScreeningNo,
+                                                      const QString &sBookNo, const QString &sFacilityID,
+                                                      const std::function<void()> &printing) {
     struct Finally {
         TdtmTvxInmateDetailsMedScreening *m;
         ~Finally() {
@@ -203,7 +204,7 @@ void TdtmTvxInmateDetailsMedScreening::MedScreenPrint(bool bReleasedInmate, bool
                           QStringLiteral(" FROM ") + table + QStringLiteral(" (ReadUncommitted) WHERE BOOKNO = :BOOKNO"));
         qryInmate->setParam(QStringLiteral("BOOKNO"), sBookNo);
         qryInmate->open();
-        if (qryInmate->isEmpty()) return;
+        if (qryInmate->isEmpty()) return false;
 
         QString sql = QStringLiteral("SELECT ") + bracketed(kMedicalScreeningColumns, 191, QStringLiteral("mi.")) +
                       QStringLiteral(" FROM TVXMEDI mi (ReadUncommitted)");
@@ -220,17 +221,20 @@ void TdtmTvxInmateDetailsMedScreening::MedScreenPrint(bool bReleasedInmate, bool
         if (qryMedical->isEmpty()) {
             ui::setScreenCursor(Qt::ArrowCursor);
             ui::MessageBox::information(QStringLiteral("This inmate does not have any medical information available."));
-            return;
+            return false;
         }
         const QString customText = dtmJAILCFG ? dtmJAILCFG->GetCustomReportText(QLatin1String(kMedScreenTextKey)) : QString();
         buildLayout(customText);
+        if (printing) printing();
         // A released booking is never signed.
         if (!PrintForSignatures(QStringLiteral("1"), sBookNo, !bReleasedInmate, *rptMedical)) Preview(*rptMedical, false, true);
+        return true;
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
         ui::MessageBox::warning(messageOf(e) + QStringLiteral(" / procedure: ") + QLatin1String(kModule) +
                                 QStringLiteral("MedScreenPrint"));
     }
+    return false;
 }
 
 void TdtmTvxInmateDetailsMedScreening::buildLayout(const QString &customText) {

@@ -4,6 +4,7 @@
 // screener's findings, the site's closing text and the signature lines. Signed under report key "1"
 // when the site captures signatures for it.
 #include "reports/KvxReportModule.h"
+#include <functional>
 #include <memory>
 
 class TKvxMSQuery;
@@ -29,8 +30,11 @@ public:
     // (all, or the one numbered sMedicalScreeningNo) and prints them. Nothing is printed without
     // the booking row; "This inmate does not have any medical information available." without a
     // screening. A failure is shown in a warning box; the queries are closed in every case.
-    void MedScreenPrint(bool bReleasedInmate, bool bAllMedicalScreeningRecords, const QString &sMedicalScreeningNo,
-                        const QString &sBookNo, const QString &sFacilityID);
+    // `printing` runs once there is something to print, before it is shown or signed (the
+    // caller's print row); the answer is whether it was printed.
+    bool MedScreenPrint(bool bReleasedInmate, bool bAllMedicalScreeningRecords,
+                        const QString &sMedicalScreeningNo, const QString &sBookNo,
+                        const QString &sFacilityID, const std::function<void()> &printing = {});
 
 private:
     void buildLayout(const QString &customText);

@@ -114,10 +114,12 @@ void TfrmTvxMainMenu::archiveCurrentSelection(bool archive) {
                                                     : QStringLiteral(" is already unarchived.")));
             return;
         }
-        if (ui::MessageBox::ask(ui::BoxIcon::Warning,
+        const bool confirmed =
+            ui::MessageBox::ask(ui::BoxIcon::Warning,
                                 name + (archive ? QStringLiteral(" will be archived.  Are you sure? ")
                                                 : QStringLiteral(" will be unarchived.  Are you sure? ")),
-                                {ui::Yes, ui::No}) == ui::Yes) {
+                                {ui::Yes, ui::No}) == ui::Yes;
+        if (confirmed) {
             // The booking's own row, under its record lock.
             TKvxMSQuery row(nullptr, dtmTarvex->dbJAIL);
             row.setSql(QStringLiteral("SELECT * FROM TVXHISTO WHERE UNIQUEKEY = :UNIQUEKEY"));
@@ -133,9 +135,10 @@ void TfrmTvxMainMenu::archiveCurrentSelection(bool archive) {
         db::DataSet *inUse = dtmTarvex->xsJailTableInUse ? dtmTarvex->xsJailTableInUse : list;
         const QString bookNo = archiveRowText(inUse, "BOOKNO"), korvid = archiveRowText(inUse, "KORVID");
         MainMenuFilter();
+        const QString action = archive ? QStringLiteral("Archive - Current Selection")
+                                       : QStringLiteral("UnArchive - Current Selection");
         dtmTarvex->WriteTarvexTransLog(bookNo, korvid, QString(),
-                                       archive ? QStringLiteral("Archive - Current Selection")
-                                               : QStringLiteral("UnArchive - Current Selection"),
+                                       confirmed ? action : NotDoneText(action, TransAttempt::Declined),
                                        QStringLiteral("TARVEX"), etView);
     } catch (const std::exception &e) {
         warn(e, handler);
@@ -213,11 +216,18 @@ void TfrmTvxMainMenu::actExpungementExecute() {
             QStringLiteral("\r\nThat person must have a Date of Birth; enter it when you add the person.") +
             QStringLiteral("\r\n\r\nNOTE : Do not continue if you are not completely sure what the implications "
                            "of this action will be!");
+        const QString action = QStringLiteral("Expunge Inmate Record");
+        const QString bookNo = t->xsTvxNO, personNo = t->xsTvxMNINO;
+        auto log = [&](const QString &note) {
+            t->WriteTarvexTransLog(bookNo, personNo, QString(), note, QStringLiteral("TARVEX"), etAdd);
+        };
         if (!ui::MessageBox::confirm(text)) return;
         ui::setScreenCursor(Qt::WaitCursor);
-        t->WriteTarvexTransLog(t->xsTvxNO, t->xsTvxMNINO, QString(), QStringLiteral("Expunge Inmate Record"),
-                               QStringLiteral("TARVEX"), etAdd);
-        t->ExpungmentOfInmate(t->xsTvxMNINO);
+        std::optional<TransAttempt> notDone;
+        if (t->ExpungmentOfInmate(personNo, &notDone))
+            log(action);
+        else if (notDone)
+            log(NotDoneText(action, *notDone));
         ui::setScreenCursor(Qt::ArrowCursor);
     } catch (const std::exception &e) {
         warn(e, "Expugment1Click");

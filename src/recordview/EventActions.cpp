@@ -6,6 +6,7 @@
 #include "foundation/data/FieldText.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/TransLog.h"
 #include "foundation/signin/dtmAccess.h"
 #include "fraTvxGenericGrid.h"
 #include "fraTvxInmRecView.h"
@@ -18,10 +19,14 @@
 namespace {
 
 // The audit row of an event action: the booking in use and the event's number.
-void writeEventLog(db::DataSet *booking, const char *action, TkvxTransEventType event) {
+void writeEventLog(db::DataSet *booking, const QString &action, TkvxTransEventType event,
+                   const QString &eventNo) {
     dtmTarvex->WriteTarvexTransLog(CurrentRowText(booking, "BOOKNO"), CurrentRowText(booking, "KORVID"),
-                                   CurrentRowText(dtmTarvex->qryEvent, "EVENTNO"), QLatin1String(action),
-                                   QStringLiteral("TVXEVENT"), event);
+                                   eventNo, action, QStringLiteral("TVXEVENT"), event);
+}
+
+void writeEventLog(db::DataSet *booking, const char *action, TkvxTransEventType event) {
+    writeEventLog(booking, QLatin1String(action), event, CurrentRowText(dtmTarvex->qryEvent, "EVENTNO"));
 }
 
 } // namespace
@@ -101,12 +106,15 @@ void TfrmTvxInmRecView::actDeleteEventExecute() {
     TdtmTarvex *t = dtmTarvex;
     TKvxMSQuery *events = t->qryEvent;
     try {
-        writeEventLog(booking(), "Delete Event Record", etDelete);
+        // The row says what became of the attempt: refused, declined or done.
+        const QString action = QStringLiteral("Delete Event Record");
+        const QString eventNo = CurrentRowText(events, "EVENTNO");
         const QString level = dtmAccess ? dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("JAIL"),
                                                                     QStringLiteral("TARVEX"),
                                                                     QStringLiteral("TVXDELETEEVENTS"))
                                         : QString();
         if (!IsFull(level)) {
+            writeEventLog(booking(), NotDoneText(action, TransAttempt::Refused), etDelete, eventNo);
             ui::MessageBox::warning(QStringLiteral("You do not have access rights to delete events."));
             return;
         }
@@ -118,10 +126,14 @@ void TfrmTvxInmRecView::actDeleteEventExecute() {
         if (!link.isEmpty()) {
             // A copy: its person leaves the owning event and its incident report, and the copy goes.
             t->DeleteEventCopy(link, CurrentRowText(events, "KORVID"), CurrentRowText(events, "UNIQUEKEY"));
+            writeEventLog(booking(), action, etDelete, eventNo);
         } else if (ui::MessageBox::confirm(QStringLiteral("Deleting the original inmate event will result in all "
                                                           "inmates events \r\nbeing deleted.  Do you want to "
                                                           "continue? "))) {
             t->DeleteOwningEvent(CurrentRowText(events, "UNIQUEKEY"));
+            writeEventLog(booking(), action, etDelete, eventNo);
+        } else {
+            writeEventLog(booking(), NotDoneText(action, TransAttempt::Declined), etDelete, eventNo);
         }
         ReopenKeepPosition(events);
     } catch (const std::exception &e) {

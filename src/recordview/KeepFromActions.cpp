@@ -37,11 +37,9 @@ bool keepFromRows(db::DataSet *d) {
                     QLatin1String(handler));
 }
 
-void logKeepFrom(db::DataSet *booking, const char *note, TkvxTransEventType event) {
-    TdtmTarvex *t = dtmTarvex;
-    t->WriteTarvexTransLog(CurrentRowText(booking, "BOOKNO"), CurrentRowText(booking, "KORVID"),
-                           CurrentRowText(t->qryKpFrom, "KPF_BOOKNO"), QLatin1String(note),
-                           QLatin1String(kKeepFromTableName), event);
+void logKeepFrom(db::DataSet *booking, const QString &note, TkvxTransEventType event, const QString &key3) {
+    dtmTarvex->WriteTarvexTransLog(CurrentRowText(booking, "BOOKNO"), CurrentRowText(booking, "KORVID"), key3,
+                                   note, QLatin1String(kKeepFromTableName), event);
 }
 
 // Audits the view and opens the details of the list's current row, then reads the list again.
@@ -162,10 +160,15 @@ void TfrmTvxInmRecView::actAddKeepFromExecute() {
     TfraTvxInmRecView *f = fraTvxInmRecView1;
     try {
         ui::setScreenCursor(Qt::WaitCursor);
-        t->AddKpFromFromMNI();
+        std::optional<TransAttempt> notDone;
+        const bool added = t->AddKpFromFromMNI(&notDone);
         ui::setScreenCursor(Qt::ArrowCursor);
         db::DataSet *b = booking();
-        logKeepFrom(b, "Add Keep From Record", etAdd);
+        const QString action = QStringLiteral("Add Keep From Record");
+        if (added)
+            logKeepFrom(b, action, etAdd, CurrentRowText(t->qryKpFrom, "KPF_BOOKNO"));
+        else if (notDone)
+            logKeepFrom(b, NotDoneText(action, *notDone), etAdd, QString());
         const bool edit = IsFull(t->xsEditKeepFromAccess) && keepFromRows(t->qryKpFrom);
         f->memKeepFromComments->setReadOnly(!edit);
         f->gbKeepFromComments->setEnabled(edit);

@@ -38,10 +38,12 @@ void resetTotals() {
     TdtmTarvex *t = dtmTarvex;
     t->xdBONJUDAMOUNTTOTAL = t->xdBONLEOAMOUNTTOTAL = t->xdBONDAMOUNTSTOTAL = db::Money();
 }
-void logCase(const QString &action, TkvxTransEventType event) {
+void logCase(const QString &action, TkvxTransEventType event, const QString &caseNo) {
     TdtmTarvex *t = dtmTarvex;
-    t->WriteTarvexTransLog(t->xsTvxNO, t->xsTvxMNINO, CurrentRowText(t->qryCases, "CASENO"), action,
-                           QStringLiteral("TVXCASE"), event);
+    t->WriteTarvexTransLog(t->xsTvxNO, t->xsTvxMNINO, caseNo, action, QStringLiteral("TVXCASE"), event);
+}
+void logCase(const QString &action, TkvxTransEventType event) {
+    logCase(action, event, CurrentRowText(dtmTarvex->qryCases, "CASENO"));
 }
 
 } // namespace
@@ -215,9 +217,15 @@ void TfrmTvxInmRecView::addFirstAppearanceMove() {
 void TfrmTvxInmRecView::deleteCase() {
     TdtmTarvex *t = dtmTarvex;
     try {
-        logCase(QStringLiteral("Delete Case Record"), etDelete);
+        // The row is written once the outcome is known: the case is gone by then.
+        const QString action = QStringLiteral("Delete Case Record");
+        const QString caseNo = CurrentRowText(t->qryCases, "CASENO");
         resetTotals();
-        t->DeleteCaseRecord(t->xsTvxNO, CurrentRowText(t->qryCases, "CASENO"));
+        std::optional<TransAttempt> notDone;
+        if (t->DeleteCaseRecord(t->xsTvxNO, caseNo, &notDone))
+            logCase(action, etDelete, caseNo);
+        else if (notDone)
+            logCase(NotDoneText(action, *notDone), etDelete, caseNo);
     } catch (const std::exception &) {
         // Errors reach only the empty error-log hook.
     }

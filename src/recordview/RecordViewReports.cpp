@@ -87,24 +87,29 @@ void TfrmTvxInmRecView::buildReportsMenu() {
     } entries[] = {
         {"miFaceSheet", "Face Sheet", modules ? H(&TfrmTvxInmRecView::miFaceSheetClick) : nullptr, nullptr},
         {"mmMedicalScreenPrint", "Medical Screening",
-         ScreeningLaunchers().MedicalScreeningReport ? H(&TfrmTvxInmRecView::mmMedicalScreenPrintClick) : nullptr,
-         "mmMedicalScreenPrintClick"},
-        {"Cases2", "Cases and Charges", H(&TfrmTvxInmRecView::Cases2Click), nullptr},
-        {"CaseAdjustments1", "Case Adjustment(s)", modules ? H(&TfrmTvxInmRecView::CaseAdjustments1Click) : nullptr,
+         ScreeningLaunchers().MedicalScreeningReport && MedicalScreeningRight()
+             ? H(&TfrmTvxInmRecView::mmMedicalScreenPrintClick)
+             : nullptr,
          nullptr},
+        {"Cases2", "Cases and Charges", H(&TfrmTvxInmRecView::Cases2Click), nullptr},
+        {"CaseAdjustments1", "Case Adjustment(s)",
+         modules ? H(&TfrmTvxInmRecView::CaseAdjustments1Click) : nullptr, nullptr},
         {"Movement1", "Movements", modules ? H(&TfrmTvxInmRecView::Movement1Click) : nullptr, nullptr},
         {"Events1", "Events", modules ? H(&TfrmTvxInmRecView::Events1Click) : nullptr, nullptr},
-        {"Property1", "Property", p.PropertyReport ? H(&TfrmTvxInmRecView::Property1Click) : nullptr, nullptr},
+        {"Property1", "Property", p.PropertyReport ? H(&TfrmTvxInmRecView::Property1Click) : nullptr,
+         nullptr},
         {"miIssuedProperty", "Issued Property",
          r.IssuedProperty ? H(&TfrmTvxInmRecView::miIssuedPropertyClick) : nullptr, nullptr},
-        {"VisitorsList1", "Visitor List", modules ? H(&TfrmTvxInmRecView::VisitorsList1Click) : nullptr, nullptr},
+        {"VisitorsList1", "Visitor List", modules ? H(&TfrmTvxInmRecView::VisitorsList1Click) : nullptr,
+         nullptr},
         {"lassification1", "Classification", modules ? H(&TfrmTvxInmRecView::lassification1Click) : nullptr,
          nullptr},
-        {"ReleaseSheet1", "Release Sheet", p.ReleaseSheet ? H(&TfrmTvxInmRecView::ReleaseSheet1Click) : nullptr,
-         nullptr},
+        {"ReleaseSheet1", "Release Sheet",
+         p.ReleaseSheet ? H(&TfrmTvxInmRecView::ReleaseSheet1Click) : nullptr, nullptr},
         {"ReleatedOfficerLog2", "Related Officer Log",
          r.RelatedOfficerLog ? H(&TfrmTvxInmRecView::ReleatedOfficerLog2Click) : nullptr, nullptr},
-        {"miDaysWorked", "Days Worked", r.DaysWorked ? H(&TfrmTvxInmRecView::miDaysWorkedClick) : nullptr, nullptr}};
+        {"miDaysWorked", "Days Worked", r.DaysWorked ? H(&TfrmTvxInmRecView::miDaysWorkedClick) : nullptr,
+         nullptr}};
     bool any = false;
     for (const auto &e : entries) {
         QAction *a = mmReports->addAction(QLatin1String(e.caption));

@@ -2,18 +2,20 @@
 // interviews, suicide test): each writes its audit row where it has one and opens the registered
 // window of the classification subsystem.
 #include "ClassificationWindows.h"
+#include "RecordViewRights.h"
 #include "ScreeningLaunchers.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
-#include "platform/ui/MessageBox.h"
+#include "foundation/data/TransLog.h"
+#include "foundation/signin/dtmAccess.h"
 #include "fraTvxGenericGrid.h"
 #include "fraTvxInmRecView.h"
 #include "frmDetails.h"
 #include "frmTvxInmRecView.h"
-#include "RecordViewRights.h"
+#include "platform/ui/MessageBox.h"
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -153,13 +155,33 @@ void TfrmTvxInmRecView::RefreshHousingRecommendation() {
     fraTvxInmRecView1->memRecommendedLocation->setPlainText(unit);
 }
 
+bool TfrmTvxInmRecView::MedicalScreeningRight() {
+    TdtmTarvex *t = dtmTarvex;
+    t->xsAddMedicalScreening =
+        dtmAccess ? dtmAccess->GetAccessLevel(t->xsTvxUserName, QStringLiteral("JAIL"),
+                                              QStringLiteral("TARVEX"), QStringLiteral("ADD_SCREENING"))
+                  : QString();
+    return IsFull(t->xsAddMedicalScreening);
+}
+
 void TfrmTvxInmRecView::mmMedicalScreenPrintClick() {
     TdtmTarvex *t = dtmTarvex;
     try {
         db::DataSet *b = t->xsJailTableInUse;
-        t->WriteTarvexTransLog(CurrentRowText(b, "BOOKNO"), CurrentRowText(b, "KORVID"), QString(),
-                               QStringLiteral("Inmate Reports, Medical Screening"), QStringLiteral("TVXMEDI"), etPrint);
-        ScreeningLaunchers().MedicalScreeningReport(t->xbIsRelease, t->xsTvxNO, t->xsFacilityID);
+        const QString action = QStringLiteral("Inmate Reports, Medical Screening");
+        auto log = [&](const QString &note) {
+            t->WriteTarvexTransLog(CurrentRowText(b, "BOOKNO"), CurrentRowText(b, "KORVID"), QString(), note,
+                                   QStringLiteral("TVXMEDI"), etPrint);
+        };
+        // The printout holds the medical groups: only for those who may see them.
+        if (!MedicalScreeningRight()) {
+            log(NotDoneText(action, TransAttempt::Refused));
+            ui::MessageBox::warning(
+                QStringLiteral("You do not have access rights to print medical screenings."));
+            return;
+        }
+        ScreeningLaunchers().MedicalScreeningReport(t->xbIsRelease, t->xsTvxNO, t->xsFacilityID,
+                                                    [&] { log(action); });
         RefreshAttachments();
     } catch (const std::exception &e) {
         warn(e, "mmMedicalScreenPrintClick");

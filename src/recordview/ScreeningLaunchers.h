@@ -7,8 +7,11 @@
 struct TScreeningLaunchers {
     // The Questionnaires menu's "Suicide Test" for the booking shown.
     std::function<void()> SuicideTest;
-    // Every screening of a booking printed (TVXHISTO read when released); failures propagate.
-    std::function<void(bool released, const QString &bookNo, const QString &facilityID)> MedicalScreeningReport;
+    // Every screening of a booking printed (TVXHISTO read when released); `printing` runs once
+    // there is something to print, before it is shown. Failures propagate.
+    std::function<void(bool released, const QString &bookNo, const QString &facilityID,
+                       const std::function<void()> &printing)>
+        MedicalScreeningReport;
 };
 
 void SetScreeningLaunchers(TScreeningLaunchers launchers);

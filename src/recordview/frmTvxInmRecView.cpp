@@ -1020,8 +1020,9 @@ void TfrmTvxInmRecView::pgctrlInmateRecViewChange() {
             ReopenWithParam(t->qryTvxIssuedProp, QStringLiteral("BookNo"), bookNo);
             break;
         case tabMedical: {
-            ReopenWithParam(t->qryMedical, QStringLiteral("BookNo"), bookNo);
             LookUpRights(TRightsGroup::MedicalScreening, *t, Rights);
+            t->SetMedicalScreeningAccess(IsFull(t->xsAddMedicalScreening));
+            ReopenWithParam(t->qryMedical, QStringLiteral("BookNo"), bookNo);
             const bool view = IsFull(t->xsViewMedicalScreening);
             f->fraMedical->setVisible(view);
             f->pnlMedicalButtons->setVisible(view);

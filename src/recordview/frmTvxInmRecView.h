@@ -182,6 +182,8 @@ public:
     void Property1Click();
     // Every screening of the booking printed (Reports menu, "Medical Screening").
     void mmMedicalScreenPrintClick();
+    // Whether the user may see a screening's medical groups (read again at every call).
+    bool MedicalScreeningRight();
     void PropertyTag1Click();
     // Re-reads the Attachments tab's list: a printout may have stored a signed copy.
     void RefreshAttachments();

@@ -3,6 +3,7 @@
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/NoKeptDialogSettings.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
@@ -298,11 +299,14 @@ void TfraReportPreviewer::PrintReport() {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, std::max(1, Redactor->PageCount()));
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
-    if (dialog.exec() != QDialog::Accepted) return;
+    {
+        ui::NoKeptDialogSettings noSettings;
+        QPrintDialog dialog(&printer, this);
+        dialog.setMinMax(1, std::max(1, Redactor->PageCount()));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
     if (printer.printRange() == QPrinter::CurrentPage)
         PrintRedacted(printer, Redactor->CurrentViewPage() + 1, Redactor->CurrentViewPage() + 1);
     else if (printer.printRange() == QPrinter::PageRange)

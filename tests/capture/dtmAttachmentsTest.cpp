@@ -256,7 +256,6 @@ TEST(AttachmentHelpers, UniqueNamesAndTables) {
     TdtmAttachments s;
     EXPECT_THROW(s.SetTableName("TvxAttachments; DROP TABLE X"), db::Error);
     EXPECT_THROW(s.SetTableName("JailTransLog"), db::Error);
-    EXPECT_EQ(AttachmentTooLargeText("big.iso"), "[big.iso] is too large to be added as an attachment.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AttachmentStoreTest, ::testing::ValuesIn(tvxtest::backends()),

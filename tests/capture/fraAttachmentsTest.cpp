@@ -109,12 +109,38 @@ TEST_P(AttachmentsFrameTest, AddingFilesListsThemByNameAndWritesAuditRows) {
     EXPECT_EQ(audit.back().event, etExport);
 }
 
-TEST_P(AttachmentsFrameTest, TheSizeLimitRefusesOneByteMore) {
+// The size limit is what the database holds in one value (2 GB at most): one byte more is refused
+// with the limit named, before anything is written, through the frame and through the store.
+TEST_P(AttachmentsFrameTest, TheSizeLimitIsTheDatabasesAndRefusesOneByteMore) {
+    const bool pg = GetParam() == db::Backend::PostgreSQL;
+    // PostgreSQL: one bytea allocation of 1 GB less a byte, less its header; SQLite: its
+    // length limit (1,000,000,000 by default), less room for the row's other columns.
+    const qint64 limit = pg ? 1073741819LL : 999934464LL;
+    const QString tooLarge =
+        pg ? QStringLiteral("[dvd.iso] is too large to be added as an attachment. The largest "
+                            "file this database can store is 1,073,741,819 bytes (1024.00 MB).")
+           : QStringLiteral("[dvd.iso] is too large to be added as an attachment. The largest "
+                            "file this database can store is 999,934,464 bytes (953.61 MB).");
     ui::ScriptedResponder boxes;
-    EXPECT_TRUE(frame->CanAddFile("dvd.iso", 2147483648LL));
-    boxes.expect("[dvd.iso] is too large to be added as an attachment.");
-    EXPECT_FALSE(frame->CanAddFile("dvd.iso", 2147483649LL));
+    EXPECT_TRUE(frame->CanAddFile("dvd.iso", limit));
+    boxes.expect(ui::BoxIcon::Error, tooLarge);
+    ASSERT_FALSE(frame->CanAddFile("dvd.iso", limit + 1));
     boxes.verify();
+
+    // A file of that size (sparse: nothing is read) chosen in the dialog: refused, nothing stored.
+    QFile big(tmp.filePath("dvd.iso"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(limit + 1));
+    big.close();
+    frame->filesToAttach = {big.fileName()};
+    boxes.expect(ui::BoxIcon::Error, tooLarge);
+    frame->actAddFromFile->trigger();
+    boxes.verify();
+    EXPECT_EQ(rows(), 0);
+    // The store refuses it too, with no row left behind.
+    EXPECT_THROW(frame->dtmAttachments()->AddFileAttachment(big.fileName()), db::Error);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(audit.empty());
 }
 
 // A FIFO nobody writes to, or a device without an end, would hold the window for ever: only

@@ -186,13 +186,14 @@ TEST_P(ArchiveTest, TheSelectionIsArchivedAfterAskingAndUnarchivedAgain) {
     TfrmTvxMainMenu *m = frmTvxMainMenu;
     ASSERT_NO_FATAL_FAILURE(selectRow("H1"));
     {
-        // No changes nothing but is audited.
+        // No changes nothing but is audited as declined.
         ui::ScriptedResponder boxes;
         boxes.expect(ui::BoxIcon::Warning, "X FOX will be archived.  Are you sure? ", ui::No);
         m->acAddCurrentSelection->trigger();
         boxes.verify();
         EXPECT_EQ(archived(), "H1=null H2=0 H3=1 H4=null H5=null");
-        EXPECT_EQ(auditRows("Archive - Current Selection", etView), 1);
+        EXPECT_EQ(auditRows("Archive - Current Selection", etView), 0);
+        EXPECT_EQ(auditRows("Archive - Current Selection (declined)", etView), 1);
     }
     {
         ui::ScriptedResponder boxes;
@@ -215,7 +216,7 @@ TEST_P(ArchiveTest, TheSelectionIsArchivedAfterAskingAndUnarchivedAgain) {
         boxes.verify();
     }
     EXPECT_EQ(archived(), "H1=0 H2=0 H3=1 H4=null H5=null");
-    EXPECT_EQ(auditRows("Archive - Current Selection", etView), 2);
+    EXPECT_EQ(auditRows("Archive - Current Selection", etView), 1);
     EXPECT_EQ(auditRows("UnArchive - Current Selection", etView), 1);
     // A NULL is not archived, so un-archiving it is refused.
     QTest::mouseClick(m->cbShowArchUnArch, Qt::LeftButton);
@@ -254,7 +255,7 @@ TEST_P(ArchiveTest, TheCommandsAreOfferedOnTheReleasedTabOnly) {
     EXPECT_FALSE(m->actExpungement->isEnabled());
 }
 
-TEST_P(ArchiveTest, ExpungingAsksFirstAndAuditsBeforeThePlaceholderIsChosen) {
+TEST_P(ArchiveTest, ExpungingAsksFirstAndAuditsWhatBecameOfIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(showAllReleased());
     ASSERT_NO_FATAL_FAILURE(selectRow("H2"));
@@ -289,7 +290,9 @@ TEST_P(ArchiveTest, ExpungingAsksFirstAndAuditsBeforeThePlaceholderIsChosen) {
     m->actExpungement->trigger();
     lookup.verify();
     boxes.verify();
-    EXPECT_EQ(auditRows("Expunge Inmate Record", etAdd), 1) << "written before the choice, so also when cancelled";
+    EXPECT_EQ(auditRows("Expunge Inmate Record", etAdd), 0);
+    EXPECT_EQ(auditRows("Expunge Inmate Record (declined)", etAdd), 1)
+        << "the cancelled choice is audited as such";
     EXPECT_EQ(dtmTarvex->xsTvxNO, "H2");
     EXPECT_EQ(dtmTarvex->xsTvxMNINO, "MH2");
     EXPECT_EQ(jail->scalar("SELECT KORVID FROM TVXHISTO WHERE BOOKNO = 'H2'").toString().trimmed(), "MH2");

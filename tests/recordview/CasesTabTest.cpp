@@ -220,6 +220,14 @@ TEST_P(CasesTabTest, ASealedCaseShowsOnlyItsSealedTextToAUserWithoutTheRight) {
             for (const QString &secret : secrets)
                 EXPECT_FALSE(shown.box.text.contains(secret)) << shown.box.text.toStdString();
         EXPECT_EQ(jail->scalar("SELECT COUNT(*) FROM TVXCASE WHERE CASENO = 'CASE0004'").toInt(), 1);
+        auto deleteRows = [this](const char *note) {
+            return jail
+                ->scalar("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = :N AND KEY3 = 'CASE0004'",
+                         {{QStringLiteral("N"), QLatin1String(note)}})
+                .toInt();
+        };
+        EXPECT_EQ(deleteRows("Delete Case Record"), 0) << "nothing was deleted";
+        EXPECT_EQ(deleteRows("Delete Case Record (refused)"), 1);
 
         // With the right, at the next entry: the values, the boxes and the question naming the case.
         setRight("TARVEX", "VIEW_SEALED", "FA");
@@ -239,6 +247,8 @@ TEST_P(CasesTabTest, ASealedCaseShowsOnlyItsSealedTextToAUserWithoutTheRight) {
         boxes.expect("Delete Case: CASE0004 from Inmate Booking Record: B1?", ui::No);
         f->btnDeleteCase->click();
         boxes.verify();
+        EXPECT_EQ(deleteRows("Delete Case Record"), 0);
+        EXPECT_EQ(deleteRows("Delete Case Record (declined)"), 1);
         w.click("btnCloseCancel");
     });
 }

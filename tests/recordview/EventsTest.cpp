@@ -271,6 +271,12 @@ TEST_P(EventsTest, DeletingAnOwningEventTakesEverythingTiedToItOrNothing) {
     onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
         ASSERT_TRUE(dtmTarvex->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("E1")));
         {
+            ui::ScriptedResponder boxes;
+            boxes.expect(QLatin1String(kOwnerDeleteQuestion), ui::No);
+            rv->fraTvxInmRecView1->btnDeleteEvent->click();
+            boxes.verify();
+        }
+        {
             tvxtest::InjectedFailure failure(*jail, QStringLiteral("TVXEVENT"), QStringLiteral("DELETE"));
             ui::ScriptedResponder boxes;
             boxes.expect(QLatin1String(kOwnerDeleteQuestion), ui::Yes);
@@ -287,11 +293,17 @@ TEST_P(EventsTest, DeletingAnOwningEventTakesEverythingTiedToItOrNothing) {
         EXPECT_EQ(dtmTarvex->qryEvent->recordCount(), 1);
     });
     EXPECT_EQ(rowsOf(), (QList<int>{1, 1, 0, 0})) << "only the other event and its person stay";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record'")), 2);
+    // Only the delete done is logged as one; the declined one says so, the failed one left nothing.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record (declined)' "
+                  "AND KEY3 = 'EVN0001'")),
+              1);
 }
 
 // Deleting a copy takes only its person off the owning event and its incident report; without the
-// delete right nothing goes, after the audit row.
+// delete right nothing goes, and the audit row says the delete was refused.
 TEST_P(EventsTest, DeletingACopyOrWithoutTheRight) {
     addEvent("B1", "MB1", "EVN0001", 1, "E1");
     addEvent("B2", "MB2", "EVN0001", 1, "E2", "E1");
@@ -309,7 +321,11 @@ TEST_P(EventsTest, DeletingACopyOrWithoutTheRight) {
         boxes.verify();
     }, "B2");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record'")),
+              0);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record (refused)'")),
+              1);
     startup->FreeAll();
     startup.reset();
     setRight("TARVEX", "TVXDELETEEVENTS", "FA");
@@ -321,6 +337,8 @@ TEST_P(EventsTest, DeletingACopyOrWithoutTheRight) {
     }, "B2");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT WHERE UNIQUEKEY = 'E1'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT WHERE UNIQUEKEY = 'E2'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record'")),
+              1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE PERKORVID = 'MB2'")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE PERKORVID = 'MB1'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER")), 1);

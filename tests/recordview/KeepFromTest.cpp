@@ -139,6 +139,25 @@ TEST_P(KeepFromTest, AddViewAndDeleteWithAReason) {
     }
 }
 
+// A search left without a person adds nothing: the audit row says the add was declined.
+TEST_P(KeepFromTest, AnAddLeftInTheSearchIsAuditedAsDeclined) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        rv->NavigateTabs(tabClassification);
+        rv->UpdateActions();
+        ui::ModalDriver lookup;
+        lookup.then("frmMNILookup", [](ui::ModalWindow &l) { l.click("btnCancel"); });
+        QTest::mouseClick(rv->fraTvxInmRecView1->btnAddKeepFrom, Qt::LeftButton);
+        lookup.verify();
+        w.click("btnCloseCancel");
+    });
+    EXPECT_EQ(kpRows(), 0);
+    EXPECT_EQ(auditRows(QStringLiteral("Add Keep From Record"), etAdd), 0);
+    EXPECT_EQ(auditRows(QStringLiteral("Add Keep From Record (declined)"), etAdd), 1);
+}
+
 TEST_P(KeepFromTest, WithoutRightsTheButtonsStayGreyAndTheFlagStaysOff) {
     setRight("TARVEX", "DELETE_KEEPFROM", "XX");
     setRight("TARVEX", "EDIT_KEEP_FROM", "XX");

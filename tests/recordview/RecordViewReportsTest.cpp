@@ -534,6 +534,57 @@ TEST_P(RecordViewReportsTest, ASignedMedicalScreeningPrintsItsSignatures) {
     EXPECT_EQ(SignedPrintouts::Stored(*jail, "B1").size(), 1);
 }
 
+// The Medical Screening entry prints the medical groups: it is offered only with the medical
+// right, refuses (and logs the refusal) when that right was taken away meanwhile, and writes its
+// print row only when something is printed.
+TEST_P(RecordViewReportsTest, MedicalScreeningPrintoutNeedsTheMedicalRight) {
+    const struct {
+        const char *name, *right;
+        bool screening;
+        bool revoked; // the right taken away while the window is open
+        bool offered;
+        const char *box;   // the one box shown, if any
+        int printed, rows; // previews, print rows
+        int refused;       // rows noting the refusal
+    } cases[] = {
+        {"with the right", "FA", true, false, true, nullptr, 1, 1, 0},
+        {"nothing to print", "FA", false, false, true,
+         "This inmate does not have any medical information available.", 0, 0, 0},
+        {"without the right", "XX", true, false, false, nullptr, 0, 0, 0},
+        {"right taken away", "FA", true, true, true,
+         "You do not have access rights to print medical screenings.", 0, 0, 1},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        jail->execute(QStringLiteral("DELETE FROM TVXMEDI"));
+        jail->execute(QStringLiteral("DELETE FROM JailTransLog"));
+        if (c.screening)
+            jail->execute(
+                QStringLiteral("INSERT INTO TVXMEDI (BOOKNO, MEDICALNO, MEDICALINT, KORVID, MEDALLERGICTO, "
+                               "UNIQUEKEY) VALUES ('B1', 'MED0001', 1, 'MB1', 'PENICILLIN', 'MD1')"));
+        setRight("TARVEX", "ADD_SCREENING", c.right);
+        previewed.clear();
+        ui::ScriptedResponder boxes;
+        if (c.box)
+            boxes.expect(c.revoked ? ui::BoxIcon::Warning : ui::BoxIcon::Information, QLatin1String(c.box));
+        onBooking(0, "B1", [&](TfrmTvxInmRecView *, ui::ModalWindow &w) {
+            QAction *entry = w.find<QAction>("mmMedicalScreenPrint");
+            EXPECT_EQ(entry->isEnabled(), c.offered);
+            if (c.revoked) setRight("TARVEX", "ADD_SCREENING", "XX");
+            entry->trigger();
+        });
+        boxes.verify();
+        EXPECT_EQ(int(previewed.size()), c.printed);
+        if (!previewed.empty()) {
+            EXPECT_TRUE(report::textListing(previewed[0]).contains("PENICILLIN"));
+        }
+        EXPECT_EQ(printRows("TVXMEDI", "Inmate Reports, Medical Screening"), c.rows);
+        EXPECT_EQ(printRows("TVXMEDI", "Inmate Reports, Medical Screening (refused)"), c.refused);
+        setRight("TARVEX", "ADD_SCREENING", "FA");
+    }
+}
+
 // The related officer log: the window's choices (a date range is needed when not all dates) and
 // its print; one entry printed straight from the entry window.
 TEST_P(RecordViewReportsTest, RelatedOfficerLog) {

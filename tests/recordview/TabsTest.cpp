@@ -1,27 +1,26 @@
 // The record view's fifteen tabs: each lists its rows on entry, rights are read again each time a
 // tab is entered, the cases footer totals the bonds; and the grid colour and edit rules as tables.
-#include "capture/fraAttachments.h"
-#include "foundation/forms/IAttachmentsFrame.h"
 #include "Accelerators.h"
 #include "RecordViewFixture.h"
+#include "capture/fraAttachments.h"
+#include "foundation/data/FieldText.h"
+#include "foundation/forms/IAttachmentsFrame.h"
 #include "platform/ui/GridCellColors.h"
 #include "recordview/RecordViewGridColors.h"
 #include "recordview/RecordViewRights.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
-#include <QPushButton>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleOptionFrame>
-#include <QToolButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <tuple>
 
 using namespace rvtest;
@@ -304,6 +303,37 @@ TEST_P(TabsTest, RightsAreReadAgainOnEachEntry) {
         w.click("btnCloseCancel");
     });
     boxes.verify();
+}
+
+// A user who may see the screenings but not their medical groups gets a list without them: the
+// statement leaves them out, so no column, frame or copy of the row can show them.
+TEST_P(TabsTest, ScreeningListHoldsTheMedicalGroupsOnlyWithTheMedicalRight) {
+    fill();
+    jail->execute(QStringLiteral("UPDATE TVXMEDI SET MEDALLERGICTO = 'PENICILLIN', EMERGCONTLNAME = 'KIN'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    for (const char *right : {"XX", "FA", "XX"}) {
+        SCOPED_TRACE(right);
+        setRight("TARVEX", "ADD_SCREENING", right);
+        const bool medical = QLatin1String(right) == QLatin1String("FA");
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            rv->NavigateTabs(tabMedical);
+            db::DataSet *m = dtmTarvex->qryMedical;
+            ASSERT_TRUE(m->isActive());
+            EXPECT_EQ(CurrentRowText(m, "EMERGCONTLNAME"), "KIN");
+            for (const char *column : {"MEDALLERGICTO", "USEMEDICINE", "CANCER", "MEDICATIONINFO"})
+                EXPECT_EQ(m->findField(QLatin1String(column)) != nullptr, medical) << column;
+            QStringList titles;
+            const QAbstractItemModel *grid = rv->fraTvxInmRecView1->fraMedical->wwDBGrid1->model();
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (!rv->fraTvxInmRecView1->fraMedical->wwDBGrid1->isColumnHidden(c))
+                    titles << grid->headerData(c, Qt::Horizontal).toString();
+            EXPECT_TRUE(titles.contains("Contact Last Name"));
+            EXPECT_EQ(titles.contains("Medication"), medical);
+            w.click("btnCloseCancel");
+        });
+    }
 }
 
 // The Attachments tab: the attachment rights set what the frame allows, and an add through it

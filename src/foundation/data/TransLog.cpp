@@ -193,6 +193,11 @@ std::unique_ptr<TKvxMSQuery> emptyCopy(db::DataSet &ds) {
 
 } // namespace
 
+QString NotDoneText(const QString &action, TransAttempt why) {
+    return action +
+           (why == TransAttempt::Refused ? QStringLiteral(" (refused)") : QStringLiteral(" (declined)"));
+}
+
 bool WriteTransLog(db::DataSet *dataset, const TkvxTransEvent &event) {
     try {
         const QDateTime now = QDateTime::currentDateTime();

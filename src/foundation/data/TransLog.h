@@ -61,6 +61,12 @@ struct TkvxTransEvent {
     QString sNOTE1, sNOTE2, sNOTE3;
 };
 
+// The action text of an attempt that did not happen, so that nobody reading the log takes it for
+// the action done: refused (a right the user lacks, a rule of the record), or declined by the
+// user at the program's question. The action text followed by " (refused)" or " (declined)".
+enum class TransAttempt { Refused, Declined };
+QString NotDoneText(const QString &action, TransAttempt why);
+
 // An event of the user signed in as `login`, with the officer number that sign-in knows for it.
 TkvxTransEvent UserTransEvent(const QString &login, const QString &Key1, const QString &Key2,
                               const QString &Key3, const QString &EventTable, const QString &Note1,

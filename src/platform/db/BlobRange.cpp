@@ -14,6 +14,16 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db) {
 }
 } // namespace
 
+qint64 largestBlobValue(Connection &c) {
+    if (c.backend() == Backend::PostgreSQL) return 0x3fffffffLL - 4;
+    if (!c.isOpen()) c.open();
+    sqlite3 *h = sqliteHandle(c.session()->db);
+    const qint64 limit = h ? sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1) : 1000000000LL;
+    // The whole row must fit the limit too: its key, names and comments.
+    constexpr qint64 kRowRoom = 65536;
+    return limit - kRowRoom;
+}
+
 QByteArray readBlobRange(Connection &c, const QString &table, const QString &column, const QString &keyColumn,
                          const QString &key, qint64 offset, qint64 count) {
     if (!isPlainName(table) || !isPlainName(column) || !isPlainName(keyColumn))

@@ -13,6 +13,11 @@ class Params;
 // driver's own path sends them as hex text, twice their size, encoded and decoded on each side.
 void executeWithBlobs(Connection &c, const QString &sql, const Params &params);
 
+// The largest byte-array value one column holds on the connection's backend, in bytes: on
+// PostgreSQL a bytea value is made in one allocation of at most 1 GB less one byte, its 4-byte
+// header included; on SQLite the connection's length limit, less room for the row's other columns.
+qint64 largestBlobValue(Connection &c);
+
 // `count` bytes from the 0-based `offset` of column `column` of the row of `table` whose
 // `keyColumn` equals `key`, on the connection's current session (inside a unit of work too).
 // Table and column names must come from our own fixed lists. Fewer bytes come back when the value

@@ -1,6 +1,7 @@
 #include "Devices.h"
 #include "PdfFile.h"
 #include "platform/os/Memory.h"
+#include "platform/ui/NoKeptDialogSettings.h"
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -185,6 +186,7 @@ bool printDocument(const Document &doc, QPrinter &printer, int from, int to) {
 
 bool printWithDialog(const Document &doc, QWidget *parent) {
     QPrinter printer(QPrinter::HighResolution);
+    ui::NoKeptDialogSettings noSettings; // the print dialog's own file dialog included
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, std::max(1, int(doc.pages.size())));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);

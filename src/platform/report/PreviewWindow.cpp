@@ -1,6 +1,7 @@
 #include "PreviewWindow.h"
 #include "Devices.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/NoKeptDialogSettings.h"
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -114,8 +115,15 @@ PreviewWindow::PreviewWindow(const Document &doc, const PreviewOptions &options,
     };
     action("actPrint", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { print(); });
     action("actExport", QStringLiteral("Export"), QKeySequence(), [this] {
-        const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), QString(),
-                                                       QStringLiteral("PDF (*.pdf);;Spreadsheet (*.xlsx)"));
+        QString f;
+        {
+            ui::NoKeptDialogSettings noSettings;
+            QFileDialog d(this, QStringLiteral("Export"), QString(),
+                          QStringLiteral("PDF (*.pdf);;Spreadsheet (*.xlsx)"));
+            d.setObjectName(QStringLiteral("dlgExport"));
+            d.setAcceptMode(QFileDialog::AcceptSave);
+            if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) f = d.selectedFiles().first();
+        }
         if (!f.isEmpty()) exportTo(f);
     });
     bar->addSeparator();
