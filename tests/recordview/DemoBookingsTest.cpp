@@ -261,13 +261,15 @@ TEST_P(DemoBookingsTest, TheSampleConfigurationServesTheQuestionnairesSigningCar
 
     // Suicide tests: each active template has questions, and a points template's range can be reached.
     const auto templates = jail->rows(
-        QStringLiteral("SELECT T.SUIC_ID, T.POINTS, T.LOW_RANGE, COUNT(Q.QID), SUM(Q.HIGHPOINTS) FROM "
+        QStringLiteral("SELECT T.SUIC_ID, T.POINTS, T.LOW_RANGE, COUNT(Q.QID), SUM(Q.LOWPOINTS) FROM "
                        "CFGSUICTEST T LEFT OUTER JOIN CFGCTQ Q ON Q.MODULE_NUM = T.SUIC_ID AND Q.ACTIVE "
                        "= 1 WHERE T.ACTIVE = 1 GROUP BY T.SUIC_ID, T.POINTS, T.LOW_RANGE"));
     ASSERT_FALSE(templates.isEmpty());
     for (const QVariantList &t : templates) {
         EXPECT_GT(t[3].toInt(), 0) << "template " << t[0].toInt();
-        if (t[1].toInt() != 0) EXPECT_GE(t[4].toInt(), t[2].toInt()) << "template " << t[0].toInt();
+        if (t[1].toInt() != 0) {
+            EXPECT_GE(t[4].toInt(), t[2].toInt()) << "template " << t[0].toInt();
+        }
     }
 
     // Signing: on, and the printouts configured for it have boxes the signing window can fill.
