@@ -7,6 +7,7 @@
 #include "InjectedFailure.h"
 #include "booking/EventRecords.h"
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace inctest;
 
@@ -144,6 +145,9 @@ TEST_P(IncidentEntryTest, RaisingAReportFromAnEvent) {
             if (c.window)
                 driver.then("frmTvxIncident", [&](ui::ModalWindow &w) {
                     shownNo = w.find<QLineEdit>("edtIncidentNo")->text().trimmed();
+                    // Raised or opened for edit: it opens editing, as it says.
+                    EXPECT_TRUE(w.find<QWidget>("pnlGeneral")->isEnabled());
+                    EXPECT_TRUE(w.find<QPushButton>("btnAddNarrative")->isEnabled());
                     w.reject();
                 });
             result = m->AddIncidentFromOutside(
