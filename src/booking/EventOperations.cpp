@@ -264,8 +264,9 @@ void TdtmTarvex::DeleteEventRec() {
     }
 }
 
-const char *const kCfgLocationsSql = "SELECT UNIQUEKEY, DESCRIPT FROM CFGMOVE (READUNCOMMITTED) WHERE IsMovement = 0 "
-                                     "OR UNIQUEKEY = :KEEP ORDER BY DESCRIPT";
+const char *const kCfgLocationsSql =
+    "SELECT UNIQUEKEY, DESCRIPT FROM CFGMOVE (READUNCOMMITTED) WHERE IsMovement = 0 "
+    "OR UNIQUEKEY = :KEEP ORDER BY DESCRIPT";
 
 void DeleteIncidentReportRows(db::Connection &connection, const QString &incidentNo) {
     const db::Params p{{QStringLiteral("NO"), incidentNo}};

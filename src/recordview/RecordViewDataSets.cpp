@@ -272,9 +272,8 @@ TKvxMSQuery *CreateIncidentList(QObject *owner) {
                         "I.INMATEALLNAME, I.COMPLETED, I.CASENO, I.EVNT_UNIQUEKEY, I.UNIQUEKEY"),
          QStringLiteral("FROM TVXINCIDE I (READUNCOMMITTED) LEFT OUTER JOIN CFGMOVE CM (READUNCOMMITTED) ON "
                         "I.FK_CFGMOVE = CM.UNIQUEKEY"),
-         QStringLiteral("WHERE"),
-         QStringLiteral("1 = 0"), QStringLiteral("&TarvexFilter"), QStringLiteral("&UserFilter"),
-         QStringLiteral("ORDER BY I.INCDATE DESC, I.INCIDENTNO DESC")});
+         QStringLiteral("WHERE"), QStringLiteral("1 = 0"), QStringLiteral("&TarvexFilter"),
+         QStringLiteral("&UserFilter"), QStringLiteral("ORDER BY I.INCDATE DESC, I.INCIDENTNO DESC")});
     q->setMacro(QStringLiteral("TarvexFilter"), QString());
     q->setMacro(QStringLiteral("UserFilter"), QString());
     q->readOnly = true;

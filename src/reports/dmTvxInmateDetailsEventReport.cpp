@@ -21,15 +21,17 @@ const char *const kEventNoComments = "No comments available.";
 // were entered. A juvenile's name and statement leave the database as the mask text alone for a
 // user without the juvenile right.
 const char *const kEventPersonsSql =
-    "SELECT Y.BOOKNO, Y.EVENTNO, Y.PERSONTYPE, CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.PERKORVID END AS PERKORVID, "
+    "SELECT Y.BOOKNO, Y.EVENTNO, Y.PERSONTYPE, "
+    "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.PERKORVID END AS PERKORVID, "
     "CASE WHEN Y.MASKED = 1 THEN 'NO ACCESS TO VIEW JUVENILE RECORDS' ELSE Y.LNAME END AS LNAME, "
     "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.FNAME END AS FNAME, "
     "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.MNAME END AS MNAME, "
     "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.STATEMENT END AS STATEMENT "
     "FROM (SELECT e.BOOKNO, e.EVENTNO, p.PERSONTYPE, p.PERKORVID, p.LNAME, p.FNAME, p.MNAME, p.STATEMENT, "
     "p.ST_DATE, p.ST_TIME, p.UNIQUEKEY, CASE WHEN :NOJUVENILE = 1 AND (EXISTS (SELECT 1 FROM TARVEX t "
-    "(READUNCOMMITTED) WHERE t.BOOKNO = p.INVOVLED_BOOKNO AND t.JUVENILE = 1) OR EXISTS (SELECT 1 FROM TVXHISTO h "
-    "(READUNCOMMITTED) WHERE h.BOOKNO = p.INVOVLED_BOOKNO AND h.JUVENILE = 1)) THEN 1 ELSE 0 END AS MASKED "
+    "(READUNCOMMITTED) WHERE t.BOOKNO = p.INVOVLED_BOOKNO AND t.JUVENILE = 1) OR EXISTS (SELECT 1 FROM "
+    "TVXHISTO h (READUNCOMMITTED) WHERE h.BOOKNO = p.INVOVLED_BOOKNO AND h.JUVENILE = 1)) THEN 1 ELSE 0 END "
+    "AS MASKED "
     "FROM TVXEVENT e (READUNCOMMITTED) JOIN TVXEVNPER p (READUNCOMMITTED) ON p.EVNT_UNIQUEKEY = CASE WHEN "
     "e.LINK_TO_TVXEVNPER IS NULL OR e.LINK_TO_TVXEVNPER = '' THEN e.UNIQUEKEY ELSE e.LINK_TO_TVXEVNPER END "
     "WHERE e.BOOKNO = :BOOKNO) Y ORDER BY Y.EVENTNO, Y.ST_DATE, Y.ST_TIME, Y.UNIQUEKEY";
@@ -101,7 +103,8 @@ void TdtmTvxInmateDetailsEventReport::Bind(db::DataSet *booking, db::DataSet *ev
     }
     // The location prints from the event's own columns: a computed one may be older than them.
     m_places.clear();
-    for (const QVariantList &r : dbJail->rows(QStringLiteral("SELECT UNIQUEKEY, DESCRIPT FROM CFGMOVE (READUNCOMMITTED)")))
+    for (const QVariantList &r :
+         dbJail->rows(QStringLiteral("SELECT UNIQUEKEY, DESCRIPT FROM CFGMOVE (READUNCOMMITTED)")))
         m_places.insert(r.value(0).toString().trimmed(), r.value(1).toString().trimmed());
     qryPersons->close();
     qryPersons->setParam(QStringLiteral("BOOKNO"), CurrentRowText(booking, "BOOKNO"));
@@ -195,8 +198,8 @@ void TdtmTvxInmateDetailsEventReport::buildLayout() {
         return place.isEmpty() ? ReportTexts::Trimmed(*event, "LOCATION") : m_places.value(place);
     });
     Caption(gh, QStringLiteral("lblComments"), 0, 27, 22, QStringLiteral("Comments:"));
-    report::Element *comments =
-        Text(gh, QStringLiteral("txtComments"), 22, 27, w - 22, eventText("COMMENTS"), Qt::AlignLeft | Qt::AlignTop);
+    report::Element *comments = Text(gh, QStringLiteral("txtComments"), 22, 27, w - 22, eventText("COMMENTS"),
+                                     Qt::AlignLeft | Qt::AlignTop);
     comments->wordWrap = true;
     comments->stretch = true;
     gh.height = 33;
@@ -214,25 +217,31 @@ void TdtmTvxInmateDetailsEventReport::buildLayout() {
         band.find(QStringLiteral("srUseOfForce"))->visible = ReportTexts::IsTrue(*event, "USEOFFORCE");
     };
     report::Pipeline *who = ppPersons.get();
-    report::Element *personsTitle =
-        Caption(persons->titleBand, QStringLiteral("lblPersonsInvolved"), 0, 1, w, QStringLiteral("Persons Involved"));
+    report::Element *personsTitle = Caption(persons->titleBand, QStringLiteral("lblPersonsInvolved"), 0, 1, w,
+                                            QStringLiteral("Persons Involved"));
     personsTitle->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
     persons->titleBand.height = 7;
     report::Band &pd = persons->detail;
-    Text(pd, QStringLiteral("txtPersonType"), 4, 0, 20, [who] { return eventPersonType(ReportTexts::Trimmed(*who, "PERSONTYPE")); });
+    Text(pd, QStringLiteral("txtPersonType"), 4, 0, 20,
+         [who] { return eventPersonType(ReportTexts::Trimmed(*who, "PERSONTYPE")); });
     Text(pd, QStringLiteral("txtPersonName"), 26, 0, 100, [who] {
         QString name = ReportTexts::Trimmed(*who, "LNAME");
-        const QString rest = (ReportTexts::Trimmed(*who, "FNAME") + QLatin1Char(' ') + ReportTexts::Trimmed(*who, "MNAME")).trimmed();
+        const QString rest =
+            (ReportTexts::Trimmed(*who, "FNAME") + QLatin1Char(' ') + ReportTexts::Trimmed(*who, "MNAME"))
+                .trimmed();
         if (!rest.isEmpty()) name += QStringLiteral(", ") + rest;
         return name;
     });
     Caption(pd, QStringLiteral("lblPersonNo"), 128, 0, 16, QStringLiteral("MNI No:"));
-    Text(pd, QStringLiteral("txtPersonNo"), 144, 0, w - 144, [who] { return ReportTexts::Trimmed(*who, "PERKORVID"); });
+    Text(pd, QStringLiteral("txtPersonNo"), 144, 0, w - 144,
+         [who] { return ReportTexts::Trimmed(*who, "PERKORVID"); });
     Caption(pd, QStringLiteral("lblStatement"), 8, 5, 20, QStringLiteral("Statement:"));
     report::Element *statement = Text(
         pd, QStringLiteral("txtStatement"), 28, 5, w - 28,
         [who] {
-            const QString text = who->isNull(QStringLiteral("STATEMENT")) ? QString() : who->text(QStringLiteral("STATEMENT")).trimmed();
+            const QString text = who->isNull(QStringLiteral("STATEMENT"))
+                                     ? QString()
+                                     : who->text(QStringLiteral("STATEMENT")).trimmed();
             return text.isEmpty() ? QStringLiteral("No statement given.") : text;
         },
         Qt::AlignLeft | Qt::AlignTop);

@@ -2,10 +2,10 @@
 // a new one numbered and stored with the event's persons in one step) and opening one by event or
 // by number.
 #include "../support/SharedIniRows.h"
-#include "foundation/data/KeptReads.h"
 #include "IncidentFixture.h"
 #include "InjectedFailure.h"
 #include "booking/EventRecords.h"
+#include "foundation/data/KeptReads.h"
 #include <QLineEdit>
 #include <QPushButton>
 

@@ -252,8 +252,9 @@ TEST_P(IncidentWindowTest, NewNarrativesAreInitialThenSupplementAndNeedTypeAndOf
 TEST_P(IncidentWindowTest, NarrativeFinishMarkStatusAndOfficer) {
     narrative("1", "JDOE", false);
     site->open(QStringLiteral("EMPMAST"))
-        ->execute(QStringLiteral("INSERT INTO EMPMAST (PERNO, LNAME, FNAME, NAME, HIDE, ISAPPARATUS, UNIQUEKEY) "
-                                 "VALUES ('0700', 'ROSS', 'KIM', 'ROSS, KIM', 0, 0, 'EMPNARRATIVE0000000001')"));
+        ->execute(
+            QStringLiteral("INSERT INTO EMPMAST (PERNO, LNAME, FNAME, NAME, HIDE, ISAPPARATUS, UNIQUEKEY) "
+                           "VALUES ('0700', 'ROSS', 'KIM', 'ROSS, KIM', 0, 0, 'EMPNARRATIVE0000000001')"));
     start();
     ui::ScriptedResponder r;
     r.expect(QStringLiteral("This narrative is marked Unfinished.\nMark this narrative Finished?"), ui::Yes);
@@ -287,7 +288,8 @@ TEST_P(IncidentWindowTest, NarrativeFinishMarkStatusAndOfficer) {
         w.find<QAction>("actExit")->trigger();
     });
     r.verify();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINC_NAR WHERE uniquekey = '1' AND finished = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINC_NAR WHERE uniquekey = '1' AND finished = 1")),
+              1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINC_NAR WHERE officername = 'ROSS, KIM' AND "
                                    "officerperno = '0700'")),
               1);
@@ -297,8 +299,9 @@ TEST_P(IncidentWindowTest, NarrativeFinishMarkStatusAndOfficer) {
 // Where an incident happened is one of the site's places; a movement an older report names stays
 // shown for it.
 TEST_P(IncidentWindowTest, LocationsAreThePlacesAndTheOneChosen) {
-    jail->execute(QStringLiteral("INSERT INTO CFGMOVE (MOVEMENT, DESCRIPT, IsMovement, UNIQUEKEY) VALUES ('YARD', "
-                                 "'Yard', 0, 'LOC1'), ('CRT', 'Court', 1, 'MOV1'), ('HOSP', 'Hospital', 1, 'MOV2')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO CFGMOVE (MOVEMENT, DESCRIPT, IsMovement, UNIQUEKEY) VALUES ('YARD', "
+                       "'Yard', 0, 'LOC1'), ('CRT', 'Court', 1, 'MOV1'), ('HOSP', 'Hospital', 1, 'MOV2')"));
     jail->execute(QStringLiteral("UPDATE TVXINCIDE SET FK_CFGMOVE = 'MOV2'"));
     start();
     run([](ui::ModalWindow &w) {

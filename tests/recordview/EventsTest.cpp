@@ -3,7 +3,6 @@
 // persons involved and their copies on other bookings, the incident narrative, warnings and the
 // event report read from the report engine's text device.
 #include "InjectedFailure.h"
-#include "foundation/data/KeptReads.h"
 #include "RecordViewFixture.h"
 #include "SharedIniRows.h"
 #include "SignedPrintouts.h"
@@ -11,6 +10,7 @@
 #include "details/fraEvents.h"
 #include "details/frmEvnPersonsSelection.h"
 #include "details/frmTicketSelection.h"
+#include "foundation/data/KeptReads.h"
 #include "foundation/data/TransLog.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
@@ -266,17 +266,18 @@ TEST_P(EventsTest, DeletingAnOwningEventTakesEverythingTiedToItOrNothing) {
     jail->execute(QStringLiteral("INSERT INTO TVXINCPER (EVNT_UNIQUEKEY, INCIDENTNO, PERKORVID, UNIQUEKEY) VALUES "
                                  "('E1', 'INC1', 'MB2', 'IP1')"));
     // The report's narrative, charge and signed attachment go with it; another report's stay.
-    for (const char *sql : {"INSERT INTO TVXINC_NAR (incidentno, uniquekey) VALUES ('INC1', 'N1'), ('INC2', 'N2')",
-                            "INSERT INTO TVXINCCHG (INCIDENTNO, UNIQUEKEY) VALUES ('INC1', 'C1'), ('INC2', 'C2')",
-                            "INSERT INTO TvxAttachments (AttachedToFKey, FileName, UniqueKey) VALUES "
-                            "('INC1', 'a.txt', 'A1'), ('INC2', 'b.txt', 'A2')",
-                            "INSERT INTO AttachmentSignatures (UniqueKey, AttachmentFKey) VALUES ('S1', 'A1'), "
-                            "('S2', 'A2')"})
+    for (const char *sql :
+         {"INSERT INTO TVXINC_NAR (incidentno, uniquekey) VALUES ('INC1', 'N1'), ('INC2', 'N2')",
+          "INSERT INTO TVXINCCHG (INCIDENTNO, UNIQUEKEY) VALUES ('INC1', 'C1'), ('INC2', 'C2')",
+          "INSERT INTO TvxAttachments (AttachedToFKey, FileName, UniqueKey) VALUES "
+          "('INC1', 'a.txt', 'A1'), ('INC2', 'b.txt', 'A2')",
+          "INSERT INTO AttachmentSignatures (UniqueKey, AttachmentFKey) VALUES ('S1', 'A1'), "
+          "('S2', 'A2')"})
         jail->execute(QLatin1String(sql));
     auto rowsOf = [this] {
         QList<int> rows;
-        for (const char *table : {"TVXEVENT", "TVXEVNPER", "TVXINCIDE", "TVXINCPER", "TVXINC_NAR", "TVXINCCHG",
-                                  "TvxAttachments", "AttachmentSignatures"})
+        for (const char *table : {"TVXEVENT", "TVXEVNPER", "TVXINCIDE", "TVXINCPER", "TVXINC_NAR",
+                                  "TVXINCCHG", "TvxAttachments", "AttachmentSignatures"})
             rows << count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
         return rows;
     };
@@ -344,8 +345,9 @@ TEST_P(EventsTest, LocationsAreThePlacesAndTheIncidentsTabShowsTheOneChosen) {
     jail->execute(QStringLiteral("INSERT INTO CFGMOVE (MOVEMENT, DESCRIPT, IsMovement, UNIQUEKEY) VALUES "
                                  "('CRT', 'Court', 1, 'MOV1')"));
     addEvent("B1", "MB1", "EVN0001", 1, "E1");
-    jail->execute(QStringLiteral("INSERT INTO TVXINCIDE (EVNT_UNIQUEKEY, BOOKNO, KORVID, INCIDENTNO, FK_CFGMOVE, "
-                                 "COMPLETED, UNIQUEKEY) VALUES ('E1', 'B1', 'MB1', 'INC1', 'LOC1', 0, 'I1')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXINCIDE (EVNT_UNIQUEKEY, BOOKNO, KORVID, INCIDENTNO, FK_CFGMOVE, "
+                       "COMPLETED, UNIQUEKEY) VALUES ('E1', 'B1', 'MB1', 'INC1', 'LOC1', 0, 'I1')"));
     onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
         ui::ModalDriver driver;
         driver.then("frmDetails", [&](ui::ModalWindow &h) {
@@ -391,8 +393,9 @@ TEST_P(EventsTest, SearchForInmatesFindsByName) {
     });
     persons.Button1Click();
     driver.verify();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = 'E1' AND PERKORVID = 'MB2' "
-                                   "AND INVOVLED_BOOKNO = 'B2'")),
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(*) FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = 'E1' AND PERKORVID = 'MB2' "
+                  "AND INVOVLED_BOOKNO = 'B2'")),
               1);
 }
 
@@ -651,7 +654,8 @@ TEST_P(EventsTest, EventReportPrintsEachEventAndTheUseOfForceDetails) {
     EXPECT_TRUE(text.contains(QStringLiteral("Incident Report")));
     EXPECT_TRUE(text.contains(QStringLiteral("Witness Signature")));
     EXPECT_FALSE(report::textListing(docs[1]).contains(QStringLiteral("Witness Signature")));
-    const int place = text.indexOf(QStringLiteral("Day room")), officer = text.indexOf(QStringLiteral("GUARD, FIRST"));
+    const int place = text.indexOf(QStringLiteral("Day room")),
+              officer = text.indexOf(QStringLiteral("GUARD, FIRST"));
     EXPECT_GT(place, first);
     EXPECT_LT(place, second) << "the first event's location";
     EXPECT_GT(officer, first);

@@ -477,9 +477,11 @@ TEST(RecordViewGridColors, CellsAreColouredByTheirRowsFlags) {
     const QVariantMap done{{"COMPLETED", 1}}, open{{"COMPLETED", 0}};
     EXPECT_TRUE(IncidentsCellColors([&done](const QString &f) { return done.value(f); }, false).StrikeOut);
     EXPECT_EQ(IncidentsCellColors([&open](const QString &f) { return open.value(f); }, false).Font, green);
-    const TRecCellColors highlighted = IncidentsCellColors([&done](const QString &f) { return done.value(f); }, true);
+    const TRecCellColors highlighted =
+        IncidentsCellColors([&done](const QString &f) { return done.value(f); }, true);
     EXPECT_EQ(highlighted.Font, aqua);
-    const QColor under = highlighted.Brush.isValid() ? highlighted.Brush : QApplication::palette().color(QPalette::Highlight);
+    const QColor under =
+        highlighted.Brush.isValid() ? highlighted.Brush : QApplication::palette().color(QPalette::Highlight);
     EXPECT_GE(ui::contrastRatio(highlighted.Font, under), ui::kReadableContrast);
 }
 
