@@ -275,9 +275,14 @@ TEST_P(EventsTest, DeletingAnOwningEventTakesEverythingTiedToItOrNothing) {
           "('S2', 'A2')"})
         jail->execute(QLatin1String(sql));
     auto rowsOf = [this] {
+        return QList<int>{count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")),
+                          count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER")),
+                          count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")),
+                          count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER"))};
+    };
+    auto reportRowsOf = [this] {
         QList<int> rows;
-        for (const char *table : {"TVXEVENT", "TVXEVNPER", "TVXINCIDE", "TVXINCPER", "TVXINC_NAR",
-                                  "TVXINCCHG", "TvxAttachments", "AttachmentSignatures"})
+        for (const char *table : {"TVXINC_NAR", "TVXINCCHG", "TvxAttachments", "AttachmentSignatures"})
             rows << count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
         return rows;
     };
@@ -291,15 +296,17 @@ TEST_P(EventsTest, DeletingAnOwningEventTakesEverythingTiedToItOrNothing) {
             rv->fraTvxInmRecView1->btnDeleteEvent->click();
             boxes.verify();
         }
-        EXPECT_EQ(rowsOf(), (QList<int>{3, 3, 1, 1, 2, 2, 2, 2})) << "nothing of the delete was kept";
+        EXPECT_EQ(rowsOf(), (QList<int>{3, 3, 1, 1})) << "nothing of the delete was kept";
+        EXPECT_EQ(reportRowsOf(), (QList<int>{2, 2, 2, 2})) << "nothing of the report went";
         ASSERT_TRUE(dtmTarvex->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("E1")));
         ui::ScriptedResponder boxes;
         boxes.expect(QLatin1String(kOwnerDeleteQuestion), ui::Yes);
         rv->fraTvxInmRecView1->btnDeleteEvent->click();
         boxes.verify();
+        EXPECT_EQ(reportRowsOf(), (QList<int>{1, 1, 1, 1})) << "only the other report's rows stay";
         EXPECT_EQ(dtmTarvex->qryEvent->recordCount(), 1);
     });
-    EXPECT_EQ(rowsOf(), (QList<int>{1, 1, 0, 0, 1, 1, 1, 1})) << "only the other event and report stay";
+    EXPECT_EQ(rowsOf(), (QList<int>{1, 1, 0, 0})) << "only the other event and its person stay";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record'")), 2);
 }
 
