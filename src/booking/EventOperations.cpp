@@ -264,9 +264,33 @@ void TdtmTarvex::DeleteEventRec() {
     }
 }
 
+const char *const kCfgLocationsSql =
+    "SELECT UNIQUEKEY, DESCRIPT FROM CFGMOVE (READUNCOMMITTED) WHERE IsMovement = 0 "
+    "OR UNIQUEKEY = :KEEP ORDER BY DESCRIPT";
+
+void DeleteIncidentReportRows(db::Connection &connection, const QString &incidentNo) {
+    const db::Params p{{QStringLiteral("NO"), incidentNo}};
+    for (const char *sql :
+         {"DELETE FROM TVXINCPER WHERE INCIDENTNO = :NO", "DELETE FROM TVXINC_NAR WHERE incidentno = :NO",
+          "DELETE FROM TVXINCCHG WHERE INCIDENTNO = :NO",
+          "DELETE FROM AttachmentSignatures WHERE AttachmentFKey IN (SELECT UniqueKey FROM TvxAttachments "
+          "WHERE AttachedToFKey = :NO)",
+          "DELETE FROM TvxAttachments WHERE AttachedToFKey = :NO",
+          "UPDATE TVXEVNPER SET INCIDENTNO = NULL, INCDNT_GENERATED = 0 WHERE INCIDENTNO = :NO",
+          "DELETE FROM TVXINCIDE WHERE INCIDENTNO = :NO"})
+        connection.execute(QLatin1String(sql), p);
+}
+
 void TdtmTarvex::DeleteOwningEvent(const QString &eventKey) {
     const db::Params p{{QStringLiteral("EventKey"), eventKey}};
     db::inTransaction(*dbJAIL, [&] {
+        // The event's incident report goes whole, as its own delete takes it.
+        const QList<QVariantList> reports = dbJAIL->rows(
+            QStringLiteral("SELECT DISTINCT INCIDENTNO FROM TVXINCIDE WHERE (EVNT_UNIQUEKEY = :EventKey OR "
+                           "UNIQUEKEY = :EventKey) AND INCIDENTNO IS NOT NULL"),
+            p);
+        for (const QVariantList &r : reports)
+            DeleteIncidentReportRows(*dbJAIL, r.value(0).toString());
         dbJAIL->execute(
             QStringLiteral("DELETE FROM TVXINCPER WHERE EVNT_UNIQUEKEY = :EventKey OR UNIQUEKEY = :EventKey"), p);
         dbJAIL->execute(

@@ -25,6 +25,15 @@ QString EventIncidentNarrative(const std::function<QVariant(const QString &colum
 QString InsertEventWithNextNumber(db::Connection &connection, const QString &bookNo,
                                   const QStringList &columns, const db::Params &params);
 
+// The places an event or incident report is recorded at: the rows of CFGMOVE that are no
+// movement, by description, and the row :KEEP (the place chosen before) whatever it is.
+extern const char *const kCfgLocationsSql;
+
+// Deletes the incident report numbered `incidentNo` with everything it holds (persons, narratives,
+// charges, attachments and their signatures); the event's persons are no longer marked as on it.
+// Runs on the caller's connection, inside the caller's transaction.
+void DeleteIncidentReportRows(db::Connection &connection, const QString &incidentNo);
+
 // The incident module's side of an event. Each member may be empty: the event frame greys the
 // action until it is there.
 struct TEventIncidentLinks {

@@ -169,7 +169,8 @@ TfraEvents::TfraEvents(QWidget *owner) : QFrame(owner) {
     cbLocation->setObjectName(QStringLiteral("cbLocation"));
     auto *locations = new TKvxMSQuery(this, t->dbJAIL);
     locations->setObjectName(QStringLiteral("qryEventLocations"));
-    locations->setSql(QStringLiteral("SELECT UNIQUEKEY, DESCRIPT FROM CFGMOVE (READUNCOMMITTED) ORDER BY DESCRIPT"));
+    locations->setSql(QLatin1String(kCfgLocationsSql));
+    locations->setParam(QStringLiteral("KEEP"), eventText("FK_CFGMOVE"));
     locations->readOnly = true;
     locations->open();
     cbLocation->setListSource(locations, QStringLiteral("UNIQUEKEY"), QStringLiteral("DESCRIPT"));

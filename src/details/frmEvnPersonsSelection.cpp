@@ -129,6 +129,8 @@ void TfrmEvnPersonsSelection::Button1Click() {
     ui::LookupDialog search(list, caption, columns, false, this);
     search.setObjectName(QStringLiteral("dlgPersonSearch"));
     search.setChoiceRequired(true);
+    // Officers look people up by name: typing searches the last name, as each list is ordered.
+    search.setSearchField(QStringLiteral("LNAME"));
     if (search.exec() != QDialog::Accepted || list->isEmpty()) return; // choose again or cancel
     const QString personNo = CurrentRowText(list, numberField.toLatin1().constData()).trimmed();
     if (PersonAlreadyOnList(personNo)) {

@@ -165,7 +165,7 @@ bool TdtmTvxIncident::AddIncidentFromOutside(const TIncidentFromEvent &a) {
                                          ui::Yes))
                 return false;
             OpenIncident(xsJINO);
-            ViewIncidentReport();
+            ViewIncidentReport(true);
             return true;
         }
         // No number of an earlier report may pass for this one's.
@@ -189,7 +189,7 @@ bool TdtmTvxIncident::AddIncidentFromOutside(const TIncidentFromEvent &a) {
             ui::MessageBox::information(
                 QStringLiteral("The export is complete. The new Incident Report will be open for edit now."));
         OpenIncident(number);
-        ViewIncidentReport();
+        ViewIncidentReport(true);
         return true;
     } catch (const std::exception &e) {
         ui::MessageBox::warning(messageOf(e) +

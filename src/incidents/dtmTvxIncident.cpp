@@ -1,4 +1,5 @@
 #include "dtmTvxIncident.h"
+#include "booking/EventRecords.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/DataSetHelpers.h"
@@ -160,10 +161,8 @@ TdtmTvxIncident::TdtmTvxIncident(QObject *owner) : QObject(owner) {
         NewModuleQuery(this, "tblCfgIncidentTypes", dbJail,
                        QStringLiteral("SELECT * FROM CfgIncidentTypes WHERE UNIQUEKEY = :UNIQUEKEY"));
     tblCfgIncidentTypes->readOnly = true;
-    qryCfgMove =
-        NewModuleQuery(this, "qryCfgMove", dbJail,
-                       QStringLiteral("SELECT UniqueKey, Descript FROM CfgMove (READUNCOMMITTED) ORDER BY "
-                                      "Descript"));
+    qryCfgMove = NewModuleQuery(this, "qryCfgMove", dbJail, QLatin1String(kCfgLocationsSql));
+    qryCfgMove->setParam(QStringLiteral("KEEP"), QString());
     qryCfgMove->readOnly = true;
     qryJailTransLog = NewModuleQuery(this, "qryJailTransLog", dbJail,
                                      QStringLiteral("SELECT * FROM JAILTRANSLOG WHERE 1 = 0"));
@@ -376,19 +375,7 @@ bool TdtmTvxIncident::DeleteIncident() {
 }
 
 void TdtmTvxIncident::DeleteIncidentRows(const QString &incidentNo) {
-    const db::Params p{{QStringLiteral("NO"), incidentNo}};
-    db::inTransaction(*dbJail, [&] {
-        for (const char *sql :
-             {"DELETE FROM TVXINCPER WHERE INCIDENTNO = :NO", "DELETE FROM TVXINC_NAR WHERE incidentno = :NO",
-              "DELETE FROM TVXINCCHG WHERE INCIDENTNO = :NO",
-              "DELETE FROM AttachmentSignatures WHERE AttachmentFKey IN (SELECT UniqueKey FROM "
-              "TvxAttachments WHERE AttachedToFKey = :NO)",
-              "DELETE FROM TvxAttachments WHERE AttachedToFKey = :NO",
-              // The event's persons are no longer on a report.
-              "UPDATE TVXEVNPER SET INCIDENTNO = NULL, INCDNT_GENERATED = 0 WHERE INCIDENTNO = :NO",
-              "DELETE FROM TVXINCIDE WHERE INCIDENTNO = :NO"})
-            dbJail->execute(QLatin1String(sql), p);
-    });
+    db::inTransaction(*dbJail, [&] { DeleteIncidentReportRows(*dbJail, incidentNo); });
 }
 
 bool TdtmTvxIncident::AllNarrativesFinished() const {

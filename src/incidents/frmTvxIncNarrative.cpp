@@ -173,7 +173,9 @@ TfrmTvxIncNarrative::TfrmTvxIncNarrative(QWidget *owner) : TVtxThemeForm(owner) 
     connect(cboOfficer, &ui::LookupCombo::choiceMade, this, [this] {
         db::DataSet *n = narratives();
         db::DataSet *e = dtmTvxIncident->tblEmpMast;
-        if (!n->isEditing() || e->isEmpty()) return;
+        // The employee chosen, not whichever row the list last stood on.
+        const QVariant name = cboOfficer->keyValue();
+        if (!n->isEditing() || !name.isValid() || !e->locate(QStringLiteral("NAME"), name)) return;
         n->fieldByName(QStringLiteral("officername"))->setValue(CurrentRowText(e, "NAME").left(40));
         n->fieldByName(QStringLiteral("officerperno"))->setValue(CurrentRowText(e, "PERNO").left(15));
     });
@@ -211,7 +213,8 @@ void TfrmTvxIncNarrative::showEvent(QShowEvent *e) {
     memNarrative->setReadOnly(true);
     const bool full = dtmTvxIncident->xsJIAccessLevel == QLatin1String("FA");
     actEditNarrative->setEnabled(full);
-    actMarkFinished->setEnabled(false);
+    // Marking needs no editing first: the mark is stored on its own.
+    actMarkFinished->setEnabled(full);
     if (full && xbNewNar) BeginNarrativeEdit();
     setFinishedLabels();
     try {

@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -205,9 +206,10 @@ TfrmTvxIncident::TfrmTvxIncident(QWidget *owner) : TVtxThemeForm(owner) {
     try {
         for (db::DataSet *d :
              {static_cast<db::DataSet *>(m->qryIncPer), static_cast<db::DataSet *>(m->qryIncChrg),
-              static_cast<db::DataSet *>(m->tblCFGINCHRG), static_cast<db::DataSet *>(m->qryCfgMove),
-              static_cast<db::DataSet *>(m->qryIncNar)})
+              static_cast<db::DataSet *>(m->tblCFGINCHRG), static_cast<db::DataSet *>(m->qryIncNar)})
             if (!d->isActive()) d->open();
+        // The places, with the one this report names.
+        ReopenWithParam(m->qryCfgMove, QStringLiteral("KEEP"), m->IncidentText("FK_CfgMove"));
         if (m->tblEmpMast->isActive())
             m->tblEmpMast->refresh();
         else
@@ -449,11 +451,14 @@ void TfrmTvxIncident::buildNarratives() {
     l->addWidget(grdNarratives, 1);
     auto *legend = new QHBoxLayout;
     legend->addWidget(new QLabel(QStringLiteral("Narrative Status:"), tabNarrative));
-    auto *nf = new QLabel(QStringLiteral("Not Finished"), tabNarrative);
-    nf->setStyleSheet(QStringLiteral("color: fuchsia;"));
-    legend->addWidget(nf);
+    // The status of the report's narratives as they stand; unfinished ones share the grid's colour.
+    lblNarrativeStatus = new QLabel(tabNarrative);
+    lblNarrativeStatus->setObjectName(QStringLiteral("lblNarrativeStatus"));
+    legend->addWidget(lblNarrativeStatus);
     legend->addStretch();
     l->addLayout(legend);
+    connect(module()->qryIncNar, &db::DataSet::opened, this, &TfrmTvxIncident::UpdateNarrativeStatus);
+    UpdateNarrativeStatus();
     connect(btnAddNarrative, &QPushButton::clicked, this, &TfrmTvxIncident::actAddNarrativeExecute);
     connect(btnDeleteNarrative, &QPushButton::clicked, this, &TfrmTvxIncident::actDeleteNarrativeExecute);
     connect(btnViewNarrative, &QPushButton::clicked, this, &TfrmTvxIncident::actViewNarrativeExecute);
@@ -516,6 +521,7 @@ void TfrmTvxIncident::showEvent(QShowEvent *e) {
     pgcIncident->setCurrentIndex(0);
     UpdateStatusLabel(m->IncidentApproved());
     UpdateActions();
+    if (std::exchange(xbOpenForEdit, false)) actEditExecute();
 }
 
 bool TfrmTvxIncident::event(QEvent *e) {
@@ -552,9 +558,20 @@ void TfrmTvxIncident::UpdateActions() {
     for (QWidget *w : {static_cast<QWidget *>(grdCharges), static_cast<QWidget *>(btnAddCharge),
                        static_cast<QWidget *>(btnDeleteCharge), static_cast<QWidget *>(btnEditCharge)})
         w->setEnabled(open);
+    UpdateNarrativeStatus();
     const QString caption =
         m->tblIncide->isEditing() ? QStringLiteral("Save && E&xit") : QStringLiteral("E&xit");
     if (actExit->text() != caption) actExit->setText(caption);
+}
+
+void TfrmTvxIncident::UpdateNarrativeStatus() {
+    TdtmTvxIncident *m = module();
+    const bool none = !m->qryIncNar->isActive() || m->qryIncNar->isEmpty();
+    const bool finished = m->AllNarrativesFinished();
+    lblNarrativeStatus->setText(none       ? QStringLiteral("No Narratives")
+                                : finished ? QStringLiteral("All Finished")
+                                           : QStringLiteral("Not Finished"));
+    lblNarrativeStatus->setStyleSheet(finished ? QString() : QStringLiteral("color: fuchsia;"));
 }
 
 void TfrmTvxIncident::UpdateCaption() {
@@ -1061,9 +1078,10 @@ void TfrmTvxIncident::closeEvent(QCloseEvent *e) {
     e->ignore();
 }
 
-int ViewIncidentReport() {
+int ViewIncidentReport(bool openForEdit) {
     try {
         TfrmTvxIncident w;
+        w.xbOpenForEdit = openForEdit;
         return w.exec();
     } catch (const std::exception &e) {
         ui::MessageBox::error(messageOf(e));

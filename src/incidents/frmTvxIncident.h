@@ -29,6 +29,9 @@ public:
     ~TfrmTvxIncident() override;
 
     QString xsApproveReport; // the user's level for approving reports
+    // Shown editing, as after Edit, when the user may edit: a report just raised or one the
+    // officer asked to open for edit.
+    bool xbOpenForEdit = false;
 
     // One signer row: caption, personnel-number caption, employee look-up, number.
     struct TSignerRow {
@@ -41,7 +44,7 @@ public:
                                // lieutenant, division commander, department director
 
     QLineEdit *edtIncidentNo = nullptr, *edtBookNo = nullptr, *edtLinkEvntNo = nullptr;
-    QLabel *lblStatus = nullptr;
+    QLabel *lblStatus = nullptr, *lblNarrativeStatus = nullptr;
     QTabWidget *pgcIncident = nullptr;
     QWidget *tabGeneral = nullptr, *tabPersons = nullptr, *tabNarrative = nullptr, *tabCharges = nullptr,
             *tabAttachments = nullptr, *pnlGeneral = nullptr, *pnlPersonButtons = nullptr;
@@ -58,6 +61,8 @@ public:
 
     void UpdateCaption();
     void UpdateStatusLabel(bool bApproved);
+    // "Not Finished" while a narrative is unfinished, else "All Finished" ("No Narratives": none).
+    void UpdateNarrativeStatus();
     void SetupSignaturesSectionGUI();
     // Enables the actions by the rights table; runs whenever the window is idle.
     void UpdateActions();
@@ -101,5 +106,5 @@ private:
 };
 
 // Creates the window, shows it modally, frees it and answers the modal result (0 after a failure,
-// shown in an error box).
-int ViewIncidentReport();
+// shown in an error box). With `openForEdit` it opens editing when the user may edit.
+int ViewIncidentReport(bool openForEdit = false);

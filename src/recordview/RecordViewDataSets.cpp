@@ -269,12 +269,15 @@ TKvxMSQuery *CreateIncidentList(QObject *owner) {
     auto *q = new TKvxMSQuery(owner, dtmJAILCFG->dbJail);
     q->setObjectName(QStringLiteral("qryMainGridIncidents"));
     q->setSqlLines(
+        // The location shown is the configured one, else the free text of older reports.
         {QStringLiteral("SELECT I.INCIDENTNO, I.KORVID, I.BOOKNO, I.LINK_EVNTNO, I.FACILITY, I.INCDATE, "
-                        "I.INCTIME, I.SHORTDESC, I.INCLOCATION, I.REPOFFICERALLNAME, I.INMATEALLNAME, "
-                        "I.COMPLETED, I.CASENO, I.EVNT_UNIQUEKEY, I.UNIQUEKEY"),
-         QStringLiteral("FROM TVXINCIDE I (READUNCOMMITTED)"), QStringLiteral("WHERE"),
-         QStringLiteral("1 = 0"), QStringLiteral("&TarvexFilter"), QStringLiteral("&UserFilter"),
-         QStringLiteral("ORDER BY I.INCDATE DESC, I.INCIDENTNO DESC")});
+                        "I.INCTIME, I.SHORTDESC, CASE WHEN I.FK_CFGMOVE IS NULL OR I.FK_CFGMOVE = '' THEN "
+                        "I.INCLOCATION ELSE CM.DESCRIPT END AS INCLOCATION, I.REPOFFICERALLNAME, "
+                        "I.INMATEALLNAME, I.COMPLETED, I.CASENO, I.EVNT_UNIQUEKEY, I.UNIQUEKEY"),
+         QStringLiteral("FROM TVXINCIDE I (READUNCOMMITTED) LEFT OUTER JOIN CFGMOVE CM (READUNCOMMITTED) ON "
+                        "I.FK_CFGMOVE = CM.UNIQUEKEY"),
+         QStringLiteral("WHERE"), QStringLiteral("1 = 0"), QStringLiteral("&TarvexFilter"),
+         QStringLiteral("&UserFilter"), QStringLiteral("ORDER BY I.INCDATE DESC, I.INCIDENTNO DESC")});
     q->setMacro(QStringLiteral("TarvexFilter"), QString());
     q->setMacro(QStringLiteral("UserFilter"), QString());
     q->readOnly = true;

@@ -76,7 +76,9 @@ TRecCellColors EventsCellColors(const QString &column, const TRowValue &value) {
 TRecCellColors IncidentsCellColors(const TRowValue &value, bool highlighted) {
     TRecCellColors c;
     if (highlighted) {
+        // Aqua reads on navy; on the style's lighter selection blue it hardly does.
         c.Font = Aqua;
+        c.Brush = Navy;
     } else if (gridFlag(value(QStringLiteral("COMPLETED")))) {
         c.Font = Silver;
         c.StrikeOut = true;

@@ -17,5 +17,6 @@ TRecCellColors GenericGridCellColors(TRecGridKind kind, const QString &column, c
 TRecCellColors CasesCellColors(const QString &column, const TRowValue &value, bool canViewSealed);
 // Events: the generic rules, and the event number yellow on an event recorded on this booking.
 TRecCellColors EventsCellColors(const QString &column, const TRowValue &value);
-// Incidents: aqua text on the highlighted cell, else silver struck out when completed, else green.
+// Incidents: aqua text on navy in the highlighted cell, else silver struck out when completed, else
+// green.
 TRecCellColors IncidentsCellColors(const TRowValue &value, bool highlighted);

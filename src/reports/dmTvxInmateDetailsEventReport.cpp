@@ -17,6 +17,32 @@ namespace {
 
 const char *const kEventNoComments = "No comments available.";
 
+// The persons of the booking's events (a copy shows its owning event's persons), in the order they
+// were entered. A juvenile's name and statement leave the database as the mask text alone for a
+// user without the juvenile right.
+const char *const kEventPersonsSql =
+    "SELECT Y.BOOKNO, Y.EVENTNO, Y.PERSONTYPE, "
+    "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.PERKORVID END AS PERKORVID, "
+    "CASE WHEN Y.MASKED = 1 THEN 'NO ACCESS TO VIEW JUVENILE RECORDS' ELSE Y.LNAME END AS LNAME, "
+    "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.FNAME END AS FNAME, "
+    "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.MNAME END AS MNAME, "
+    "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.STATEMENT END AS STATEMENT "
+    "FROM (SELECT e.BOOKNO, e.EVENTNO, p.PERSONTYPE, p.PERKORVID, p.LNAME, p.FNAME, p.MNAME, p.STATEMENT, "
+    "p.ST_DATE, p.ST_TIME, p.UNIQUEKEY, CASE WHEN :NOJUVENILE = 1 AND (EXISTS (SELECT 1 FROM TARVEX t "
+    "(READUNCOMMITTED) WHERE t.BOOKNO = p.INVOVLED_BOOKNO AND t.JUVENILE = 1) OR EXISTS (SELECT 1 FROM "
+    "TVXHISTO h (READUNCOMMITTED) WHERE h.BOOKNO = p.INVOVLED_BOOKNO AND h.JUVENILE = 1)) THEN 1 ELSE 0 END "
+    "AS MASKED "
+    "FROM TVXEVENT e (READUNCOMMITTED) JOIN TVXEVNPER p (READUNCOMMITTED) ON p.EVNT_UNIQUEKEY = CASE WHEN "
+    "e.LINK_TO_TVXEVNPER IS NULL OR e.LINK_TO_TVXEVNPER = '' THEN e.UNIQUEKEY ELSE e.LINK_TO_TVXEVNPER END "
+    "WHERE e.BOOKNO = :BOOKNO) Y ORDER BY Y.EVENTNO, Y.ST_DATE, Y.ST_TIME, Y.UNIQUEKEY";
+
+QString eventPersonType(const QString &code) {
+    if (code == QLatin1String("I")) return QStringLiteral("Inmate");
+    if (code == QLatin1String("O")) return QStringLiteral("Officer");
+    if (code == QLatin1String("V")) return QStringLiteral("Visitor");
+    return code;
+}
+
 QString eventOrNoComments(const report::Pipeline &p, const char *field) {
     return p.isNull(QLatin1String(field)) ? QLatin1String(kEventNoComments) : p.text(QLatin1String(field)).trimmed();
 }
@@ -48,6 +74,8 @@ TdtmTvxInmateDetailsEventReport::TdtmTvxInmateDetailsEventReport(QObject *owner)
     setObjectName(QStringLiteral("dtmTvxInmateDetailsEventReport"));
     qryGeneric = NewModuleQuery(this, "qryGeneric", dbJail);
     qryGeneric2 = NewModuleQuery(this, "qryGeneric2", dbJail);
+    qryPersons = NewModuleQuery(this, "qryPersons", dbJail, QLatin1String(kEventPersonsSql));
+    qryPersons->readOnly = true;
     const QList<db::DataSet *> sigs = AddSignatureSlots(
         this, {{"dsInmateSig", sstInmate}, {"dsOfficerSig", sstOfficer}, {"dsWitnessSignature", sstWitness}});
     dsInmateSig = sigs[0];
@@ -73,6 +101,19 @@ void TdtmTvxInmateDetailsEventReport::Bind(db::DataSet *booking, db::DataSet *ev
         ppEvent1 = std::make_unique<report::Pipeline>(QStringLiteral("Event1"), events);
         ppEvent1->range = report::Pipeline::Range::CurrentRecord;
     }
+    // The location prints from the event's own columns: a computed one may be older than them.
+    m_places.clear();
+    for (const QVariantList &r :
+         dbJail->rows(QStringLiteral("SELECT UNIQUEKEY, DESCRIPT FROM CFGMOVE (READUNCOMMITTED)")))
+        m_places.insert(r.value(0).toString().trimmed(), r.value(1).toString().trimmed());
+    qryPersons->close();
+    qryPersons->setParam(QStringLiteral("BOOKNO"), CurrentRowText(booking, "BOOKNO"));
+    qryPersons->setParam(QStringLiteral("NOJUVENILE"),
+                         !dtmTarvex || dtmTarvex->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() ==
+                                           QLatin1String("XX"));
+    qryPersons->open();
+    ppPersons = std::make_unique<report::Pipeline>(QStringLiteral("Persons"), qryPersons);
+    ppPersons->setMaster(ppEvent.get(), QStringLiteral("BOOKNO;EVENTNO"), QStringLiteral("BOOKNO;EVENTNO"));
     buildLayout();
 }
 
@@ -151,21 +192,64 @@ void TdtmTvxInmateDetailsEventReport::buildLayout() {
     Text(gh, QStringLiteral("txtSupOffName"), 52, 17, 70, eventText("SUPOFFNAME"));
     Caption(gh, QStringLiteral("lblSupOffNo"), 124, 17, 16, QStringLiteral("Number:"));
     Text(gh, QStringLiteral("txtSupOffNo"), 140, 17, w - 140, eventText("SUPOFFNO"));
-    Caption(gh, QStringLiteral("lblComments"), 0, 22, 22, QStringLiteral("Comments:"));
-    report::Element *comments =
-        Text(gh, QStringLiteral("txtComments"), 22, 22, w - 22, eventText("COMMENTS"), Qt::AlignLeft | Qt::AlignTop);
+    Caption(gh, QStringLiteral("lblLocation"), 0, 22, 22, QStringLiteral("Location:"));
+    Text(gh, QStringLiteral("txtLocation"), 22, 22, w - 22, [this, event] {
+        const QString place = ReportTexts::Trimmed(*event, "FK_CFGMOVE");
+        return place.isEmpty() ? ReportTexts::Trimmed(*event, "LOCATION") : m_places.value(place);
+    });
+    Caption(gh, QStringLiteral("lblComments"), 0, 27, 22, QStringLiteral("Comments:"));
+    report::Element *comments = Text(gh, QStringLiteral("txtComments"), 22, 27, w - 22, eventText("COMMENTS"),
+                                     Qt::AlignLeft | Qt::AlignTop);
     comments->wordWrap = true;
     comments->stretch = true;
-    gh.height = 28;
+    gh.height = 33;
     g->footer.add(report::ElementKind::Line, QStringLiteral("linEventEnd"), {0, 1, w, 0.4})->penWidth = 0.3;
     g->footer.height = 3;
 
-    // Detail: the use-of-force answers of an event whose box is checked.
+    // Detail: the use-of-force answers of an event whose box is checked, then the persons involved.
     report::Band &d = rpt.detail;
     report::Report *force = rpt.addSubReport(d, QStringLiteral("srUseOfForce"), {0, 0, w, 10});
     force->pipeline = ppEvent1.get();
-    d.height = 10;
-    d.beforePrint = [event](report::Band &band) { band.visible = ReportTexts::IsTrue(*event, "USEOFFORCE"); };
+    report::Report *persons = rpt.addSubReport(d, QStringLiteral("srPersons"), {0, 0, w, 10});
+    persons->pipeline = ppPersons.get();
+    d.height = 0;
+    d.beforePrint = [event](report::Band &band) {
+        band.find(QStringLiteral("srUseOfForce"))->visible = ReportTexts::IsTrue(*event, "USEOFFORCE");
+    };
+    report::Pipeline *who = ppPersons.get();
+    report::Element *personsTitle = Caption(persons->titleBand, QStringLiteral("lblPersonsInvolved"), 0, 1, w,
+                                            QStringLiteral("Persons Involved"));
+    personsTitle->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+    persons->titleBand.height = 7;
+    report::Band &pd = persons->detail;
+    Text(pd, QStringLiteral("txtPersonType"), 4, 0, 20,
+         [who] { return eventPersonType(ReportTexts::Trimmed(*who, "PERSONTYPE")); });
+    Text(pd, QStringLiteral("txtPersonName"), 26, 0, 100, [who] {
+        QString name = ReportTexts::Trimmed(*who, "LNAME");
+        const QString rest =
+            (ReportTexts::Trimmed(*who, "FNAME") + QLatin1Char(' ') + ReportTexts::Trimmed(*who, "MNAME"))
+                .trimmed();
+        if (!rest.isEmpty()) name += QStringLiteral(", ") + rest;
+        return name;
+    });
+    Caption(pd, QStringLiteral("lblPersonNo"), 128, 0, 16, QStringLiteral("MNI No:"));
+    Text(pd, QStringLiteral("txtPersonNo"), 144, 0, w - 144,
+         [who] { return ReportTexts::Trimmed(*who, "PERKORVID"); });
+    Caption(pd, QStringLiteral("lblStatement"), 8, 5, 20, QStringLiteral("Statement:"));
+    report::Element *statement = Text(
+        pd, QStringLiteral("txtStatement"), 28, 5, w - 28,
+        [who] {
+            const QString text = who->isNull(QStringLiteral("STATEMENT"))
+                                     ? QString()
+                                     : who->text(QStringLiteral("STATEMENT")).trimmed();
+            return text.isEmpty() ? QStringLiteral("No statement given.") : text;
+        },
+        Qt::AlignLeft | Qt::AlignTop);
+    statement->wordWrap = true;
+    statement->stretch = true;
+    for (const auto &e : pd.elements)
+        e->pipeline = who;
+    pd.height = 11;
     report::Pipeline *e1 = ppEvent1.get();
     report::Band &fd = force->detail;
     report::Element *title = Caption(fd, QStringLiteral("lblUseOfForceDetails"), 0, 1, w, QStringLiteral("Use Of Force Details"));

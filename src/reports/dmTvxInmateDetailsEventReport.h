@@ -1,9 +1,11 @@
 #pragma once
-// The event report ("Incident Report"): all events of one booking, each with its officers, dates
-// and comments and, where force was used, the use-of-force answers; the signature lines at the end.
+// The event report ("Incident Report"): all events of one booking, each with its officers, dates,
+// location and comments, its persons involved with their statements and, where force was used, the
+// use-of-force answers; the signature lines at the end.
 // Its callers bind the pipelines to their datasets. And the minor infraction warning, filled in or
 // blank.
 #include "KvxReportModule.h"
+#include <QHash>
 #include <QList>
 #include <memory>
 
@@ -20,14 +22,16 @@ public:
     ~TdtmTvxInmateDetailsEventReport() override;
 
     TKvxMSQuery *qryGeneric, *qryGeneric2; // the booking row, the booking's events
-    std::unique_ptr<report::Pipeline> ppTarvex, ppEvent, ppEvent1;
+    TKvxMSQuery *qryPersons;               // the persons involved in the booking's events
+    std::unique_ptr<report::Pipeline> ppTarvex, ppEvent, ppEvent1, ppPersons;
     std::unique_ptr<report::Report> rptEvent;
     // The signatures of the document being signed, by kind of signer.
     db::DataSet *dsInmateSig = nullptr, *dsOfficerSig = nullptr, *dsWitnessSignature = nullptr;
 
     // Binds the booking row and the events and builds the layout. The use-of-force details read
     // `eventDetails` linked to the event printed (by booking and event number), or, without it, the
-    // current row of `events` as the report moves along.
+    // current row of `events` as the report moves along. Each event's persons involved and their
+    // statements are read for the booking (a juvenile's left out for a user without that right).
     void Bind(db::DataSet *booking, db::DataSet *events, db::DataSet *eventDetails = nullptr);
     // The record view's rows: the booking header, the events, the events again for the details.
     void Bind(const QList<db::DataSet *> &data);
@@ -41,6 +45,7 @@ public:
 
 private:
     void buildLayout();
+    QHash<QString, QString> m_places; // the configured places by key, read when bound
 };
 
 extern TdtmTvxInmateDetailsEventReport *dtmTvxInmateDetailsEventReport;

@@ -2,11 +2,12 @@
 // a new one numbered and stored with the event's persons in one step) and opening one by event or
 // by number.
 #include "../support/SharedIniRows.h"
-#include "foundation/data/KeptReads.h"
 #include "IncidentFixture.h"
 #include "InjectedFailure.h"
 #include "booking/EventRecords.h"
+#include "foundation/data/KeptReads.h"
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace inctest;
 
@@ -144,6 +145,9 @@ TEST_P(IncidentEntryTest, RaisingAReportFromAnEvent) {
             if (c.window)
                 driver.then("frmTvxIncident", [&](ui::ModalWindow &w) {
                     shownNo = w.find<QLineEdit>("edtIncidentNo")->text().trimmed();
+                    // Raised or opened for edit: it opens editing, as it says.
+                    EXPECT_TRUE(w.find<QWidget>("pnlGeneral")->isEnabled());
+                    EXPECT_TRUE(w.find<QPushButton>("btnAddNarrative")->isEnabled());
                     w.reject();
                 });
             result = m->AddIncidentFromOutside(

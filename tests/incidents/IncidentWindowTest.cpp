@@ -4,6 +4,7 @@
 #include "InjectedFailure.h"
 #include "incidents/IncidentRules.h"
 #include "incidents/frmTvxIncident.h"
+#include "platform/ui/LookupCombo.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -244,6 +245,74 @@ TEST_P(IncidentWindowTest, NewNarrativesAreInitialThenSupplementAndNeedTypeAndOf
         w.find<QAction>("actExit")->trigger();
     });
     r.verify();
+}
+
+// A narrative is marked finished without editing it first; the narrative tab says whether every
+// narrative is finished; the reporting officer chosen is the one stored, with his number.
+TEST_P(IncidentWindowTest, NarrativeFinishMarkStatusAndOfficer) {
+    narrative("1", "JDOE", false);
+    site->open(QStringLiteral("EMPMAST"))
+        ->execute(
+            QStringLiteral("INSERT INTO EMPMAST (PERNO, LNAME, FNAME, NAME, HIDE, ISAPPARATUS, UNIQUEKEY) "
+                           "VALUES ('0700', 'ROSS', 'KIM', 'ROSS, KIM', 0, 0, 'EMPNARRATIVE0000000001')"));
+    start();
+    ui::ScriptedResponder r;
+    r.expect(QStringLiteral("This narrative is marked Unfinished.\nMark this narrative Finished?"), ui::Yes);
+    run([&](ui::ModalWindow &w) {
+        page(w, "tabNarrative");
+        auto *status = w.find<QLabel>("lblNarrativeStatus");
+        EXPECT_EQ(status->text(), "Not Finished");
+        {
+            ui::ModalDriver editor;
+            editor.then("frmTvxIncNarrative", [&](ui::ModalWindow &n) {
+                trigger(n, "actMarkFinished");
+                n.click("btnClose");
+            });
+            w.click("btnViewNarrative");
+            editor.verify();
+        }
+        EXPECT_EQ(status->text(), "All Finished");
+        trigger(w, "actEdit");
+        {
+            ui::ModalDriver editor;
+            editor.then("frmTvxIncNarrative", [&](ui::ModalWindow &n) {
+                auto *officer = n.find<ui::LookupCombo>("cboOfficer");
+                officer->setCurrentIndex(officer->findText(QStringLiteral("ROSS, KIM")));
+                emit officer->activated(officer->currentIndex());
+                n.click("btnClose");
+            });
+            w.click("btnAddNarrative");
+            editor.verify();
+        }
+        EXPECT_EQ(status->text(), "Not Finished");
+        w.find<QAction>("actExit")->trigger();
+    });
+    r.verify();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINC_NAR WHERE uniquekey = '1' AND finished = 1")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINC_NAR WHERE officername = 'ROSS, KIM' AND "
+                                   "officerperno = '0700'")),
+              1);
+    EXPECT_EQ(auditRows(QStringLiteral("Mark Narrative Finished"), etFinish), 1);
+}
+
+// Where an incident happened is one of the site's places; a movement an older report names stays
+// shown for it.
+TEST_P(IncidentWindowTest, LocationsAreThePlacesAndTheOneChosen) {
+    jail->execute(
+        QStringLiteral("INSERT INTO CFGMOVE (MOVEMENT, DESCRIPT, IsMovement, UNIQUEKEY) VALUES ('YARD', "
+                       "'Yard', 0, 'LOC1'), ('CRT', 'Court', 1, 'MOV1'), ('HOSP', 'Hospital', 1, 'MOV2')"));
+    jail->execute(QStringLiteral("UPDATE TVXINCIDE SET FK_CFGMOVE = 'MOV2'"));
+    start();
+    run([](ui::ModalWindow &w) {
+        auto *location = w.find<QComboBox>("cboLocation");
+        QStringList offered;
+        for (int i = 0; i < location->count(); ++i)
+            offered << location->itemText(i);
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("Hospital"), QStringLiteral("Yard")}));
+        EXPECT_EQ(location->currentText(), "Hospital");
+        w.find<QAction>("actExit")->trigger();
+    });
 }
 
 TEST_P(IncidentWindowTest, ReopeningAnApprovedReportForANarrative) {

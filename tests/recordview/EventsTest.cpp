@@ -3,20 +3,23 @@
 // persons involved and their copies on other bookings, the incident narrative, warnings and the
 // event report read from the report engine's text device.
 #include "InjectedFailure.h"
-#include "foundation/data/KeptReads.h"
 #include "RecordViewFixture.h"
 #include "SharedIniRows.h"
 #include "SignedPrintouts.h"
 #include "booking/EventRecords.h"
 #include "details/fraEvents.h"
+#include "details/frmEvnPersonsSelection.h"
 #include "details/frmTicketSelection.h"
+#include "foundation/data/KeptReads.h"
 #include "foundation/data/TransLog.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
+#include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "reports/dmTvxInmateDetailsEventReport.h"
+#include <QComboBox>
 #include <QGroupBox>
 #include <QMap>
 #include <QPushButton>
@@ -249,7 +252,7 @@ TEST_P(EventsTest, TheIncidentButtonFollowsTheReportStored) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Add Incident Report'")), 1);
 }
 
-// Deleting an owning event takes its copies, persons, incident report and the report's persons;
+// Deleting an owning event takes its copies, persons, incident report and everything of the report;
 // a failure part-way leaves every row in place.
 TEST_P(EventsTest, DeletingAnOwningEventTakesEverythingTiedToItOrNothing) {
     addEvent("B1", "MB1", "EVN0001", 1, "E1");
@@ -262,11 +265,26 @@ TEST_P(EventsTest, DeletingAnOwningEventTakesEverythingTiedToItOrNothing) {
                                  "('E1', 'B1', 'INC1', 'I1')"));
     jail->execute(QStringLiteral("INSERT INTO TVXINCPER (EVNT_UNIQUEKEY, INCIDENTNO, PERKORVID, UNIQUEKEY) VALUES "
                                  "('E1', 'INC1', 'MB2', 'IP1')"));
+    // The report's narrative, charge and signed attachment go with it; another report's stay.
+    for (const char *sql :
+         {"INSERT INTO TVXINC_NAR (incidentno, uniquekey) VALUES ('INC1', 'N1'), ('INC2', 'N2')",
+          "INSERT INTO TVXINCCHG (INCIDENTNO, UNIQUEKEY) VALUES ('INC1', 'C1'), ('INC2', 'C2')",
+          "INSERT INTO TvxAttachments (AttachedToFKey, FileName, UniqueKey) VALUES "
+          "('INC1', 'a.txt', 'A1'), ('INC2', 'b.txt', 'A2')",
+          "INSERT INTO AttachmentSignatures (UniqueKey, AttachmentFKey) VALUES ('S1', 'A1'), "
+          "('S2', 'A2')"})
+        jail->execute(QLatin1String(sql));
     auto rowsOf = [this] {
         return QList<int>{count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")),
                           count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER")),
                           count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")),
                           count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER"))};
+    };
+    auto reportRowsOf = [this] {
+        QList<int> rows;
+        for (const char *table : {"TVXINC_NAR", "TVXINCCHG", "TvxAttachments", "AttachmentSignatures"})
+            rows << count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        return rows;
     };
     onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
         ASSERT_TRUE(dtmTarvex->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("E1")));
@@ -285,11 +303,13 @@ TEST_P(EventsTest, DeletingAnOwningEventTakesEverythingTiedToItOrNothing) {
             boxes.verify();
         }
         EXPECT_EQ(rowsOf(), (QList<int>{3, 3, 1, 1})) << "nothing of the delete was kept";
+        EXPECT_EQ(reportRowsOf(), (QList<int>{2, 2, 2, 2})) << "nothing of the report went";
         ASSERT_TRUE(dtmTarvex->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("E1")));
         ui::ScriptedResponder boxes;
         boxes.expect(QLatin1String(kOwnerDeleteQuestion), ui::Yes);
         rv->fraTvxInmRecView1->btnDeleteEvent->click();
         boxes.verify();
+        EXPECT_EQ(reportRowsOf(), (QList<int>{1, 1, 1, 1})) << "only the other report's rows stay";
         EXPECT_EQ(dtmTarvex->qryEvent->recordCount(), 1);
     });
     EXPECT_EQ(rowsOf(), (QList<int>{1, 1, 0, 0})) << "only the other event and its person stay";
@@ -342,6 +362,66 @@ TEST_P(EventsTest, DeletingACopyOrWithoutTheRight) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE PERKORVID = 'MB2'")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE PERKORVID = 'MB1'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER")), 1);
+}
+
+// Where an event happened is one of the site's places, not a movement; a place chosen shows in the
+// Incidents tab's Location column as it does on the Events tab.
+TEST_P(EventsTest, LocationsAreThePlacesAndTheIncidentsTabShowsTheOneChosen) {
+    jail->execute(QStringLiteral("INSERT INTO CFGMOVE (MOVEMENT, DESCRIPT, IsMovement, UNIQUEKEY) VALUES "
+                                 "('CRT', 'Court', 1, 'MOV1')"));
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXINCIDE (EVNT_UNIQUEKEY, BOOKNO, KORVID, INCIDENTNO, FK_CFGMOVE, "
+                       "COMPLETED, UNIQUEKEY) VALUES ('E1', 'B1', 'MB1', 'INC1', 'LOC1', 0, 'I1')"));
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            auto *location = h.find<QComboBox>("cbLocation");
+            QStringList offered;
+            for (int i = 0; i < location->count(); ++i)
+                offered << location->itemText(i);
+            EXPECT_EQ(offered, QStringList{QStringLiteral("Day room")});
+            h.click("btnCancel");
+        });
+        rv->fraTvxInmRecView1->btnViewEvent->click();
+        driver.verify();
+        rv->NavigateTabs(tabIncidents);
+        QAbstractItemModel *m = rv->fraTvxInmRecView1->fraIncidents->wwDBGrid1->model();
+        ASSERT_EQ(m->rowCount(), 1);
+        int column = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Location")) column = c;
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(m->index(0, column).data().toString().trimmed(), "Day room");
+    });
+}
+
+// The inmates' search finds an inmate by the name an officer types.
+TEST_P(EventsTest, SearchForInmatesFindsByName) {
+    ASSERT_NO_FATAL_FAILURE(holdB1());
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 1, NAMERELEAS = 0 WHERE BOOKNO = 'B2'"));
+    TdtmTarvex *t = dtmTarvex;
+    ReopenKeepPosition(t->qryEvent);
+    t->xsTvxEVNNO = QStringLiteral("EVN0001");
+    TfrmEvnPersonsSelection persons;
+    persons.xsEvent_UniqueKey = QStringLiteral("E1");
+    ui::ModalDriver driver;
+    driver.then("dlgPersonSearch", [](ui::ModalWindow &d) {
+        d.setText("edtSearch", "BAK");
+        const bool found = d.find<QPushButton>("btnOK")->isEnabled();
+        EXPECT_TRUE(found) << "typing a name finds the inmate";
+        if (found)
+            d.click("btnOK");
+        else
+            d.reject();
+    });
+    persons.Button1Click();
+    driver.verify();
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(*) FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = 'E1' AND PERKORVID = 'MB2' "
+                  "AND INVOVLED_BOOKNO = 'B2'")),
+              1);
 }
 
 // Persons added to an event get their copies: an inmate's on his own booking in its own sequence,
@@ -557,8 +637,24 @@ TEST_P(EventsTest, EventReportPrintsEachEventAndTheUseOfForceDetails) {
     ASSERT_NO_FATAL_FAILURE(holdB1());
     addEvent("B1", "MB1", "EVN0002", 2, "E2", nullptr, "SECOND", 1);
     addEvent("B1", "MB1", "EVN0001", 1, "E1", nullptr, nullptr, 0);
+    // Where it happened, who was involved and what each said; a juvenile's name and statement stay
+    // out for a user without the juvenile right.
+    addPerson("E1", "I", "MB1", "B1", "B1", 1, "P1");
+    addPerson("E1", "O", "P77", nullptr, "B1", 1, "P2");
+    addPerson("E1", "I", "MB2", "B2", "B1", 1, "P3");
+    jail->execute(QStringLiteral("UPDATE TVXEVNPER SET LNAME = 'GUARD', STATEMENT = 'I SEPARATED THEM' WHERE "
+                                 "UNIQUEKEY = 'P2'"));
+    jail->execute(QStringLiteral("UPDATE TVXEVNPER SET LNAME = 'YOUNG', STATEMENT = 'HE STARTED IT' WHERE "
+                                 "UNIQUEKEY = 'P3'"));
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = 1 WHERE BOOKNO = 'B2'"));
     TdtmTarvex *t = dtmTarvex;
+    t->xsTvxViewJuvenileInfoAccessLevel = QStringLiteral("XX");
     ReopenKeepPosition(t->qryEvent);
+    // The place chosen in the frame and saved, as "&Print Event" then finds the event.
+    ASSERT_TRUE(t->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("E1")));
+    t->qryEvent->edit();
+    t->qryEvent->fieldByName(QStringLiteral("FK_CFGMOVE"))->setValue(QStringLiteral("LOC1"));
+    t->qryEvent->post();
     std::vector<report::Document> docs;
     const auto previous = report::setPreviewHandler(
         [&docs](const report::Document &d, const report::PreviewOptions &) { docs.push_back(d); });
@@ -583,6 +679,17 @@ TEST_P(EventsTest, EventReportPrintsEachEventAndTheUseOfForceDetails) {
     EXPECT_TRUE(text.contains(QStringLiteral("Incident Report")));
     EXPECT_TRUE(text.contains(QStringLiteral("Witness Signature")));
     EXPECT_FALSE(report::textListing(docs[1]).contains(QStringLiteral("Witness Signature")));
+    const int place = text.indexOf(QStringLiteral("Day room")),
+              officer = text.indexOf(QStringLiteral("GUARD, FIRST"));
+    EXPECT_GT(place, first);
+    EXPECT_LT(place, second) << "the first event's location";
+    EXPECT_GT(officer, first);
+    EXPECT_LT(officer, second) << "the first event's persons";
+    EXPECT_GT(text.indexOf(QStringLiteral("I SEPARATED THEM")), officer);
+    EXPECT_TRUE(text.contains(QStringLiteral("LAST, FIRST"))) << "the inmate's own row";
+    EXPECT_FALSE(text.contains(QStringLiteral("YOUNG")));
+    EXPECT_FALSE(text.contains(QStringLiteral("HE STARTED IT")));
+    EXPECT_TRUE(text.contains(QStringLiteral("NO ACCESS TO VIEW JUVENILE RECORDS")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Inmate Reports, Incidents' AND "
                                    "EVENT_TABLE = 'TVXINCIDE'")),
               2);

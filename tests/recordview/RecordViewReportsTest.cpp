@@ -139,26 +139,38 @@ TEST_P(RecordViewReportsTest, PerInmatePrintouts) {
         const char *element; // what it prints of them
         const char *expected;
         const char *emptyText; // nullptr: it prints without rows too
+        const char *element2 = nullptr, *expected2 = nullptr; // a second thing it prints of them
     } cases[] = {
         {"Movement1", "TVXMOVE", "Inmate Reports, Movements",
-         "INSERT INTO TVXMOVE (BOOKNO, MOVENO, MOVEINT, KORVID, DEST, COURT, COMPLETE, UNIQUEKEY) VALUES ('B1', "
-         "'MOV0002', 2, 'MB1', 'COUNTY COURT', 'CIRCUIT', 0, 'M2'), ('B1', 'MOV0001', 1, 'MB1', 'HOSPITAL', NULL, 1, "
+         "INSERT INTO TVXMOVE (BOOKNO, MOVENO, MOVEINT, KORVID, DEST, COURT, COMPLETE, UNIQUEKEY) VALUES "
+         "('B1', "
+         "'MOV0002', 2, 'MB1', 'COUNTY COURT', 'CIRCUIT', 0, 'M2'), ('B1', 'MOV0001', 1, 'MB1', 'HOSPITAL', "
+         "NULL, 1, "
          "'M1'), ('B2', 'MOV0001', 1, 'MB2', 'ELSEWHERE', NULL, 0, 'M9')",
          "txtDest", "HOSPITAL|COUNTY COURT", "This inmate does not have any movement records."},
         {"Events1", "TVXINCIDE", "Inmate Reports, Incidents",
-         "INSERT INTO TVXEVENT (BOOKNO, EVENTNO, EVENTINT, KORVID, REPOFFNAME, UNIQUEKEY) VALUES ('B1', 'EVN0002', 2, "
-         "'MB1', 'SGT TWO', 'E2'), ('B1', 'EVN0001', 1, 'MB1', 'SGT ONE', 'E1'), ('B2', 'EVN0001', 1, 'MB2', 'SGT "
-         "ELSE', 'E9')",
-         "txtEventNo", "EVN0001|EVN0002", "No events were found for this inmate."},
+         "INSERT INTO TVXEVENT (BOOKNO, EVENTNO, EVENTINT, KORVID, REPOFFNAME, LOCATION, FK_CFGMOVE, "
+         "UNIQUEKEY) VALUES "
+         "('B1', 'EVN0002', 2, 'MB1', 'SGT TWO', 'OLD YARD', NULL, 'E2'), ('B1', 'EVN0001', 1, 'MB1', 'SGT "
+         "ONE', NULL, "
+         "'LOC1', 'E1'), ('B2', 'EVN0001', 1, 'MB2', 'SGT ELSE', NULL, NULL, 'E9')",
+         "txtEventNo", "EVN0001|EVN0002", "No events were found for this inmate.", "txtLocation",
+         "Day room|OLD YARD"},
         {"VisitorsList1", "TVXVISIT", "Inmate Reports, Visitor List",
-         "INSERT INTO TVXVISIT (INM_BOOKNO, INM_KORVID, VKORVID, LNAME, FNAME, RACE, SEX, ALLOWED, UNIQUEKEY) VALUES "
-         "('B1', 'MB1', 'V2', 'ZED', 'ZOE', 'W', 'F', 1, 'VV2'), ('B1', 'MB1', 'V1', 'ABEL', 'AL', 'B', 'M', 0, 'VV1')",
+         "INSERT INTO TVXVISIT (INM_BOOKNO, INM_KORVID, VKORVID, LNAME, FNAME, RACE, SEX, ALLOWED, "
+         "UNIQUEKEY) VALUES "
+         "('B1', 'MB1', 'V2', 'ZED', 'ZOE', 'W', 'F', 1, 'VV2'), ('B1', 'MB1', 'V1', 'ABEL', 'AL', 'B', 'M', "
+         "0, 'VV1')",
          "txtVisitorName", "AL ABEL|ZOE ZED", "This inmate does not have a visitors list."},
         {"lassification1", "TARVEX", "Inmate Reports, Classification",
-         "INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_BOOKNO, KPF_MNINO, LNAME, FNAME, COMMENTS, UNIQUEKEY) VALUES "
+         "INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_BOOKNO, KPF_MNINO, LNAME, FNAME, COMMENTS, UNIQUEKEY) "
+         "VALUES "
          "('B1', 'MB1', 'B2', 'MB2', 'BAKER', 'BOB', NULL, 'KF1')",
          "txtKpfName", "BOB BAKER", nullptr},
     };
+    jail->execute(
+        QStringLiteral("INSERT INTO CFGMOVE (MOVEMENT, DESCRIPT, IsMovement, UNIQUEKEY) VALUES ('DAYROOM', "
+                       "'Day room', 0, 'LOC1')"));
     ASSERT_NO_FATAL_FAILURE(start());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.entry);
@@ -175,6 +187,9 @@ TEST_P(RecordViewReportsTest, PerInmatePrintouts) {
         ASSERT_EQ(previewed.size(), 1u);
         EXPECT_EQ(texts(previewed[0], "txtInmateName"), QStringList{"ADAMS, ANN"});
         EXPECT_EQ(texts(previewed[0], QLatin1String(c.element)).join('|'), QLatin1String(c.expected));
+        if (c.element2) {
+            EXPECT_EQ(texts(previewed[0], QLatin1String(c.element2)).join('|'), QLatin1String(c.expected2));
+        }
         EXPECT_EQ(printRows(c.table, c.note), c.emptyText ? 1 : 2);
     }
 }

@@ -502,11 +502,17 @@ TEST(RecordViewGridColors, CellsAreColouredByTheirRowsFlags) {
     EXPECT_EQ(EventsCellColors("EVENTNO", [&own](const QString &f) { return own.value(f); }).Brush, yellow);
     EXPECT_FALSE(
         EventsCellColors("EVENTNO", [&copied](const QString &f) { return copied.value(f); }).Brush.isValid());
-    // Incidents: completed ones silver and struck out, open ones green, the highlighted cell aqua.
+    // Incidents: completed ones silver and struck out, open ones green, the highlighted cell aqua on
+    // a cell it reads on (the grid's own selection colour where the rule gives none).
     const QVariantMap done{{"COMPLETED", 1}}, open{{"COMPLETED", 0}};
     EXPECT_TRUE(IncidentsCellColors([&done](const QString &f) { return done.value(f); }, false).StrikeOut);
     EXPECT_EQ(IncidentsCellColors([&open](const QString &f) { return open.value(f); }, false).Font, green);
-    EXPECT_EQ(IncidentsCellColors([&done](const QString &f) { return done.value(f); }, true).Font, aqua);
+    const TRecCellColors highlighted =
+        IncidentsCellColors([&done](const QString &f) { return done.value(f); }, true);
+    EXPECT_EQ(highlighted.Font, aqua);
+    const QColor under =
+        highlighted.Brush.isValid() ? highlighted.Brush : QApplication::palette().color(QPalette::Highlight);
+    EXPECT_GE(ui::contrastRatio(highlighted.Font, under), ui::kReadableContrast);
 }
 
 TEST(RecordViewRights, WhatMayBeChangedInEachMode) {

@@ -106,7 +106,17 @@ bool LookupDialog::hasChoice() const {
 
 int LookupDialog::searchColumn() const {
     if (m_model->columnCount() == 0) return -1;
-    return m_model->sortColumn() >= 0 ? m_model->sortColumn() : 0;
+    if (m_model->sortColumn() >= 0) return m_model->sortColumn();
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (!m_searchField.isEmpty() &&
+            m_columns.at(c).field.compare(m_searchField, Qt::CaseInsensitive) == 0)
+            return c;
+    return 0;
+}
+
+void LookupDialog::setSearchField(const QString &field) {
+    m_searchField = field;
+    m_search->setPlaceholderText(m_model->headerData(searchColumn(), Qt::Horizontal).toString());
 }
 
 void LookupDialog::accept() {

@@ -1,7 +1,7 @@
 #pragma once
 // A modal list to pick one row (or several) of a dataset: a grid of chosen columns, an
 // incremental search on the column the list is ordered by (a header click orders it; before
-// that the first column), typed in upper case, OK and Cancel.
+// that the search field given, else the first column), typed in upper case, OK and Cancel.
 //
 //   ui::LookupDialog dlg(&tblCFGFACI, "Select A Facility", {{"FACILITYID", "Facility", 11},
 //                                                          {"FACILITYDESC", "Description", 50}});
@@ -47,8 +47,10 @@ public:
     // search that finds it); until then OK and Enter do nothing.
     void setChoiceRequired(bool required);
     bool hasChoice() const;
-    // The column typing searches.
+    // The column typing searches: the one the list is ordered by after a header click; before
+    // that the column of `field` when given (the list's own order, a name), else the first.
     int searchColumn() const;
+    void setSearchField(const QString &field);
 
     void accept() override;
 
@@ -69,6 +71,7 @@ private:
     QPushButton *m_ok = nullptr;
     bool m_choiceRequired = false;
     bool m_hadChoice = true;
+    QString m_searchField;
 };
 
 } // namespace ui
