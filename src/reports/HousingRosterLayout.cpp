@@ -67,7 +67,8 @@ void AddCounts(report::Report &rpt, report::Band &band, report::Pipeline &pp, re
     band.height = y + 5;
 }
 
-double AddColumns(report::Band *heads, double headY, report::Band &row, double rowY, const std::vector<Column> &cols) {
+double AddColumns(report::Band *heads, double headY, report::Band &row, double rowY,
+                  const std::vector<Column> &cols) {
     // Each line of a caption is a label of its own, so that every heading prints as plain lines.
     constexpr double pitch = 3.5;
     qsizetype lines = 1;
@@ -79,7 +80,8 @@ double AddColumns(report::Band *heads, double headY, report::Band &row, double r
             double y = headY + double(lines - parts.size()) * pitch;
             for (qsizetype i = 0; i < parts.size(); ++i, y += pitch)
                 ReportLayout::ShrinkToFit(*ReportLayout::Caption(
-                    *heads, QStringLiteral("lbl") + QLatin1String(c.name) + (i ? QString::number(i + 1) : QString()),
+                    *heads,
+                    QStringLiteral("lbl") + QLatin1String(c.name) + (i ? QString::number(i + 1) : QString()),
                     c.x, y, c.width, parts[i]));
         }
         if (c.text)

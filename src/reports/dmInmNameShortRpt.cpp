@@ -99,8 +99,10 @@ void TdtmInmNameShortRpt::PrintShort(const QString &FacilityCondition, const db:
         {"WorkRelease", "Work\nRelease", 152, 13, {}},
         {"BookNo", "Booking No", 165, 26, [&pp] { return pp.text(QStringLiteral("BOOKNO")); }},
         {"Hold", "HOLD", 191, 10, {}},
-        {"DemandAgency", "Demanding Agency", 201, 45, [&pp] { return pp.text(QStringLiteral("RELDEMANDAGNCYDESC")); }},
-        {"BookDate", "Booking\nDate", 246, w - 246, [&pp] { return ReportTexts::ShortDate(pp.value(QStringLiteral("BOOKDATE"))); }},
+        {"DemandAgency", "Demanding Agency", 201, 45,
+         [&pp] { return pp.text(QStringLiteral("RELDEMANDAGNCYDESC")); }},
+        {"BookDate", "Booking\nDate", 246, w - 246,
+         [&pp] { return ReportTexts::ShortDate(pp.value(QStringLiteral("BOOKDATE"))); }},
     };
     ph.height = h + 5.5 + AddColumns(&ph, h + 5.5, rpt.detail, 0.3, cols) + 1;
     for (const auto &[name, x, field] : {std::tuple{"chkWorkRelease", 156.0, "WORKRELEASE"}, std::tuple{"chkHold", 194.0, "HOLD"}}) {

@@ -458,8 +458,13 @@ TEST_P(JailFormReportsTest, HeadCountStatesTheWholeCountOnEveryPage) {
     const int inmates = 90;
     for (int i = 1; i <= inmates; ++i) {
         const QString bookNo = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
-        add({QStringLiteral("TARVEX"), bookNo, QStringLiteral("NAME") + bookNo, "M", QDateTime(kFormDay, QTime(10, 0)),
-             0, {{"JUVENILE", 0}}});
+        add({QStringLiteral("TARVEX"),
+             bookNo,
+             QStringLiteral("NAME") + bookNo,
+             "M",
+             QDateTime(kFormDay, QTime(10, 0)),
+             0,
+             {{"JUVENILE", 0}}});
         kase(bookNo, QStringLiteral("C1"), {{"STATUS", "SENT"}});
     }
     PrintHeadCount(false);

@@ -1,5 +1,5 @@
-#include "CodeTables.h"
 #include "DemoData.h"
+#include "CodeTables.h"
 #include "SiteBuilder.h"
 #include "foundation/procedures/NumberingProcedure.h"
 #include "platform/db/Connection.h"
@@ -343,14 +343,15 @@ TEST_P(DemoDataTest, BondsAndWorkersAreWhatTheEditorsLeave) {
     o.currentBookings = 150;
     demo::generateDemoData(databasesOf(site), o);
     auto jail = site.open("JAIL");
-    const char *const bookings = "(SELECT TRUSTY, TRUSTYSTATUS, WORKRELEASE, WORKRELTYPE FROM TARVEX UNION ALL "
-                                 "SELECT TRUSTY, TRUSTYSTATUS, WORKRELEASE, WORKRELTYPE FROM TVXHISTO) B";
+    const char *const bookings =
+        "(SELECT TRUSTY, TRUSTYSTATUS, WORKRELEASE, WORKRELTYPE FROM TARVEX UNION ALL "
+        "SELECT TRUSTY, TRUSTYSTATUS, WORKRELEASE, WORKRELTYPE FROM TVXHISTO) B";
     const struct {
         const char *what, *where;
         bool inBookings;
     } strays[] = {
-        {"two kinds of bond", "(BONDLEO = 1 AND BONDJUD = 1) OR (BONDNONE = 1 AND (BONDLEO = 1 OR BONDJUD = 1))",
-         false},
+        {"two kinds of bond",
+         "(BONDLEO = 1 AND BONDJUD = 1) OR (BONDNONE = 1 AND (BONDLEO = 1 OR BONDJUD = 1))", false},
         {"officer's bond given by nobody", "BONDLEO = 1 AND COALESCE(BONDLEOAUTH, '') = ''", false},
         {"judge's bond by no judge of the site",
          "BONDJUD = 1 AND NOT EXISTS (SELECT 1 FROM CFGJUDGE J WHERE J.JUDGE = C.BONJUDNAME)", false},
@@ -364,7 +365,8 @@ TEST_P(DemoDataTest, BondsAndWorkersAreWhatTheEditorsLeave) {
          true},
         {"work release type without the flag", "WORKRELTYPE IS NOT NULL AND WORKRELEASE = 0", true},
         {"work release without a type of the site",
-         "WORKRELEASE = 1 AND NOT EXISTS (SELECT 1 FROM CFGWORKREL W WHERE W.WORKRELTYPE = B.WORKRELTYPE)", true},
+         "WORKRELEASE = 1 AND NOT EXISTS (SELECT 1 FROM CFGWORKREL W WHERE W.WORKRELTYPE = B.WORKRELTYPE)",
+         true},
     };
     for (const auto &s : strays)
         EXPECT_EQ(count(*jail, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")

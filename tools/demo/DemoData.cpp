@@ -705,8 +705,9 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     for (const auto &j : jailCodes("CFGJUDGE", "SELECT JUDGE, COURT FROM CFGJUDGE ORDER BY JUDGE"))
         judges.append(j.first);
     // Inmate workers carry a worker status of the site's list, work release inmates a type of it.
-    const auto workerStatuses = jailCodes(
-        "CFGTRUSTYSTATUS", "SELECT TRUSTY_STATUS, TRUSTY_STATUS_DESC FROM CFGTRUSTYSTATUS ORDER BY TRUSTY_STATUS");
+    const auto workerStatuses =
+        jailCodes("CFGTRUSTYSTATUS",
+                  "SELECT TRUSTY_STATUS, TRUSTY_STATUS_DESC FROM CFGTRUSTYSTATUS ORDER BY TRUSTY_STATUS");
     const QString workReleaseType =
         codeLike(jailCodes("CFGWORKREL", "SELECT WORKRELTYPE, DESCRIPT FROM CFGWORKREL ORDER BY WORKRELTYPE"),
                  "DAY")
@@ -1015,15 +1016,15 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                      "LASTUPDFULLNAME"};
     db::BatchInsert currentWriter(jail, QStringLiteral("TARVEX"), bookingColumns);
     db::BatchInsert historyWriter(jail, QStringLiteral("TVXHISTO"), bookingColumns);
-    db::BatchInsert caseWriter(
-        jail, QStringLiteral("TVXCASE"),
-        {"BOOKNO",        "CASENO",          "CASEINT",           "KORVID",   "CASEID",
-         "ADDBY",         "ADDBYNO",         "TransmitStatusKey", "ACTIVE",   "CANCEL",
-         "BONDSATISFIED", "ARRESTNO",        "ARROFFNAME",        "ARROFFNO", "AGENCY",
-         "AGENCYNAME",    "ARR_DATE",        "ARR_TIME",          "OBTS",     "COURTCASENUM",
-         "BONDAMOUNT",    "BONDJUDGEAMOUNT", "BONDLEOAMOUNT",     "BONDNONE", "BONDLEO",
-         "BONDJUD",       "BONJUDNAME",      "BONDLEOAUTH",       "UNIQUEKEY", "STATUS",
-         "STATUSDESC"});
+    db::BatchInsert caseWriter(jail, QStringLiteral("TVXCASE"),
+                               {"BOOKNO",     "CASENO",          "CASEINT",       "KORVID",
+                                "CASEID",     "ADDBY",           "ADDBYNO",       "TransmitStatusKey",
+                                "ACTIVE",     "CANCEL",          "BONDSATISFIED", "ARRESTNO",
+                                "ARROFFNAME", "ARROFFNO",        "AGENCY",        "AGENCYNAME",
+                                "ARR_DATE",   "ARR_TIME",        "OBTS",          "COURTCASENUM",
+                                "BONDAMOUNT", "BONDJUDGEAMOUNT", "BONDLEOAMOUNT", "BONDNONE",
+                                "BONDLEO",    "BONDJUD",         "BONJUDNAME",    "BONDLEOAUTH",
+                                "UNIQUEKEY",  "STATUS",          "STATUSDESC"});
     db::BatchInsert chargeWriter(
         jail, QStringLiteral("TVXCHARGE"),
         {"BOOKNO",       "CASENO",    "CHARGENO", "CHARGEINT", "KORVID",     "GOC",      "ACL",
@@ -1341,7 +1342,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                 caseLeo > 0,
                                 caseJudge > 0,
                                 caseJudge > 0 ? QVariant(judges.isEmpty() ? QStringLiteral("JUDGE H. ALDEN")
-                                                                           : bonds.pick(judges))
+                                                                          : bonds.pick(judges))
                                               : nullText(),
                                 caseLeo > 0 ? QVariant(bonds.pickOf(kOfficers).first) : nullText(),
                                 key,
@@ -1404,6 +1405,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
             const bool released = !current, out = current && b.checkedOut;
             const auto &relOfficer = kOfficers[(b.officer + 5) % kOfficers.size()];
             const QDateTime stamp = current ? b.booked : b.released;
+            // The worker and work release flags are drawn in their places in the row; a worker status
+            // and a work release type go only with their flags.
             bool trusty = false, workRelease = false;
             const QVariantList row{
                 b.bookNo,
@@ -1465,9 +1468,9 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 current,
                 r.chance(0.02),
                 current && r.chance(0.02),
-                // The flags are drawn in their place in the row; a status or type only with its flag.
                 trusty = current && r.chance(0.04),
-                trusty && !workerStatuses.isEmpty() ? QVariant(bonds.pickOf(workerStatuses).first) : nullText(),
+                trusty && !workerStatuses.isEmpty() ? QVariant(bonds.pickOf(workerStatuses).first)
+                                                    : nullText(),
                 r.chance(0.05),
                 r.chance(0.04),
                 weekender,
