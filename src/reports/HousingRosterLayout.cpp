@@ -1,6 +1,8 @@
 #include "HousingRosterLayout.h"
 #include "KvxReportModule.h"
 #include "platform/report/Report.h"
+#include <QStringList>
+#include <algorithm>
 
 namespace HousingRoster {
 
@@ -65,15 +67,28 @@ void AddCounts(report::Report &rpt, report::Band &band, report::Pipeline &pp, re
     band.height = y + 5;
 }
 
-void AddColumns(report::Band *heads, double headY, report::Band &row, double rowY, const std::vector<Column> &cols) {
+double AddColumns(report::Band *heads, double headY, report::Band &row, double rowY,
+                  const std::vector<Column> &cols) {
+    // Each line of a caption is a label of its own, so that every heading prints as plain lines.
+    constexpr double pitch = 3.5;
+    qsizetype lines = 1;
+    for (const Column &c : cols)
+        lines = std::max(lines, QString::fromLatin1(c.caption).count(QLatin1Char('\n')) + 1);
     for (const Column &c : cols) {
-        if (heads)
-            ReportLayout::ShrinkToFit(*ReportLayout::Caption(*heads, QStringLiteral("lbl") + QLatin1String(c.name), c.x,
-                                                             headY, c.width, QLatin1String(c.caption)));
+        if (heads) {
+            const QStringList parts = QString::fromLatin1(c.caption).split(QLatin1Char('\n'));
+            double y = headY + double(lines - parts.size()) * pitch;
+            for (qsizetype i = 0; i < parts.size(); ++i, y += pitch)
+                ReportLayout::ShrinkToFit(*ReportLayout::Caption(
+                    *heads,
+                    QStringLiteral("lbl") + QLatin1String(c.name) + (i ? QString::number(i + 1) : QString()),
+                    c.x, y, c.width, parts[i]));
+        }
         if (c.text)
             ReportLayout::ShrinkToFit(
                 *ReportLayout::Text(row, QStringLiteral("txt") + QLatin1String(c.name), c.x, rowY, c.width, c.text));
     }
+    return double(lines - 1) * pitch + 4;
 }
 
 QString CellHeaderText(const report::Pipeline &pp) {

@@ -36,8 +36,10 @@ struct Column {
     double x, width;
     std::function<QString()> text;
 };
-// Captions on `heads` at `headY` (when given) and values on `row` at `rowY`.
-void AddColumns(report::Band *heads, double headY, report::Band &row, double rowY, const std::vector<Column> &cols);
+// Captions on `heads` at `headY` (when given), a "\n" starting a line below, the last lines of all
+// on one level; values on `row` at `rowY`. Returns the height of the captions.
+double AddColumns(report::Band *heads, double headY, report::Band &row, double rowY,
+                  const std::vector<Column> &cols);
 
 // The cell of a dorm list's cell header: the text up to its last "*" (none: empty).
 QString CellHeaderText(const report::Pipeline &pp);

@@ -93,17 +93,18 @@ void TdtmInmNameShortRpt::PrintShort(const QString &FacilityCondition, const db:
         {"CellNo", "Cell Assigned", 50, 32, [&pp] { return ReportTexts::Cell(pp); }},
         {"Korvid", "MNI No", 82, 24, [&pp] { return pp.text(QStringLiteral("KORVID")); }},
         {"DOB", "DOB", 106, 18, [&pp] { return ReportTexts::ShortDate(pp.value(QStringLiteral("DOB"))); }},
-        {"Trusty", "Trusty Status", 124, 14,
+        {"Trusty", "Trusty\nStatus", 124, 14,
          [&pp, yesNo] { return yesNo("TRUSTY", pp) ? pp.text(QStringLiteral("TRUSTYSTATUS")) : QString(); }},
-        {"ClassCode", "Class Code", 138, 14, [&pp] { return pp.text(QStringLiteral("CLASSCODE")); }},
-        {"WorkRelease", "Work Release", 152, 13, {}},
+        {"ClassCode", "Class\nCode", 138, 14, [&pp] { return pp.text(QStringLiteral("CLASSCODE")); }},
+        {"WorkRelease", "Work\nRelease", 152, 13, {}},
         {"BookNo", "Booking No", 165, 26, [&pp] { return pp.text(QStringLiteral("BOOKNO")); }},
         {"Hold", "HOLD", 191, 10, {}},
-        {"DemandAgency", "Demanding Agency", 201, 45, [&pp] { return pp.text(QStringLiteral("RELDEMANDAGNCYDESC")); }},
-        {"BookDate", "Booking Date", 246, w - 246, [&pp] { return ReportTexts::ShortDate(pp.value(QStringLiteral("BOOKDATE"))); }},
+        {"DemandAgency", "Demanding Agency", 201, 45,
+         [&pp] { return pp.text(QStringLiteral("RELDEMANDAGNCYDESC")); }},
+        {"BookDate", "Booking\nDate", 246, w - 246,
+         [&pp] { return ReportTexts::ShortDate(pp.value(QStringLiteral("BOOKDATE"))); }},
     };
-    AddColumns(&ph, h + 5.5, rpt.detail, 0.3, cols);
-    ph.height = h + 10.5;
+    ph.height = h + 5.5 + AddColumns(&ph, h + 5.5, rpt.detail, 0.3, cols) + 1;
     for (const auto &[name, x, field] : {std::tuple{"chkWorkRelease", 156.0, "WORKRELEASE"}, std::tuple{"chkHold", 194.0, "HOLD"}}) {
         auto *c = rpt.detail.add(report::ElementKind::CheckBox, QLatin1String(name), {x, 0.5, 3.6, 3.6});
         c->field = QLatin1String(field);

@@ -496,7 +496,8 @@ void TfrmTarvexReports::buildHeadCount(report::Report &rpt) {
     report::Band &pf = rpt.pageFooter;
     const double fy = pf.height;
     ReportLayout::Caption(pf, QStringLiteral("lblTotalInmateCount"), 0, fy, 35, QStringLiteral("Total Inmate Count :"));
-    showVariable(pf, QStringLiteral("varTotalInmateCountText"), total, 35, fy);
+    // The whole count on every page: a count so far reads as the total on all pages but the last.
+    showVariable(pf, QStringLiteral("varTotalInmateCountText"), total, 35, fy)->lookAhead = true;
     pf.height = fy + 5;
 }
 

@@ -519,6 +519,32 @@ TEST_P(JailFormReportsTest, SealedCasesStayOutOfTheWarrantRosterAndHeadCount) {
     }
 }
 
+// A head count over several pages states the whole count on each of them.
+TEST_P(JailFormReportsTest, HeadCountStatesTheWholeCountOnEveryPage) {
+    jail->execute(QStringLiteral("INSERT INTO CFGCASST (CASE_STATUS_CODE, DESCRIPT, LEVEL, UNIQUEKEY) VALUES "
+                                 "('SENT', 'SENT', 1, 'CS1')"));
+    const int inmates = 90;
+    for (int i = 1; i <= inmates; ++i) {
+        const QString bookNo = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
+        add({QStringLiteral("TARVEX"),
+             bookNo,
+             QStringLiteral("NAME") + bookNo,
+             "M",
+             QDateTime(kFormDay, QTime(10, 0)),
+             0,
+             {{"JUVENILE", 0}}});
+        kase(bookNo, QStringLiteral("C1"), {{"STATUS", "SENT"}});
+    }
+    PrintHeadCount(false);
+    ASSERT_EQ(docs.size(), 1u);
+    QList<int> pages;
+    for (const TextEntry &e : report::textEntries(docs.back()))
+        if (e.element == QLatin1String("varTotalInmateCountText")) pages << e.page;
+    ASSERT_GT(pages.size(), 1);
+    EXPECT_EQ(pages.size(), int(docs.back().pages.size()));
+    EXPECT_EQ(texts("varTotalInmateCountText"), QStringList(pages.size(), QString::number(inmates)));
+}
+
 // The lists of inmates to be released: by release time the short list takes the whole end day,
 // the long one compares days and leaves juveniles out; by estimated end time the latest case end
 // counts and bookings without cases never appear.

@@ -7,6 +7,7 @@
 #include "platform/report/PreviewWindow.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmInmNameLongRpt.h"
+#include "reports/dmInmNameShortRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRptByJuris.h"
 #include "support/ExportedTexts.h"
@@ -255,9 +256,12 @@ TEST_P(RosterTest, EveryTextFitsItsBox) {
     TdtmInmateReleaseDateLongRpt released;
     released.xsFacilityID = "MAIN";
     released.PrintRange(false, "02/01/2024", "00:00", "02/01/2024", "23:59");
+    TdtmInmNameShortRpt shortRoster;
+    shortRoster.PrintShort("AND ( FaciCode = :FaciCode1)", p, true);
     boxes.verify();
-    ASSERT_EQ(docs.size(), 4u);
-    const char *what[] = {"roster by name", "released roster by name", "by booking date", "by release date"};
+    ASSERT_EQ(docs.size(), 5u);
+    const char *what[] = {"roster by name", "released roster by name", "by booking date", "by release date",
+                          "short roster by name"};
     for (size_t i = 0; i < docs.size(); ++i) {
         SCOPED_TRACE(what[i]);
         const QStringList numbers = texts("txtBookNo", int(i));

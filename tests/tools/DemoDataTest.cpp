@@ -1,4 +1,5 @@
 #include "DemoData.h"
+#include "CodeTables.h"
 #include "SiteBuilder.h"
 #include "foundation/procedures/NumberingProcedure.h"
 #include "platform/db/Connection.h"
@@ -330,6 +331,54 @@ TEST_P(DemoDataTest, CasesNameWhatTheCaseEditorsListsHold) {
     EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE FEDERAL = 0 AND OTHERCOUNTY = 0 AND "
                            "JURISDICTIONCODE = 'WCSO'"),
               0);
+}
+
+// On the demo site's code tables, a case has the one bond the case editor leaves it, for its
+// charges' total, naming the judge or officer who set it; a worker status and a work release type
+// go only with their flags, and come from the site's lists.
+TEST_P(DemoDataTest, BondsAndWorkersAreWhatTheEditorsLeave) {
+    tvxtest::TestSite site(GetParam());
+    site::loadCodeTables(site.siteDir(), site::demoCodeTables(), "demo-codes.txt");
+    demo::DemoOptions o = small(5);
+    o.currentBookings = 150;
+    demo::generateDemoData(databasesOf(site), o);
+    auto jail = site.open("JAIL");
+    const char *const bookings =
+        "(SELECT TRUSTY, TRUSTYSTATUS, WORKRELEASE, WORKRELTYPE FROM TARVEX UNION ALL "
+        "SELECT TRUSTY, TRUSTYSTATUS, WORKRELEASE, WORKRELTYPE FROM TVXHISTO) B";
+    const struct {
+        const char *what, *where;
+        bool inBookings;
+    } strays[] = {
+        {"two kinds of bond",
+         "(BONDLEO = 1 AND BONDJUD = 1) OR (BONDNONE = 1 AND (BONDLEO = 1 OR BONDJUD = 1))", false},
+        {"officer's bond given by nobody", "BONDLEO = 1 AND COALESCE(BONDLEOAUTH, '') = ''", false},
+        {"judge's bond by no judge of the site",
+         "BONDJUD = 1 AND NOT EXISTS (SELECT 1 FROM CFGJUDGE J WHERE J.JUDGE = C.BONJUDNAME)", false},
+        {"bond other than its charges' total",
+         "(BONDLEO = 1 OR BONDJUD = 1) AND ABS(BONDAMOUNT - (SELECT SUM(H.BONDCHARGEAMOUNT) FROM TVXCHARGE H "
+         "WHERE H.BOOKNO = C.BOOKNO AND H.CASENO = C.CASENO)) > 0.001",
+         false},
+        {"worker status without the flag", "TRUSTYSTATUS IS NOT NULL AND TRUSTY = 0", true},
+        {"worker without a status of the site",
+         "TRUSTY = 1 AND NOT EXISTS (SELECT 1 FROM CFGTRUSTYSTATUS S WHERE S.TRUSTY_STATUS = B.TRUSTYSTATUS)",
+         true},
+        {"work release type without the flag", "WORKRELTYPE IS NOT NULL AND WORKRELEASE = 0", true},
+        {"work release without a type of the site",
+         "WORKRELEASE = 1 AND NOT EXISTS (SELECT 1 FROM CFGWORKREL W WHERE W.WORKRELTYPE = B.WORKRELTYPE)",
+         true},
+    };
+    for (const auto &s : strays)
+        EXPECT_EQ(count(*jail, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                                   .arg(s.inBookings ? QLatin1String(bookings) : QLatin1String("TVXCASE C"),
+                                        QLatin1String(s.where))),
+                  0)
+            << s.what;
+    // Each kind is there to be checked.
+    for (const char *where : {"BONDLEO = 1", "BONDJUD = 1", "BONDNONE = 1"})
+        EXPECT_GT(count(*jail, QStringLiteral("SELECT COUNT(*) FROM TVXCASE WHERE ") + where), 0) << where;
+    for (const char *where : {"TRUSTY = 1", "WORKRELEASE = 1"})
+        EXPECT_GT(count(*jail, QStringLiteral("SELECT COUNT(*) FROM TARVEX WHERE ") + where), 0) << where;
 }
 
 TEST_P(DemoDataTest, NumbersContinueWhereTheGeneratedOnesEnd) {

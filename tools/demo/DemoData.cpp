@@ -739,6 +739,17 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                  "PEND");
     const auto dispoCodes =
         jailCodes("CFGDISPOcodes", "SELECT DISPOCODE, DESCRIPT FROM CFGDISPOcodes ORDER BY DISPOCODE");
+    QStringList judges;
+    for (const auto &j : jailCodes("CFGJUDGE", "SELECT JUDGE, COURT FROM CFGJUDGE ORDER BY JUDGE"))
+        judges.append(j.first);
+    // Inmate workers carry a worker status of the site's list, work release inmates a type of it.
+    const auto workerStatuses =
+        jailCodes("CFGTRUSTYSTATUS",
+                  "SELECT TRUSTY_STATUS, TRUSTY_STATUS_DESC FROM CFGTRUSTYSTATUS ORDER BY TRUSTY_STATUS");
+    const QString workReleaseType =
+        codeLike(jailCodes("CFGWORKREL", "SELECT WORKRELTYPE, DESCRIPT FROM CFGWORKREL ORDER BY WORKRELTYPE"),
+                 "DAY")
+            .first;
     const auto orNull = [](const QString &text) { return text.isEmpty() ? nullText() : QVariant(text); };
     // Inmate statuses as the site's status list names them (the record view shows the code from
     // that list); the demo's own where the site has none of that code.
@@ -1043,14 +1054,15 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                      "LASTUPDFULLNAME"};
     db::BatchInsert currentWriter(jail, QStringLiteral("TARVEX"), bookingColumns);
     db::BatchInsert historyWriter(jail, QStringLiteral("TVXHISTO"), bookingColumns);
-    db::BatchInsert caseWriter(
-        jail, QStringLiteral("TVXCASE"),
-        {"BOOKNO",        "CASENO",          "CASEINT",           "KORVID",   "CASEID",
-         "ADDBY",         "ADDBYNO",         "TransmitStatusKey", "ACTIVE",   "CANCEL",
-         "BONDSATISFIED", "ARRESTNO",        "ARROFFNAME",        "ARROFFNO", "AGENCY",
-         "AGENCYNAME",    "ARR_DATE",        "ARR_TIME",          "OBTS",     "COURTCASENUM",
-         "BONDAMOUNT",    "BONDJUDGEAMOUNT", "BONDLEOAMOUNT",     "BONDNONE", "BONDLEO",
-         "BONDJUD",       "BONJUDNAME",      "UNIQUEKEY",         "STATUS",   "STATUSDESC"});
+    db::BatchInsert caseWriter(jail, QStringLiteral("TVXCASE"),
+                               {"BOOKNO",     "CASENO",          "CASEINT",       "KORVID",
+                                "CASEID",     "ADDBY",           "ADDBYNO",       "TransmitStatusKey",
+                                "ACTIVE",     "CANCEL",          "BONDSATISFIED", "ARRESTNO",
+                                "ARROFFNAME", "ARROFFNO",        "AGENCY",        "AGENCYNAME",
+                                "ARR_DATE",   "ARR_TIME",        "OBTS",          "COURTCASENUM",
+                                "BONDAMOUNT", "BONDJUDGEAMOUNT", "BONDLEOAMOUNT", "BONDNONE",
+                                "BONDLEO",    "BONDJUD",         "BONJUDNAME",    "BONDLEOAUTH",
+                                "UNIQUEKEY",  "STATUS",          "STATUSDESC"});
     db::BatchInsert chargeWriter(
         jail, QStringLiteral("TVXCHARGE"),
         {"BOOKNO",       "CASENO",    "CHARGENO", "CHARGEINT", "KORVID",     "GOC",      "ACL",
@@ -1062,6 +1074,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                  "ENTRYDATE", "ENTRYTIME", "ENTRYBYOFF", "OFFICERNO", "NEXTDISPODAY",
                                  "NEXTDISPOTIME", "UNIQUEKEY"});
     Rng dispositions(options.seed ^ 0xD15B05ull);
+    // Who set each bond and the workers' statuses: a generator of their own as well.
+    Rng bonds(options.seed ^ 0xB0E7D5ull);
     static const char *const kDispositions[] = {"ARRAIGNMENT", "PRETRIAL CONFERENCE", "CONTINUANCE GRANTED",
                                                 "MOTION HEARING", "PLEA HEARING"};
     db::BatchInsert screeningWriter(jail, QStringLiteral("TVXMEDI"),
@@ -1326,6 +1340,12 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                          orNull(pending.second), QString::fromLatin1(d.ucr)});
                     ++counts.charges;
                 }
+                // One bond per case, as the case editor keeps it, for the charges' whole amount:
+                // none when a charge is held without bond, the judge's when a felony is among them,
+                // else an officer's, with the officer who set it.
+                const double chargesBond = caseJudge + caseLeo;
+                caseJudge = !caseNoBond && caseFelony ? chargesBond : 0;
+                caseLeo = !caseNoBond && !caseFelony ? chargesBond : 0;
                 const auto &agencyRow = r.pickOf(arrestAgencies);
                 const auto &arrester = r.pickOf(kOfficers);
                 const QString key = r.key();
@@ -1359,7 +1379,10 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                                 caseNoBond,
                                 caseLeo > 0,
                                 caseJudge > 0,
-                                caseJudge > 0 ? QStringLiteral("JUDGE H. ALDEN") : QString(),
+                                caseJudge > 0 ? QVariant(judges.isEmpty() ? QStringLiteral("JUDGE H. ALDEN")
+                                                                          : bonds.pick(judges))
+                                              : nullText(),
+                                caseLeo > 0 ? QVariant(bonds.pickOf(kOfficers).first) : nullText(),
                                 key,
                                 orNull(active ? openLevel.first : closedLevel.first),
                                 orNull(active ? openLevel.second : closedLevel.second)});
@@ -1420,6 +1443,9 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
             const bool released = !current, out = current && b.checkedOut;
             const auto &relOfficer = kOfficers[(b.officer + 5) % kOfficers.size()];
             const QDateTime stamp = current ? b.booked : b.released;
+            // The worker and work release flags are drawn in their places in the row; a worker status
+            // and a work release type go only with their flags.
+            bool trusty = false, workRelease = false;
             const QVariantList row{
                 b.bookNo,
                 p.korvid,
@@ -1480,13 +1506,14 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 current,
                 r.chance(0.02),
                 current && r.chance(0.02),
-                current && r.chance(0.04),
-                QStringLiteral("A"),
+                trusty = current && r.chance(0.04),
+                trusty && !workerStatuses.isEmpty() ? QVariant(bonds.pickOf(workerStatuses).first)
+                                                    : nullText(),
                 r.chance(0.05),
                 r.chance(0.04),
                 weekender,
-                current && r.chance(0.03),
-                QStringLiteral("DAY"),
+                workRelease = current && r.chance(0.03),
+                workRelease ? orNull(workReleaseType) : nullText(),
                 federal,
                 other,
                 jur.first,
