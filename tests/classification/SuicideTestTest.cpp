@@ -6,6 +6,7 @@
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
+#include "platform/ui/DataSetModel.h"
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
@@ -335,7 +336,7 @@ TEST_P(SuicideTestTest, ChooserTakesTheTemplateShownSelected) {
     boxes.expect(ui::BoxIcon::Warning, "You must select a Questionaire to view.");
     bool stayed = false;
     driver.then("frmCFGSuicTestOptions", [&stayed](ui::ModalWindow &w) {
-        w.find<QTableView>("grdTests")->clearSelection();
+        ui::clearChoice(w.find<QTableView>("grdTests"));
         w.click("Button1");
         stayed = w.widget()->isVisible();
         w.click("Button2");
