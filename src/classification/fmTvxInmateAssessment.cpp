@@ -264,7 +264,7 @@ void TfrmTvxInmateAssessment::FormCreate() {
     mnuPrint->menuAction()->setEnabled(mnuPrint->isEnabled());
     setWindowTitle(QStringLiteral("Inmate Assessment For Housing/Needs/Worker Of Inmate: [") + t->xsInmateFullName +
                    QStringLiteral("] Book No # [") + t->xsTvxNO + QStringLiteral(" ]"));
-    resize(m_prea ? 880 : 800, 768);
+    resize(m_prea ? 880 : 800, 740); // with its title bar within a 768-pixel screen
     if (dtmMastCfg && dtmMastCfg->tblEmpMast) {
         db::DataSet *emp = dtmMastCfg->tblEmpMast;
         if (emp->isActive()) emp->refresh();

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +39,19 @@ template <class W> W *named(QWidget *parent, const char *name) {
     auto *w = new W(parent);
     w->setObjectName(QLatin1String(name));
     return w;
+}
+
+// The controls of a tab page scroll inside it, so that the window fits a 768-pixel screen with its
+// buttons below the pages: answers the widget that takes them.
+QWidget *scrolled(QWidget *page) {
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget;
+    scroll->setWidget(inner);
+    (new QVBoxLayout(page))->addWidget(scroll);
+    page->layout()->setContentsMargins(0, 0, 0, 0);
+    return inner;
 }
 
 QLineEdit *readOnlyEdit(QWidget *parent, const char *name) {
@@ -65,7 +79,7 @@ const char *const kRecommendedColumns[] = {"RECOMMENDEDLEVEL", "RECOMMENDEDPOPUL
 
 TfrmInitialCustody::TfrmInitialCustody(QWidget *owner) : TVtxThemeForm(owner) {
     setObjectName(QStringLiteral("frmInitialCustody"));
-    resize(1024, 764);
+    resize(1280, 720);
     m_thresholds = custody::ReadThresholds();
     m_reclass = dtmTarvex->xbCustodyReClass;
     db::DataSet *r = row();
@@ -116,7 +130,7 @@ void TfrmInitialCustody::editRow() {
 }
 
 void TfrmInitialCustody::buildPreAssessment() {
-    auto *outer = new QVBoxLayout(tsPreAssessment);
+    auto *outer = new QVBoxLayout(scrolled(tsPreAssessment));
     pnlPreAssessment = named<QWidget>(tsPreAssessment, "pnlPreAssessment");
     outer->addWidget(pnlPreAssessment);
     auto *grid = new QGridLayout(pnlPreAssessment);
@@ -198,7 +212,7 @@ void TfrmInitialCustody::buildPreAssessment() {
 }
 
 void TfrmInitialCustody::buildAssessment() {
-    auto *outer = new QVBoxLayout(tsAssessment);
+    auto *outer = new QVBoxLayout(scrolled(tsAssessment));
     db::DataSet *r = row();
     auto *officer = new QHBoxLayout;
     officer->addWidget(new QLabel(QStringLiteral("Officer Conducting Assessment:"), tsAssessment));
@@ -232,7 +246,7 @@ void TfrmInitialCustody::buildAssessment() {
         caption->setObjectName(QStringLiteral("lblQuestion%1").arg(items[size_t(i)].question));
         auto *combo = new QComboBox(panel);
         combo->setObjectName(QStringLiteral("lkpQuestion%1").arg(items[size_t(i)].question));
-        combo->setMinimumWidth(560);
+        combo->setMinimumWidth(480);
         auto *pts = new QLabel(panel);
         pts->setObjectName(QStringLiteral("lblPoints%1").arg(items[size_t(i)].question));
         pts->setMinimumWidth(40);
@@ -272,7 +286,7 @@ void TfrmInitialCustody::buildAssessment() {
 }
 
 void TfrmInitialCustody::buildSummary() {
-    auto *outer = new QVBoxLayout(tsSummary);
+    auto *outer = new QVBoxLayout(scrolled(tsSummary));
     pnlSummary = named<QWidget>(tsSummary, "pnlSummary");
     outer->addWidget(pnlSummary, 1);
     db::DataSet *r = row();

@@ -55,7 +55,7 @@ void logImport(const char *action) {
 TfrmTvxArrestReports::TfrmTvxArrestReports(QWidget *owner) : TVtxThemeForm(owner) {
     setObjectName(QStringLiteral("frmTvxArrestReports"));
     setWindowTitle(QStringLiteral("Arrest Reports"));
-    resize(1024, 768);
+    resize(1024, 740); // with its title bar within a 768-pixel screen
     TdtmJailArrest &a = arrests();
     const int ch = fontMetrics().averageCharWidth();
     auto *layout = new QVBoxLayout(this);

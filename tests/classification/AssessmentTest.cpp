@@ -2,6 +2,7 @@
 // exclusive answers as a table of clicks and keys, their rights, the save on close, the filled and
 // blank printouts, and the selection window's add, copy, delete and enabling.
 #include "ScreeningFixture.h"
+#include "../support/ScreenFit.h"
 #include "../support/SharedIniRows.h"
 #include "booking/AssessmentRecord.h"
 #include "classification/fmTvxInmateAssessment.h"
@@ -210,7 +211,7 @@ TEST_P(AssessmentTest, ExclusiveAnswersFollowClicksAndKeys) {
 }
 
 // Without the add-and-edit right the questionnaire is read-only but prints with the print right;
-// the caption names the inmate and booking.
+// the caption names the inmate and booking; the window fits the workstation screen.
 TEST_P(AssessmentTest, RightsDecideEditingAndPrinting) {
     interview("K1");
     ASSERT_NO_FATAL_FAILURE(start());
@@ -227,6 +228,7 @@ TEST_P(AssessmentTest, RightsDecideEditingAndPrinting) {
             EXPECT_EQ(w->windowTitle(),
                       "Inmate Assessment For Housing/Needs/Worker Of Inmate: [ADAMS ANN] Book No # [B1 ]");
             EXPECT_EQ(w->width(), prea ? 880 : 800);
+            EXPECT_TRUE(tvxtest::fitsWorkstationScreen(w.get())); // on a 1366x768 screen
             w->accept();
         }
     }

@@ -4,6 +4,7 @@
 #include "ArrestRows.h"
 #include "foundation/data/KeptReads.h"
 #include "RecordViewFixture.h"
+#include "../support/ScreenFit.h"
 #include "details/fraCases.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
@@ -121,6 +122,7 @@ TEST_P(ArrestReportsTest, ImportChosenChargesOfAReport) {
     });
     driver.then("frmTvxArrestReports", [&](ui::ModalWindow &w) {
         EXPECT_EQ(w.title(), "Arrest Reports");
+        EXPECT_TRUE(tvxtest::fitsWorkstationScreen(w.widget()));
         QTableView *reports = grid(w, "grdArrest");
         EXPECT_EQ(rowsOf(reports, 0), (QStringList{"R2", "R1"})) << "newest first";
         clickRow(reports, 1);

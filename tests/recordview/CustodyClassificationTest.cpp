@@ -3,6 +3,7 @@
 // observation flags, the save checks, the override and approval cycle, an old classification
 // opened and left as it was, the site's scale (unset, or a total between its bands).
 #include "CustodyFixture.h"
+#include "../support/ScreenFit.h"
 #include "classification/frmAssesSelection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/LookupCombo.h"
@@ -268,6 +269,25 @@ TEST_P(CustodyClassificationTest, OldApprovedClassificationOpenedAndClosedUnchan
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(custodyRow("C1"), before);
     EXPECT_FALSE(dtmTarvex->qryTvxCUSTODYASSESS->isEditing());
+}
+
+// An initial classification and a reclassification (longer captions) open within a 1366x768
+// screen and can be made that small, their buttons on the screen.
+TEST_P(CustodyClassificationTest, FitsTheWorkstationScreen) {
+    for (const char *type : {"I", "R"}) {
+        SCOPED_TRACE(type);
+        storeClassification(type, "B1", type, 3, 1);
+        ASSERT_NO_FATAL_FAILURE(hold("B1", type));
+        ui::ScriptedResponder boxes;
+        ui::ModalDriver driver;
+        driver.then("frmInitialCustody", [&](ui::ModalWindow &w) {
+            EXPECT_TRUE(tvxtest::fitsWorkstationScreen(w.widget()));
+            w.click("btnCancel");
+        });
+        ViewInitialCustody();
+        driver.verify();
+        boxes.verify();
+    }
 }
 
 // The site's scale: unset (all five thresholds 0) warns and calculates no level; a total between the

@@ -192,13 +192,15 @@ bool screenShot(QWidget *w, const QString &file) {
 void save(QWidget *w, const QString &name) {
     QCoreApplication::processEvents();
     if (screenShot(w, QDir(g_out).filePath(name + QStringLiteral(".png")))) {
-        g_saved << QStringLiteral("%1  %2x%3  \"%4\"  frame %5x%6")
+        g_saved << QStringLiteral("%1  %2x%3  \"%4\"  frame %5x%6  min %7x%8")
                        .arg(QDir(g_out).filePath(name + QStringLiteral(".png")))
                        .arg(w->width())
                        .arg(w->height())
                        .arg(w->windowTitle())
                        .arg(w->frameGeometry().width())
-                       .arg(w->frameGeometry().height());
+                       .arg(w->frameGeometry().height())
+                       .arg(w->minimumWidth())
+                       .arg(w->minimumHeight());
         return;
     }
     const QPixmap body = w->grab();
@@ -220,11 +222,13 @@ void save(QWidget *w, const QString &name) {
     p.end();
     const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
     shot.save(file);
-    g_saved << QStringLiteral("%1  %2x%3  \"%4\"")
+    g_saved << QStringLiteral("%1  %2x%3  \"%4\"  min %5x%6")
                    .arg(file)
                    .arg(w->width())
                    .arg(w->height())
-                   .arg(w->windowTitle());
+                   .arg(w->windowTitle())
+                   .arg(w->minimumWidth())
+                   .arg(w->minimumHeight());
 }
 
 // Opens a modal window through `open`, photographs the window on top once it shows, and closes

@@ -1,0 +1,17 @@
+#pragma once
+// Whether a window can be used on the smallest workstation screen, 1366x768, under a window
+// manager's title bar and borders: it opens no larger than that and can be made that small (its
+// layout does not hold it bigger), so that every button stays on the screen.
+#include <QSize>
+#include <gtest/gtest.h>
+
+class QWidget;
+
+namespace tvxtest {
+
+// The room a window's own area has on that screen.
+inline constexpr QSize kWorkstationClient{1366 - 2, 768 - 25};
+
+testing::AssertionResult fitsWorkstationScreen(QWidget *window);
+
+} // namespace tvxtest
