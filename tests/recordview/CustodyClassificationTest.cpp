@@ -274,10 +274,13 @@ TEST_P(CustodyClassificationTest, OldApprovedClassificationOpenedAndClosedUnchan
 // An initial classification and a reclassification (longer captions) open within a 1366x768
 // screen and can be made that small, their buttons on the screen.
 TEST_P(CustodyClassificationTest, FitsTheWorkstationScreen) {
+    // The program starts once per test: the initial and the reclassification are stored first.
+    for (const char *type : {"I", "R"})
+        storeClassification(type, "B1", type, 3, 1);
+    ASSERT_NO_FATAL_FAILURE(start());
     for (const char *type : {"I", "R"}) {
         SCOPED_TRACE(type);
-        storeClassification(type, "B1", type, 3, 1);
-        ASSERT_NO_FATAL_FAILURE(hold("B1", type));
+        ASSERT_NO_FATAL_FAILURE(position("B1", type));
         ui::ScriptedResponder boxes;
         ui::ModalDriver driver;
         driver.then("frmInitialCustody", [&](ui::ModalWindow &w) {

@@ -102,6 +102,10 @@ protected:
     // one of `key` current, the kind flags set from its type.
     void hold(const char *bookNo, const char *key = nullptr) {
         ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(position(bookNo, key));
+    }
+    // The booking module on `bookNo` and its classification `key`, in a program already started.
+    void position(const char *bookNo, const char *key = nullptr) {
         TdtmTarvex *t = dtmTarvex;
         const bool released = QLatin1String(bookNo).startsWith('H');
         t->xsTvxNO = QLatin1String(bookNo);
