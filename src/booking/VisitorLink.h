@@ -40,10 +40,13 @@ struct TDisallowProperties {
     QString Comments;
 };
 
+// What became of an add: the row written, refused by a check, or given up by the officer.
+enum class TVisitorAddOutcome { Added, Refused, Declined };
+
 struct TVisitationLink {
     // Runs the add-visitor checks and writes the visitor row when they pass; refusals are shown,
     // missing inputs and failures raised.
-    std::function<void(const TInmateInfo &, const TFacilityInfo &, const TUserInfo &,
+    std::function<TVisitorAddOutcome(const TInmateInfo &, const TFacilityInfo &, const TUserInfo &,
                        db::Connection *mniConnection, db::Connection *jailConnection,
                        const QString &visitorMni)>
         AddInmateVisitor;

@@ -76,8 +76,8 @@ QDateTime DisallowEnd(const TDisallowProperties &p) {
     return QDateTime(p.ExpirationDate.date(), p.ExpirationTime.isValid() ? p.ExpirationTime.time() : QTime(0, 0));
 }
 
-void TdtmTarvex::AddVisitorRec(const QString & /*sCaller*/, const QString &sUserName, const QString &sDescription,
-                               const QString &sInmateMNINo) {
+TVisitorAddOutcome TdtmTarvex::AddVisitorRec(const QString & /*sCaller*/, const QString &sUserName,
+                                             const QString &sDescription, const QString &sInmateMNINo) {
     TInmateInfo inmate;
     inmate.BookingNumber = xsTvxNO;
     inmate.Mni = sInmateMNINo;
@@ -94,14 +94,14 @@ void TdtmTarvex::AddVisitorRec(const QString & /*sCaller*/, const QString &sUser
     QString person;
     CallMasterNameIndexLinked(QString(), sUserName, sDescription, false, person);
     person = person.trimmed();
-    if (person.isEmpty()) return;
+    if (person.isEmpty()) return TVisitorAddOutcome::Declined;
     if (!VisitationLink().AddInmateVisitor)
         throw db::Error(QStringLiteral("Adding visitors is not part of the program."));
     // The module's connections open on first use; the checks need both connected.
     db::Connection *index = dtmJailMNI ? dtmJailMNI->dbMNI : nullptr;
     for (db::Connection *c : {index, static_cast<db::Connection *>(dbJAIL)})
         if (c && !c->isOpen()) c->open();
-    VisitationLink().AddInmateVisitor(inmate, facility, user, index, dbJAIL, person);
+    return VisitationLink().AddInmateVisitor(inmate, facility, user, index, dbJAIL, person);
 }
 
 bool TdtmTarvex::DeleteVisitorRec(const std::function<bool()> &audit) {

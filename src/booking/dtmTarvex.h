@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+enum class TVisitorAddOutcome; // booking/VisitorLink.h
 class QTimer;
 class TKvxConfigInfo;
 class TKvxSQLDatabase;
@@ -426,8 +427,9 @@ public:
 
     // --- visitors of the booking (VisitorOperations.cpp) --------------------------------------
     // Picks a person in the person index (caller text sDescription) and hands the inmate, the
-    // facility and the user's rights to the add-visitor checks, which add the visitor row.
-    void AddVisitorRec(const QString &sCaller, const QString &sUserName, const QString &sDescription,
+    // facility and the user's rights to the add-visitor checks, which add the visitor row. Answers
+    // what became of it (no person chosen: declined).
+    TVisitorAddOutcome AddVisitorRec(const QString &sCaller, const QString &sUserName, const QString &sDescription,
                        const QString &sInmateMNINo);
     // Deletes the current visitor of qryVisit unless it is visiting; `audit` (may be empty) writes
     // the delete's log row in the same transaction and answers false to leave nothing done.

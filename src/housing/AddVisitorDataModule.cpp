@@ -73,14 +73,16 @@ QString TdmAddVisitor::VisitorFullName() const {
     return part("LNAME") + QLatin1Char(' ') + part("FNAME") + QLatin1Char(' ') + part("MNAME");
 }
 
-void TdmAddVisitor::Run(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User,
-                        const QString &sVisitorMni) {
+TVisitorAddOutcome TdmAddVisitor::Run(const TInmateInfo &Inmate, const TFacilityInfo &Facility,
+                                      const TUserInfo &User, const QString &sVisitorMni) {
     ReopenWithParam(qryMni, QStringLiteral("KORVID"), sVisitorMni);
     if (qryMni->recordCount() != 1) throw db::Error(QStringLiteral("Problems finding Visitor MNI."));
-    if (Checks(Inmate, User, sVisitorMni)) AddRow(Inmate, Facility, User);
+    const TVisitorAddOutcome checked = Checks(Inmate, User, sVisitorMni);
+    if (checked != TVisitorAddOutcome::Added) return checked;
+    return AddRow(Inmate, Facility, User) ? TVisitorAddOutcome::Added : TVisitorAddOutcome::Declined;
 }
 
-bool TdmAddVisitor::Checks(const TInmateInfo &Inmate, const TUserInfo &User, const QString &visitor) {
+TVisitorAddOutcome TdmAddVisitor::Checks(const TInmateInfo &Inmate, const TUserInfo &User, const QString &visitor) {
     // 1. A warrant is told and the checks go on.
     if (qryMni->fieldByName(QStringLiteral("WARACT"))->asBoolean())
         ui::MessageBox::warning(QStringLiteral("VISITOR ") + VisitorFullName() +
@@ -88,18 +90,18 @@ bool TdmAddVisitor::Checks(const TInmateInfo &Inmate, const TUserInfo &User, con
     // 2.
     if (visitor.trimmed() == Inmate.Mni.trimmed()) {
         refuseVisitor("Inmate can't visit himself.");
-        return false;
+        return TVisitorAddOutcome::Refused;
     }
     // 3.
     if (visitorCheckFinds(qryOnVisitorsList, {{QStringLiteral("bookingNumber"), Inmate.BookingNumber},
                                 {QStringLiteral("visitorId"), visitor}})) {
         refuseVisitor("This person is already on the visitors list.");
-        return false;
+        return TVisitorAddOutcome::Refused;
     }
     // 4. A checked-out inmate is not in jail now.
     if (visitorCheckFinds(qryIsInmate, {{QStringLiteral("visitorId"), visitor}})) {
         refuseVisitor("The person you selected is currently an inmate and cannot be added as a visitor.");
-        return false;
+        return TVisitorAddOutcome::Refused;
     }
     TAddVisitorWarnings warnings;
     // 5.
@@ -109,7 +111,7 @@ bool TdmAddVisitor::Checks(const TInmateInfo &Inmate, const TUserInfo &User, con
                                                           QLatin1String(kAllowKeepFromOnVisitorList), false);
         if (!allowed) {
             refuseVisitor("Visitor currently on Keep From list of Inmate. Visitation not allowed.");
-            return false;
+            return TVisitorAddOutcome::Refused;
         }
         warnings.KeepFrom = true;
     }
@@ -118,7 +120,7 @@ bool TdmAddVisitor::Checks(const TInmateInfo &Inmate, const TUserInfo &User, con
         if (!User.CanAddVictimAsVisitor) {
             refuseVisitor("This person is or was a victim on one of the inmates cases. You do not have access to add the "
                    "victim!");
-            return false;
+            return TVisitorAddOutcome::Refused;
         }
         warnings.Victim = true;
     }
@@ -130,11 +132,12 @@ bool TdmAddVisitor::Checks(const TInmateInfo &Inmate, const TUserInfo &User, con
     FBanExpirationDate = bans.Banned ? bans.Expires : QDateTime();
     warnings.Banned = bans.Banned;
     // 8.
-    if (warnings.any() && !ShowAddVisitorWarnings(VisitorFullName(), Inmate.FullName, warnings)) return false;
-    return true;
+    if (warnings.any() && !ShowAddVisitorWarnings(VisitorFullName(), Inmate.FullName, warnings))
+        return TVisitorAddOutcome::Declined;
+    return TVisitorAddOutcome::Added;
 }
 
-void TdmAddVisitor::AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User) {
+bool TdmAddVisitor::AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User) {
     const QDateTime now = TdtmTarvex::Now();
     db::Params row;
     auto set = [&row](const char *column, const QVariant &v) { row.set(QLatin1String(column), v); };
@@ -173,7 +176,7 @@ void TdmAddVisitor::AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facil
                           {{QStringLiteral("Relationship"), QStringLiteral("Relationship"), 20}});
     pick.setObjectName(QStringLiteral("lkpdlgRelationship"));
     pick.setMaximumHeight(qMax(209, pick.minimumSizeHint().height()));
-    if (pick.exec() != QDialog::Accepted || qryRelationships->isEmpty()) return;
+    if (pick.exec() != QDialog::Accepted || qryRelationships->isEmpty()) return false;
     set("RELATIONSHIP", CurrentRowText(qryRelationships, "Relationship").trimmed().toUpper().left(20));
     set("USERNAME", User.UserName);
     const QVariant noTime(QMetaType::fromType<QDateTime>());
@@ -220,15 +223,17 @@ void TdmAddVisitor::AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facil
     m_jail->execute(QStringLiteral("INSERT INTO TVXVISIT (%1) VALUES (%2)")
                         .arg(columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))),
                     row);
+    return true;
 }
 
-void AddInmateVisitor(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User,
-                      db::Connection *aMniConnection, db::Connection *aJailConnection, const QString &sVisitorMni) {
+TVisitorAddOutcome AddInmateVisitor(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User,
+                                    db::Connection *aMniConnection, db::Connection *aJailConnection,
+                                    const QString &sVisitorMni) {
     if (Inmate.BookingNumber.trimmed().isEmpty() || Inmate.Mni.trimmed().isEmpty() ||
         sVisitorMni.trimmed().isEmpty() || !aMniConnection || !aJailConnection)
         throw db::Error(QStringLiteral("Invalid arguments"));
     if (!aMniConnection->isOpen() || !aJailConnection->isOpen())
         throw db::Error(QStringLiteral("Invalid database connection."));
     TdmAddVisitor module(aMniConnection, aJailConnection);
-    module.Run(Inmate, Facility, User, sVisitorMni);
+    return module.Run(Inmate, Facility, User, sVisitorMni);
 }

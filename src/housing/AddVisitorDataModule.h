@@ -17,12 +17,13 @@ public:
                 *qryMniAddress = nullptr, *qryMniMug = nullptr, *qryRelationships = nullptr;
 
     // The checks and, when they pass, the row. Refusals are shown; failures raised.
-    void Run(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User,
+    TVisitorAddOutcome Run(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User,
              const QString &sVisitorMni);
 
 private:
-    bool Checks(const TInmateInfo &Inmate, const TUserInfo &User, const QString &visitor);
-    void AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User);
+    TVisitorAddOutcome Checks(const TInmateInfo &Inmate, const TUserInfo &User, const QString &visitor);
+    // False when the officer gave the relationship up.
+    bool AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User);
     QString VisitorFullName() const;
 
     db::Connection *m_jail;
@@ -31,7 +32,7 @@ private:
     bool FIsPermanentBan = false;
 };
 
-void AddInmateVisitor(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User,
+TVisitorAddOutcome AddInmateVisitor(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User,
                       db::Connection *aMniConnection, db::Connection *aJailConnection, const QString &sVisitorMni);
 
 // The keep-from setting the checks read: shared settings group "Booking".

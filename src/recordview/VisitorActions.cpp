@@ -1,5 +1,6 @@
 // The Visitors tab: add, delete, allow and disallow a visitor of the booking.
 #include "RecordViewRights.h"
+#include "booking/VisitorLink.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/FieldText.h"
@@ -67,14 +68,18 @@ void TfrmTvxInmRecView::updateVisitorActions() {
 void TfrmTvxInmRecView::addVisitor() {
     TdtmTarvex *t = dtmTarvex;
     try {
-        {
-            ui::WaitCursor wait;
-            t->WriteTarvexTransLog(visitorBookingText("BOOKNO"), visitorBookingText("KORVID"), CurrentRowText(t->qryVisit, "VKORVID"),
-                                   QStringLiteral("Add Visitor Record"), QStringLiteral("TVXVISIT"), etAdd);
-        }
-        t->AddVisitorRec(QStringLiteral("TARVEX"), t->xsTvxUserName, QStringLiteral("Jail Visitation List"),
-                         visitorBookingText("KORVID"));
+        const QString bookNo = visitorBookingText("BOOKNO"), person = visitorBookingText("KORVID");
+        const TVisitorAddOutcome outcome = t->AddVisitorRec(QStringLiteral("TARVEX"), t->xsTvxUserName,
+                                                            QStringLiteral("Jail Visitation List"), person);
         ReopenKeepPosition(t->qryVisit);
+        // Logged once the outcome is known: a refused or given-up add is no added visitor.
+        const QString action = QStringLiteral("Add Visitor Record");
+        ui::WaitCursor wait;
+        t->WriteTarvexTransLog(bookNo, person, CurrentRowText(t->qryVisit, "VKORVID"),
+                               outcome == TVisitorAddOutcome::Added ? action
+                               : NotDoneText(action, outcome == TVisitorAddOutcome::Refused ? TransAttempt::Refused
+                                                                                             : TransAttempt::Declined),
+                               QStringLiteral("TVXVISIT"), etAdd);
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
         ui::MessageBox::warning(messageOf(e));

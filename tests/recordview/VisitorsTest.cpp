@@ -91,12 +91,12 @@ protected:
         t->xbViewMode = t->xbIsRelease = false;
         ReopenWithParam(t->qryVisit, QStringLiteral("BOOKNO"), QStringLiteral("B1"));
     }
-    static void addDirectly(const char *person, bool canAddVictim = false, bool canAllow = true) {
+    static TVisitorAddOutcome addDirectly(const char *person, bool canAddVictim = false, bool canAllow = true) {
         TInmateInfo inmate{QStringLiteral("B1"), QLatin1String(kInmate), QStringLiteral("ADAMS ANN"), 7,
                            QStringLiteral("A-101")};
         TUserInfo user{kUser, canAddVictim, canAllow};
         if (!dtmJailMNI->dbMNI->isOpen()) dtmJailMNI->dbMNI->open();
-        VisitationLink().AddInmateVisitor(inmate, {QStringLiteral("MAIN"), QStringLiteral("Main Jail")}, user,
+        return VisitationLink().AddInmateVisitor(inmate, {QStringLiteral("MAIN"), QStringLiteral("Main Jail")}, user,
                                           dtmJailMNI->dbMNI, dtmTarvex->dbJAIL, QLatin1String(person));
     }
     // The record view of B1 on its Visitors tab; `step` runs there, the window is closed after.
@@ -205,7 +205,9 @@ TEST_P(VisitorsTest, TheChecksRefuseOrWarnInTheirOrderWithTheirTexts) {
             });
         if (c.passes) driver.then("lkpdlgRelationship", [](ui::ModalWindow &w) { w.reject(); });
         const int before = jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXVISIT")).toInt();
-        addDirectly(c.person, c.canAddVictim);
+        // A check's refusal is told in a box; a warning or the relationship given up is declined.
+        EXPECT_EQ(addDirectly(c.person, c.canAddVictim),
+                  c.boxes.isEmpty() ? TVisitorAddOutcome::Declined : TVisitorAddOutcome::Refused);
         driver.verify();
         boxes.verify();
         EXPECT_EQ(shown.join(QLatin1Char(' ')), QLatin1String(c.panels));
@@ -656,6 +658,21 @@ TEST_P(VisitorsTest, ViewRefreshesTheVisitorFromTheNameIndex) {
     EXPECT_EQ(visitorValue("V1", "AGE").toInt(), QDate::currentDate().year() - 2000);
     EXPECT_EQ(visitorValue("V1", "PHYSICALADDRESS").toString(), "") << "no current address";
     EXPECT_EQ(auditRows(QStringLiteral("View Visitor Record"), etView), 1);
+}
+
+// An add that wrote no visitor is audited as declined (the look-up left) or refused (a check),
+// never as an added visitor.
+TEST_P(VisitorsTest, AnAddThatWroteNoVisitorIsAuditedAsSuch) {
+    setRight("JAILVISIT", "ADD_VISITORS", "FA");
+    onVisitorsTab([&](TfrmTvxInmRecView *, TfraTvxInmRecView *f) {
+        ASSERT_TRUE(f->btnAddVisitor->isEnabled());
+        ui::ModalDriver driver;
+        driver.then("frmMNILookup", [](ui::ModalWindow &m) { m.click(QStringLiteral("btnCancel")); });
+        f->btnAddVisitor->click();
+        driver.verify();
+    });
+    EXPECT_EQ(auditRows(QStringLiteral("Add Visitor Record (declined)"), etAdd), 1);
+    EXPECT_EQ(auditRows(QStringLiteral("Add Visitor Record"), etAdd), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VisitorsTest, ::testing::ValuesIn(tvxtest::backends()),
