@@ -1,5 +1,6 @@
 // The person and business lookups through the index libraries that the site set-up installed:
 // the real libraries are loaded and their windows driven by object name.
+#include "Accelerators.h"
 #include "NameIndexRows.h"
 #include "QtPrint.h"
 #include "SharedIniRows.h"
@@ -123,12 +124,14 @@ TEST_P(LinkDllTest, OfficerAddsANewPersonAndChoosesIt) {
         "INSERT INTO CFGRACE (CODE, DESCRIPT, UNIQUEKEY) VALUES ('W', 'White', 'R1'), ('B', 'Black', 'R2')");
     ui::ModalDriver driver;
     driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
+        EXPECT_EQ(tvxtest::acceleratorClashes(w.widget()), QStringList());
         w.setText("edtLastName", "newman");
         w.click("btnSearch");
         EXPECT_EQ(rows(w), 0);
         w.click("btnAddNew");
     });
     driver.then("frmMNIAddPerson", [&](ui::ModalWindow &w) {
+        EXPECT_EQ(tvxtest::acceleratorClashes(w.widget()), QStringList());
         EXPECT_EQ(w.text("edtNewLastName"), "newman"); // started from the search
         w.setText("edtNewLastName", "");
         w.click("btnOK");

@@ -129,7 +129,7 @@ const IndexSpec &personIndex() {
          {"edtNewSSN", "SS&N", "SSN", 11},
          {"edtNewHouseNo", "&House No", "HouseNu", 6, false, false, {}, nullptr, true},
          {"edtNewStreet", "S&treet", "Street", 30, false, false, {}, nullptr, true},
-         {"edtNewCity", "&City", "City", 18, false, false, {}, nullptr, true},
+         {"edtNewCity", "Cit&y", "City", 18, false, false, {}, nullptr, true},
          {"edtNewState", "St&ate", "State", 2, false, false, {}, nullptr, true},
          {"edtNewZip", "&Zip", "Zip", 5, false, false, {}, nullptr, true}}};
     return s;
@@ -148,7 +148,7 @@ const IndexSpec &businessIndex() {
         QStringLiteral("business"),
         QString(),
         {{"edtName", "&Name", {"NAME"}, Match::Prefix},
-         {"edtCity", "&City", {"City"}, Match::Prefix},
+         {"edtCity", "Cit&y", {"City"}, Match::Prefix},
          {"edtIdentifier", "&Identifier", {"KORVBID", "Phone"}, Match::AnyOf, "MBI no. or phone"}},
         {{"KORVBID", "MBI No", 125},
          {"NAME", "Name", 190},
@@ -161,7 +161,7 @@ const IndexSpec &businessIndex() {
          {"edtNewDBA", "&Doing Business As", "DBA", 60},
          {"edtNewHouseNo", "&House No", "HouseNu", 6},
          {"edtNewStreet", "&Street", "Street", 30},
-         {"edtNewCity", "&City", "City", 18, false, false, {}, "edtCity"},
+         {"edtNewCity", "Cit&y", "City", 18, false, false, {}, "edtCity"},
          {"edtNewState", "S&tate", "State", 2},
          {"edtNewZip", "&Zip", "Zip", 5},
          {"edtNewPhone", "&Phone", "Phone", 15}}};
@@ -300,7 +300,7 @@ private:
         auto *btnSearch = new QPushButton(QStringLiteral("&Search"), group);
         btnSearch->setObjectName(QStringLiteral("btnSearch"));
         btnSearch->setAutoDefault(false);
-        auto *btnClear = new QPushButton(QStringLiteral("C&lear"), group);
+        auto *btnClear = new QPushButton(QStringLiteral("Clea&r"), group);
         btnClear->setObjectName(QStringLiteral("btnClear"));
         btnClear->setAutoDefault(false);
         auto *buttons = new QHBoxLayout;
@@ -345,7 +345,7 @@ private:
         m_btnAdd = new QPushButton(m_spec.addButtonText, &m_dlg);
         m_btnAdd->setObjectName(QStringLiteral("btnAddNew"));
         m_btnAdd->setAutoDefault(false);
-        m_btnSelect = new QPushButton(QStringLiteral("Se&lect"), &m_dlg);
+        m_btnSelect = new QPushButton(QStringLiteral("Selec&t"), &m_dlg);
         m_btnSelect->setObjectName(QStringLiteral("btnSelect"));
         m_btnSelect->setAutoDefault(false);
         auto *btnCancel = new QPushButton(QStringLiteral("&Cancel"), &m_dlg);
