@@ -336,7 +336,8 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     qryCalculateFines = query("qryCalculateFines");
     qryHasNoBondCases = query("qryHasNoBondCases");
     qryHasIncompleteBondInfo = query("qryHasIncompleteBondInfo");
-    // Charges of the person's released bookings, in cases not cancelled (nor sealed from the user).
+    // Charges of the person's released bookings, in cases not cancelled (nor sealed from the user),
+    // juvenile bookings only for a user with the juvenile right.
     qryPriorConvictions =
         query("qryPriorConvictions",
               QStringLiteral("SELECT H.BOOKDATE, H.RELDATE, H.JUVENILE, G.CASENO, G.CHARGENO, G.GOC AS "
@@ -344,6 +345,7 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
                              "FROM TVXCHARGE G INNER JOIN TVXHISTO H ON H.BOOKNO = G.BOOKNO\n"
                              "INNER JOIN TVXCASE K ON K.BOOKNO = G.BOOKNO AND K.CASENO = G.CASENO\n"
                              "WHERE H.KORVID = :KORVID AND COALESCE(K.CANCEL, 0) = 0 AND %1\n"
+                             "AND (:SEESJUVENILE = 1 OR COALESCE(H.JUVENILE, 0) = 0)\n"
                              "ORDER BY H.BOOKDATE DESC, G.CASENO, G.CHARGEINT")
                   .arg(sealedcases::CaseVisible(QStringLiteral("K"))),
               false);
@@ -351,6 +353,10 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
     for (db::DataSet *d :
          {static_cast<db::DataSet *>(qryAllCurrentCharges), static_cast<db::DataSet *>(qryPriorConvictions)})
         db::chainEvent(d->beforeOpen, [](db::DataSet &q) { sealedcases::Bind(q, sealedcases::UserSees()); });
+    db::chainEvent(qryPriorConvictions->beforeOpen, [this](db::DataSet &q) {
+        q.setParam(QStringLiteral("SEESJUVENILE"),
+                   xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX") ? 0 : 1);
+    });
     qryReleasedCases = query("qryReleasedCases");
     qryReleasedTvx = query("qryReleasedTvx");
     qryDeleteCaseCharges = query("qryDeleteCaseCharges",

@@ -347,16 +347,22 @@ TEST_P(CustodyClassificationTest, ScaleUnsetOrTotalBetweenBands) {
 
 // The Pre-Assessment lists of the booking's charges and the person's prior convictions hold no
 // charge of a case sealed from the officer, in no cell or tool tip; with the sealed right they do.
-TEST_P(CustodyClassificationTest, PreAssessmentListsLeaveSealedCasesOut) {
+TEST_P(CustodyClassificationTest, PreAssessmentListsLeaveSealedCasesAndJuvenileBookingsOut) {
     jail->execute(
         QStringLiteral("INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, NAMERELEAS, BOOKDATE) "
                        "VALUES ('P1', 'KP1', 'MB1', 'ADAMS', 1, :BD)"),
         {{QStringLiteral("BD"), QDateTime(QDate(2020, 1, 6), QTime(0, 0))}});
+    // And a juvenile booking of the same person, left out without the juvenile right.
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, NAMERELEAS, JUVENILE, BOOKDATE) "
+                       "VALUES ('P2', 'KP2', 'MB1', 'ADAMS', 1, 1, :BD)"),
+        {{QStringLiteral("BD"), QDateTime(QDate(2010, 1, 6), QTime(0, 0))}});
     int n = 0;
     for (const auto &[bookNo, caseNo, sealed, charge] : {std::tuple{"B1", "C1", 1, "SEALED NOW"},
                                                          {"B1", "C2", 0, "OPEN NOW"},
                                                          {"P1", "C1", 1, "SEALED BEFORE"},
-                                                         {"P1", "C2", 0, "OPEN BEFORE"}}) {
+                                                         {"P1", "C2", 0, "OPEN BEFORE"},
+                                                         {"P2", "C1", 0, "YOUTH BEFORE"}}) {
         const db::Params p{{QStringLiteral("B"), QLatin1String(bookNo)},
                            {QStringLiteral("C"), QLatin1String(caseNo)},
                            {QStringLiteral("S"), sealed},
@@ -393,6 +399,7 @@ TEST_P(CustodyClassificationTest, PreAssessmentListsLeaveSealedCasesOut) {
         SCOPED_TRACE(right);
         const bool sees = QLatin1String(right) == QLatin1String("FA");
         setRight("TARVEX", "VIEW_SEALED", right);
+        dtmTarvex->xsTvxViewJuvenileInfoAccessLevel = QLatin1String(right);
         // As the record view opens them for the custody windows.
         ReopenWithParam(dtmTarvex->qryAllCurrentCharges, QStringLiteral("BookNo"), QStringLiteral("B1"));
         ReopenWithParam(dtmTarvex->qryPriorConvictions, QStringLiteral("KORVID"), QStringLiteral("MB1"));
@@ -406,6 +413,7 @@ TEST_P(CustodyClassificationTest, PreAssessmentListsLeaveSealedCasesOut) {
             const QString prior = listed(w, "btnViewPriorConvictions", "frmPriorConvictions");
             EXPECT_TRUE(prior.contains("OPEN BEFORE"));
             EXPECT_EQ(prior.contains("SEALED"), sees) << prior.toStdString();
+            EXPECT_EQ(prior.contains("YOUTH"), sees) << prior.toStdString();
             boxes.expect(
                 QStringLiteral("Are you sure you want to exit without saving? Any changes you made will "
                                "not be saved."),
