@@ -302,6 +302,12 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
     // after the handlers of the module that owns the dataset (its display texts among them).
     SetDataSet(dataSet);
     if (dataSet) db::chainEvent(dataSet->afterOpen, OnOpenSearch);
+    // The sealed right of a court number search, read afresh whenever the list opens with one.
+    if (dataSet)
+        db::chainEvent(dataSet->beforeOpen, [](db::DataSet &q) {
+            if (q.params().find(QLatin1String(sealedcases::kParam)))
+                sealedcases::Bind(q, sealedcases::UserSees());
+        });
     InitializeFilters(FilterList());
     pcSearch->setCurrentWidget(tsNameSearch);
     FilterList()->SetGroupsEnabledToDefault({0});
@@ -466,22 +472,17 @@ void TfraTvxSearch::InitializeFilters(TFilterList *L) {
         f->Available = false;
 
     // In group 0, it follows the Booking page through its one sub-filter.
-    CourtCaseNumberSubQueryFilter = sub(L, QStringLiteral("caseBookNo"), 0, QString());
-    BeforeSearch();
+    // A sealed case's court number finds its booking only for a user who may see sealed cases:
+    // the condition is part of the statement, whichever way the search is run (typed, saved, on a
+    // page change or a refresh), and the right is bound each time it runs.
+    CourtCaseNumberSubQueryFilter =
+        sub(L, QStringLiteral("caseBookNo"), 0,
+            QStringLiteral("SELECT CC.BookNo FROM TvxCase CC (READUNCOMMITTED) WHERE ") +
+                sealedcases::CaseVisible(QStringLiteral("CC")) + QStringLiteral(" AND &Where"));
     CourtCaseNumberFilter =
         str(CourtCaseNumberSubQueryFilter->SubQueryFilterList(), QStringLiteral("CourtCaseNum"),
             QStringLiteral("Court Case Number"), txtCourtCaseNumber, 4);
     L->UpdateAllControls();
-}
-
-void TfraTvxSearch::BeforeSearch() {
-    // A sealed case's court number finds its booking only for a user who may see sealed cases.
-    // The right is read when the number is searched for, never kept.
-    const bool byNumber = txtCourtCaseNumber && !txtCourtCaseNumber->text().trimmed().isEmpty();
-    CourtCaseNumberSubQueryFilter->SubQueryFilterList()->SQL = QStringList{
-        byNumber && !sealedcases::UserSees()
-            ? QStringLiteral("SELECT BookNo FROM TvxCase (READUNCOMMITTED) WHERE COALESCE(SEAL, 0) = 0 AND &Where")
-            : QStringLiteral("SELECT BookNo FROM TvxCase (READUNCOMMITTED) WHERE &Where")};
 }
 
 void TfraTvxSearch::UpdateFACIChange() {

@@ -90,7 +90,6 @@ public:
 
 protected:
     void InitializeFilters(TFilterList *AFilterList) override;
-    void BeforeSearch() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1416,6 +1416,77 @@ TEST_P(MainMenuTest, RowsAreColouredByTheInmatesFlags) {
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
+// A sealed case's court number lists its booking only for a user with the view-sealed right, on
+// every road into the search: typed, a saved search chosen from Saved Searches (after another
+// search ran), and a refresh after the right was taken away.
+TEST_P(MainMenuTest, ASealedCourtNumberFindsItsBookingOnEveryRoadOnlyWithTheRight) {
+    // Rights are read afresh, as on a site without permission caching.
+    QFile ini(site->iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(ini.readAll());
+    ini.close();
+    text.replace(QLatin1String("PermissionCaching=1"), QLatin1String("PermissionCaching=0"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text.toUtf8());
+    ini.close();
+    auto userAccess = site->open(QStringLiteral("UserAccess"));
+    auto viewSealed = [&](const char *level) {
+        ASSERT_EQ(userAccess->execute(
+                      QStringLiteral("UPDATE AccessV4 SET Level = :L WHERE PerNo = :P AND Suite = "
+                                     "'JAIL' AND Module = 'TARVEX' AND Section = 'VIEW_SEALED'"),
+                      {{QStringLiteral("L"), QLatin1String(level)}, {QStringLiteral("P"), tvxtest::kPerNo}}),
+                  1);
+    };
+    jail->execute(QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, COURTCASENUM, SEAL, "
+                                 "UNIQUEKEY) VALUES ('B2', 'C1', 1, 'MB2', 'CR-99-7', 1, 'KC1')"));
+    viewSealed("XX");
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    TfrmTvxMainMenu *w = frmTvxMainMenu;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    TfraTvxSearch *bar = w->fraTvxSearch;
+    w->SetSearchBarVisible(true);
+    ui::ScriptedResponder boxes;
+    auto click = [](QWidget *b) { QTest::mouseClick(b, Qt::LeftButton); };
+
+    // Typed on the Booking page and saved.
+    bar->pcSearch->setCurrentIndex(4);
+    auto *number = bar->findChild<QLineEdit *>(QStringLiteral("txtCourtCaseNumber"));
+    ASSERT_NE(number, nullptr);
+    number->setFocus();
+    QTest::keyClicks(number, QStringLiteral("CR-99-7"));
+    boxes.expectContaining(kNoMatch, ui::No);
+    click(bar->btnApply);
+    EXPECT_FALSE(listed().contains("B2")) << "typed";
+    click(bar->btnSave);
+    QListWidget *saved = w->fraSavedSearches->lvSavedSearches;
+    ASSERT_EQ(saved->count(), 1);
+
+    // Another search runs, then the saved one is chosen from the list.
+    click(bar->btnClearAll);
+    click(bar->btnApply);
+    EXPECT_TRUE(listed().contains("B2"));
+    auto openSaved = [&] {
+        const QRect item = saved->visualItemRect(saved->item(0));
+        QTest::mouseClick(saved->viewport(), Qt::LeftButton, {}, item.center());
+        QTest::mouseDClick(saved->viewport(), Qt::LeftButton, {}, item.center());
+    };
+    boxes.expectContaining(kNoMatch, ui::No);
+    openSaved();
+    EXPECT_EQ(number->text(), "CR-99-7");
+    EXPECT_FALSE(listed().contains("B2")) << "saved search";
+
+    // With the right the saved search finds the booking; taken away, a refresh no longer lists it.
+    viewSealed("FA");
+    openSaved();
+    EXPECT_EQ(listed(), QStringList{"B2"});
+    viewSealed("XX");
+    w->actRefreshInfo->trigger();
+    EXPECT_FALSE(listed().contains("B2")) << "refresh";
+    boxes.verify();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MainMenuTest, ::testing::ValuesIn(tvxtest::backends()),
                          tvxtest::backendName);
 
