@@ -4,6 +4,7 @@
 #include "foundation/data/StringDateHelpers.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/forms/KvxHtmlHelp.h"
+#include "foundation/signin/ConfidentialAttachments.h"
 #include "platform/db/BlobRange.h"
 #include "platform/desktop/OpenFile.h"
 #include "platform/files/RegularFileReader.h"
@@ -135,6 +136,7 @@ TdtmAttachments::TdtmAttachments(QObject *owner) : QObject(owner) {
     qryAttachmentList->beforeDelete = [this](db::DataSet &ds) {
         if (OnAttachmentBeforeDelete) OnAttachmentBeforeDelete(ds);
     };
+    confidentialattachments::BindWhenOpened(*qryAttachmentList);
     qryOneAttachment = new TKvxMSQuery(this);
     qryOneAttachment->setObjectName(QStringLiteral("qryOneAttachment"));
     qryOneAttachment->beforeInsert = [this](db::DataSet &ds) {
@@ -208,9 +210,11 @@ void TdtmAttachments::checkReady() const {
 QString TdtmAttachments::listSql() const {
     QString extra;
     for (const QString &f : m_displayFields) extra += QStringLiteral(", ") + checkedColumn(m_connection, m_tableName, f);
-    return QStringLiteral("SELECT Description, FileName, DateAdded, Comments, ISNULL(LENGTH(Attachment), 0) AS Size, "
-                          "AddedByFKey, UniqueKey%1 FROM %2 (READUNCOMMITTED) WHERE &Where ORDER BY FileName")
-        .arg(extra, m_tableName);
+    // Only what this user may see is listed.
+    return QStringLiteral(
+               "SELECT Description, FileName, DateAdded, Comments, ISNULL(LENGTH(Attachment), 0) AS Size, "
+               "AddedByFKey, UniqueKey%1 FROM %2 (READUNCOMMITTED) WHERE &Where AND %3 ORDER BY FileName")
+        .arg(extra, m_tableName, confidentialattachments::Visible(m_tableName));
 }
 
 void TdtmAttachments::reopenList() {
@@ -418,12 +422,20 @@ bool TdtmAttachments::LoadAttachmentFromBytes(const QString &key, const QString 
     return true;
 }
 
-qint64 TdtmAttachments::storedLength(const QString &key, bool *exists) {
+qint64 TdtmAttachments::storedLength(const QString &key, bool *exists, bool *found) {
+    // A row this user may not see is not there for him.
     const auto r = m_connection->rows(
-        QStringLiteral("SELECT LENGTH(Attachment) FROM %1 (READUNCOMMITTED) WHERE UniqueKey = :KEY").arg(m_tableName),
-        {{QStringLiteral("KEY"), key}});
+        QStringLiteral("SELECT LENGTH(Attachment) FROM %1 (READUNCOMMITTED) WHERE UniqueKey = :KEY AND %2")
+            .arg(m_tableName, confidentialattachments::Visible(m_tableName)),
+        visibleParams({{QStringLiteral("KEY"), key}}));
+    if (found) *found = !r.isEmpty();
     *exists = !r.isEmpty() && !r.first().value(0).isNull();
     return *exists ? r.first().value(0).toLongLong() : 0;
+}
+
+db::Params TdtmAttachments::visibleParams(db::Params params) const {
+    confidentialattachments::Bind(params, confidentialattachments::UserRights());
+    return params;
 }
 
 void TdtmAttachments::readChunks(const QString &key, qint64 n, const std::function<void(const QByteArray &)> &sink,
@@ -472,9 +484,9 @@ bool TdtmAttachments::SaveAttachmentToFile(const QString &key, const QString &fi
 
 QByteArray TdtmAttachments::ReadAttachment(const QString &key, const TKvxProgressEvent &progress) {
     checkReady();
-    bool exists = false;
-    const qint64 n = storedLength(key, &exists);
-    if (!exists && !rowExists(key)) throw db::Error(QStringLiteral("Attachment not found"));
+    bool exists = false, found = false;
+    const qint64 n = storedLength(key, &exists, &found);
+    if (!found) throw db::Error(QStringLiteral("Attachment not found"));
     QByteArray out;
     out.reserve(n);
     readChunks(key, n, [&](const QByteArray &chunk) { out += chunk; }, progress);
@@ -492,10 +504,12 @@ bool TdtmAttachments::SaveAttachmentsToFolder(const QStringList &keys, const QSt
         marks << QStringLiteral(":K%1").arg(i);
         params.set(QStringLiteral("K%1").arg(i), keys[i]);
     }
-    const auto rows = m_connection->rows(QStringLiteral("SELECT UniqueKey, FileName FROM %1 (READUNCOMMITTED) WHERE "
-                                                        "UniqueKey IN (%2) ORDER BY FileName, DateAdded, UniqueKey")
-                                             .arg(m_tableName, marks.join(QStringLiteral(", "))),
-                                         params);
+    const auto rows =
+        m_connection->rows(QStringLiteral("SELECT UniqueKey, FileName FROM %1 (READUNCOMMITTED) WHERE "
+                                          "UniqueKey IN (%2) AND %3 ORDER BY FileName, DateAdded, UniqueKey")
+                               .arg(m_tableName, marks.join(QStringLiteral(", ")),
+                                    confidentialattachments::Visible(m_tableName)),
+                           visibleParams(params));
     const QString dir = QDir(folder).absolutePath() + QLatin1Char('/');
     for (const auto &r : rows) {
         QString target = dir + AttachmentDiskFileName(r.value(1).toString());
@@ -531,8 +545,9 @@ QString TdtmAttachments::TempCopyFolder() {
 
 void TdtmAttachments::OpenAttachment(const QString &key, const TKvxProgressEvent &progress) {
     checkReady();
-    const auto r = m_connection->rows(QStringLiteral("SELECT FileName FROM %1 WHERE UniqueKey = :KEY").arg(m_tableName),
-                                      {{QStringLiteral("KEY"), key}});
+    const auto r = m_connection->rows(QStringLiteral("SELECT FileName FROM %1 WHERE UniqueKey = :KEY AND %2")
+                                          .arg(m_tableName, confidentialattachments::Visible(m_tableName)),
+                                      visibleParams({{QStringLiteral("KEY"), key}}));
     if (r.isEmpty()) throw db::Error(QStringLiteral("Attachment not found"));
     const QString name = r.first().value(0).toString().trimmed();
     if (name.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) {

@@ -1,7 +1,9 @@
 #pragma once
 // The attachment store: whole files, images and web links kept as rows of one attachment table
 // (named by the host, from a fixed list) and read back. Content moves in chunks of 512,000 bytes
-// as bound blob parameters, never whole through the dataset layer.
+// as bound blob parameters, never whole through the dataset layer. The list and every read by key
+// see only the rows the signed-in user may see (foundation/signin/ConfidentialAttachments.h): a
+// signed printout holding what a right guards is not there for anyone without that right.
 //
 // Typical use by a host:
 //     TdtmAttachments store;
@@ -169,7 +171,10 @@ private:
     QString listSql() const;
     void reopenList();
     void listChanged();
-    qint64 storedLength(const QString &key, bool *exists);
+    // The stored length of a row this user may see; `found` says whether there is one.
+    qint64 storedLength(const QString &key, bool *exists, bool *found = nullptr);
+    // The signed-in user's rights bound with the statement's own values.
+    db::Params visibleParams(db::Params params) const;
     void writeChunks(const QString &key, const std::function<qint64(char *, qint64)> &read, qint64 total,
                      const TKvxProgressEvent &progress);
     void readChunks(const QString &key, qint64 n, const std::function<void(const QByteArray &)> &sink,

@@ -5,6 +5,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/signin/ConfidentialAttachments.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include <QDateTime>
@@ -167,12 +168,17 @@ void TdtmSignatures::ListReportsByGroup(const QString &programGroup) {
     qrySignatureReports->open();
 }
 
-bool TdtmSignatures::CreateAttachmentRecord() {
+bool TdtmSignatures::CreateAttachmentRecord(const QString &reportKey) {
     try {
         Attachments->SetAttachedToFKeyFields(FKeyFields.join(QLatin1Char(';')));
         Attachments->SetUserFKey(FUserFKey);
         Attachments->SetAttachedToFKey(FAttachedToFKey);
-        FAttachmentUniqueKey = Attachments->CreateAttachmentRecord();
+        const QString key = Attachments->CreateAttachmentRecord();
+        // Marked with the row itself: the signed output holds what its report shows to this signer.
+        confidentialattachments::Mark(*FConnection, key,
+                                      confidentialattachments::SignedReportMarks(
+                                          reportKey, confidentialattachments::UserRights().juveniles));
+        FAttachmentUniqueKey = key;
         return true;
     } catch (const std::exception &) {
         ui::setScreenCursor(Qt::ArrowCursor);

@@ -69,9 +69,9 @@ public:
     bool ReportsUsed(const QString &reportKey);
     void ListReportsByGroup(const QString &programGroup);
 
-    // The signed document row (owner keys, officer, date added); its key becomes
-    // AttachmentUniqueKey.
-    bool CreateAttachmentRecord();
+    // The signed document row of a printout of that signature report (owner keys, officer, date
+    // added, and the marks of what a right guards in it); its key becomes AttachmentUniqueKey.
+    bool CreateAttachmentRecord(const QString &reportKey);
     // The file's bytes and name into the signed document row.
     bool LoadAttachmentFromFile(const QString &fileName, bool deleteAfterwards);
     // A signature row of the current signed document; qrySignature stays on it.

@@ -5,6 +5,7 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/config/ReportSignatureSource.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/signin/ConfidentialAttachments.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
@@ -42,16 +43,6 @@ QString &temporaryFolderForTests() {
 
 // Thrown inside the save to roll it back after its step has told the officer.
 struct SaveStopped {};
-
-// A file name of the report's name: letters, digits, blanks and a few marks only.
-QString safeFileName(const QString &name) {
-    QString out;
-    for (const QChar c : name)
-        out += (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_'))
-                   ? c
-                   : QLatin1Char('_');
-    return out.trimmed();
-}
 
 QStringList paramNames(const QString &names) {
     QStringList out;
@@ -214,6 +205,7 @@ void TfrmSignatureReporting::AddSignatureFrames(const QString &reportKey) {
     // of the attachments matches them.
     if (dtmAccess && dtmTarvex && !dtmTarvex->xsTvxUserName.isEmpty())
         dtmSignatures->SetUserFKey(dtmAccess->GetLoginPERNO(dtmTarvex->xsTvxUserName));
+    ReportKey = reportKey;
     try {
         dtmSignatures->ReportsUsed(reportKey);
         TKvxMSQuery *r = dtmSignatures->qrySignatureReports;
@@ -456,10 +448,7 @@ bool TfrmSignatureReporting::ExportReport(const QString &folder) {
     const QString ext = ExportType == eftXLS ? QStringLiteral("xls") : ExportType == eftRTF ? QStringLiteral("rtf")
                                                                                              : QStringLiteral("pdf");
     const QString name =
-        (safeFileName(ReportName) + QStringLiteral(" Signed ") +
-         QDateTime::currentDateTime().toString(QStringLiteral("yyMMddhhmmss")))
-            .trimmed() +
-        QLatin1Char('.') + ext;
+        confidentialattachments::SignedFileName(ReportName, QDateTime::currentDateTime(), ext);
     ExportFile = QDir(folder).filePath(name);
     if (ReportDesigner == QLatin1Char('C') && KvxCrystalEx) return ExportCrystalReport();
     if (ReportDesigner != QLatin1Char('R') || !FReport) {
@@ -513,7 +502,7 @@ bool TfrmSignatureReporting::saveSigned() {
     if (!c) throw db::Error(QStringLiteral("The signature module has no connection."));
     c->startTransaction();
     try {
-        if (!dtmSignatures->CreateAttachmentRecord()) throw SaveStopped{};
+        if (!dtmSignatures->CreateAttachmentRecord(ReportKey)) throw SaveStopped{};
         TKvxMSQuery *sig = dtmSignatures->qrySignature;
         for (TfraSignatureBase *b : Boxes) {
             if (!dtmSignatures->CreateSignatureRecord(b->SignaturePosition, b->SignatureType)) throw SaveStopped{};

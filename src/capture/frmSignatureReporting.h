@@ -45,6 +45,8 @@ public:
     // The outside report library's binding, for a report file it runs (CreateCRSignatureReport).
     std::unique_ptr<TKvxCrystalEx> KvxCrystalEx;
     QString ReportName;
+    // The signature report (CfgSignatureReports.UniqueKey) of the boxes.
+    QString ReportKey;
     bool ShowAddSignatureFrameError = false;
     TkvxExportFileType ExportType = eftPDF;
     QString ExportFile;

@@ -5,6 +5,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
+#include "foundation/signin/ConfidentialAttachments.h"
 #include "foundation/signin/SealedCases.h"
 #include "frmVisitRestriction.h"
 #include "platform/db/DataSet.h"
@@ -289,8 +290,11 @@ TKvxMSQuery *CreateAttachmentList(QObject *owner) {
     q->setObjectName(QStringLiteral("qryAttachments"));
     q->setSql(QStringLiteral("SELECT A.UniqueKey, A.FileName, A.Description, A.DateAdded, A.AddedByFKey, "
                              "A.Comments FROM TvxAttachments A (READUNCOMMITTED) WHERE A.AttachedToFKey = "
-                             ":AttachedToFKey ORDER BY A.DateAdded DESC"));
+                             ":AttachedToFKey AND ") +
+              confidentialattachments::Visible(QStringLiteral("A")) +
+              QStringLiteral(" ORDER BY A.DateAdded DESC"));
     q->readOnly = true;
+    confidentialattachments::BindWhenOpened(*q);
     return q;
 }
 

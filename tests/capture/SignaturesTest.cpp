@@ -625,10 +625,14 @@ protected:
         EXPECT_EQ(docs[0][2].toString(), "B100");
         if (fileName) *fileName = docs[0][1].toString();
         if (docKey) *docKey = docs[0][0].toString();
+        // A site's form may show anything: nobody without every guarded right reads it (nobody is
+        // signed in here).
         TdtmAttachments store;
         store.SetConnection(jail.get());
         store.SetTableName("TvxAttachments");
-        return store.ReadAttachment(docs[0][0].toString());
+        EXPECT_THROW(store.ReadAttachment(docs[0][0].toString()), db::Error);
+        return jail->scalar("SELECT Attachment FROM TvxAttachments WHERE UniqueKey = :K", {{"K", docs[0][0]}})
+            .toByteArray();
     }
 
     QString reportFile;

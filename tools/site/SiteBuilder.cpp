@@ -3,6 +3,7 @@
 #include "DemoInterviewForm.h"
 #include "DemoData.h"
 #include "foundation/procedures/ServerFunctions.h"
+#include "foundation/signin/ConfidentialAttachments.h"
 #include "foundation/signin/SignInProcedures.h"
 #include "foundation/data/StringDateHelpers.h"
 #include "foundation/data/UniqueKey.h"
@@ -209,6 +210,21 @@ QStringList siteCatalogs() {
     return out;
 }
 
+// Signed printouts stored before they were marked with what a right guards in them get the marks of
+// the report their file name names.
+void markStoredSignedPrintouts(const QString &base, QTextStream *log) {
+    db::Connection cfg, jail;
+    cfg.setConnectionString(withCatalog(base, catalogOf(QStringLiteral("CFG"))));
+    cfg.open();
+    jail.setConnectionString(withCatalog(base, catalogOf(QStringLiteral("JAIL"))));
+    jail.open();
+    QList<QPair<QString, QString>> reports;
+    for (const auto &r : cfg.rows(QStringLiteral("SELECT UniqueKey, ReportName FROM CfgSignatureReports")))
+        reports.append({r.value(0).toString().trimmed(), r.value(1).toString()});
+    const int marked = confidentialattachments::MarkStoredSignedPrintouts(jail, reports);
+    if (marked > 0) say(log, QStringLiteral("Signed printouts: %1 marked by their report").arg(marked));
+}
+
 // Builds every database of the site from the base connection string and fills ConnectLib.
 void buildDatabases(const QString &base, const QString &help, const QString &logs, QTextStream *log) {
     db::dialectOf(base).createDatabases(base, siteCatalogs());
@@ -264,6 +280,7 @@ void buildDatabases(const QString &base, const QString &help, const QString &log
     }
     say(log, QStringLiteral("ConnectLib: %1 program rows added").arg(added));
     if (db::installFunctions(admin)) say(log, QStringLiteral("Server functions installed"));
+    markStoredSignedPrintouts(base, log);
 }
 
 // ---------------------------------------------------------------------------------------------
