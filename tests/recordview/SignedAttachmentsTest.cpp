@@ -3,6 +3,7 @@
 // user with that right, in the tab's list and through every read of the attachment store.
 #include "RecordViewFixture.h"
 #include "SignedPrintouts.h"
+#include "DesktopFileCatcher.h"
 #include "capture/dtmAttachments.h"
 #include "capture/fraAttachments.h"
 #include "foundation/data/UniqueKey.h"
@@ -137,9 +138,10 @@ TEST_P(SignedAttachmentsTest, ASignedMedicalScreeningReachesOnlyTheMedicalRight)
     const QString doc = signFromRecordView("mmMedicalScreenPrint");
     ASSERT_FALSE(doc.isEmpty());
     EXPECT_EQ(previews, 0) << "signed, not previewed";
-    EXPECT_EQ(marks(doc), "100");
+    EXPECT_EQ(marks(doc), QStringLiteral("100"));
     const QString signedName = fileName(doc);
     QTemporaryDir out;
+    tvxtest::DesktopFileCatcher opened;
     for (const char *right : {"FA", "XX", "FA"}) {
         SCOPED_TRACE(right);
         setRight("TARVEX", "ADD_SCREENING", right);
@@ -149,11 +151,15 @@ TEST_P(SignedAttachmentsTest, ASignedMedicalScreeningReachesOnlyTheMedicalRight)
                       medical ? (QStringList{signedName, "warrant.pdf"}) : QStringList{"warrant.pdf"});
             TdtmAttachments *store = frame.dtmAttachments();
             const QString copy = out.filePath(QStringLiteral("copy-%1.pdf").arg(QLatin1String(right)));
+            opened.opened.clear();
             if (medical) {
+                store->OpenAttachment(doc);
+                EXPECT_EQ(opened.opened.size(), 1);
                 EXPECT_TRUE(store->ReadAttachment(doc).startsWith("%PDF"));
                 EXPECT_TRUE(store->SaveAttachmentToFile(doc, copy));
             } else {
                 EXPECT_THROW(store->OpenAttachment(doc), db::Error);
+                EXPECT_TRUE(opened.opened.isEmpty());
                 EXPECT_THROW(store->ReadAttachment(doc), db::Error);
                 EXPECT_FALSE(store->SaveAttachmentToFile(doc, copy));
                 EXPECT_FALSE(QFile::exists(copy));
@@ -241,7 +247,7 @@ TEST_P(SignedAttachmentsTest, AVisitorListHoldsJuvenilesOnlyWhenItsSignerCouldSe
         setRight("ALL_APPS", "VIEWJUV", level);
         const QString doc = signFromRecordView("VisitorsList1");
         ASSERT_FALSE(doc.isEmpty());
-        EXPECT_EQ(marks(doc), QLatin1String(expected));
+        EXPECT_EQ(marks(doc), QString::fromLatin1(expected));
     }
 }
 
