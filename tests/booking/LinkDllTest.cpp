@@ -269,8 +269,11 @@ TEST_P(LinkDllTest, ANewPersonsSsnIsStoredInTheSitesFormAndFoundEitherWay) {
         // Searched by identifier in each spelling, both the new row and the older one are found.
         const struct {
             const char *typed, *found;
-        } searches[] = {{"123456789", "SSNMAN"},   {"123-45-6789", "SSNMAN"}, {"123 45 6789", "SSNMAN"},
-                        {"777-88-9999", "OLDROW"}, {"777889999", "OLDROW"}};
+        } searches[] = {{"123456789", "SSNMAN"},
+                        {"123-45-6789", "SSNMAN"},
+                        {"123 45 6789", "SSNMAN"},
+                        {"777-88-9999", "OLDROW"},
+                        {"777889999", "OLDROW"}};
         for (const auto &k : searches) {
             w.setText("edtLastName", "");
             w.setText("edtIdentifier", QLatin1String(k.typed));

@@ -43,7 +43,8 @@ protected:
                 if (m->index(r, 0).data().toString() == QLatin1String(c.code)) row = r;
             ASSERT_GE(row, 0) << comboName << ": " << c.code;
             EXPECT_EQ(m->index(row, 1).data().toString(), QLatin1String(c.description)) << comboName;
-            EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(QLatin1String(c.description)))
+            EXPECT_GE(grid->columnWidth(1),
+                      grid->fontMetrics().horizontalAdvance(QLatin1String(c.description)))
                 << comboName << ": " << c.description << " cut";
             if (QLatin1String(c.code) == QLatin1String(choice)) chosenRow = row;
         }
@@ -80,8 +81,8 @@ TEST_P(CodeListsTest, TransportListsShowCodeAndDescriptionAndStoreTheCode) {
             ASSERT_NO_FATAL_FAILURE(chooseFromList(
                 h, "cbDestination",
                 {{"CRT", "Court"}, {"HOSP", "Hospital"}, {"TRF", "Transfer To Other Jail"}}, "HOSP"));
-            ASSERT_NO_FATAL_FAILURE(
-                chooseFromList(h, "cbVehicle", {{"UNIT-12", "Transport Van"}, {"UNIT-14", "Patrol Car"}}, "UNIT-14"));
+            ASSERT_NO_FATAL_FAILURE(chooseFromList(
+                h, "cbVehicle", {{"UNIT-12", "Transport Van"}, {"UNIT-14", "Patrol Car"}}, "UNIT-14"));
             h.setDate("dtpSchDate", QDate::currentDate().addDays(2));
             h.click("btnSaveAndExit");
         });
@@ -102,9 +103,9 @@ TEST_P(CodeListsTest, DispositionCodeListShowsCodeAndDescription) {
     jail->execute(QStringLiteral(
         "INSERT INTO CFGDISPOcodes (DISPOCODE, DESCRIPT, UNIQUEKEY) VALUES ('GP', 'Guilty Plea', 'DC1'), "
         "('NG', 'Not Guilty', 'DC2'), ('DIV', 'Diversion', 'DC3')"));
-    jail->execute(
-        QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, CANCEL, TransmitStatusKey, "
-                       "UNIQUEKEY) VALUES ('B1', 'CASE0001', 1, 'MB1', 1, 0, 1, 'CK1')"));
+    jail->execute(QStringLiteral(
+        "INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, CANCEL, TransmitStatusKey, "
+        "UNIQUEKEY) VALUES ('B1', 'CASE0001', 1, 'MB1', 1, 0, 1, 'CK1')"));
     ASSERT_NO_FATAL_FAILURE(holdCasesOfB1());
     RegisterCaseFrame();
     ui::ScriptedResponder boxes;
@@ -125,4 +126,5 @@ TEST_P(CodeListsTest, DispositionCodeListShowsCodeAndDescription) {
     boxes.verify();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CodeListsTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, CodeListsTest, ::testing::ValuesIn(tvxtest::backends()),
+                         tvxtest::backendName);

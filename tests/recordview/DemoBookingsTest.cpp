@@ -269,8 +269,9 @@ TEST_P(DemoBookingsTest, InmatesWithWarrantsAreListedAndWarnedOf) {
     EXPECT_FALSE(names.isEmpty()) << "the warrants are numbered";
 
     // The release, check-out and new-booking warnings ask the booking module about the person.
-    const auto inmates = jail->rows(QStringLiteral("SELECT T.KORVID, M.WARACT FROM TARVEX T JOIN MNI..MNI M ON "
-                                                   "M.KORVID = T.KORVID WHERE T.NAMERELEAS = 0 ORDER BY T.BOOKNO"));
+    const auto inmates =
+        jail->rows(QStringLiteral("SELECT T.KORVID, M.WARACT FROM TARVEX T JOIN MNI..MNI M ON "
+                                  "M.KORVID = T.KORVID WHERE T.NAMERELEAS = 0 ORDER BY T.BOOKNO"));
     int warned = 0;
     for (const QVariantList &r : inmates) {
         const bool warns = dtmTarvex->InmateHasWarrants(r[0].toString().trimmed());
@@ -286,12 +287,13 @@ TEST_P(DemoBookingsTest, TheIncidentReportsSignersHaveTheirTitles) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NE(dtmTvxIncident, nullptr);
     const TdtmTvxIncident &m = *dtmTvxIncident;
-    EXPECT_EQ(QStringList({m.xsReportingOfficerSignatureLabel, m.xsSupervisorSignatureLabel,
-                           m.xsSecuritySergeantSignatureLabel, m.xsShiftCommanderSignatureLabel,
-                           m.xsLieutenantSignatureLabel, m.xsDivisionCommanderSignatureLabel,
-                           m.xsDepartmentDirectorSignatureLabel, m.xsBureauSupervisorSignatureLabel}),
-              QStringList({"Reporting Officer", "Shift Supervisor", "Security Sergeant", "Shift Commander",
-                           "Lieutenant", "Division Commander", "Jail Administrator", "Bureau Supervisor Review:"}));
+    EXPECT_EQ(
+        QStringList({m.xsReportingOfficerSignatureLabel, m.xsSupervisorSignatureLabel,
+                     m.xsSecuritySergeantSignatureLabel, m.xsShiftCommanderSignatureLabel,
+                     m.xsLieutenantSignatureLabel, m.xsDivisionCommanderSignatureLabel,
+                     m.xsDepartmentDirectorSignatureLabel, m.xsBureauSupervisorSignatureLabel}),
+        QStringList({"Reporting Officer", "Shift Supervisor", "Security Sergeant", "Shift Commander",
+                     "Lieutenant", "Division Commander", "Jail Administrator", "Bureau Supervisor Review:"}));
 }
 
 // The demo site's sample configuration lets every questionnaire, signing, the ID cards and the

@@ -150,28 +150,31 @@ TEST_P(CodeTablesTest, TheDemoSettingsNameTheSignersAndKeepWhatTheSiteChanged) {
         for (const QString &f : files)
             if (f.compare(QLatin1String("JailConfig.Ini"), Qt::CaseInsensitive) == 0) name = f;
         return name.isEmpty() ? QStringLiteral("(no file)")
-                              : ReadJailIniFileStr(folder, name, QStringLiteral("REPORTS"), QLatin1String(key),
-                                                   QStringLiteral("Not Applicable"));
+                              : ReadJailIniFileStr(folder, name, QStringLiteral("REPORTS"),
+                                                   QLatin1String(key), QStringLiteral("Not Applicable"));
     };
     const auto caption = [&](const char *key) {
-        return cfg->scalar(QStringLiteral("SELECT Caption FROM CfgSignatureFields WHERE UniqueKey = :K"),
-                           {{QStringLiteral("K"), QLatin1String(key)}})
+        return cfg
+            ->scalar(QStringLiteral("SELECT Caption FROM CfgSignatureFields WHERE UniqueKey = :K"),
+                     {{QStringLiteral("K"), QLatin1String(key)}})
             .toString()
             .trimmed();
     };
     const auto codesDemo = [&] {
         QString out, err;
         QTextStream o(&out), e(&err);
-        EXPECT_EQ(site::runCommand({"codes", "--site", site->siteDir(), "--demo"}, o, e), 0) << err.toStdString();
+        EXPECT_EQ(site::runCommand({"codes", "--site", site->siteDir(), "--demo"}, o, e), 0)
+            << err.toStdString();
         o.flush();
         return out;
     };
     // A site made with an earlier demo set: its captions, one of them changed by the site, and
     // local options of its own (a signer renamed, one left off, another section).
-    cfg->execute("INSERT INTO CfgSignatureFields (UniqueKey, ReportTypeFKey, Pos, Caption, SignatureType) VALUES "
-                 "('DemoSigField01-1', 1, 1, 'Inmate Signature', 1), "
-                 "('DemoSigField01-2', 1, 2, 'Officer Signature', 2), "
-                 "('DemoSigField06-1', 6, 1, 'Arrestee', 1)");
+    cfg->execute(
+        "INSERT INTO CfgSignatureFields (UniqueKey, ReportTypeFKey, Pos, Caption, SignatureType) VALUES "
+        "('DemoSigField01-1', 1, 1, 'Inmate Signature', 1), "
+        "('DemoSigField01-2', 1, 2, 'Officer Signature', 2), "
+        "('DemoSigField06-1', 6, 1, 'Arrestee', 1)");
     {
         QFile ini(folder + QStringLiteral("jailconfig.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -201,7 +204,8 @@ TEST_P(CodeTablesTest, TheDemoSettingsNameTheSignersAndKeepWhatTheSiteChanged) {
                     {"DemoSigField10-1", "Inmate"},   {"DemoSigField39-2", "Officer"}};
     for (const auto &c : captions)
         EXPECT_EQ(caption(c.key), QLatin1String(c.caption)) << c.key;
-    EXPECT_EQ(cfg->scalar("SELECT COUNT(*) FROM CfgSignatureFields WHERE Caption LIKE '%Signature%'").toInt(), 0);
+    EXPECT_EQ(cfg->scalar("SELECT COUNT(*) FROM CfgSignatureFields WHERE Caption LIKE '%Signature%'").toInt(),
+              0);
     EXPECT_TRUE(first.contains("6 options added")) << first.toStdString();
     // Run again: nothing more to add or change.
     const QString second = codesDemo();
@@ -221,8 +225,9 @@ TEST_P(CodeTablesTest, ANewDemoSiteGetsTheDemoJailConfig) {
     const QString text = QString::fromUtf8(ini.readAll());
     EXPECT_TRUE(text.startsWith(QLatin1Char(';'))) << text.toStdString();
     EXPECT_TRUE(text.contains("ReportingOfficerSignatureLabel=Reporting Officer")) << text.toStdString();
-    EXPECT_EQ(cfg->scalar("SELECT COUNT(*) FROM CfgSignatureFields WHERE Caption IN ('Inmate', 'Officer')").toInt(),
-              8);
+    EXPECT_EQ(
+        cfg->scalar("SELECT COUNT(*) FROM CfgSignatureFields WHERE Caption IN ('Inmate', 'Officer')").toInt(),
+        8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CodeTablesTest, ::testing::ValuesIn(tvxtest::backends()),

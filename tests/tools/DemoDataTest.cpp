@@ -47,8 +47,10 @@ QByteArray digest(db::Connection &jail) {
         "SELECT BOOKNO, CASENO, UNIQUEKEY, BONDAMOUNT, COURTCASENUM FROM TVXCASE ORDER BY BOOKNO, CASENO",
         "SELECT BOOKNO, CASENO, CHARGENO, FSDESC, BONDCHARGEAMOUNT, UNIQUEKEY FROM TVXCHARGE ORDER BY "
         "UNIQUEKEY",
-        "SELECT KORVID, LNAME, FNAME, DOB, SSN, TARVEX, JAILHIST, WARACT, UNIQUEKEY FROM MNI..MNI ORDER BY KORVID",
-        "SELECT ARRESTNO, KORVID, ARRESTTYPE, WARSTATUS, WARRANTNO, SERVEBY, UNIQUEKEY FROM Arrest..Arrest ORDER BY "
+        "SELECT KORVID, LNAME, FNAME, DOB, SSN, TARVEX, JAILHIST, WARACT, UNIQUEKEY FROM MNI..MNI ORDER BY "
+        "KORVID",
+        "SELECT ARRESTNO, KORVID, ARRESTTYPE, WARSTATUS, WARRANTNO, SERVEBY, UNIQUEKEY FROM Arrest..Arrest "
+        "ORDER BY "
         "UNIQUEKEY",
         "SELECT BOOKNO, RPTDATE, RPTTIME, GLASSES, UNIQUEKEY FROM TVXMEDI ORDER BY BOOKNO"};
     for (const QString &sql : statements)
@@ -464,12 +466,14 @@ TEST_P(DemoDataTest, AFewInmatesHaveWarrantsNotYetServed) {
                   1)
             << s(w[0].toString());
     // Served warrants: numbered, with the serving officer, their persons not flagged for them.
-    EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM Arrest..Arrest WHERE WARSTATUS = 'S' AND WARRANTNO IS NOT NULL "
-                           "AND SERVEBY IS NOT NULL"),
+    EXPECT_GT(count(*jail,
+                    "SELECT COUNT(*) FROM Arrest..Arrest WHERE WARSTATUS = 'S' AND WARRANTNO IS NOT NULL "
+                    "AND SERVEBY IS NOT NULL"),
               0);
     // Every report names its arrestee, as the report's person list does.
-    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM Arrest..Arrest A WHERE NOT EXISTS (SELECT 1 FROM Arrest..Arr_Per P "
-                           "WHERE P.ARRESTNO = A.ARRESTNO AND P.CODE = 'A' AND P.KORVID = A.KORVID)"),
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM Arrest..Arrest A WHERE NOT EXISTS (SELECT 1 FROM Arrest..Arr_Per P "
+                    "WHERE P.ARRESTNO = A.ARRESTNO AND P.CODE = 'A' AND P.KORVID = A.KORVID)"),
               0);
 }
 

@@ -71,10 +71,10 @@ int writeDemoArrestReports(db::Connection &jail) {
         "SELECT TOP 40 KORVID, LNAME, FNAME, DOB FROM MNI..MNI WHERE TARVEX = 0 ORDER BY KORVID"));
 
     db::BatchInsert reports(jail, QStringLiteral("Arrest..Arrest"),
-                            {"ARRESTNO",   "ARRESTTYPE", "WARSTATUS",    "OTTIC",    "OFFENSENO",
-                             "OBTS",       "COURTCASE",  "ARR_DATE",     "ARR_TIME", "SENTJUDGE",
-                             "JUDBOND",    "LEOBOND",    "JUDCASH",      "LEO_ROR",  "LEO_NONE",
-                             "ARROFFNAME", "ARROFFNO",   "REPOFFAGENCY", "FINISHED", "UNIQUEKEY",
+                            {"ARRESTNO",   "ARRESTTYPE", "WARSTATUS",    "OTTIC",      "OFFENSENO",
+                             "OBTS",       "COURTCASE",  "ARR_DATE",     "ARR_TIME",   "SENTJUDGE",
+                             "JUDBOND",    "LEOBOND",    "JUDCASH",      "LEO_ROR",    "LEO_NONE",
+                             "ARROFFNAME", "ARROFFNO",   "REPOFFAGENCY", "FINISHED",   "UNIQUEKEY",
                              "KORVID",     "WARRANTNO",  "SERVEBY",      "REPORTDATE", "REPORTTIME"});
     db::BatchInsert charges(jail, QStringLiteral("Arrest..Arr_Afss"),
                             {"ARRESTNO", "CHARGENUM", "GOC", "ACL", "ACD", "AON", "FSN", "COUNTS",
@@ -114,31 +114,32 @@ int writeDemoArrestReports(db::Connection &jail) {
                              key("ARRAFSS", ++chargeCount)});
             }
             const QDateTime reportTime(QDate(1899, 12, 30), QTime(8 + (a * 5 + k * 3) % 14, (a * 13) % 60));
-            reports.add({no,
-                         warrant ? QStringLiteral("W") : QStringLiteral("A"),
-                         warrant ? (active ? QStringLiteral("W") : QStringLiteral("S")) : QVariant(),
-                         false,
-                         QStringLiteral("OF%1-%2").arg(on.year() % 100).arg(40210 + a * 7 + k),
-                         QStringLiteral("39%1").arg(7700310 + a * 11 + k),
-                         QStringLiteral("%1-CR-%2").arg(on.year()).arg(3100 + a * 5 + k),
-                         QDateTime(on, QTime(0, 0)),
-                         reportTime,
-                         judge ? QStringLiteral("JUDGE H. ALDEN") : QVariant(),
-                         judge ? QVariant(total) : QVariant(),
-                         judge ? QVariant() : QVariant(total),
-                         judge && total > 0,
-                         !judge && total > 0,
-                         total == 0,
-                         QLatin1String(kOfficerNames[officer]),
-                         QLatin1String(kOfficerNumbers[officer]),
-                         QStringLiteral("WCSO"),
-                         inWriting ? QVariant() : QVariant(QStringLiteral("X")),
-                         key("ARREST", ++reportCount),
-                         p[1],
-                         warrant ? QVariant(QStringLiteral("%1-WR-%2").arg(on.year()).arg(512 + a * 7)) : QVariant(),
-                         warrant && !active ? QVariant(QLatin1String(kOfficerNames[officer])) : QVariant(),
-                         QDateTime(on, QTime(0, 0)),
-                         reportTime});
+            reports.add(
+                {no,
+                 warrant ? QStringLiteral("W") : QStringLiteral("A"),
+                 warrant ? (active ? QStringLiteral("W") : QStringLiteral("S")) : QVariant(),
+                 false,
+                 QStringLiteral("OF%1-%2").arg(on.year() % 100).arg(40210 + a * 7 + k),
+                 QStringLiteral("39%1").arg(7700310 + a * 11 + k),
+                 QStringLiteral("%1-CR-%2").arg(on.year()).arg(3100 + a * 5 + k),
+                 QDateTime(on, QTime(0, 0)),
+                 reportTime,
+                 judge ? QStringLiteral("JUDGE H. ALDEN") : QVariant(),
+                 judge ? QVariant(total) : QVariant(),
+                 judge ? QVariant() : QVariant(total),
+                 judge && total > 0,
+                 !judge && total > 0,
+                 total == 0,
+                 QLatin1String(kOfficerNames[officer]),
+                 QLatin1String(kOfficerNumbers[officer]),
+                 QStringLiteral("WCSO"),
+                 inWriting ? QVariant() : QVariant(QStringLiteral("X")),
+                 key("ARREST", ++reportCount),
+                 p[1],
+                 warrant ? QVariant(QStringLiteral("%1-WR-%2").arg(on.year()).arg(512 + a * 7)) : QVariant(),
+                 warrant && !active ? QVariant(QLatin1String(kOfficerNames[officer])) : QVariant(),
+                 QDateTime(on, QTime(0, 0)),
+                 reportTime});
             if (active) wanted << p[1];
             persons.add({no, p[1], QStringLiteral("A"), p[2], p[3], p[4], key("ARRPER", ++personCount)});
             if (!victims.isEmpty() && k != 1) {

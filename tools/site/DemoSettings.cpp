@@ -50,7 +50,8 @@ QString demoJailConfig() {
 
 int seedDemoJailConfig(const QString &siteDir, QTextStream *log) {
     const QString folder = configDir(siteDir);
-    if (!QDir(folder).exists()) throw db::Error(QStringLiteral("No site at %1.").arg(absoluteSiteDir(siteDir)));
+    if (!QDir(folder).exists())
+        throw db::Error(QStringLiteral("No site at %1.").arg(absoluteSiteDir(siteDir)));
     const QString path = jailConfigPath(folder);
     const cfg::IniFile demo(QStringLiteral(":/site/demo-jailconfig.ini"));
     if (!demo.exists()) throw db::Error(QStringLiteral("The demo site's JailConfig.Ini is not compiled in."));
@@ -90,12 +91,12 @@ int updateEarlierDemoRows(const QString &siteDir, QTextStream *log) {
     try {
         for (const EarlierValue &v : kEarlierValues)
             // Table and column names come from the fixed list above; the values are bound.
-            changed += c.execute(QStringLiteral("UPDATE %1 SET %2 = :CURRENT WHERE %3 = :KEY AND %2 = :EARLIER")
-                                     .arg(QLatin1String(v.table), QLatin1String(v.column),
-                                          QLatin1String(v.keyColumn)),
-                                 {{QStringLiteral("CURRENT"), QLatin1String(v.current)},
-                                  {QStringLiteral("KEY"), QLatin1String(v.key)},
-                                  {QStringLiteral("EARLIER"), QLatin1String(v.earlier)}});
+            changed += c.execute(
+                QStringLiteral("UPDATE %1 SET %2 = :CURRENT WHERE %3 = :KEY AND %2 = :EARLIER")
+                    .arg(QLatin1String(v.table), QLatin1String(v.column), QLatin1String(v.keyColumn)),
+                {{QStringLiteral("CURRENT"), QLatin1String(v.current)},
+                 {QStringLiteral("KEY"), QLatin1String(v.key)},
+                 {QStringLiteral("EARLIER"), QLatin1String(v.earlier)}});
         c.commit();
     } catch (...) {
         if (c.inTransaction()) c.rollback();
