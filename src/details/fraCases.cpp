@@ -328,6 +328,9 @@ TfraCases::TfraCases(QWidget *owner) : QFrame(owner) {
     edtDispoOfficerNo = shown(gbDispoRecord, "edtDispoOfficerNo", d, "OFFICERNO");
     cbDispoCode = lookup(gbDispoRecord, "cbDispoCode", dtmJAILCFG ? dtmJAILCFG->tblCFGDispoCodes : nullptr,
                          "DISPOCODE", "DISPOCODE", d, "DISPOCODE");
+    // The open list says what each code means; the box keeps the code.
+    cbDispoCode->setListColumns({{QStringLiteral("DISPOCODE"), QStringLiteral("Code"), 6},
+                                 {QStringLiteral("DESCRIPT"), QStringLiteral("Description"), 30}});
     edtDispoCodeDesc = shown(gbDispoRecord, "edtDispoCodeDesc", d, "DISPOCODEDESC");
     edtDispoEntryDate = shown(gbDispoRecord, "edtDispoEntryDate", d, "ENTRYDATE");
     edtDispoEntryTime = shown(gbDispoRecord, "edtDispoEntryTime", d, "ENTRYTIME");

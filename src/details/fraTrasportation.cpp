@@ -176,6 +176,11 @@ TfraTrasportation::TfraTrasportation(QWidget *owner) : QFrame(owner) {
     cbDestination = lookup("cbDestination", cfg->tblCFGMOVE, "MOVEMENT", "MOVEMENT", "DEST");
     cbJudge = lookup("cbJudge", cfg->tblCFGJUDGE, "JUDGE", "JUDGE", "JUDGE");
     cbVehicle = lookup("cbVehicle", cfg->tblCFGVEH, "VEHICLE", "VEHICLE", "VEHICLE");
+    // The open lists say what each code means; the boxes keep the code.
+    cbDestination->setListColumns({{QStringLiteral("MOVEMENT"), QStringLiteral("Code"), 8},
+                                   {QStringLiteral("DESCRIPT"), QStringLiteral("Description"), 30}});
+    cbVehicle->setListColumns({{QStringLiteral("VEHICLE"), QStringLiteral("Vehicle"), 10},
+                               {QStringLiteral("DESCRIPT"), QStringLiteral("Description"), 30}});
     cbCourt = lookup("cbCourt", cfg->tblCFGCOURT, "COURT", "COURT", "COURT");
     edtCity = readOnlyEdit(gbInfo, "edtCity");
     edtState = readOnlyEdit(gbInfo, "edtState");

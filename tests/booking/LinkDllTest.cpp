@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tvxtest;
@@ -230,6 +232,62 @@ TEST_P(LinkDllTest, ASecondCallWhileTheWindowIsOpenAnswersEmptyAtOnce) {
     CallMasterNameIndexLinked("", "JDOE", "Tarvex Record", false, result);
     driver.verify();
     EXPECT_EQ(driver.handled().size(), 2);
+}
+
+// A new person's SSN is stored in the site's one form whatever way the officer typed it, so
+// that the program's SSN search (which compares "123-45-6789") finds him; a number that is not
+// nine digits is refused. The identifier search finds a person by either spelling.
+TEST_P(LinkDllTest, ANewPersonsSsnIsStoredInTheSitesFormAndFoundEitherWay) {
+    auto cfg = site->open("CFG");
+    tvxtest::StorePrimaryAgency(*cfg);
+    // An older row stored as bare digits.
+    insertPerson(*mni, {"MNI000000000004", "OLDROW", "ODA", "", QDate(1970, 1, 2), "777889999"});
+    ui::ModalDriver driver;
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
+        w.setText("edtLastName", "ssnman");
+        w.click("btnAddNew");
+    });
+    driver.then("frmMNIAddPerson", [&](ui::ModalWindow &w) {
+        auto *ssn = w.find<QLineEdit>("edtNewSSN");
+        for (const char *refused : {"12345678", "1234567890", "123-45-678X", "12-3"}) {
+            ssn->clear();
+            QTest::keyClicks(ssn, QLatin1String(refused));
+            w.click("btnOK");
+            EXPECT_EQ(w.text("lblError"), "SSN must have 9 digits, as 123-45-6789.") << refused;
+            EXPECT_TRUE(w.widget()->isVisible()) << refused;
+        }
+        ssn->clear();
+        QTest::keyClicks(ssn, QStringLiteral("123456789"));
+        w.click("btnOK");
+        EXPECT_FALSE(w.widget()->isVisible()) << w.text("lblError").toStdString();
+    });
+    QString added;
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) {
+        ASSERT_EQ(rows(w), 1);
+        added = cell(w, 0, 0);
+        EXPECT_EQ(cell(w, 0, 8), "123-45-6789");
+        // Searched by identifier in each spelling, both the new row and the older one are found.
+        const struct {
+            const char *typed, *found;
+        } searches[] = {{"123456789", "SSNMAN"},
+                        {"123-45-6789", "SSNMAN"},
+                        {"123 45 6789", "SSNMAN"},
+                        {"777-88-9999", "OLDROW"},
+                        {"777889999", "OLDROW"}};
+        for (const auto &k : searches) {
+            w.setText("edtLastName", "");
+            w.setText("edtIdentifier", QLatin1String(k.typed));
+            w.click("btnSearch");
+            ASSERT_EQ(rows(w), 1) << k.typed;
+            EXPECT_EQ(cell(w, 0, 1), QLatin1String(k.found)) << k.typed;
+        }
+        w.click("btnCancel");
+    });
+    QString result = "x";
+    CallMasterNameIndexLinked("", "JDOE", "Tarvex Record", false, result);
+    driver.verify();
+    ASSERT_FALSE(added.isEmpty());
+    EXPECT_EQ(mni->scalar("SELECT SSN FROM MNI WHERE KORVID = :K", {{"K", added}}).toString(), "123-45-6789");
 }
 
 TEST_P(LinkDllTest, AMissingLibraryIsReportedWithItsPathAndLookedForAgain) {

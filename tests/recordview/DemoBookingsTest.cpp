@@ -5,6 +5,7 @@
 // left; a demo weekender stopped being one when its record closed.
 #include "CodeTables.h"
 #include "DemoData.h"
+#include "DemoSettings.h"
 #include "RecordViewFixture.h"
 #include "capture/dtmSignatures.h"
 #include "classification/CustodyScoring.h"
@@ -12,9 +13,13 @@
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/procedures/NumberingProcedure.h"
+#include "incidents/dtmTvxIncident.h"
 #include "mainwindow/InmateListQuery.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
+#include "reports/JailFormReports.h"
 #include "reports/SignedPrint.h"
 #include <QLineEdit>
 
@@ -28,6 +33,7 @@ protected:
         SiteFixture::SetUp();
         addUser(tvxtest::kUser, true);
         site::loadCodeTables(site->siteDir(), site::demoCodeTables(), QStringLiteral("demo-codes.txt"));
+        site::seedDemoSettings(site->siteDir());
         demo::DemoOptions o;
         o.currentBookings = 40;
         o.releasedBookings = 20;
@@ -236,6 +242,58 @@ TEST_P(DemoBookingsTest, AnInmateOnWatchWithHisOfficerLogAndAForeignNational) {
                                           "B.INSCOUNTRYCODE WHERE C.Notification = 1"))
                   .toInt(),
               1);
+}
+
+// The demo's inmates with a warrant not yet served: the warrant roster lists them, and the
+// booking module answers that they have warrants, as their release warns. Before, no demo inmate
+// had a warrant.
+TEST_P(DemoBookingsTest, InmatesWithWarrantsAreListedAndWarnedOf) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::vector<report::Document> docs;
+    const report::PreviewHandler previous = report::setPreviewHandler(
+        [&docs](const report::Document &d, const report::PreviewOptions &) { docs.push_back(d); });
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Do you want to input an Inmate Booking Date and Time range?"), ui::No);
+        PrintWarrantRoster();
+        boxes.verify();
+    }
+    report::setPreviewHandler(previous);
+    ASSERT_EQ(docs.size(), 1u) << "the roster prints";
+    QStringList active, names;
+    for (const report::TextEntry &e : report::textEntries(docs[0])) {
+        if (e.element == QLatin1String("txtWarStatus") && e.text == QLatin1String("Active")) active << e.text;
+        if (e.element == QLatin1String("txtWarrantNo") && e.text != QLatin1String("N/A")) names << e.text;
+    }
+    EXPECT_FALSE(active.isEmpty()) << "a warrant not yet served reads Active";
+    EXPECT_FALSE(names.isEmpty()) << "the warrants are numbered";
+
+    // The release, check-out and new-booking warnings ask the booking module about the person.
+    const auto inmates =
+        jail->rows(QStringLiteral("SELECT T.KORVID, M.WARACT FROM TARVEX T JOIN MNI..MNI M ON "
+                                  "M.KORVID = T.KORVID WHERE T.NAMERELEAS = 0 ORDER BY T.BOOKNO"));
+    int warned = 0;
+    for (const QVariantList &r : inmates) {
+        const bool warns = dtmTarvex->InmateHasWarrants(r[0].toString().trimmed());
+        EXPECT_EQ(warns, r[1].toBool()) << s(r[0].toString());
+        warned += warns ? 1 : 0;
+    }
+    EXPECT_GE(warned, 2);
+}
+
+// The incident report's signers carry the demo site's titles, read by the program at start-up
+// from JailConfig.Ini; before, every one read "Not Applicable".
+TEST_P(DemoBookingsTest, TheIncidentReportsSignersHaveTheirTitles) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NE(dtmTvxIncident, nullptr);
+    const TdtmTvxIncident &m = *dtmTvxIncident;
+    EXPECT_EQ(
+        QStringList({m.xsReportingOfficerSignatureLabel, m.xsSupervisorSignatureLabel,
+                     m.xsSecuritySergeantSignatureLabel, m.xsShiftCommanderSignatureLabel,
+                     m.xsLieutenantSignatureLabel, m.xsDivisionCommanderSignatureLabel,
+                     m.xsDepartmentDirectorSignatureLabel, m.xsBureauSupervisorSignatureLabel}),
+        QStringList({"Reporting Officer", "Shift Supervisor", "Security Sergeant", "Shift Commander",
+                     "Lieutenant", "Division Commander", "Jail Administrator", "Bureau Supervisor Review:"}));
 }
 
 // The demo site's sample configuration lets every questionnaire, signing, the ID cards and the

@@ -8,8 +8,10 @@
 #include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 

@@ -1,7 +1,11 @@
 #include "CodeTables.h"
 #include "SiteBuilder.h"
+#include "foundation/data/JailLib.h"
 #include "platform/db/Connection.h"
 #include "support/TestSite.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -132,6 +136,98 @@ TEST_P(CodeTablesTest, TheSiteCommandTurnsSigningOnAndOffAndNamesTheSignedPrinto
         EXPECT_EQ(rows[0][0].toString(), QLatin1String(level) == QLatin1String("--on") ? "1" : "0");
         EXPECT_TRUE(out.contains("Property Report (6)")) << out.toStdString();
     }
+}
+
+// The demo set names the incident report's signers in JailConfig.Ini and captions the signing
+// boxes by the signer alone ("Inmate signature:"). A site made before gets what it lacks from
+// the command: its own options and rows it changed stay, earlier demo captions are brought up to
+// date, and a second run changes nothing.
+TEST_P(CodeTablesTest, TheDemoSettingsNameTheSignersAndKeepWhatTheSiteChanged) {
+    const QString folder = QFileInfo(site->iniPath()).absolutePath() + QLatin1Char('/');
+    const auto label = [&](const char *key) {
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files);
+        QString name;
+        for (const QString &f : files)
+            if (f.compare(QLatin1String("JailConfig.Ini"), Qt::CaseInsensitive) == 0) name = f;
+        return name.isEmpty() ? QStringLiteral("(no file)")
+                              : ReadJailIniFileStr(folder, name, QStringLiteral("REPORTS"),
+                                                   QLatin1String(key), QStringLiteral("Not Applicable"));
+    };
+    const auto caption = [&](const char *key) {
+        return cfg
+            ->scalar(QStringLiteral("SELECT Caption FROM CfgSignatureFields WHERE UniqueKey = :K"),
+                     {{QStringLiteral("K"), QLatin1String(key)}})
+            .toString()
+            .trimmed();
+    };
+    const auto codesDemo = [&] {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        EXPECT_EQ(site::runCommand({"codes", "--site", site->siteDir(), "--demo"}, o, e), 0)
+            << err.toStdString();
+        o.flush();
+        return out;
+    };
+    // A site made with an earlier demo set: its captions, one of them changed by the site, and
+    // local options of its own (a signer renamed, one left off, another section).
+    cfg->execute(
+        "INSERT INTO CfgSignatureFields (UniqueKey, ReportTypeFKey, Pos, Caption, SignatureType) VALUES "
+        "('DemoSigField01-1', 1, 1, 'Inmate Signature', 1), "
+        "('DemoSigField01-2', 1, 2, 'Officer Signature', 2), "
+        "('DemoSigField06-1', 6, 1, 'Arrestee', 1)");
+    {
+        QFile ini(folder + QStringLiteral("jailconfig.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[GUI]\nShowWarningLabels=0\n\n[REPORTS]\nSupervisorSignatureLabel=Watch Commander\n"
+                  "LieutenantSignatureLabel=\n");
+    }
+    const QString first = codesDemo();
+    const struct {
+        const char *key, *label;
+    } labels[] = {{"ReportingOfficerSignatureLabel", "Reporting Officer"},
+                  {"SupervisorSignatureLabel", "Watch Commander"},
+                  {"SecuritySergeantSignatureLabel", "Security Sergeant"},
+                  {"ShiftCommanderSignatureLabel", "Shift Commander"},
+                  {"LieutenantSignatureLabel", ""},
+                  {"DivisionCommanderSignatureLabel", "Division Commander"},
+                  {"DepartmentDirectorSignatureLabel", "Jail Administrator"},
+                  {"BureauSupervisorSignatureLabel", "Bureau Supervisor Review:"}};
+    for (const auto &l : labels)
+        EXPECT_EQ(label(l.key), QLatin1String(l.label)) << l.key;
+    EXPECT_EQ(ReadJailIniFileStr(folder, QStringLiteral("jailconfig.ini"), QStringLiteral("GUI"),
+                                 QStringLiteral("ShowWarningLabels"), QStringLiteral("1")),
+              "0");
+    const struct {
+        const char *key, *caption;
+    } captions[] = {{"DemoSigField01-1", "Inmate"},   {"DemoSigField01-2", "Officer"},
+                    {"DemoSigField06-1", "Arrestee"}, {"DemoSigField06-2", "Officer"},
+                    {"DemoSigField10-1", "Inmate"},   {"DemoSigField39-2", "Officer"}};
+    for (const auto &c : captions)
+        EXPECT_EQ(caption(c.key), QLatin1String(c.caption)) << c.key;
+    EXPECT_EQ(cfg->scalar("SELECT COUNT(*) FROM CfgSignatureFields WHERE Caption LIKE '%Signature%'").toInt(),
+              0);
+    EXPECT_TRUE(first.contains("6 options added")) << first.toStdString();
+    // Run again: nothing more to add or change.
+    const QString second = codesDemo();
+    EXPECT_TRUE(second.contains("0 options added")) << second.toStdString();
+    EXPECT_TRUE(second.contains("brought up to date: 0")) << second.toStdString();
+    EXPECT_EQ(label("SupervisorSignatureLabel"), "Watch Commander");
+    EXPECT_EQ(caption("DemoSigField06-1"), "Arrestee");
+}
+
+// A new demo site gets the whole JailConfig.Ini, with its comments.
+TEST_P(CodeTablesTest, ANewDemoSiteGetsTheDemoJailConfig) {
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    ASSERT_EQ(site::runCommand({"codes", "--site", site->siteDir(), "--demo"}, o, e), 0) << err.toStdString();
+    QFile ini(QFileInfo(site->iniPath()).absolutePath() + QStringLiteral("/JailConfig.Ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(text.startsWith(QLatin1Char(';'))) << text.toStdString();
+    EXPECT_TRUE(text.contains("ReportingOfficerSignatureLabel=Reporting Officer")) << text.toStdString();
+    EXPECT_EQ(
+        cfg->scalar("SELECT COUNT(*) FROM CfgSignatureFields WHERE Caption IN ('Inmate', 'Officer')").toInt(),
+        8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CodeTablesTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -47,7 +47,11 @@ QByteArray digest(db::Connection &jail) {
         "SELECT BOOKNO, CASENO, UNIQUEKEY, BONDAMOUNT, COURTCASENUM FROM TVXCASE ORDER BY BOOKNO, CASENO",
         "SELECT BOOKNO, CASENO, CHARGENO, FSDESC, BONDCHARGEAMOUNT, UNIQUEKEY FROM TVXCHARGE ORDER BY "
         "UNIQUEKEY",
-        "SELECT KORVID, LNAME, FNAME, DOB, SSN, TARVEX, JAILHIST, UNIQUEKEY FROM MNI..MNI ORDER BY KORVID",
+        "SELECT KORVID, LNAME, FNAME, DOB, SSN, TARVEX, JAILHIST, WARACT, UNIQUEKEY FROM MNI..MNI ORDER BY "
+        "KORVID",
+        "SELECT ARRESTNO, KORVID, ARRESTTYPE, WARSTATUS, WARRANTNO, SERVEBY, UNIQUEKEY FROM Arrest..Arrest "
+        "ORDER BY "
+        "UNIQUEKEY",
         "SELECT BOOKNO, RPTDATE, RPTTIME, GLASSES, UNIQUEKEY FROM TVXMEDI ORDER BY BOOKNO"};
     for (const QString &sql : statements)
         for (const QVariantList &row : jail.rows(sql))
@@ -439,6 +443,38 @@ TEST_P(DemoDataTest, ArrestReportsOfCurrentBookingsPersons) {
     EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM Arrest..Arrest WHERE ARRESTTYPE = 'W'"), 0);
     EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM Arrest..Arrest WHERE FINISHED IS NULL"), 0);
     EXPECT_GT(count(*jail, "SELECT COUNT(*) FROM Arrest..Arr_Per WHERE CODE = 'V'"), 0);
+}
+
+// A few inmates have a warrant not yet served: their name-index row carries the active-warrant
+// flag and their arrest database holds the warrant under their person number, numbered, as the
+// warrant roster reads them; a served warrant names who served it and flags nothing.
+TEST_P(DemoDataTest, AFewInmatesHaveWarrantsNotYetServed) {
+    tvxtest::TestSite site(GetParam());
+    demo::generateDemoData(databasesOf(site), small(5));
+    auto jail = site.open("JAIL");
+    const auto wanted = jail->rows(
+        "SELECT M.KORVID FROM MNI..MNI M WHERE M.WARACT = 1 AND EXISTS (SELECT 1 FROM TARVEX T WHERE "
+        "T.KORVID = M.KORVID AND T.NAMERELEAS = 0) ORDER BY M.KORVID");
+    EXPECT_GE(wanted.size(), 2);
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM MNI..MNI WHERE WARACT = 1"), int(wanted.size()))
+        << "only inmates in the jail";
+    for (const QVariantList &w : wanted)
+        EXPECT_EQ(count(*jail,
+                        "SELECT COUNT(*) FROM Arrest..Arrest WHERE KORVID = :K AND ARRESTTYPE = 'W' AND "
+                        "WARSTATUS = 'W' AND WARRANTNO IS NOT NULL AND SERVEBY IS NULL",
+                        {{"K", w[0]}}),
+                  1)
+            << s(w[0].toString());
+    // Served warrants: numbered, with the serving officer, their persons not flagged for them.
+    EXPECT_GT(count(*jail,
+                    "SELECT COUNT(*) FROM Arrest..Arrest WHERE WARSTATUS = 'S' AND WARRANTNO IS NOT NULL "
+                    "AND SERVEBY IS NOT NULL"),
+              0);
+    // Every report names its arrestee, as the report's person list does.
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM Arrest..Arrest A WHERE NOT EXISTS (SELECT 1 FROM Arrest..Arr_Per P "
+                    "WHERE P.ARRESTNO = A.ARRESTNO AND P.CODE = 'A' AND P.KORVID = A.KORVID)"),
+              0);
 }
 
 TEST_P(DemoDataTest, SameSeedSameSiteOtherSeedOtherSite) {

@@ -7,7 +7,7 @@ namespace demo {
 
 namespace {
 
-constexpr int kReportedPersons = 6;
+constexpr int kReportedPersons = 8;
 
 struct ArrestCharge {
     const char *statute, *desc, *ucr;
@@ -48,7 +48,7 @@ int writeDemoArrestReports(db::Connection &jail) {
         } codes[] = {{1, "A", "ARREST", "ARREST REPORT"},
                      {1, "W", "WARRANT", "WARRANT ARREST"},
                      {1, "N", "NTA", "NOTICE TO APPEAR"},
-                     {2, "I", "ISSUED", "WARRANT ISSUED"},
+                     {2, "W", "ACTIVE", "WARRANT ACTIVE, NOT SERVED"},
                      {2, "S", "SERVED", "WARRANT SERVED"},
                      {2, "R", "RECALLED", "WARRANT RECALLED"},
                      {3, "A", "ARREST/OTTIC", "ARREST REPORT (OFFENSE TICKET)"}};
@@ -71,16 +71,20 @@ int writeDemoArrestReports(db::Connection &jail) {
         "SELECT TOP 40 KORVID, LNAME, FNAME, DOB FROM MNI..MNI WHERE TARVEX = 0 ORDER BY KORVID"));
 
     db::BatchInsert reports(jail, QStringLiteral("Arrest..Arrest"),
-                            {"ARRESTNO",   "ARRESTTYPE", "WARSTATUS",    "OTTIC",    "OFFENSENO",
-                             "OBTS",       "COURTCASE",  "ARR_DATE",     "ARR_TIME", "SENTJUDGE",
-                             "JUDBOND",    "LEOBOND",    "JUDCASH",      "LEO_ROR",  "LEO_NONE",
-                             "ARROFFNAME", "ARROFFNO",   "REPOFFAGENCY", "FINISHED", "UNIQUEKEY"});
+                            {"ARRESTNO",   "ARRESTTYPE", "WARSTATUS",    "OTTIC",      "OFFENSENO",
+                             "OBTS",       "COURTCASE",  "ARR_DATE",     "ARR_TIME",   "SENTJUDGE",
+                             "JUDBOND",    "LEOBOND",    "JUDCASH",      "LEO_ROR",    "LEO_NONE",
+                             "ARROFFNAME", "ARROFFNO",   "REPOFFAGENCY", "FINISHED",   "UNIQUEKEY",
+                             "KORVID",     "WARRANTNO",  "SERVEBY",      "REPORTDATE", "REPORTTIME"});
     db::BatchInsert charges(jail, QStringLiteral("Arrest..Arr_Afss"),
                             {"ARRESTNO", "CHARGENUM", "GOC", "ACL", "ACD", "AON", "FSN", "COUNTS",
                              "FCICCODEV", "FSDESC", "DV", "HC", "UCR", "BONDAMT", "UNIQUEKEY"});
     db::BatchInsert persons(jail, QStringLiteral("Arrest..Arr_Per"),
                             {"ARRESTNO", "KORVID", "CODE", "LNAME", "FNAME", "DOB", "UNIQUEKEY"});
     int reportCount = 0, chargeCount = 0, personCount = 0, victim = 0;
+    // Persons with a warrant not yet served: the name index flags them, as the warrant roster
+    // and the release and check-out warnings read it.
+    QVariantList wanted;
     for (int a = 0; a < arrestees.size(); ++a) {
         const QVariantList &p = arrestees[a];
         const QDateTime bookDay = p[5].toDateTime();
@@ -92,6 +96,7 @@ int writeDemoArrestReports(db::Connection &jail) {
                                    .arg(day.year() % 100, 2, 10, QLatin1Char('0'))
                                    .arg(101 + a * 3 + k, 5, 10, QLatin1Char('0'));
             const bool warrant = k == 1;
+            const bool active = warrant && a % 2 == 1; // served otherwise
             const bool inWriting = k == 2;
             const QDate on = day.addDays(-40 * k);
             const int officer = (a + k) % 4;
@@ -108,26 +113,34 @@ int writeDemoArrestReports(db::Connection &jail) {
                              QLatin1String(d.ucr), d.bond > 0 ? QVariant(d.bond) : QVariant(),
                              key("ARRAFSS", ++chargeCount)});
             }
-            reports.add({no,
-                         warrant ? QStringLiteral("W") : QStringLiteral("A"),
-                         warrant ? (a % 2 ? QStringLiteral("I") : QStringLiteral("S")) : QVariant(),
-                         false,
-                         QStringLiteral("OF%1-%2").arg(on.year() % 100).arg(40210 + a * 7 + k),
-                         QStringLiteral("39%1").arg(7700310 + a * 11 + k),
-                         QStringLiteral("%1-CR-%2").arg(on.year()).arg(3100 + a * 5 + k),
-                         QDateTime(on, QTime(0, 0)),
-                         QDateTime(QDate(1899, 12, 30), QTime(8 + (a * 5 + k * 3) % 14, (a * 13) % 60)),
-                         judge ? QStringLiteral("JUDGE H. ALDEN") : QVariant(),
-                         judge ? QVariant(total) : QVariant(),
-                         judge ? QVariant() : QVariant(total),
-                         judge && total > 0,
-                         !judge && total > 0,
-                         total == 0,
-                         QLatin1String(kOfficerNames[officer]),
-                         QLatin1String(kOfficerNumbers[officer]),
-                         QStringLiteral("WCSO"),
-                         inWriting ? QVariant() : QVariant(QStringLiteral("X")),
-                         key("ARREST", ++reportCount)});
+            const QDateTime reportTime(QDate(1899, 12, 30), QTime(8 + (a * 5 + k * 3) % 14, (a * 13) % 60));
+            reports.add(
+                {no,
+                 warrant ? QStringLiteral("W") : QStringLiteral("A"),
+                 warrant ? (active ? QStringLiteral("W") : QStringLiteral("S")) : QVariant(),
+                 false,
+                 QStringLiteral("OF%1-%2").arg(on.year() % 100).arg(40210 + a * 7 + k),
+                 QStringLiteral("39%1").arg(7700310 + a * 11 + k),
+                 QStringLiteral("%1-CR-%2").arg(on.year()).arg(3100 + a * 5 + k),
+                 QDateTime(on, QTime(0, 0)),
+                 reportTime,
+                 judge ? QStringLiteral("JUDGE H. ALDEN") : QVariant(),
+                 judge ? QVariant(total) : QVariant(),
+                 judge ? QVariant() : QVariant(total),
+                 judge && total > 0,
+                 !judge && total > 0,
+                 total == 0,
+                 QLatin1String(kOfficerNames[officer]),
+                 QLatin1String(kOfficerNumbers[officer]),
+                 QStringLiteral("WCSO"),
+                 inWriting ? QVariant() : QVariant(QStringLiteral("X")),
+                 key("ARREST", ++reportCount),
+                 p[1],
+                 warrant ? QVariant(QStringLiteral("%1-WR-%2").arg(on.year()).arg(512 + a * 7)) : QVariant(),
+                 warrant && !active ? QVariant(QLatin1String(kOfficerNames[officer])) : QVariant(),
+                 QDateTime(on, QTime(0, 0)),
+                 reportTime});
+            if (active) wanted << p[1];
             persons.add({no, p[1], QStringLiteral("A"), p[2], p[3], p[4], key("ARRPER", ++personCount)});
             if (!victims.isEmpty() && k != 1) {
                 const QVariantList &v = victims[victim++ % victims.size()];
@@ -138,6 +151,9 @@ int writeDemoArrestReports(db::Connection &jail) {
     reports.finish();
     charges.finish();
     persons.finish();
+    for (const QVariant &korvid : wanted)
+        jail.execute(QStringLiteral("UPDATE MNI..MNI SET WARACT = 1 WHERE KORVID = :KORVID"),
+                     {{QStringLiteral("KORVID"), korvid}});
     return reportCount;
 }
 

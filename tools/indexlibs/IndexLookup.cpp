@@ -168,6 +168,20 @@ const IndexSpec &businessIndex() {
     return s;
 }
 
+// A social security number in the one form the site stores and its searches compare
+// ("123-45-6789"), from nine digits typed with or without dashes and blanks; empty otherwise.
+QString siteSsn(const QString &text) {
+    QString digits = text;
+    digits.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+    static const QRegularExpression nine(QStringLiteral("^\\d{9}$"));
+    if (!nine.match(digits).hasMatch()) return {};
+    return digits.left(3) + '-' + digits.mid(3, 2) + '-' + digits.mid(5);
+}
+
+bool isSsnColumn(const QString &column) {
+    return column.compare(QLatin1String("SSN"), Qt::CaseInsensitive) == 0;
+}
+
 // "03/15/1980", "3/15/1980", "03151980" or "1980-03-15"; invalid otherwise.
 QDate parseDate(const QString &text) {
     const QString t = text.trimmed();
@@ -412,11 +426,22 @@ private:
             }
             case Match::AnyOf: {
                 const QString p = QStringLiteral("P%1").arg(++n);
+                // A number typed as an SSN finds the person in either spelling: the site's form, or
+                // bare digits as some rows were stored.
+                const QString ssn = siteSsn(text);
                 QStringList any;
-                for (const QString &col : c.columns)
-                    any << QStringLiteral("%1 = :%2").arg(col, p);
+                for (const QString &col : c.columns) {
+                    if (isSsnColumn(col) && !ssn.isEmpty())
+                        any << QStringLiteral("%1 IN (:%2S, :%2D)").arg(col, p);
+                    else
+                        any << QStringLiteral("%1 = :%2").arg(col, p);
+                }
                 where << '(' + any.join(QStringLiteral(" OR ")) + ')';
                 params.set(p, text);
+                if (!ssn.isEmpty()) {
+                    params.set(p + 'S', ssn);
+                    params.set(p + 'D', QString(ssn).remove(QLatin1Char('-')));
+                }
                 break;
             }
             }
@@ -688,6 +713,14 @@ private:
                     error->setText(QStringLiteral("%1 is required.").arg(label));
                     editors[i]->setFocus();
                     return;
+                }
+                if (isSsnColumn(QLatin1String(f.column)) && !text.isEmpty()) {
+                    text = siteSsn(text);
+                    if (text.isEmpty()) {
+                        error->setText(QStringLiteral("%1 must have 9 digits, as 123-45-6789.").arg(label));
+                        editors[i]->setFocus();
+                        return;
+                    }
                 }
                 QVariant v = text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
                 if (f.date && text.isEmpty()) v = QVariant(QMetaType::fromType<QDateTime>());

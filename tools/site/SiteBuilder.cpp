@@ -1,6 +1,7 @@
 #include "SiteBuilder.h"
 #include "CodeTables.h"
 #include "DemoInterviewForm.h"
+#include "DemoSettings.h"
 #include "DemoData.h"
 #include "foundation/procedures/ServerFunctions.h"
 #include "foundation/signin/ConfidentialAttachments.h"
@@ -899,7 +900,8 @@ const char *usage() {
            "  tvx-site codes --site DIR (--file FILE | --demo)\n"
            "      Loads code tables (facilities, cells, beds, status codes ...) from a plain text file, or "
            "the\n"
-           "      demo site's set; rows already there are kept. create takes --demo-codes as well.\n"
+           "      demo site's set with its JailConfig.Ini options; rows and options already there are kept.\n"
+           "      create takes --demo-codes as well.\n"
            "  tvx-site signing --site DIR (--on | --off)\n"
            "      Turns the signing of printouts on or off (setting JailReports/CaptureSignatures) and "
            "lists\n"
@@ -1077,6 +1079,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             if (demoCodes) {
                 loadCodeTables(options.siteDir, demoCodeTables(), QStringLiteral("demo-codes.txt"), &out);
                 seedDemoInterviewForm(options.siteDir, &out);
+                seedDemoSettings(options.siteDir, &out);
             }
             if (!withUser)
                 out << "No user was created: add the first one with tvx-site user add --full-rights.\n";
@@ -1093,7 +1096,10 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             const int n = demoCodes ? loadCodeTables(options.siteDir, demoCodeTables(),
                                                      QStringLiteral("demo-codes.txt"), &out)
                                     : loadCodeTablesFile(options.siteDir, codesFile, &out);
-            if (demoCodes) seedDemoInterviewForm(options.siteDir, &out);
+            if (demoCodes) {
+                seedDemoInterviewForm(options.siteDir, &out);
+                seedDemoSettings(options.siteDir, &out);
+            }
             out << "Code tables loaded: " << n << " rows added\n";
         } else if (signing) {
             setSignatureCapture(options.siteDir, signingOn == 1, &out);
