@@ -1,7 +1,7 @@
 // The program's own start-up gives its data layer the table definitions, on each backend: run in a
 // process where nothing else loaded them (a child of this test program that makes no test site),
-// a new custody classification shows every yes/no box decided, and the case list's fields carry
-// their declared names and types.
+// a new custody classification shows every yes/no box decided, a text box takes its column's
+// declared length, and the case list's fields carry their declared names and types.
 #include "ChildWorkstation.h"
 #include "CustodyFixture.h"
 #include "foundation/data/DataSetHelpers.h"
@@ -9,6 +9,7 @@
 #include "platform/db/Schema.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -63,7 +64,9 @@ TEST(StartUpDefinitionsChild, DISABLED_RunsTheProgram) {
     bool shown = false;
     ui::ScriptedResponder boxes;
     ui::ModalDriver driver;
+    int sidLength = 0;
     driver.then("frmTvxInmRecView", [&](ui::ModalWindow &rv) {
+        sidLength = rv.find<QLineEdit>("edtSID")->maxLength();
         rv.find<QTabWidget>("pgctrlInmateRecView")->setCurrentIndex(3);
         auto *item = rv.find<QAction>("miCustodyAssessment");
         ASSERT_TRUE(item->isEnabled());
@@ -89,6 +92,7 @@ TEST(StartUpDefinitionsChild, DISABLED_RunsTheProgram) {
     frmTvxMainMenu->actViewInmate->trigger();
     driver.verify();
     boxes.verify();
+    EXPECT_EQ(sidLength, 15) << "a text box takes no more than its column's declared length";
     EXPECT_TRUE(shown);
     EXPECT_EQ(undecided, QStringList()) << "a new classification's boxes start from their declared defaults";
 
