@@ -16,6 +16,7 @@
 #include "capture/fraAttachments.h"
 #include "capture/frmSignatureReporting.h"
 #include "classification/ScreeningRegistration.h"
+#include "foundation/data/DataDefinitions.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "details/dtmCharges.h"
 #include "details/dtmJailArrest.h"
@@ -232,6 +233,14 @@ void openProgramList(db::Connection &c) {
 } // namespace
 
 TProgramStartup::Outcome TProgramStartup::Start() {
+    // Before the first session: fields take their declared names, types and defaults from the
+    // table definitions, and statements call the registered functions and procedures.
+    try {
+        LoadDataDefinitions();
+    } catch (...) {
+        NotifyCurrentException(QStringLiteral("program start-up"));
+        return Outcome::Failed;
+    }
     m_programList = std::make_unique<db::Connection>();
     openProgramList(*m_programList);
     g_userAbort = false;

@@ -77,7 +77,8 @@ public:
         UserAbort, // abandoned; the abort teardown has run
         Failed,    // an exception ended start-up; reported, and everything created is freed
     };
-    // Splash, steps 1 to 20, the user-abort check; tears down when start-up does not go on.
+    // The data layer's definitions (LoadDataDefinitions), then splash, steps 1 to 20, the
+    // user-abort check; tears down when start-up does not go on.
     Outcome Start();
     // Start-up abandoned: logs the booking module's CIC service out, then frees everything.
     void AbortTeardown();

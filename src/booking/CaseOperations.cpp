@@ -135,6 +135,9 @@ bool TdtmTarvex::AddCaseRec() {
         if (caseNo.isEmpty()) return false; // the numbering told why
         xsTvxCASENO = caseNo;
         qryCases->append();
+        // Open and every flag decided from its declared default, before it is first saved: the
+        // case takes charges at once.
+        qryCases->setDeclaredDefaults();
         caseSet(qryCases, "CASENO", caseNo);
         caseSet(qryCases, "CASEINT", caseInt);
         caseSet(qryCases, "KORVID", xsTvxMNINO);

@@ -47,6 +47,7 @@ bool TdtmTarvex::AppendCharge() {
     if (!qryCharges->isActive())
         ReopenWithParam(qryCharges, QStringLiteral("BookNo;CaseNo"), QVariantList{xsTvxNO, xsTvxCASENO});
     qryCharges->append();
+    qryCharges->setDeclaredDefaults();
     const bool isPublic =
         !dtmSharedINI || dtmSharedINI->GetBooleanValue(QStringLiteral("Booking"),
                                                        QStringLiteral("DefaultMakeRecordPublic"), true);

@@ -1,13 +1,16 @@
 // The record view's Cases tab, on each backend: which commands the rights and the case's state
-// offer, the first-appearance movement of an added case, the sealed-case guard and the
-// "Exclude From LiveScan" box copied to the case's charges.
+// offer, a case added there (open, its boxes decided, taking a charge at once), the first-appearance
+// movement of an added case, the sealed-case guard and the "Exclude From LiveScan" box copied to the
+// case's charges.
 #include "RecordViewFixture.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmDetails.h"
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableView>
@@ -301,6 +304,66 @@ TEST_P(CasesTabTest, AnAddedCaseGetsOneOpenFirstAppearanceMovement) {
     EXPECT_EQ(move[0][2].toInt(), 1);
     EXPECT_EQ(move[0][3].toString(), "MAIN");
     EXPECT_EQ(move[0][4].toString(), "CASE0005");
+}
+
+// Add Record on the Cases tab, as an officer does it: the new case shows every yes/no box decided
+// from its default, and once filled in it takes a charge at once (it is open from the moment it
+// exists), whose boxes are decided too.
+TEST_P(CasesTabTest, ANewCaseIsOpenAndDecidedAndTakesAChargeAtOnce) {
+    auto undecided = [](QWidget *w) {
+        QStringList out;
+        for (QCheckBox *b : w->findChildren<QCheckBox *>())
+            if (b->checkState() == Qt::PartiallyChecked) out << b->objectName();
+        return out;
+    };
+    QStringList caseBoxes{"not shown"}, chargeBoxes{"not shown"};
+    bool caseOpen = false;
+    QString chargeTitle;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *rv = recordView(w);
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        rv->NavigateTabs(tabCases);
+        rv->UpdateActions();
+        ASSERT_TRUE(f->btnAddCase->isEnabled());
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Add new CASE record?"), ui::Yes)
+            .expect(QStringLiteral("Add new CHARGE record?"), ui::Yes);
+        ui::ModalDriver host;
+        host.then("frmDetails", [&](ui::ModalWindow &d) {
+            caseBoxes = undecided(d.widget());
+            caseOpen = d.find<QCheckBox>("chkExcludeLiveScan")->checkState() == Qt::Unchecked &&
+                       dtmTarvex->qryCases->fieldByName(QStringLiteral("ACTIVE"))->asBoolean();
+            auto *arrest = d.find<QLineEdit>("edtArrestNo");
+            QTest::mouseClick(arrest, Qt::LeftButton);
+            QTest::keyClicks(arrest, QStringLiteral("a-17"));
+            d.click("btnAddCharge");
+            d.click("bbButton");
+        });
+        host.then("frmTvxCharges", [&](ui::ModalWindow &c) {
+            chargeTitle = c.title();
+            chargeBoxes = undecided(c.widget());
+            c.click("btnCancel");
+        });
+        QTest::mouseClick(f->btnAddCase, Qt::LeftButton);
+        host.verify();
+        boxes.verify();
+        w.click("btnCloseCancel");
+    });
+    EXPECT_EQ(caseBoxes, QStringList());
+    EXPECT_TRUE(caseOpen);
+    EXPECT_EQ(chargeTitle, "Charge # [CHRG0001] / Inmate: [ADAMS ANN] Book No # [B1 ]");
+    EXPECT_EQ(chargeBoxes, QStringList());
+    const QList<QVariantList> stored =
+        jail->rows(QStringLiteral("SELECT ARRESTNO, ACTIVE, CANCEL, CaseCivilFlag, ExcludeFromLiveScan FROM "
+                                  "TVXCASE WHERE BOOKNO = 'B1' AND CASENO = 'CASE0005'"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0][0].toString(), "A-17");
+    EXPECT_EQ(stored[0][1].toInt(), 1);
+    EXPECT_EQ(stored[0][2].toInt(), 0);
+    EXPECT_EQ(stored[0][3].toInt(), 0);
+    EXPECT_EQ(stored[0][4].toInt(), 0);
 }
 
 TEST_P(CasesTabTest, ExcludingACaseFromLiveScanExcludesEveryChargeOfIt) {

@@ -1,5 +1,6 @@
 #include "TestSite.h"
 #include "SiteBuilder.h"
+#include "foundation/data/DataDefinitions.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -216,9 +217,11 @@ TestSite::TestSite(db::Backend backend) : m_backend(backend) {
     if (!m_tmp.isValid())
         throw db::Error(QStringLiteral("Cannot create a temporary folder: ") + m_tmp.errorString());
     m_siteDir = m_tmp.path() + QStringLiteral("/site");
-    // What building the site registers (schemas, server functions, procedures) every test process
-    // needs, also the ones that only copy a site prepared by another.
-    site::loadSchemas();
+    // What the program's start-up loads for the data layer (table definitions, server functions,
+    // procedures), by the program's own routine: the modules a test makes without the start-up
+    // work on what they would have in the program, and a site prepared by another process is
+    // copied with it.
+    LoadDataDefinitions();
     if (backend == db::Backend::PostgreSQL) m_maintenance = pgMaintenance();
     const PreparedSite prepared = preparedSite(backend);
     if (backend == db::Backend::PostgreSQL) {

@@ -3,9 +3,9 @@
 #include "DemoInterviewForm.h"
 #include "DemoSettings.h"
 #include "DemoData.h"
-#include "foundation/procedures/ServerFunctions.h"
 #include "foundation/signin/ConfidentialAttachments.h"
 #include "foundation/signin/SignInProcedures.h"
+#include "foundation/data/DataDefinitions.h"
 #include "foundation/data/StringDateHelpers.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/signin/UserAccessHelper.h"
@@ -21,8 +21,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
-
-void tvxSchemaResourcesAnchor();
 
 namespace site {
 
@@ -185,16 +183,12 @@ void writeIni(const QString &site, const QString &base) {
         throw db::Error(QStringLiteral("Cannot write %1: %2").arg(iniPath(site), f.errorString()));
 }
 
-// Names of the databases of the compiled-in schema files (other code may register more).
-QStringList &shippedSchemaNames() {
-    static QStringList names;
-    return names;
-}
-
+// The databases of the compiled-in schema files (other code may register more).
 QList<db::DatabaseDef> shippedSchemas() {
     QList<db::DatabaseDef> out;
+    const QStringList names = ShippedDatabaseNames();
     for (const auto &d : db::registeredSchemas())
-        if (shippedSchemaNames().contains(d.name, Qt::CaseInsensitive)) out.append(d);
+        if (names.contains(d.name, Qt::CaseInsensitive)) out.append(d);
     return out;
 }
 
@@ -206,7 +200,7 @@ QStringList siteCatalogs() {
     };
     for (const auto &p : programDatabases())
         add(p.catalog);
-    for (const auto &name : shippedSchemaNames())
+    for (const auto &name : ShippedDatabaseNames())
         add(name);
     return out;
 }
@@ -648,32 +642,8 @@ QString siteCatalogConnectionString(const QString &siteDir, const QString &catal
 }
 
 void loadSchemas() {
-    // The server functions are created in PostgreSQL sites and registered on SQLite sessions.
-    RegisterServerFunctions();
-    RegisterSignInProcedures();
-    static bool loaded = false;
-    if (loaded) return;
-    tvxSchemaResourcesAnchor();
-    const QFileInfoList files =
-        QDir(QStringLiteral(":/schema")).entryInfoList({QStringLiteral("*.schema")}, QDir::Files, QDir::Name);
-    if (files.isEmpty()) throw db::Error(QStringLiteral("No schema files are compiled into this program."));
-    // All files are read before any is registered: a faulty one leaves nothing half loaded.
-    QList<db::DatabaseDef> defs;
-    QStringList names;
-    for (const QFileInfo &fi : files) {
-        QFile f(fi.filePath());
-        if (!f.open(QIODevice::ReadOnly))
-            throw db::Error(QStringLiteral("Cannot read %1").arg(fi.filePath()));
-        defs.append(db::parseSchema(QString::fromUtf8(f.readAll()), fi.fileName()));
-        if (names.contains(defs.last().name, Qt::CaseInsensitive))
-            throw db::Error(QStringLiteral("%1: database %2 is defined by another schema file too.")
-                                .arg(fi.fileName(), defs.last().name));
-        names.append(defs.last().name);
-    }
-    for (const auto &d : defs)
-        db::registerSchema(d);
-    shippedSchemaNames() = names;
-    loaded = true;
+    // The program's own start-up loads the same, through the same routine.
+    LoadDataDefinitions();
 }
 
 void ensureServerDatabase(const QString &pgConnection) {

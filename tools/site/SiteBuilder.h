@@ -73,8 +73,9 @@ QString programConnectionString(const SiteOptions &options, const QString &progr
 // The connection string of one logical database (catalog) of an existing site. Throws db::Error.
 QString siteCatalogConnectionString(const QString &siteDir, const QString &catalog);
 
-// Parses the compiled-in schema files (:/schema/*.schema) and registers them with the data
-// layer; runs once per process. Throws db::Error on a faulty file.
+// What the program's start-up loads for the data layer (LoadDataDefinitions: the compiled-in
+// schema files, server functions and procedures); runs once per process. Throws db::Error on a
+// faulty schema file.
 void loadSchemas();
 
 // Creates the PostgreSQL server database named by `pgConnection` when it is missing.
