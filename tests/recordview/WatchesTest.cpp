@@ -6,6 +6,7 @@
 #include "foundation/data/TransLog.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
+#include <QCoreApplication>
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
