@@ -466,8 +466,11 @@ public:
     // person was refused; it stays empty after a failure.
     bool ExpungmentOfInmate(const QString &sMNINo, std::optional<TransAttempt> *notDone = nullptr);
     // Rewrites the person xsTvxMNINO's rows of booking xsTvxNO with the placeholder's data, all
-    // tables in one transaction; false (after the message) when nothing was changed.
-    bool GoExpungeInmateRecords(const QString &sSelectedMNINo);
+    // tables in one transaction under the record locks of every row it changes; false (after the
+    // message) when nothing was changed, `notDone` (if given) then saying Refused when a row was
+    // held elsewhere.
+    bool GoExpungeInmateRecords(const QString &sSelectedMNINo,
+                                std::optional<TransAttempt> *notDone = nullptr);
     // The tables it walks, in order, and the statements of one of them.
     QStringList ExpungementTablesRewritten() const;
     static QStringList ExpungementStatements(const QString &table);
