@@ -6,6 +6,7 @@
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/RowLocks.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "platform/ui/Cursor.h"
@@ -281,16 +282,107 @@ void DeleteIncidentReportRows(db::Connection &connection, const QString &inciden
         connection.execute(QLatin1String(sql), p);
 }
 
-void TdtmTarvex::DeleteOwningEvent(const QString &eventKey) {
+QString IncidentDeleteRefusal(const QString &incidentNo, bool completed, const QString &approvedBy) {
+    const QString head =
+        QStringLiteral("You cannot delete Incident #: [") + incidentNo + QStringLiteral("] !\n");
+    if (completed) return head + QStringLiteral("This incident report is in completed status.");
+    if (!approvedBy.trimmed().isEmpty())
+        return head + QStringLiteral("This incident report is in approved status.");
+    return {};
+}
+
+namespace {
+
+// The incident numbers the rows of `sql` name (its first column), each once.
+QStringList incidentNumbers(db::Connection &c, const QString &sql, const db::Params &p) {
+    QStringList out;
+    for (const QVariantList &r : c.rows(sql, p)) {
+        const QString no = r.value(0).toString().trimmed();
+        if (!no.isEmpty() && !out.contains(no)) out << no;
+    }
+    return out;
+}
+
+// The incident window's refusal for the first of the reports that is completed or approved.
+QString approvedReportRefusal(db::Connection &c, const QStringList &incidentNos) {
+    for (const QString &no : incidentNos)
+        for (const QVariantList &r :
+             c.rows(QStringLiteral("SELECT COMPLETED, APPROVEDBYPERNO FROM TVXINCIDE WHERE INCIDENTNO = :NO"),
+                    {{QStringLiteral("NO"), no}})) {
+            const QString refusal = IncidentDeleteRefusal(no, eventFlag(r.value(0)), r.value(1).toString());
+            if (!refusal.isEmpty()) return refusal;
+        }
+    return {};
+}
+
+// The locks the incident report's own delete takes, and its report row.
+void lockIncidentReport(TRowLocks &locks, const QString &incidentNo) {
+    const db::Params p{{QStringLiteral("NO"), incidentNo}};
+    locks.take(QStringLiteral("TVXINCIDE"), QStringLiteral("INCIDENTNO = :NO"), p);
+    for (const char *table : {"TVXINCPER", "TVXINC_NAR", "TVXINCCHG", "TVXEVNPER"})
+        locks.take(QLatin1String(table), QStringLiteral("INCIDENTNO = :NO"), p);
+    locks.take(QStringLiteral("TVXATTACHMENTS"), QStringLiteral("AttachedToFKey = :NO"), p);
+}
+
+} // namespace
+
+namespace {
+
+// The incident reports raised from the event: they go whole with it.
+QStringList eventReports(db::Connection &c, const db::Params &p) {
+    return incidentNumbers(
+        c,
+        QStringLiteral(
+            "SELECT INCIDENTNO FROM TVXINCIDE WHERE EVNT_UNIQUEKEY = :EventKey OR UNIQUEKEY = :EventKey"),
+        p);
+}
+
+// Those and the reports that list persons of the event, who leave them.
+QStringList eventReportsChanged(db::Connection &c, const db::Params &p) {
+    QStringList out = eventReports(c, p);
+    for (const QString &no :
+         incidentNumbers(c,
+                         QStringLiteral("SELECT INCIDENTNO FROM TVXINCPER WHERE EVNT_UNIQUEKEY = "
+                                        ":EventKey OR UNIQUEKEY = :EventKey"),
+                         p))
+        if (!out.contains(no)) out << no;
+    return out;
+}
+
+} // namespace
+
+QString TdtmTarvex::OwningEventDeleteRefusal(const QString &eventKey) {
+    return approvedReportRefusal(*dbJAIL,
+                                 eventReportsChanged(*dbJAIL, {{QStringLiteral("EventKey"), eventKey}}));
+}
+
+QString TdtmTarvex::DeleteOwningEvent(const QString &eventKey) {
     const db::Params p{{QStringLiteral("EventKey"), eventKey}};
+    // Every row that goes is locked first; a row this module edits itself (the event open in its
+    // editor) is its own.
+    TRowLocks locks(dbJAIL, {qryEvent, qryEvnPer});
+    locks.take(QStringLiteral("TVXEVENT"),
+               QStringLiteral("LINK_TO_TVXEVNPER = :EventKey OR UNIQUEKEY = :EventKey"), p);
+    locks.take(QStringLiteral("TVXEVNPER"), QStringLiteral("EVNT_UNIQUEKEY = :EventKey"), p);
+    locks.take(QStringLiteral("TVXINCIDE"),
+               QStringLiteral("EVNT_UNIQUEKEY = :EventKey OR UNIQUEKEY = :EventKey"), p);
+    locks.take(QStringLiteral("TVXINCPER"),
+               QStringLiteral("EVNT_UNIQUEKEY = :EventKey OR UNIQUEKEY = :EventKey"), p);
+    const QStringList reports = eventReports(*dbJAIL, p);
+    for (const QString &no : reports)
+        lockIncidentReport(locks, no);
+    const QStringList changed = eventReportsChanged(*dbJAIL, p);
+    for (const QString &no : changed)
+        locks.take(QStringLiteral("TVXINCIDE"), QStringLiteral("INCIDENTNO = :NO"),
+                   {{QStringLiteral("NO"), no}});
+    // An approved report is never changed through its event: read under the locks, so that nobody
+    // approves it meanwhile.
+    const QString refusal = approvedReportRefusal(*dbJAIL, changed);
+    if (!refusal.isEmpty()) return refusal;
     db::inTransaction(*dbJAIL, [&] {
         // The event's incident report goes whole, as its own delete takes it.
-        const QList<QVariantList> reports = dbJAIL->rows(
-            QStringLiteral("SELECT DISTINCT INCIDENTNO FROM TVXINCIDE WHERE (EVNT_UNIQUEKEY = :EventKey OR "
-                           "UNIQUEKEY = :EventKey) AND INCIDENTNO IS NOT NULL"),
-            p);
-        for (const QVariantList &r : reports)
-            DeleteIncidentReportRows(*dbJAIL, r.value(0).toString());
+        for (const QString &no : reports)
+            DeleteIncidentReportRows(*dbJAIL, no);
         dbJAIL->execute(
             QStringLiteral("DELETE FROM TVXINCPER WHERE EVNT_UNIQUEKEY = :EventKey OR UNIQUEKEY = :EventKey"), p);
         dbJAIL->execute(
@@ -300,21 +392,50 @@ void TdtmTarvex::DeleteOwningEvent(const QString &eventKey) {
             QStringLiteral("DELETE FROM TVXEVENT WHERE LINK_TO_TVXEVNPER = :EventKey OR UNIQUEKEY = :EventKey"),
             p);
     });
+    return {};
 }
 
-void TdtmTarvex::DeleteEventCopy(const QString &linkKey, const QString &personNo, const QString &copyKey) {
-    const db::Params p{{QStringLiteral("EventKey"), linkKey}, {QStringLiteral("KORVID"), personNo}};
+QString TdtmTarvex::RemoveEventPerson(const db::Params &p, const QString &personRows, const QString &copies) {
+    const QString places = QStringLiteral("EVNT_UNIQUEKEY = :EventKey AND PERKORVID = :KORVID");
+    TRowLocks locks(dbJAIL, {qryEvent, qryEvnPer});
+    locks.take(QStringLiteral("TVXEVNPER"), personRows, p);
+    locks.take(QStringLiteral("TVXINCPER"), places, p);
+    locks.take(QStringLiteral("TVXEVENT"), copies, p);
+    // His place and statement on an approved report stay, and so does he. The reports are read
+    // under their locks, so that nobody approves one meanwhile.
+    const QStringList reports =
+        incidentNumbers(*dbJAIL, QStringLiteral("SELECT INCIDENTNO FROM TVXINCPER WHERE ") + places, p);
+    for (const QString &no : reports)
+        locks.take(QStringLiteral("TVXINCIDE"), QStringLiteral("INCIDENTNO = :NO"),
+                   {{QStringLiteral("NO"), no}});
+    const QString refusal = approvedReportRefusal(*dbJAIL, reports);
+    if (!refusal.isEmpty()) return refusal;
     db::inTransaction(*dbJAIL, [&] {
-        dbJAIL->execute(
-            QStringLiteral("DELETE FROM TVXINCPER WHERE EVNT_UNIQUEKEY = :EventKey AND PERKORVID = :KORVID"), p);
-        dbJAIL->execute(
-            QStringLiteral("DELETE FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = :EventKey AND PERKORVID = :KORVID"), p);
-        dbJAIL->execute(QStringLiteral("DELETE FROM TVXEVENT WHERE UNIQUEKEY = :KEY"),
-                        {{QStringLiteral("KEY"), copyKey}});
+        dbJAIL->execute(QStringLiteral("DELETE FROM TVXINCPER WHERE ") + places, p);
+        dbJAIL->execute(QStringLiteral("DELETE FROM TVXEVNPER WHERE ") + personRows, p);
+        dbJAIL->execute(QStringLiteral("DELETE FROM TVXEVENT WHERE ") + copies, p);
     });
+    return {};
 }
 
-bool TdtmTarvex::DeleteIncPerson() {
+QString TdtmTarvex::DeleteEventCopy(const QString &linkKey, const QString &personNo, const QString &copyKey) {
+    return RemoveEventPerson({{QStringLiteral("EventKey"), linkKey},
+                              {QStringLiteral("KORVID"), personNo},
+                              {QStringLiteral("KEY"), copyKey}},
+                             QStringLiteral("EVNT_UNIQUEKEY = :EventKey AND PERKORVID = :KORVID"),
+                             QStringLiteral("UNIQUEKEY = :KEY"));
+}
+
+bool TdtmTarvex::DeleteIncPerson(std::optional<TransAttempt> *notDone) {
+    auto outcome = [notDone](TransAttempt why) {
+        if (notDone) *notDone = why;
+        return false;
+    };
+    if (notDone) notDone->reset();
+    auto refused = [&](const QString &refusal) {
+        ui::MessageBox::warning(refusal);
+        return outcome(TransAttempt::Refused);
+    };
     bool deleted = false;
     try {
         if (!qryEvnPer->isActive() || qryEvnPer->isEmpty()) {
@@ -329,47 +450,45 @@ bool TdtmTarvex::DeleteIncPerson() {
         const bool ownInmate =
             eventFieldText(qryEvnPer, "LINKTOTVX").trimmed() == eventFieldText(qryEvnPer, "INVOVLED_BOOKNO").trimmed();
         if (!ownInmate) {
+            QString refusal;
             if (ui::MessageBox::confirm(QStringLiteral("Delete person: [") + name + QStringLiteral("]  from Event#: [") +
                                             xsTvxEVNNO + QStringLiteral("] ?"),
                                         ui::Yes, ui::BoxIcon::Warning)) {
                 // The person goes with his place on the incident report and his copy of the event.
-                const QString personKey = eventFieldText(qryEvnPer, "UNIQUEKEY");
-                const db::Params p{{QStringLiteral("EVNT_UNIQUEKEY"), eventKey},
-                                   {QStringLiteral("KORVID"), personNo}};
-                db::inTransaction(*dbJAIL, [&] {
-                    dbJAIL->execute(QStringLiteral("DELETE FROM TVXEVNPER WHERE UNIQUEKEY = :KEY"),
-                                    {{QStringLiteral("KEY"), personKey}});
-                    dbJAIL->execute(QStringLiteral("DELETE FROM TVXINCPER WHERE EVNT_UNIQUEKEY = :EVNT_UNIQUEKEY "
-                                                   "AND PERKORVID = :KORVID"),
-                                    p);
-                    dbJAIL->execute(QStringLiteral("DELETE FROM TVXEVENT WHERE LINK_TO_TVXEVNPER = :EVNT_UNIQUEKEY "
-                                                   "AND KORVID = :KORVID"),
-                                    p);
-                });
-                deleted = true;
+                refusal =
+                    RemoveEventPerson({{QStringLiteral("EventKey"), eventKey},
+                                       {QStringLiteral("KORVID"), personNo},
+                                       {QStringLiteral("KEY"), eventFieldText(qryEvnPer, "UNIQUEKEY")}},
+                                      QStringLiteral("UNIQUEKEY = :KEY"),
+                                      QStringLiteral("LINK_TO_TVXEVNPER = :EventKey AND KORVID = :KORVID"));
+                deleted = refusal.isEmpty();
+            } else {
+                outcome(TransAttempt::Declined);
             }
             ReopenKeepPosition(qryEvnPer);
-            return deleted;
+            return refusal.isEmpty() ? deleted : refused(refusal);
         }
         ReopenWithParam(qryGetOrigialFromTvxEvent, QStringLiteral("UNIQUEKEY"), eventKey);
         const QString owner = qryGetOrigialFromTvxEvent->isEmpty()
                                   ? QString()
                                   : eventFieldText(qryGetOrigialFromTvxEvent, "KORVID").trimmed();
         qryGetOrigialFromTvxEvent->close();
-        if (owner != xsTvxMNINO.trimmed()) {
-            ui::MessageBox::warning(QStringLiteral(
+        if (owner != xsTvxMNINO.trimmed())
+            return refused(QStringLiteral(
                 "You are trying to delete the original inmate from another members event record. Please "
                 "delete this event record from the original members record."));
-            return false;
-        }
+        if (const QString refusal = OwningEventDeleteRefusal(eventKey); !refusal.isEmpty())
+            return refused(refusal);
         if (!ui::MessageBox::confirm(
                 QStringLiteral("You are trying to delete the original inmate involved in the incident.  Deleting "
                                "this inmate will cause this event and incident to be deleted.\r\n\r\n Continue?")))
-            return false;
-        DeleteOwningEvent(eventKey);
+            return outcome(TransAttempt::Declined);
+        const QString refusal = DeleteOwningEvent(eventKey);
         ReopenKeepPosition(qryEvnPer);
-        return true;
+        return refusal.isEmpty() ? true : refused(refusal);
     } catch (const std::exception &e) {
+        // A row held elsewhere refuses the removal; nothing of it was done.
+        if (dynamic_cast<const EKvxDBLockError *>(&e)) outcome(TransAttempt::Refused);
         ui::MessageBox::warning(messageOf(e) + QStringLiteral(" / Procedure : TdtmTarvex.DeleteIncPerson"));
         try {
             ReopenKeepPosition(qryEvnPer);

@@ -34,6 +34,11 @@ extern const char *const kCfgLocationsSql;
 // Runs on the caller's connection, inside the caller's transaction.
 void DeleteIncidentReportRows(db::Connection &connection, const QString &incidentNo);
 
+// Why the incident report numbered `incidentNo` may not be deleted, as the incident window says it:
+// a completed report (`completed`) or one with an approver (`approvedBy`, his personnel number).
+// Empty when it may go.
+QString IncidentDeleteRefusal(const QString &incidentNo, bool completed, const QString &approvedBy);
+
 // The incident module's side of an event. Each member may be empty: the event frame greys the
 // action until it is there.
 struct TEventIncidentLinks {

@@ -169,17 +169,24 @@ public:
     void DeleteEventRec();
     // Removes the current person of qryEvnPer after its questions: another person with his place
     // on the incident report and his copy of the event; the event's own inmate (only from the
-    // owning booking) with the whole event. True when something was removed.
-    bool DeleteIncPerson();
+    // owning booking) with the whole event. True when something was removed. Else `notDone` (if
+    // given) says whether the officer declined or the removal was refused (an approved incident
+    // report, a row held elsewhere); it stays empty after a failure.
+    bool DeleteIncPerson(std::optional<TransAttempt> *notDone = nullptr);
     void qryEventAfterPost(); // reopens the event's persons, warnings and disciplinary reports
     int GetAmountOfTickets(const QString &sBookno, const QString &sEventNo);
     QString GetLastReclassDate(const QString &sBookno);
     // An owning event with its copies, persons, incident report and the report's persons, in one
-    // transaction. Raises.
-    void DeleteOwningEvent(const QString &eventKey);
+    // transaction, after the record locks of every row that goes. Answers the incident window's
+    // refusal (nothing deleted) when a report it would change is approved, else empty. Raises
+    // EKvxDBLockError (nothing deleted) when another holds one of the rows.
+    QString DeleteOwningEvent(const QString &eventKey);
+    // The same refusal read beforehand, so that the officer is not asked about a delete that
+    // cannot be done.
+    QString OwningEventDeleteRefusal(const QString &eventKey);
     // A copy: its person off the owning event and off its incident report, and the copy itself,
-    // in one transaction. Raises.
-    void DeleteEventCopy(const QString &linkKey, const QString &personNo, const QString &copyKey);
+    // in one transaction, under the same rules. Raises likewise.
+    QString DeleteEventCopy(const QString &linkKey, const QString &personNo, const QString &copyKey);
     // The person (inmate: his booking number; officer: personnel number; visitor: name-index
     // number) is listed on the event already.
     bool EventPersonListed(const QString &eventKey, const QString &personNo);
@@ -459,8 +466,11 @@ public:
     // person was refused; it stays empty after a failure.
     bool ExpungmentOfInmate(const QString &sMNINo, std::optional<TransAttempt> *notDone = nullptr);
     // Rewrites the person xsTvxMNINO's rows of booking xsTvxNO with the placeholder's data, all
-    // tables in one transaction; false (after the message) when nothing was changed.
-    bool GoExpungeInmateRecords(const QString &sSelectedMNINo);
+    // tables in one transaction under the record locks of every row it changes; false (after the
+    // message) when nothing was changed, `notDone` (if given) then saying Refused when a row was
+    // held elsewhere.
+    bool GoExpungeInmateRecords(const QString &sSelectedMNINo,
+                                std::optional<TransAttempt> *notDone = nullptr);
     // The tables it walks, in order, and the statements of one of them.
     QStringList ExpungementTablesRewritten() const;
     static QStringList ExpungementStatements(const QString &table);
@@ -648,6 +658,10 @@ private:
     void bindCaseHandlers(); // qryCases's statement and handlers (CaseOperations.cpp)
     void numberNewRows();    // new cases, charges, property, moves ... take their number as stored
     QVariant workReleaseColor(const QString &workRelType);
+    // Takes a person off an event (EventOperations.cpp): his TVXEVNPER rows `personRows`, his
+    // places on its incident reports and his copies `copies` (conditions with :EventKey, :KORVID
+    // and what else `p` binds), under their locks; the refusal when a report is approved.
+    QString RemoveEventPerson(const db::Params &p, const QString &personRows, const QString &copies);
 
     QList<db::DataSet *> m_dataSets;
     IInmateListDisplay *m_listDisplay = nullptr;

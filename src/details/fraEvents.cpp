@@ -671,12 +671,18 @@ void TfraEvents::DeletePerson() {
             ui::MessageBox::information(QStringLiteral("You do not have access to delete events."));
             return;
         }
-        writeLog(QStringLiteral("TVXEVNPER"), QStringLiteral("Delete Event Person Involved"), etDelete,
-                 CurrentRowText(t->qryEvnPer, "PERKORVID"));
+        const QString person = CurrentRowText(t->qryEvnPer, "PERKORVID");
         const bool ownerGone = !CurrentRowText(t->qryEvnPer, "LINKTOTVX").trimmed().isEmpty() &&
                                CurrentRowText(t->qryEvnPer, "LINKTOTVX").trimmed() ==
                                    CurrentRowText(t->qryEvnPer, "INVOVLED_BOOKNO").trimmed();
-        if (t->DeleteIncPerson()) {
+        // The row says what became of the attempt: done, declined or refused.
+        const QString action = QStringLiteral("Delete Event Person Involved");
+        std::optional<TransAttempt> notDone;
+        const bool removed = t->DeleteIncPerson(&notDone);
+        if (removed || notDone)
+            writeLog(QStringLiteral("TVXEVNPER"), removed ? action : NotDoneText(action, *notDone), etDelete,
+                     person);
+        if (removed) {
             ReopenKeepPosition(t->qryEvent);
             // The event itself went with its own inmate: nothing is left to edit here.
             if (ownerGone && !t->qryEvent->locate(QStringLiteral("UNIQUEKEY"), t->xsEVNT_UNIQUEKEY))

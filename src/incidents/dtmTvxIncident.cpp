@@ -324,14 +324,11 @@ bool TdtmTvxIncident::DeleteIncident() {
     try {
         if (!qryMainGridIncidents->isActive() || qryMainGridIncidents->isEmpty()) return false;
         const QString no = CurrentRowText(qryMainGridIncidents, "INCIDENTNO");
-        if (CurrentRowFlag(qryMainGridIncidents, "COMPLETED")) {
-            ui::MessageBox::warning(QStringLiteral("You cannot delete Incident #: [") + no +
-                                    QStringLiteral("] !\nThis incident report is in completed status."));
-            return false;
-        }
-        if (!CurrentRowText(qryMainGridIncidents, "APPROVEDBYPERNO").isEmpty()) {
-            ui::MessageBox::warning(QStringLiteral("You cannot delete Incident #: [") + no +
-                                    QStringLiteral("] !\nThis incident report is in approved status."));
+        const QString refusal =
+            IncidentDeleteRefusal(no, CurrentRowFlag(qryMainGridIncidents, "COMPLETED"),
+                                  CurrentRowText(qryMainGridIncidents, "APPROVEDBYPERNO"));
+        if (!refusal.isEmpty()) {
+            ui::MessageBox::warning(refusal);
             return false;
         }
         if (!ui::MessageBox::confirm(QStringLiteral("Delete Incident #: [") + no + QStringLiteral("]?"),

@@ -123,17 +123,37 @@ void TfrmTvxInmRecView::actDeleteEventExecute() {
             return;
         }
         const QString link = CurrentRowText(events, "LINK_TO_TVXEVNPER").trimmed();
-        if (!link.isEmpty()) {
-            // A copy: its person leaves the owning event and its incident report, and the copy goes.
-            t->DeleteEventCopy(link, CurrentRowText(events, "KORVID"), CurrentRowText(events, "UNIQUEKEY"));
-            writeEventLog(booking(), action, etDelete, eventNo);
-        } else if (ui::MessageBox::confirm(QStringLiteral("Deleting the original inmate event will result in all "
-                                                          "inmates events \r\nbeing deleted.  Do you want to "
-                                                          "continue? "))) {
-            t->DeleteOwningEvent(CurrentRowText(events, "UNIQUEKEY"));
-            writeEventLog(booking(), action, etDelete, eventNo);
-        } else {
+        const QString key = CurrentRowText(events, "UNIQUEKEY");
+        // An approved incident report the delete would change refuses it, as the incident window
+        // refuses to delete the report.
+        QString refusal;
+        bool declined = false;
+        try {
+            if (!link.isEmpty()) {
+                // A copy: its person leaves the owning event and its incident report, and the copy goes.
+                refusal = t->DeleteEventCopy(link, CurrentRowText(events, "KORVID"), key);
+            } else if (!(refusal = t->OwningEventDeleteRefusal(key)).isEmpty()) {
+                // Refused before the question.
+            } else if (ui::MessageBox::confirm(
+                           QStringLiteral("Deleting the original inmate event will result in all "
+                                          "inmates events \r\nbeing deleted.  Do you want to "
+                                          "continue? "))) {
+                refusal = t->DeleteOwningEvent(key);
+            } else {
+                declined = true;
+            }
+        } catch (const EKvxDBLockError &) {
+            // Another workstation holds one of the rows: nothing went.
+            writeEventLog(booking(), NotDoneText(action, TransAttempt::Refused), etDelete, eventNo);
+            throw;
+        }
+        if (declined) {
             writeEventLog(booking(), NotDoneText(action, TransAttempt::Declined), etDelete, eventNo);
+        } else if (!refusal.isEmpty()) {
+            writeEventLog(booking(), NotDoneText(action, TransAttempt::Refused), etDelete, eventNo);
+            ui::MessageBox::warning(refusal);
+        } else {
+            writeEventLog(booking(), action, etDelete, eventNo);
         }
         ReopenKeepPosition(events);
     } catch (const std::exception &e) {

@@ -10,6 +10,7 @@
 #include "booking/dtmTarvex.h"
 #include "booking/utKvxLinkDll.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
@@ -278,6 +279,132 @@ TEST_P(ExpungementTest, ThePlaceholderIsChosenInTheIndexAndChecked) {
         boxes.verify();
     }
     EXPECT_EQ(value("SELECT KORVID || '/' || LNAME FROM TVXHISTO WHERE BOOKNO = 'B1'"), "MNIF0001/DOE");
+}
+
+// The person's identity as the program stores it on the booking's rows, beyond the columns the
+// first test looks at: the suffix, the second phone and mailing address, identifiers, signatures,
+// and the names the tickets, assessment, medical screening, incident report and disciplinary
+// report carry. After the expungement none of it is left on the booking's rows; the booking's own
+// facts and the other persons named there (next of kin) stay, and so does the other booking.
+TEST_P(ExpungementTest, NoColumnOfTheBookingKeepsWhatNamesOrIdentifiesThePerson) {
+    for (const char *book : {"B1", "B0"})
+        jail->execute(
+            "UPDATE TVXHISTO SET TITLE = 'JR', MNAME = 'SMITHSON', HISPANIC = 1, DRIVERLICENSENO = "
+            "'SMITH-DL', PHONENO = '555-SMITH', MAILINGADDRESS = '1 SMITH LANE', COUNTYNAME = "
+            "'SMITH COUNTY', OTHER = 'SMITH-OTH', INSNUMBER = 'SMITH-ICE', INSCOUNTRYCODE = 'SMITHLAND', "
+            "DOCNumber = 'SMITH-DOC', InmatePhonePinNumber = 'SMITH-PIN', SIGNATURE = 'JOHN SMITH', "
+            "SIGNATURE2 = 'SMITH', SIGNATURE3 = :SIG, MARITALSTATUS = 'MARRIED', OBTS = 'OBTS77' WHERE "
+            "BOOKNO = :B",
+            {{"SIG", QByteArray("SMITH")}, {"B", book}});
+    jail->execute("UPDATE TVXTICKET SET LNAME = 'SMITH', FNAME = 'JOHN' WHERE KORVID = :S", {{"S", S}});
+    jail->execute("UPDATE TVXASSES SET LNAME = 'SMITH', INMATE_ADDRESS = '1 SMITH LANE', INMATE_PHONENO = "
+                  "'555-SMITH', SSN = '123-45-6789', ACJISNO = 'SMITH-ACJ', SPN = 'SMITH-SPN', SIGNATURE = "
+                  "'JOHN SMITH', NOK_NAME = 'MARY JONES' WHERE KORVID = :S",
+                  {{"S", S}});
+    jail->execute(
+        "UPDATE TVXMEDI SET LNAME = 'SMITH', ADDRESS = '1 SMITH LANE', PHONENO = 'SMITH-PH', KINLNAME = "
+        "'JONES' WHERE KORVID = :S",
+        {{"S", S}});
+    jail->execute(
+        "UPDATE TVXINCIDE SET INMATELNAME = 'SMITH', INMATEALLNAME = 'SMITH,JOHN' WHERE KORVID = :S",
+        {{"S", S}});
+    jail->execute("UPDATE TVXDISPLN SET MNINO = :S, INMATE_NAME = 'SMITH, JOHN' WHERE KORVID = :S",
+                  {{"S", S}});
+    // His place on an incident report of B1, as the incident screens write it: no BOOKNO.
+    insert(*jail, "TVXINCPER",
+           {{"INCIDENTNO", "JIN1"},
+            {"PERSONTYPE", "I"},
+            {"PERKORVID", S},
+            {"INVOLVED_BOOKNO", "B1"},
+            {"LINKTOJB", "B1"},
+            {"LINKINMNI", S},
+            {"LNAME", "SMITH"},
+            {"SSN", "123-45-6789"},
+            {"ADDRESS", "1 SMITH LANE"}});
+
+    ASSERT_TRUE(module->GoExpungeInmateRecords(P));
+
+    // Every row of the tables walked, but those of the other bookings B0 and B2.
+    QStringList tables = module->ExpungementTablesRewritten();
+    tables.removeDuplicates();
+    for (const QString &t : tables)
+        for (const QVariantList &r : jail->rows("SELECT * FROM " + t)) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << v.toString().trimmed();
+            if (cells.contains("B0") || cells.contains("B2")) continue;
+            const QString row = cells.join('|');
+            for (const QString &identity : {QString("SMITH"), QString("123-45-6789"), S})
+                EXPECT_FALSE(row.contains(identity)) << t.toStdString() << ": " << row.toStdString();
+        }
+    EXPECT_EQ(value("SELECT COALESCE(TITLE, '') FROM TVXHISTO WHERE BOOKNO = 'B1'"), "") << "the suffix";
+    EXPECT_EQ(count("SELECT COALESCE(HISPANIC, 0) FROM TVXHISTO WHERE BOOKNO = 'B1'"), 0);
+    EXPECT_EQ(value("SELECT PHONENO FROM TVXHISTO WHERE BOOKNO = 'B1'"), "555-0100");
+    // The placeholder's data where the names were.
+    EXPECT_EQ(value("SELECT LNAME || '/' || SSN FROM TVXINCPER WHERE INCIDENTNO = 'JIN1'"),
+              "EXPUNGED/000-00-0000");
+    EXPECT_EQ(value("SELECT INMATEALLNAME FROM TVXINCIDE WHERE BOOKNO = 'B1'"), "EXPUNGED,RECORD X");
+    EXPECT_EQ(value("SELECT INMATE_NAME FROM TVXDISPLN WHERE BOOKNO = 'B1'"), "EXPUNGED, RECORD X");
+    EXPECT_EQ(value("SELECT LNAME || '/' || PHONENO FROM TVXMEDI WHERE BOOKNO = 'B1'"), "EXPUNGED/555-0100");
+    // The booking's own facts and the other persons named on it stay.
+    EXPECT_EQ(value("SELECT MARITALSTATUS || '/' || OBTS FROM TVXHISTO WHERE BOOKNO = 'B1'"),
+              "MARRIED/OBTS77");
+    EXPECT_EQ(value("SELECT NOK_NAME FROM TVXASSES WHERE BOOKNO = 'B1'"), "MARY JONES");
+    EXPECT_EQ(value("SELECT KINLNAME FROM TVXMEDI WHERE BOOKNO = 'B1'"), "JONES");
+    EXPECT_EQ(value("SELECT TITLE || '/' || DRIVERLICENSENO FROM TVXHISTO WHERE BOOKNO = 'B0'"),
+              "JR/SMITH-DL");
+}
+
+// A workstation that holds one of the rows the expungement would change (the released booking open
+// in its record view, a case, the person's place on an event or incident report) refuses it with
+// the lock's message: nothing is rewritten, and the refusal is said to the caller. Once the row is
+// let go, the expungement runs.
+TEST_P(ExpungementTest, ARowHeldByAnotherWorkstationRefusesItAndNothingIsRewritten) {
+    std::unique_ptr<db::Connection> other = site->open("JAIL");
+    const QStringList before = snapshot();
+    const struct {
+        const char *table, *row;
+    } held[] = {{"TVXHISTO", "BOOKNO = 'B1'"},
+                {"TVXCASE", "BOOKNO = 'B1'"},
+                {"TVXEVNPER", "LINKTOTVX = 'B1' AND LNAME = 'SMITH'"},
+                {"TVXINCPER", "BOOKNO = 'B1'"}};
+    for (const auto &h : held) {
+        SCOPED_TRACE(h.table);
+        TKvxMSQuery holder(nullptr, other.get());
+        holder.setSql(
+            QStringLiteral("SELECT * FROM %1 WHERE %2").arg(QLatin1String(h.table), QLatin1String(h.row)));
+        holder.open();
+        ASSERT_EQ(holder.recordCount(), 1);
+        holder.edit();
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining("The requested lock could not be granted.", ui::Ok);
+        std::optional<TransAttempt> notDone;
+        EXPECT_FALSE(module->GoExpungeInmateRecords(P, &notDone));
+        boxes.verify();
+        EXPECT_EQ(notDone, std::optional<TransAttempt>(TransAttempt::Refused));
+        EXPECT_EQ(snapshot(), before) << "nothing rewritten";
+        holder.cancel();
+    }
+    std::optional<TransAttempt> notDone;
+    ASSERT_TRUE(module->GoExpungeInmateRecords(P, &notDone));
+    EXPECT_FALSE(notDone.has_value());
+    EXPECT_EQ(value("SELECT KORVID FROM TVXHISTO WHERE BOOKNO = 'B1'"), P);
+}
+
+// The placeholder's values, as long as its own columns allow, go into narrower columns of the
+// booking's rows cut to the width those are declared with.
+TEST_P(ExpungementTest, LongPlaceholderValuesAreCutToTheColumnsTheyGoInto) {
+    mni->execute("UPDATE MNI_Phone SET Phone = '(555) 555-01009' WHERE MNINo = :P AND PrimaryNumber = 1",
+                 {{"P", P}});
+    mni->execute("UPDATE MNI_Add SET STREET = 'A VERY LONG STREET NAME AVENUE', CITY = 'SPRINGFIELD TOWNS' "
+                 "WHERE KORVID = :P",
+                 {{"P", P}});
+    ASSERT_TRUE(module->GoExpungeInmateRecords(P));
+    EXPECT_EQ(value("SELECT PHONE FROM TVXHISTO WHERE BOOKNO = 'B1'"), "(555) 555-010");
+    EXPECT_EQ(value("SELECT PHONENO FROM TVXHISTO WHERE BOOKNO = 'B1'"), "(555) 555-01009");
+    EXPECT_EQ(value("SELECT PHONENO FROM TVXMEDI WHERE BOOKNO = 'B1'"), "(555) 555-");
+    EXPECT_EQ(value("SELECT PHYSICALADDRESS FROM TVXHISTO WHERE BOOKNO = 'B1'"),
+              "100 E A VERY LONG STREET NAME AVENUE SPRINGFI");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ExpungementTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

@@ -2,6 +2,7 @@
 // test site, on each backend: the range bounds and facility of the date-range commands, archiving
 // and un-archiving the selection (nothing deleted), their texts and audit rows, and when the
 // commands are offered.
+#include "NameIndexRows.h"
 #include "QtPrint.h"
 #include "SiteFixture.h"
 #include "app/Startup.h"
@@ -296,6 +297,47 @@ TEST_P(ArchiveTest, ExpungingAsksFirstAndAuditsWhatBecameOfIt) {
     EXPECT_EQ(dtmTarvex->xsTvxNO, "H2");
     EXPECT_EQ(dtmTarvex->xsTvxMNINO, "MH2");
     EXPECT_EQ(jail->scalar("SELECT KORVID FROM TVXHISTO WHERE BOOKNO = 'H2'").toString().trimmed(), "MH2");
+}
+
+// Another workstation has the released booking open (its row locked, as the record view holds it):
+// the expungement is refused with the lock's message, audited as refused, and rewrites nothing, so
+// that workstation's save cannot put the person back. Once it lets go, the expungement runs.
+TEST_P(ArchiveTest, ExpungingABookingAnotherWorkstationHoldsIsRefusedAndAuditedSo) {
+    std::unique_ptr<db::Connection> mni = site->open(QStringLiteral("MNI"));
+    tvxtest::insertPerson(*mni, {"MNIP0001", "EXPUNGED", "RECORD", "", QDate(1980, 1, 1), ""});
+    std::unique_ptr<db::Connection> other = site->open(QStringLiteral("JAIL"));
+    TKvxMSQuery holder(nullptr, other.get());
+    holder.setSql(QStringLiteral("SELECT * FROM TVXHISTO WHERE BOOKNO = 'H2'"));
+    holder.open();
+    holder.edit();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(showAllReleased());
+    ASSERT_NO_FATAL_FAILURE(selectRow("H2"));
+    auto expunge = [](bool refused) {
+        ui::ModalDriver lookup;
+        lookup.then("frmMNILookup", [](ui::ModalWindow &w) {
+            w.setText("edtLastName", QStringLiteral("EXPUNGED"));
+            w.click("btnSearch");
+            w.click("btnSelect");
+        });
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining("You have selected to expunge inmate [ GRAY, X Y ].", ui::Yes);
+        if (refused) boxes.expectContaining("The requested lock could not be granted.", ui::Ok);
+        frmTvxMainMenu->actExpungement->trigger();
+        lookup.verify();
+        boxes.verify();
+    };
+    expunge(true);
+    EXPECT_EQ(auditRows("Expunge Inmate Record (refused)", etAdd), 1);
+    EXPECT_EQ(auditRows("Expunge Inmate Record", etAdd), 0);
+    EXPECT_EQ(jail->scalar("SELECT KORVID || '/' || LNAME FROM TVXHISTO WHERE BOOKNO = 'H2'").toString(),
+              "MH2/GRAY");
+    holder.cancel();
+    ASSERT_NO_FATAL_FAILURE(selectRow("H2"));
+    expunge(false);
+    EXPECT_EQ(auditRows("Expunge Inmate Record", etAdd), 1);
+    EXPECT_EQ(jail->scalar("SELECT KORVID || '/' || LNAME FROM TVXHISTO WHERE BOOKNO = 'H2'").toString(),
+              "MNIP0001/EXPUNGED");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ArchiveTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

@@ -364,6 +364,270 @@ TEST_P(EventsTest, DeletingACopyOrWithoutTheRight) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER")), 1);
 }
 
+// An event whose incident report is approved (completed, or signed by an approver) keeps the
+// report, its persons and everything of it: deleting the owning event, or another inmate's copy
+// that would take his person and statement off the report, is refused with the incident window's
+// text, before any question, and audited as refused. Nothing of the event goes either.
+TEST_P(EventsTest, AnApprovedIncidentReportIsNeverDeletedThroughItsEvent) {
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addEvent("B2", "MB2", "EVN0001", 1, "E2", "E1");
+    addPerson("E1", "I", "MB1", "B1", "B1", 1, "P1");
+    addPerson("E1", "I", "MB2", "B2", "B1", 1, "P2");
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 1, NAMERELEAS = 0 WHERE BOOKNO = 'B2'"));
+    for (const char *sql :
+         {"INSERT INTO TVXINCIDE (EVNT_UNIQUEKEY, BOOKNO, INCIDENTNO, COMPLETED, UNIQUEKEY) VALUES ('E1', "
+          "'B1', "
+          "'INC1', 0, 'I1')",
+          "INSERT INTO TVXINCPER (EVNT_UNIQUEKEY, INCIDENTNO, PERKORVID, STATEMENT, UNIQUEKEY) VALUES "
+          "('E1', 'INC1', 'MB1', NULL, 'IP1'), ('E1', 'INC1', 'MB2', 'I saw it.', 'IP2')",
+          "INSERT INTO TVXINC_NAR (incidentno, finished, uniquekey) VALUES ('INC1', 1, 'N1')",
+          "INSERT INTO TVXINCCHG (INCIDENTNO, UNIQUEKEY) VALUES ('INC1', 'C1')",
+          "INSERT INTO TvxAttachments (AttachedToFKey, FileName, UniqueKey) VALUES ('INC1', 'a.txt', 'A1')",
+          "INSERT INTO AttachmentSignatures (UniqueKey, AttachmentFKey) VALUES ('S1', 'A1')"})
+        jail->execute(QLatin1String(sql));
+    auto rowsOf = [this] {
+        QList<int> rows;
+        for (const char *table : {"TVXEVENT", "TVXEVNPER", "TVXINCIDE", "TVXINCPER", "TVXINC_NAR",
+                                  "TVXINCCHG", "TvxAttachments", "AttachmentSignatures"})
+            rows << count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        return rows;
+    };
+    const QList<int> all{2, 2, 1, 2, 1, 1, 1, 1};
+    const struct {
+        int completed;
+        const char *approver;
+        const char *status;
+    } approvals[] = {{1, "", "completed"}, {0, "P100", "approved"}};
+    int refusals = 0;
+    for (const auto &a : approvals) {
+        SCOPED_TRACE(a.status);
+        jail->execute(QStringLiteral("UPDATE TVXINCIDE SET COMPLETED = :C, APPROVEDBYPERNO = :A"),
+                      {{QStringLiteral("C"), a.completed}, {QStringLiteral("A"), QLatin1String(a.approver)}});
+        const QString refusal =
+            QStringLiteral("You cannot delete Incident #: [INC1] !\nThis incident report is in ") +
+            QLatin1String(a.status) + QStringLiteral(" status.");
+        for (const char *bookNo : {"B1", "B2"}) {
+            SCOPED_TRACE(bookNo);
+            onEvents(
+                [&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+                    ui::ScriptedResponder boxes; // no question: the refusal comes first
+                    boxes.expect(ui::BoxIcon::Warning, refusal);
+                    rv->fraTvxInmRecView1->btnDeleteEvent->click();
+                    boxes.verify();
+                    EXPECT_EQ(dtmTarvex->qryEvent->recordCount(), 1);
+                },
+                bookNo);
+            startup->FreeAll();
+            startup.reset();
+            ++refusals;
+            EXPECT_EQ(rowsOf(), all) << "nothing went";
+            EXPECT_EQ(count(QStringLiteral(
+                          "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record (refused)'")),
+                      refusals);
+            EXPECT_EQ(count(QStringLiteral(
+                          "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record'")),
+                      0);
+        }
+    }
+}
+
+// The event editor's removal of a person goes by the same rule: the owning inmate (whose removal
+// takes the event) and another inmate on an approved report stay, with the incident window's text;
+// once the report is unapproved both go, also while the event is open for editing in that editor.
+TEST_P(EventsTest, RemovingPersonsLeavesAnApprovedReportAlone) {
+    ASSERT_NO_FATAL_FAILURE(holdB1());
+    TdtmTarvex *t = dtmTarvex;
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addEvent("B2", "MB2", "EVN0001", 1, "E2", "E1");
+    addPerson("E1", "I", "MB1", "B1", "B1", 1, "P1");
+    addPerson("E1", "I", "MB2", "B2", "B1", 1, "P2");
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXINCIDE (EVNT_UNIQUEKEY, BOOKNO, INCIDENTNO, APPROVEDBYPERNO, "
+                       "UNIQUEKEY) VALUES ('E1', 'B1', 'INC1', 'P100', 'I1')"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXINCPER (EVNT_UNIQUEKEY, INCIDENTNO, PERKORVID, UNIQUEKEY) VALUES "
+                       "('E1', 'INC1', 'MB2', 'IP2')"));
+    const QString refusal =
+        QStringLiteral("You cannot delete Incident #: [INC1] !\nThis incident report is in approved status.");
+    t->xsTvxEVNNO = QStringLiteral("EVN0001");
+    t->xsTvxMNINO = QStringLiteral("MB1");
+    ReopenWithParam(t->qryEvent, QStringLiteral("BookNo"), QStringLiteral("B1"));
+    ASSERT_TRUE(t->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("E1")));
+    t->qryEvent->edit(); // the event editor holds the event it shows
+    ReopenWithParam(t->qryEvnPer, QStringLiteral("EVNT_UNIQUEKEY"), QStringLiteral("E1"));
+    for (const char *person : {"P2", "P1"}) {
+        SCOPED_TRACE(person);
+        ASSERT_TRUE(t->qryEvnPer->locate(QStringLiteral("UNIQUEKEY"), QLatin1String(person)));
+        ui::ScriptedResponder boxes;
+        if (QLatin1String(person) == QLatin1String("P2"))
+            boxes.expect(QStringLiteral("Delete person: [LAST, FIRST ]  from Event#: [EVN0001] ?"), ui::Yes);
+        boxes.expect(ui::BoxIcon::Warning, refusal);
+        std::optional<TransAttempt> notDone;
+        EXPECT_FALSE(t->DeleteIncPerson(&notDone));
+        boxes.verify();
+        EXPECT_EQ(notDone, std::optional<TransAttempt>(TransAttempt::Refused));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")), 1);
+    }
+    jail->execute(QStringLiteral("UPDATE TVXINCIDE SET APPROVEDBYPERNO = NULL"));
+    ASSERT_TRUE(t->qryEvnPer->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("P2")));
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(QStringLiteral("Delete person: [LAST, FIRST ]  from Event#: [EVN0001] ?"), ui::Yes);
+        EXPECT_TRUE(t->DeleteIncPerson());
+        boxes.verify();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER")), 0) << "his place on the report";
+    ASSERT_TRUE(t->qryEvnPer->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("P1")));
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining(
+            QStringLiteral("Deleting this inmate will cause this event and incident to be deleted."),
+            ui::Yes);
+        EXPECT_TRUE(t->DeleteIncPerson());
+        boxes.verify();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")), 0);
+    EXPECT_TRUE(KeptLockKeys().isEmpty()) << "every lock was given back";
+}
+
+// Through the event editor itself: with the event open for editing, removing its own inmate while
+// the report is approved is refused with the incident window's text and audited as refused; once
+// unapproved, the inmate goes with the event (the editor's own hold on the event is no obstacle)
+// and the editor closes.
+TEST_P(EventsTest, TheEventEditorsRemovalKeepsAnApprovedReportAndSaysSo) {
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addPerson("E1", "I", "MB1", "B1", "B1", 1, "P1");
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXINCIDE (EVNT_UNIQUEKEY, BOOKNO, INCIDENTNO, LINK_EVNTNO, COMPLETED, "
+                       "UNIQUEKEY) VALUES ('E1', 'B1', 'INC1', 'EVN0001', 1, 'I1')"));
+    auto removeOwnInmate = [&](bool approved) {
+        onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+            ui::ModalDriver driver;
+            driver.then("frmDetails", [&](ui::ModalWindow &h) {
+                h.click("btnEditRecord");
+                ASSERT_TRUE(dtmTarvex->qryEvent->isEditing());
+                ASSERT_TRUE(dtmTarvex->qryEvnPer->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("P1")));
+                ui::ScriptedResponder boxes;
+                if (approved) {
+                    boxes.expect(
+                        ui::BoxIcon::Warning,
+                        QStringLiteral("You cannot delete Incident #: [INC1] !\nThis incident report is in "
+                                       "completed status."));
+                } else {
+                    boxes.expectContaining(
+                        QStringLiteral(
+                            "Deleting this inmate will cause this event and incident to be deleted."),
+                        ui::Yes);
+                }
+                h.click("btnDeletePerson");
+                boxes.verify();
+                if (approved) h.click("btnCancel"); // else the editor closed with its event
+            });
+            rv->fraTvxInmRecView1->btnViewEvent->click();
+            driver.verify();
+        });
+        startup->FreeAll();
+        startup.reset();
+    };
+    removeOwnInmate(true);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral(
+            "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Person Involved (refused)'")),
+        1);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Person Involved'")),
+              0);
+    jail->execute(QStringLiteral("UPDATE TVXINCIDE SET COMPLETED = 0"));
+    removeOwnInmate(false);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVENT")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")), 0);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Person Involved'")),
+              1);
+}
+
+// A row of the event or of its incident report that another workstation holds (the report's
+// narrative, charge, attachment, person or report row open in the incident window; another inmate's
+// copy or person row open on his booking) refuses the delete with the lock's message: nothing goes,
+// the refusal is audited, and no lock stays behind. Once the row is let go the delete goes through.
+TEST_P(EventsTest, ARowHeldElsewhereRefusesTheEventDeleteAndNothingGoes) {
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addEvent("B2", "MB2", "EVN0001", 1, "E2", "E1");
+    addPerson("E1", "I", "MB1", "B1", "B1", 1, "P1");
+    addPerson("E1", "I", "MB2", "B2", "B1", 1, "P2");
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 1, NAMERELEAS = 0 WHERE BOOKNO = 'B2'"));
+    for (const char *sql :
+         {"INSERT INTO TVXINCIDE (EVNT_UNIQUEKEY, BOOKNO, INCIDENTNO, COMPLETED, UNIQUEKEY) VALUES ('E1', "
+          "'B1', "
+          "'INC1', 0, 'I1')",
+          "INSERT INTO TVXINCPER (EVNT_UNIQUEKEY, INCIDENTNO, PERKORVID, UNIQUEKEY) VALUES ('E1', 'INC1', "
+          "'MB2', "
+          "'IP2')",
+          "INSERT INTO TVXINC_NAR (incidentno, uniquekey) VALUES ('INC1', 'N1')",
+          "INSERT INTO TVXINCCHG (INCIDENTNO, UNIQUEKEY) VALUES ('INC1', 'C1')",
+          "INSERT INTO TvxAttachments (AttachedToFKey, FileName, UniqueKey) VALUES ('INC1', 'a.txt', 'A1')"})
+        jail->execute(QLatin1String(sql));
+    auto rowsOf = [this] {
+        QList<int> rows;
+        for (const char *table :
+             {"TVXEVENT", "TVXEVNPER", "TVXINCIDE", "TVXINCPER", "TVXINC_NAR", "TVXINCCHG", "TvxAttachments"})
+            rows << count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        return rows;
+    };
+    const QList<int> all{2, 2, 1, 1, 1, 1, 1};
+    const struct {
+        const char *table, *key, *bookNo; // the row held, and the booking whose event is deleted
+    } held[] = {{"TVXINC_NAR", "N1", "B1"}, {"TVXINCCHG", "C1", "B1"},  {"TvxAttachments", "A1", "B1"},
+                {"TVXINCPER", "IP2", "B1"}, {"TVXINCIDE", "I1", "B1"},  {"TVXEVENT", "E2", "B1"},
+                {"TVXEVNPER", "P2", "B1"},  {"TVXINCPER", "IP2", "B2"}, {"TVXEVENT", "E2", "B2"}};
+    int refusals = 0;
+    for (const auto &h : held) {
+        SCOPED_TRACE(std::string(h.table) + " " + h.key + " from " + h.bookNo);
+        TKvxMSQuery holder(nullptr, jail.get());
+        holder.setSql(QStringLiteral("SELECT * FROM %1 WHERE UniqueKey = '%2'")
+                          .arg(QLatin1String(h.table), QLatin1String(h.key)));
+        holder.open();
+        ASSERT_EQ(holder.recordCount(), 1);
+        holder.edit();
+        onEvents(
+            [&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+                ui::ScriptedResponder boxes;
+                if (QLatin1String(h.bookNo) == QLatin1String("B1"))
+                    boxes.expect(QLatin1String(kOwnerDeleteQuestion), ui::Yes);
+                boxes.expectContaining(QStringLiteral("The requested lock could not be granted."));
+                rv->fraTvxInmRecView1->btnDeleteEvent->click();
+                boxes.verify();
+                EXPECT_TRUE(KeptLockKeys().isEmpty()) << "the locks taken before the refusal were given back";
+            },
+            h.bookNo);
+        startup->FreeAll();
+        startup.reset();
+        holder.cancel();
+        ++refusals;
+        EXPECT_EQ(rowsOf(), all) << "nothing went";
+        EXPECT_EQ(count(QStringLiteral(
+                      "SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record (refused)'")),
+                  refusals);
+    }
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ScriptedResponder boxes;
+        boxes.expect(QLatin1String(kOwnerDeleteQuestion), ui::Yes);
+        rv->fraTvxInmRecView1->btnDeleteEvent->click();
+        boxes.verify();
+        EXPECT_TRUE(KeptLockKeys().isEmpty()) << "the locks of the rows deleted were given back";
+    });
+    EXPECT_EQ(rowsOf(), (QList<int>{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Delete Event Record'")),
+              1);
+}
+
 // Where an event happened is one of the site's places, not a movement; a place chosen shows in the
 // Incidents tab's Location column as it does on the Events tab.
 TEST_P(EventsTest, LocationsAreThePlacesAndTheIncidentsTabShowsTheOneChosen) {
