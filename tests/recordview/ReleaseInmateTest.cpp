@@ -5,6 +5,7 @@
 #include "../support/CrashingVfs.h"
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
+#include "SignedPrintouts.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
@@ -665,6 +666,54 @@ TEST_P(ReleaseInmateTest, ReleaseSheetFollowsTheOption) {
                 if (e.element == QLatin1String("txtName")) names << e.text;
             EXPECT_EQ(names, QStringList{QStringLiteral("ADAMS, ANN")});
         }
+        restoreB1();
+    }
+    report::setPrintHandler(previousPrint);
+    report::setPreviewHandler(previousPreview);
+    SetPrinterPresenceForTests({});
+}
+
+// Signing on for the release sheet: the release opens the signing window and asks nothing about a
+// preview; with signing off the preview is offered, and No sends the sheet to the printer.
+TEST_P(ReleaseInmateTest, ASignedReleaseSheetIsNotOfferedAPreview) {
+    std::vector<report::Document> printed;
+    const report::PrintHandler previousPrint = report::setPrintHandler([&](const report::Document &d) {
+        printed.push_back(d);
+        return true;
+    });
+    const report::PreviewHandler previousPreview =
+        report::setPreviewHandler([](const report::Document &, const report::PreviewOptions &) {
+            ADD_FAILURE() << "no preview was asked for";
+        });
+    SetPrinterPresenceForTests([] { return true; });
+    SignedPrintouts signing(*cfg, QStringLiteral("10"), {{QStringLiteral("Inmate"), 1}});
+    setting("Booking", "PrintReleaseSheet", "0");
+    quiet();
+    for (const bool signedSheet : {true, false}) {
+        SCOPED_TRACE(signedSheet ? "signed" : "not signed");
+        SignedPrintouts::SetCapture(*cfg, signedSheet);
+        printed.clear();
+        QStringList windows;
+        bool released = false;
+        onReleaseTab([&](TfrmTvxInmRecView *rv, ui::ModalWindow &w) {
+            ready();
+            ui::ScriptedResponder boxes;
+            ui::ModalDriver driver;
+            if (signedSheet)
+                driver.then("frmSignatureReporting", [&](ui::ModalWindow &s) {
+                    windows << s.name();
+                    s.click("pbCancel");
+                });
+            else
+                boxes.expect(QStringLiteral("Show release information report preview?"), ui::No);
+            w.click(QStringLiteral("bbReleaseInmate"));
+            driver.verify();
+            boxes.verify();
+            released = !rv->isVisible();
+        });
+        EXPECT_TRUE(released);
+        EXPECT_EQ(windows, signedSheet ? QStringList{"frmSignatureReporting"} : QStringList{});
+        EXPECT_EQ(printed.size(), signedSheet ? 0u : 1u);
         restoreB1();
     }
     report::setPrintHandler(previousPrint);
