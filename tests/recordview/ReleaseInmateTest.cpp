@@ -10,6 +10,7 @@
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
+#include "mainwindow/InmateListQuery.h"
 #include "mainwindow/fraTvxSearch.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
@@ -415,6 +416,39 @@ TEST_P(ReleaseInmateTest, ReleasesTheBookingRowByRow) {
     ASSERT_TRUE(list->isActive());
     ASSERT_EQ(list->recordCount(), 1);
     EXPECT_EQ(list->fieldByName(QStringLiteral("BOOKNO"))->asString(), QStringLiteral("B1"));
+}
+
+// A site with more released bookings than the released list shows at once, the list set to "All":
+// the release brings up the released tab on its booking alone, with no warning of a limited search.
+TEST_P(ReleaseInmateTest, TheReleasedTabOpensOnTheBookingAmongMoreThanItLists) {
+    quiet();
+    const QDateTime old(QDate(2020, 6, 1), QTime(0, 0));
+    sql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+            "INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, FACICODE, NAMERELEAS, CHECKEDIN, "
+            "BOOKDATE, RELDATE) SELECT 'R' || i, 'KR' || i, 'MR' || i, 'EARLIER', 'MAIN', 1, 0, :D, :D "
+            "FROM n"),
+        {{QStringLiteral("D"), old}});
+    ASSERT_GT(value(QStringLiteral("SELECT COUNT(*) FROM TVXHISTO")).toInt(), kReleasedListLimit);
+    ASSERT_NO_FATAL_FAILURE(start());
+    frmTvxMainMenu->SetTimeWindowItem(kTimeWindowAll);
+    bool released = false;
+    onReleaseTab([&](TfrmTvxInmRecView *rv, ui::ModalWindow &w) {
+        ready();
+        ui::ScriptedResponder boxes; // a box nobody asked for fails the test
+        ui::ModalDriver driver;
+        w.click(QStringLiteral("bbReleaseInmate"));
+        driver.verify();
+        boxes.verify();
+        released = !rv->isVisible();
+    });
+    ASSERT_TRUE(released);
+    EXPECT_EQ(frmTvxMainMenu->pgctrlInmates->currentIndex(), int(itReleased));
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    ASSERT_TRUE(list->isActive());
+    ASSERT_EQ(list->recordCount(), 1);
+    EXPECT_EQ(list->fieldByName(QStringLiteral("BOOKNO"))->asString(), QStringLiteral("B1"));
+    EXPECT_EQ(frmTvxMainMenu->fraTvxSearch->lblResultCount->text(), QStringLiteral("1"));
 }
 
 // Run only as the child of the test below: another workstation that tries to edit B1's row and
