@@ -158,11 +158,12 @@ void RegisterReportLaunches() {
                           &PrintPropertyTag,
                           // The release sheet prints the rows the record view read, on its device.
                           [](db::DataSet &header, db::DataSet &cases, db::DataSet &charges,
-                             db::DataSet &dispositions, bool toScreen, const QString &currentBookNo) {
+                             db::DataSet &dispositions, const std::function<bool()> &askPreview,
+                             const QString &currentBookNo) {
                               moduleLaunch(dtmTvxInmateDetailsReleaseReport,
                                            [&](TdtmTvxInmateDetailsReleaseReport &m, int) {
                                                m.Bind(&header, &cases, &charges, &dispositions);
-                                               m.PreviewOnScreen = toScreen;
+                                               m.AskPreview = askPreview;
                                                m.CurrentBookNo = currentBookNo;
                                                m.PrintReleaseSheet();
                                            })(

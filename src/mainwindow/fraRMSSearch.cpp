@@ -291,6 +291,12 @@ QString TfraRMSSearch::SearchString() {
 }
 
 void TfraRMSSearch::SetSearchString(const QString &Value) {
+    if (!LoadSearchString(Value)) return;
+    QApplication::processEvents();
+    ExecuteSearch();
+}
+
+bool TfraRMSSearch::LoadSearchString(const QString &Value) {
     ClearAll();
     const int page = Value.isEmpty() ? 0 : Value.left(1).toInt();
     const bool advanced = Value.size() > 1 && Value.mid(1, 1).toInt() != 0;
@@ -306,12 +312,11 @@ void TfraRMSSearch::SetSearchString(const QString &Value) {
         // Nothing of it stays, and nothing runs.
         ClearAll();
         ui::MessageBox::warning(QStringLiteral("The saved search cannot be opened. ") + e.message());
-        return;
+        return false;
     }
     FFilterList->UpdateAllControls();
     RefreshSummary();
-    QApplication::processEvents();
-    ExecuteSearch();
+    return true;
 }
 
 void TfraRMSSearch::actApplyExecute() {

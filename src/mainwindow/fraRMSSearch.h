@@ -46,7 +46,11 @@ public:
     bool AdvancedSearchEnabled() const { return FAdvancedSearchEnabled; }
     // The search as text: page index, advanced flag, the filter list's state string.
     QString SearchString();
+    // Puts the search of that text in place and runs it.
     void SetSearchString(const QString &Value);
+    // Puts it in place without running it (false, the bar cleared, when the text is refused), for
+    // the list that runs the search itself.
+    bool LoadSearchString(const QString &Value);
 
     virtual void ExecuteSearch();
     virtual void BeforeSearch() {}

@@ -686,10 +686,11 @@ QString TfrmTvxMainMenu::ReleasedBookingSearchState(const QString &bookNo) {
 
 void TfrmTvxMainMenu::ShowReleasedBooking(const QString &bookNo) {
     try {
-        // The released tab first, so that the search runs on the released bookings.
+        // The search bar narrowed to the booking first: the released tab then runs one search, for
+        // it alone, and never lists (or warns of) the whole history.
+        if (!fraTvxSearch->LoadSearchString(ReleasedBookingSearchState(bookNo))) return;
         FInmateReleased = true;
         SetInmatesPage(itReleased);
-        fraTvxSearch->SetSearchString(ReleasedBookingSearchState(bookNo));
     } catch (const std::exception &e) {
         warn(e, "ShowReleasedBooking");
     }

@@ -20,9 +20,11 @@ struct TPropertyPrintouts {
     // The release sheet over the booking header, its cases, their charges and their dispositions,
     // read by the record view (open datasets); to the signing window when the booking is a current
     // one (`currentBookNo` set) whose sheet is signed, else to the printer, or previewed when
-    // `toScreen`. The module lives for the one print; failures propagate.
+    // `askPreview` (asked only for a sheet that is not signed) answers true. The module lives for
+    // the one print; failures propagate.
     std::function<void(db::DataSet &header, db::DataSet &cases, db::DataSet &charges,
-                       db::DataSet &dispositions, bool toScreen, const QString &currentBookNo)>
+                       db::DataSet &dispositions, const std::function<bool()> &askPreview,
+                       const QString &currentBookNo)>
         ReleaseSheet;
 };
 

@@ -28,16 +28,18 @@ void TfrmTvxInmRecView::ReleaseSheet1Click() {
         const QString bookNo = CurrentRowText(inUse, "BOOKNO");
 
         // Unless it is signed, the sheet goes to the printer, or to the preview when the officer asks
-        // for it during a release.
-        bool toScreen = false;
-        if (xbCallOnInmateRelease) {
-            ui::setScreenCursor(Qt::ArrowCursor);
-            toScreen = ui::MessageBox::confirm(QStringLiteral("Show release information report preview?"));
-            ui::setScreenCursor(Qt::WaitCursor);
-        }
-        // Repaint what the question uncovered, taking no input while a release may be under way,
-        // before the rows are read: idle updates reuse the scratch datasets.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // for it during a release: the question comes only once the sheet is known not to be signed.
+        std::function<bool()> askPreview;
+        if (xbCallOnInmateRelease)
+            askPreview = [] {
+                ui::setScreenCursor(Qt::ArrowCursor);
+                const bool yes =
+                    ui::MessageBox::confirm(QStringLiteral("Show release information report preview?"));
+                // Repaint what the question uncovered, taking no input while the release is under way.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                ui::setScreenCursor(Qt::WaitCursor);
+                return yes;
+            };
 
         OpenBookingHeader(*t->qryGeneric, history, bookNo);
         // The detail queries name the table in use from the two fixed names above only.
@@ -75,8 +77,11 @@ void TfrmTvxInmRecView::ReleaseSheet1Click() {
                                QStringLiteral("Inmate Reports, Release Sheet"), QStringLiteral("TARVEX"),
                                etPrint);
         print.PauseIdle();
+        // Window messages run, taking no input while a release may be under way; the idle updates,
+        // which reuse the scratch datasets, wait.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         PropertyPrintouts().ReleaseSheet(*t->qryGeneric, *t->qryGeneric2, *t->qryGeneric3, *t->qryGeneric4,
-                                         toScreen, history ? QString() : bookNo);
+                                         askPreview, history ? QString() : bookNo);
         RefreshAttachments();
     } catch (const std::exception &e) {
         throw db::Error(QString::fromUtf8(e.what()) +

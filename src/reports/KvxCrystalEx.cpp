@@ -1,12 +1,22 @@
 #include "KvxCrystalEx.h"
+#include "faReportPreviewer.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/StringDateHelpers.h"
 #include "platform/db/Connection.h"
+#include "platform/files/RegularFileReader.h"
 #include "platform/libs/SharedLibrary.h"
+#include "platform/report/Engine.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -302,12 +312,76 @@ QString TKvxCrystalEx::GetReportDescription(const QString &AReportFileName) {
     return QString::fromLatin1(buffer.constData());
 }
 
+namespace {
+
+// A report's text is read whole; more than this is no report.
+constexpr qint64 kReportTextLimit = 32 * 1024 * 1024;
+
+// The export's text: UTF-8, else the single-byte text the library speaks.
+QStringList reportLines(const QByteArray &bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    text.remove(QLatin1Char('\r'));
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+QString reportTitle(TKvxCrystalEx &binder, const QString &file) {
+    QString title;
+    try {
+        title = binder.GetReportDescription(file).trimmed();
+    } catch (const db::Error &) {
+        // A library without descriptions: the file's name says which report it is.
+    }
+    return title.isEmpty() ? QFileInfo(file).completeBaseName() : title;
+}
+
+} // namespace
+
+void PreviewLibraryReport(TKvxCrystalEx &binder, const QString &sReportName, const QString &AParamNames,
+                          const QVariant &AParamValues) {
+    // The export lands in a folder of this user's only, gone with the call.
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("tvxreport-XXXXXX")));
+    if (!folder.isValid()) throw db::Error(QStringLiteral("The temporary directory could not be located."));
+    const QString out = folder.filePath(QStringLiteral("report.txt"));
+    binder.PassParamsAndExport(nullptr, {}, sReportName, out, TextFormat, AParamNames, AParamValues);
+    // The library tells its failures only to its callback: no file is one.
+    files::RegularFileReader reader(kReportTextLimit);
+    QByteArray bytes;
+    if (!reader.open(out) || !reader.readAll(bytes))
+        throw db::Error(QStringLiteral("The report ") + QFileInfo(sReportName).fileName() +
+                        QStringLiteral(" printed nothing."));
+    const QStringList lines = reportLines(bytes);
+
+    report::Pipeline rows(QStringLiteral("Lines"), nullptr);
+    rows.rowCount = int(lines.size());
+    report::Report rpt;
+    rpt.name = QStringLiteral("rptLibraryReport");
+    rpt.title = reportTitle(binder, sReportName);
+    rpt.pipeline = &rows;
+    // Report files line their columns up with blanks; a line wider than the page wraps.
+    const QFont font(QStringLiteral("Courier New"), 10);
+    rpt.detail.height = 4.5;
+    auto *line = rpt.detail.addLabel(QStringLiteral("txtLine"), {0, 0, rpt.page.printableWidth(), 4.5}, {});
+    line->font = font;
+    line->wordWrap = true;
+    line->stretch = true;
+    line->alignment = Qt::AlignLeft | Qt::AlignTop;
+    line->onGetText = [&lines, &rows](report::Element &, QString &text) { text = lines.value(rows.row()); };
+    const report::Document doc = report::generate(rpt);
+    report::PreviewOptions options;
+    options.beforePrint = [] { return CheckPrinterInstalled(); };
+    ui::setScreenCursor(Qt::ArrowCursor);
+    report::preview(doc, options, QApplication::activeWindow());
+}
+
 void PrintConfiguredReport(TKvxReportInfo &AReport) {
     TKvxCrystalEx binder(QStringLiteral("Crystal.dll"));
     if (!binder.DLLLoaded()) return;
     binder.SetShowSummary(false);
     binder.SetSelectPrinter(false);
-    binder.PassParamsAndOpen(nullptr, {}, AReport.FullFileName(), AReport.ParamNames, AReport.ParamValues);
+    PreviewLibraryReport(binder, AReport.FullFileName(), AReport.ParamNames, AReport.ParamValues);
 }
 
 void SaveConfiguredReport(TKvxReportInfo &AReport, const QString &AFileName, int AExportType) {

@@ -94,9 +94,16 @@ private:
     void *FEntries[17] = {};
 };
 
+// Runs a report file through the library's text export and shows the text it printed in the
+// program's preview (Print, Export, Close, as every printout has): one line a row, in a fixed
+// pitch, over as many pages as it takes; titled by the report's description where the library
+// gives one. Throws db::Error when the library wrote nothing.
+void PreviewLibraryReport(TKvxCrystalEx &binder, const QString &sReportName, const QString &AParamNames,
+                          const QVariant &AParamValues);
+
 class TKvxReportInfo;
 // A configured report of the Reports menus through the report library: no summary, no printer
-// choice, shown in the library's viewer with the report's parameters. Nothing runs when the
+// choice, shown in the program's preview with the report's parameters. Nothing runs when the
 // library did not load (its error box said why).
 void PrintConfiguredReport(TKvxReportInfo &AReport);
 // The same report saved to a file in one of the library's export types.

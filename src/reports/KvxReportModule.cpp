@@ -324,10 +324,12 @@ void ShrinkToFit(report::Element &element, double smallest) {
         if (get) get(e, t);
         QFont f = full;
         const double width = e.rect.width() * report::kReferenceDpi / 25.4;
-        if (fullMetrics->horizontalAdvance(t) > width) {
+        // With a blank after it, so that it never runs into the text of the next box.
+        const QString spaced = t + QLatin1Char(' ');
+        if (fullMetrics->horizontalAdvance(spaced) > width) {
             while (f.pointSizeF() - 0.25 >= smallest) {
                 f.setPointSizeF(f.pointSizeF() - 0.25);
-                if (QFontMetricsF(f, &referenceDevice()).horizontalAdvance(t) <= width) break;
+                if (QFontMetricsF(f, &referenceDevice()).horizontalAdvance(spaced) <= width) break;
             }
         }
         e.font = f;

@@ -113,7 +113,8 @@ void SignatureLines(report::Band &band, double y, const db::DataSet *witness = n
 // where it would not fit its width; answers the text.
 report::Element *CaptionedText(report::Band &band, const QString &name, double x, double y, double captionWidth,
                                double valueWidth, const QString &caption, std::function<QString()> getText);
-// Makes the element's text smaller, down to `smallest` points, where it would not fit its width.
+// Makes the element's text smaller, down to `smallest` points, where it and a blank after it would
+// not fit its width.
 void ShrinkToFit(report::Element &element, double smallest = 6);
 // The width in millimetres of `text` on one line in a layout font, as the engine prints it.
 double TextWidth(const QFont &font, const QString &text);

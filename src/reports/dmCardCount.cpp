@@ -62,5 +62,8 @@ const char *TdmCardCount::Columns() {
 }
 
 void TdmCardCount::PrintCards() {
+    // The layout is built before the caller names the user.
+    if (report::Element *user = rptCardCount->pageFooter.find(QStringLiteral("txtUserName")))
+        user->text = xsTvxUserName;
     Preview(*rptCardCount, false, true);
 }

@@ -104,33 +104,34 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
         const char *name, *caption;
         double x, w;
     };
-    // Each column as wide as its bold caption or its widest usual value (15-character booking and
-    // index numbers).
+    // Each column as wide as its bold caption or its widest value (15-character booking and index
+    // numbers, a 31-character name in its smallest letters, "Not assigned. / Not Applicable") with
+    // room to spare; the jurisdiction, an agency's name, wraps onto the booking's second line.
     const std::vector<Col> cols =
-        inactive ? std::vector<Col>{{"lblName", "Name", 0, 34},
-                                    {"lblCell", "Cell Assigned", 34, 24.5},
-                                    {"lblBookNo", "Booking No", 58.5, 27.7},
-                                    {"lblMNINo", "MNI No", 86.2, 27.8},
-                                    {"lblClass", "Classification Code/Description", 114, 47.5},
-                                    {"lblGender", "Gender", 161.5, 11.3},
-                                    {"lblRace", "Race", 172.8, 7.8},
-                                    {"lblAge", "Age", 180.6, 8},
-                                    {"lblDOB", "DOB", 188.6, 16.5},
-                                    {"lblWorkRel", "Work Release", 205.1, 21},
-                                    {"lblTrusty", "Trusty Status", 226.1, 20.6},
-                                    {"lblJuris", "Jurisdiction", 246.7, 20}}
-                 : std::vector<Col>{{"lblName", "Name", 0, 37.5},
-                                    {"lblCell", "Cell Assigned", 37.5, 24.6},
-                                    {"lblBookNo", "Booking No", 62.1, 28},
-                                    {"lblClass", "Classification Code/Description", 90.1, 47.5},
-                                    {"lblGender", "Gender", 137.6, 11.5},
-                                    {"lblRace", "Race", 149.1, 9},
-                                    {"lblAge", "Age", 158.1, 8},
-                                    {"lblDOB", "DOB", 166.1, 16.5},
-                                    {"lblWorkRel", "Work Release", 182.6, 21},
-                                    {"lblTrusty", "Trusty Status", 203.6, 20.9},
-                                    {"lblJuris", "Jurisdiction", 224.5, 21},
-                                    {"lblCustody", "Custody Level", 245.5, 21.2}};
+        inactive ? std::vector<Col>{{"lblName", "Name", 0, 40},
+                                    {"lblCell", "Cell Assigned", 40, 23},
+                                    {"lblBookNo", "Booking No", 63, 27},
+                                    {"lblMNINo", "MNI No", 90, 26},
+                                    {"lblClass", "Classification Code/Description", 116, 42},
+                                    {"lblGender", "Gender", 158, 11.5},
+                                    {"lblRace", "Race", 169.5, 8.5},
+                                    {"lblAge", "Age", 178, 7},
+                                    {"lblDOB", "DOB", 185, 15.5},
+                                    {"lblWorkRel", "Work Release", 200.5, 19.5},
+                                    {"lblTrusty", "Trusty Status", 220, 19},
+                                    {"lblJuris", "Jurisdiction", 239, w - 239}}
+                 : std::vector<Col>{{"lblName", "Name", 0, 40.5},
+                                    {"lblCell", "Cell Assigned", 40.5, 24},
+                                    {"lblBookNo", "Booking No", 64.5, 27.5},
+                                    {"lblClass", "Classification Code/Description", 92, 42.5},
+                                    {"lblGender", "Gender", 134.5, 12},
+                                    {"lblRace", "Race", 146.5, 9},
+                                    {"lblAge", "Age", 155.5, 8},
+                                    {"lblDOB", "DOB", 163.5, 16},
+                                    {"lblWorkRel", "Work Release", 179.5, 20},
+                                    {"lblTrusty", "Trusty Status", 199.5, 19.5},
+                                    {"lblJuris", "Jurisdiction", 219, 27.5},
+                                    {"lblCustody", "Custody Level", 246.5, w - 246.5}};
     // The captions follow the heading; released bookings repeat them alone from page 2 on.
     auto addCaptions = [&](report::Band &band, double cy) {
         for (const Col &c : cols) ReportLayout::Caption(band, QLatin1String(c.name), c.x, cy, c.w, QLatin1String(c.caption));
@@ -182,8 +183,14 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
           [&pp] { return ReportTexts::OrNotAvailable(pp, QStringLiteral("WORKRELTYPE")); });
     field("lblTrusty", QStringLiteral("txtTrustyStatus"),
           [&pp] { return ReportTexts::OrNotAvailable(pp, QStringLiteral("TRUSTYSTATUS")); });
-    field("lblJuris", QStringLiteral("txtJurisdiction"),
-          [&pp] { return ReportTexts::OrNotAvailable(pp, QStringLiteral("JURISDICTION")); });
+    auto *juris = field("lblJuris", QStringLiteral("txtJurisdiction"),
+                        [&pp] { return ReportTexts::OrNotAvailable(pp, QStringLiteral("JURISDICTION")); });
+    // A long agency name goes on below, where the booking's second line leaves room; its first line
+    // stands level with the row's texts (a 3 mm line centred in their 4 mm).
+    juris->wordWrap = true;
+    juris->stretch = true;
+    juris->alignment = Qt::AlignLeft | Qt::AlignTop;
+    juris->rect.moveTop(juris->rect.top() + 0.5);
     if (!inactive)
         field("lblCustody", QStringLiteral("txtCustodyLevel"), [&pp] { return pp.text(QStringLiteral("custodylevel")); });
     ReportLayout::Text(bh, QStringLiteral("txtBookDateTime"), 4, 5, 60, [&pp] {

@@ -90,8 +90,9 @@ void TdtmInmNameShortRpt::PrintShort(const QString &FacilityCondition, const db:
     const auto yesNo = [](const char *field, report::Pipeline &p) { return ReportTexts::IsTrue(p, QLatin1String(field)); };
     const std::vector<Column> cols = {
         {"Name", "Name", 0, 50, [&pp] { return ReportTexts::InmateName(pp); }},
-        {"CellNo", "Cell Assigned", 50, 32, [&pp] { return ReportTexts::Cell(pp); }},
-        {"Korvid", "MNI No", 82, 24, [&pp] { return pp.text(QStringLiteral("KORVID")); }},
+        {"CellNo", "Cell Assigned", 50, 30, [&pp] { return ReportTexts::Cell(pp); }},
+        // A 15-character index number and a blank before the birth date.
+        {"Korvid", "MNI No", 80, 26, [&pp] { return pp.text(QStringLiteral("KORVID")); }},
         {"DOB", "DOB", 106, 18, [&pp] { return ReportTexts::ShortDate(pp.value(QStringLiteral("DOB"))); }},
         {"Trusty", "Trusty\nStatus", 124, 14,
          [&pp, yesNo] { return yesNo("TRUSTY", pp) ? pp.text(QStringLiteral("TRUSTYSTATUS")) : QString(); }},

@@ -244,7 +244,7 @@ void TdtmTvxInmateDetailsReleaseReport::PrintReleaseSheet() {
     // The rows are the record view's scratch datasets, which its idle updates reuse once the
     // preview takes events: the whole sheet is laid out before it opens.
     if (PrintForSignatures(QStringLiteral("10"), CurrentBookNo, !CurrentBookNo.isEmpty(), *rptRelease)) return;
-    if (PreviewOnScreen)
+    if (AskPreview && AskPreview())
         Preview(*rptRelease, false, true);
     else
         Print(*rptRelease);

@@ -3,6 +3,7 @@
 // officers, holds, reasons, comments) and each of its cases with their charges and dispositions.
 // The caller reads the rows and binds them; the module lays them out and prints or previews.
 #include "KvxReportModule.h"
+#include <functional>
 #include <memory>
 
 namespace report {
@@ -24,8 +25,9 @@ public:
     std::unique_ptr<report::Report> rptRelease;
     // The inmate's and the releasing officer's signatures of the document being signed.
     db::DataSet *dsInmateSig = nullptr, *dsOfficerSig = nullptr;
-    // Where the sheet goes: the printer (the print dialog), or the preview window.
-    bool PreviewOnScreen = false;
+    // Where a sheet that is not signed goes: the printer (the print dialog), or the preview window
+    // when this answers true (asked only then; none: the printer).
+    std::function<bool()> AskPreview;
     // The booking's number when it is a current one: its sheet may then be signed (report "10").
     QString CurrentBookNo;
 

@@ -237,8 +237,7 @@ bool TdtmUserDefForms::PrintSingleCRReport(const TKvxUserFormPrint &scPrintInfo)
         if (!binder.DLLLoaded()) return false; // its error box said why
         binder.SetShowSummary(false);
         binder.SetSelectPrinter(false);
-        binder.PassParamsAndOpen(nullptr, {}, path, scPrintInfo.RptNumParamName(),
-                                 scPrintInfo.RptParmValue());
+        PreviewLibraryReport(binder, path, scPrintInfo.RptNumParamName(), scPrintInfo.RptParmValue());
         return true;
     } catch (const std::exception &e) {
         return problem(e);

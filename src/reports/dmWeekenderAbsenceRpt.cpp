@@ -200,14 +200,15 @@ void TdtmWeekenderAbsenceRpt::PrintWeekenderRoster(TWeekenderRosterKind Kind, co
                 const char *name, *caption;
                 double x, width;
             };
+            // The demanding agency, an agency's whole name, takes what the numbers leave.
             const Col cols[] = {{"Name", "Name", 0, 50},
                                 {"Cell", "Cell Assigned", 50, 24},
-                                {"MNINo", "MNI No", 74, 30},
-                                {"DOB", "DOB", 104, 19},
-                                {"ClassCode", "Class Code", 123, 19},
-                                {"BookNo", "Booking No", 142, 30},
-                                {"Hold", "HOLD", 172, 11},
-                                {"Agency", "Demanding Agency", 183, 40},
+                                {"MNINo", "MNI No", 74, 27},
+                                {"DOB", "DOB", 101, 19},
+                                {"ClassCode", "Class Code", 120, 19},
+                                {"BookNo", "Booking No", 139, 28},
+                                {"Hold", "HOLD", 167, 11},
+                                {"Agency", "Demanding Agency", 178, 45},
                                 {"BookDate", "Booking Date", 223, 24},
                                 {"CheckedIn", "Checked In", 247, w - 247}};
             // The captions under the title on page 1, at the top of the later pages.
@@ -237,7 +238,8 @@ void TdtmWeekenderAbsenceRpt::PrintWeekenderRoster(TWeekenderRosterKind Kind, co
             text(3, "DOB", [&pp] { return ReportTexts::ShortDate(pp.value(QStringLiteral("DOB"))); });
             text(4, "ClassCode", [&pp] { return pp.text(QStringLiteral("CLASSCODE")).trimmed(); });
             text(5, "BookNo", [&pp] { return pp.text(QStringLiteral("BOOKNO")).trimmed(); });
-            text(7, "Agency", [&pp] { return pp.text(QStringLiteral("RELDEMANDAGNCYDESC")).trimmed(); });
+            ReportLayout::ShrinkToFit(*text(
+                7, "Agency", [&pp] { return pp.text(QStringLiteral("RELDEMANDAGNCYDESC")).trimmed(); }));
             text(8, "BookDate",
                  [&pp] { return ReportTexts::ShortDate(pp.value(QStringLiteral("BOOKDATE"))); });
             for (const auto &[i, name, column] :

@@ -788,9 +788,12 @@ TEST_P(ReportLibrarySigningTest, AnExportThatWritesNoFileStoresNothing) {
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
-// Printed unsigned, in the library's own viewer, with nothing stored: capture off, a released
+// Printed unsigned, in the program's preview, with nothing stored: capture off, a released
 // booking, a report not used for signatures, or a request without signatures.
 TEST_P(ReportLibrarySigningTest, WithoutCaptureOrACurrentBookingTheFormPrintsUnsigned) {
+    std::vector<report::Document> previewed;
+    const report::PreviewHandler before = report::setPreviewHandler(
+        [&](const report::Document &d, const report::PreviewOptions &) { previewed.push_back(d); });
     const struct {
         const char *what;
         std::function<void()> arrange;
@@ -809,17 +812,18 @@ TEST_P(ReportLibrarySigningTest, WithoutCaptureOrACurrentBookingTheFormPrintsUns
         c.arrange();
         ui::ModalDriver driver; // a signing window would have no step: a failure
         driver.setPatience(500);
+        previewed.clear();
         forms->PrintSingleCRReport(TKvxUserFormPrint(reportFile, "BookNo", true, "B100", c.useSignatures,
                                                      "Jail Signature Reports", "9"));
-        QWidget *viewer = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmReportViewer" && w->isVisible()) viewer = w;
-        ASSERT_TRUE(viewer);
-        EXPECT_TRUE(viewer->findChild<QPlainTextEdit *>("memReport")->toPlainText().contains("Interview of B100"));
-        delete viewer;
+        ASSERT_EQ(previewed.size(), 1u);
+        QStringList lines;
+        for (const report::TextEntry &e : report::textEntries(previewed[0]))
+            lines << e.text;
+        EXPECT_TRUE(lines.contains("Interview of B100")) << lines.join('|').toStdString();
         driver.verify();
         EXPECT_EQ(count("TvxAttachments") + count("AttachmentSignatures"), 0);
     }
+    report::setPreviewHandler(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportLibrarySigningTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -7,6 +7,8 @@
 #include "classification/frmClassificationInterview.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/TransLog.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
 #include "reports/KvxFormDesigner.h"
 #include "reports/KvxFormStream.h"
 #include "reports/fmUserDefForms.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 #include <functional>
@@ -87,8 +90,6 @@ protected:
             "{TVXASSES.INFORMANT}\nOn: {TVXASSES.DATE_OFFICERINTERVIEW}\nUnknown: {TVXASSES.NOSUCHCOLUMN}\n");
     }
     void TearDown() override {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmReportViewer") delete w;
         QFile::remove(reportFile);
         ScreeningFixture::TearDown();
     }
@@ -121,11 +122,14 @@ protected:
     QVariant answer(const char *column) {
         return jail->scalar(QStringLiteral("SELECT %1 FROM TVXASSES WHERE UNIQUEKEY = 'KA'").arg(column));
     }
-    QString viewerText() {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmReportViewer" && w->isVisible())
-                return w->findChild<QPlainTextEdit *>("memReport")->toPlainText();
-        return {};
+    // The report as the program's preview shows it: its lines, and the preview's own tools.
+    static void readPreview(ui::ModalWindow &w, QStringList &lines, QStringList &tools) {
+        auto *preview = qobject_cast<report::PreviewWindow *>(w.widget());
+        ASSERT_TRUE(preview);
+        for (const report::TextEntry &e : report::textEntries(*preview->viewer()->document()))
+            lines << e.text;
+        for (const char *name : {"actPrint", "actExport", "actClose"})
+            if (w.has(QLatin1String(name))) tools << w.find<QAction>(QLatin1String(name))->text();
     }
     int printRows() {
         return jail->scalar("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Print Inmate Assessment Report' AND "
@@ -143,6 +147,18 @@ protected:
 // another answer left typed when the window closes is saved without a question.
 TEST_P(ClassificationInterviewTest, StoredFormIsFilledInPrintedAndSavedOnClose) {
     ASSERT_NO_FATAL_FAILURE(startOnForm());
+    QString previewTitle;
+    QWidget *previewOwner = nullptr;
+    QStringList previewed, tools;
+    // The preview window itself opens, as for the officer, and is closed by its tool button.
+    const report::PreviewHandler fixturePreview = report::setPreviewHandler({});
+    auto readAndClosePreview = [&](ui::ModalWindow &p) {
+        previewTitle = p.title();
+        previewOwner = p.widget()->parentWidget();
+        readPreview(p, previewed, tools);
+        auto *bar = p.find<QToolBar>("tbPreview");
+        QTest::mouseClick(bar->widgetForAction(p.find<QAction>("actClose")), Qt::LeftButton);
+    };
     ui::ModalDriver driver;
     driver.then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnView"); })
         .then("frmClassificationInterview", [&](ui::ModalWindow &w) {
@@ -163,23 +179,22 @@ TEST_P(ClassificationInterviewTest, StoredFormIsFilledInPrintedAndSavedOnClose) 
             print->trigger();
             EXPECT_EQ(answer("CURRENT_CHARGES").toString(), "BURGLARY 2ND") << "posted before the print";
             EXPECT_EQ(answer("OfficerName").toString(), "ROE, JANE");
-            EXPECT_EQ(viewerText(),
-                      "Interview record KA\nCharges: BURGLARY 2ND\nOfficer: ROE, JANE\nInformant: "
-                      "No\nOn: 11/02/2026\nUnknown: \n");
-            // The report's window is the interview window's, above it and usable.
-            QWidget *viewer = nullptr;
-            for (QWidget *x : QApplication::topLevelWidgets())
-                if (x->objectName() == "frmReportViewer" && x->isVisible()) viewer = x;
-            ASSERT_TRUE(viewer);
-            EXPECT_EQ(viewer->parentWidget(), w.widget());
+            // The filled form opened in the program's preview, over the interview window.
+            EXPECT_EQ(previewTitle, "Intake Interview");
+            EXPECT_EQ(previewOwner, w.widget());
+            EXPECT_EQ(previewed, (QStringList{"Interview record KA", "Charges: BURGLARY 2ND", "Officer: ROE, JANE",
+                                              "Informant: No", "On: 11/02/2026", "Unknown: "}));
+            EXPECT_EQ(tools, (QStringList{"Print", "Export", "Close"}));
             EXPECT_EQ(printRows(), 1);
 
             w.setText("memComments", "KEEP AWAY FROM B BLOCK");
             w.find<QAction>("Exit1")->trigger();
         })
+        .then("ppPrintPreview", readAndClosePreview)
         .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
     ViewAssesSelection(false, false);
     driver.verify();
+    report::setPreviewHandler(fixturePreview);
     EXPECT_EQ(answer("AnyCommentsBeforeHousingIsAssign").toString(), "KEEP AWAY FROM B BLOCK");
     EXPECT_EQ(printRows(), 1);
     EXPECT_EQ(auditRows("View Assessment Record", etView), 1);
@@ -372,9 +387,9 @@ TEST_P(ClassificationInterviewTest, AdministratorLaysOutTheFormInTheDesigner) {
             ASSERT_TRUE(host);
             EXPECT_TRUE(host->xbEdit);
             EXPECT_TRUE(w.find<QLineEdit>("edtCharges")->text().isEmpty());
+            // Nothing opens (the driver fails on a window it has no step for) and nothing is logged.
             host->ClassificationInterviewForm1->trigger();
             EXPECT_EQ(printRows(), 0);
-            EXPECT_TRUE(viewerText().isEmpty());
             ASSERT_TRUE(host->cmpFormDesigner);
             host->cmpFormDesigner->PlaceControl("TDBEdit", QPoint(120, 200));
             // The field dragged 42 pixels down ends on the grid, and the inspector follows it.

@@ -5,10 +5,12 @@
 #include "../support/CrashingVfs.h"
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
+#include "SignedPrintouts.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/UniqueKey.h"
+#include "mainwindow/InmateListQuery.h"
 #include "mainwindow/fraTvxSearch.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
@@ -416,6 +418,39 @@ TEST_P(ReleaseInmateTest, ReleasesTheBookingRowByRow) {
     EXPECT_EQ(list->fieldByName(QStringLiteral("BOOKNO"))->asString(), QStringLiteral("B1"));
 }
 
+// A site with more released bookings than the released list shows at once, the list set to "All":
+// the release brings up the released tab on its booking alone, with no warning of a limited search.
+TEST_P(ReleaseInmateTest, TheReleasedTabOpensOnTheBookingAmongMoreThanItLists) {
+    quiet();
+    const QDateTime old(QDate(2020, 6, 1), QTime(0, 0));
+    sql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+            "INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, FACICODE, NAMERELEAS, CHECKEDIN, "
+            "BOOKDATE, RELDATE) SELECT 'R' || i, 'KR' || i, 'MR' || i, 'EARLIER', 'MAIN', 1, 0, :D, :D "
+            "FROM n"),
+        {{QStringLiteral("D"), old}});
+    ASSERT_GT(value(QStringLiteral("SELECT COUNT(*) FROM TVXHISTO")).toInt(), kReleasedListLimit);
+    ASSERT_NO_FATAL_FAILURE(start());
+    frmTvxMainMenu->SetTimeWindowItem(kTimeWindowAll);
+    bool released = false;
+    onReleaseTab([&](TfrmTvxInmRecView *rv, ui::ModalWindow &w) {
+        ready();
+        ui::ScriptedResponder boxes; // a box nobody asked for fails the test
+        ui::ModalDriver driver;
+        w.click(QStringLiteral("bbReleaseInmate"));
+        driver.verify();
+        boxes.verify();
+        released = !rv->isVisible();
+    });
+    ASSERT_TRUE(released);
+    EXPECT_EQ(frmTvxMainMenu->pgctrlInmates->currentIndex(), int(itReleased));
+    db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+    ASSERT_TRUE(list->isActive());
+    ASSERT_EQ(list->recordCount(), 1);
+    EXPECT_EQ(list->fieldByName(QStringLiteral("BOOKNO"))->asString(), QStringLiteral("B1"));
+    EXPECT_EQ(frmTvxMainMenu->fraTvxSearch->lblResultCount->text(), QStringLiteral("1"));
+}
+
 // Run only as the child of the test below: another workstation that tries to edit B1's row and
 // its person while B1 is being released, and again afterwards.
 TEST(ReleaseInmateChild, DISABLED_TriesToEditTheBooking) {
@@ -665,6 +700,54 @@ TEST_P(ReleaseInmateTest, ReleaseSheetFollowsTheOption) {
                 if (e.element == QLatin1String("txtName")) names << e.text;
             EXPECT_EQ(names, QStringList{QStringLiteral("ADAMS, ANN")});
         }
+        restoreB1();
+    }
+    report::setPrintHandler(previousPrint);
+    report::setPreviewHandler(previousPreview);
+    SetPrinterPresenceForTests({});
+}
+
+// Signing on for the release sheet: the release opens the signing window and asks nothing about a
+// preview; with signing off the preview is offered, and No sends the sheet to the printer.
+TEST_P(ReleaseInmateTest, ASignedReleaseSheetIsNotOfferedAPreview) {
+    std::vector<report::Document> printed;
+    const report::PrintHandler previousPrint = report::setPrintHandler([&](const report::Document &d) {
+        printed.push_back(d);
+        return true;
+    });
+    const report::PreviewHandler previousPreview =
+        report::setPreviewHandler([](const report::Document &, const report::PreviewOptions &) {
+            ADD_FAILURE() << "no preview was asked for";
+        });
+    SetPrinterPresenceForTests([] { return true; });
+    SignedPrintouts signing(*cfg, QStringLiteral("10"), {{QStringLiteral("Inmate"), 1}});
+    setting("Booking", "PrintReleaseSheet", "0");
+    quiet();
+    for (const bool signedSheet : {true, false}) {
+        SCOPED_TRACE(signedSheet ? "signed" : "not signed");
+        SignedPrintouts::SetCapture(*cfg, signedSheet);
+        printed.clear();
+        QStringList windows;
+        bool released = false;
+        onReleaseTab([&](TfrmTvxInmRecView *rv, ui::ModalWindow &w) {
+            ready();
+            ui::ScriptedResponder boxes;
+            ui::ModalDriver driver;
+            if (signedSheet)
+                driver.then("frmSignatureReporting", [&](ui::ModalWindow &s) {
+                    windows << s.name();
+                    s.click("pbCancel");
+                });
+            else
+                boxes.expect(QStringLiteral("Show release information report preview?"), ui::No);
+            w.click(QStringLiteral("bbReleaseInmate"));
+            driver.verify();
+            boxes.verify();
+            released = !rv->isVisible();
+        });
+        EXPECT_TRUE(released);
+        EXPECT_EQ(windows, signedSheet ? QStringList{"frmSignatureReporting"} : QStringList{});
+        EXPECT_EQ(printed.size(), signedSheet ? 0u : 1u);
         restoreB1();
     }
     report::setPrintHandler(previousPrint);

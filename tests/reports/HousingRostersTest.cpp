@@ -1,6 +1,7 @@
 // Who is where: the listing by dorm, the listing by cell (with empty beds, by name or by bed, with
 // or without pictures), the work-release and inmate-worker lists; rows and counts read from the
 // text device on both backends.
+#include "LayoutFit.h"
 #include "SiteFixture.h"
 #include "foundation/forms/frmCellNoRange.h"
 #include "harness/ScriptedResponder.h"
@@ -264,6 +265,51 @@ TEST_P(HousingRostersTest, WorkReleaseAndInmateWorkersGroupTheirInmates) {
     PrintTrustyInmateWorkers("clerk", "EAST");
     boxes.verify();
     EXPECT_EQ(docs.size(), 2u);
+}
+
+// Every text of the housing rosters shows whole in its box and stands a blank apart from its
+// neighbours on the line, at the longest values a site holds (those of the demo site).
+TEST_P(HousingRostersTest, EveryTextFitsItsBox) {
+    jail->execute(
+        "UPDATE TARVEX SET LNAME = 'RODRIGUEZ', FNAME = 'STEPHANIE', MNAME = 'CHRISTINE', "
+        "FACILITY = 'Harlan County Detention Ctr', CLASSCODE = 'MAX', CLASSCODEDESC = 'MAXIMUM CUSTODY', "
+        "KORVID = 'HCSO26MNI00011' || SUBSTR(BOOKNO, 2, 1), "
+        "BOOKNO = 'HCSO26TVN00013' || SUBSTR(BOOKNO, 2, 1), DOB = :DOB, AGE = 100, WORKRELEASE = 1, "
+        "WORKRELTYPE = 'DAY', TRUSTY = 1, TRUSTYSTATUS = 'KIT', "
+        "HOLD = 1, RELDEMANDAGNCYDESC = 'HARLAN COUNTY SHERIFF''S OFFICE', "
+        "JURISDICTION = 'HARLAN COUNTY SHERIFF''S OFFICE'",
+        {{"DOB", QDateTime(QDate(2007, 3, 18), QTime(0, 0))}});
+    ui::ScriptedResponder boxes;
+    std::vector<std::pair<const char *, size_t>> printed;
+    auto print = [&](const char *what, const std::function<void()> &run) {
+        const size_t before = docs.size();
+        run();
+        EXPECT_EQ(docs.size(), before + 1) << what;
+        if (docs.size() > before) printed.emplace_back(what, docs.size() - 1);
+    };
+    for (bool pictures : {false, true}) {
+        boxes.expect(kCheckedOut, ui::Yes).expect(kNewPage, ui::No);
+        TdtmDormListReport dorms;
+        dorms.xsFacilityID = "MAIN";
+        print(pictures ? "dorm list with pictures" : "dorm list",
+              [&] { pictures ? dorms.DormListWithPictures() : dorms.DormListWithGroup(); });
+        boxes.expect(kCheckedOut, ui::Yes).expect(kEmptyCells, ui::Yes);
+        TdtmInmListByCell cells(pictures);
+        cells.xsFacilityID = "MAIN";
+        print(pictures ? "cell roster with pictures" : "cell roster",
+              [&] { cells.PrintRange(true, {}, {}); });
+    }
+    TdtmWorkReleaseReport work;
+    work.xsFacilityID = "MAIN";
+    print("work release", [&] { work.WorkRelease(); });
+    print("inmate workers", [&] { PrintTrustyInmateWorkers("clerk", "MAIN"); });
+    boxes.verify();
+    for (const auto &[what, i] : printed) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(layoutfit::layoutFaults(docs[i]), QStringList{});
+        if (const QString dir = qEnvironmentVariable("TVX_ROSTER_PDF_DIR"); !dir.isEmpty())
+            report::writePdf(docs[i], QStringLiteral("%1/%2.pdf").arg(dir, QString(what).replace(' ', '-')));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HousingRostersTest, ::testing::ValuesIn(tvxtest::backends()), tvxtest::backendName);

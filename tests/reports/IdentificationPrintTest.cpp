@@ -532,6 +532,7 @@ TEST_P(IdentificationPrintTest, CountCardsOfThePresentInmatesOrTheSelectedOne) {
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(texts("txtBookNo"), (QStringList{"B1", "B2"}));
     EXPECT_EQ(texts("txtCell"), (QStringList(2, "Cell not assigned.")));
+    EXPECT_EQ(texts("txtUserName"), QStringList{tvxtest::kUser}); // the footer of its one page
     EXPECT_EQ(auditRows(note), 1);
     // The selected inmate of another facility: nothing to print, nothing audited.
     ui::ModalDriver driver;

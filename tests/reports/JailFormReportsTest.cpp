@@ -1,4 +1,5 @@
 #include "reports/JailFormReports.h"
+#include "LayoutFit.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -695,6 +696,71 @@ TEST_P(JailFormReportsTest, CellRowsOfAListingByCell) {
         EXPECT_EQ(JailReportTexts::DetailCell(p), expected[r].detail) << r;
     }
     rows->close();
+}
+
+// Every text of the rosters of this form (by facility, by booking date, inmates with warrants) shows
+// whole in its box and stands a blank apart from its neighbours on the line, at the longest values
+// a site holds (those of the demo site).
+TEST_P(JailFormReportsTest, RostersFitTheLongestValues) {
+    auto mni = site->open(QStringLiteral("MNI"));
+    auto arrest = site->open(QStringLiteral("ARREST"));
+    const QDateTime t(kFormDay, QTime(10, 0));
+    const QVariantMap longest{{"POD", "C1"},
+                              {"CELLKEY", 1},
+                              {"CELLNO", "C-C1-C108*C"},
+                              {"CLASSCODE", "MAX"},
+                              {"CLASSCODEDESC", "MAXIMUM CUSTODY"},
+                              {"DOB", QDate(2007, 3, 18).startOfDay()},
+                              {"AGE", 100},
+                              {"RACE", "W"},
+                              {"HOLD", 1},
+                              {"JURISDICTION", "HARLAN COUNTY SHERIFF'S OFFICE"},
+                              {"RELDEMANDAGNCYDESC", "HARLAN COUNTY SHERIFF'S OFFICE"},
+                              {"RELDATE", kFormDay.addDays(1).startOfDay()},
+                              {"RELTIME", QDateTime(QDate(1899, 12, 30), QTime(23, 59))}};
+    add({QStringLiteral("TARVEX"), "HCSO26TVN000137", "RODRIGUEZ", "F", t, 0, longest});
+    add({QStringLiteral("TVXHISTO"), "HCSO25TVN000117", "RODRIGUEZ", "F", t, 1, longest});
+    for (const char *table : {"TARVEX", "TVXHISTO"})
+        jail->execute(QStringLiteral("UPDATE %1 SET KORVID = 'HCSO26MNI000111', FNAME = 'STEPHANIE', MNAME = "
+                                     "'CHRISTINE', FACILITY = 'Harlan County Detention Ctr'")
+                          .arg(QLatin1String(table)));
+    kase("HCSO26TVN000137", "CASE0001",
+         {{"AGENCY", "HCSO"},
+          {"AGENCYNAME", "HARLAN COUNTY SHERIFF'S OFFICE"},
+          {"COURTCASENUM", "2026-CRB-372192"}});
+    mni->execute(
+        QStringLiteral("INSERT INTO MNI (KORVID, LNAME, WARACT, UNIQUEKEY) VALUES ('HCSO26MNI000111', "
+                       "'RODRIGUEZ', 1, 'MNI0000000000000000001')"));
+    arrest->execute(
+        QStringLiteral("INSERT INTO ARREST (KORVID, ARRESTNO, WARRANTNO, ARRESTTYPE, WARSTATUS, UNIQUEKEY) "
+                       "VALUES ('HCSO26MNI000111', 'HCSO26ARR000412', '26-WR-0004127', 'W', '1', "
+                       "'ARR0000000000000000001')"));
+
+    std::vector<std::pair<const char *, size_t>> printed;
+    auto print = [&](const char *what, const std::function<void()> &run) {
+        const size_t before = docs.size();
+        run();
+        EXPECT_EQ(docs.size(), before + 1) << what;
+        if (docs.size() > before) printed.emplace_back(what, docs.size() - 1);
+    };
+    ui::ScriptedResponder boxes;
+    boxes.expect(QStringLiteral("Include checked out inmates?"), ui::Yes);
+    print("facility roster", [] { PrintFacilityRoster(false); });
+    print("released facility roster", [] { PrintFacilityRoster(true); });
+    boxes.expect(QStringLiteral("Include checked out inmates?"), ui::Yes);
+    ui::ModalDriver driver;
+    driver.then("frmDateTimeEntry", range(kFormDay, QTime(0, 0), kFormDay, QTime(23, 59)));
+    print("booking date roster", [] { PrintBookDateShortRoster(TJailRosterStatus::Both); });
+    boxes.expect(QStringLiteral("Do you want to input an Inmate Booking Date and Time range?"), ui::No);
+    print("warrant roster", [] { PrintWarrantRoster(); });
+    driver.verify();
+    boxes.verify();
+    for (const auto &[what, i] : printed) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(layoutfit::layoutFaults(docs[i]), QStringList{});
+        if (const QString dir = qEnvironmentVariable("TVX_ROSTER_PDF_DIR"); !dir.isEmpty())
+            report::writePdf(docs[i], QStringLiteral("%1/%2.pdf").arg(dir, QString(what).replace(' ', '-')));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, JailFormReportsTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -1,12 +1,14 @@
 // The report library binding over the project's stand-in library (and variants lacking entry
 // points), and the configurable Reports menu printing through it end to end.
+#include "reports/KvxCrystalEx.h"
 #include "SiteFixture.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/PelorinIni.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/ui/Cursor.h"
-#include "reports/KvxCrystalEx.h"
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -79,8 +81,11 @@ protected:
         }
         ASSERT_TRUE(reports.isValid());
         cfg = site->open("CFG");
+        previousPreview = report::setPreviewHandler(
+            [this](const report::Document &d, const report::PreviewOptions &) { previewed.push_back(d); });
     }
     void TearDown() override {
+        report::setPreviewHandler(previousPreview);
         SetKvxReportRunner({});
         SetKvxReportExporter({});
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -105,8 +110,18 @@ protected:
             if (w->objectName() == "frmReportViewer" && w->isVisible()) return qobject_cast<QDialog *>(w);
         return nullptr;
     }
+    // The lines of the last report the program's preview showed.
+    QStringList previewedLines() const {
+        QStringList out;
+        if (!previewed.empty())
+            for (const report::TextEntry &e : report::textEntries(previewed.back()))
+                out << e.text;
+        return out;
+    }
     QTemporaryDir reports;
     std::unique_ptr<db::Connection> cfg;
+    std::vector<report::Document> previewed;
+    report::PreviewHandler previousPreview;
 };
 
 // Loading: an empty name is the stand-in; a missing file, a name of blanks or a name with a folder
@@ -261,7 +276,7 @@ TEST_P(KvxCrystalExTest, ConfiguredReportsReadNothingElse) {
         boxes.expect(ui::BoxIcon::Error, c.refusal);
         menu.actions()[0]->trigger();
         boxes.verify();
-        EXPECT_FALSE(viewer());
+        EXPECT_TRUE(previewed.empty());
     }
     QFile::remove(dir + "/" + visits);
     QFile::remove(dir + "/" + link);
@@ -318,21 +333,24 @@ TEST_P(KvxCrystalExTest, ConfiguredReportsPrintThroughTheLibrary) {
     // A multi-record report with an empty number prints.
     menu.actions()[1]->trigger();
     EXPECT_EQ(after, QStringList{"Mike Visits/"});
-    ASSERT_TRUE(viewer());
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(previewed.back().title, "Visits");
+    EXPECT_EQ(previewedLines(), QStringList{"Visits of "});
     EXPECT_FALSE(enabledDuring) << "the entries are greyed while a report prints";
     EXPECT_TRUE(menu.actions()[0]->isEnabled());
     // The number and the key reach the report by its parameter's name.
     list.SetReportNum("B-77");
     list.SetUniqueKey("KEY-9");
     menu.actions()[2]->trigger();
-    EXPECT_TRUE(viewer()->findChild<QPlainTextEdit *>("memReport")->toPlainText().contains("Visits of B-77"));
+    EXPECT_EQ(previewedLines(), QStringList{"Visits of B-77"});
     list.PrintDefaultReport();
     EXPECT_EQ(after.last(), "Alpha Visits/KEY-9");
+    EXPECT_EQ(previewedLines(), QStringList{"Visits of {BookNo}"}) << "Alpha names its parameter UniqueKey";
     // A before-print handler that cancels: no report, the after-print still runs, the flag clears.
-    delete viewer();
+    previewed.clear();
     list.BeforePrint = [](TKvxReportInfo &, bool &cancel) { cancel = true; };
     menu.actions()[2]->trigger();
-    EXPECT_FALSE(viewer());
+    EXPECT_TRUE(previewed.empty());
     EXPECT_EQ(after.last(), "Zulu Visits/B-77");
     EXPECT_FALSE(list.CancelPrint);
     // Saving goes to the export without asking the cancel flag.

@@ -1,15 +1,20 @@
+#include "LayoutFit.h"
 #include "QtPrint.h"
+#include "ReportMasterStub.h"
 #include "TestSite.h"
 #include "foundation/config/PelorinIni.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
+#include "reports/RosterReportChooseDateDataModule.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
 #include "reports/dmInmNameLongRpt.h"
 #include "reports/dmInmNameShortRpt.h"
+#include "reports/dmInmNameWithPictureRpt.h"
 #include "reports/dmInmateReleaseDateLongRpt.h"
 #include "reports/dmInmateReleaseDateLongRptByJuris.h"
+#include "reports/dmWeekenderAbsenceRpt.h"
 #include "support/ExportedTexts.h"
 #include <QFontMetricsF>
 #include <QImage>
@@ -203,71 +208,107 @@ TEST_P(RosterTest, LongRosterGroupsTotalsAndAudit) {
     EXPECT_EQ(auditRows(), 4);
 }
 
-// Every text of the rosters shows whole in its box (captions, and values as long as their columns
-// allow), measured in the font that prints here.
+// Every text of the rosters shows whole in its box and stands a blank apart from its neighbours on
+// the line, at the longest values a site holds (those of the demo site: 15-character booking and
+// index numbers, the agency's name as jurisdiction and demanding agency, the longest cell, name,
+// facility, charge, case status and custody).
 TEST_P(RosterTest, EveryTextFitsItsBox) {
     const QDateTime t(QDate(2024, 1, 31), QTime(8, 15, 30));
     // Numbers of full length: the helper's index number adds a letter, so the row is renumbered.
-    booking("TARVEX", "HCSO26TVN00013", "MONTGOMERY", "MAIN", 0, t);
-    booking("TVXHISTO", "HCSO25TVN00011", "WASHINGTON", "MAIN", 1, t, t.addDays(1));
-    jail->execute("UPDATE TVXHISTO SET FNAME = 'MICHAEL'"); // a long name prints smaller
+    booking("TARVEX", "HCSO26TVN00013", "RODRIGUEZ", "MAIN", 0, t);
+    booking("TVXHISTO", "HCSO25TVN00011", "RODRIGUEZ", "MAIN", 1, t, t.addDays(1));
     for (const char *table : {"TARVEX", "TVXHISTO"})
-        jail->execute(QStringLiteral("UPDATE %1 SET BOOKNO = BOOKNO || '7', KORVID = 'HCSO26MNI000005', "
-                                     "CLASSCODE = 'MAX', WORKRELTYPE = 'DAY', TRUSTYSTATUS = 'A', "
-                                     "JURISDICTION = 'HOME COUNTY'")
-                          .arg(QLatin1String(table)));
+        jail->execute(
+            QStringLiteral("UPDATE %1 SET BOOKNO = BOOKNO || '7', KORVID = 'HCSO26MNI000111', "
+                           "FNAME = 'STEPHANIE', MNAME = 'CHRISTINE', CELLNO = 'C-C1-C108*C', "
+                           "CLASSCODE = 'MAX', CLASSCODEDESC = 'MAXIMUM CUSTODY', WORKRELTYPE = 'DAY', "
+                           "TRUSTY = 1, TRUSTYSTATUS = 'KIT', HIGHOBSERVATION = 1, HOLD = 1, "
+                           "WORKRELEASE = 1, WEEKENER = 1, ADULT = 1, RACE = 'W', SEX = 'F', AGE = 100, "
+                           "FACILITY = 'Harlan County Detention Ctr', OCA_ID = 'HC2600417', "
+                           "JURISDICTION = 'HARLAN COUNTY SHERIFF''S OFFICE', INMATESTATUS = 'SC', "
+                           "DOB = :DOB, RELDEMANDAGNCYDESC = 'HARLAN COUNTY SHERIFF''S OFFICE'")
+                .arg(QLatin1String(table)),
+            {{"DOB", QDateTime(QDate(2007, 3, 18), QTime(0, 0))}});
     for (const char *bookNo : {"HCSO26TVN000137", "HCSO25TVN000117"}) {
         kase(bookNo, "CASE0001", true, false, "OPEN");
         jail->execute("UPDATE TVXCASE SET AGENCY = 'HCSO', AGENCYNAME = 'HARLAN COUNTY SHERIFF''S OFFICE', "
-                      "COURTCASENUM = '2026-CRB-372192', BONDLEOAMOUNT = 1234567 WHERE BOOKNO = :B",
+                      "COURTCASENUM = '2026-CRB-372192', STATUSDESC = 'AWAITING GRAND JURY', "
+                      "BONDLEOAMOUNT = 1234567 WHERE BOOKNO = :B",
                       {{"B", bookNo}});
-        charge(bookNo, "CASE0001", "CHRG0001", "1234567.00", "POSSESSION OF A CONTROLLED SUBSTANCE");
+        charge(bookNo, "CASE0001", "CHRG0001", "1234567.00", "OPERATING VEHICLE UNDER THE INFLUENCE");
     }
-    QImage reference(1, 1, QImage::Format_RGB32);
-    reference.setDotsPerMeterX(qRound(report::kReferenceDpi / 0.0254));
-    reference.setDotsPerMeterY(qRound(report::kReferenceDpi / 0.0254));
-    auto overflowing = [&reference](const report::Document &doc) {
-        QStringList out;
-        for (const report::Page &page : doc.pages)
-            for (const report::DrawItem &item : page.items) {
-                if (item.kind != report::DrawItem::Kind::Text || (item.flags & Qt::TextWordWrap)) continue;
-                const double needs = QFontMetricsF(item.font, &reference).horizontalAdvance(item.text) *
-                                     25.4 / report::kReferenceDpi;
-                if (needs > item.rect.width() + 0.05)
-                    out << QString("%1 \"%2\" needs %3 mm, has %4 mm (%5 pt)")
-                               .arg(item.element, item.text)
-                               .arg(needs, 0, 'f', 1)
-                               .arg(item.rect.width(), 0, 'f', 1)
-                               .arg(item.font.pointSizeF());
-            }
-        return out;
+    // Out of the jail for most of the release day.
+    jail->execute(
+        "INSERT INTO CheckOutIn (BookNo, CheckOutTime, CheckOutReasonCode, CheckInTime, CheckInReasonCode, "
+        "UniqueKey) VALUES ('HCSO26TVN000137', :O, 1, :I, 1, 'CO1')",
+        {{"O", QDateTime(QDate(2024, 2, 1), QTime(1, 0))},
+         {"I", QDateTime(QDate(2024, 2, 1), QTime(23, 0))}});
+
+    std::vector<std::pair<QString, size_t>> printed; // what each document is
+    auto print = [&](const char *what, const std::function<void()> &run) {
+        const size_t before = docs.size();
+        run();
+        EXPECT_EQ(docs.size(), before + 1) << what;
+        if (docs.size() > before) printed.emplace_back(QLatin1String(what), docs.size() - 1);
     };
     ui::ScriptedResponder boxes;
-    TdtmInmNameLongRpt names;
-    names.xsTvxUserName = "jdoe";
-    printLong(names, false);
     Params p;
     p.set("FaciCode1", "MAIN");
-    names.PrintInmateLong(true, "AND ( FaciCode = :FaciCode1)", p, true);
+    TdtmInmNameLongRpt names;
+    names.xsTvxUserName = "jdoe";
+    print("roster by name", [&] { printLong(names, false); });
+    print("released roster by name",
+          [&] { names.PrintInmateLong(true, "AND ( FaciCode = :FaciCode1)", p, true); });
+    for (bool released : {false, true}) {
+        TdtmInmNameShortRpt shortRoster;
+        shortRoster.xbInActive = released;
+        print(released ? "released short roster by name" : "short roster by name",
+              [&] { shortRoster.PrintShort("AND ( FaciCode = :FaciCode1)", p, true); });
+    }
     TdtmBookDateActOrInActLongRpt booked;
     booked.xsFacilityID = "MAIN";
     boxes.expect("Include checked out inmates?", ui::No);
-    booked.PrintRange(roBoth, "01/31/2024", "00:00", "01/31/2024", "23:59");
+    print("by booking date",
+          [&] { booked.PrintRange(roBoth, "01/31/2024", "00:00", "01/31/2024", "23:59"); });
     TdtmInmateReleaseDateLongRpt released;
     released.xsFacilityID = "MAIN";
-    released.PrintRange(false, "02/01/2024", "00:00", "02/01/2024", "23:59");
-    TdtmInmNameShortRpt shortRoster;
-    shortRoster.PrintShort("AND ( FaciCode = :FaciCode1)", p, true);
+    TdtmInmateReleaseDateLongRptByJuris byJurisdiction;
+    byJurisdiction.xsFacilityID = "MAIN";
+    for (bool shortForm : {false, true}) {
+        print(shortForm ? "by release date, short" : "by release date",
+              [&] { released.PrintRange(shortForm, "02/01/2024", "00:00", "02/01/2024", "23:59"); });
+        print(shortForm ? "by release date and jurisdiction, short" : "by release date and jurisdiction",
+              [&] { byJurisdiction.PrintRange(shortForm, "02/01/2024", "00:00", "02/01/2024", "23:59"); });
+    }
+    for (bool releasedOnes : {false, true}) {
+        TdtmInmNameWithPictureRpt pictures;
+        pictures.xsUserName = "jdoe";
+        pictures.xsDateStart = pictures.xsDateEnd = "01/31/2024";
+        pictures.xsTimeStart = "00:00";
+        pictures.xsTimeEnd = "23:59";
+        pictures.xbInActive = releasedOnes;
+        print(releasedOnes ? "released picture roster" : "picture roster",
+              [&] { pictures.PrintRoster("AND ( FaciCode = :FaciCode1)", p, true); });
+    }
+    ReportMasterStub master;
+    master.c = jail.get();
+    print("roster of a day", [&] {
+        TdmRosterReportChooseDate day(&master, &master, &master);
+        day.PrintForDate(QDate(2024, 2, 1));
+    });
+    TdtmWeekenderAbsenceRpt weekenders;
+    weekenders.xsFacilityID = "MAIN";
+    print("weekender roster",
+          [&] { weekenders.PrintWeekenderRoster(wrBoth, "01/31/2024", "00:00", "01/31/2024", "23:59"); });
     boxes.verify();
-    ASSERT_EQ(docs.size(), 5u);
-    const char *what[] = {"roster by name", "released roster by name", "by booking date", "by release date",
-                          "short roster by name"};
-    for (size_t i = 0; i < docs.size(); ++i) {
-        SCOPED_TRACE(what[i]);
+    for (const auto &[what, i] : printed) {
+        SCOPED_TRACE(what.toStdString());
         const QStringList numbers = texts("txtBookNo", int(i));
         EXPECT_TRUE(numbers.contains("HCSO26TVN000137") || numbers.contains("HCSO25TVN000117"))
             << numbers.join(' ').toStdString();
-        EXPECT_EQ(overflowing(docs[i]), QStringList{});
+        EXPECT_EQ(layoutfit::layoutFaults(docs[i]), QStringList{});
+        if (const QString dir = qEnvironmentVariable("TVX_ROSTER_PDF_DIR"); !dir.isEmpty())
+            report::writePdf(docs[i], QStringLiteral("%1/%2.pdf").arg(dir, QString(what).replace(' ', '-')));
     }
 }
 

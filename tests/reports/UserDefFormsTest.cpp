@@ -7,6 +7,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
 #include "reports/KvxFormDesigner.h"
 #include "reports/KvxFormStream.h"
 #include "reports/dmUserDefForms.h"
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -270,19 +273,45 @@ TEST_P(UserDefFormsTest, DamagedLayoutsPrintingAndReportEditing) {
         QFile::copy(QStringLiteral(TVX_INDEXLIB_DIR "/libCrystal.so"), GetLibPath() + "libCrystal.so"));
     const QString file = QStringLiteral("interview-%1.rpt").arg(QCoreApplication::applicationPid());
     const QString path = QCoreApplication::applicationDirPath() + "/" + file;
+    // A form longer than a page, its columns lined up with blanks.
+    QStringList lines{"Interview of B100"};
+    for (int i = 1; i <= 80; ++i)
+        lines << QStringLiteral("Question %1   Answer %1").arg(i, 2);
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Description: Interview\nInterview of {BookNo}\n");
+        for (int i = 1; i <= 80; ++i)
+            f.write(QStringLiteral("Question %1   Answer %1\n").arg(i, 2).toUtf8());
     }
+    // What the library printed opens in the program's preview, line after line over two pages.
+    std::vector<report::Document> previewed;
+    const report::PreviewHandler before = report::setPreviewHandler(
+        [&](const report::Document &d, const report::PreviewOptions &) { previewed.push_back(d); });
     EXPECT_TRUE(store->PrintSingleCRReport(TKvxUserFormPrint(file, "BookNo", true, "B100", false, {}, {})));
-    QDialog *viewer = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == "frmReportViewer" && w->isVisible()) viewer = qobject_cast<QDialog *>(w);
-    ASSERT_TRUE(viewer);
-    EXPECT_TRUE(
-        viewer->findChild<QPlainTextEdit *>("memReport")->toPlainText().contains("Interview of B100"));
-    delete viewer;
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(previewed[0].title, "Interview");
+    QStringList shown;
+    for (const report::Page &page : previewed[0].pages)
+        for (const report::DrawItem &item : page.items) {
+            if (item.element != "txtLine") continue;
+            shown << item.text;
+            EXPECT_TRUE(QFontInfo(item.font).fixedPitch()) << "a fixed pitch keeps the columns";
+        }
+    EXPECT_EQ(shown, lines);
+    EXPECT_EQ(previewed[0].pages.size(), 2u);
+    // A report the library could not run prints nothing, and the officer is told.
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(
+            ui::BoxIcon::Error,
+            "There was a problem running the requested report:\r\nThe report none.rpt printed nothing.");
+        EXPECT_FALSE(
+            store->PrintSingleCRReport(TKvxUserFormPrint("none.rpt", "BookNo", true, "B100", false, {}, {})));
+        boxes.verify();
+    }
+    EXPECT_EQ(previewed.size(), 1u);
+    report::setPreviewHandler(before);
     QFile::remove(path);
 
     ui::ScriptedResponder boxes;

@@ -26,12 +26,12 @@ int Pipeline::fieldIndex(const QString &field) const {
 }
 
 QVariant Pipeline::value(const QString &field) const {
-    if (m_row < 0 || !dataSet->isActive()) return {};
+    if (m_row < 0 || !dataSet || !dataSet->isActive()) return {};
     return dataSet->valueAt(m_row, fieldIndex(field));
 }
 
 QString Pipeline::text(const QString &field) const {
-    if (m_row < 0 || !dataSet->isActive()) return {};
+    if (m_row < 0 || !dataSet || !dataSet->isActive()) return {};
     return dataSet->displayTextAt(m_row, fieldIndex(field));
 }
 
@@ -51,6 +51,11 @@ QString Pipeline::linkKey(const QStringList &fields, int row) const {
 
 std::vector<int> Pipeline::rows() {
     std::vector<int> out;
+    if (!dataSet && !m_master && range == Range::AllRecords) {
+        for (int i = 0; i < rowCount; ++i)
+            out.push_back(i);
+        return out;
+    }
     if (!dataSet || !dataSet->isActive() || dataSet->isEmpty()) return out;
     if (range == Range::CurrentRecord) {
         out.push_back(std::max(0, dataSet->recNo()));

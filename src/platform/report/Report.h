@@ -44,6 +44,9 @@ public:
     QString name;
     db::DataSet *dataSet;
     Range range = Range::AllRecords;
+    // Without a dataset: rows 0 to rowCount - 1, whose texts the elements' get-text handlers give
+    // by row() (the lines of a text).
+    int rowCount = 0;
     // Detail of `master`: rows whose `detailFields` equal the master's `masterFields` (";"-separated).
     void setMaster(Pipeline *master, const QString &masterFields, const QString &detailFields);
     Pipeline *master() const { return m_master; }
