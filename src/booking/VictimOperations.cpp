@@ -32,7 +32,9 @@ bool TdtmTarvex::AddVictimFromMNI() {
         person = person.trimmed();
         if (person.isEmpty()) return false;
         ReopenWithParam(qryVisit, QStringLiteral("BookNo"), xsTvxNO);
-        if (listHas(qryVisit, "VKORVID", person)) {
+        // Asked of the stored rows: the list brings a juvenile visitor's number masked to a user
+        // without the juvenile right.
+        if (ExistOnInmateVisitList(person, xsTvxNO)) {
             if (xsAddVisitorAsVictim.trimmed().toUpper() != QLatin1String("FA")) {
                 ui::MessageBox::warning(
                     QStringLiteral("This person is on the visitor list of the inmate.\r\n You "

@@ -2,6 +2,7 @@
 #include "AssessmentRecord.h"
 #include "BookingProcedures.h"
 #include "DisciplinaryReportNumbers.h"
+#include "MaskedPersonLists.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -376,8 +377,10 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
                      "e.FK_CFGMOVE = cm.UNIQUEKEY WHERE e.BOOKNO = :BookNo ORDER BY e.EVENTNO");
     qryEvent->setUpdateTable(QStringLiteral("TVXEVENT"));
     db::chainEvent(qryEvent->afterPost, [this](db::DataSet &) { qryEventAfterPost(); });
-    qryEvnPer = query("qryEvnPer", "SELECT * FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = :EVNT_UNIQUEKEY ORDER BY "
-                                   "INCIDENTNO, ST_DATE, ST_TIME, UNIQUEKEY");
+    // A juvenile person comes masked to a user without the juvenile right.
+    qryEvnPer = query("qryEvnPer", EventPersonsSql());
+    qryEvnPer->setUpdateTable(QStringLiteral("TVXEVNPER"));
+    ReadUnderJuvenileRule(*qryEvnPer);
     qryTvxTickets =
         query("qryTvxTickets",
               "SELECT * FROM TVXTICKET WHERE BOOKNO = :BookNo AND EVENTNO = :EventNo ORDER BY TICKETINT");
@@ -505,26 +508,15 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
               "SELECT * FROM TvxVisitRestrictionLog WHERE BookNo = :BookNo ORDER BY EnteredOn");
 
     // Keep-from and special needs.
-    // The juvenile flag of the booking the row was made on, current or released, and the name of the
-    // officer who added it.
-    qryKpFrom =
-        query("qryKpFrom", QStringLiteral("SELECT K.*, V.JUVENILE, E.NAME\n"
-                                          "FROM TVXKPFROM K (READUNCOMMITTED)\n"
-                                          "LEFT OUTER JOIN %1 ON V.BOOKNO = K.BOOKNO\n"
-                                          "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) ON "
-                                          "E.PERNO = K.AddedByPerno\n"
-                                          "WHERE K.KORVID = :KORVID\nORDER BY K.LNAME, K.FNAME")
-                               .arg(QLatin1String(kBookingViewJuvenile)));
-    qryDeletedKeepFrom =
-        query("qryDeletedKeepFrom", QStringLiteral("SELECT K.*, V.JUVENILE\n"
-                                                   "FROM KeepFromHistory K (READUNCOMMITTED)\n"
-                                                   "LEFT OUTER JOIN %1 ON V.BOOKNO = K.BOOKNO\n"
-                                                   "WHERE K.KORVID = :KORVID\nORDER BY K.LNAME, K.FNAME")
-                                        .arg(QLatin1String(kBookingViewJuvenile)));
+    // The kept-from person's juvenile flag, masked for a user without the juvenile right, and the
+    // name of the officer who added the row.
+    qryKpFrom = query("qryKpFrom", KeepFromListSql(false));
+    qryDeletedKeepFrom = query("qryDeletedKeepFrom", KeepFromListSql(true));
     for (db::DataSet *d :
          {static_cast<db::DataSet *>(qryKpFrom), static_cast<db::DataSet *>(qryDeletedKeepFrom)}) {
         d->addCalculatedField(QStringLiteral("calcInJail"), db::FieldType::Boolean);
         d->onCalcFields = [this](db::DataSet &ds) { qryKpFromCalcFields(ds); };
+        ReadUnderJuvenileRule(*d);
     }
     qryKeepFromTypes = query("qryKeepFromTypes", "Select * from CfgKeepFromTypes (READUNCOMMITTED)", false);
     qryKeepFromTypes->afterInsert = qryTvxDispo->afterInsert;
@@ -871,10 +863,15 @@ void TdtmTarvex::RefreshEventDetails() {
     const QString bookNo = qryEvent->fieldByName(QStringLiteral("BOOKNO"))->asString();
     const QString eventNo = qryEvent->fieldByName(QStringLiteral("EVENTNO"))->asString();
     ReopenWithParam(qryTvxDispln, QStringLiteral("BookNo;EventNo"), QVariantList{bookNo, eventNo});
-    // A copy shows the persons of the event it was copied from.
+    // A copy shows the persons of the event it was copied from. The same event's persons stay on
+    // the person chosen.
     const QString link = qryEvent->fieldByName(QStringLiteral("LINK_TO_TVXEVNPER"))->asString().trimmed();
-    ReopenWithParam(qryEvnPer, QStringLiteral("EVNT_UNIQUEKEY"),
-                    link.isEmpty() ? qryEvent->fieldByName(QStringLiteral("UNIQUEKEY"))->asString() : link);
+    const QString persons =
+        link.isEmpty() ? qryEvent->fieldByName(QStringLiteral("UNIQUEKEY"))->asString() : link;
+    if (qryEvnPer->isActive() && qryEvnPer->param(QStringLiteral("EVNT_UNIQUEKEY")).toString() == persons)
+        ReopenKeepPosition(qryEvnPer);
+    else
+        ReopenWithParam(qryEvnPer, QStringLiteral("EVNT_UNIQUEKEY"), persons);
     ReopenWithParam(qryTvxTickets, QStringLiteral("BookNo;EventNo"), QVariantList{bookNo, eventNo});
 }
 

@@ -9,7 +9,9 @@
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/data/TransLog.h"
 #include "foundation/forms/dtmSpellCheck.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "foundation/signin/dtmAccess.h"
 #include "frmEVNPerStatement.h"
 #include "frmEvnPersonsSelection.h"
@@ -229,6 +231,8 @@ TfraEvents::TfraEvents(QWidget *owner) : QFrame(owner) {
                                          {QStringLiteral("FNAME"), QStringLiteral("First Name"), 12 * ch},
                                          {QStringLiteral("MNAME"), QStringLiteral("Middle Name"), 12 * ch},
                                          {QStringLiteral("SSN"), QStringLiteral("SSN"), 11 * ch}});
+    // A juvenile person reaches a user without the juvenile right only as "[JUVENILE]".
+    fraPersons->MaskJuvenileRows();
     fraPersons->Model()->setTextHook([](int r, const db::Field &field, const QVariant &v) -> QString {
         if (ui::sameField(field.name(), "INCDNT_GENERATED")) return eventPersonMark(field, r);
         return ui::fieldText(field, v);
@@ -465,6 +469,15 @@ void TfraEvents::writeLog(const QString &table, const QString &action, int event
                            TkvxTransEventType(event));
 }
 
+bool TfraEvents::juvenileRefused(const QString &action, int event) {
+    // A person who came masked is neither read nor changed by this user.
+    if (!juvenilepersons::RowMasked(*dtmTarvex->qryEvnPer)) return false;
+    writeLog(QStringLiteral("TVXEVNPER"), NotDoneText(action, TransAttempt::Refused), event);
+    ui::MessageBox::information(
+        QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+    return true;
+}
+
 void TfraEvents::InitializeEventRecordSecurity() {
     TdtmTarvex *t = dtmTarvex;
     sAddSentenceAdjustmentAccess =
@@ -671,6 +684,7 @@ void TfraEvents::DeletePerson() {
             ui::MessageBox::information(QStringLiteral("You do not have access to delete events."));
             return;
         }
+        if (juvenileRefused(QStringLiteral("Delete Event Person Involved"), etDelete)) return;
         const QString person = CurrentRowText(t->qryEvnPer, "PERKORVID");
         const bool ownerGone = !CurrentRowText(t->qryEvnPer, "LINKTOTVX").trimmed().isEmpty() &&
                                CurrentRowText(t->qryEvnPer, "LINKTOTVX").trimmed() ==
@@ -703,6 +717,7 @@ void TfraEvents::OpenStatement() {
             ui::MessageBox::information(QStringLiteral("There are no records available to view."));
             return;
         }
+        if (juvenileRefused(QStringLiteral("View Event Person Statement"), etView)) return;
         ViewPersonStatement();
         writeLog(QStringLiteral("TVXEVNPER"), QStringLiteral("View Event Person Statement"), etView,
                  CurrentRowText(t->qryEvnPer, "PERKORVID"));

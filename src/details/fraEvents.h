@@ -86,6 +86,8 @@ private:
     void locationChosen();
     void writeLog(const QString &table, const QString &action, int event, const QString &key3 = {});
     void fail(const std::exception &e, const char *procedure);
+    // The current person came masked: says so and logs the action as refused.
+    bool juvenileRefused(const QString &action, int event);
     bool FIncidentForThisEvent = false;
 };
 

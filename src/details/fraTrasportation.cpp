@@ -12,6 +12,7 @@
 #include "foundation/forms/dtmSpellCheck.h"
 #include "foundation/forms/fraJailButton.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
@@ -67,13 +68,24 @@ const char *const kInmateSql =
     "0 AS Medication, EscapeRisk, SuicideW FROM TVXHISTO (READUNCOMMITTED)\n"
     ") J WHERE J.BookNo = :BookNo";
 
-// The inmate's keep-away rows with the kept-away person's juvenile flag (of that person's booking).
-const char *const kKeepFromSql =
-    "SELECT K.BOOKNO, K.KORVID, K.KPF_BOOKNO, K.KPF_MNINO, K.LNAME, K.FNAME, K.MNAME, K.FACILITY, K.CELLNO, "
-    "K.COMMENTS AS KPFROM_COMMENTS, K.VIC_UPDATE, K.UNIQUEKEY, K.KEEPFROMTYPE, J.JUVENILE FROM TVXKPFROM K "
-    "LEFT OUTER JOIN (SELECT BOOKNO, JUVENILE FROM TARVEX (READUNCOMMITTED) UNION ALL SELECT BOOKNO, "
-    "JUVENILE FROM TVXHISTO (READUNCOMMITTED)) J ON J.BOOKNO = K.KPF_BOOKNO WHERE K.KORVID = :KORVID "
-    "ORDER BY K.LNAME, K.FNAME";
+// The inmate's keep-away rows; a juvenile kept away from (by his own booking, else by the name
+// index) comes masked to a user without the juvenile right, his facility empty.
+QString keepFromSql() {
+    using namespace juvenilepersons;
+    const TPersonColumns c{{QStringLiteral("BOOKNO"), QStringLiteral("KORVID"), QStringLiteral("VIC_UPDATE"),
+                            QStringLiteral("UNIQUEKEY"), QStringLiteral("KEEPFROMTYPE")},
+                           {QStringLiteral("FACILITY")},
+                           {QStringLiteral("KPF_BOOKNO"), QStringLiteral("KPF_MNINO"),
+                            QStringLiteral("LNAME"), QStringLiteral("FNAME"), QStringLiteral("MNAME"),
+                            QStringLiteral("CELLNO")}};
+    return QStringLiteral(
+               "SELECT %1, CASE WHEN KS.UNIQUEKEY IS NULL THEN '%2' ELSE KS.COMMENTS END AS "
+               "KPFROM_COMMENTS FROM TVXKPFROM K (READUNCOMMITTED) %3 WHERE K.KORVID = :KORVID ORDER BY "
+               "K.LNAME, K.FNAME")
+        .arg(SelectList(c, QStringLiteral("K"), QStringLiteral("KS")), QLatin1String(kMaskText),
+             ShownJoin(QStringLiteral("TVXKPFROM"), QStringLiteral("K"), QStringLiteral("KS"),
+                       QStringLiteral("K.KPF_BOOKNO"), QStringLiteral("K.KPF_MNINO")));
+}
 
 bool flag(db::DataSet *d, const char *field) {
     if (!d->isActive() || d->isEmpty()) return false;
@@ -120,8 +132,10 @@ TfraTrasportation::TfraTrasportation(QWidget *owner) : QFrame(owner) {
     NumberNewRows(*qrySelectedInmateMoveRecord, TvxNumberKind::Move);
     qryInmate = NewModuleQuery(this, "qryInmate", jail, QLatin1String(kInmateSql));
     qryInmate->readOnly = true;
-    qryKeepFrom = NewModuleQuery(this, "qryKeepFrom", jail, QLatin1String(kKeepFromSql));
+    qryKeepFrom = NewModuleQuery(this, "qryKeepFrom", jail, keepFromSql());
     qryKeepFrom->readOnly = true;
+    db::chainEvent(qryKeepFrom->beforeOpen,
+                   [](db::DataSet &d) { juvenilepersons::Bind(d, juvenilepersons::UserSees()); });
     TKvxMSQuery *m = qrySelectedInmateMoveRecord;
 
     auto *outer = new QHBoxLayout(this);
@@ -259,17 +273,8 @@ TfraTrasportation::TfraTrasportation(QWidget *owner) : QFrame(owner) {
                                           {"CELLNO", "Cell No.", 12 * ch}});
     fraKeepFrom->setToolTip(QStringLiteral(
         "Inmate Numbers: Book No., MNI No. / Name: Last, First, Middle / Location: Facility, Cell No."));
-    // A juvenile kept-away person is masked for a user without the juvenile right.
-    fraKeepFrom->Model()->setTextHook([this](int row, const db::Field &field, const QVariant &v) -> QString {
-        db::DataSet *d = field.dataSet();
-        const db::Field *juvenile = d->findField(QStringLiteral("JUVENILE"));
-        if (juvenile && d->valueAt(row, juvenile->index()).toBool() &&
-            FViewJuvenileLevel.trimmed().toUpper() == QLatin1String("XX"))
-            return field.name().compare(QLatin1String("FACILITY"), Qt::CaseInsensitive) == 0
-                       ? QString()
-                       : QStringLiteral("[JUVENILE]");
-        return ui::fieldText(field, v);
-    });
+    // A juvenile kept-away person comes masked to a user without the juvenile right.
+    fraKeepFrom->MaskJuvenileRows({QStringLiteral("FACILITY")});
     fraKeepFrom->OnDblClick = [this] {
         if (btnViewKeepFrom->isEnabled()) viewKeepFrom();
     };
@@ -442,12 +447,7 @@ void TfraTrasportation::InitializeMoveRecordSecurity(const QString &userName, bo
     FEditLevel = level("JAILTRANS", "EDIT");
     FMarkCancelLevel = level("JAILTRANS", "MARK_CANCEL");
     FMarkCompleteLevel = level("JAILTRANS", "MARK_COMPLETE");
-    FViewJuvenileLevel =
-        dtmAccess ? dtmAccess->GetAccessLevel(userName, QStringLiteral("JAIL"), QStringLiteral("ALL_APPS"),
-                                              QStringLiteral("VIEWJUV"))
-                  : QString();
     FTarvexRunLevel = level("TARVEX", "RUN");
-    fraKeepFrom->wwDBGrid1->viewport()->update(); // the juvenile mask may have changed
     UpdateActions();
 }
 
@@ -458,7 +458,7 @@ void TfraTrasportation::SetWarningFlags(bool escapeRisk, bool medication, bool s
 }
 
 bool TfraTrasportation::keepFromRowMasked() const {
-    return FViewJuvenileLevel.trimmed().toUpper() == QLatin1String("XX") && flag(qryKeepFrom, "JUVENILE");
+    return juvenilepersons::RowMasked(*qryKeepFrom);
 }
 
 void TfraTrasportation::UpdateActions() {

@@ -58,7 +58,7 @@ public:
 
     QString FCallerUserName;
     bool FCallerIsTarvex = false, FReleased = false, FReadOnly = false;
-    QString FRunLevel, FEditLevel, FMarkCancelLevel, FMarkCompleteLevel, FViewJuvenileLevel, FTarvexRunLevel;
+    QString FRunLevel, FEditLevel, FMarkCancelLevel, FMarkCompleteLevel, FTarvexRunLevel;
 
 private:
     void openLookups(const QString &bookNo, const QString &personNo);

@@ -17,6 +17,7 @@
 #include "foundation/forms/frmDateRangeEntry.h"
 #include "foundation/forms/frmJail_Progress.h"
 #include "foundation/forms/frmSplash.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "foundation/signin/SignInProcedures.h"
 #include "foundation/signin/dtmAccess.h"
 #include "fraInmGrid.h"
@@ -1028,6 +1029,14 @@ void TfrmTvxMainMenu::dgrPreviousBookingInfoDblClick() {
     db::DataSet *prev = t->qryPrevBookings;
     if (!prev->isActive() || prev->isEmpty()) return;
     try {
+        // The booking that would open counts as well: an adult's juvenile booking stays shut.
+        if (t->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() == QLatin1String("XX") &&
+            juvenilepersons::IsJuvenile(*t->dbJAIL, CurrentRowText(prev, "BOOKNO").trimmed(),
+                                        CurrentRowText(prev, "KORVID").trimmed())) {
+            ui::MessageBox::information(
+                QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+            return;
+        }
         TarvexRefresh->stop();
         t->xbIsRelease = true;
         t->xbViewMode = false;

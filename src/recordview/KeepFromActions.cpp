@@ -9,6 +9,7 @@
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/StringDateHelpers.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "fraTvxGenericGrid.h"
 #include "fraTvxInmRecView.h"
 #include "frmKPFROM.h"
@@ -102,7 +103,13 @@ void TfrmTvxInmRecView::buildKeepFromActions() {
     f->fraKeepFrom->OnDblClick = [this] {
         if (actViewKeepFromRec->isEnabled()) actViewKeepFromRec->trigger();
     };
-    f->fraDeletedKeepFrom->OnDblClick = [this] { actViewDeletedKeepFrom->trigger(); };
+    f->fraDeletedKeepFrom->OnDblClick = [this] {
+        if (actViewDeletedKeepFrom->isEnabled()) actViewDeletedKeepFrom->trigger();
+    };
+    // A juvenile kept from reaches a user without the juvenile right only as "[JUVENILE]", his
+    // facility left empty, as on the transport record.
+    for (TfraTvxGenericGrid *g : {f->fraKeepFrom, f->fraDeletedKeepFrom})
+        g->MaskJuvenileRows({QStringLiteral("FACILITY")});
     // The person kept from who is in jail now stands out.
     f->fraKeepFrom->SetRule([](const QString &column, const TRowValue &value, bool) {
         TRecCellColors c;
@@ -126,12 +133,13 @@ void TfrmTvxInmRecView::updateKeepFromActions() {
         QWidget *widget;
         bool on;
     } rules[] = {
-        {actViewKeepFromRec, f->btnViewKeepFrom, rows},
+        {actViewKeepFromRec, f->btnViewKeepFrom, rows && !juvenilepersons::RowMasked(*t->qryKpFrom)},
         {actAddKeepFrom, f->btnAddKeepFrom, IsFull(t->xsAddKeepFromAccess) && program},
         {actDeleteKeepFrom, f->btnDeleteKeepFrom, IsFull(t->xsDeleteKeepFromAccess) && program && rows},
         {actEnableKeepFrom, f->chkEnableKeepFrom,
          IsFull(t->xsEnableKeepFromAccess) && !r.Modes.Released && !r.Modes.ViewOnly && rows},
-        {actViewDeletedKeepFrom, f->btnViewDeletedKeepFrom, true}};
+        {actViewDeletedKeepFrom, f->btnViewDeletedKeepFrom,
+         !juvenilepersons::RowMasked(*t->qryDeletedKeepFrom)}};
     for (const auto &rule : rules) {
         rule.action->setEnabled(rule.on);
         rule.widget->setEnabled(rule.on);

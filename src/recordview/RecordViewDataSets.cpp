@@ -1,4 +1,5 @@
 #include "RecordViewDataSets.h"
+#include "booking/MaskedPersonLists.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmMastCfg.h"
@@ -6,6 +7,7 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
 #include "foundation/signin/ConfidentialAttachments.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "foundation/signin/SealedCases.h"
 #include "frmVisitRestriction.h"
 #include "platform/db/DataSet.h"
@@ -192,15 +194,6 @@ QString victimsSql() {
     return sql;
 }
 
-// A visitor's state for the grid: may visit, is a victim, has a warrant, waits, next scheduled visit.
-const char *const kVisitSql =
-    "SELECT V.*, CASE WHEN V.ALLOWED = 1 AND V.STATUS = 1 THEN 1 ELSE 0 END AS CanVisit,"
-    " CASE WHEN EXISTS (SELECT 1 FROM TVXVICTIM X (READUNCOMMITTED) WHERE X.VICKORVID = V.VKORVID AND "
-    "X.KORVID = V.INM_KORVID) THEN 1 ELSE 0 END AS ISVICTIM,"
-    " (SELECT MIN(S.ScheduledDateTime) FROM TvxVisitScheduled S (READUNCOMMITTED) WHERE S.TvxVisitFKey = "
-    "V.UNIQUEKEY AND S.TvxVSTLogFKey IS NULL AND S.ConfirmedNoShow = 0) AS ScheduledDateTime\n"
-    "FROM TVXVISIT V (READUNCOMMITTED)\nWHERE V.INM_BOOKNO = :BOOKNO\nORDER BY V.LNAME, V.FNAME";
-
 // The CIC requests of a booking with the replies that came for them, newest request first.
 const char *const kCicRepliesSql =
     "SELECT R.UniqueKey, R.CICRequest_FKey, R.EmpMast_FKey, R.Inmate_FKey, R.RequestDate,"
@@ -230,7 +223,24 @@ void PrepareRecordViewDataSets(TdtmTarvex &t) {
     // The requirement rows are edited in place through the list.
     t.qrySpecialRequirements->setUpdateTable(QStringLiteral("TvxSpecialRequirements"));
     set(t.qryCicReplies, kCicRepliesSql);
-    set(t.qryVisit, kVisitSql);
+    static const QString visitors = VisitorListSql();
+    if (t.qryVisit->sql() != visitors) {
+        t.qryVisit->setSql(visitors);
+        t.qryVisit->setUpdateTable(QStringLiteral("TVXVISIT"));
+        // Allowing and disallowing write none of a masked visitor's masked columns.
+        ReadUnderJuvenileRule(*t.qryVisit, true);
+        // The grid's yes/no columns: may visit now, is a victim of the inmate.
+        t.qryVisit->addCalculatedField(QStringLiteral("CanVisit"), db::FieldType::Boolean);
+        t.qryVisit->addCalculatedField(QStringLiteral("ISVICTIM"), db::FieldType::Boolean);
+        db::DataSetEvent calc = t.qryVisit->onCalcFields;
+        t.qryVisit->onCalcFields = [calc](db::DataSet &d) {
+            if (calc) calc(d);
+            for (const auto &[flag, value] :
+                 {std::pair{"CanVisit", "CanVisitValue"}, {"ISVICTIM", "IsVictimValue"}})
+                d.fieldByName(QLatin1String(flag))
+                    ->setValue(d.fieldByName(QLatin1String(value))->asInteger() != 0);
+        };
+    }
     if (!t.qryTvxMove->sql().contains(QLatin1String("CreatedByName")))
         t.qryTvxMove->setSql(QLatin1String(kMovementsSql));
     static const QString victims = victimsSql();
@@ -264,6 +274,16 @@ void PrepareRecordViewDataSets(TdtmTarvex &t) {
     for (TKvxMSQuery *q : {t.qryJL_TVX_XRef, t.qryInmateSkills,
                            t.qryInmateAvailibleSkills, t.qryCicReplies})
         q->readOnly = true;
+}
+
+QString VisitorPersonNo(const TdtmTarvex &t) {
+    db::DataSet *v = t.qryVisit;
+    if (!v->isActive() || v->isEmpty()) return QString();
+    if (!juvenilepersons::RowMasked(*v)) return v->fieldByName(QStringLiteral("VKORVID"))->asString();
+    return t.dbJAIL
+        ->scalar(QStringLiteral("SELECT VKORVID FROM TVXVISIT (READUNCOMMITTED) WHERE UNIQUEKEY = :KEY"),
+                 {{QStringLiteral("KEY"), v->fieldByName(QStringLiteral("UNIQUEKEY"))->value()}})
+        .toString();
 }
 
 TKvxMSQuery *CreateIncidentList(QObject *owner) {

@@ -38,3 +38,7 @@ bool JuvenileByDateOfBirth(const QDate &dateOfBirth);
 bool CanViewJuvenileVictims(const TdtmTarvex &t);
 bool VictimMasked(const TdtmTarvex &t, const db::DataSet &victims, int row = -1);
 QString JuvenileVictimText(const QString &field);
+
+// The person number of the current visitor of the booking module's visitors, read from his row
+// where the list brought it masked (the number stays in the database then).
+QString VisitorPersonNo(const TdtmTarvex &t);

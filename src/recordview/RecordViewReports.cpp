@@ -15,6 +15,7 @@
 #include "foundation/data/TransLog.h"
 #include "foundation/forms/frmDateTimeEntry.h"
 #include "foundation/signin/JailPermissionsReader.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "foundation/signin/SealedCases.h"
 #include "foundation/signin/dtmAccess.h"
 #include "fraTvxInmRecView.h"
@@ -235,6 +236,7 @@ bool TfrmTvxInmRecView::printInmateReport(TInmateReport report, const QString &t
         q->setParam(QStringLiteral("BOOKNO"), bookNo);
         if (sql.contains(QLatin1String(":") + QLatin1String(sealedcases::kParam)))
             sealedcases::Bind(*q, sealedcases::UserSees());
+        if (juvenilepersons::Reads(sql)) juvenilepersons::Bind(*q, juvenilepersons::UserSees());
         q->open();
         if (details[i].emptyText && q->isEmpty()) {
             ui::setScreenCursor(Qt::ArrowCursor);
@@ -412,12 +414,17 @@ void TfrmTvxInmRecView::Events1Click() {
 
 void TfrmTvxInmRecView::VisitorsList1Click() {
     try {
-        printInmateReport(TInmateReport::Visitors, QStringLiteral("TVXVISIT"), QStringLiteral("Inmate Reports, Visitor List"),
-                          {{"SELECT JV.*, M.WARACT AS WARRANT FROM TVXVISIT JV (READUNCOMMITTED) LEFT OUTER JOIN "
-                            "MNI..MNI M (READUNCOMMITTED) ON M.KORVID = JV.VKORVID WHERE JV.INM_BOOKNO IN (SELECT "
-                            "j.BOOKNO FROM %1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) ORDER BY JV.LNAME, "
-                            "JV.FNAME, JV.VKORVID",
-                            "This inmate does not have a visitors list."}});
+        // A juvenile visitor is left out for a user without the juvenile right.
+        printInmateReport(
+            TInmateReport::Visitors, QStringLiteral("TVXVISIT"),
+            QStringLiteral("Inmate Reports, Visitor List"),
+            {{QStringLiteral(
+                  "SELECT JV.*, M.WARACT AS WARRANT FROM TVXVISIT JV (READUNCOMMITTED) LEFT OUTER JOIN "
+                  "MNI..MNI M (READUNCOMMITTED) ON M.KORVID = JV.VKORVID WHERE JV.INM_BOOKNO IN (SELECT "
+                  "j.BOOKNO FROM %1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) AND ") +
+                  juvenilepersons::Visible(QString(), QStringLiteral("JV.VKORVID")) +
+                  QStringLiteral(" ORDER BY JV.LNAME, JV.FNAME, JV.VKORVID"),
+              "This inmate does not have a visitors list."}});
     } catch (const std::exception &e) {
         raiseReport(e, "VisitorsList1Click");
     }
@@ -425,13 +432,17 @@ void TfrmTvxInmRecView::VisitorsList1Click() {
 
 void TfrmTvxInmRecView::lassification1Click() {
     try {
-        // The keep-from list is the booking's, as the Classification tab shows it.
-        printInmateReport(TInmateReport::Classification, QStringLiteral("TARVEX"),
-                          QStringLiteral("Inmate Reports, Classification"),
-                          {{"SELECT k.* FROM TVXKPFROM k (READUNCOMMITTED) WHERE k.KORVID IN (SELECT j.KORVID FROM "
-                            "%1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) ORDER BY k.KPF_MNINO, k.LNAME, k.FNAME",
-                            nullptr}},
-                          false);
+        // The keep-from list is the booking's, as the Classification tab shows it; a juvenile kept
+        // from is left out for a user without the juvenile right.
+        printInmateReport(
+            TInmateReport::Classification, QStringLiteral("TARVEX"),
+            QStringLiteral("Inmate Reports, Classification"),
+            {{QStringLiteral("SELECT k.* FROM TVXKPFROM k (READUNCOMMITTED) WHERE k.KORVID IN (SELECT "
+                             "j.KORVID FROM %1 j (READUNCOMMITTED) WHERE j.BOOKNO = :BOOKNO) AND ") +
+                  juvenilepersons::Visible(QStringLiteral("k.KPF_BOOKNO"), QStringLiteral("k.KPF_MNINO")) +
+                  QStringLiteral(" ORDER BY k.KPF_MNINO, k.LNAME, k.FNAME"),
+              nullptr}},
+            false);
     } catch (const std::exception &e) {
         raiseReport(e, "lassification1Click");
     }

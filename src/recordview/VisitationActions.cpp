@@ -1,4 +1,5 @@
 // The record view's special requirements, visit restrictions and the visitor's scheduled visits.
+#include "RecordViewDataSets.h"
 #include "booking/ScheduledVisits.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/data/DataSetHelpers.h"
@@ -230,8 +231,7 @@ void TfrmTvxInmRecView::actScheduleVisitsExecute() {
     db::DataSet *visitors = t->qryVisit;
     try {
         if (!rows(visitors)) return;
-        if (ScheduledVisitorBanned(*t->dbJAIL, visitors->fieldByName(QStringLiteral("VKORVID"))->asString(),
-                                   TdtmTarvex::Now().date())) {
+        if (ScheduledVisitorBanned(*t->dbJAIL, VisitorPersonNo(*t), TdtmTarvex::Now().date())) {
             ui::MessageBox::warning(QStringLiteral(
                 "This person is banned from visiting anyone in the Jail and cannot be scheduled for a visit."));
             return;

@@ -1,4 +1,5 @@
 // The Visitors tab: add, delete, allow and disallow a visitor of the booking.
+#include "RecordViewDataSets.h"
 #include "RecordViewRights.h"
 #include "booking/VisitorLink.h"
 #include "booking/dtmTarvex.h"
@@ -7,6 +8,7 @@
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "fraTvxGenericGrid.h"
 #include "fraTvxInmRecView.h"
 #include "frmDetails.h"
@@ -38,6 +40,8 @@ void TfrmTvxInmRecView::buildVisitorActions() {
     connect(f->btnDeleteVisitor, &QPushButton::clicked, this, &TfrmTvxInmRecView::deleteVisitor);
     connect(f->actAllowVisitor, &QAction::triggered, this, [this] { allowOrDisallowVisitor(0); });
     connect(f->actDisallowVisitor, &QAction::triggered, this, [this] { allowOrDisallowVisitor(1); });
+    // A juvenile visitor reaches a user without the juvenile right only as "[JUVENILE]".
+    f->fraVisitors->MaskJuvenileRows();
     QTableView *grid = f->fraVisitors->wwDBGrid1;
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &at) {
@@ -56,7 +60,7 @@ void TfrmTvxInmRecView::updateVisitorActions() {
     const bool allowed = CurrentRowFlag(t->qryVisit, "ALLOWED");
     const bool mayAllow = changes && row && !visiting &&
                           t->xsAllowOrDisallowAccess.trimmed().toUpper() != QLatin1String("XX");
-    f->btnViewVisitor->setEnabled(row);
+    f->btnViewVisitor->setEnabled(row && !juvenilepersons::RowMasked(*t->qryVisit));
     f->btnAddVisitor->setEnabled(changes && IsFull(t->xsAddVisitorsAccess) && IsFull(t->xsTvxAccessLevel) &&
                                  CurrentRowFlag(t->tblTarvex, "ALLOWVISIT"));
     f->btnDeleteVisitor->setEnabled(changes && row && !visiting && IsFull(t->xsDeleteVisitorsAccess) &&
@@ -75,10 +79,12 @@ void TfrmTvxInmRecView::addVisitor() {
         // Logged once the outcome is known: a refused or given-up add is no added visitor.
         const QString action = QStringLiteral("Add Visitor Record");
         ui::WaitCursor wait;
-        t->WriteTarvexTransLog(bookNo, person, CurrentRowText(t->qryVisit, "VKORVID"),
-                               outcome == TVisitorAddOutcome::Added ? action
-                               : NotDoneText(action, outcome == TVisitorAddOutcome::Refused ? TransAttempt::Refused
-                                                                                             : TransAttempt::Declined),
+        t->WriteTarvexTransLog(bookNo, person, VisitorPersonNo(*t),
+                               outcome == TVisitorAddOutcome::Added
+                                   ? action
+                                   : NotDoneText(action, outcome == TVisitorAddOutcome::Refused
+                                                             ? TransAttempt::Refused
+                                                             : TransAttempt::Declined),
                                QStringLiteral("TVXVISIT"), etAdd);
     } catch (const std::exception &e) {
         ui::setScreenCursor(Qt::ArrowCursor);
@@ -90,7 +96,7 @@ void TfrmTvxInmRecView::addVisitor() {
 void TfrmTvxInmRecView::deleteVisitor() {
     TdtmTarvex *t = dtmTarvex;
     try {
-        const QString bookNo = visitorBookingText("BOOKNO"), visitor = CurrentRowText(t->qryVisit, "VKORVID");
+        const QString bookNo = visitorBookingText("BOOKNO"), visitor = VisitorPersonNo(*t);
         if (t->InmateVisitorsHadVisitationLogs(bookNo, visitor)) {
             ui::MessageBox::information(
                 QStringLiteral("This visitor has visited in the past and can't be deleted due to historical logs."));

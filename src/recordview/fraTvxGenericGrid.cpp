@@ -1,5 +1,6 @@
 #include "fraTvxGenericGrid.h"
 #include "foundation/data/JailLib.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "platform/ui/GridCellColors.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WholeColumns.h"
@@ -181,6 +182,20 @@ void TfraTvxGenericGrid::showColumns() {
 void TfraTvxGenericGrid::SetRule(TRecGridDelegate::Rule rule) {
     m_delegate->setRule(std::move(rule));
     wwDBGrid1->viewport()->update();
+}
+
+void TfraTvxGenericGrid::MaskJuvenileRows(const QStringList &emptyFields) {
+    m_model->setRowMask([this](int row) { return JuvenileRowMasked(row); }, {},
+                        [emptyFields](const db::Field &f) {
+                            return emptyFields.contains(f.name(), Qt::CaseInsensitive)
+                                       ? QString()
+                                       : QString::fromLatin1(juvenilepersons::kMaskText);
+                        });
+}
+
+bool TfraTvxGenericGrid::JuvenileRowMasked(int row) const {
+    const db::DataSet *d = m_model->dataSet();
+    return d && juvenilepersons::RowMasked(*d, row);
 }
 
 void TfraTvxGenericGrid::ShowLegend(bool show) {

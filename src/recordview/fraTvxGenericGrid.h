@@ -49,6 +49,11 @@ public:
     // The colour rules of the window replace the generic ones (cases, events, incidents).
     void SetRule(TRecGridDelegate::Rule rule);
     void ShowLegend(bool show);
+    // Rows the statement masked for this user (its juvenile mask column set): every cell shows
+    // "[JUVENILE]", those of `emptyFields` nothing, and none a box or a picture.
+    void MaskJuvenileRows(const QStringList &emptyFields = {});
+    // Whether that row (-1: the current one) is such a row.
+    bool JuvenileRowMasked(int row = -1) const;
     // A double click on a row (view action of the tab).
     std::function<void()> OnDblClick;
 

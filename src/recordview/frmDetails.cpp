@@ -1,9 +1,11 @@
 #include "frmDetails.h"
+#include "RecordViewDataSets.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include <QCloseEvent>
@@ -150,14 +152,22 @@ int ViewDetails(int kind, bool inAddMode) {
             TfrmDetails &h = *host;
             switch (kind) {
             case kVisitor: {
+                // A juvenile visitor is not looked up for a user without the juvenile right.
+                const bool refused = juvenilepersons::RowMasked(*data);
                 {
                     ui::WaitCursor wait;
                     db::DataSet *booking = t->xsJailTableInUse;
+                    const QString action = QStringLiteral("View Visitor Record");
                     t->WriteTarvexTransLog(text(booking, "BOOKNO"), text(booking, "KORVID"),
-                                           text(data, "VKORVID"), QStringLiteral("View Visitor Record"),
+                                           VisitorPersonNo(*t),
+                                           refused ? NotDoneText(action, TransAttempt::Refused) : action,
                                            QStringLiteral("TVXVISIT"), etView);
                 }
-                t->UpdateVisitorRecordWithMNIData(text(data, "VKORVID"), t->xsTvxUserName);
+                if (refused)
+                    ui::MessageBox::information(QStringLiteral(
+                        "Only users with appropriate security rights can view juvenile records."));
+                else
+                    t->UpdateVisitorRecordWithMNIData(text(data, "VKORVID"), t->xsTvxUserName);
                 break;
             }
             case kVictims:

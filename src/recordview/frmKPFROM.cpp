@@ -9,6 +9,7 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
 #include "foundation/forms/dtmSpellCheck.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/FieldBinders.h"
@@ -88,13 +89,23 @@ TfrmKPFROM::TfrmKPFROM(QWidget *owner) : TVtxThemeForm(owner) {
     setObjectName(QStringLiteral("frmKPFROM"));
     setWindowTitle(QStringLiteral("Keep From Details"));
     db::Connection *jail = dtmTarvex->dbJAIL;
+    // A juvenile kept from is not read for a user without the juvenile right.
+    const QString visible =
+        juvenilepersons::Visible(QStringLiteral("K.KPF_BOOKNO"), QStringLiteral("K.KPF_MNINO"));
     qryKeepFromSelectedRecord = NewModuleQuery(
         this, "qryKeepFromSelectedRecord", jail,
-        QStringLiteral("SELECT * FROM TVXKPFROM (READUNCOMMITTED) WHERE UniqueKey = :UniqueKey"));
+        QStringLiteral("SELECT K.* FROM TVXKPFROM K (READUNCOMMITTED) WHERE K.UniqueKey = :UniqueKey AND ") +
+            visible);
     qryKeepFromHistory = NewModuleQuery(
         this, "qryKeepFromHistory", jail,
-        QStringLiteral("SELECT * FROM KeepFromHistory (READUNCOMMITTED) WHERE UniqueKey = :UniqueKey"));
+        QStringLiteral(
+            "SELECT K.* FROM KeepFromHistory K (READUNCOMMITTED) WHERE K.UniqueKey = :UniqueKey AND ") +
+            visible);
     qryKeepFromHistory->readOnly = true;
+    for (db::DataSet *d : {static_cast<db::DataSet *>(qryKeepFromSelectedRecord),
+                           static_cast<db::DataSet *>(qryKeepFromHistory)})
+        db::chainEvent(d->beforeOpen,
+                       [](db::DataSet &q) { juvenilepersons::Bind(q, juvenilepersons::UserSees()); });
     qryKeepFromTypes = NewModuleQuery(this, "qryKeepFromTypes", jail,
                                       QStringLiteral("Select * from CfgKeepFromTypes (READUNCOMMITTED)"));
     qryKeepFromTypes->readOnly = true;
@@ -196,6 +207,17 @@ int TfrmKPFROM::Execute() {
     for (qryKeepFromTypes->first(); !qryKeepFromTypes->eof(); qryKeepFromTypes->next())
         cbKeepFromType->addItem(CurrentRowText(qryKeepFromTypes, "KeepFromType").trimmed());
     ReopenWithParam(r, QStringLiteral("UniqueKey"), FKeepFromRecordUniqueKey);
+    if (r->isEmpty() &&
+        dtmTarvex->dbJAIL
+                ->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 (READUNCOMMITTED) WHERE UNIQUEKEY = :K")
+                             .arg(FDeleted ? QStringLiteral("KeepFromHistory") : QStringLiteral("TVXKPFROM")),
+                         {{QStringLiteral("K"), FKeepFromRecordUniqueKey}})
+                .toInt() > 0) {
+        // The row is there, but its person is a juvenile this user may not see.
+        ui::MessageBox::information(
+            QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+        return QDialog::Rejected;
+    }
     const struct {
         QLineEdit *edit;
         const char *field;

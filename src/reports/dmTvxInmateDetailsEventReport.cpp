@@ -5,6 +5,7 @@
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "platform/report/Engine.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
@@ -19,22 +20,28 @@ const char *const kEventNoComments = "No comments available.";
 
 // The persons of the booking's events (a copy shows its owning event's persons), in the order they
 // were entered. A juvenile's name and statement leave the database as the mask text alone for a
-// user without the juvenile right.
-const char *const kEventPersonsSql =
-    "SELECT Y.BOOKNO, Y.EVENTNO, Y.PERSONTYPE, "
-    "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.PERKORVID END AS PERKORVID, "
-    "CASE WHEN Y.MASKED = 1 THEN 'NO ACCESS TO VIEW JUVENILE RECORDS' ELSE Y.LNAME END AS LNAME, "
-    "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.FNAME END AS FNAME, "
-    "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.MNAME END AS MNAME, "
-    "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.STATEMENT END AS STATEMENT "
-    "FROM (SELECT e.BOOKNO, e.EVENTNO, p.PERSONTYPE, p.PERKORVID, p.LNAME, p.FNAME, p.MNAME, p.STATEMENT, "
-    "p.ST_DATE, p.ST_TIME, p.UNIQUEKEY, CASE WHEN :NOJUVENILE = 1 AND (EXISTS (SELECT 1 FROM TARVEX t "
-    "(READUNCOMMITTED) WHERE t.BOOKNO = p.INVOVLED_BOOKNO AND t.JUVENILE = 1) OR EXISTS (SELECT 1 FROM "
-    "TVXHISTO h (READUNCOMMITTED) WHERE h.BOOKNO = p.INVOVLED_BOOKNO AND h.JUVENILE = 1)) THEN 1 ELSE 0 END "
-    "AS MASKED "
-    "FROM TVXEVENT e (READUNCOMMITTED) JOIN TVXEVNPER p (READUNCOMMITTED) ON p.EVNT_UNIQUEKEY = CASE WHEN "
-    "e.LINK_TO_TVXEVNPER IS NULL OR e.LINK_TO_TVXEVNPER = '' THEN e.UNIQUEKEY ELSE e.LINK_TO_TVXEVNPER END "
-    "WHERE e.BOOKNO = :BOOKNO) Y ORDER BY Y.EVENTNO, Y.ST_DATE, Y.ST_TIME, Y.UNIQUEKEY";
+// user without the juvenile right: an inmate judged by his own booking, a visitor by the name
+// index, an officer never.
+QString eventPersonsSql() {
+    return QStringLiteral(
+               "SELECT Y.BOOKNO, Y.EVENTNO, Y.PERSONTYPE, "
+               "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.PERKORVID END AS PERKORVID, "
+               "CASE WHEN Y.MASKED = 1 THEN 'NO ACCESS TO VIEW JUVENILE RECORDS' ELSE Y.LNAME END AS LNAME, "
+               "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.FNAME END AS FNAME, "
+               "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.MNAME END AS MNAME, "
+               "CASE WHEN Y.MASKED = 1 THEN NULL ELSE Y.STATEMENT END AS STATEMENT "
+               "FROM (SELECT e.BOOKNO, e.EVENTNO, p.PERSONTYPE, p.PERKORVID, p.LNAME, p.FNAME, p.MNAME, "
+               "p.STATEMENT, "
+               "p.ST_DATE, p.ST_TIME, p.UNIQUEKEY, CASE WHEN %1 THEN 0 ELSE 1 END AS MASKED "
+               "FROM TVXEVENT e (READUNCOMMITTED) JOIN TVXEVNPER p (READUNCOMMITTED) ON p.EVNT_UNIQUEKEY = "
+               "CASE WHEN "
+               "e.LINK_TO_TVXEVNPER IS NULL OR e.LINK_TO_TVXEVNPER = '' THEN e.UNIQUEKEY ELSE "
+               "e.LINK_TO_TVXEVNPER END "
+               "WHERE e.BOOKNO = :BOOKNO) Y ORDER BY Y.EVENTNO, Y.ST_DATE, Y.ST_TIME, Y.UNIQUEKEY")
+        .arg(juvenilepersons::Visible(
+            QStringLiteral("p.INVOVLED_BOOKNO"),
+            QStringLiteral("CASE WHEN p.PERSONTYPE = 'O' THEN NULL ELSE p.PERKORVID END")));
+}
 
 QString eventPersonType(const QString &code) {
     if (code == QLatin1String("I")) return QStringLiteral("Inmate");
@@ -74,7 +81,7 @@ TdtmTvxInmateDetailsEventReport::TdtmTvxInmateDetailsEventReport(QObject *owner)
     setObjectName(QStringLiteral("dtmTvxInmateDetailsEventReport"));
     qryGeneric = NewModuleQuery(this, "qryGeneric", dbJail);
     qryGeneric2 = NewModuleQuery(this, "qryGeneric2", dbJail);
-    qryPersons = NewModuleQuery(this, "qryPersons", dbJail, QLatin1String(kEventPersonsSql));
+    qryPersons = NewModuleQuery(this, "qryPersons", dbJail, eventPersonsSql());
     qryPersons->readOnly = true;
     const QList<db::DataSet *> sigs = AddSignatureSlots(
         this, {{"dsInmateSig", sstInmate}, {"dsOfficerSig", sstOfficer}, {"dsWitnessSignature", sstWitness}});
@@ -108,9 +115,7 @@ void TdtmTvxInmateDetailsEventReport::Bind(db::DataSet *booking, db::DataSet *ev
         m_places.insert(r.value(0).toString().trimmed(), r.value(1).toString().trimmed());
     qryPersons->close();
     qryPersons->setParam(QStringLiteral("BOOKNO"), CurrentRowText(booking, "BOOKNO"));
-    qryPersons->setParam(QStringLiteral("NOJUVENILE"),
-                         !dtmTarvex || dtmTarvex->xsTvxViewJuvenileInfoAccessLevel.trimmed().toUpper() ==
-                                           QLatin1String("XX"));
+    juvenilepersons::Bind(*qryPersons, juvenilepersons::UserSees());
     qryPersons->open();
     ppPersons = std::make_unique<report::Pipeline>(QStringLiteral("Persons"), qryPersons);
     ppPersons->setMaster(ppEvent.get(), QStringLiteral("BOOKNO;EVENTNO"), QStringLiteral("BOOKNO;EVENTNO"));

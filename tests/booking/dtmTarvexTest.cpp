@@ -512,18 +512,19 @@ TEST_P(TarvexTest, KeepFromListsAndDeletion) {
     emp->execute("INSERT INTO EMPMAST (PERNO, NAME, UNIQUEKEY) VALUES ('0200', 'ROE, JANE', "
                  "'EMPAAAAAAAAAAAAAAAAAA2')");
     auto keepFrom = [&](const char *key, const char *bookNo, const char *person, const char *other,
-                        const char *lname) {
-        jail->execute(
-            "INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_MNINO, LNAME, AddedByPerno, COMMENTS, UNIQUEKEY) "
-            "VALUES (:B, :K, :O, :L, '0100', 'fought in the yard', :U)",
-            {{"B", QString(bookNo)},
-             {"K", QString(person)},
-             {"O", QString(other)},
-             {"L", QString(lname)},
-             {"U", QString(key)}});
+                        const char *otherBookNo, const char *lname) {
+        jail->execute("INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_BOOKNO, KPF_MNINO, LNAME, AddedByPerno, "
+                      "COMMENTS, UNIQUEKEY) "
+                      "VALUES (:B, :K, :OB, :O, :L, '0100', 'fought in the yard', :U)",
+                      {{"B", QString(bookNo)},
+                       {"K", QString(person)},
+                       {"OB", QString(otherBookNo)},
+                       {"O", QString(other)},
+                       {"L", QString(lname)},
+                       {"U", QString(key)}});
     };
-    keepFrom("KPFAAAAAAAAAAAAAAAAAA1", "B1", "K1", "K2", "ALPHA"); // K2 is in jail
-    keepFrom("KPFAAAAAAAAAAAAAAAAAA2", "H9", "K1", "K9", "BRAVO"); // K9 was released
+    keepFrom("KPFAAAAAAAAAAAAAAAAAA1", "B1", "K1", "K2", "B2", "ALPHA"); // K2 is in jail
+    keepFrom("KPFAAAAAAAAAAAAAAAAAA2", "B1", "K1", "K9", "H9", "BRAVO"); // K9 was released
     TdtmTarvex &m = create();
     m.qryKpFrom->setParam("KORVID", "K1");
     m.qryKpFrom->open();
@@ -534,7 +535,8 @@ TEST_P(TarvexTest, KeepFromListsAndDeletion) {
     EXPECT_EQ(m.qryKpFrom->value("NAME").toString(), "DOE, JOHN");
     m.qryKpFrom->next();
     EXPECT_FALSE(m.qryKpFrom->fieldByName("calcInJail")->asBoolean());
-    EXPECT_TRUE(m.qryKpFrom->fieldByName("JUVENILE")->asBoolean()); // from the released booking
+    // The kept-from person's own (released) booking, not the inmate's.
+    EXPECT_TRUE(m.qryKpFrom->fieldByName("JUVENILE")->asBoolean());
     m.qryKpFrom->close();
     EXPECT_TRUE(m.CurrentlyInJail("K2"));
     EXPECT_FALSE(m.CurrentlyInJail("K9"));

@@ -1,12 +1,13 @@
 // The cases panel under the main window's list, on each backend: the bond footer's states and
 // totals, the charges of sealed cases and of juveniles masked in the rows the window is given, and
 // a previous booking opened by a double click.
+#include "RecordViewFixture.h"
 #include "booking/CaseBondTotals.h"
 #include "foundation/forms/frmJail_Progress.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/GridFooter.h"
-#include "RecordViewFixture.h"
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -275,6 +276,72 @@ TEST_P(CasesPanelTest, APreviousBookingOpensFromItsRow) {
         boxes.verify();
     }
     EXPECT_EQ(auditRows(QStringLiteral("View Booking Record")), 1);
+}
+
+// An adult's previous booking that was a juvenile booking stays shut to a user whose juvenile-view
+// level is "XX": the booking that would open decides, not the adult selected in the list. His adult
+// booking opens; another level opens both.
+TEST_P(CasesPanelTest, AnAdultsJuvenileBookingStaysShutToAUserWithoutTheJuvenileRight) {
+    const QDateTime rel = QDateTime::currentDateTime().addDays(-30);
+    const struct {
+        const char *no;
+        int juvenile, daysBefore;
+    } bookings[] = {{"H7", 1, 400}, {"H6", 0, 10}};
+    for (const auto &b : bookings)
+        jail->execute(
+            QStringLiteral(
+                "INSERT INTO TVXHISTO (BOOKNO, UNIQUEKEY, KORVID, LNAME, FNAME, SEX, ADULT, JUVENILE, "
+                "FACICODE, BOOKDATE, NAMERELEAS, CHECKEDIN, RELDATE, RELTIME) VALUES (:NO, :K, "
+                "'MB1', 'ADAMS', 'ANN', 'M', :A, :J, 'MAIN', :BD, 1, 0, :RD, :RT)"),
+            {{QStringLiteral("NO"), QLatin1String(b.no)},
+             {QStringLiteral("K"), QStringLiteral("K") + QLatin1String(b.no)},
+             {QStringLiteral("A"), 1 - b.juvenile},
+             {QStringLiteral("J"), b.juvenile},
+             {QStringLiteral("BD"), QDateTime(rel.date().addDays(-b.daysBefore - 5), QTime(0, 0))},
+             {QStringLiteral("RD"), QDateTime(rel.date().addDays(-b.daysBefore), QTime(0, 0))},
+             {QStringLiteral("RT"), QDateTime(QDate(1899, 12, 30), rel.time())}});
+    for (const char *level : {"XX", "LA"}) {
+        SCOPED_TRACE(level);
+        const bool shut = QLatin1String(level) == QLatin1String("XX");
+        setRight("ALL_APPS", "VIEWJUV", level);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(showB1());
+        db::DataSet *prev = dtmTarvex->qryPrevBookings;
+        ASSERT_EQ(prev->recordCount(), 2);
+        // On screen, so that the officer's double click reaches the row.
+        frmTvxMainMenu->resize(1366, 768);
+        frmTvxMainMenu->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frmTvxMainMenu));
+        QTableView *grid = frmTvxMainMenu->dgrPreviousBookingInfo;
+        for (const auto &b : bookings) {
+            SCOPED_TRACE(b.no);
+            ASSERT_TRUE(prev->locate(QStringLiteral("BOOKNO"), QLatin1String(b.no)));
+            const QRect at = grid->visualRect(grid->model()->index(prev->recNo(), 0));
+            ui::ScriptedResponder boxes;
+            ui::ModalDriver driver;
+            QString opened;
+            if (shut && b.juvenile) {
+                boxes.expect(
+                    ui::BoxIcon::Information,
+                    QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+            } else {
+                boxes.expect(QStringLiteral(
+                    "Only users with appropriate security rights can make post release changes."));
+                driver.then("frmTvxInmRecView", [&](ui::ModalWindow &w) {
+                    opened = dtmTarvex->xsJailTableInUse->fieldByName(QStringLiteral("BOOKNO"))->asString();
+                    w.click("btnCloseCancel");
+                });
+            }
+            // As the officer's mouse does it: the first click, then the second one of a double click.
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at.center());
+            driver.verify();
+            boxes.verify();
+            EXPECT_EQ(opened, shut && b.juvenile ? QString() : QLatin1String(b.no));
+        }
+        startup->FreeAll();
+        startup.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CasesPanelTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -3,6 +3,7 @@
 // persons involved and their copies on other bookings, the incident narrative, warnings and the
 // event report read from the report engine's text device.
 #include "InjectedFailure.h"
+#include "NameIndexRows.h"
 #include "RecordViewFixture.h"
 #include "SharedIniRows.h"
 #include "SignedPrintouts.h"
@@ -10,6 +11,7 @@
 #include "details/fraEvents.h"
 #include "details/frmEvnPersonsSelection.h"
 #include "details/frmTicketSelection.h"
+#include "foundation/data/FieldText.h"
 #include "foundation/data/KeptReads.h"
 #include "foundation/data/TransLog.h"
 #include "platform/report/Devices.h"
@@ -22,8 +24,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace rvtest;
 
@@ -72,6 +76,12 @@ protected:
                        {QStringLiteral("K"), QLatin1String(key)}});
     }
     int count(const QString &sql) { return jail->scalar(sql).toInt(); }
+    // A person of the name index, by number, last name and date of birth.
+    void addNamedPerson(const char *korvid, const char *last, const QDate &dob) {
+        std::unique_ptr<db::Connection> mni = site->open(QStringLiteral("MNI"));
+        tvxtest::insertPerson(*mni, {QLatin1String(korvid), QLatin1String(last), QStringLiteral("FIRST"),
+                                     QString(), dob, QString()});
+    }
 
     // B1 held as the record view holds it, its events open, with every right.
     void holdB1() {
@@ -799,6 +809,148 @@ TEST_P(EventsTest, PersonsGridMarksIncidentAndCopiedPersons) {
     });
 }
 
+// A juvenile person of the event, by his own booking's flag or (a visitor) by the name index's date
+// of birth, reaches a user whose juvenile-view level is "XX" only as "[JUVENILE]": every cell of
+// his row and every value the window is given; his statement is refused and he is not removed.
+// Another level shows him as any person.
+TEST_P(EventsTest, AJuvenilePersonReachesAUserWithoutTheJuvenileRightOnlyMasked) {
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addPerson("E1", "I", "MB1", "B1", "B1", 1, "P1");
+    addPerson("E1", "I", "MB2", "B2", "B1", 1, "P2");
+    addPerson("E1", "V", "MV1", nullptr, "B1", 1, "P3");
+    addPerson("E1", "O", "P77", nullptr, "B1", 1, "P4");
+    const struct {
+        const char *key, *last, *ssn, *statement;
+    } rows[] = {{"P1", "ADAMS", "111-11-1111", "OWN WORDS"},
+                {"P2", "BAKER", "222-22-2222", "BOOKED AS A JUVENILE"},
+                {"P3", "KIDD", "333-33-3333", "YOUNG WITNESS"},
+                {"P4", "GUARD", "444-44-4444", "OFFICER WORDS"}};
+    for (const auto &r : rows)
+        jail->execute(
+            QStringLiteral("UPDATE TVXEVNPER SET LNAME = :L, SSN = :S, STATEMENT = :T WHERE UNIQUEKEY = :K"),
+            {{QStringLiteral("L"), QLatin1String(r.last)},
+             {QStringLiteral("S"), QLatin1String(r.ssn)},
+             {QStringLiteral("T"), QLatin1String(r.statement)},
+             {QStringLiteral("K"), QLatin1String(r.key)}});
+    // B2 is booked as a juvenile although his date of birth says adult; the visitor has no booking.
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = 1 WHERE BOOKNO = 'B2'"));
+    addNamedPerson("MV1", "KIDD", QDate::currentDate().addYears(-15));
+    addNamedPerson("P77", "GUARD", QDate::currentDate().addYears(-15)); // an officer is no index person
+    const QStringList juveniles{QStringLiteral("P2"), QStringLiteral("P3")};
+    for (const char *level : {"XX", "LA"}) {
+        SCOPED_TRACE(level);
+        const bool masked = QLatin1String(level) == QLatin1String("XX");
+        setRight("ALL_APPS", "VIEWJUV", level);
+        const int refusedBefore = auditRows(QStringLiteral("View Event Person Statement (refused)"));
+        onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+            ui::ModalDriver driver;
+            driver.then("frmDetails", [&](ui::ModalWindow &h) {
+                auto *grid =
+                    h.find<QWidget>("fraPersons")->findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
+                ASSERT_NE(grid, nullptr);
+                QAbstractItemModel *m = grid->model();
+                db::DataSet *persons = dtmTarvex->qryEvnPer;
+                ASSERT_EQ(m->rowCount(), 4);
+                int juvenileRow = -1;
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    const QString key =
+                        persons->valueAt(r, persons->fieldByName(QStringLiteral("UNIQUEKEY"))->index())
+                            .toString();
+                    const bool juvenile = juveniles.contains(key);
+                    if (key == QLatin1String("P2")) juvenileRow = r;
+                    QStringList values;
+                    for (int f = 0; f < persons->fieldCount(); ++f)
+                        values << persons->valueAt(r, f).toString();
+                    const QString all = values.join(QLatin1Char('|'));
+                    for (const auto &row : rows) {
+                        if (QLatin1String(row.key) != key) continue;
+                        for (const char *secret : {row.last, row.ssn, row.statement})
+                            EXPECT_EQ(all.contains(QLatin1String(secret)), !(masked && juvenile))
+                                << key.toStdString() << " " << secret;
+                    }
+                    for (int c = 0; c < m->columnCount(); ++c) {
+                        const QString cell = m->index(r, c).data().toString();
+                        if (masked && juvenile)
+                            EXPECT_EQ(cell, "[JUVENILE]") << key.toStdString() << " column " << c;
+                        else
+                            EXPECT_NE(cell, "[JUVENILE]") << key.toStdString() << " column " << c;
+                    }
+                }
+                ASSERT_GE(juvenileRow, 0);
+                h.click("btnEditRecord");
+                const QRect at = grid->visualRect(m->index(juvenileRow, 5));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at.center());
+                ASSERT_EQ(CurrentRowText(persons, "UNIQUEKEY"), "P2");
+                if (masked) {
+                    ui::ScriptedResponder boxes;
+                    boxes.expect(
+                        ui::BoxIcon::Information,
+                        QStringLiteral("Only users with appropriate security rights can view juvenile "
+                                       "records."));
+                    h.click("btnStatement");
+                    boxes.expect(
+                        ui::BoxIcon::Information,
+                        QStringLiteral("Only users with appropriate security rights can view juvenile "
+                                       "records."));
+                    h.click("btnDeletePerson");
+                    boxes.verify();
+                } else {
+                    ui::ModalDriver statement;
+                    statement.then("frmEVNPerStatement", [](ui::ModalWindow &st) {
+                        EXPECT_TRUE(st.title().contains(QLatin1String("BAKER"))) << st.title().toStdString();
+                        EXPECT_EQ(st.find<QPlainTextEdit>("memStatement")->toPlainText(),
+                                  "BOOKED AS A JUVENILE");
+                        st.click("btnSaveExit");
+                    });
+                    h.click("btnStatement");
+                    statement.verify();
+                }
+                h.click("btnCancel");
+            });
+            rv->fraTvxInmRecView1->btnViewEvent->click();
+            driver.verify();
+        });
+        EXPECT_EQ(auditRows(QStringLiteral("View Event Person Statement (refused)")) - refusedBefore,
+                  masked ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = 'E1'")), 4);
+        startup->FreeAll();
+        startup.reset();
+    }
+}
+
+// After "&Edit Record" the statement opened is that of the person chosen, not of the first.
+TEST_P(EventsTest, TheStatementOpenedIsThatOfThePersonChosen) {
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    addPerson("E1", "I", "MB1", "B1", "B1", 1, "P1");
+    addPerson("E1", "I", "MB2", "B2", "B1", 1, "P2");
+    jail->execute(QStringLiteral(
+        "UPDATE TVXEVNPER SET LNAME = 'ADAMS', STATEMENT = 'FIRST WORDS' WHERE UNIQUEKEY = 'P1'"));
+    jail->execute(QStringLiteral(
+        "UPDATE TVXEVNPER SET LNAME = 'BAKER', STATEMENT = 'SECOND WORDS' WHERE UNIQUEKEY = 'P2'"));
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            auto *grid = h.find<QWidget>("fraPersons")->findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
+            ASSERT_NE(grid, nullptr);
+            h.click("btnEditRecord");
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(1, 5)).center());
+            ui::ModalDriver statement;
+            statement.then("frmEVNPerStatement", [](ui::ModalWindow &st) {
+                EXPECT_TRUE(st.title().startsWith(QLatin1String("STATEMENT FROM BAKER")))
+                    << st.title().toStdString();
+                EXPECT_EQ(st.find<QPlainTextEdit>("memStatement")->toPlainText(), "SECOND WORDS");
+                st.click("btnSaveExit");
+            });
+            h.click("btnStatement");
+            statement.verify();
+            h.click("btnCancel");
+        });
+        rv->fraTvxInmRecView1->btnViewEvent->click();
+        driver.verify();
+    });
+}
+
 // Removing persons: another person goes with his copy after the question; the owning inmate is
 // refused on another member's booking and takes the whole event on his own.
 TEST_P(EventsTest, RemovingPersons) {
@@ -911,8 +1063,14 @@ TEST_P(EventsTest, EventReportPrintsEachEventAndTheUseOfForceDetails) {
     jail->execute(QStringLiteral("UPDATE TVXEVNPER SET LNAME = 'YOUNG', STATEMENT = 'HE STARTED IT' WHERE "
                                  "UNIQUEKEY = 'P3'"));
     jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = 1 WHERE BOOKNO = 'B2'"));
+    // A visitor has no booking: the name index's date of birth makes him a juvenile.
+    addPerson("E1", "V", "MV1", nullptr, "B1", 1, "P4");
+    jail->execute(QStringLiteral("UPDATE TVXEVNPER SET LNAME = 'KIDD', STATEMENT = 'I SAW IT ALL' WHERE "
+                                 "UNIQUEKEY = 'P4'"));
+    addNamedPerson("MV1", "KIDD", QDate::currentDate().addYears(-15));
     TdtmTarvex *t = dtmTarvex;
     t->xsTvxViewJuvenileInfoAccessLevel = QStringLiteral("XX");
+    setRight("ALL_APPS", "VIEWJUV", "XX");
     ReopenKeepPosition(t->qryEvent);
     // The place chosen in the frame and saved, as "&Print Event" then finds the event.
     ASSERT_TRUE(t->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("E1")));
@@ -951,8 +1109,8 @@ TEST_P(EventsTest, EventReportPrintsEachEventAndTheUseOfForceDetails) {
     EXPECT_LT(officer, second) << "the first event's persons";
     EXPECT_GT(text.indexOf(QStringLiteral("I SEPARATED THEM")), officer);
     EXPECT_TRUE(text.contains(QStringLiteral("LAST, FIRST"))) << "the inmate's own row";
-    EXPECT_FALSE(text.contains(QStringLiteral("YOUNG")));
-    EXPECT_FALSE(text.contains(QStringLiteral("HE STARTED IT")));
+    for (const char *secret : {"YOUNG", "HE STARTED IT", "MB2", "KIDD", "I SAW IT ALL", "MV1"})
+        EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
     EXPECT_TRUE(text.contains(QStringLiteral("NO ACCESS TO VIEW JUVENILE RECORDS")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = 'Inmate Reports, Incidents' AND "
                                    "EVENT_TABLE = 'TVXINCIDE'")),

@@ -6,14 +6,20 @@
 #include "RecordViewFixture.h"
 #include "booking/utKvxLinkDll.h"
 #include "details/fraTrasportation.h"
+#include "foundation/data/FieldText.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/ui/DataSetModel.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmKPFROM.h"
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -22,6 +28,12 @@ using namespace rvtest;
 
 class KeepFromTest : public RecordViewFixture {
 protected:
+    // Turns every tab page that holds `w` to the front.
+    static void showPageOf(QWidget *w) {
+        for (QWidget *child = w, *p = w->parentWidget(); p; child = p, p = p->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(p->parentWidget()); tabs && tabs->indexOf(child) >= 0)
+                tabs->setCurrentWidget(child);
+    }
     void SetUp() override {
         RecordViewFixture::SetUp();
         mni = site->open(QStringLiteral("MNI"));
@@ -217,6 +229,113 @@ TEST_P(KeepFromTest, TheTransportRecordViewsTheKeepFromDetails) {
     });
     QTest::mouseClick(f->btnViewKeepFrom, Qt::LeftButton);
     details.verify();
+}
+
+// A juvenile kept from, by his own booking's flag or (no booking on the row) by the name index's
+// date of birth, reaches a user whose juvenile-view level is "XX" only as "[JUVENILE]" on both keep-from
+// lists (his facility empty), his details do not open, and the Classification printout leaves him
+// out; an adult on the same lists shows as before. The inmate's own booking decides nothing.
+TEST_P(KeepFromTest, AJuvenileKeptFromReachesAUserWithoutTheJuvenileRightOnlyMasked) {
+    tvxtest::insertPerson(*mni, {"MJ3", "YOUNGER", "YAN", "", QDate::currentDate().addYears(-15), ""});
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = 1 WHERE BOOKNO = 'B2'"));
+    const char *const columns =
+        "(BOOKNO, KORVID, KPF_BOOKNO, KPF_MNINO, LNAME, FNAME, FACILITY, CELLNO, COMMENTS, ";
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXKPFROM %1UNIQUEKEY) VALUES ('B1', 'MB1', 'B2', 'MB2', 'BAKER', "
+                       "'BOB', 'Main Jail', 'C-22', 'FOUGHT BAKER', 'KP1'), ('B1', 'MB1', NULL, 'MJ3', "
+                       "'YOUNGER', 'YAN', 'Main Jail', 'C-33', 'THREATENED YOUNGER', 'KP2'), ('B1', 'MB1', "
+                       "'H1', 'MH1', 'HILL', 'HAL', 'Main Jail', 'C-44', 'ARGUED', 'KP3')")
+            .arg(QLatin1String(columns)));
+    jail->execute(
+        QStringLiteral("INSERT INTO KeepFromHistory %1Comment, UNIQUEKEY) VALUES ('B1', 'MB1', NULL, "
+                       "'MJ3', 'YOUNGER', 'YAN', 'Main Jail', 'C-33', 'OLD', 'YOUNGER RELEASED', 'KH1'), "
+                       "('B1', 'MB1', 'H1', 'MH1', 'HILL', 'HAL', 'Main Jail', 'C-44', 'OLD', 'SETTLED', "
+                       "'KH2')")
+            .arg(QLatin1String(columns)));
+    const QStringList secrets{"BAKER", "B2", "MB2", "C-22", "FOUGHT", "YOUNGER", "MJ3", "C-33", "THREATENED"};
+    std::vector<report::Document> printed;
+    const report::PreviewHandler previous = report::setPreviewHandler(
+        [&printed](const report::Document &d, const report::PreviewOptions &) { printed.push_back(d); });
+    for (const char *level : {"XX", "FA"}) {
+        SCOPED_TRACE(level);
+        const bool masked = QLatin1String(level) == QLatin1String("XX");
+        setRight("ALL_APPS", "VIEWJUV", level);
+        printed.clear();
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+            rv->NavigateTabs(tabClassification);
+            rv->UpdateActions();
+            const struct {
+                TfraTvxGenericGrid *grid;
+                db::DataSet *rows;
+                QPushButton *view;
+                QStringList juveniles;
+            } lists[] = {
+                {f->fraKeepFrom, dtmTarvex->qryKpFrom, f->btnViewKeepFrom, {"KP1", "KP2"}},
+                {f->fraDeletedKeepFrom, dtmTarvex->qryDeletedKeepFrom, f->btnViewDeletedKeepFrom, {"KH1"}}};
+            for (const auto &l : lists) {
+                const ui::DataSetModel *m = l.grid->Model();
+                const int facility = m->columnOf(QStringLiteral("FACILITY"));
+                ASSERT_GE(facility, 0);
+                ASSERT_EQ(m->rowCount(), l.juveniles.size() + 1);
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    const QString key =
+                        l.rows->valueAt(r, l.rows->fieldByName(QStringLiteral("UNIQUEKEY"))->index())
+                            .toString();
+                    const bool hidden = masked && l.juveniles.contains(key);
+                    QStringList values;
+                    for (int v = 0; v < l.rows->fieldCount(); ++v)
+                        values << l.rows->valueAt(r, v).toString();
+                    for (const QString &secret : secrets) {
+                        if (!hidden) continue;
+                        EXPECT_FALSE(values.join('|').contains(secret))
+                            << key.toStdString() << " " << secret.toStdString();
+                    }
+                    for (int c = 0; c < m->columnCount(); ++c) {
+                        const QString cell = m->index(r, c).data().toString();
+                        if (!hidden)
+                            EXPECT_NE(cell, "[JUVENILE]") << key.toStdString() << " column " << c;
+                        else
+                            EXPECT_EQ(cell, c == facility ? QString() : QStringLiteral("[JUVENILE]"))
+                                << key.toStdString() << " column " << c;
+                    }
+                    // Chosen with the mouse: the view opens on an adult only.
+                    showPageOf(l.grid);
+                    QTableView *g = l.grid->wwDBGrid1;
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                                      g->visualRect(m->index(r, 1)).center());
+                    ASSERT_EQ(CurrentRowText(l.rows, "UNIQUEKEY"), key);
+                    rv->UpdateActions();
+                    EXPECT_EQ(l.view->isEnabled(), !hidden) << key.toStdString();
+                }
+            }
+            // The details window refuses him whoever asks for it.
+            if (masked) {
+                ui::ScriptedResponder boxes;
+                boxes.expect(
+                    ui::BoxIcon::Information,
+                    QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+                ViewKPFromRec(QStringLiteral("KP2"), kUser, true, false);
+                boxes.verify();
+            }
+            w.find<QAction>(QStringLiteral("lassification1"))->trigger();
+            w.click("btnCloseCancel");
+        });
+        ASSERT_EQ(printed.size(), 1u);
+        QStringList kept;
+        for (const report::TextEntry &e : report::textEntries(printed[0]))
+            if (e.element.startsWith(QLatin1String("txtKpf"))) kept << e.text;
+        EXPECT_TRUE(kept.contains(QStringLiteral("HAL HILL")));
+        const QString listing = report::textListing(printed[0]);
+        for (const QString &secret : secrets)
+            EXPECT_EQ(listing.contains(secret), !masked) << secret.toStdString();
+        startup->FreeAll();
+        startup.reset();
+    }
+    report::setPreviewHandler(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KeepFromTest, ::testing::ValuesIn(tvxtest::backends()),

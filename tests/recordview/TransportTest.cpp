@@ -1,6 +1,7 @@
 // Transport records from the record view's Transportation tab: adding, viewing, completing or
 // canceling and deleting a movement through the detail host, the rules of the transport frame,
 // the audit rows, and the cell history of the booking.
+#include "NameIndexRows.h"
 #include "RecordViewFixture.h"
 #include "details/fraTrasportation.h"
 #include "foundation/data/TransLog.h"
@@ -327,6 +328,55 @@ TEST_P(TransportRulesTest, EnablingAndMaskingFollowTheRights) {
         };
         EXPECT_EQ(cell("Last Name"), c.masked ? "[JUVENILE]" : "BAKER");
         EXPECT_EQ(cell("Facility"), c.masked ? "" : "Main Jail");
+    }
+}
+
+// A kept-away person's own booking decides, and where the row names none (the other side's row
+// of a pair, or a person not in jail) the name index's date of birth: a juvenile either way comes
+// masked to a user without the juvenile right, every value of his row, and "&View Keep From" stays
+// off on him.
+TEST_P(TransportRulesTest, AJuvenileWithoutABookingOnTheRowIsMaskedToo) {
+    addMove("MOV0001", 1, "T1");
+    std::unique_ptr<db::Connection> mni = site->open(QStringLiteral("MNI"));
+    tvxtest::insertPerson(*mni, {"MJ3", "YOUNGER", "YAN", "", QDate::currentDate().addYears(-15), ""});
+    tvxtest::insertPerson(*mni, {"MA4", "OLDER", "OLA", "", QDate(1970, 1, 1), ""});
+    jail->execute(QStringLiteral(
+        "INSERT INTO TVXKPFROM (BOOKNO, KORVID, KPF_BOOKNO, KPF_MNINO, LNAME, FACILITY, CELLNO, "
+        "COMMENTS, UNIQUEKEY) VALUES ('B1', 'MB1', NULL, 'MJ3', 'YOUNGER', 'Main Jail', 'C-3', "
+        "'THREATENED YOUNGER', 'KP1'), ('B1', 'MB1', '', 'MA4', 'OLDER', 'Main Jail', 'C-4', "
+        "'ARGUED', 'KP2')"));
+    setRight("ALL_APPS", "VIEWJUV", "XX");
+    ASSERT_NO_FATAL_FAILURE(start());
+    dtmTarvex->xsTvxNO = QStringLiteral("B1");
+    dtmTarvex->xsTvxMNINO = QStringLiteral("MB1");
+    QDialog host;
+    auto *f = new TfraTrasportation(&host);
+    ASSERT_TRUE(
+        f->InitializeMoveRecordForViewing(QStringLiteral("T1"), QStringLiteral("B1"), QStringLiteral("MB1")));
+    f->InitializeMoveRecordSecurity(dtmTarvex->xsTvxUserName, false, false, true);
+    db::DataSet *rows = f->qryKeepFrom;
+    ui::DataSetModel *keep = f->fraKeepFrom->Model();
+    ASSERT_EQ(keep->rowCount(), 2);
+    for (const char *key : {"KP1", "KP2"}) {
+        SCOPED_TRACE(key);
+        const bool juvenile = QLatin1String(key) == QLatin1String("KP1");
+        ASSERT_TRUE(rows->locate(QStringLiteral("UNIQUEKEY"), QLatin1String(key)));
+        f->UpdateActions();
+        EXPECT_EQ(f->btnViewKeepFrom->isEnabled(), !juvenile);
+        QStringList values;
+        for (int c = 0; c < rows->fieldCount(); ++c)
+            values << rows->valueAt(rows->recNo(), c).toString();
+        for (const char *secret : {"YOUNGER", "MJ3", "C-3", "THREATENED"})
+            EXPECT_FALSE(values.join('|').contains(QLatin1String(secret))) << secret;
+        for (int col = 0; col < keep->columnCount(); ++col) {
+            const QString cell = keep->data(keep->index(rows->recNo(), col)).toString();
+            const bool facility =
+                keep->headerData(col, Qt::Horizontal).toString() == QLatin1String("Facility");
+            if (juvenile)
+                EXPECT_EQ(cell, facility ? QString() : QStringLiteral("[JUVENILE]")) << "column " << col;
+            else
+                EXPECT_NE(cell, "[JUVENILE]") << "column " << col;
+        }
     }
 }
 

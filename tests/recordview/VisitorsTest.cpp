@@ -9,15 +9,21 @@
 #include "booking/VisitorLink.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/utKvxLinkDll.h"
+#include "foundation/data/FieldText.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
+#include "platform/report/Devices.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
+#include "recordview/frmDetails.h"
 #include <QAction>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -658,6 +664,141 @@ TEST_P(VisitorsTest, ViewRefreshesTheVisitorFromTheNameIndex) {
     EXPECT_EQ(visitorValue("V1", "AGE").toInt(), QDate::currentDate().year() - 2000);
     EXPECT_EQ(visitorValue("V1", "PHYSICALADDRESS").toString(), "") << "no current address";
     EXPECT_EQ(auditRows(QStringLiteral("View Visitor Record"), etView), 1);
+}
+
+// A visitor who is a juvenile by the name index's date of birth reaches a user whose juvenile-view
+// level is "XX" only as "[JUVENILE]" in every cell and every value the tab is given; he is not
+// looked up in the name index and the Visitor List leaves him out. What is done with him by his row
+// (the delete's check of his visits) still reads his own number. Another level shows him.
+TEST_P(VisitorsTest, AJuvenileVisitorReachesAUserWithoutTheJuvenileRightOnlyMasked) {
+    setRight("JAILVISIT", "DELETE_VISITORS", "FA");
+    person("P1", "ELDER", "EVE");
+    tvxtest::insertPerson(*mni, {"PJ", "KIDD", "KIM", "", QDate::currentDate().addYears(-15), "555-55-5555"});
+    visitor("V1", "B1", "P1", 1, true);
+    visitor("V2", "B1", "PJ", 1, true);
+    jail->execute(
+        QStringLiteral("UPDATE TVXVISIT SET LNAME = 'ELDER', FNAME = 'EVE' WHERE UNIQUEKEY = 'V1'"));
+    jail->execute(QStringLiteral("UPDATE TVXVISIT SET LNAME = 'KIDD', FNAME = 'KIM', SSN = '555-55-5555', "
+                                 "RELATIONSHIP = 'DAUGHTER', STREET = 'ELM ST' WHERE UNIQUEKEY = 'V2'"));
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXVSTLOG (BOOKNO, VKORVID, UNIQUEKEY) VALUES ('B1', 'PJ', 'L1')"));
+    const QStringList secrets{"PJ", "KIDD", "KIM", "555-55-5555", "DAUGHTER", "ELM ST"};
+    std::vector<report::Document> printed;
+    const report::PreviewHandler previous = report::setPreviewHandler(
+        [&printed](const report::Document &d, const report::PreviewOptions &) { printed.push_back(d); });
+    for (const char *level : {"XX", "LA"}) {
+        SCOPED_TRACE(level);
+        const bool masked = QLatin1String(level) == QLatin1String("XX");
+        setRight("ALL_APPS", "VIEWJUV", level);
+        printed.clear();
+        onVisitorsTab([&](TfrmTvxInmRecView *rv, TfraTvxInmRecView *f) {
+            db::DataSet *v = dtmTarvex->qryVisit;
+            const ui::DataSetModel *m = f->fraVisitors->Model();
+            QTableView *grid = f->fraVisitors->wwDBGrid1;
+            ASSERT_EQ(m->rowCount(), 2);
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString key =
+                    v->valueAt(r, v->fieldByName(QStringLiteral("UNIQUEKEY"))->index()).toString();
+                const bool hidden = masked && key == QLatin1String("V2");
+                QStringList values;
+                for (int c = 0; c < v->fieldCount(); ++c)
+                    values << v->valueAt(r, c).toString();
+                if (hidden) {
+                    for (const QString &secret : secrets)
+                        EXPECT_FALSE(values.join('|').contains(secret)) << secret.toStdString();
+                }
+                for (int c = 0; c < m->columnCount(); ++c) {
+                    const QString cell = m->index(r, c).data().toString();
+                    if (hidden)
+                        EXPECT_EQ(cell, "[JUVENILE]") << "column " << c;
+                    else
+                        EXPECT_NE(cell, "[JUVENILE]") << key.toStdString() << " column " << c;
+                }
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(m->index(r, 1)).center());
+                ASSERT_EQ(CurrentRowText(v, "UNIQUEKEY"), key);
+                rv->UpdateActions();
+                EXPECT_EQ(f->btnViewVisitor->isEnabled(), !hidden) << key.toStdString();
+            }
+            ASSERT_TRUE(v->locate(QStringLiteral("UNIQUEKEY"), QStringLiteral("V2")));
+            rv->UpdateActions();
+            if (masked) {
+                // A double click on him does nothing; the look-up itself refuses him.
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                                   grid->visualRect(m->index(v->recNo(), 1)).center());
+                ui::ScriptedResponder boxes;
+                boxes.expect(
+                    ui::BoxIcon::Information,
+                    QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+                ViewDetails(tabVisitors, false);
+                boxes.verify();
+            } else {
+                ui::ModalDriver lookup;
+                lookup.then("frmMNILookup", [](ui::ModalWindow &l) { l.click(QStringLiteral("btnCancel")); });
+                f->btnViewVisitor->click();
+                lookup.verify();
+            }
+            // His visits are found by his own number: he stays.
+            ui::ScriptedResponder boxes;
+            boxes.expect(
+                ui::BoxIcon::Information,
+                QStringLiteral("This visitor has visited in the past and can't be deleted due to historical "
+                               "logs."));
+            f->btnDeleteVisitor->click();
+            boxes.verify();
+            rv->findChild<QAction *>(QStringLiteral("VisitorsList1"))->trigger();
+        });
+        EXPECT_EQ(visitorRows("PJ"), 1);
+        EXPECT_EQ(
+            jail->scalar(QStringLiteral("SELECT COUNT(*) FROM JailTransLog WHERE NOTE2 = :N AND KEY3 = 'PJ'"),
+                         {{QStringLiteral("N"), masked ? QStringLiteral("View Visitor Record (refused)")
+                                                       : QStringLiteral("View Visitor Record")}})
+                .toInt(),
+            1);
+        ASSERT_EQ(printed.size(), 1u);
+        const QString listing = report::textListing(printed[0]);
+        EXPECT_TRUE(listing.contains(QStringLiteral("ELDER")));
+        // (The look-up of the other level has refreshed his row from the name index, which knows no address.)
+        for (const QString &secret :
+             {QStringLiteral("KIDD"), QStringLiteral("DAUGHTER"), QStringLiteral("PJ")})
+            EXPECT_EQ(listing.contains(secret), !masked) << secret.toStdString();
+        startup->FreeAll();
+        startup.reset();
+    }
+    report::setPreviewHandler(previous);
+}
+
+// "Can Visit?" and "Victim?" are yes/no columns like "Visiting?" beside them, drawn as boxes.
+TEST_P(VisitorsTest, TheGridsYesNoColumnsAreYesNoFields) {
+    visitor("V1", "B1", "P1", 1, true);  // may visit, a victim of the inmate
+    visitor("V2", "B1", "P2", 0, false); // disallowed
+    visitor("V3", "B1", "P3", 2, true);  // banned
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXVICTIM (BOOKNO, KORVID, VICKORVID, CASENO, UNIQUEKEY) VALUES "
+                       "('B1', 'MX', 'P1', 'CASE0001', 'VIC1')"));
+    onVisitorsTab([&](TfrmTvxInmRecView *, TfraTvxInmRecView *f) {
+        const ui::DataSetModel *m = f->fraVisitors->Model();
+        db::DataSet *v = dtmTarvex->qryVisit;
+        const struct {
+            const char *key;
+            bool canVisit, victim;
+        } rows[] = {{"V1", true, true}, {"V2", false, false}, {"V3", false, false}};
+        for (const char *field : {"CanVisit", "ACTIVE", "ISVICTIM"}) {
+            const int column = m->columnOf(QLatin1String(field));
+            ASSERT_GE(column, 0) << field;
+            EXPECT_EQ(m->fieldAt(column)->type(), db::FieldType::Boolean) << field;
+        }
+        for (const auto &r : rows) {
+            ASSERT_TRUE(v->locate(QStringLiteral("UNIQUEKEY"), QLatin1String(r.key)));
+            const int row = v->recNo();
+            EXPECT_EQ(m->index(row, m->columnOf(QStringLiteral("CanVisit"))).data(Qt::EditRole).toBool(),
+                      r.canVisit)
+                << r.key;
+            EXPECT_EQ(m->index(row, m->columnOf(QStringLiteral("ISVICTIM"))).data(Qt::EditRole).toBool(),
+                      r.victim)
+                << r.key;
+        }
+    });
 }
 
 // An add that wrote no visitor is audited as declined (the look-up left) or refused (a check),

@@ -98,9 +98,10 @@ int DataSetModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_effective.size());
 }
 
-void DataSetModel::setRowMask(RowMask masked, const QStringList &shown) {
+void DataSetModel::setRowMask(RowMask masked, const QStringList &shown, MaskText text) {
     m_rowMask = std::move(masked);
     m_maskShown = shown;
+    m_maskText = std::move(text);
     if (m_rowCount > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1));
 }
@@ -116,8 +117,11 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_rowCount) return {};
     const db::Field *f = fieldAt(index.column());
     if (!f) return {};
-    if ((role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::EditRole) && isMasked(index))
-        return {};
+    if ((role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::EditRole) && isMasked(index)) {
+        if (role == Qt::EditRole || !m_maskText) return {};
+        const QString text = m_maskText(*f);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {

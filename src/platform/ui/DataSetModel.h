@@ -51,9 +51,11 @@ public:
     using DecorationHook = std::function<QVariant(int row, const db::Field &)>;
     void setDecorationHook(DecorationHook hook) { m_decorationHook = std::move(hook); }
     // Rows whose values the user may not read: a masked row answers only for the fields named in
-    // `shown`; its other cells give no text, tool tip or value to any view or delegate.
+    // `shown`; its other cells give no value to any view or delegate, and as text and tool tip
+    // what `text` says for their field (nothing without it).
     using RowMask = std::function<bool(int row)>;
-    void setRowMask(RowMask masked, const QStringList &shown = {});
+    using MaskText = std::function<QString(const db::Field &)>;
+    void setRowMask(RowMask masked, const QStringList &shown = {}, MaskText text = {});
     bool isMasked(const QModelIndex &index) const;
     static bool sortByOrderBy(db::DataSet &ds, const db::Field &field, Qt::SortOrder order);
     int sortColumn() const { return m_sortColumn; }
@@ -85,6 +87,7 @@ private:
     DecorationHook m_decorationHook;
     RowMask m_rowMask;
     QStringList m_maskShown;
+    MaskText m_maskText;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

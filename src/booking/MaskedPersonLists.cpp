@@ -1,0 +1,115 @@
+#include "MaskedPersonLists.h"
+#include "foundation/signin/JuvenilePersons.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include <QStringList>
+
+using juvenilepersons::SelectList;
+using juvenilepersons::ShownJoin;
+using juvenilepersons::TPersonColumns;
+
+QString EventPersonsSql() {
+    // An inmate is judged by his own booking; a visitor by the name index; an officer never is.
+    const TPersonColumns c{
+        {QStringLiteral("PERSONTYPE"), QStringLiteral("LINKTOEVN"), QStringLiteral("EVNT_UNIQUEKEY"),
+         QStringLiteral("LINKTOTVX"), QStringLiteral("LINKINMNI"), QStringLiteral("ST_DATE"),
+         QStringLiteral("ST_TIME"), QStringLiteral("EVNT_GENERATED"), QStringLiteral("INCIDENTNO"),
+         QStringLiteral("INCDNT_GENERATED"), QStringLiteral("VIC_UPDATE"), QStringLiteral("UNIQUEKEY")},
+        {QStringLiteral("CITY"), QStringLiteral("STATE"), QStringLiteral("RACE"), QStringLiteral("SEX"),
+         QStringLiteral("HEIGHT"), QStringLiteral("WEIGHT"), QStringLiteral("HAIR"), QStringLiteral("EYES")},
+        {QStringLiteral("INVOVLED_BOOKNO"), QStringLiteral("PERKORVID"), QStringLiteral("LNAME"),
+         QStringLiteral("FNAME"), QStringLiteral("MNAME"), QStringLiteral("ADDRESS"), QStringLiteral("ZIP"),
+         QStringLiteral("PHONE"), QStringLiteral("SSN"), QStringLiteral("STATEMENT")}};
+    return QStringLiteral("SELECT %1\nFROM TVXEVNPER P (READUNCOMMITTED)\n%2\n"
+                          "WHERE P.EVNT_UNIQUEKEY = :EVNT_UNIQUEKEY\n"
+                          "ORDER BY P.INCIDENTNO, P.ST_DATE, P.ST_TIME, P.UNIQUEKEY")
+        .arg(SelectList(c, QStringLiteral("P"), QStringLiteral("PS")),
+             ShownJoin(QStringLiteral("TVXEVNPER"), QStringLiteral("P"), QStringLiteral("PS"),
+                       QStringLiteral("P.INVOVLED_BOOKNO"),
+                       QStringLiteral("CASE WHEN P.PERSONTYPE = 'O' THEN NULL ELSE P.PERKORVID END")));
+}
+
+QString KeepFromListSql(bool deleted) {
+    // The kept-from person is judged by his own booking, else by the name index; the facility
+    // is left empty, as the transport record's list leaves it.
+    TPersonColumns c{{QStringLiteral("BOOKNO"), QStringLiteral("KORVID"), QStringLiteral("KEEPFROMTYPE"),
+                      QStringLiteral("AddedByPerno"), QStringLiteral("AddedOn"), QStringLiteral("VIC_UPDATE"),
+                      QStringLiteral("UNIQUEKEY")},
+                     {QStringLiteral("FACILITY"), QStringLiteral("KPFROM_INM_PIC")},
+                     {QStringLiteral("KPF_BOOKNO"), QStringLiteral("KPF_MNINO"), QStringLiteral("LNAME"),
+                      QStringLiteral("FNAME"), QStringLiteral("MNAME"), QStringLiteral("CELLNO"),
+                      QStringLiteral("COMMENTS")}};
+    if (deleted) {
+        c.plain << QStringLiteral("DeletedByPerno") << QStringLiteral("DeletedByName")
+                << QStringLiteral("DeleteDate");
+        c.masked << QStringLiteral("Comment");
+    }
+    const QString table = deleted ? QStringLiteral("KeepFromHistory") : QStringLiteral("TVXKPFROM");
+    const QString bookNo = QStringLiteral("K.KPF_BOOKNO"), personNo = QStringLiteral("K.KPF_MNINO");
+    QString sql = QStringLiteral("SELECT %1,\n CASE WHEN %2 THEN 1 ELSE 0 END AS JUVENILE")
+                      .arg(SelectList(c, QStringLiteral("K"), QStringLiteral("KS")),
+                           juvenilepersons::Juvenile(bookNo, personNo));
+    if (!deleted) sql += QStringLiteral(", E.NAME");
+    sql += QStringLiteral("\nFROM %1 K (READUNCOMMITTED)\n%2\n")
+               .arg(table, ShownJoin(table, QStringLiteral("K"), QStringLiteral("KS"), bookNo, personNo));
+    if (!deleted)
+        sql += QStringLiteral(
+            "LEFT OUTER JOIN EMPMAST.dbo.EMPMAST E (READUNCOMMITTED) ON E.PERNO = K.AddedByPerno\n");
+    return sql + QStringLiteral("WHERE K.KORVID = :KORVID\nORDER BY K.LNAME, K.FNAME");
+}
+
+QString VisitorListSql() {
+    // A visitor is judged by the name index: the visitor row keeps no booking of his.
+    const TPersonColumns c{
+        {QStringLiteral("INM_BOOKNO"),
+         QStringLiteral("INM_KORVID"),
+         QStringLiteral("ACTIVE"),
+         QStringLiteral("COMPLETED"),
+         QStringLiteral("ALLOWED"),
+         QStringLiteral("STATUS"),
+         QStringLiteral("PERMANENTBAN"),
+         QStringLiteral("EXPIRED"),
+         QStringLiteral("DisAllowedExpirationDate"),
+         QStringLiteral("DisAllowedComment"),
+         QStringLiteral("DisAllowedBy"),
+         QStringLiteral("UNIQUEKEY"),
+         QStringLiteral("DATE"),
+         QStringLiteral("TIME"),
+         QStringLiteral("CELLKEY"),
+         QStringLiteral("CELLASSIGN"),
+         QStringLiteral("FACILITY"),
+         QStringLiteral("FACICODE"),
+         QStringLiteral("USERNAME"),
+         QStringLiteral("VIC_UPDATE")},
+        {QStringLiteral("RACE"), QStringLiteral("SEX"), QStringLiteral("HEIGHT"), QStringLiteral("WEIGHT"),
+         QStringLiteral("HAIR"), QStringLiteral("EYES"), QStringLiteral("FBI_ID"), QStringLiteral("CITY"),
+         QStringLiteral("STATE"), QStringLiteral("DOB"), QStringLiteral("AGE"), QStringLiteral("VPICTURE")},
+        {QStringLiteral("VKORVID"), QStringLiteral("LNAME"), QStringLiteral("FNAME"), QStringLiteral("MNAME"),
+         QStringLiteral("PLACEOFBIRTH"), QStringLiteral("CITIZENSHIP"), QStringLiteral("SSN"),
+         QStringLiteral("DRIVERLICENSENO"), QStringLiteral("SID"), QStringLiteral("OCA_ID"),
+         QStringLiteral("PRINTS"), QStringLiteral("STATE_ID"), QStringLiteral("HENRY"),
+         QStringLiteral("PHYSICALADDRESS"), QStringLiteral("HOUSENU"), QStringLiteral("QUAD"),
+         QStringLiteral("STREET"), QStringLiteral("ZIP"), QStringLiteral("RELATIONSHIP")}};
+    return QStringLiteral(
+               "SELECT %1,\n CASE WHEN V.ALLOWED = 1 AND V.STATUS = 1 THEN 1 ELSE 0 END AS CanVisitValue,\n"
+               " CASE WHEN EXISTS (SELECT 1 FROM TVXVICTIM X (READUNCOMMITTED) WHERE X.VICKORVID = V.VKORVID "
+               "AND "
+               "X.KORVID = V.INM_KORVID) THEN 1 ELSE 0 END AS IsVictimValue,\n"
+               " (SELECT MIN(S.ScheduledDateTime) FROM TvxVisitScheduled S (READUNCOMMITTED) WHERE "
+               "S.TvxVisitFKey = "
+               "V.UNIQUEKEY AND S.TvxVSTLogFKey IS NULL AND S.ConfirmedNoShow = 0) AS ScheduledDateTime\n"
+               "FROM TVXVISIT V (READUNCOMMITTED)\n%2\nWHERE V.INM_BOOKNO = :BOOKNO\nORDER BY V.LNAME, "
+               "V.FNAME")
+        .arg(SelectList(c, QStringLiteral("V"), QStringLiteral("VS")),
+             ShownJoin(QStringLiteral("TVXVISIT"), QStringLiteral("V"), QStringLiteral("VS"), QString(),
+                       QStringLiteral("V.VKORVID")));
+}
+
+void ReadUnderJuvenileRule(db::DataSet &list, bool masksEdited) {
+    db::chainEvent(list.beforeOpen,
+                   [](db::DataSet &d) { juvenilepersons::Bind(d, juvenilepersons::UserSees()); });
+    if (!masksEdited)
+        db::chainEvent(list.beforeEdit, [](db::DataSet &d) {
+            if (juvenilepersons::RowMasked(d)) throw db::Abort();
+        });
+}

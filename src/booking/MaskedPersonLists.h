@@ -1,0 +1,21 @@
+#pragma once
+// The booking module's lists of other persons (an event's persons involved, the keep-from list and
+// its deleted rows, the visitors) as the juvenile rule lets the user read them: a juvenile's row
+// comes with its identifying columns masked and its juvenile mask column set.
+#include <QString>
+
+namespace db {
+class DataSet;
+}
+
+QString EventPersonsSql();
+// `deleted`: the rows of the deleted keep-from history.
+QString KeepFromListSql(bool deleted);
+// A visitor's state for the grid as integers (1 yes): may visit (CanVisitValue), is a victim of
+// the inmate (IsVictimValue); and the next scheduled visit.
+QString VisitorListSql();
+
+// Binds the user's juvenile right each time the list opens. A masked row is edited only where
+// `masksEdited` says that none of its masked columns is ever written (an edit writes only the
+// columns it changes, and reads the row afresh first).
+void ReadUnderJuvenileRule(db::DataSet &list, bool masksEdited = false);
