@@ -396,6 +396,52 @@ TEST_P(EventsTest, LocationsAreThePlacesAndTheIncidentsTabShowsTheOneChosen) {
     });
 }
 
+// The place chosen in the event window shows in the Events tab's Location column as soon as the
+// event is saved: for a new event and for one whose place is changed.
+TEST_P(EventsTest, TheLocationSavedShowsOnTheTabAtOnce) {
+    jail->execute(QStringLiteral("INSERT INTO CFGMOVE (MOVEMENT, DESCRIPT, IsMovement, UNIQUEKEY) VALUES "
+                                 "('GYM', 'Gymnasium', 0, 'LOC2')"));
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        QAbstractItemModel *m = rv->fraTvxInmRecView1->fraEvents->wwDBGrid1->model();
+        auto shownLocation = [m] {
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Location"))
+                    return m->index(0, c).data().toString().trimmed();
+            return QStringLiteral("<no Location column>");
+        };
+        // The window as the officer fills it: the place, and what a save needs besides.
+        auto fill = [](const char *place) {
+            return [place](ui::ModalWindow &h) {
+                h.click("btnEditRecord");
+                h.setDate("dtpOccurFromDate", QDate(2026, 3, 4));
+                auto *officer = h.find<QComboBox>("cbRepOffName");
+                ASSERT_GT(officer->count(), 0);
+                h.selectItem("cbRepOffName", officer->itemText(0));
+                h.selectItem("cbLocation", QLatin1String(place));
+                h.click("btnSaveAndExit");
+            };
+        };
+        {
+            ui::ScriptedResponder boxes;
+            boxes.expect(QStringLiteral("Add new EVENT record?"), ui::Yes);
+            ui::ModalDriver driver;
+            driver.then("frmDetails", fill("Day room"));
+            rv->fraTvxInmRecView1->btnAddEvent->click();
+            driver.verify();
+            boxes.verify();
+        }
+        ASSERT_EQ(m->rowCount(), 1);
+        EXPECT_EQ(shownLocation(), "Day room");
+        ui::ModalDriver driver;
+        driver.then("frmDetails", fill("Gymnasium"));
+        rv->fraTvxInmRecView1->btnViewEvent->click();
+        driver.verify();
+        EXPECT_EQ(shownLocation(), "Gymnasium");
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT FK_CFGMOVE FROM TVXEVENT WHERE BOOKNO = 'B1'")).toString(),
+              "LOC2");
+}
+
 // The inmates' search finds an inmate by the name an officer types.
 TEST_P(EventsTest, SearchForInmatesFindsByName) {
     ASSERT_NO_FATAL_FAILURE(holdB1());
