@@ -442,6 +442,51 @@ TEST_P(EventsTest, TheLocationSavedShowsOnTheTabAtOnce) {
               "LOC2");
 }
 
+// An incident report asked for on an event that lacks what it needs: the box, then the Record
+// page open for editing with the cursor in the first field still wanted, whichever page was shown.
+TEST_P(EventsTest, MissingInfoPutsTheCursorInTheFirstFieldWanted) {
+    const struct {
+        const char *key, *update, *field;
+    } cases[] = {
+        {"E1", nullptr, "cbLocation"},
+        {"E2", "LOCATION = 'YARD', REPOFFNO = NULL", "cbRepOffName"},
+        {"E3", "LOCATION = 'YARD', REPOFFNAME = NULL, OCCURFROMD = NULL", "dtpOccurFromDate"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        ++n;
+        addEvent("B1", "MB1", qPrintable(QStringLiteral("EVN000%1").arg(n)), n, c.key);
+        if (c.update)
+            jail->execute(
+                QStringLiteral("UPDATE TVXEVENT SET %1 WHERE UNIQUEKEY = :K").arg(QLatin1String(c.update)),
+                {{QStringLiteral("K"), QLatin1String(c.key)}});
+    }
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.field);
+            ASSERT_TRUE(dtmTarvex->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QLatin1String(c.key)));
+            ui::ModalDriver driver;
+            driver.then("frmDetails", [&](ui::ModalWindow &h) {
+                h.find<QTabWidget>("pgEvents")->setCurrentIndex(2);
+                ui::ScriptedResponder boxes;
+                boxes.expect(ui::BoxIcon::Information, QStringLiteral("Not all info has been entered."));
+                h.click("btnAddIncident");
+                boxes.verify();
+                EXPECT_EQ(h.find<QTabWidget>("pgEvents")->currentIndex(), 0);
+                EXPECT_TRUE(h.find<QGroupBox>("gbInfo")->isEnabled());
+                QWidget *wanted = h.find<QWidget>(QLatin1String(c.field));
+                QWidget *focus = h.widget()->focusWidget();
+                EXPECT_TRUE(focus && (focus == wanted || wanted->isAncestorOf(focus)))
+                    << (focus ? focus->objectName().toStdString() : "no focus");
+                h.click("btnCancel");
+            });
+            rv->fraTvxInmRecView1->btnViewEvent->click();
+            driver.verify();
+        }
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")), 0);
+}
+
 // The inmates' search finds an inmate by the name an officer types.
 TEST_P(EventsTest, SearchForInmatesFindsByName) {
     ASSERT_NO_FATAL_FAILURE(holdB1());
