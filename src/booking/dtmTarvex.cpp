@@ -376,6 +376,19 @@ TdtmTarvex::TdtmTarvex(QObject *owner) : QObject(owner) {
                      "cm.DESCRIPT END AS LOCATION_DISP FROM TVXEVENT e LEFT OUTER JOIN CFGMOVE cm ON "
                      "e.FK_CFGMOVE = cm.UNIQUEKEY WHERE e.BOOKNO = :BookNo ORDER BY e.EVENTNO");
     qryEvent->setUpdateTable(QStringLiteral("TVXEVENT"));
+    // The joined location is not stored: the row saved shows the place it now holds, not the one
+    // it was read with.
+    db::chainEvent(qryEvent->beforePost, [this](db::DataSet &d) {
+        db::Field *shown = d.findField(QStringLiteral("LOCATION_DISP"));
+        if (!shown) return;
+        const QString place = d.fieldByName(QStringLiteral("FK_CFGMOVE"))->asString();
+        const QVariant text =
+            place.isEmpty()
+                ? d.fieldByName(QStringLiteral("LOCATION"))->value()
+                : dbJAIL->scalar(QStringLiteral("SELECT DESCRIPT FROM CFGMOVE WHERE UNIQUEKEY = :UNIQUEKEY"),
+                                 {{QStringLiteral("UNIQUEKEY"), place}});
+        shown->setValue(text);
+    });
     db::chainEvent(qryEvent->afterPost, [this](db::DataSet &) { qryEventAfterPost(); });
     // A juvenile person comes masked to a user without the juvenile right.
     qryEvnPer = query("qryEvnPer", EventPersonsSql());

@@ -1,10 +1,11 @@
 #include "fraAttachments.h"
 #include "CaptureInterfaces.h"
 #include "dtmAttachments.h"
-#include "frmSignatureCapture.h"
 #include "foundation/data/KvxGridSortLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/StringDateHelpers.h"
+#include "frmSignatureCapture.h"
+#include "platform/ui/ContentColumns.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/MessageBox.h"
@@ -23,9 +24,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,7 +145,6 @@ TfraAttachments::TfraAttachments(QWidget *parent) : QFrame(parent) {
     wdgrAttachments->setEditTriggers(QAbstractItemView::NoEditTriggers);
     wdgrAttachments->verticalHeader()->hide();
     wdgrAttachments->verticalHeader()->setDefaultSectionSize(fontMetrics().height() * 6 / 5 + 4);
-    wdgrAttachments->horizontalHeader()->setStretchLastSection(true);
     wdgrAttachments->setContextMenuPolicy(Qt::CustomContextMenu);
     Model = new AttachmentModel(FdtmAttachments, this);
     const int ch = fontMetrics().averageCharWidth();
@@ -154,6 +154,8 @@ TfraAttachments::TfraAttachments(QWidget *parent) : QFrame(parent) {
                        {QStringLiteral("DateAdded"), QStringLiteral("Date Added"), 20 * ch},
                        {QStringLiteral("Comments"), QStringLiteral("Comments"), 37 * ch}});
     ui::linkView(wdgrAttachments, Model);
+    // The file names and dates whole as attachments are added, the comments taking the rest.
+    new ui::ContentColumns(wdgrAttachments);
     layout->addWidget(wdgrAttachments, 1);
 
     pmGridMenu = new QMenu(this);
@@ -221,12 +223,7 @@ TfraAttachments::TfraAttachments(QWidget *parent) : QFrame(parent) {
 
     db::DataSet *list = FdtmAttachments->qryAttachmentList;
     connect(list, &db::DataSet::currentChanged, this, [this] { UpdateButtons(); });
-    connect(list, &db::DataSet::opened, this, [this] {
-        wdgrAttachments->resizeColumnToContents(0);
-        // The date and time whole, whatever the site's format.
-        wdgrAttachments->resizeColumnToContents(3);
-        UpdateButtons();
-    });
+    connect(list, &db::DataSet::opened, this, [this] { UpdateButtons(); });
     connect(list, &db::DataSet::closed, this, [this] { UpdateButtons(); });
     UpdateButtons();
 }

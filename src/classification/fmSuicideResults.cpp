@@ -6,6 +6,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "platform/report/Report.h"
+#include "platform/ui/ContentColumns.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include "recordview/fraTvxGenericGrid.h"
@@ -13,10 +14,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -274,7 +274,7 @@ void TfrmSuicideResults::load() {
     gbHighRisk->setEnabled(m_highRisk);
     gbPoints->setEnabled(!m_highRisk);
     // The question takes the room the check columns leave.
-    grdAnswers->wwDBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grdAnswers->ColumnFit()->setFillColumn(0);
 }
 
 void TfrmSuicideResults::btnPrintClick() {

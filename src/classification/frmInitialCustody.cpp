@@ -341,6 +341,9 @@ void TfrmInitialCustody::buildSummary() {
           {"Physical Vulnerability", "PHYSICAL_VULNERABILITY"},
           {"Emotional Vulnerability", "EMOTIONAL_VULNERABILITY"}}},
     };
+    // Three columns: the two short non-discretionary groups share the first, so that the page is
+    // no wider than the window.
+    const struct { int row, column, rows; } places[] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 2}, {0, 2, 2}};
     int g = 0;
     for (const auto &grp : groups) {
         auto *box = new QGroupBox(QLatin1String(grp.caption), factors);
@@ -354,8 +357,11 @@ void TfrmInitialCustody::buildSummary() {
             chkFactors << c;
         }
         bl->addStretch();
-        fl->addWidget(box, 0, g++);
+        fl->addWidget(box, places[g].row, places[g].column, places[g].rows, 1);
+        ++g;
     }
+    for (int c = 0; c < 3; ++c)
+        fl->setColumnStretch(c, 1);
     sl->addWidget(factors);
     auto *other = new QHBoxLayout;
     chkOther = named<QCheckBox>(pnlSummary, "chkOther");

@@ -542,10 +542,20 @@ bool TfraEvents::EventHasMinimalInfo() {
         db::DataSet *ev = dtmTarvex->qryEvent;
         const db::Field *from = ev->fieldByName(QStringLiteral("OCCURFROMD"));
         const bool location = !eventText("FK_CFGMOVE").trimmed().isEmpty() || !eventText("LOCATION").trimmed().isEmpty();
-        if (!from->isNull() && !eventText("REPOFFNO").trimmed().isEmpty() && !eventText("REPOFFNAME").trimmed().isEmpty() &&
-            location)
-            return true;
+        QWidget *missing = nullptr;
+        if (from->isNull())
+            missing = dtpOccurFromDate;
+        else if (eventText("REPOFFNO").trimmed().isEmpty() || eventText("REPOFFNAME").trimmed().isEmpty())
+            missing = cbRepOffName;
+        else if (!location)
+            missing = cbLocation;
+        if (!missing) return true;
         ui::MessageBox::information(QStringLiteral("Not all info has been entered."));
+        // The box names nothing: the cursor goes to the first field still wanted, opened for
+        // editing as "Edit Record" opens it when the officer may edit.
+        pgEvents->setCurrentIndex(pgRecord);
+        if (!gbInfo->isEnabled() && btnEditRecord->isEnabled()) btnEditRecord->click();
+        if (missing->isEnabled()) missing->setFocus(Qt::OtherFocusReason);
         return false;
     } catch (const std::exception &e) {
         fail(e, "EventHasMinimalInfo");

@@ -168,6 +168,8 @@ TfrmGroupScheduleVisit::TfrmGroupScheduleVisit(QWidget *owner) : TVtxThemeForm(o
     m_dorms->open();
     cmbDormCode->setListSource(m_dorms, QStringLiteral("DORMCODE"), QStringLiteral("DORMDESC"));
     cmbDormCode->clearChoice();
+    // As wide as its longest dorm ("D Block - General Population"), not cut to "D Blocl".
+    cmbDormCode->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     btnSearch = new QPushButton(QStringLiteral("Search (F8)"), search);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnClearSearch = new QPushButton(QStringLiteral("Clear (F9)"), search);

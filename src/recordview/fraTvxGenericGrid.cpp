@@ -1,6 +1,7 @@
 #include "fraTvxGenericGrid.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/signin/JuvenilePersons.h"
+#include "platform/ui/ContentColumns.h"
 #include "platform/ui/GridCellColors.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WholeColumns.h"
@@ -88,10 +89,10 @@ TfraTvxGenericGrid::TfraTvxGenericGrid(QWidget *parent, const char *name, db::Da
     wwDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     wwDBGrid1->verticalHeader()->setDefaultSectionSize(wwDBGrid1->fontMetrics().height() + 6);
     wwDBGrid1->verticalHeader()->setFixedWidth(14);
-    wwDBGrid1->horizontalHeader()->setStretchLastSection(true);
     wwDBGrid1->setWordWrap(true);
     m_model = new ui::DataSetModel(dataSet, wwDBGrid1);
     ui::linkView(wwDBGrid1, m_model);
+    m_fit = new ui::ContentColumns(wwDBGrid1);
     SetColumns(columns);
     connect(dataSet, &db::DataSet::opened, this, &TfraTvxGenericGrid::showColumns);
     m_delegate = new TRecGridDelegate(m_model, wwDBGrid1);
@@ -171,12 +172,6 @@ void TfraTvxGenericGrid::showColumns() {
         shown << c;
     }
     m_model->setColumns(shown);
-    if (!d->isActive()) return;
-    // The lists of one booking are short: each column as wide as what it shows, within reason.
-    wwDBGrid1->resizeColumnsToContents();
-    QHeaderView *h = wwDBGrid1->horizontalHeader();
-    for (int i = 0; i < h->count(); ++i)
-        h->resizeSection(i, std::clamp(h->sectionSize(i), shown.value(i).width, 320));
 }
 
 void TfraTvxGenericGrid::SetRule(TRecGridDelegate::Rule rule) {

@@ -9,6 +9,9 @@
 
 class QLabel;
 class QTableView;
+namespace ui {
+class ContentColumns;
+}
 
 // Paints the cells of a record-view grid: colours by a rule, Boolean columns as check marks.
 class TRecGridDelegate : public QStyledItemDelegate {
@@ -41,9 +44,10 @@ public:
     QList<QLabel *> LegendLabels;
     QLabel *lblFooter = nullptr; // footer totals; hidden unless a tab writes it
 
-    // The grid's columns: those whose field the open statement has are shown, sized to their
-    // contents when the list opens.
+    // The grid's columns: those whose field the open statement has are shown, each at least its
+    // set width and as wide as what it shows while the grid has room (ui::ContentColumns).
     void SetColumns(const QList<ui::DataSetModel::Column> &columns);
+    ui::ContentColumns *ColumnFit() const { return m_fit; }
     QList<ui::DataSetModel::Column> Columns() const { return m_columns; }
 
     // The colour rules of the window replace the generic ones (cases, events, incidents).
@@ -65,4 +69,5 @@ private:
     QList<ui::DataSetModel::Column> m_columns;
     ui::DataSetModel *m_model = nullptr;
     TRecGridDelegate *m_delegate = nullptr;
+    ui::ContentColumns *m_fit = nullptr;
 };

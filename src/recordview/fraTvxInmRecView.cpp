@@ -596,8 +596,17 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     auto *wl = new QHBoxLayout(gbWorkRelease);
     chkWorkRelease =
         box(gbWorkRelease, "chkWorkRelease", QStringLiteral("Work Release?"), booking, "WORKRELEASE");
-    gbWorkReleaseType = named<QGroupBox>(gbWorkRelease, "gbWorkReleaseType", QStringLiteral("Type"));
-    auto *wtl = new QHBoxLayout(gbWorkReleaseType);
+    // The inner groups are enabled and disabled whole; their captions stand beside their look-ups
+    // rather than above them, so that the page leaves its restrictions list room for its rows.
+    auto captionBeside = [](QGroupBox *group, const QString &caption) {
+        group->setFlat(true);
+        auto *l = new QHBoxLayout(group);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(new QLabel(caption, group));
+        return l;
+    };
+    gbWorkReleaseType = named<QGroupBox>(gbWorkRelease, "gbWorkReleaseType", QString());
+    auto *wtl = captionBeside(gbWorkReleaseType, QStringLiteral("Type"));
     dlstWorkRelease = codeLookup(gbWorkReleaseType, "dlstWorkRelease", dtmJAILCFG->tblCFGWORKREL,
                                  "WORKRELTYPE", booking, "WORKRELTYPE");
     pnlWorkRelColor = named<QLabel>(gbWorkReleaseType, "pnlWorkRelColor");
@@ -612,8 +621,8 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     gbTrusty = named<QGroupBox>(specials, "gbTrusty", QStringLiteral("Inmate Worker"));
     auto *tl = new QGridLayout(gbTrusty);
     chkTrusty = box(gbTrusty, "chkTrusty", QStringLiteral("Inmate Worker"), booking, "TRUSTY");
-    gbTrustyStatus = named<QGroupBox>(gbTrusty, "gbTrustyStatus", QStringLiteral("Worker Status"));
-    auto *tsl = new QHBoxLayout(gbTrustyStatus);
+    gbTrustyStatus = named<QGroupBox>(gbTrusty, "gbTrustyStatus", QString());
+    auto *tsl = captionBeside(gbTrustyStatus, QStringLiteral("Worker Status"));
     dlkpTrustyStatus = codeLookup(gbTrustyStatus, "dlkpTrustyStatus", workerStatus, "TRUSTY_STATUS", booking,
                                   "TRUSTYSTATUS");
     tsl->addWidget(dlkpTrustyStatus);
@@ -660,6 +669,15 @@ void TfraTvxInmRecView::buildClassification(QWidget *pageWidget, db::DataSet *bo
     auto *restrictionRow = buttonRow({btnAddVisitRestriction, btnCancelVisitRestriction, btnEditVisitRestriction});
     restrictionRow->addWidget(lblVisitationStatus);
     vrl->addLayout(restrictionRow);
+    // Tight margins and spacing: the page is the window's height and the restrictions list takes
+    // what the groups above it leave, at least three of its rows.
+    for (QLayout *l : std::initializer_list<QLayout *>{fl, isl, wl, tl, vrl})
+        l->setContentsMargins(6, 3, 6, 3);
+    fl->setVerticalSpacing(2);
+    tl->setVerticalSpacing(2);
+    vrl->setSpacing(3);
+    sl->setContentsMargins(6, 6, 6, 6);
+    sl->setVerticalSpacing(3);
     sl->addWidget(gbSpecials, 0, 0, 2, 1);
     sl->addWidget(gbInmateStatus, 0, 1);
     sl->addWidget(gbWorkRelease, 1, 1);

@@ -182,6 +182,11 @@ TfrmUserDefForms::TfrmUserDefForms(QWidget *owner)
     connect(pmnMain, &QMenu::aboutToShow, this, [this] { mniLock->setChecked(sbtLock->isChecked()); });
 
     connect(sbtSave, &QToolButton::clicked, this, &TfrmUserDefForms::sbtSaveClick);
+    // Without its tools the form cannot be designed: closing them (close box or Escape) ends the
+    // design as the form's own Exit does.
+    connect(this, &QDialog::finished, this, [this] {
+        if (QWidget *form = cmpFormDesigner ? cmpFormDesigner->ParentForm() : nullptr) form->close();
+    });
     connect(sbtCut, &QToolButton::clicked, this, &TfrmUserDefForms::CutClick);
     connect(mniCut, &QAction::triggered, this, &TfrmUserDefForms::CutClick);
     connect(sbtCopy, &QToolButton::clicked, this, &TfrmUserDefForms::CopyClick);
@@ -559,7 +564,8 @@ void TfrmUserDefForms::sbtSaveClick() {
                                                          QStringLiteral("\r\n"), Qt::SkipEmptyParts));
         }
     });
-    dtmUserDefForms->SaveForm(FFormType, *cmpFormDesigner->Root());
+    if (dtmUserDefForms->SaveForm(FFormType, *cmpFormDesigner->Root()))
+        ui::MessageBox::information(QStringLiteral("The form has been saved."));
 }
 
 void TfrmUserDefForms::showBesideForm() {

@@ -1,13 +1,14 @@
 // The attachments frame as an officer uses it: adding files, links and clipboard images, comments,
 // the delete rule, keys and the audit rows.
-#include "harness/ModalDriver.h"
-#include "harness/ScriptedResponder.h"
+#include "capture/fraAttachments.h"
 #include "TestSite.h"
 #include "capture/dtmAttachments.h"
-#include "capture/fraAttachments.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "harness/ModalDriver.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/ui/DataSetModel.h"
 #include "support/ChildWorkstation.h"
+#include "support/GridFit.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -107,6 +108,32 @@ TEST_P(AttachmentsFrameTest, AddingFilesListsThemByNameAndWritesAuditRows) {
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "%PDF-1.4 x");
     EXPECT_EQ(audit.back().event, etExport);
+}
+
+// Files added to a list that opened empty show their names and dates whole while the grid has
+// room beside them; a name longer than the grid shows whole in its tool tip.
+TEST_P(AttachmentsFrameTest, AddedFilesShowWholeWhileTheGridHasRoom) {
+    ASSERT_EQ(frame->RecordCount(), 0);
+    frame->filesToAttach = {file("Court order for protective custody 2026-12-17.pdf", "%PDF-1.4 x")};
+    frame->actAddFromFile->trigger();
+    ASSERT_EQ(frame->RecordCount(), 1);
+    EXPECT_EQ(tvxtest::cutColumns(frame->wdgrAttachments), QStringList());
+
+    const QString longName = QString(70, QLatin1Char('W')) + QStringLiteral(".txt"); // the longest kept
+    frame->filesToAttach = {file(longName, "n")};
+    frame->actAddFromFile->trigger();
+    ASSERT_EQ(frame->RecordCount(), 2);
+    bool found = false;
+    for (int r = 0; r < frame->Model->rowCount(); ++r) {
+        const QModelIndex name = frame->Model->index(r, 1);
+        if (name.data().toString() != longName) continue;
+        found = true;
+        EXPECT_LT(frame->wdgrAttachments->columnWidth(1),
+                  static_cast<const QAbstractItemView *>(frame->wdgrAttachments)->sizeHintForColumn(1))
+            << "the name is longer than the grid";
+        EXPECT_EQ(name.data(Qt::ToolTipRole).toString(), longName);
+    }
+    EXPECT_TRUE(found);
 }
 
 // The size limit is what the database holds in one value (2 GB at most): one byte more is refused

@@ -402,8 +402,11 @@ TEST_P(ClassificationInterviewTest, AdministratorLaysOutTheFormInTheDesigner) {
             ASSERT_EQ(inspector->item(2, 0)->text(), "Top");
             EXPECT_EQ(inspector->item(2, 1)->text(), "80");
             QTRY_VERIFY(designer->isVisible());
+            ui::ScriptedResponder boxes;
+            boxes.expect(ui::BoxIcon::Information, "The form has been saved.");
             QTest::mouseClick(designer->windowHandle(), Qt::LeftButton, {},
                               designer->sbtSave->mapTo(designer, designer->sbtSave->rect().center()));
+            boxes.verify();
             w.find<QAction>("Exit1")->trigger();
         })
         .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnDesignForm"); })
@@ -422,6 +425,41 @@ TEST_P(ClassificationInterviewTest, AdministratorLaysOutTheFormInTheDesigner) {
     ASSERT_TRUE(form->find("edtCharges"));
     EXPECT_EQ(form->find("edtCharges")->value("Top").toInt(), 80);
     EXPECT_TRUE(answer("CURRENT_CHARGES").isNull());
+}
+
+// The designer's tools closed by their close box or by Escape end the design as Exit does: the
+// form closes with them and the list is back, no designer left open.
+TEST_P(ClassificationInterviewTest, ClosingTheDesignersToolsEndsTheDesign) {
+    setConfigurationRight("FA");
+    ASSERT_NO_FATAL_FAILURE(startOnForm());
+    const struct {
+        const char *how;
+        std::function<void(TfrmUserDefForms *)> close;
+    } ways[] = {
+        {"close box", [](TfrmUserDefForms *d) { d->windowHandle()->close(); }},
+        {"Escape", [](TfrmUserDefForms *d) { QTest::keyClick(d->windowHandle(), Qt::Key_Escape); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        bool closed = false;
+        ui::ModalDriver driver;
+        driver.then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnDesignForm"); })
+            .then("frmClassificationInterview",
+                  [&](ui::ModalWindow &w) {
+                      TfrmUserDefForms *designer = UserDefinedFormDesigner();
+                      ASSERT_TRUE(designer);
+                      QTRY_VERIFY(designer->isVisible());
+                      way.close(designer);
+                      closed = QTest::qWaitFor([&] { return !w.widget()->isVisible(); }, 2000);
+                      // Left open, the form is closed as before so that the list can be closed.
+                      if (!closed) w.find<QAction>("Exit1")->trigger();
+                  })
+            .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
+        ViewAssesSelection(false, false);
+        driver.verify();
+        EXPECT_TRUE(closed) << "the form stays in design mode without its tools";
+        EXPECT_FALSE(UserDefinedFormDesigner());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ClassificationInterviewTest, ::testing::ValuesIn(tvxtest::backends()),

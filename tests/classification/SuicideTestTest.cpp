@@ -1,5 +1,6 @@
 // Suicide tests: how answers are scored, runs given through the question window (answers tied to
 // their run, re-scored when left either way), and the results window agreeing with its printout.
+#include "../support/GridFit.h"
 #include "ScreeningFixture.h"
 #include "classification/fmSuiQuestions.h"
 #include "classification/fmSuicideResults.h"
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWidget>
 
@@ -246,6 +248,36 @@ TEST_P(SuicideTestTest, HighRiskResultsCountTriggeredQuestionsAlike) {
     EXPECT_EQ(texts("txtScore"), (QStringList{"High Risk", "", "High Risk"}));
     EXPECT_EQ(texts("txtTriggerAnswered").value(0), "Total of Trigger Questions Answered: 2");
     EXPECT_EQ(texts("txtResult").value(0), "Total of High Risk Questions Triggered: 2");
+}
+
+// The results list shows each question whole where the window has room for it, the answer columns
+// beside it.
+TEST_P(SuicideTestTest, ResultsShowTheQuestionsWhole) {
+    addTemplate(3, "INTAKE SCREENING", true, 0, 0);
+    addQuestion(3, 1, "Does the inmate show signs of depression (crying, withdrawal, no interest)?", true,
+                true, 0, 0);
+    addQuestion(3, 2, "Does the arresting or transporting officer believe the inmate is a risk?", true, true,
+                0, 0);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    QStringList cut;
+    int scroll = -1;
+    driver.then("frmSuiQuestions", [](ui::ModalWindow &w) {
+        giveTest(w, {true, false});
+        w.click("btnViewResults");
+        w.reject();
+    });
+    driver.then("frmSuicideResults", [&](ui::ModalWindow &w) {
+        QTableView *grid = w.find<QWidget>("grdAnswers")->findChild<QTableView *>("wwDBGrid1");
+        cut = tvxtest::cutColumns(grid);
+        scroll = grid->horizontalScrollBar()->maximum();
+        w.click("btnClose");
+    });
+    ViewSuicidalQuestions(3, true);
+    driver.verify();
+    EXPECT_EQ(cut, QStringList());
+    EXPECT_EQ(scroll, 0);
 }
 
 // A points run scores the points of its Yes answers only: all No scores nothing.

@@ -6,9 +6,12 @@
 #include "housing/frmGroupScheduleVisit.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 
@@ -141,6 +144,32 @@ TEST_P(GroupScheduleVisitTest, SearchesByNameAndDormAndSaysWhenNobodyMatches) {
     w.btnSearch->click();
     boxes.verify();
     EXPECT_TRUE(listed().isEmpty());
+}
+
+// The dorm box shows each dorm's name whole ("D Block", not "D Blocl"), the longest included.
+TEST_P(GroupScheduleVisitTest, TheDormBoxShowsEachDormWhole) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    jail->execute(
+        QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) VALUES "
+                       "('MAIN', 'D', 'D Block', 'DORMD'), ('MAIN', 'A', 'A Block - General Population "
+                       "(Male)', 'DORMA')"));
+    TfrmGroupScheduleVisit w;
+    w.OpenList(QStringLiteral("MAIN"), false);
+    w.show();
+    QApplication::processEvents();
+    ui::LookupCombo *dorms = w.cmbDormCode;
+    ASSERT_EQ(dorms->count(), 2);
+    for (int i = 0; i < dorms->count(); ++i) {
+        const QString name = dorms->itemText(i);
+        QTest::keyClick(dorms, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+        ASSERT_EQ(dorms->currentText(), name);
+        QStyleOptionComboBox opt;
+        opt.initFrom(dorms);
+        opt.currentText = name;
+        const QRect field =
+            dorms->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, dorms);
+        EXPECT_GE(field.width(), dorms->fontMetrics().horizontalAdvance(name)) << name.toStdString();
+    }
 }
 
 // The refusals of the date and time, and of an empty selection.

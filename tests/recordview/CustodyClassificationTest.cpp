@@ -272,7 +272,8 @@ TEST_P(CustodyClassificationTest, OldApprovedClassificationOpenedAndClosedUnchan
 }
 
 // An initial classification and a reclassification (longer captions) open within a 1366x768
-// screen and can be made that small, their buttons on the screen.
+// screen and can be made that small, their buttons on the screen; every page shows all of its
+// controls without sideways scrolling (the Summary's housing unit picker and right-hand column).
 TEST_P(CustodyClassificationTest, FitsTheWorkstationScreen) {
     // The program starts once per test: the initial and the reclassification are stored first.
     for (const char *type : {"I", "R"})
@@ -285,6 +286,7 @@ TEST_P(CustodyClassificationTest, FitsTheWorkstationScreen) {
         ui::ModalDriver driver;
         driver.then("frmInitialCustody", [&](ui::ModalWindow &w) {
             EXPECT_TRUE(tvxtest::fitsWorkstationScreen(w.widget()));
+            EXPECT_TRUE(tvxtest::needsNoSidewaysScrolling(w.widget()));
             w.click("btnCancel");
         });
         ViewInitialCustody();

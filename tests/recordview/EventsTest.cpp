@@ -670,6 +670,97 @@ TEST_P(EventsTest, LocationsAreThePlacesAndTheIncidentsTabShowsTheOneChosen) {
     });
 }
 
+// The place chosen in the event window shows in the Events tab's Location column as soon as the
+// event is saved: for a new event and for one whose place is changed.
+TEST_P(EventsTest, TheLocationSavedShowsOnTheTabAtOnce) {
+    jail->execute(QStringLiteral("INSERT INTO CFGMOVE (MOVEMENT, DESCRIPT, IsMovement, UNIQUEKEY) VALUES "
+                                 "('GYM', 'Gymnasium', 0, 'LOC2')"));
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        QAbstractItemModel *m = rv->fraTvxInmRecView1->fraEvents->wwDBGrid1->model();
+        auto shownLocation = [m] {
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Location"))
+                    return m->index(0, c).data().toString().trimmed();
+            return QStringLiteral("<no Location column>");
+        };
+        // The window as the officer fills it: the place, and what a save needs besides.
+        auto fill = [](const char *place) {
+            return [place](ui::ModalWindow &h) {
+                h.click("btnEditRecord");
+                h.setDate("dtpOccurFromDate", QDate(2026, 3, 4));
+                auto *officer = h.find<QComboBox>("cbRepOffName");
+                ASSERT_GT(officer->count(), 0);
+                h.selectItem("cbRepOffName", officer->itemText(0));
+                h.selectItem("cbLocation", QLatin1String(place));
+                h.click("btnSaveAndExit");
+            };
+        };
+        {
+            ui::ScriptedResponder boxes;
+            boxes.expect(QStringLiteral("Add new EVENT record?"), ui::Yes);
+            ui::ModalDriver driver;
+            driver.then("frmDetails", fill("Day room"));
+            rv->fraTvxInmRecView1->btnAddEvent->click();
+            driver.verify();
+            boxes.verify();
+        }
+        ASSERT_EQ(m->rowCount(), 1);
+        EXPECT_EQ(shownLocation(), "Day room");
+        ui::ModalDriver driver;
+        driver.then("frmDetails", fill("Gymnasium"));
+        rv->fraTvxInmRecView1->btnViewEvent->click();
+        driver.verify();
+        EXPECT_EQ(shownLocation(), "Gymnasium");
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT FK_CFGMOVE FROM TVXEVENT WHERE BOOKNO = 'B1'")).toString(),
+              "LOC2");
+}
+
+// An incident report asked for on an event that lacks what it needs: the box, then the Record
+// page open for editing with the cursor in the first field still wanted, whichever page was shown.
+TEST_P(EventsTest, MissingInfoPutsTheCursorInTheFirstFieldWanted) {
+    const struct {
+        const char *key, *update, *field;
+    } cases[] = {
+        {"E1", nullptr, "cbLocation"},
+        {"E2", "LOCATION = 'YARD', REPOFFNO = NULL", "cbRepOffName"},
+        {"E3", "LOCATION = 'YARD', REPOFFNAME = NULL, OCCURFROMD = NULL", "dtpOccurFromDate"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        ++n;
+        addEvent("B1", "MB1", qPrintable(QStringLiteral("EVN000%1").arg(n)), n, c.key);
+        if (c.update)
+            jail->execute(
+                QStringLiteral("UPDATE TVXEVENT SET %1 WHERE UNIQUEKEY = :K").arg(QLatin1String(c.update)),
+                {{QStringLiteral("K"), QLatin1String(c.key)}});
+    }
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.field);
+            ASSERT_TRUE(dtmTarvex->qryEvent->locate(QStringLiteral("UNIQUEKEY"), QLatin1String(c.key)));
+            ui::ModalDriver driver;
+            driver.then("frmDetails", [&](ui::ModalWindow &h) {
+                h.find<QTabWidget>("pgEvents")->setCurrentIndex(2);
+                ui::ScriptedResponder boxes;
+                boxes.expect(ui::BoxIcon::Information, QStringLiteral("Not all info has been entered."));
+                h.click("btnAddIncident");
+                boxes.verify();
+                EXPECT_EQ(h.find<QTabWidget>("pgEvents")->currentIndex(), 0);
+                EXPECT_TRUE(h.find<QGroupBox>("gbInfo")->isEnabled());
+                QWidget *wanted = h.find<QWidget>(QLatin1String(c.field));
+                QWidget *focus = h.widget()->focusWidget();
+                EXPECT_TRUE(focus && (focus == wanted || wanted->isAncestorOf(focus)))
+                    << (focus ? focus->objectName().toStdString() : "no focus");
+                h.click("btnCancel");
+            });
+            rv->fraTvxInmRecView1->btnViewEvent->click();
+            driver.verify();
+        }
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")), 0);
+}
+
 // The inmates' search finds an inmate by the name an officer types.
 TEST_P(EventsTest, SearchForInmatesFindsByName) {
     ASSERT_NO_FATAL_FAILURE(holdB1());

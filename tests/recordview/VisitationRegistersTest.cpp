@@ -1,5 +1,6 @@
 // The record view's visit restrictions (with the booking's ALLOWVISIT kept in step, whole or not
 // at all), special requirements and a visitor's scheduled visits.
+#include "../support/ScreenFit.h"
 #include "InjectedFailure.h"
 #include "RecordViewFixture.h"
 #include "foundation/data/TransLog.h"
@@ -8,10 +9,14 @@
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 using namespace rvtest;
 
@@ -116,6 +121,32 @@ TEST_P(VisitationRegistersTest, RestrictionKeepsTheBookingFlagInStep) {
     EXPECT_FALSE(row[0][4].isNull());
     EXPECT_EQ(auditRows(QStringLiteral("Add Visit Restriction"), etAdd), 1);
     EXPECT_EQ(auditRows(QStringLiteral("Cancel Visit Restriction"), etCancel), 1);
+}
+
+// The Specials page shows whole at least three rows of the restrictions list in the record view's
+// window as it opens for a 1366x768 screen.
+TEST_P(VisitationRegistersTest, TheRestrictionsListShowsThreeRowsWhole) {
+    for (int i = 0; i < 3; ++i)
+        addRestriction(2, QVariant());
+    onB1(tabClassification, [&](TfrmTvxInmRecView *rv) {
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        QTabWidget *pages = f->pgClassification;
+        QWidget *specials = pages->findChild<QWidget *>("tsSpecials");
+        ASSERT_TRUE(specials);
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                          pages->tabBar()->tabRect(pages->indexOf(specials)).center());
+        ASSERT_EQ(pages->currentWidget(), specials);
+        QApplication::processEvents();
+        EXPECT_LE(rv->height(), tvxtest::kWorkstationClient.height());
+        QTableView *grid = f->fraVisitRestrictions->wwDBGrid1;
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            const QRect row = grid->visualRect(grid->model()->index(r, 0));
+            EXPECT_TRUE(grid->viewport()->rect().contains(row))
+                << "row " << r << " at " << row.y() << ".." << row.bottom() << " in a list "
+                << grid->viewport()->height() << " high";
+        }
+    });
 }
 
 // Refusals before any dialog: an active restriction whose expiry has passed still blocks, and a

@@ -1,6 +1,7 @@
 // Watches of the Classification tab: adding one with its kind, suspending and resuming it with an
 // officer log entry each (numbered, coded as configured, stored with the watch's state), the
 // rights and states that offer each command, and completing it.
+#include "../support/GridFit.h"
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "foundation/data/TransLog.h"
@@ -8,9 +9,10 @@
 #include "recordview/fraTvxInmRecView.h"
 #include <QCoreApplication>
 #include <QAction>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace rvtest;
@@ -113,6 +115,30 @@ TEST_P(WatchesTest, AddWatchWithItsKind) {
                             {{QStringLiteral("E"), int(etAdd)}, {QStringLiteral("K"), rows[0][0]}})
                   .toInt(),
               1);
+}
+
+// A watch added to a booking that had none shows whole in the list (its start date and time not
+// cut to the empty list's widths, no column pushed past the grid's edge) while the grid has room.
+TEST_P(WatchesTest, AWatchAddedToAnEmptyListShowsWhole) {
+    jail->execute(QStringLiteral("DELETE FROM TvxWatchLog"));
+    onB1([&](TfrmTvxInmRecView *rv, ui::ModalWindow &) {
+        QTableView *grid = rv->fraTvxInmRecView1->fraWatches->wwDBGrid1;
+        ASSERT_TRUE(grid->isVisible());
+        ASSERT_EQ(grid->model()->rowCount(), 0);
+        ui::ModalDriver driver;
+        driver.then("frmWatchType", [&](ui::ModalWindow &d) {
+            // The new row stands in the list behind the dialog with its start.
+            EXPECT_EQ(grid->model()->rowCount(), 1);
+            EXPECT_EQ(tvxtest::cutColumns(grid), QStringList()) << "while the kind is chosen";
+            d.selectItem("dlkpWatchType", QStringLiteral("SUICIDE WATCH"));
+            d.click("btnSave");
+        });
+        rv->fraTvxInmRecView1->btnAddWatch->click();
+        driver.verify();
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(tvxtest::cutColumns(grid), QStringList());
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the grid has room for the watch";
+    });
 }
 
 // Without the configured codes (none, or a key naming no code) a watch is never suspended and

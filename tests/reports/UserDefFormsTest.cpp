@@ -404,7 +404,10 @@ TEST_P(UserDefFormsTest, DesignerPlacesABoundControlAndSavesIt) {
     field->setCurrentText("NOTES");
     EXPECT_EQ(placed->value("DataField").toString(), "NOTES");
 
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Information, "The form has been saved.");
     w->sbtSave->click();
+    boxes.verify();
     auto saved = ReadKvxForm(reopenInterview()->fieldByName("FORM_DFM")->asBytes(), "Intake Interview");
     TKvxFormComponent *edit1 = saved->find("DBEdit1");
     ASSERT_TRUE(edit1);

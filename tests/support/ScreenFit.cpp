@@ -1,5 +1,8 @@
 #include "ScreenFit.h"
+#include <QApplication>
 #include <QLayout>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace tvxtest {
@@ -19,6 +22,55 @@ testing::AssertionResult fitsWorkstationScreen(QWidget *window) {
         return testing::AssertionFailure() << qPrintable(name) << " opens at " << window->width() << "x"
                                            << window->height();
     return testing::AssertionSuccess();
+}
+
+namespace {
+
+// The scroll boxes shown under `root` whose content is wider than their view; the tab controls
+// shown there have each of their pages looked at.
+void sidewaysScrolled(QWidget *root, const QString &where, QStringList &found) {
+    QApplication::processEvents();
+    for (QScrollArea *s : root->findChildren<QScrollArea *>()) {
+        if (!s->isVisible() || !s->widget()) continue;
+        const int content = s->widget()->width();
+        const int view = s->viewport()->width();
+        QWidget *named = s;
+        while (named && named->objectName().isEmpty())
+            named = named->parentWidget();
+        if (content > view)
+            found << QStringLiteral("%1%2 is %3 wide in a view of %4")
+                         .arg(where, named ? named->objectName() : QStringLiteral("a scroll box"))
+                         .arg(content)
+                         .arg(view);
+    }
+    for (QTabWidget *tabs : root->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisible()) continue;
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == was) continue;
+            tabs->setCurrentIndex(i);
+            const QString page = where + tabs->tabText(i) + QStringLiteral(": ");
+            if (tabs->currentIndex() != i) {
+                found << page + QStringLiteral("cannot be shown");
+                continue;
+            }
+            sidewaysScrolled(tabs->widget(i), page, found);
+        }
+        tabs->setCurrentIndex(was);
+    }
+}
+
+} // namespace
+
+testing::AssertionResult needsNoSidewaysScrolling(QWidget *window) {
+    if (!window->isVisible()) return testing::AssertionFailure() << "the window is not shown";
+    QStringList found;
+    sidewaysScrolled(window, QString(), found);
+    found.removeDuplicates();
+    if (found.isEmpty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << qPrintable(window->objectName()) << " at " << window->width() << "x" << window->height() << ": "
+           << qPrintable(found.join(QStringLiteral("; ")));
 }
 
 } // namespace tvxtest

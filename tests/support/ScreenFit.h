@@ -14,4 +14,8 @@ inline constexpr QSize kWorkstationClient{1366 - 2, 768 - 25};
 
 testing::AssertionResult fitsWorkstationScreen(QWidget *window);
 
+// At the size the window has, every page of its tab controls (each shown in turn) shows its
+// controls without sideways scrolling: no scroll box holds content wider than its view.
+testing::AssertionResult needsNoSidewaysScrolling(QWidget *window);
+
 } // namespace tvxtest
