@@ -676,6 +676,9 @@ TEST_P(RecordViewReportsTest, WatchLogOfOneWatch) {
         ui::ModalDriver driver;
         driver.then("frmWatchLogRpt", [&](ui::ModalWindow &d) {
             EXPECT_EQ(d.title(), "Select Date/Time Range");
+            // The preset range shows whole: from 00:00, the time the printout states.
+            EXPECT_EQ(d.text("dtpTimeStart"), "00:00");
+            EXPECT_EQ(d.text("dtpTimeEnd"), "23:59");
             boxes.expect(ui::BoxIcon::Information, QStringLiteral("There are no records that match your search."));
             d.click("btnOk");
             d.setChecked("chkAllDates", true);
