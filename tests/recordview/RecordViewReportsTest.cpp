@@ -2,6 +2,7 @@
 // device, its text when there is nothing to print, its one print row, and the signing of a current
 // booking's printout; the watch log and related officer log windows; the days worked.
 #include "../support/ExportedTexts.h"
+#include "../support/LiteralMnemonics.h"
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "SignedPrintouts.h"
@@ -17,10 +18,12 @@
 #include "reports/dmTvxInmateDetailsReports.h"
 #include "reports/faReportPreviewer.h"
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 using namespace rvtest;
 
@@ -617,6 +620,10 @@ TEST_P(RecordViewReportsTest, RelatedOfficerLog) {
         ui::ModalDriver driver;
         driver.then("frmRelatedOfficerLogRpt", [&](ui::ModalWindow &d) {
             EXPECT_EQ(d.title(), "Select Date and Log Code");
+            // "Order &By" shows its key underlined and takes the officer to the order chosen.
+            EXPECT_EQ(tvxtest::literalMnemonics(d.widget()), QStringList());
+            QTest::keyClick(d.widget(), Qt::Key_B, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), d.find<QWidget>("rbOrderByCode"));
             d.setChecked("chkAllDates", false);
             d.clearDate("dtpDateEnd");
             boxes.expect(ui::BoxIcon::Warning, QStringLiteral("A date range must be entered."));
