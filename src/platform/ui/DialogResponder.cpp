@@ -6,13 +6,11 @@
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QSpacerItem>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -171,13 +169,8 @@ int DialogResponder::showMessage(const Box &box) {
         if (b == box.defaultButton) mb.setDefaultButton(pb);
         if (b == box.escapeButton) mb.setEscapeButton(pb);
     }
-    // The box sizes itself by its text; a row as wide as the title keeps the title whole.
-    if (auto *grid = qobject_cast<QGridLayout *>(mb.layout())) {
-        const QMargins m = grid->contentsMargins();
-        grid->addItem(new QSpacerItem(titleBarWidth(&mb) - m.left() - m.right(), 0, QSizePolicy::Fixed,
-                                      QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    // The box sizes itself by its layout: a row as wide as the title keeps the title whole.
+    reserveTitleWidth(&mb);
     mb.exec();
     QAbstractButton *clicked = mb.clickedButton();
     return clicked ? answers.value(clicked, box.escapeButton) : box.escapeButton;

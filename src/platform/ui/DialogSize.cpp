@@ -1,7 +1,10 @@
 #include "DialogSize.h"
+#include <QBoxLayout>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
-#include <QLayout>
+#include <QSpacerItem>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 
@@ -10,6 +13,8 @@ namespace ui {
 namespace {
 // What a title bar takes beside the title: the window's icon, its buttons and the spacing.
 constexpr int kTitleBarRoom = 100;
+// The window's property that keeps its title row, once made.
+const char *const kTitleRow = "tvxTitleRow";
 } // namespace
 
 int titleBarWidth(const QWidget *window) {
@@ -27,13 +32,56 @@ int titleBarWidth(const QWidget *window) {
     return widest + kTitleBarRoom;
 }
 
+void reserveTitleWidth(QWidget *window) {
+    QLayout *l = window->layout();
+    if (!l) {
+        window->setMinimumWidth(std::max(window->minimumWidth(), titleBarWidth(window)));
+        return;
+    }
+    const QMargins m = l->contentsMargins();
+    const int width = std::max(0, titleBarWidth(window) - m.left() - m.right());
+    auto *row = reinterpret_cast<QSpacerItem *>(window->property(kTitleRow).value<quintptr>());
+    if (row && l->indexOf(row) >= 0) {
+        row->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        l->invalidate();
+        return;
+    }
+    row = new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    auto *box = qobject_cast<QBoxLayout *>(l);
+    if (auto *grid = qobject_cast<QGridLayout *>(l)) {
+        grid->addItem(row, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    } else if (box &&
+               (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop)) {
+        box->addItem(row);
+    } else {
+        delete row;
+        window->setMinimumWidth(std::max(window->minimumWidth(), titleBarWidth(window)));
+        return;
+    }
+    window->setProperty(kTitleRow, QVariant::fromValue(quintptr(row)));
+}
+
 void fixDialogSize(QWidget *dialog, int minWidth) {
     dialog->ensurePolished();
-    if (QLayout *l = dialog->layout()) l->activate();
-    const int width =
-        dialog->minimumWidth() == dialog->maximumWidth()
-            ? dialog->minimumWidth()
-            : std::max({dialog->sizeHint().width(), dialog->minimumWidth(), minWidth, titleBarWidth(dialog)});
+    QLayout *l = dialog->layout();
+    if (l && l->sizeConstraint() == QLayout::SetFixedSize) {
+        reserveTitleWidth(dialog);
+        l->activate();
+        return;
+    }
+    if (l) l->activate();
+    const int title = titleBarWidth(dialog);
+    const bool fixedWidth = dialog->minimumWidth() == dialog->maximumWidth();
+    const int width = fixedWidth
+                          ? std::max(dialog->minimumWidth(), title)
+                          : std::max({dialog->sizeHint().width(), dialog->minimumWidth(), minWidth, title});
+    if (fixedWidth && dialog->minimumHeight() == dialog->maximumHeight()) {
+        // A size fixed whole keeps its height.
+        dialog->setFixedWidth(width);
+        return;
+    }
+    if (fixedWidth) dialog->setFixedWidth(width);
+    if (l) l->activate();
     int height = dialog->hasHeightForWidth() ? dialog->heightForWidth(width) : -1;
     if (height < 0) height = dialog->sizeHint().height();
     dialog->setFixedSize(width, std::max(height, dialog->minimumHeight()));

@@ -8,11 +8,16 @@ class QWidget;
 namespace ui {
 
 // Fixes `dialog` at its contents' size, at least `minWidth` wide and as wide as its title bar
-// needs; a width already fixed stays, and the height is the one the contents need at that width.
+// needs. A width already fixed stays unless the title needs more; a size the dialog's layout
+// fixes is left to the layout, with a row as wide as the title.
 void fixDialogSize(QWidget *dialog, int minWidth = 0);
 
 // The width a window's title bar needs to show its whole title: the title with the program's name
 // that the desktop adds to it, in bold, beside the window's icon and buttons.
 int titleBarWidth(const QWidget *window);
+
+// For a window whose layout sizes it (a layout that fixes the window's size, a message box): an
+// empty row of the layout as wide as the title bar needs; set again when the title changed.
+void reserveTitleWidth(QWidget *window);
 
 } // namespace ui
