@@ -2,6 +2,7 @@
 // it, in bold beside the title bar's icon and buttons (about 100 pixels): the window manager cuts a
 // title wider than its window.
 #include "QtPrint.h"
+#include "ScreenFit.h"
 #include "foundation/forms/frmAsOfDateTime.h"
 #include "foundation/forms/frmDateEntry.h"
 #include "foundation/forms/frmDateRangeEntry.h"
@@ -10,25 +11,9 @@
 #include "foundation/forms/frmMakeADecision.h"
 #include "foundation/forms/frmTimeStampEntry.h"
 #include "harness/ModalDriver.h"
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <functional>
 #include <gtest/gtest.h>
-
-namespace {
-
-int titleNeeds(const QWidget *w) {
-    QString shown = w->windowTitle();
-    if (!shown.endsWith(QStringLiteral("Tarvex Module"))) shown += QStringLiteral(" \u2014 Tarvex Module");
-    int widest = 0;
-    for (QFont f : {w->font(), QGuiApplication::font()}) {
-        f.setBold(true);
-        widest = qMax(widest, QFontMetrics(f).horizontalAdvance(shown));
-    }
-    return widest + 100;
-}
-
-} // namespace
 
 TEST(PromptTitles, EveryPromptIsAsWideAsItsWholeTitle) {
     const QString keep = QGuiApplication::applicationDisplayName();
@@ -79,7 +64,7 @@ TEST(PromptTitles, EveryPromptIsAsWideAsItsWholeTitle) {
         ui::ModalDriver driver;
         driver.then(QLatin1String(c.window), [&](ui::ModalWindow &w) {
             width = w.widget()->width();
-            wanted = titleNeeds(w.widget());
+            wanted = tvxtest::titleBarNeeds(w.widget());
             title = w.title();
             w.reject();
         });

@@ -3,6 +3,7 @@
 // booking's printout; the watch log and related officer log windows; the days worked.
 #include "../support/ExportedTexts.h"
 #include "../support/LiteralMnemonics.h"
+#include "../support/ScreenFit.h"
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "SignedPrintouts.h"
@@ -683,6 +684,7 @@ TEST_P(RecordViewReportsTest, WatchLogOfOneWatch) {
         ui::ModalDriver driver;
         driver.then("frmWatchLogRpt", [&](ui::ModalWindow &d) {
             EXPECT_EQ(d.title(), "Select Date/Time Range");
+            EXPECT_GE(d.widget()->width(), tvxtest::titleBarNeeds(d.widget())) << "the title shows whole";
             // The preset range shows whole: from 00:00, the time the printout states.
             EXPECT_EQ(d.text("dtpTimeStart"), "00:00");
             EXPECT_EQ(d.text("dtpTimeEnd"), "23:59");

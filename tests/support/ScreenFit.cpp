@@ -1,4 +1,6 @@
 #include "ScreenFit.h"
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QWidget>
 
@@ -19,6 +21,18 @@ testing::AssertionResult fitsWorkstationScreen(QWidget *window) {
         return testing::AssertionFailure() << qPrintable(name) << " opens at " << window->width() << "x"
                                            << window->height();
     return testing::AssertionSuccess();
+}
+
+int titleBarNeeds(const QWidget *window) {
+    QString shown = window->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.endsWith(program)) shown += QStringLiteral(" \u2014 ") + program;
+    int widest = 0;
+    for (QFont f : {window->font(), QGuiApplication::font()}) {
+        f.setBold(true);
+        widest = qMax(widest, QFontMetrics(f).horizontalAdvance(shown));
+    }
+    return widest + 100;
 }
 
 } // namespace tvxtest

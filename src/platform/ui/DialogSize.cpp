@@ -61,6 +61,30 @@ void reserveTitleWidth(QWidget *window) {
     window->setProperty(kTitleRow, QVariant::fromValue(quintptr(row)));
 }
 
+void keepTitleWhole(QWidget *window) {
+    const Qt::WindowFlags flags = window->windowFlags();
+    const Qt::WindowType type = window->windowType();
+    if (!window->isWindow() || flags.testFlag(Qt::FramelessWindowHint) || type == Qt::Popup ||
+        type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+        return;
+    const int need = titleBarWidth(window);
+    if (window->width() >= need && window->minimumWidth() >= need) return;
+    QLayout *l = window->layout();
+    if (window->maximumWidth() < need) {
+        if (window->minimumWidth() == window->maximumWidth())
+            window->setFixedWidth(need);
+        else
+            window->setMaximumWidth(need);
+    }
+    if (l) {
+        reserveTitleWidth(window);
+        l->activate();
+    } else {
+        window->setMinimumWidth(std::max(window->minimumWidth(), need));
+    }
+    if (window->width() < need) window->resize(need, window->height());
+}
+
 void fixDialogSize(QWidget *dialog, int minWidth) {
     dialog->ensurePolished();
     QLayout *l = dialog->layout();

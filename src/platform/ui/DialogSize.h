@@ -20,4 +20,9 @@ int titleBarWidth(const QWidget *window);
 // empty row of the layout as wide as the title bar needs; set again when the title changed.
 void reserveTitleWidth(QWidget *window);
 
+// Widens a window that has a title bar to what its title needs, as it is shown: a row as wide as
+// the title in a layout that sizes it, a width fixed in the window lifted to it, the least width
+// raised to it otherwise. Windows without a title bar are left alone.
+void keepTitleWhole(QWidget *window);
+
 } // namespace ui

@@ -1,12 +1,12 @@
 #include "platform/ui/MessageBox.h"
 #include "QtPrint.h"
+#include "ScreenFit.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/ui/DialogResponder.h"
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -342,18 +342,7 @@ TEST(DialogResponder, TextPromptAnswersTheTypedText) {
 TEST(DialogResponder, EveryBoxIsAsWideAsItsWholeTitle) {
     const QString keep = QGuiApplication::applicationDisplayName();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
-    auto needed = [](QWidget *w) {
-        // The desktop adds the program's name unless the title ends with it already.
-        QString shown = w->windowTitle();
-        if (!shown.endsWith(QStringLiteral("Tarvex Module")))
-            shown += QStringLiteral(" \u2014 Tarvex Module");
-        int widest = 0;
-        for (QFont f : {w->font(), QGuiApplication::font()}) {
-            f.setBold(true);
-            widest = qMax(widest, QFontMetrics(f).horizontalAdvance(shown));
-        }
-        return widest + 100;
-    };
+    auto needed = [](QWidget *w) { return tvxtest::titleBarNeeds(w); };
     struct Case {
         const char *what, *window;
         std::function<void()> raise;
