@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -182,6 +183,12 @@ TEST_F(ThemeFormTest, AWindowIsAsWideAsItsWholeTitle) {
         EXPECT_GE(form.minimumWidth(), tvxtest::titleBarNeeds(&form))
             << c.what << ": it cannot be made narrower";
     }
+    // A title longer than the screen is wide is cut there: the window stays on the screen.
+    TVtxThemeForm wide;
+    new QVBoxLayout(&wide);
+    wide.setWindowTitle(QString(40, QLatin1Char(' ')).replace(QLatin1String(" "), QLatin1String("Title ")));
+    wide.show();
+    EXPECT_EQ(wide.width(), wide.screen()->availableGeometry().width() - 2);
     TVtxThemeForm bare(nullptr, Qt::FramelessWindowHint);
     bare.setWindowTitle(QStringLiteral("Select Dorm and Date/Time Range"));
     bare.setFixedSize(189, 39);

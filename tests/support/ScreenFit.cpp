@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QWidget>
 
 namespace tvxtest {
@@ -32,7 +33,9 @@ int titleBarNeeds(const QWidget *window) {
         f.setBold(true);
         widest = qMax(widest, QFontMetrics(f).horizontalAdvance(shown));
     }
-    return widest + 100;
+    // A title longer than the screen is wide is cut there whatever the window does.
+    const int screen = window->screen() ? window->screen()->availableGeometry().width() - 2 : widest + 100;
+    return qMin(widest + 100, screen);
 }
 
 } // namespace tvxtest

@@ -16,7 +16,8 @@ testing::AssertionResult fitsWorkstationScreen(QWidget *window);
 
 // The width a window needs for the window manager to show its whole title: the title with the
 // program's name the desktop adds to it (unless it ends with it), in bold, in the window's face or
-// the desktop's whichever is wider, beside the title bar's icon and buttons (about 100 pixels).
+// the desktop's whichever is wider, beside the title bar's icon and buttons (about 100 pixels); no
+// more than the screen's width, where a longer title is cut whatever the window does.
 int titleBarNeeds(const QWidget *window);
 
 } // namespace tvxtest

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QVariant>
 #include <QWidget>
@@ -15,6 +16,13 @@ namespace {
 constexpr int kTitleBarRoom = 100;
 // The window's property that keeps its title row, once made.
 const char *const kTitleRow = "tvxTitleRow";
+// What the title needs, but never past the screen: a title longer than that is cut there.
+int titleWidthOnScreen(const QWidget *window) {
+    int need = titleBarWidth(window);
+    if (const QScreen *screen = window->screen())
+        need = std::min(need, screen->availableGeometry().width() - 2);
+    return need;
+}
 } // namespace
 
 int titleBarWidth(const QWidget *window) {
@@ -34,12 +42,13 @@ int titleBarWidth(const QWidget *window) {
 
 void reserveTitleWidth(QWidget *window) {
     QLayout *l = window->layout();
+    const int need = titleWidthOnScreen(window);
     if (!l) {
-        window->setMinimumWidth(std::max(window->minimumWidth(), titleBarWidth(window)));
+        window->setMinimumWidth(std::max(window->minimumWidth(), need));
         return;
     }
     const QMargins m = l->contentsMargins();
-    const int width = std::max(0, titleBarWidth(window) - m.left() - m.right());
+    const int width = std::max(0, need - m.left() - m.right());
     auto *row = reinterpret_cast<QSpacerItem *>(window->property(kTitleRow).value<quintptr>());
     if (row && l->indexOf(row) >= 0) {
         row->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
@@ -55,7 +64,7 @@ void reserveTitleWidth(QWidget *window) {
         box->addItem(row);
     } else {
         delete row;
-        window->setMinimumWidth(std::max(window->minimumWidth(), titleBarWidth(window)));
+        window->setMinimumWidth(std::max(window->minimumWidth(), need));
         return;
     }
     window->setProperty(kTitleRow, QVariant::fromValue(quintptr(row)));
@@ -67,7 +76,7 @@ void keepTitleWhole(QWidget *window) {
     if (!window->isWindow() || flags.testFlag(Qt::FramelessWindowHint) || type == Qt::Popup ||
         type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
         return;
-    const int need = titleBarWidth(window);
+    const int need = titleWidthOnScreen(window);
     if (window->width() >= need && window->minimumWidth() >= need) return;
     QLayout *l = window->layout();
     if (window->maximumWidth() < need) {
@@ -94,7 +103,7 @@ void fixDialogSize(QWidget *dialog, int minWidth) {
         return;
     }
     if (l) l->activate();
-    const int title = titleBarWidth(dialog);
+    const int title = titleWidthOnScreen(dialog);
     const bool fixedWidth = dialog->minimumWidth() == dialog->maximumWidth();
     const int width = fixedWidth
                           ? std::max(dialog->minimumWidth(), title)

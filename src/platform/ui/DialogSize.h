@@ -22,7 +22,7 @@ void reserveTitleWidth(QWidget *window);
 
 // Widens a window that has a title bar to what its title needs, as it is shown: a row as wide as
 // the title in a layout that sizes it, a width fixed in the window lifted to it, the least width
-// raised to it otherwise. Windows without a title bar are left alone.
+// raised to it otherwise; never wider than the screen. Windows without a title bar are left alone.
 void keepTitleWhole(QWidget *window);
 
 } // namespace ui
