@@ -74,3 +74,24 @@ TEST(PromptTitles, EveryPromptIsAsWideAsItsWholeTitle) {
     }
     QGuiApplication::setApplicationDisplayName(keep);
 }
+
+// Widened for its title, the range prompt shares the room between its two columns alike.
+TEST(PromptTitles, TheRangePromptWidenedForItsTitleKeepsItsColumnsAlike) {
+    const QString keep = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
+    for (bool datesOnly : {false, true}) {
+        int from = 0, to = 0;
+        ui::ModalDriver driver;
+        driver.then("frmDateTimeEntry", [&](ui::ModalWindow &w) {
+            from = w.find<QWidget>("edtFromDate")->width();
+            to = w.find<QWidget>("edtToDate")->width();
+            w.reject();
+        });
+        TfrmDateTimeEntry frm;
+        frm.SetDatesOnly(datesOnly);
+        frm.exec();
+        driver.verify();
+        EXPECT_EQ(from, to) << (datesOnly ? "dates only" : "dates and times");
+    }
+    QGuiApplication::setApplicationDisplayName(keep);
+}
