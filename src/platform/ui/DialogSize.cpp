@@ -77,7 +77,7 @@ void keepTitleWhole(QWidget *window) {
         type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
         return;
     const int need = titleWidthOnScreen(window);
-    if (window->width() >= need && window->minimumWidth() >= need) return;
+    if (window->width() >= need) return; // a window wide enough is left as it is
     QLayout *l = window->layout();
     if (window->maximumWidth() < need) {
         if (window->minimumWidth() == window->maximumWidth())
