@@ -6,6 +6,7 @@
 #include "foundation/signin/SealedCases.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/InputMask.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/UpperCaseValidator.h"
 #include <QCheckBox>
@@ -121,7 +122,7 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
     edtTarvexNo = upperEdit("edtTarvexNo");
     edtMNINo = upperEdit("edtMNINo");
     edtSSN = named(new QLineEdit, "edtSSN");
-    edtSSN->setInputMask(QStringLiteral("999-99-9999; "));
+    ui::setInputMask(edtSSN, QStringLiteral("999-99-9999; "));
     edtSSNInvisible = named(new QLineEdit(tsIDNumbersSearch), "edtSSNInvisible");
     edtSSNInvisible->hide();
     edtOCANo = upperEdit("edtOCANo");

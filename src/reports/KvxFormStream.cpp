@@ -400,6 +400,35 @@ void buildChildren(const TKvxFormComponent &c, QWidget *parent) {
     }
 }
 
+// A label's '&' marks its key, as the layout's own platform drew it (underlined, never as written):
+// with a FocusControl the label takes the key for that control; without one there is no key and
+// the mark is left out. ShowAccelChar = False shows the caption as written.
+void labelKeys(const TKvxFormComponent &parent, QWidget *root) {
+    for (const auto &child : parent.Children) {
+        labelKeys(*child, root);
+        if (child->ClassName != QLatin1String("TLabel")) continue;
+        const QVariant showKey = child->value(QStringLiteral("ShowAccelChar"));
+        if (showKey.isValid() && !showKey.toBool()) continue;
+        QLabel *label = nullptr;
+        for (QLabel *l : root->findChildren<QLabel *>(child->Name))
+            if (l->property("tvxClass").toString() == child->ClassName) label = l;
+        if (!label || !label->text().contains(QLatin1Char('&'))) continue;
+        const QString focus = child->value(QStringLiteral("FocusControl")).toString();
+        QWidget *target = focus.isEmpty() ? nullptr : root->findChild<QWidget *>(focus);
+        if (target && target != label) {
+            label->setBuddy(target);
+            continue;
+        }
+        QString shown;
+        const QString caption = label->text();
+        for (int i = 0; i < caption.size(); ++i) {
+            if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i; // "&&" is one '&'
+            shown += caption[i];
+        }
+        label->setText(shown);
+    }
+}
+
 } // namespace
 
 const QStringList &KvxFormClasses() {
@@ -568,10 +597,12 @@ void BuildKvxFormWidgets(const TKvxFormComponent &root, QWidget *parent) {
     const int w = root.value(QStringLiteral("ClientWidth")).toInt(), h = root.value(QStringLiteral("ClientHeight")).toInt();
     if (w > 0 && h > 0) parent->resize(w, h);
     buildChildren(root, parent);
+    labelKeys(root, parent);
 }
 
 void BuildKvxFormChildren(const TKvxFormComponent &parent, QWidget *widget) {
     buildChildren(parent, widget);
+    labelKeys(parent, widget);
 }
 
 namespace {

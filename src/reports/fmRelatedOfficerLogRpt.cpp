@@ -76,10 +76,14 @@ TfrmRelatedOfficerLogRpt::TfrmRelatedOfficerLogRpt(QWidget *owner) : TVtxThemeFo
     lblSelectedCount->setObjectName(QStringLiteral("lblSelectedCount"));
     layout->addWidget(lblSelectedCount);
     auto *order = new QHBoxLayout;
-    order->addWidget(new QLabel(QStringLiteral("Order &By"), this));
+    auto *lblOrderBy = new QLabel(QStringLiteral("Order &By"), this);
+    lblOrderBy->setObjectName(QStringLiteral("lblOrderBy"));
+    order->addWidget(lblOrderBy);
     rbOrderByCode = new QRadioButton(QStringLiteral("Log Code"), this);
     rbOrderByCode->setObjectName(QStringLiteral("rbOrderByCode"));
     rbOrderByCode->setChecked(true);
+    // Its key takes the officer to the choice, and the '&' shows as the key's underline.
+    lblOrderBy->setBuddy(rbOrderByCode);
     rbOrderByDesc = new QRadioButton(QStringLiteral("Log Description"), this);
     rbOrderByDesc->setObjectName(QStringLiteral("rbOrderByDesc"));
     order->addWidget(rbOrderByCode);

@@ -184,6 +184,29 @@ TEST_P(LinkDllTest, OfficerAddsANewPersonAndChoosesIt) {
     EXPECT_TRUE(address[0][5].toBool());
 }
 
+// The new person's date of birth, typed as digits after a click anywhere in the empty box (its left
+// edge, a separator, the middle, past the blanks): the digits fill it from its first blank.
+TEST_P(LinkDllTest, NewPersonsBirthDateTakesTheDigitsWhereverTheClickLands) {
+    ui::ModalDriver driver;
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) { w.click("btnAddNew"); });
+    driver.then("frmMNIAddPerson", [&](ui::ModalWindow &w) {
+        auto *dob = w.find<QLineEdit>("edtNewDOB");
+        const int y = dob->height() / 2;
+        for (int x : {3, 12, 30, dob->width() / 2, dob->width() - 4}) {
+            dob->clear();
+            w.find<QLineEdit>("edtNewLastName")->setFocus();
+            QTest::mouseClick(dob, Qt::LeftButton, {}, QPoint(x, y));
+            QTest::keyClicks(dob, "03141988");
+            EXPECT_EQ(dob->text(), "03/14/1988") << "clicked at x " << x << " of " << dob->width();
+        }
+        w.click("btnCancel");
+    });
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) { w.click("btnCancel"); });
+    QString result;
+    CallMasterNameIndexLinked("", "JDOE", "Tarvex Record", false, result);
+    driver.verify();
+}
+
 TEST_P(LinkDllTest, BusinessLookupKeepsToTheTypeAndAddsOfThatType) {
     auto mbi = site->openCatalog("MBI");
     insertBusiness(*mbi, "MBI000000000001", "ACE BAIL BONDS", kBondCompanyType);

@@ -227,7 +227,8 @@ TEST_P(AssessmentTest, RightsDecideEditingAndPrinting) {
             EXPECT_EQ(w->mnuPrint->isEnabled(), c.print);
             EXPECT_EQ(w->windowTitle(),
                       "Inmate Assessment For Housing/Needs/Worker Of Inmate: [ADAMS ANN] Book No # [B1 ]");
-            EXPECT_EQ(w->width(), prea ? 880 : 800);
+            // Its width, unless its title (with the inmate's name) needs more to show whole.
+            EXPECT_EQ(w->width(), std::max(prea ? 880 : 800, tvxtest::titleBarNeeds(w.get())));
             EXPECT_TRUE(tvxtest::fitsWorkstationScreen(w.get())); // on a 1366x768 screen
             w->accept();
         }

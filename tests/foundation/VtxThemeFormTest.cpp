@@ -1,12 +1,18 @@
 #include "foundation/forms/VtxThemeForm.h"
 #include "QtPrint.h"
+#include "ScreenFit.h"
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTreeView>
+#include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,4 +142,57 @@ TEST_F(ThemeFormTest, StartupFormsStandOnTheirOwn) {
     main.AfterConstruction();
     EXPECT_DOUBLE_EQ(main.font().pointSizeF(), 9);
     EXPECT_DOUBLE_EQ(l->font().pointSizeF(), 11);
+}
+
+// A window with a title bar is as wide as its whole title as it shows, however its size was made:
+// by its layout, fixed in code, fixed by its layout; a window without a title bar keeps its size.
+TEST_F(ThemeFormTest, AWindowIsAsWideAsItsWholeTitle) {
+    const QString keep = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
+    struct Case {
+        const char *what;
+        std::function<void(TVtxThemeForm &)> make;
+    };
+    const QList<Case> cases = {
+        {"sized by its layout",
+         [](TVtxThemeForm &f) {
+             auto *g = new QGridLayout(&f);
+             g->addWidget(new QLabel(QStringLiteral("From"), &f), 0, 0);
+             g->addWidget(new QPushButton(QStringLiteral("&Ok"), &f), 1, 1);
+         }},
+        {"width fixed in code",
+         [](TVtxThemeForm &f) {
+             auto *v = new QVBoxLayout(&f);
+             v->addWidget(new QPushButton(QStringLiteral("&Ok"), &f));
+             f.setFixedWidth(150);
+         }},
+        {"size fixed by its layout",
+         [](TVtxThemeForm &f) {
+             auto *v = new QVBoxLayout(&f);
+             v->addWidget(new QPushButton(QStringLiteral("&Ok"), &f));
+             v->setSizeConstraint(QLayout::SetFixedSize);
+         }},
+        {"no layout", [](TVtxThemeForm &f) { f.resize(120, 60); }},
+    };
+    for (const Case &c : cases) {
+        TVtxThemeForm form;
+        c.make(form);
+        form.setWindowTitle(QStringLiteral("Select Dorm and Date/Time Range"));
+        form.show();
+        EXPECT_GE(form.width(), tvxtest::titleBarNeeds(&form)) << c.what;
+        EXPECT_GE(form.minimumWidth(), tvxtest::titleBarNeeds(&form))
+            << c.what << ": it cannot be made narrower";
+    }
+    // A title longer than the screen is wide is cut there: the window stays on the screen.
+    TVtxThemeForm wide;
+    new QVBoxLayout(&wide);
+    wide.setWindowTitle(QString(40, QLatin1Char(' ')).replace(QLatin1String(" "), QLatin1String("Title ")));
+    wide.show();
+    EXPECT_EQ(wide.width(), wide.screen()->availableGeometry().width() - 2);
+    TVtxThemeForm bare(nullptr, Qt::FramelessWindowHint);
+    bare.setWindowTitle(QStringLiteral("Select Dorm and Date/Time Range"));
+    bare.setFixedSize(189, 39);
+    bare.show();
+    EXPECT_EQ(bare.size(), QSize(189, 39)) << "no title bar, nothing to keep whole";
+    QGuiApplication::setApplicationDisplayName(keep);
 }

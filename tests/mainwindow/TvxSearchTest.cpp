@@ -305,9 +305,9 @@ TEST_P(TvxSearchTest, IdentificationNumbersAndSocialSecurityNumber) {
     find<QLineEdit>("edtOCANo")->setFocus();
     EXPECT_EQ(no->text(), prefix + "A00123");
 
+    // Typed after a click in the middle of the empty box: the digits fill it from its start.
     auto *ssn = find<QLineEdit>("edtSSN");
-    ssn->setFocus();
-    ssn->setCursorPosition(0);
+    QTest::mouseClick(ssn, Qt::LeftButton, {}, ssn->rect().center());
     QTest::keyClicks(ssn, "12345");
     EXPECT_EQ(find<QLineEdit>("edtSSNInvisible")->text(), "123-45");
     no->clear();

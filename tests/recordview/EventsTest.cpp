@@ -18,6 +18,7 @@
 #include "platform/report/Engine.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "reports/dmTvxInmateDetailsEventReport.h"
@@ -759,6 +760,40 @@ TEST_P(EventsTest, MissingInfoPutsTheCursorInTheFirstFieldWanted) {
         }
     });
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE")), 0);
+}
+
+// An event's stored times and dates as the officer meets them: a time of 00:00 shows as such, and a
+// date typed over the one shown (after Ctrl+A, or Home) replaces it and is what is saved.
+TEST_P(EventsTest, OccurDateTypedOverTheShownOneIsSaved) {
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    jail->execute(QStringLiteral("UPDATE TVXEVENT SET OCCURFROMT = :T WHERE UNIQUEKEY = 'E1'"),
+                  {{QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), QTime(0, 0))}});
+    onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            EXPECT_EQ(h.text("dtpOccurFromTime"),
+                      QTime(0, 0).toString(h.find<QDateTimeEdit>("dtpOccurFromTime")->displayFormat()));
+            h.click("btnEditRecord");
+            auto *date = h.find<ui::DateTimeEdit>("dtpOccurFromDate");
+            ASSERT_EQ(date->dateValue(), QDate(2026, 3, 4));
+            date->setFocus();
+            QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(date, "03141988");
+            EXPECT_EQ(date->dateValue().toString(Qt::ISODate), "1988-03-14") << date->text().toStdString();
+            QTest::keyClick(date, Qt::Key_Home);
+            QTest::keyClicks(date, "05201990");
+            EXPECT_EQ(date->dateValue().toString(Qt::ISODate), "1990-05-20") << date->text().toStdString();
+            h.click("btnSaveSoFar");
+            h.click("btnCancel");
+        });
+        rv->fraTvxInmRecView1->btnViewEvent->click();
+        driver.verify();
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT OCCURFROMD FROM TVXEVENT WHERE UNIQUEKEY = 'E1'"))
+                  .toDateTime()
+                  .date()
+                  .toString(Qt::ISODate),
+              "1990-05-20");
 }
 
 // The inmates' search finds an inmate by the name an officer types.

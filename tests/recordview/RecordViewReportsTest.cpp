@@ -2,6 +2,8 @@
 // device, its text when there is nothing to print, its one print row, and the signing of a current
 // booking's printout; the watch log and related officer log windows; the days worked.
 #include "../support/ExportedTexts.h"
+#include "../support/LiteralMnemonics.h"
+#include "../support/ScreenFit.h"
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "SignedPrintouts.h"
@@ -17,10 +19,12 @@
 #include "reports/dmTvxInmateDetailsReports.h"
 #include "reports/faReportPreviewer.h"
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 using namespace rvtest;
 
@@ -617,6 +621,10 @@ TEST_P(RecordViewReportsTest, RelatedOfficerLog) {
         ui::ModalDriver driver;
         driver.then("frmRelatedOfficerLogRpt", [&](ui::ModalWindow &d) {
             EXPECT_EQ(d.title(), "Select Date and Log Code");
+            // "Order &By" shows its key underlined and takes the officer to the order chosen.
+            EXPECT_EQ(tvxtest::literalMnemonics(d.widget()), QStringList());
+            QTest::keyClick(d.widget(), Qt::Key_B, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), d.find<QWidget>("rbOrderByCode"));
             d.setChecked("chkAllDates", false);
             d.clearDate("dtpDateEnd");
             boxes.expect(ui::BoxIcon::Warning, QStringLiteral("A date range must be entered."));
@@ -676,6 +684,10 @@ TEST_P(RecordViewReportsTest, WatchLogOfOneWatch) {
         ui::ModalDriver driver;
         driver.then("frmWatchLogRpt", [&](ui::ModalWindow &d) {
             EXPECT_EQ(d.title(), "Select Date/Time Range");
+            EXPECT_GE(d.widget()->width(), tvxtest::titleBarNeeds(d.widget())) << "the title shows whole";
+            // The preset range shows whole: from 00:00, the time the printout states.
+            EXPECT_EQ(d.text("dtpTimeStart"), "00:00");
+            EXPECT_EQ(d.text("dtpTimeEnd"), "23:59");
             boxes.expect(ui::BoxIcon::Information, QStringLiteral("There are no records that match your search."));
             d.click("btnOk");
             d.setChecked("chkAllDates", true);

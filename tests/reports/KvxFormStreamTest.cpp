@@ -121,6 +121,32 @@ TEST(KvxFormStream, TextFormAndWidgets) {
     EXPECT_EQ(form.findChild<QLabel *>("lblQuestion")->text(), QString::fromUtf16(u"Caf\u00e9 ?"));
 }
 
+// A stored label's '&' marks its key, never shows as written: with a focus control the label takes
+// the key for it, without one the mark is left out; "&&" is one '&', and a label that shows its
+// caption as written (ShowAccelChar False) keeps it.
+TEST(KvxFormStream, LabelsShowTheirKeysNeverTheMark) {
+    TKvxFormComponent root;
+    root.ClassName = "TfrmUserDefInterview";
+    root.Name = "frmUserDefInterview";
+    AddKvxFormControl(root, "TLabel", "lblName", {8, 8, 60, 13})->setValue("Caption", "&Name");
+    root.find("lblName")->setIdent("FocusControl", "edtName");
+    AddKvxFormControl(root, "TDBEdit", "edtName", {80, 8, 120, 21});
+    TKvxFormComponent *box = AddKvxFormControl(root, "TGroupBox", "gbOrder", {8, 40, 200, 80});
+    AddKvxFormControl(*box, "TLabel", "lblOrder", {8, 16, 90, 13})->setValue("Caption", "Order &By");
+    AddKvxFormControl(root, "TLabel", "lblFees", {8, 130, 90, 13})->setValue("Caption", "Fines && F&ees");
+    AddKvxFormControl(root, "TLabel", "lblAsWritten", {8, 150, 90, 13})->setValue("Caption", "R&D");
+    root.find("lblAsWritten")->setValue("ShowAccelChar", false);
+    QWidget form;
+    BuildKvxFormWidgets(root, &form);
+    auto *name = form.findChild<QLabel *>("lblName");
+    EXPECT_EQ(name->text(), "&Name");
+    EXPECT_EQ(name->buddy(), form.findChild<QLineEdit *>("edtName"));
+    EXPECT_EQ(form.findChild<QLabel *>("lblOrder")->text(), "Order By");
+    EXPECT_EQ(form.findChild<QLabel *>("lblFees")->text(), "Fines & Fees");
+    EXPECT_EQ(form.findChild<QLabel *>("lblAsWritten")->text(), "R&D");
+    EXPECT_EQ(form.findChild<QLabel *>("lblAsWritten")->buddy(), nullptr);
+}
+
 // Damaged streams are refused with a message naming the form.
 TEST(KvxFormStream, DamagedStreamsAreRefused) {
     const QByteArray good = interview();

@@ -3,6 +3,10 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 #include <QWidget>
 
 namespace tvxtest {
@@ -71,6 +75,18 @@ testing::AssertionResult needsNoSidewaysScrolling(QWidget *window) {
     return testing::AssertionFailure()
            << qPrintable(window->objectName()) << " at " << window->width() << "x" << window->height() << ": "
            << qPrintable(found.join(QStringLiteral("; ")));
+int titleBarNeeds(const QWidget *window) {
+    QString shown = window->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.endsWith(program)) shown += QStringLiteral(" \u2014 ") + program;
+    int widest = 0;
+    for (QFont f : {window->font(), QGuiApplication::font()}) {
+        f.setBold(true);
+        widest = qMax(widest, QFontMetrics(f).horizontalAdvance(shown));
+    }
+    // A title longer than the screen is wide is cut there whatever the window does.
+    const int screen = window->screen() ? window->screen()->availableGeometry().width() - 2 : widest + 100;
+    return qMin(widest + 100, screen);
 }
 
 } // namespace tvxtest

@@ -17,5 +17,10 @@ testing::AssertionResult fitsWorkstationScreen(QWidget *window);
 // At the size the window has, every page of its tab controls (each shown in turn) shows its
 // controls without sideways scrolling: no scroll box holds content wider than its view.
 testing::AssertionResult needsNoSidewaysScrolling(QWidget *window);
+// The width a window needs for the window manager to show its whole title: the title with the
+// program's name the desktop adds to it (unless it ends with it), in bold, in the window's face or
+// the desktop's whichever is wider, beside the title bar's icon and buttons (about 100 pixels); no
+// more than the screen's width, where a longer title is cut whatever the window does.
+int titleBarNeeds(const QWidget *window);
 
 } // namespace tvxtest

@@ -1,4 +1,5 @@
 // Test entry: a QApplication on the offscreen platform for every test program.
+#include "LiteralMnemonics.h"
 #include "foundation/signin/SignInProcedures.h"
 #include "harness/TestFailure.h"
 #include <QApplication>
@@ -69,5 +70,7 @@ int main(int argc, char **argv) {
     g_qtHandler = qInstallMessageHandler(failOnFaultWarnings);
     QTimer forgotten;
     watchForForgottenWindows(forgotten);
+    // A window that shows a mnemonic's '&' as written fails the running test.
+    tvxtest::failOnLiteralMnemonics();
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "foundation/data/UniqueKey.h"
 #include "foundation/procedures/NumberingProcedure.h"
 #include "platform/libs/SharedLibrary.h"
+#include "platform/ui/InputMask.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -671,7 +672,7 @@ private:
                     f.searchBox ? m_boxes.value(QLatin1String(f.searchBox))->text().trimmed() : QString();
                 if (f.date) {
                     // Typed as digits, the separators standing in their places.
-                    e->setInputMask(QStringLiteral("99/99/9999;_"));
+                    ui::setInputMask(e, QStringLiteral("99/99/9999;_"));
                     const QDate d = parseDate(start);
                     if (d.isValid()) e->setText(d.toString(QStringLiteral("MM/dd/yyyy")));
                 } else {

@@ -21,7 +21,7 @@ TEntryDialog::TEntryDialog(QWidget *owner, const QString &name, const QString &c
 }
 
 void TEntryDialog::setVisible(bool visible) {
-    if (visible && !isVisible() && minimumSize() != maximumSize()) ui::fixDialogSize(this);
+    if (visible && !isVisible()) ui::fixDialogSize(this);
     TVtxThemeForm::setVisible(visible);
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/forms/VtxThemeForm.h"
+#include "platform/ui/DialogSize.h"
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
@@ -168,6 +169,8 @@ void VtxThemeSupport::HandleThemeEvent(QEvent *e) {
     case QEvent::Show:
         if (auto *mw = qobject_cast<QMainWindow *>(m_form); mw && mw->menuWidget())
             RefreshMenuImages(qobject_cast<QMenuBar *>(mw->menuWidget()));
+        // Before the window reaches the screen: a window narrower than its title has it cut.
+        ui::keepTitleWhole(m_form);
         break;
     default:
         break;

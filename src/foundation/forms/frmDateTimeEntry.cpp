@@ -41,6 +41,8 @@ TfrmDateTimeEntry::TfrmDateTimeEntry(QWidget *owner)
     // Two columns of editors under their headings.
     QGridLayout *g = grid();
     g->setHorizontalSpacing(10);
+    // Room beyond the editors' own (a long title) is shared by the two columns alike.
+    g->setColumnStretch(2, 1);
     g->addWidget(lblFrom, 0, 1);
     g->addWidget(lblTo, 0, 2);
     g->addWidget(lblDate, 1, 0);

@@ -1,9 +1,9 @@
 #include "foundation/signin/frmLoginDialog.h"
+#include "platform/ui/DialogSize.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/UpperCaseValidator.h"
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,9 +19,6 @@
 #include <QValidator>
 
 namespace {
-
-// What a title bar takes beside the title: the window's icon, its buttons and the spacing.
-constexpr int kTitleBarRoom = 100;
 
 // The sign-in picture: a closed padlock.
 QPixmap padlock() {
@@ -136,17 +133,10 @@ void TfrmLoginDialog::changeEvent(QEvent *e) {
     if (e->type() == QEvent::WindowTitleChange || e->type() == QEvent::FontChange) fitTitle();
 }
 
-// The dialog is as wide as its title bar needs to show the whole title (with the program's name
-// the desktop adds) in bold, beside the window's icon and buttons: it would otherwise be cut.
+// The dialog is as wide as its title bar needs to show the whole title: it would otherwise be cut.
 void TfrmLoginDialog::fitTitle() {
-    QString shown = windowTitle();
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && !shown.endsWith(program)) shown += QStringLiteral(" \u2014 ") + program;
-    QFont bold = font();
-    bold.setBold(true);
     const QMargins m = layout()->contentsMargins();
-    pnlNamePassword->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(shown) + kTitleBarRoom - m.left() -
-                                     m.right());
+    pnlNamePassword->setMinimumWidth(ui::titleBarWidth(this) - m.left() - m.right());
 }
 
 void TfrmLoginDialog::showEvent(QShowEvent *e) {

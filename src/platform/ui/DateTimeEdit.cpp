@@ -3,11 +3,13 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QVBoxLayout>
 
 namespace ui {
 
@@ -117,6 +119,7 @@ DateTimeEdit::DateTimeEdit(Kind kind, QWidget *parent) : QDateTimeEdit(parent), 
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &v) {
         const bool wasNull = m_wasNull;
         m_wasNull = v == sentinel();
+        showBlankWhenNull();
         m_leftNullAtMidnight = !m_programmatic && wasNull && !m_wasNull && v.time() == QTime(0, 0);
         if (!m_programmatic) emit valueEdited();
     });
@@ -158,11 +161,19 @@ bool DateTimeEdit::isNull() const {
     return dateTime() == sentinel();
 }
 
+void DateTimeEdit::showBlankWhenNull() {
+    // The special text shows at the least value, and a time box's least value follows the day it
+    // is kept on: only the empty value may show blank.
+    const QString blank = isNull() ? QStringLiteral(" ") : QString();
+    if (specialValueText() != blank) setSpecialValueText(blank);
+}
+
 void DateTimeEdit::setNull() {
     m_programmatic = true;
     setDateTime(sentinel());
     m_programmatic = false;
     m_wasNull = true;
+    showBlankWhenNull();
 }
 
 void DateTimeEdit::setValue(const QDateTime &value) {
@@ -185,6 +196,7 @@ void DateTimeEdit::setValue(const QDateTime &value) {
     m_programmatic = true;
     setDateTime(v);
     m_programmatic = false;
+    showBlankWhenNull();
 }
 
 QDateTime DateTimeEdit::value() const {
@@ -230,11 +242,44 @@ void DateTimeEdit::keyPressEvent(QKeyEvent *e) {
         // A digit after the whole time, whose last section is full: the officer types a new time,
         // which starts at the hour instead of being refused.
         setSelectedSection(HourSection);
+    } else if (!isNull()) {
+        overwriteSectionFor(e);
     }
     QDateTimeEdit::keyPressEvent(e);
 }
 
+void DateTimeEdit::overwriteSectionFor(QKeyEvent *e) {
+    if (e->text().isEmpty() || !e->text()[0].isDigit() ||
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return;
+    QLineEdit *line = lineEdit();
+    const QString text = line->text();
+    if (line->hasSelectedText()) {
+        // All of it selected (Ctrl+A): a new value typed from its first section.
+        if (line->selectedText() == text) setSelectedSection(sectionAt(0));
+        return;
+    }
+    // At the start of a section (Home, a click before it): the digits replace it; a full section
+    // would refuse one inserted.
+    const int pos = line->cursorPosition();
+    if (pos < text.size() && text[pos].isDigit() && (pos == 0 || !text[pos - 1].isDigit()))
+        setSelectedSection(currentSection());
+}
+
 void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
+    if (isNull() && !calendarPopup() && e->button() == Qt::LeftButton) {
+        // A step arrow of an empty box starts from now, as the arrow keys do, never from the
+        // least value that stands for empty.
+        QStyleOptionSpinBox opt;
+        initStyleOption(&opt);
+        const QStyle::SubControl hit =
+            style()->hitTestComplexControl(QStyle::CC_SpinBox, &opt, e->pos(), this);
+        if (hit == QStyle::SC_SpinBoxUp || hit == QStyle::SC_SpinBoxDown) {
+            leaveNull();
+            e->accept();
+            return;
+        }
+    }
     QDateTimeEdit::mousePressEvent(e);
     if (isNull() && calendarPopup() && calendarWidget()) {
         const QDate today = QDate::currentDate();

@@ -46,6 +46,10 @@ protected:
 private:
     void leaveNull();
     QDateTime sentinel() const;
+    // The blank text shows for the empty value only: a time box's least value (00:00) is a time.
+    void showBlankWhenNull();
+    // A digit typed over a shown value overwrites the section it starts, not refused.
+    void overwriteSectionFor(QKeyEvent *e);
 
     Kind m_kind;
     bool m_allowNull = true;

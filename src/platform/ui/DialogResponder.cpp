@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui {
 
@@ -168,6 +169,8 @@ int DialogResponder::showMessage(const Box &box) {
         if (b == box.defaultButton) mb.setDefaultButton(pb);
         if (b == box.escapeButton) mb.setEscapeButton(pb);
     }
+    // The box sizes itself by its layout: a row as wide as the title keeps the title whole.
+    reserveTitleWidth(&mb);
     mb.exec();
     QAbstractButton *clicked = mb.clickedButton();
     return clicked ? answers.value(clicked, box.escapeButton) : box.escapeButton;
@@ -200,12 +203,13 @@ QDialog *DialogResponder::createButtonDialog(const Box &box, QWidget *parent) {
     int height = 0;
     if (!column) {
         const int needed = n * (widest + pad) + (n - 1) * 10 + 20;
-        width = qMax(width, needed);
+        width = std::max({width, needed, titleBarWidth(dlg)});
         textArea = textAreaHeight(fm, text, width);
         height = textArea + 4 * h;
     } else {
         const int bw = widest + pad;
         if (width < bw || fm.horizontalAdvance(text) < bw) width = qMax(250, bw + 100);
+        width = qMax(width, titleBarWidth(dlg));
         textArea = textAreaHeight(fm, text, width);
         height = textArea + 4 * h + 35 * n - 22;
     }
@@ -252,7 +256,7 @@ QDialog *DialogResponder::createNotice(const Box &box) {
     dlg->setFocusPolicy(Qt::NoFocus);
     const QFontMetrics fm(dlg->font());
     const QString text = displayText(box.text);
-    const int width = 450;
+    const int width = qMax(450, titleBarWidth(dlg));
     const int textArea = textAreaHeight(fm, text, width);
     const int height = textArea + 2 * fm.height();
     dlg->setFixedSize(width, height);

@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -97,6 +100,129 @@ TEST(DateTimeEdit, ATimeTypedAtTheEndAndADayPickedForAnEmptyBox) {
     EXPECT_EQ(e.dateValue(), QDate(2026, 12, 15));
     EXPECT_GE(e.timeValue(), QTime(before.hour(), before.minute()));
     EXPECT_LE(e.timeValue(), after);
+}
+
+// A time box's least value is a time: 00:00 shows as such, while the empty value (and only it)
+// shows blank, in a time box as in a date box, whether code, typing or the step arrows set it.
+TEST(DateTimeEdit, OnlyTheEmptyValueShowsBlank) {
+    DateTimeEdit time(DateTimeEdit::Kind::Time);
+    time.setSiteFormat("hh:nn");
+    time.show();
+    EXPECT_TRUE(time.isNull());
+    EXPECT_EQ(time.text().trimmed(), "");
+    time.setValue(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_FALSE(time.isNull());
+    EXPECT_EQ(time.text(), "00:00");
+    time.setNull();
+    EXPECT_EQ(time.text().trimmed(), "");
+    time.setValue(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(time.text(), "00:00") << "midnight set again after the box was emptied";
+
+    // Typed: 01:00 becomes 00:00 and shows it; emptied, it is blank again.
+    time.setValue(QDateTime(QDate(1899, 12, 30), QTime(1, 0)));
+    time.setFocus();
+    time.setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(&time, "00");
+    EXPECT_EQ(time.timeValue(), QTime(0, 0));
+    EXPECT_FALSE(time.isNull());
+    EXPECT_EQ(time.text(), "00:00");
+    time.selectAll();
+    QTest::keyClick(&time, Qt::Key_Backspace);
+    EXPECT_TRUE(time.isNull());
+    EXPECT_EQ(time.text().trimmed(), "");
+
+    // The step arrows of the empty box start from now, as the arrow keys do: stepping back never
+    // lands on the empty value.
+    QStyleOptionSpinBox opt;
+    opt.initFrom(&time);
+    opt.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    opt.buttonSymbols = time.buttonSymbols();
+    opt.frame = true;
+    const QRect up = time.style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxUp, &time);
+    const QRect down = time.style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxDown, &time);
+    ASSERT_TRUE(up.isValid() && down.isValid());
+    const QTime before = QTime::currentTime();
+    QTest::mouseClick(&time, Qt::LeftButton, {}, up.center());
+    EXPECT_FALSE(time.isNull());
+    EXPECT_GE(time.timeValue(), QTime(before.hour(), before.minute()));
+    for (int i = 0; i < 30; ++i)
+        QTest::mouseClick(&time, Qt::LeftButton, {}, down.center());
+    EXPECT_FALSE(time.isNull());
+    EXPECT_FALSE(time.text().trimmed().isEmpty());
+
+    // A date box keeps its least value as the empty one.
+    DateTimeEdit date(DateTimeEdit::Kind::Date);
+    date.setSiteFormat("mm/dd/yyyy");
+    date.setValue(QDateTime(QDate(2023, 7, 4), QTime(0, 0)));
+    EXPECT_EQ(date.text(), "07/04/2023");
+    date.setDateTime(date.minimumDateTime());
+    EXPECT_TRUE(date.isNull());
+    EXPECT_EQ(date.text().trimmed(), "");
+}
+
+// A value typed over the one a box shows replaces it, however the officer got to its start: all of
+// it selected (Ctrl+A), Home, or a click at the start of a section.
+TEST(DateTimeEdit, AValueTypedOverTheShownOneReplacesIt) {
+    struct Way {
+        const char *name;
+        std::function<void(DateTimeEdit &, QLineEdit *)> reach;
+    };
+    const QList<Way> ways = {
+        {"Ctrl+A", [](DateTimeEdit &e, QLineEdit *) { QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier); }},
+        {"Home", [](DateTimeEdit &e, QLineEdit *) { QTest::keyClick(&e, Qt::Key_Home); }},
+        {"click at the left edge",
+         [](DateTimeEdit &, QLineEdit *line) {
+             QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(2, line->height() / 2));
+         }},
+    };
+    struct Box {
+        DateTimeEdit::Kind kind;
+        const char *format;
+        QDateTime shown;
+        const char *typed;
+        QDateTime wanted;
+    };
+    const QList<Box> boxes = {
+        {DateTimeEdit::Kind::Date, "mm/dd/yyyy", QDateTime(QDate(2023, 7, 4), QTime(0, 0)), "03141988",
+         QDateTime(QDate(1988, 3, 14), QTime(0, 0))},
+        {DateTimeEdit::Kind::DateTime, "mm/dd/yyyy hh:nn", QDateTime(QDate(2023, 7, 4), QTime(13, 45)),
+         "031419880530", QDateTime(QDate(1988, 3, 14), QTime(5, 30))},
+    };
+    for (const Box &b : boxes)
+        for (const Way &w : ways) {
+            DateTimeEdit e(b.kind);
+            e.setSiteFormat(b.format);
+            e.setValue(b.shown);
+            e.show();
+            e.setFocus();
+            QLineEdit *line = e.findChild<QLineEdit *>();
+            line->setCursorPosition(line->text().size());
+            w.reach(e, line);
+            QTest::keyClicks(&e, b.typed);
+            EXPECT_EQ(e.value().toString(Qt::ISODate), b.wanted.toString(Qt::ISODate))
+                << w.name << " in " << b.format << ": " << line->text().toStdString();
+        }
+
+    // A time, after Home.
+    DateTimeEdit time(DateTimeEdit::Kind::Time);
+    time.setSiteFormat("hh:nn");
+    time.setValue(QDateTime(QDate(1899, 12, 30), QTime(13, 45)));
+    time.show();
+    time.setFocus();
+    QTest::keyClick(&time, Qt::Key_Home);
+    QTest::keyClicks(&time, "0530");
+    EXPECT_EQ(time.timeValue().toString(), "05:30:00");
+
+    // Within a section the digit still goes where the cursor is: 07/04 becomes 07/05.
+    DateTimeEdit date(DateTimeEdit::Kind::Date);
+    date.setSiteFormat("mm/dd/yyyy");
+    date.setValue(QDateTime(QDate(2023, 7, 4), QTime(0, 0)));
+    date.show();
+    date.setFocus();
+    date.findChild<QLineEdit *>()->setCursorPosition(4);
+    QTest::keyClick(&date, Qt::Key_Backspace);
+    QTest::keyClicks(&date, "5");
+    EXPECT_EQ(date.dateValue(), QDate(2023, 7, 5));
 }
 
 TEST(Cursor, WaitCursorPutsBackWhatWasSetBefore) {

@@ -1,17 +1,21 @@
 #include "platform/ui/MessageBox.h"
 #include "QtPrint.h"
+#include "ScreenFit.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/ui/DialogResponder.h"
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace ui;
 
@@ -330,4 +334,56 @@ TEST(DialogResponder, TextPromptAnswersTheTypedText) {
     QString v = "old";
     EXPECT_TRUE(MessageBox::prompt("Save Search", "Name:", v));
     EXPECT_EQ(v, "Weekend crew");
+}
+
+// Every box of the facade is as wide as its whole title, with the program's name the desktop adds
+// to it, in bold beside the title bar's icon and buttons (about 100 pixels): before, the boxes
+// were sized by their text (and prompts at 320 pixels) and the window manager cut the title.
+TEST(DialogResponder, EveryBoxIsAsWideAsItsWholeTitle) {
+    const QString keep = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
+    auto needed = [](QWidget *w) { return tvxtest::titleBarNeeds(w); };
+    struct Case {
+        const char *what, *window;
+        std::function<void()> raise;
+    };
+    const QList<Case> cases = {
+        {"question", "MessageBox", [] { MessageBox::confirm("Delete?"); }},
+        {"information", "MessageBox", [] { MessageBox::information("Saved."); }},
+        {"warning", "MessageBox", [] { MessageBox::warning("Range of days must be entered."); }},
+        {"error", "MessageBox", [] { MessageBox::error("No."); }},
+        {"plain", "MessageBox", [] { MessageBox::message("Done."); }},
+        {"prompt", "TextPrompt",
+         [] {
+             QString v;
+             MessageBox::prompt("Reason for Deleting Keep From", "Reason", v);
+         }},
+        {"button row", "ButtonDialog",
+         [] {
+             MessageBox::buttonRow("A Caption Longer Than The Two Buttons Below It", "Go?", {"Yes", "No"});
+         }},
+        {"button column", "ButtonColumnDialog",
+         [] {
+             MessageBox::buttonColumn("Choose The Report To Print For This Inmate", "Which?", {"A", "B"});
+         }},
+    };
+    for (const Case &c : cases) {
+        ModalDriver driver;
+        int width = 0, wanted = 0;
+        driver.then(QLatin1String(c.window), [&](ModalWindow &w) {
+            width = w.widget()->width();
+            wanted = needed(w.widget());
+            w.reject();
+        });
+        c.raise();
+        driver.verify();
+        EXPECT_GE(width, wanted) << c.what;
+    }
+    Box notice;
+    notice.type = Box::Type::Notice;
+    notice.caption = "Your Password Will Expire Soon, Change It At Sign In";
+    notice.text = "5 days.";
+    std::unique_ptr<QDialog> shown(DialogResponder::createNotice(notice));
+    EXPECT_GE(shown->width(), needed(shown.get())) << "timed notice";
+    QGuiApplication::setApplicationDisplayName(keep);
 }
