@@ -1,12 +1,11 @@
 #include "ScreenFit.h"
 #include <QApplication>
-#include <QLayout>
-#include <QScrollArea>
-#include <QTabWidget>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace tvxtest {
@@ -75,6 +74,8 @@ testing::AssertionResult needsNoSidewaysScrolling(QWidget *window) {
     return testing::AssertionFailure()
            << qPrintable(window->objectName()) << " at " << window->width() << "x" << window->height() << ": "
            << qPrintable(found.join(QStringLiteral("; ")));
+}
+
 int titleBarNeeds(const QWidget *window) {
     QString shown = window->windowTitle();
     const QString program = QGuiApplication::applicationDisplayName();
