@@ -105,6 +105,43 @@ QString VisitorListSql() {
                        QStringLiteral("V.VKORVID")));
 }
 
+QString BookingChoiceSql(const QString &table, const QString &where, bool withStatus) {
+    // Each row is judged by its own booking.
+    const TPersonColumns c{
+        {},
+        {QStringLiteral("CITY"), QStringLiteral("STATE"), QStringLiteral("RACE"), QStringLiteral("SEX"),
+         QStringLiteral("HEIGHT"), QStringLiteral("WEIGHT"), QStringLiteral("HAIR"), QStringLiteral("EYES")},
+        {QStringLiteral("BOOKNO"), QStringLiteral("KORVID"), QStringLiteral("LNAME"), QStringLiteral("FNAME"),
+         QStringLiteral("MNAME"), QStringLiteral("PHYSICALADDRESS"), QStringLiteral("PHONE"),
+         QStringLiteral("ZIP"), QStringLiteral("SSN")}};
+    QString select = SelectList(c, QStringLiteral("B"), QStringLiteral("BS"));
+    if (withStatus)
+        select +=
+            QStringLiteral(
+                ", CASE WHEN BS.UNIQUEKEY IS NULL THEN '%1' WHEN BS.NAMERELEAS = 0 AND BS.CHECKEDIN = 1 "
+                "THEN 'CHECKED IN' WHEN BS.NAMERELEAS = 1 AND BS.CHECKEDIN = 0 THEN 'CHECKED OUT' END "
+                "AS STATUS")
+                .arg(QLatin1String(juvenilepersons::kMaskText));
+    return QStringLiteral("SELECT %1\nFROM %2 B (READUNCOMMITTED)\n%3\nWHERE %4")
+        .arg(select, table,
+             ShownJoin(table, QStringLiteral("B"), QStringLiteral("BS"), QStringLiteral("B.BOOKNO"),
+                       QStringLiteral("B.KORVID")),
+             where);
+}
+
+QString VisitorChoiceSql() {
+    // A visitor is judged by the name index. All juveniles read alike, so they come as one row.
+    const TPersonColumns c{{},
+                           {},
+                           {QStringLiteral("VKORVID"), QStringLiteral("LNAME"), QStringLiteral("FNAME"),
+                            QStringLiteral("MNAME")}};
+    return QStringLiteral("SELECT * FROM (SELECT DISTINCT %1\nFROM TVXVISIT V (READUNCOMMITTED)\n%2\n"
+                          "WHERE V.VKORVID IS NOT NULL) L\nORDER BY L.LNAME, L.FNAME, L.MNAME, L.VKORVID")
+        .arg(SelectList(c, QStringLiteral("V"), QStringLiteral("VS")),
+             ShownJoin(QStringLiteral("TVXVISIT"), QStringLiteral("V"), QStringLiteral("VS"), QString(),
+                       QStringLiteral("V.VKORVID")));
+}
+
 void ReadUnderJuvenileRule(db::DataSet &list, bool masksEdited) {
     db::chainEvent(list.beforeOpen,
                    [](db::DataSet &d) { juvenilepersons::Bind(d, juvenilepersons::UserSees()); });

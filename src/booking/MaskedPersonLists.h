@@ -15,6 +15,13 @@ QString KeepFromListSql(bool deleted);
 // the inmate (IsVictimValue); and the next scheduled visit.
 QString VisitorListSql();
 
+// The lists a person is chosen from to join an event or an incident: the bookings of `table`
+// (TARVEX or TVXHISTO, as B) that meet `where`, with their state as STATUS when `withStatus`; and
+// everybody who ever was a visitor, in name order. A juvenile's row comes masked, so a user without
+// the juvenile right neither reads nor chooses him.
+QString BookingChoiceSql(const QString &table, const QString &where, bool withStatus);
+QString VisitorChoiceSql();
+
 // Binds the user's juvenile right each time the list opens. A masked row is edited only where
 // `masksEdited` says that none of its masked columns is ever written (an edit writes only the
 // columns it changes, and reads the row afresh first).

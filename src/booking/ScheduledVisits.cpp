@@ -5,6 +5,7 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Formats.h"
 #include <QMap>
@@ -114,8 +115,16 @@ QList<TScheduledVisitClash> ScheduledVisitClashesOf(db::Connection &jail, const 
                                                 "WHERE (O.UNIQUEKEY = C.UNIQUEKEY OR O.VKORVID = C.VKORVID) AND ")
                                : QStringLiteral("EXISTS (SELECT 1 FROM TvxVisitScheduled S (READUNCOMMITTED) "
                                                 "WHERE S.TvxVisitFKey = C.UNIQUEKEY AND ");
+    // A juvenile visitor is named to a user without the juvenile right only as "[JUVENILE]".
+    juvenilepersons::Bind(p, juvenilepersons::UserSees());
+    const QString shown = juvenilepersons::Visible(QString(), QStringLiteral("C.VKORVID"));
+    const QString visitor =
+        QStringLiteral("CASE WHEN %1 THEN C.LNAME ELSE '%2' END, CASE WHEN %1 THEN C.FNAME END, "
+                       "CASE WHEN %1 THEN C.MNAME END")
+            .arg(shown, QLatin1String(juvenilepersons::kMaskText));
     const QString sql =
-        QStringLiteral("SELECT C.UNIQUEKEY, C.LNAME, C.FNAME, C.MNAME, T.LNAME, T.FNAME, T.MNAME "
+        QStringLiteral("SELECT C.UNIQUEKEY, ") + visitor +
+        QStringLiteral(", T.LNAME, T.FNAME, T.MNAME "
                        "FROM TVXVISIT C (READUNCOMMITTED) LEFT OUTER JOIN TARVEX T (READUNCOMMITTED) ON "
                        "T.BOOKNO = C.INM_BOOKNO WHERE C.UNIQUEKEY IN (") +
         names.join(QLatin1Char(',')) + QStringLiteral(") AND ") + visits + QLatin1String(kCountedVisits) +

@@ -1,9 +1,11 @@
 #include "frmEvnPersonsSelection.h"
+#include "booking/MaskedPersonLists.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include <QGroupBox>
@@ -78,10 +80,12 @@ void TfrmEvnPersonsSelection::Button1Click() {
         case TEventPersonType::Inmate:
             // The inmates in jail at the facility in use.
             select->close();
-            select->setSql(QStringLiteral(
-                "SELECT BOOKNO,KORVID,FNAME,LNAME,MNAME,PHYSICALADDRESS,CITY,STATE,ZIP,PHONE,RACE,SEX,HEIGHT,WEIGHT,"
-                "HAIR,EYES,SSN FROM TARVEX WHERE NAMERELEAS = 0 AND FACICODE = :FACICODE ORDER BY LNAME, FNAME"));
+            select->setSql(QStringLiteral("SELECT * FROM (%1) L ORDER BY L.LNAME, L.FNAME")
+                               .arg(BookingChoiceSql(
+                                   QStringLiteral("TARVEX"),
+                                   QStringLiteral("B.NAMERELEAS = 0 AND B.FACICODE = :FACICODE"), false)));
             select->setParam(QStringLiteral("FACICODE"), t->xsFacilityID.trimmed());
+            juvenilepersons::Bind(*select, juvenilepersons::UserSees());
             select->open();
             caption = QStringLiteral("Search for Inmates");
             numberField = QStringLiteral("KORVID");
@@ -108,7 +112,8 @@ void TfrmEvnPersonsSelection::Button1Click() {
         case TEventPersonType::Visitor:
             // Everybody who ever was a visitor.
             select->close();
-            select->setSql(QStringLiteral("SELECT DISTINCT VKORVID,FNAME,LNAME,MNAME FROM TVXVISIT ORDER BY LNAME"));
+            select->setSql(VisitorChoiceSql());
+            juvenilepersons::Bind(*select, juvenilepersons::UserSees());
             select->open();
             caption = QStringLiteral("Search for Visitors");
             numberField = QStringLiteral("VKORVID");
@@ -132,6 +137,12 @@ void TfrmEvnPersonsSelection::Button1Click() {
     // Officers look people up by name: typing searches the last name, as each list is ordered.
     search.setSearchField(QStringLiteral("LNAME"));
     if (search.exec() != QDialog::Accepted || list->isEmpty()) return; // choose again or cancel
+    // Adding copies the person's name and numbers into the event: a masked person is not chosen.
+    if (juvenilepersons::RowMasked(*list)) {
+        ui::MessageBox::information(
+            QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+        return;
+    }
     const QString personNo = CurrentRowText(list, numberField.toLatin1().constData()).trimmed();
     if (PersonAlreadyOnList(personNo)) {
         ui::MessageBox::warning(QStringLiteral("This person is already on the list.  Please select another. \r\nONE"));

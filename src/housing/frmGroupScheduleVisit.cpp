@@ -5,6 +5,7 @@
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
@@ -34,20 +35,37 @@ const char *const kInmatesSql =
     "T.BOOKNO)\n&JuvenileFilter\n&UserFilter\n"
     "ORDER BY T.LNAME, T.FNAME, T.MNAME";
 
-// The visitors of one inmate with their flags and their next open visit from today on.
-const char *const kVisitorsSql =
-    "SELECT V.UNIQUEKEY AS UniqueKey, V.VKORVID, V.LNAME AS LName, V.FNAME AS FName, V.MNAME AS MName,"
-    " V.RELATIONSHIP AS Relationship, V.ALLOWED AS Allowed, V.PERMANENTBAN AS PermanentBan, V.EXPIRED AS Expired,"
-    " V.STATUS AS Status, M.WARACT AS Warrant,"
-    " CASE V.STATUS WHEN 0 THEN '  Disallowed' WHEN 1 THEN '   Allowed' WHEN 2 THEN '   Banned' END AS StatusDisp,"
-    " CASE WHEN EXISTS (SELECT 1 FROM TVXVICTIM X (READUNCOMMITTED) WHERE X.VICKORVID = V.VKORVID AND X.BOOKNO = "
-    "V.INM_BOOKNO) THEN 1 ELSE 0 END AS IsVictim,"
-    " (SELECT MIN(S.ScheduledDateTime) FROM TvxVisitScheduled S (READUNCOMMITTED) WHERE S.TvxVisitFKey = V.UNIQUEKEY"
-    " AND S.ScheduledDateTime >= :Today AND S.TvxVSTLogFKey IS NULL) AS ScheduledDateTime\n"
-    "FROM TVXVISIT V (READUNCOMMITTED)\n"
-    "LEFT OUTER JOIN MNI.dbo.MNI M (READUNCOMMITTED) ON M.KORVID = V.VKORVID\n"
-    "WHERE V.INM_BOOKNO = :Inm_BookNo\n&IsVisitingFilter\n"
-    "ORDER BY V.LNAME, V.FNAME, V.MNAME";
+// The visitors of one inmate with their flags and their next open visit from today on. A juvenile
+// visitor comes masked to a user without the juvenile right (`VS` is empty on his row); he can
+// still be scheduled by his row's key.
+QString visitorsSql() {
+    static const QString sql =
+        QStringLiteral(
+            "SELECT V.UNIQUEKEY AS UniqueKey,"
+            " CASE WHEN VS.UNIQUEKEY IS NULL THEN '%1' ELSE V.VKORVID END AS VKORVID,"
+            " CASE WHEN VS.UNIQUEKEY IS NULL THEN '%1' ELSE V.LNAME END AS LName,"
+            " CASE WHEN VS.UNIQUEKEY IS NULL THEN '%1' ELSE V.FNAME END AS FName,"
+            " CASE WHEN VS.UNIQUEKEY IS NULL THEN '%1' ELSE V.MNAME END AS MName,"
+            " CASE WHEN VS.UNIQUEKEY IS NULL THEN '%1' ELSE V.RELATIONSHIP END AS Relationship,"
+            " V.ALLOWED AS Allowed, V.PERMANENTBAN AS PermanentBan, V.EXPIRED AS Expired,"
+            " V.STATUS AS Status, M.WARACT AS Warrant,"
+            " CASE V.STATUS WHEN 0 THEN '  Disallowed' WHEN 1 THEN '   Allowed' WHEN 2 THEN '   Banned' END"
+            " AS StatusDisp,"
+            " CASE WHEN EXISTS (SELECT 1 FROM TVXVICTIM X (READUNCOMMITTED) WHERE X.VICKORVID = V.VKORVID"
+            " AND X.BOOKNO = V.INM_BOOKNO) THEN 1 ELSE 0 END AS IsVictim,"
+            " (SELECT MIN(S.ScheduledDateTime) FROM TvxVisitScheduled S (READUNCOMMITTED)"
+            " WHERE S.TvxVisitFKey = V.UNIQUEKEY AND S.ScheduledDateTime >= :Today"
+            " AND S.TvxVSTLogFKey IS NULL) AS ScheduledDateTime,"
+            " CASE WHEN VS.UNIQUEKEY IS NULL THEN 1 ELSE 0 END AS %2\n"
+            "FROM TVXVISIT V (READUNCOMMITTED)\n%3\n"
+            "LEFT OUTER JOIN MNI.dbo.MNI M (READUNCOMMITTED) ON M.KORVID = VS.VKORVID\n"
+            "WHERE V.INM_BOOKNO = :Inm_BookNo\n&IsVisitingFilter\n"
+            "ORDER BY LName, FName, MName")
+            .arg(QLatin1String(juvenilepersons::kMaskText), QLatin1String(juvenilepersons::kMaskedColumn),
+                 juvenilepersons::ShownJoin(QStringLiteral("TVXVISIT"), QStringLiteral("V"),
+                                            QStringLiteral("VS"), QString(), QStringLiteral("V.VKORVID")));
+    return sql;
+}
 
 db::DataSet *inmates() {
     return dtmTarvex->qryGroupScheduleVisitInmates;
@@ -86,8 +104,8 @@ void prepareDataSets() {
         i->readOnly = true;
     }
     TKvxMSQuery *v = dtmTarvex->qryGroupScheduleVisitVisitors;
-    if (v->sql() != QLatin1String(kVisitorsSql)) {
-        v->setSql(QLatin1String(kVisitorsSql));
+    if (v->sql() != visitorsSql()) {
+        v->setSql(visitorsSql());
         v->setMacro(QStringLiteral("IsVisitingFilter"), QString());
         v->readOnly = true;
     }
@@ -211,6 +229,10 @@ TfrmGroupScheduleVisit::TfrmGroupScheduleVisit(QWidget *owner) : TVtxThemeForm(o
                 if (ui::sameField(f.name(), flag)) return ui::gridFlag(v) ? QStringLiteral("Yes") : QString();
             return f.dataSet()->displayTextAt(row, f.index());
         });
+    // Every cell of a masked visitor's row reads "[JUVENILE]".
+    if (auto *model = qobject_cast<ui::DataSetModel *>(grdVisitors->model()))
+        model->setRowMask([](int row) { return juvenilepersons::RowMasked(*visitors(), row); }, {},
+                          [](const db::Field &) { return QString::fromLatin1(juvenilepersons::kMaskText); });
     layout->addWidget(grdVisitors, 2);
 
     auto *buttons = new QHBoxLayout;
@@ -300,6 +322,7 @@ void TfrmGroupScheduleVisit::ExpandVisitors() {
         if (has.isEmpty() || has == QLatin1String("0")) return;
         v->setParam(QStringLiteral("Inm_BookNo"), rowText(list, "BookNo"));
         v->setParam(QStringLiteral("Today"), QDateTime(TdtmTarvex::Now().date(), QTime(0, 0)));
+        juvenilepersons::Bind(*v, juvenilepersons::UserSees());
         v->open();
         m_updatingSelectedRecords = true;
         grdVisitors->clearSelection();

@@ -1,5 +1,6 @@
 #include "dtmTvxIncident.h"
 #include "booking/EventRecords.h"
+#include "booking/MaskedPersonLists.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/DataSetHelpers.h"
@@ -8,6 +9,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBox.h"
@@ -151,12 +153,9 @@ TdtmTvxIncident::TdtmTvxIncident(QObject *owner) : QObject(owner) {
                                 QStringLiteral("SELECT * FROM EMPMAST (READUNCOMMITTED) WHERE HIDE = 0 AND "
                                                "ISAPPARATUS = 0 ORDER BY LNAME, FNAME, MNAME"));
     tblEmpMast->readOnly = true;
-    qrySelectVisitorNames = NewModuleQuery(
-        this, "qrySelectVisitorNames", dbJail,
-        QStringLiteral(
-            "SELECT DISTINCT VKORVID, FNAME, LNAME, MNAME FROM TVXVISIT (READUNCOMMITTED) WHERE VKORVID "
-            "IS NOT NULL ORDER BY LNAME, FNAME, MNAME, VKORVID"));
+    qrySelectVisitorNames = NewModuleQuery(this, "qrySelectVisitorNames", dbJail, VisitorChoiceSql());
     qrySelectVisitorNames->readOnly = true;
+    ReadUnderJuvenileRule(*qrySelectVisitorNames);
     tblCfgIncidentTypes =
         NewModuleQuery(this, "tblCfgIncidentTypes", dbJail,
                        QStringLiteral("SELECT * FROM CfgIncidentTypes WHERE UNIQUEKEY = :UNIQUEKEY"));
@@ -239,21 +238,16 @@ void TdtmTvxIncident::SetTablesActive() {
 
 void TdtmTvxIncident::SetTarvexTable(bool IncludeReleased) {
     tblTarvex->close();
-    const QString columns = QStringLiteral("SELECT BOOKNO, KORVID, LNAME, FNAME, MNAME, RACE, SEX, HEIGHT, "
-                                           "WEIGHT, HAIR, EYES, SSN, PHYSICALADDRESS, "
-                                           "PHONE, CITY, STATE, ZIP, CASE WHEN NAMERELEAS = 0 AND CHECKEDIN "
-                                           "= 1 THEN 'CHECKED IN' WHEN NAMERELEAS = 1 "
-                                           "AND CHECKEDIN = 0 THEN 'CHECKED OUT' END AS STATUS");
-    // Expunged identities never appear.
-    const QString where = QStringLiteral(" WHERE FACICODE = :FACICODE AND COALESCE(LNAME, '') || "
-                                         "COALESCE(FNAME, '') || COALESCE(MNAME, '') NOT LIKE "
+    // Expunged identities never appear; a juvenile comes masked to a user without the right.
+    const QString where = QStringLiteral("B.FACICODE = :FACICODE AND COALESCE(B.LNAME, '') || "
+                                         "COALESCE(B.FNAME, '') || COALESCE(B.MNAME, '') NOT LIKE "
                                          "'%EXPUNGE%'");
-    QString sql = columns + QStringLiteral(" FROM TARVEX (READUNCOMMITTED)") + where;
+    QString sql = BookingChoiceSql(QStringLiteral("TARVEX"), where, true);
     if (IncludeReleased)
-        sql += QStringLiteral(" UNION ALL ") + columns + QStringLiteral(" FROM TVXHISTO (READUNCOMMITTED)") +
-               where;
-    tblTarvex->setSql(sql + QStringLiteral(" ORDER BY LNAME, FNAME, MNAME"));
+        sql += QStringLiteral("\nUNION ALL\n") + BookingChoiceSql(QStringLiteral("TVXHISTO"), where, true);
+    tblTarvex->setSql(sql + QStringLiteral("\nORDER BY LNAME, FNAME, MNAME"));
     tblTarvex->setParam(QStringLiteral("FACICODE"), xsFACICODE);
+    juvenilepersons::Bind(*tblTarvex, juvenilepersons::UserSees());
     tblTarvex->open();
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/data/FieldText.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/LookupDialog.h"
@@ -146,7 +147,12 @@ void TfrmPersonsSelection::btnOkClick() {
         row->addStretch();
         if (auto *box = qobject_cast<QBoxLayout *>(search.layout())) box->insertLayout(0, row);
     }
-    if (search.exec() == QDialog::Accepted && !list->isEmpty()) {
+    const bool chosen = search.exec() == QDialog::Accepted && !list->isEmpty();
+    if (chosen && juvenilepersons::RowMasked(*list)) {
+        // Adding copies the person's name and numbers into the report: a masked person is not chosen.
+        ui::MessageBox::information(
+            QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+    } else if (chosen) {
         const QString number = CurrentRowText(list, numberField).trimmed();
         const QString personType = type == kInmate    ? QStringLiteral("I")
                                    : type == kOfficer ? QStringLiteral("O")

@@ -2,7 +2,9 @@
 // already scheduled that day left out after the question, and the whole group written at once.
 #include "HousingFixture.h"
 #include "InjectedFailure.h"
+#include "NameIndexRows.h"
 #include "foundation/data/TransLog.h"
+#include "foundation/data/UniqueKey.h"
 #include "housing/frmGroupScheduleVisit.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/DateTimeEdit.h"
@@ -111,6 +113,78 @@ TEST_P(GroupScheduleVisitTest, SchedulesTheChosenVisitorsLeavingOutTheScheduled)
     w.btnScheduleVisit->click();
     driver.verify();
     boxes.verify();
+}
+
+// A juvenile visitor (by the name index's date of birth) of an adult inmate reaches a user whose
+// juvenile-view level is "XX" only as "[JUVENILE]": every cell of his row in the visitors grid,
+// and his name in the question about visitors already scheduled. Another level reads his name.
+TEST_P(GroupScheduleVisitTest, AJuvenileVisitorIsNamedOnlyToTheJuvenileRight) {
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXVISIT (UNIQUEKEY, INM_BOOKNO, VKORVID, LNAME, FNAME, RELATIONSHIP, "
+                       "ALLOWED, STATUS) VALUES ('V5', 'B1', 'P5', 'KIDD', 'AL', 'NEPHEW', 1, 1)"));
+    jail->execute(QStringLiteral("INSERT INTO TvxVisitScheduled (UniqueKey, TvxVisitFKey, ScheduledDateTime, "
+                                 "ConfirmedNoShow) VALUES ('S5', 'V5', :D, 0)"),
+                  {{QStringLiteral("D"), QDateTime(day, QTime(10, 0))}});
+    std::unique_ptr<db::Connection> mni = site->open(QStringLiteral("MNI"));
+    tvxtest::insertPerson(*mni, {QStringLiteral("P5"), QStringLiteral("KIDD"), QStringLiteral("AL"),
+                                 QString(), QDate::currentDate().addYears(-15), QString()});
+    std::unique_ptr<db::Connection> access = site->open(QStringLiteral("UserAccess"));
+    for (const char *level : {"XX", "LA"}) {
+        SCOPED_TRACE(level);
+        const bool masked = QLatin1String(level) == QLatin1String("XX");
+        const db::Params right{{QStringLiteral("P"), tvxtest::kPerNo},
+                               {QStringLiteral("L"), QLatin1String(level)},
+                               {QStringLiteral("K"), NewUniqueKey()}};
+        if (access->execute(
+                QStringLiteral("UPDATE AccessV4 SET Level = :L WHERE PerNo = :P AND Suite = 'JAIL' AND "
+                               "Module = 'ALL_APPS' AND Section = 'VIEWJUV'"),
+                right) == 0)
+            access->execute(
+                QStringLiteral("INSERT INTO AccessV4 (PerNo, Suite, Module, Section, Level, UNIQUEKEY) "
+                               "VALUES (:P, 'JAIL', 'ALL_APPS', 'VIEWJUV', :L, :K)"),
+                right);
+        ASSERT_NO_FATAL_FAILURE(start());
+        auto w = std::make_unique<TfrmGroupScheduleVisit>();
+        w->OpenList(QStringLiteral("MAIN"), masked);
+        ASSERT_NO_FATAL_FAILURE(mark(*w, "B1", {QStringLiteral("V1"), QStringLiteral("V5")}));
+        db::DataSet *v = dtmTarvex->qryGroupScheduleVisitVisitors;
+        QAbstractItemModel *m = w->grdVisitors->model();
+        ASSERT_EQ(m->rowCount(), 2);
+        QStringList values;
+        bool kidRowSeen = false;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            for (int f = 0; f < v->fieldCount(); ++f)
+                values << v->valueAt(r, f).toString();
+            const bool kid =
+                v->valueAt(r, v->fieldByName("UniqueKey")->index()).toString() == QLatin1String("V5");
+            kidRowSeen = kidRowSeen || kid;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString cell = m->index(r, c).data().toString().trimmed();
+                EXPECT_EQ(cell == QLatin1String("[JUVENILE]"), masked && kid)
+                    << "row " << r << " column " << c;
+            }
+        }
+        EXPECT_TRUE(kidRowSeen);
+        const QString text = values.join(QLatin1Char('|'));
+        for (const char *secret : {"KIDD", "P5", "NEPHEW"})
+            EXPECT_EQ(text.contains(QLatin1String(secret)), !masked) << secret;
+        ui::ScriptedResponder boxes;
+        boxes.expect(
+            QStringLiteral("The following inmate's visitor(s) are already scheduled to visit for the "
+                           "selected time frame :\r\n\r\nInmate Name: DOE B1 Visitor Name: %1\r\n\r\nDo "
+                           "you want to continue to schedule for the remaining 1 visitor(s)?")
+                .arg(masked ? QStringLiteral("[JUVENILE]") : QStringLiteral("KIDD AL")),
+            ui::No);
+        ui::ModalDriver driver;
+        driver.then("frmGroupScheduleVisitDateTime", [](ui::ModalWindow &d) { d.click("btnSave"); });
+        w->btnScheduleVisit->click();
+        driver.verify();
+        boxes.verify();
+        EXPECT_EQ(scheduled("V1"), 0);
+        w.reset();
+        startup->FreeAll();
+        startup.reset();
+    }
 }
 
 // The search boxes take what the officer types (in capitals, as the names are kept) and the dorm;

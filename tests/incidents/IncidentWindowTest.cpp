@@ -2,6 +2,7 @@
 // occurrence, the approval cycle, narratives, statements and the persons chooser.
 #include "IncidentFixture.h"
 #include "InjectedFailure.h"
+#include "NameIndexRows.h"
 #include "incidents/IncidentRules.h"
 #include "incidents/frmTvxIncident.h"
 #include "platform/ui/LookupCombo.h"
@@ -14,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QWidget>
 
 using namespace inctest;
@@ -430,6 +433,121 @@ TEST_P(IncidentWindowTest, ChoosingAnOfficerThroughTheChooser) {
     });
     EXPECT_EQ(auditRows(QStringLiteral("Add Persons Involved"), etAdd), 1);
     EXPECT_EQ(auditRows(QStringLiteral("Cancel Add Persons Involved"), etCancel), 0);
+}
+
+// The chooser's searches bring a juvenile inmate (current or released, by his booking's flag) and
+// a juvenile visitor (by the name index's date of birth) to a user whose juvenile-view level is
+// "XX" only as "[JUVENILE]", and choosing such a row is refused: adding would copy his name into
+// the report and its event. Another level lists and adds them by name.
+TEST_P(IncidentWindowTest, TheChoosersSearchesHoldJuvenilesToTheJuvenileRight) {
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = 1, SSN = '222-22-2222' WHERE BOOKNO = 'B2'"));
+    booking("H9", "M9", "CARTER", "CY", 1, 0, "TVXHISTO");
+    jail->execute(QStringLiteral("UPDATE TVXHISTO SET JUVENILE = 1 WHERE BOOKNO = 'H9'"));
+    std::unique_ptr<db::Connection> mni = site->open(QStringLiteral("MNI"));
+    for (const auto &v : {std::pair{"MV1", "KIDD"}, std::pair{"MV2", "GROWNUP"}}) {
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXVISIT (UNIQUEKEY, INM_BOOKNO, INM_KORVID, VKORVID, LNAME, "
+                           "FNAME) VALUES (:K, 'B1', 'M1', :P, :L, 'LOU')"),
+            {{QStringLiteral("K"), QStringLiteral("K") + QLatin1String(v.first)},
+             {QStringLiteral("P"), QLatin1String(v.first)},
+             {QStringLiteral("L"), QLatin1String(v.second)}});
+        const int age = QLatin1String(v.first) == QLatin1String("MV1") ? 15 : 40;
+        tvxtest::insertPerson(*mni, {QLatin1String(v.first), QLatin1String(v.second), QStringLiteral("LOU"),
+                                     QString(), QDate::currentDate().addYears(-age), QString()});
+    }
+    const struct {
+        const char *radio, *search, *name, *number, *adult;
+        bool released;
+    } searches[] = {{"rbInmate", "dlgInmateSearch", "BAKER", "M2", "ADAMS", false},
+                    {"rbInmate", "dlgInmateSearch", "CARTER", "M9", "ADAMS", true},
+                    {"rbVisitor", "dlgPersonSearch", "KIDD", "MV1", "GROWNUP", false}};
+    for (const char *level : {"XX", "LA"}) {
+        const bool masked = QLatin1String(level) == QLatin1String("XX");
+        setRight("ALL_APPS", "VIEWJUV", level);
+        for (const auto &c : searches) {
+            SCOPED_TRACE(std::string(level) + " " + c.name);
+            jail->execute(QStringLiteral("DELETE FROM TVXINCPER WHERE UNIQUEKEY <> 'IPKEY1'"));
+            jail->execute(QStringLiteral("DELETE FROM TVXEVNPER WHERE UNIQUEKEY <> 'EPKEY1'"));
+            start();
+            bool juvenileListed = false, adultSeen = false;
+            run([&](ui::ModalWindow &w) {
+                ui::ModalDriver chooser;
+                chooser.then("frmPersonsSelection", [&](ui::ModalWindow &p) {
+                    p.setChecked(c.radio, true);
+                    p.click("btnOk");
+                });
+                chooser.then(c.search, [&](ui::ModalWindow &s) {
+                    if (c.released) {
+                        ui::ScriptedResponder ask;
+                        ask.expect(
+                            QStringLiteral("Released Inmates will now be included. Add Released Inmates? "),
+                            ui::Yes);
+                        s.click("btnShowReleased");
+                        ask.verify();
+                    }
+                    auto *grid = s.find<QTableView>("grdLookup");
+                    QAbstractItemModel *m = grid->model();
+                    const db::DataSet *list =
+                        c.released || QLatin1String(c.radio) == QLatin1String("rbInmate")
+                            ? static_cast<db::DataSet *>(dtmTvxIncident->tblTarvex)
+                            : dtmTvxIncident->qrySelectVisitorNames;
+                    QStringList everything;
+                    int juvenileRow = -1;
+                    for (int r = 0; r < m->rowCount(); ++r) {
+                        QStringList cells;
+                        for (int col = 0; col < m->columnCount(); ++col)
+                            cells << m->index(r, col).data().toString().trimmed();
+                        for (int f = 0; f < list->fieldCount(); ++f)
+                            everything << list->valueAt(r, f).toString();
+                        const bool all = cells.count(QStringLiteral("[JUVENILE]")) == cells.size();
+                        if (masked ? all : cells.contains(QLatin1String(c.name))) juvenileRow = r;
+                        if (!masked) {
+                            EXPECT_FALSE(cells.contains(QStringLiteral("[JUVENILE]")));
+                        }
+                        adultSeen = adultSeen || cells.contains(QLatin1String(c.adult));
+                    }
+                    const QString text = everything.join(QLatin1Char('|'));
+                    for (const char *secret : {c.name, c.number})
+                        EXPECT_EQ(text.contains(QLatin1String(secret)), !masked) << secret;
+                    // The juvenile inmate B2's number is read by no inmate search of this user.
+                    EXPECT_EQ(text.contains(QStringLiteral("222-22-2222")),
+                              !masked && QLatin1String(c.radio) == QLatin1String("rbInmate"));
+                    juvenileListed = juvenileRow >= 0;
+                    if (!juvenileListed) {
+                        s.reject();
+                        return;
+                    }
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->visualRect(m->index(juvenileRow, 1)).center());
+                    s.click("btnOK");
+                });
+                ui::ScriptedResponder boxes;
+                if (masked)
+                    boxes.expect(
+                        ui::BoxIcon::Information,
+                        QStringLiteral("Only users with appropriate security rights can view juvenile "
+                                       "records."));
+                page(w, "tabPersons");
+                w.click("btnAddPerson");
+                chooser.verify();
+                boxes.verify();
+                w.find<QAction>("actExit")->trigger();
+            });
+            EXPECT_TRUE(juvenileListed);
+            EXPECT_TRUE(adultSeen) << "an adult is listed by name";
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER WHERE INCIDENTNO = 'JIN1' AND "
+                                           "PERKORVID = :P AND LNAME = :L"),
+                            {{QStringLiteral("P"), QLatin1String(c.number)},
+                             {QStringLiteral("L"), QLatin1String(c.name)}}),
+                      masked ? 0 : 1);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER")), masked ? 1 : 2);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE PERKORVID = :P"),
+                            {{QStringLiteral("P"), QLatin1String(c.number)}}),
+                      masked ? 0 : 1);
+            startup->FreeAll();
+            startup.reset();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, IncidentWindowTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -27,6 +27,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 
@@ -822,6 +823,96 @@ TEST_P(EventsTest, SearchForInmatesFindsByName) {
                   "SELECT COUNT(*) FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = 'E1' AND PERKORVID = 'MB2' "
                   "AND INVOVLED_BOOKNO = 'B2'")),
               1);
+}
+
+// The "Persons" searches bring a juvenile inmate (by his booking's flag) and a juvenile visitor (by
+// the name index's date of birth) to a user whose juvenile-view level is "XX" only as
+// "[JUVENILE]", and choosing such a row is refused: adding would copy his name into the event.
+// Another level lists and adds them by name.
+TEST_P(EventsTest, ThePersonsSearchesHoldJuvenilesToTheJuvenileRight) {
+    ASSERT_NO_FATAL_FAILURE(holdB1());
+    addEvent("B1", "MB1", "EVN0001", 1, "E1");
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CHECKEDIN = 1, NAMERELEAS = 0, JUVENILE = 1, SSN = "
+                                 "'222-22-2222' WHERE BOOKNO = 'B2'"));
+    for (const auto &v : {std::pair{"VK1", "MV1"}, std::pair{"VK2", "MV2"}})
+        jail->execute(
+            QStringLiteral("INSERT INTO TVXVISIT (UNIQUEKEY, INM_BOOKNO, INM_KORVID, VKORVID, LNAME, "
+                           "FNAME) VALUES (:K, 'B1', 'MB1', :P, :L, 'LOU')"),
+            {{QStringLiteral("K"), QLatin1String(v.first)},
+             {QStringLiteral("P"), QLatin1String(v.second)},
+             {QStringLiteral("L"), QLatin1String(v.second) == QLatin1String("MV1")
+                                       ? QStringLiteral("KIDD")
+                                       : QStringLiteral("GROWNUP")}});
+    addNamedPerson("MV1", "KIDD", QDate::currentDate().addYears(-15));
+    addNamedPerson("MV2", "GROWNUP", QDate::currentDate().addYears(-40));
+    TdtmTarvex *t = dtmTarvex;
+    ReopenKeepPosition(t->qryEvent);
+    t->xsTvxEVNNO = QStringLiteral("EVN0001");
+    const struct {
+        const char *radio, *name, *secret, *number, *adult;
+    } searches[] = {{"rbInmate", "BAKER", "222-22-2222", "MB2", "ADAMS"},
+                    {"rbVisitor", "KIDD", "KIDD", "MV1", "GROWNUP"}};
+    for (const char *level : {"XX", "LA"}) {
+        const bool masked = QLatin1String(level) == QLatin1String("XX");
+        setRight("ALL_APPS", "VIEWJUV", level);
+        for (const auto &c : searches) {
+            SCOPED_TRACE(std::string(level) + " " + c.radio);
+            jail->execute(QStringLiteral("DELETE FROM TVXEVNPER"));
+            TfrmEvnPersonsSelection persons;
+            persons.xsEvent_UniqueKey = QStringLiteral("E1");
+            persons.findChild<QRadioButton *>(QLatin1String(c.radio))->setChecked(true);
+            int juvenileRow = -1, rows = 0;
+            bool adultSeen = false;
+            ui::ModalDriver driver;
+            driver.then("dlgPersonSearch", [&](ui::ModalWindow &d) {
+                auto *grid = d.find<QTableView>("grdLookup");
+                QAbstractItemModel *m = grid->model();
+                db::DataSet *list = t->qryEvntPersonSelect;
+                rows = m->rowCount();
+                QStringList everything;
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    QStringList cells;
+                    for (int col = 0; col < m->columnCount(); ++col)
+                        cells << m->index(r, col).data().toString().trimmed();
+                    for (int f = 0; f < list->fieldCount(); ++f)
+                        everything << list->valueAt(r, f).toString();
+                    const bool all = cells.count(QStringLiteral("[JUVENILE]")) == cells.size();
+                    if (masked ? all : cells.contains(QLatin1String(c.name))) juvenileRow = r;
+                    if (!masked) {
+                        EXPECT_FALSE(cells.contains(QStringLiteral("[JUVENILE]")));
+                    }
+                    adultSeen = adultSeen || cells.contains(QLatin1String(c.adult));
+                }
+                const QString text = everything.join(QLatin1Char('|'));
+                for (const char *secret : {c.name, c.secret, c.number})
+                    EXPECT_EQ(text.contains(QLatin1String(secret)), !masked) << secret;
+                if (juvenileRow < 0) {
+                    ADD_FAILURE() << "no row of the juvenile";
+                    d.reject();
+                    return;
+                }
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(m->index(juvenileRow, 1)).center());
+                d.click("btnOK");
+            });
+            ui::ScriptedResponder boxes;
+            if (masked)
+                boxes.expect(
+                    ui::BoxIcon::Information,
+                    QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+            persons.Button1->click();
+            driver.verify();
+            boxes.verify();
+            EXPECT_EQ(rows, 2);
+            EXPECT_TRUE(adultSeen) << "an adult is listed by name";
+            EXPECT_EQ(persons.result(), masked ? QDialog::Rejected : QDialog::Accepted);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER WHERE EVNT_UNIQUEKEY = 'E1' AND "
+                                           "PERKORVID = '%1' AND LNAME = '%2'")
+                                .arg(QLatin1String(c.number), QLatin1String(c.name))),
+                      masked ? 0 : 1);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXEVNPER")), masked ? 0 : 1);
+        }
+    }
 }
 
 // Persons added to an event get their copies: an inmate's on his own booking in its own sequence,
