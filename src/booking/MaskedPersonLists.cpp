@@ -29,6 +29,30 @@ QString EventPersonsSql() {
                        QStringLiteral("CASE WHEN P.PERSONTYPE = 'O' THEN NULL ELSE P.PERKORVID END")));
 }
 
+QString IncidentPersonsSql() {
+    // Judged as an event's persons are: an inmate by his own booking, a visitor by the name index,
+    // an officer never. The links to the incident's primary inmate stay: the row of the primary
+    // inmate himself is masked when he is a juvenile.
+    const TPersonColumns c{
+        {QStringLiteral("PERSONTYPE"), QStringLiteral("INCIDENTNO"), QStringLiteral("EVNT_UNIQUEKEY"),
+         QStringLiteral("LINKTOEVN"), QStringLiteral("LINKTOTVX"), QStringLiteral("LINKTOJB"),
+         QStringLiteral("LINKINMNI"), QStringLiteral("BOOKNO"), QStringLiteral("KORVID"),
+         QStringLiteral("ST_DATE"), QStringLiteral("ST_TIME"), QStringLiteral("VIC_UPDATE"),
+         QStringLiteral("UNIQUEKEY")},
+        {QStringLiteral("CITY"), QStringLiteral("STATE"), QStringLiteral("RACE"), QStringLiteral("SEX"),
+         QStringLiteral("HEIGHT"), QStringLiteral("WEIGHT"), QStringLiteral("HAIR"), QStringLiteral("EYES")},
+        {QStringLiteral("INVOLVED_BOOKNO"), QStringLiteral("PERKORVID"), QStringLiteral("LNAME"),
+         QStringLiteral("FNAME"), QStringLiteral("MNAME"), QStringLiteral("ADDRESS"), QStringLiteral("ZIP"),
+         QStringLiteral("PHONE"), QStringLiteral("SSN"), QStringLiteral("STATEMENT")}};
+    return QStringLiteral("SELECT * FROM (SELECT %1\nFROM TVXINCPER P (READUNCOMMITTED)\n%2\n"
+                          "WHERE P.INCIDENTNO IS NOT NULL AND P.INCIDENTNO = :INCIDENTNO) L\n"
+                          "ORDER BY L.LNAME, L.FNAME, L.MNAME, L.UNIQUEKEY")
+        .arg(SelectList(c, QStringLiteral("P"), QStringLiteral("PS")),
+             ShownJoin(QStringLiteral("TVXINCPER"), QStringLiteral("P"), QStringLiteral("PS"),
+                       QStringLiteral("P.INVOLVED_BOOKNO"),
+                       QStringLiteral("CASE WHEN P.PERSONTYPE = 'O' THEN NULL ELSE P.PERKORVID END")));
+}
+
 QString KeepFromListSql(bool deleted) {
     // The kept-from person is judged by his own booking, else by the name index; the facility
     // is left empty, as the transport record's list leaves it.

@@ -9,6 +9,8 @@ class DataSet;
 }
 
 QString EventPersonsSql();
+// The persons involved of an incident (:INCIDENTNO), in name order (a masked row sorts as its mask).
+QString IncidentPersonsSql();
 // `deleted`: the rows of the deleted keep-from history.
 QString KeepFromListSql(bool deleted);
 // A visitor's state for the grid as integers (1 yes): may visit (CanVisitValue), is a victim of

@@ -11,7 +11,9 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/MessageBox.h"
 #include <QDateTime>
 
 namespace {
@@ -263,6 +265,16 @@ void TdtmTvxIncident::CopyEventToInmate(const QString &eventKey, const QString &
         p.set(QLatin1String(c), source(c));
     }
     InsertEventWithNextNumber(*dbJail, bookNo, names, p);
+}
+
+bool TdtmTvxIncident::JuvenilePersonRefused(const QString &action, const QString &table,
+                                            TkvxTransEventType event) {
+    if (!juvenilepersons::RowMasked(*qryIncPer)) return false;
+    WriteJailIncidentTransLog(CurrentRowText(qryIncPer, "INCIDENTNO").trimmed(), QString(), QString(),
+                              NotDoneText(action, TransAttempt::Refused), table, event);
+    ui::MessageBox::information(
+        QStringLiteral("Only users with appropriate security rights can view juvenile records."));
+    return true;
 }
 
 void TdtmTvxIncident::RemoveIncidentPerson(const QString &uniqueKey, bool primary) {

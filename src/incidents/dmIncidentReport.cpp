@@ -4,6 +4,7 @@
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/StringDateHelpers.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -28,10 +29,18 @@ const char *const kIncidentSelect =
     "LEFT OUTER JOIN CFGINCIDENTTYPES IT ON I.FK_INCIDENTTYPE = IT.UNIQUEKEY LEFT OUTER JOIN CFGMOVE CM ON "
     "I.FK_CFGMOVE = CM.UNIQUEKEY WHERE I.INCIDENTNO IN (%1) ORDER BY I.INCIDENTNO,I.INMATELNAME,"
     "I.INMATEFNAME,I.INMATEMNAME";
-const char *const kPersonSelect =
-    "SELECT P.INCIDENTNO,P.LNAME,P.FNAME,P.MNAME,P.PERKORVID, P.PERSONTYPE, P.ST_DATE,P.ST_TIME,P.STATEMENT,"
-    "P.HAIR,P.EYES, P.SEX,P.RACE,P.HEIGHT,P.WEIGHT FROM TVXINCPER P (READUNCOMMITTED) WHERE P.INCIDENTNO IN "
-    "(%1) ORDER BY P.INCIDENTNO,P.LNAME,P.FNAME,P.MNAME";
+// A juvenile person (an inmate by his own booking, a visitor by the name index, an officer never)
+// is left out for a user without the juvenile right, with his statement.
+QString personSelect() {
+    return QStringLiteral(
+               "SELECT P.INCIDENTNO,P.LNAME,P.FNAME,P.MNAME,P.PERKORVID, P.PERSONTYPE, P.ST_DATE,P.ST_TIME,"
+               "P.STATEMENT,P.HAIR,P.EYES, P.SEX,P.RACE,P.HEIGHT,P.WEIGHT FROM TVXINCPER P (READUNCOMMITTED) "
+               "WHERE P.INCIDENTNO IN (%1) AND %2 ORDER BY P.INCIDENTNO,P.LNAME,P.FNAME,P.MNAME")
+        .arg(QStringLiteral("%1"),
+             juvenilepersons::Visible(
+                 QStringLiteral("P.INVOLVED_BOOKNO"),
+                 QStringLiteral("CASE WHEN P.PERSONTYPE = 'O' THEN NULL ELSE P.PERKORVID END")));
+}
 const char *const kChargeSelect =
     "SELECT C.INCIDENTNO,C.TYPEOFCHARGE,C.SHORTDESCRIPTION, C.COMMENTS,C.PENALTY FROM TVXINCCHG C "
     "(READUNCOMMITTED) WHERE C.INCIDENTNO IN (%1) ORDER BY C.INCIDENTNO,C.TYPEOFCHARGE";
@@ -107,16 +116,17 @@ bool TdtmIncidentReport::LoadReportData() {
     const QString in = marks.join(QStringLiteral(", "));
     const struct {
         TKvxMSQuery *q;
-        const char *sql;
-    } sets[] = {{QryGeneric, kIncidentSelect},
-                {qryGeneric2, kPersonSelect},
-                {qryGeneric3, kChargeSelect},
-                {qryGeneric4, kNarrativeSelect}};
+        QString sql;
+    } sets[] = {{QryGeneric, QLatin1String(kIncidentSelect)},
+                {qryGeneric2, personSelect()},
+                {qryGeneric3, QLatin1String(kChargeSelect)},
+                {qryGeneric4, QLatin1String(kNarrativeSelect)}};
     for (const auto &s : sets) {
         s.q->close();
-        s.q->setSql(QString::fromLatin1(s.sql).arg(in));
+        s.q->setSql(s.sql.arg(in));
         for (int i = 0; i < FIncidentNos.size(); ++i)
             s.q->setParam(QStringLiteral("N%1").arg(i), FIncidentNos.at(i));
+        if (juvenilepersons::Reads(s.sql)) juvenilepersons::Bind(*s.q, juvenilepersons::UserSees());
         s.q->open();
     }
     ppIncident = std::make_unique<report::Pipeline>(QStringLiteral("Incident"), QryGeneric);

@@ -112,9 +112,9 @@ TdtmTvxIncident::TdtmTvxIncident(QObject *owner) : QObject(owner) {
                QStringLiteral("SELECT I.*, IT.Description, ") + QLatin1String(kIncidentExtraColumns) +
                    QStringLiteral(" FROM TVXINCIDE I (READUNCOMMITTED) LEFT OUTER JOIN CFGINCIDENTTYPES IT "
                                   "ON IT.UNIQUEKEY = I.FK_INCIDENTTYPE WHERE I.INCIDENTNO = :INCIDENTNO"));
-    qryIncPer = detail("qryIncPer", "TVXINCPER",
-                       QStringLiteral("SELECT * FROM TVXINCPER WHERE INCIDENTNO IS NOT NULL AND INCIDENTNO = "
-                                      ":INCIDENTNO ORDER BY LNAME, FNAME, MNAME"));
+    // A juvenile person comes masked to a user without the juvenile right.
+    qryIncPer = detail("qryIncPer", "TVXINCPER", IncidentPersonsSql());
+    ReadUnderJuvenileRule(*qryIncPer);
     qryIncNar =
         detail("qryIncNar", "TVXINC_NAR",
                QStringLiteral("SELECT * FROM TVXINC_NAR WHERE incidentno = :INCIDENTNO ORDER BY incidentno, "

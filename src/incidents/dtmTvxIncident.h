@@ -142,6 +142,10 @@ public:
     // lists him too (unless it does already), and an inmate gets a copy of the event on his own
     // booking. Everything, with the audit row, is one transaction: all of it is stored or none.
     QString AddIncidentPerson(const TIncidentPerson &person, bool primary);
+    // The current person of qryIncPer came masked (a juvenile, to a user without the juvenile
+    // right): tells so, audits `action` as refused and answers true. Nothing of him is read or
+    // changed by this user.
+    bool JuvenilePersonRefused(const QString &action, const QString &table, TkvxTransEventType event);
     // Removes the person row with that key (the event's person is no longer marked as on the
     // report); a primary person also clears the incident's primary person and every person's
     // link to it. One transaction, with its audit row.

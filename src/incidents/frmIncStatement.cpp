@@ -121,6 +121,9 @@ void TfrmIncStatement::actCloseExecute() {
 
 int ViewIncidentStatement() {
     try {
+        if (dtmTvxIncident->JuvenilePersonRefused(QStringLiteral("View Statement Person Involved"),
+                                                  QStringLiteral("TvxIncident"), etView))
+            return 0;
         TfrmIncStatement dlg;
         frmIncStatement = &dlg;
         const int r = dlg.exec();

@@ -9,6 +9,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/forms/IAttachmentsFrame.h"
+#include "foundation/signin/JuvenilePersons.h"
 #include "foundation/signin/dtmAccess.h"
 #include "frmIncStatement.h"
 #include "frmPersonsSelection.h"
@@ -61,8 +62,10 @@ public:
         const db::Field *type = d->findField(QStringLiteral("PERSONTYPE"));
         const db::Field *st = d->findField(QStringLiteral("STATEMENT"));
         if (role == Qt::FontRole) {
+            // A masked person's statement is no statement of his to this user.
             QFont f;
-            f.setItalic(st && !d->valueAt(index.row(), st->index()).toString().trimmed().isEmpty());
+            f.setItalic(st && !juvenilepersons::RowMasked(*d, index.row()) &&
+                        !d->valueAt(index.row(), st->index()).toString().trimmed().isEmpty());
             return f;
         }
         const QString t = type ? d->valueAt(index.row(), type->index()).toString().trimmed() : QString();
@@ -389,7 +392,8 @@ void TfrmTvxIncident::buildPersons() {
     btnMNIRecord = button(pnlPersonButtons, row, "btnMNIRecord", "&Edit/View MNI Record");
     row->addStretch();
     l->addWidget(pnlPersonButtons);
-    grdPersons = grid(tabPersons, "grdPersons", new PersonsModel(module()->qryIncPer),
+    auto *persons = new PersonsModel(module()->qryIncPer);
+    grdPersons = grid(tabPersons, "grdPersons", persons,
                       {{QStringLiteral("ST_DATE"), QStringLiteral("Date Added"), 95},
                        {QStringLiteral("ST_TIME"), QStringLiteral("Time Added"), 90},
                        {QStringLiteral("LNAME"), QStringLiteral("Last Name"), 150},
@@ -397,6 +401,10 @@ void TfrmTvxIncident::buildPersons() {
                        {QStringLiteral("MNAME"), QStringLiteral("Middle Name"), 130},
                        {QStringLiteral("PERSONTYPE"), QStringLiteral("Type"), 50},
                        {QStringLiteral("PERKORVID"), QStringLiteral("MNI No."), 170}});
+    // A juvenile person reaches a user without the juvenile right only as "[JUVENILE]".
+    persons->setRowMask([persons](int row) { return juvenilepersons::RowMasked(*persons->dataSet(), row); },
+                        {},
+                        [](const db::Field &) { return QString::fromLatin1(juvenilepersons::kMaskText); });
     l->addWidget(grdPersons, 1);
     auto *legend = new QHBoxLayout;
     auto item = [&](const char *caption, const char *colour) {
@@ -699,6 +707,9 @@ void TfrmTvxIncident::actDeletePersonExecute() {
             ui::MessageBox::warning(QStringLiteral("There are no records to delete."));
             return;
         }
+        if (m->JuvenilePersonRefused(QStringLiteral("Delete Persons Involved"), QStringLiteral("IncPer"),
+                                     etDelete))
+            return;
         const QString name =
             IncidentPersonName(rowText(p, "LNAME"), rowText(p, "FNAME"), rowText(p, "MNAME"));
         const QString no = m->IncidentText("INCIDENTNO");
@@ -748,6 +759,9 @@ void TfrmTvxIncident::actStatementExecute() {
 
 void TfrmTvxIncident::actMNIRecordExecute() {
     TdtmTvxIncident *m = module();
+    if (m->JuvenilePersonRefused(QStringLiteral("View MNI Record Person Involved"), QStringLiteral("IncPer"),
+                                 etView))
+        return;
     const QString no = rowText(m->qryIncPer, "PERKORVID");
     if (no.isEmpty()) {
         ui::MessageBox::information(

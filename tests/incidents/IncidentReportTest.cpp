@@ -155,6 +155,42 @@ TEST_P(IncidentReportTest, ThreeIncidentsEachOnItsOwnPages) {
     EXPECT_LT(chargePages[1], pages[2]);
 }
 
+// A juvenile person involved (an inmate by his booking's flag, a visitor by the name index's date
+// of birth) is left out of the printout, statement and all, for a user whose juvenile-view level is
+// "XX"; another level prints him. The adult and the officer print either way.
+TEST_P(IncidentReportTest, AJuvenilePersonInvolvedIsPrintedOnlyWithTheJuvenileRight) {
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = 1 WHERE BOOKNO = 'B2'"));
+    jail->execute(QStringLiteral(
+        "INSERT INTO TVXINCPER (INCIDENTNO, PERSONTYPE, PERKORVID, INVOLVED_BOOKNO, LNAME, FNAME, STATEMENT, "
+        "UNIQUEKEY) VALUES ('JIN1', 'I', 'M2', 'B2', 'BAKER', 'BOB', 'BOOKED AS A JUVENILE', 'IPKEY5'), "
+        "('JIN1', 'V', 'MV1', NULL, 'KIDD', 'LOU', 'YOUNG WITNESS', 'IPKEY6'), ('JIN1', 'O', 'P77', NULL, "
+        "'GUARD', 'GUS', 'OFFICER WORDS', 'IPKEY7')"));
+    std::unique_ptr<db::Connection> mni = site->open(QStringLiteral("MNI"));
+    for (const char *no : {"MV1", "P77"})
+        mni->execute(QStringLiteral("INSERT INTO MNI (MNINO, KORVID, LNAME, DOB, UNIQUEKEY) VALUES (:N, :N, "
+                                    "'ANY', :D, :K)"),
+                     {{QStringLiteral("N"), QLatin1String(no)},
+                      {QStringLiteral("D"), QDateTime(QDate::currentDate().addYears(-15), QTime(0, 0))},
+                      {QStringLiteral("K"), QStringLiteral("K") + QLatin1String(no)}});
+    for (const char *level : {"XX", "LA"}) {
+        SCOPED_TRACE(level);
+        const bool masked = QLatin1String(level) == QLatin1String("XX");
+        setRight("ALL_APPS", "VIEWJUV", level);
+        start();
+        const report::Document doc = print({QStringLiteral("JIN1")}, labels());
+        const QStringList names = masked ? QStringList{"ADAMS, ANN", "GUARD, GUS"}
+                                         : QStringList{"ADAMS, ANN", "BAKER, BOB", "GUARD, GUS", "KIDD, LOU"};
+        EXPECT_EQ(texts(doc, "txtPerName"), names);
+        const QString listing = report::textListing(doc);
+        for (const char *secret : {"BAKER", "BOOKED AS A JUVENILE", "KIDD", "YOUNG WITNESS", "MV1"})
+            EXPECT_EQ(listing.contains(QLatin1String(secret)), !masked) << secret;
+        for (const char *shown : {"SHE STARTED IT", "OFFICER WORDS"})
+            EXPECT_TRUE(listing.contains(QLatin1String(shown))) << shown;
+        startup->FreeAll();
+        startup.reset();
+    }
+}
+
 TEST_P(IncidentReportTest, NothingToPrint) {
     start();
     struct Case {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -547,6 +548,106 @@ TEST_P(IncidentWindowTest, TheChoosersSearchesHoldJuvenilesToTheJuvenileRight) {
             startup->FreeAll();
             startup.reset();
         }
+    }
+}
+
+// A juvenile person involved, by his own booking's flag or (a visitor) by the name index's date of
+// birth, reaches a user whose juvenile-view level is "XX" only as "[JUVENILE]": every cell of his
+// row and every value the window is given. His statement, his removal and his index record are
+// refused and audited as refused. An adult inmate young by the index but booked as an adult and an
+// officer are shown as any person; another level shows everybody.
+TEST_P(IncidentWindowTest, AJuvenilePersonInvolvedReachesAUserWithoutTheJuvenileRightOnlyMasked) {
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = 1 WHERE BOOKNO = 'B2'"));
+    jail->execute(QStringLiteral(
+        "INSERT INTO TVXINCPER (INCIDENTNO, PERSONTYPE, PERKORVID, INVOLVED_BOOKNO, LNAME, FNAME, UNIQUEKEY) "
+        "VALUES ('JIN1', 'I', 'M2', 'B2', 'BAKER', 'BOB', 'IPKEY2'), ('JIN1', 'V', 'MV1', NULL, 'KIDD', "
+        "'LOU', 'IPKEY3'), ('JIN1', 'O', 'P77', NULL, 'GUARD', 'GUS', 'IPKEY4')"));
+    const struct {
+        const char *key, *number, *last, *ssn, *statement;
+        bool juvenile;
+    } rows[] = {{"IPKEY1", "M1", "ADAMS", "111-11-1111", "OWN WORDS", false},
+                {"IPKEY2", "M2", "BAKER", "222-22-2222", "BOOKED AS A JUVENILE", true},
+                {"IPKEY3", "MV1", "KIDD", "333-33-3333", "YOUNG WITNESS", true},
+                {"IPKEY4", "P77", "GUARD", "444-44-4444", "OFFICER WORDS", false}};
+    for (const auto &r : rows)
+        jail->execute(
+            QStringLiteral("UPDATE TVXINCPER SET SSN = :S, STATEMENT = :T, CITY = 'SPRINGFIELD' WHERE "
+                           "UNIQUEKEY = :K"),
+            {{QStringLiteral("S"), QLatin1String(r.ssn)},
+             {QStringLiteral("T"), QLatin1String(r.statement)},
+             {QStringLiteral("K"), QLatin1String(r.key)}});
+    // ADAMS is young by the index but booked as an adult; the officer is no index person.
+    std::unique_ptr<db::Connection> mni = site->open(QStringLiteral("MNI"));
+    for (const char *no : {"M1", "MV1", "P77"})
+        tvxtest::insertPerson(*mni, {QLatin1String(no), QStringLiteral("ANY"), QStringLiteral("ONE"),
+                                     QString(), QDate::currentDate().addYears(-15), QString()});
+    const QString refusal =
+        QStringLiteral("Only users with appropriate security rights can view juvenile records.");
+    for (const char *level : {"XX", "LA"}) {
+        SCOPED_TRACE(level);
+        const bool masked = QLatin1String(level) == QLatin1String("XX");
+        setRight("ALL_APPS", "VIEWJUV", level);
+        start();
+        run([&](ui::ModalWindow &w) {
+            page(w, "tabPersons");
+            auto *grid = w.find<QTableView>("grdPersons");
+            QAbstractItemModel *m = grid->model();
+            db::DataSet *persons = dtmTvxIncident->qryIncPer;
+            ASSERT_EQ(m->rowCount(), 4);
+            int bakerRow = -1;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString key =
+                    persons->valueAt(r, persons->fieldByName(QStringLiteral("UNIQUEKEY"))->index())
+                        .toString();
+                QStringList values;
+                for (int f = 0; f < persons->fieldCount(); ++f)
+                    values << persons->valueAt(r, f).toString();
+                const QString all = values.join(QLatin1Char('|'));
+                for (const auto &row : rows) {
+                    if (QLatin1String(row.key) != key) continue;
+                    if (QLatin1String(row.last) == QLatin1String("BAKER")) bakerRow = r;
+                    const bool hidden = masked && row.juvenile;
+                    for (const char *secret : {row.number, row.last, row.ssn, row.statement, "SPRINGFIELD"})
+                        EXPECT_EQ(all.contains(QLatin1String(secret)), !hidden) << row.key << " " << secret;
+                    for (int c = 0; c < m->columnCount(); ++c) {
+                        const QString cell = m->index(r, c).data().toString();
+                        EXPECT_EQ(cell == QLatin1String("[JUVENILE]"), hidden) << row.key << " column " << c;
+                    }
+                    EXPECT_EQ(m->index(r, 0).data(Qt::FontRole).value<QFont>().italic(), !hidden) << row.key;
+                }
+            }
+            ASSERT_GE(bakerRow, 0);
+            trigger(w, "actEdit");
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(m->index(bakerRow, 2)).center());
+            ASSERT_EQ(CurrentRowText(persons, "UNIQUEKEY"), "IPKEY2");
+            if (masked) {
+                ui::ScriptedResponder boxes;
+                for (const char *button : {"btnStatement", "btnDeletePerson", "btnMNIRecord"}) {
+                    boxes.expect(ui::BoxIcon::Information, refusal);
+                    w.click(button);
+                }
+                boxes.verify();
+            } else {
+                ui::ModalDriver statement;
+                statement.then("frmIncStatement", [](ui::ModalWindow &st) {
+                    EXPECT_EQ(st.title(), "STATEMENT FROM [ BAKER, BOB    ON INCIDENT NUMBER [JIN1 ]");
+                    EXPECT_EQ(st.find<QPlainTextEdit>("memStatement")->toPlainText(), "BOOKED AS A JUVENILE");
+                    st.click("btnClose");
+                });
+                w.click("btnStatement");
+                statement.verify();
+            }
+            w.find<QAction>("actExit")->trigger();
+        });
+        EXPECT_EQ(auditRows(QStringLiteral("View Statement Person Involved (refused)"), etView),
+                  masked ? 1 : 0);
+        EXPECT_EQ(auditRows(QStringLiteral("Delete Persons Involved (refused)"), etDelete), masked ? 1 : 0);
+        EXPECT_EQ(auditRows(QStringLiteral("Delete Persons Involved"), etDelete), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCPER WHERE INCIDENTNO = 'JIN1'")), 4);
+        startup->FreeAll();
+        startup.reset();
+        jail->execute(QStringLiteral("DELETE FROM JailTransLog"));
     }
 }
 
