@@ -797,8 +797,10 @@ void TdtmTarvex::bindDisplayFormats() {
             QDateTime t;
             return noMoment(f, t) ? QStringLiteral("0") : db::dateTimeToString(t);
         });
-    onText(tblTarvex, "InmateTimeWorked", duration); // an unreadable value reads as 0 here
-    onText(qryTvxHisto, "InmateTimeServed", duration);
+    // The record view's person panel shows both spans of whichever booking row it holds.
+    for (db::DataSet *d : {static_cast<db::DataSet *>(tblTarvex), static_cast<db::DataSet *>(qryTvxHisto)})
+        for (const char *f : {"InmateTimeServed", "InmateTimeWorked"})
+            onText(d, f, duration); // an empty value reads as 0 here
     onText(qryPrevBookings, "InmateTimeServed", durationOrEmpty);
     // The tracking system's moments: its dates as short dates, its times as times.
     for (const char *f : {"CheckInDate", "CheckOutDate"})

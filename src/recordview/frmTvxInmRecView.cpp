@@ -280,12 +280,6 @@ void TfrmTvxInmRecView::FormCreate() {
         t->xsTvxNO = fieldText(b, "BOOKNO");
         t->xsTvxMNINO = fieldText(b, "KORVID");
         t->xsInmateFullName = fieldText(b, "FullName");
-        // The panel shows time served as days, as the released booking does.
-        if (db::Field *served = b->isActive() ? b->findField(QStringLiteral("InmateTimeServed")) : nullptr)
-            if (!served->onGetText)
-                served->onGetText = [](const db::Field &f) {
-                    return TarvexDurationText(f.isNull() ? 0 : f.asFloat());
-                };
         progressStep();
         // 7. A current booking opened for editing: the person's newest frontal picture of the name
         // index, and the age.

@@ -113,6 +113,91 @@ TEST_P(RecordViewTest, ModesFollowRightsAndTheBookingsState) {
     }
 }
 
+// The person panel shows the booking's spans as whole days in every mode the record view opens
+// in, whichever row (current or released) it holds; a raw float in the narrow box reads as noise.
+TEST_P(RecordViewTest, ThePersonPanelShowsTimeServedAndWorkedAsDays) {
+    const QString setSpans = QStringLiteral("UPDATE %1 SET InmateTimeServed = :S, InmateTimeWorked = :W "
+                                            "WHERE BOOKNO = :B");
+    const struct {
+        const char *table, *bookNo;
+        QVariant served, worked;
+    } spans[] = {{"TARVEX", "B1", 12.333333333333, 3.75},
+                 {"TARVEX", "B2", 0.333333333333, QVariant()},
+                 {"TVXHISTO", "H1", 7.5, 2.999}};
+    for (const auto &s : spans)
+        ASSERT_EQ(jail->execute(setSpans.arg(QLatin1String(s.table)),
+                                {{QStringLiteral("S"), s.served},
+                                 {QStringLiteral("W"), s.worked},
+                                 {QStringLiteral("B"), QLatin1String(s.bookNo)}}),
+                  1);
+    const QDate today = QDate::currentDate();
+    const auto daysIn = [&](const char *table, const char *bookNo, const char *until) {
+        const QDate from =
+            jail->scalar(
+                    QStringLiteral("SELECT BOOKDATE FROM %1 WHERE BOOKNO = :B").arg(QLatin1String(table)),
+                    {{QStringLiteral("B"), QLatin1String(bookNo)}})
+                .toDate();
+        const QDate to = until
+                             ? jail->scalar(QStringLiteral("SELECT RELDATE FROM TVXHISTO WHERE BOOKNO = :B"),
+                                            {{QStringLiteral("B"), QLatin1String(bookNo)}})
+                                   .toDate()
+                             : today;
+        return QString::number(from.daysTo(to) + 1);
+    };
+    struct Case {
+        const char *name, *program, *editReleased;
+        int tab;
+        const char *bookNo;
+        bool releasedInfo, view;
+        const char *served, *worked;
+        QString days;
+    };
+    // View only first: the first opening after sign-in is the one a later opening cannot mend.
+    const Case cases[] = {
+        {"limited run right", "LA", "FA", 0, "B1", false, true, "12d", "3d", daysIn("TARVEX", "B1", nullptr)},
+        {"full rights, current booking", "FA", "FA", 0, "B1", false, false, "12d", "3d",
+         daysIn("TARVEX", "B1", nullptr)},
+        {"checked out, may not edit released", "FA", "XX", 0, "B2", true, false, "0d", "0d",
+         daysIn("TARVEX", "B2", nullptr)},
+        {"released booking, limited run right", "LA", "FA", 4, "H1", true, true, "7d", "2d",
+         daysIn("TVXHISTO", "H1", "released")},
+        {"released booking", "FA", "FA", 4, "H1", true, false, "7d", "2d",
+         daysIn("TVXHISTO", "H1", "released")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setRight("TARVEX", "RUN", c.program);
+        setRight("TARVEX", "EDIT_RELEASED", c.editReleased);
+        ui::ScriptedResponder boxes;
+        if (!frmTvxMainMenu) {
+            ASSERT_NO_FATAL_FAILURE(start());
+        }
+        frmTvxMainMenu->RefreshAccessLevels();
+        ASSERT_NO_FATAL_FAILURE(select(c.tab, c.bookNo));
+        if (c.releasedInfo) boxes.expect(ui::BoxIcon::Information, kReleasedInfo);
+        bool view = !c.view;
+        QString served, worked, days;
+        viewSelected([&](ui::ModalWindow &w) {
+            TfrmTvxInmRecView *rv = recordView(w);
+            ASSERT_NE(rv, nullptr);
+            view = dtmTarvex->xbViewMode;
+            const auto shown = [rv](const char *name) {
+                auto *e = rv->findChild<QLineEdit *>(QLatin1String(name));
+                return e ? e->text() : QStringLiteral("<missing>");
+            };
+            served = shown("ppInmateTimeServed");
+            worked = shown("ppInmateTimeWorked");
+            days = shown("ppConfinmentDays");
+            w.click("btnCloseCancel");
+        });
+        boxes.verify();
+        EXPECT_EQ(view, c.view);
+        EXPECT_EQ(served, QLatin1String(c.served));
+        EXPECT_EQ(worked, QLatin1String(c.worked));
+        EXPECT_EQ(days, c.days);
+    }
+}
+
 // Run only as the child of the test below: another workstation editing booking B1.
 TEST(RecordViewChild, DISABLED_HoldsTheBooking) {
     db::Connection c;

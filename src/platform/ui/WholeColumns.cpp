@@ -1,6 +1,7 @@
 #include "WholeColumns.h"
 #include <QAbstractScrollArea>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 
@@ -20,6 +21,13 @@ bool paintCutCellBlank(QPainter *painter, const QStyleOptionViewItem &option) {
 WholeColumnsHeader::WholeColumnsHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
     setHighlightSections(true);
+    // A scroll repaints only the strip it brings in: a column left blank while cut would stay blank
+    // beside it, or show a sliver of its title. Its title and cells are drawn again whole.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(parent))
+        connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this, area] {
+            viewport()->update();
+            area->viewport()->update();
+        });
 }
 
 void WholeColumnsHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
