@@ -53,6 +53,16 @@ QString IncidentPersonsSql() {
                        QStringLiteral("CASE WHEN P.PERSONTYPE = 'O' THEN NULL ELSE P.PERKORVID END")));
 }
 
+QString IncidentPrimaryJoin(const QString &row, const QString &shown) {
+    return ShownJoin(QStringLiteral("TVXINCIDE"), row, shown, row + QStringLiteral(".BOOKNO"),
+                     QStringLiteral("CASE WHEN %1.PRIMARYTYPE = 'O' THEN NULL ELSE %1.KORVID END").arg(row));
+}
+
+QString IncidentPrimaryText(const QString &column, const QString &row, const QString &shown) {
+    return QStringLiteral("CASE WHEN %1.UNIQUEKEY IS NULL THEN '%3' ELSE %2.%4 END")
+        .arg(shown, row, QLatin1String(juvenilepersons::kMaskText), column);
+}
+
 QString KeepFromListSql(bool deleted) {
     // The kept-from person is judged by his own booking, else by the name index; the facility
     // is left empty, as the transport record's list leaves it.

@@ -11,6 +11,11 @@ class DataSet;
 QString EventPersonsSql();
 // The persons involved of an incident (:INCIDENTNO), in name order (a masked row sorts as its mask).
 QString IncidentPersonsSql();
+// The primary person of an incident (TVXINCIDE as `row`), judged as its persons are: `shown` is
+// the same incident joined only where he is visible, and a column read through IncidentPrimaryText
+// shows the mask for a juvenile.
+QString IncidentPrimaryJoin(const QString &row, const QString &shown);
+QString IncidentPrimaryText(const QString &column, const QString &row, const QString &shown);
 // `deleted`: the rows of the deleted keep-from history.
 QString KeepFromListSql(bool deleted);
 // A visitor's state for the grid as integers (1 yes): may visit (CanVisitValue), is a victim of

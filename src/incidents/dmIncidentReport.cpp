@@ -1,5 +1,6 @@
 #include "dmIncidentReport.h"
 #include "IncidentRules.h"
+#include "booking/MaskedPersonLists.h"
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
@@ -14,8 +15,8 @@ TdtmIncidentReport *dtmIncidentReport = nullptr;
 namespace {
 
 const char *const kIncidentSelect =
-    "SELECT I.INCDATE,I.INCTIME,I.INCIDENTNO,I.SUPAPPROVE,I.COMPLETED, I.INMATELNAME, I.INMATEFNAME,"
-    "I.INMATEMNAME,I.PRIMARYTYPE,I.REPTONDATE,I.REPORTONTIME, I.SHORTDESC,I.INCDATE2,I.INCTIMETO,"
+    "SELECT I.INCDATE,I.INCTIME,I.INCIDENTNO,I.SUPAPPROVE,I.COMPLETED, %2 AS INMATELNAME, %3 AS INMATEFNAME,"
+    "%4 AS INMATEMNAME,I.PRIMARYTYPE,I.REPTONDATE,I.REPORTONTIME, I.SHORTDESC,I.INCDATE2,I.INCTIMETO,"
     "I.REPOFFICERALLNAME, CASE WHEN I.FK_CFGMOVE IS NULL OR I.FK_CFGMOVE = '' THEN I.INCLOCATION ELSE "
     "CM.DESCRIPT END AS INCLOCATION, I.OFFPERNO, I.REPTSUPALLNAME,I.SUPPERNO,I.CONTRABAND,I.ATTACHED,"
     "I.SO_CONTACTED, I.VICTIMWILLCHARGE,I.WITNESS1,I.WITNESS2, I.SECURITYSGTALLNAME, "
@@ -27,8 +28,16 @@ const char *const kIncidentSelect =
     "I.DEPARTMENTDIRECTORMNAME,I.DEPARTMENTDIRECTORALLNAME, IT.DESCRIPTION FROM TVXINCIDE I "
     "(READUNCOMMITTED) "
     "LEFT OUTER JOIN CFGINCIDENTTYPES IT ON I.FK_INCIDENTTYPE = IT.UNIQUEKEY LEFT OUTER JOIN CFGMOVE CM ON "
-    "I.FK_CFGMOVE = CM.UNIQUEKEY WHERE I.INCIDENTNO IN (%1) ORDER BY I.INCIDENTNO,I.INMATELNAME,"
+    "I.FK_CFGMOVE = CM.UNIQUEKEY %5 WHERE I.INCIDENTNO IN (%1) ORDER BY I.INCIDENTNO,I.INMATELNAME,"
     "I.INMATEFNAME,I.INMATEMNAME";
+// A juvenile primary person prints masked for a user without the juvenile right.
+QString incidentSelect() {
+    const QString i = QStringLiteral("I"), shown = QStringLiteral("IV");
+    return QString::fromLatin1(kIncidentSelect)
+        .arg(QStringLiteral("%1"), IncidentPrimaryText(QStringLiteral("INMATELNAME"), i, shown),
+             IncidentPrimaryText(QStringLiteral("INMATEFNAME"), i, shown),
+             IncidentPrimaryText(QStringLiteral("INMATEMNAME"), i, shown), IncidentPrimaryJoin(i, shown));
+}
 // A juvenile person (an inmate by his own booking, a visitor by the name index, an officer never)
 // is left out for a user without the juvenile right, with his statement.
 QString personSelect() {
@@ -117,7 +126,7 @@ bool TdtmIncidentReport::LoadReportData() {
     const struct {
         TKvxMSQuery *q;
         QString sql;
-    } sets[] = {{QryGeneric, QLatin1String(kIncidentSelect)},
+    } sets[] = {{QryGeneric, incidentSelect()},
                 {qryGeneric2, personSelect()},
                 {qryGeneric3, QLatin1String(kChargeSelect)},
                 {qryGeneric4, QLatin1String(kNarrativeSelect)}};

@@ -107,11 +107,19 @@ TdtmTvxIncident::TdtmTvxIncident(QObject *owner) : QObject(owner) {
         q->afterInsert = &incidentAfterInsert;
         return q;
     };
-    tblIncide =
-        detail("tblIncide", "TVXINCIDE",
-               QStringLiteral("SELECT I.*, IT.Description, ") + QLatin1String(kIncidentExtraColumns) +
-                   QStringLiteral(" FROM TVXINCIDE I (READUNCOMMITTED) LEFT OUTER JOIN CFGINCIDENTTYPES IT "
-                                  "ON IT.UNIQUEKEY = I.FK_INCIDENTTYPE WHERE I.INCIDENTNO = :INCIDENTNO"));
+    tblIncide = detail(
+        "tblIncide", "TVXINCIDE",
+        QStringLiteral("SELECT I.*, IT.Description, ") + QLatin1String(kIncidentExtraColumns) +
+            QStringLiteral(", CASE WHEN IV.UNIQUEKEY IS NULL THEN 1 ELSE 0 END AS %1, %2 AS "
+                           "PRIMARY_BOOKNO FROM TVXINCIDE I (READUNCOMMITTED) LEFT OUTER JOIN "
+                           "CFGINCIDENTTYPES IT ON IT.UNIQUEKEY = I.FK_INCIDENTTYPE %3 WHERE I.INCIDENTNO "
+                           "= :INCIDENTNO")
+                .arg(QLatin1String(juvenilepersons::kMaskedColumn),
+                     IncidentPrimaryText(QStringLiteral("BOOKNO"), QStringLiteral("I"), QStringLiteral("IV")),
+                     IncidentPrimaryJoin(QStringLiteral("I"), QStringLiteral("IV"))));
+    // The window shows a juvenile primary person to a user without the juvenile right only masked
+    // (the mask column, and the book number as shown); nothing masked is written back.
+    ReadUnderJuvenileRule(*tblIncide, true);
     // A juvenile person comes masked to a user without the juvenile right.
     qryIncPer = detail("qryIncPer", "TVXINCPER", IncidentPersonsSql());
     ReadUnderJuvenileRule(*qryIncPer);

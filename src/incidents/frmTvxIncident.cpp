@@ -175,7 +175,7 @@ TfrmTvxIncident::TfrmTvxIncident(QWidget *owner) : TVtxThemeForm(owner) {
         header->addWidget(e);
     };
     readOnly(edtIncidentNo, "edtIncidentNo", "Incident No", "INCIDENTNO");
-    readOnly(edtBookNo, "edtBookNo", "Book No", "BOOKNO");
+    readOnly(edtBookNo, "edtBookNo", "Book No", "PRIMARY_BOOKNO");
     readOnly(edtLinkEvntNo, "edtLinkEvntNo", "Related Inmate Event", "LINK_EVNTNO");
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -585,10 +585,12 @@ void TfrmTvxIncident::UpdateNarrativeStatus() {
 void TfrmTvxIncident::UpdateCaption() {
     TdtmTvxIncident *m = module();
     QString caption = QStringLiteral("Incident Report");
-    const QString bookNo = m->IncidentText("BOOKNO");
+    const QString bookNo = m->IncidentText("PRIMARY_BOOKNO");
     if (!bookNo.isEmpty()) {
         QString name;
-        if (dtmTarvex) {
+        if (juvenilepersons::RowMasked(*m->tblIncide))
+            name = QLatin1String(juvenilepersons::kMaskText);
+        else if (dtmTarvex) {
             try {
                 dtmTarvex->GetInmateFullName(bookNo, name);
             } catch (const std::exception &e) {

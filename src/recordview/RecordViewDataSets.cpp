@@ -294,14 +294,19 @@ TKvxMSQuery *CreateIncidentList(QObject *owner) {
         {QStringLiteral("SELECT I.INCIDENTNO, I.KORVID, I.BOOKNO, I.LINK_EVNTNO, I.FACILITY, I.INCDATE, "
                         "I.INCTIME, I.SHORTDESC, CASE WHEN I.FK_CFGMOVE IS NULL OR I.FK_CFGMOVE = '' THEN "
                         "I.INCLOCATION ELSE CM.DESCRIPT END AS INCLOCATION, I.REPOFFICERALLNAME, "
-                        "I.INMATEALLNAME, I.COMPLETED, I.CASENO, I.EVNT_UNIQUEKEY, I.UNIQUEKEY"),
+                        "%1 AS INMATEALLNAME, I.COMPLETED, I.CASENO, I.EVNT_UNIQUEKEY, I.UNIQUEKEY")
+             .arg(IncidentPrimaryText(QStringLiteral("INMATEALLNAME"), QStringLiteral("I"),
+                                      QStringLiteral("IV"))),
+         // A juvenile primary person reaches a user without the juvenile right only masked.
          QStringLiteral("FROM TVXINCIDE I (READUNCOMMITTED) LEFT OUTER JOIN CFGMOVE CM (READUNCOMMITTED) ON "
-                        "I.FK_CFGMOVE = CM.UNIQUEKEY"),
+                        "I.FK_CFGMOVE = CM.UNIQUEKEY ") +
+             IncidentPrimaryJoin(QStringLiteral("I"), QStringLiteral("IV")),
          QStringLiteral("WHERE"), QStringLiteral("1 = 0"), QStringLiteral("&TarvexFilter"),
          QStringLiteral("&UserFilter"), QStringLiteral("ORDER BY I.INCDATE DESC, I.INCIDENTNO DESC")});
     q->setMacro(QStringLiteral("TarvexFilter"), QString());
     q->setMacro(QStringLiteral("UserFilter"), QString());
     q->readOnly = true;
+    ReadUnderJuvenileRule(*q);
     return q;
 }
 

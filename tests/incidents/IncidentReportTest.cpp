@@ -191,6 +191,30 @@ TEST_P(IncidentReportTest, AJuvenilePersonInvolvedIsPrintedOnlyWithTheJuvenileRi
     }
 }
 
+// The primary inmate, a juvenile by his booking's flag, prints as "[JUVENILE]" in the title's
+// second line and the page header for a user whose juvenile-view level is "XX"; another level
+// prints his name.
+TEST_P(IncidentReportTest, AJuvenilePrimaryInmatePrintsMaskedWithoutTheJuvenileRight) {
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = 1 WHERE BOOKNO = 'B1'"));
+    const QString mask = QStringLiteral("[JUVENILE], [JUVENILE] [JUVENILE]");
+    for (const char *level : {"XX", "LA"}) {
+        SCOPED_TRACE(level);
+        const bool masked = QLatin1String(level) == QLatin1String("XX");
+        setRight("ALL_APPS", "VIEWJUV", level);
+        start();
+        const report::Document doc = print({QStringLiteral("JIN1")}, labels());
+        const QString name = masked ? mask : QStringLiteral("ADAMS, ANN MARIE");
+        EXPECT_EQ(texts(doc, "lblSelected"), QStringList{name});
+        const QStringList header = texts(doc, "txtPrimaryName");
+        ASSERT_FALSE(header.isEmpty());
+        for (const QString &h : header)
+            EXPECT_EQ(h, name);
+        EXPECT_EQ(report::textListing(doc).contains(QStringLiteral("MARIE")), !masked);
+        startup->FreeAll();
+        startup.reset();
+    }
+}
+
 TEST_P(IncidentReportTest, NothingToPrint) {
     start();
     struct Case {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -648,6 +649,48 @@ TEST_P(IncidentWindowTest, AJuvenilePersonInvolvedReachesAUserWithoutTheJuvenile
         startup->FreeAll();
         startup.reset();
         jail->execute(QStringLiteral("DELETE FROM JailTransLog"));
+    }
+}
+
+// The incident's primary inmate, a juvenile by his booking's flag, reaches a user whose
+// juvenile-view level is "XX" only as "[JUVENILE]" in the caption and the header's book number;
+// another level, or an adult primary inmate, shows his name and book number. A change the masked
+// user saves to the incident leaves the primary inmate's own columns as they were.
+TEST_P(IncidentWindowTest, AJuvenilePrimaryInmateShowsMaskedToAUserWithoutTheJuvenileRight) {
+    const struct {
+        int juvenile;
+        const char *level;
+        bool masked;
+    } cases[] = {{1, "XX", true}, {1, "LA", false}, {0, "XX", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.level) + (c.juvenile ? " juvenile" : " adult"));
+        jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = :J WHERE BOOKNO = 'B1'"),
+                      {{QStringLiteral("J"), c.juvenile}});
+        setRight("ALL_APPS", "VIEWJUV", c.level);
+        start();
+        run([&](ui::ModalWindow &w) {
+            const QString title = w.title();
+            EXPECT_EQ(title.contains(QStringLiteral("ADAMS")), !c.masked) << title.toStdString();
+            EXPECT_EQ(title.contains(QStringLiteral("B1")), !c.masked) << title.toStdString();
+            if (c.masked)
+                EXPECT_EQ(title, "Incident Report For Inmate: [[JUVENILE]] Book No # [[JUVENILE] ]");
+            else
+                EXPECT_TRUE(title.contains(QStringLiteral("Book No # [B1 ]"))) << title.toStdString();
+            EXPECT_EQ(w.find<QLineEdit>("edtBookNo")->text(), c.masked ? "[JUVENILE]" : "B1");
+            trigger(w, "actEdit");
+            db::DataSet *i = dtmTvxIncident->tblIncide;
+            if (!i->isEditing()) i->edit();
+            i->fieldByName(QStringLiteral("SHORTDESC"))->setValue(QStringLiteral("CHANGED"));
+            i->post();
+            w.find<QAction>("actExit")->trigger();
+        });
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE WHERE INCIDENTNO = 'JIN1' AND BOOKNO = "
+                                 "'B1' AND KORVID = 'M1' AND INMATELNAME = 'ADAMS' AND SHORTDESC = "
+                                 "'CHANGED'")),
+            1);
+        startup->FreeAll();
+        startup.reset();
     }
 }
 

@@ -672,6 +672,59 @@ TEST_P(EventsTest, LocationsAreThePlacesAndTheIncidentsTabShowsTheOneChosen) {
     });
 }
 
+// The Incidents tab lists an incident where the booking's person is involved although another
+// inmate is its primary person. That primary inmate, a juvenile by his booking's flag, shows as
+// "[JUVENILE]" in the Inmate column (and nowhere else in the list's answer) to a user whose
+// juvenile-view level is "XX"; another level shows his name, and an adult primary inmate shows
+// by name either way.
+TEST_P(EventsTest, TheIncidentsTabShowsAJuvenilePrimaryInmateOnlyToTheJuvenileRight) {
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JUVENILE = 1 WHERE BOOKNO = 'B2'"));
+    jail->execute(
+        QStringLiteral(
+            "INSERT INTO TVXINCIDE (BOOKNO, KORVID, PRIMARYTYPE, INCIDENTNO, INMATELNAME, INMATEFNAME, "
+            "INMATEALLNAME, INCDATE, COMPLETED, UNIQUEKEY) VALUES ('B2', 'MB2', 'I', 'INC1', 'YOUNGER', "
+            "'YURI', "
+            "'YOUNGER,YURI', :D1, 0, 'I1'), ('B1', 'MB1', 'I', 'INC2', 'ELDER', 'ED', 'ELDER,ED', :D2, 0, "
+            "'I2')"),
+        {{QStringLiteral("D1"), QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+         {QStringLiteral("D2"), QDateTime(QDate(2026, 3, 4), QTime(0, 0))}});
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXINCPER (INCIDENTNO, PERSONTYPE, PERKORVID, INVOLVED_BOOKNO, "
+                       "LNAME, FNAME, UNIQUEKEY) VALUES ('INC1', 'I', 'MB1', 'B1', 'ANY', 'ONE', 'P1')"));
+    for (const char *level : {"XX", "LA"}) {
+        SCOPED_TRACE(level);
+        const bool masked = QLatin1String(level) == QLatin1String("XX");
+        setRight("ALL_APPS", "VIEWJUV", level);
+        onEvents([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+            rv->NavigateTabs(tabIncidents);
+            QAbstractItemModel *m = rv->fraTvxInmRecView1->fraIncidents->wwDBGrid1->model();
+            ASSERT_EQ(m->rowCount(), 2);
+            int inmate = -1, number = -1;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString h = m->headerData(c, Qt::Horizontal).toString();
+                if (h == QLatin1String("Inmate")) inmate = c;
+                if (h == QLatin1String("Incident No")) number = c;
+            }
+            ASSERT_GE(inmate, 0);
+            ASSERT_GE(number, 0);
+            QMap<QString, QString> shown;
+            for (int r = 0; r < m->rowCount(); ++r)
+                shown[m->index(r, number).data().toString().trimmed()] =
+                    m->index(r, inmate).data().toString().trimmed();
+            EXPECT_EQ(shown.value(QStringLiteral("INC1")), masked ? "[JUVENILE]" : "YOUNGER,YURI");
+            EXPECT_EQ(shown.value(QStringLiteral("INC2")), "ELDER,ED");
+            db::DataSet *list = rv->qryMainGridIncidents;
+            QStringList answer;
+            for (int r = 0; r < list->recordCount(); ++r)
+                for (int f = 0; f < list->fieldCount(); ++f)
+                    answer << list->valueAt(r, f).toString();
+            EXPECT_EQ(answer.join(QLatin1Char('|')).contains(QStringLiteral("YOUNGER")), !masked);
+        });
+        startup->FreeAll();
+        startup.reset();
+    }
+}
+
 // The place chosen in the event window shows in the Events tab's Location column as soon as the
 // event is saved: for a new event and for one whose place is changed.
 TEST_P(EventsTest, TheLocationSavedShowsOnTheTabAtOnce) {
