@@ -1,9 +1,9 @@
 // Persons involved in the open incident: who they are, adding and removing them, and keeping the
 // linked event's persons in step.
+#include "IncidentRules.h"
 #include "booking/EventRecords.h"
 #include "booking/dtmJailMNI.h"
 #include "booking/dtmTarvex.h"
-#include "IncidentRules.h"
 #include "dtmTvxIncident.h"
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/FieldText.h"

@@ -161,35 +161,40 @@ TEST_P(ClassificationInterviewTest, StoredFormIsFilledInPrintedAndSavedOnClose) 
     };
     ui::ModalDriver driver;
     driver.then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnView"); })
-        .then("frmClassificationInterview", [&](ui::ModalWindow &w) {
-            EXPECT_EQ(w.title(), "Intake Interview");
-            auto *officers = w.find<QComboBox>("cboOfficer");
-            QStringList names;
-            for (int i = 0; i < officers->count(); ++i) names << officers->itemText(i);
-            EXPECT_TRUE(names.contains("ROE, JANE")) << names.join('|').toStdString();
-            auto *own = w.find<QComboBox>("cboInterpreter");
-            ASSERT_EQ(own->count(), 1) << "a look-up of its own keeps its list";
-            EXPECT_EQ(own->itemText(0), "COURT INTERPRETER");
-            EXPECT_EQ(w.find<QDateTimeEdit>("dtpInterviewed")->text(), "11/02/2026") << "the date alone";
+        .then("frmClassificationInterview",
+              [&](ui::ModalWindow &w) {
+                  EXPECT_EQ(w.title(), "Intake Interview");
+                  auto *officers = w.find<QComboBox>("cboOfficer");
+                  QStringList names;
+                  for (int i = 0; i < officers->count(); ++i)
+                      names << officers->itemText(i);
+                  EXPECT_TRUE(names.contains("ROE, JANE")) << names.join('|').toStdString();
+                  auto *own = w.find<QComboBox>("cboInterpreter");
+                  ASSERT_EQ(own->count(), 1) << "a look-up of its own keeps its list";
+                  EXPECT_EQ(own->itemText(0), "COURT INTERPRETER");
+                  EXPECT_EQ(w.find<QDateTimeEdit>("dtpInterviewed")->text(), "11/02/2026")
+                      << "the date alone";
 
-            w.setText("edtCharges", "BURGLARY 2ND");
-            w.selectItem("cboOfficer", "ROE, JANE");
-            auto *print = w.find<QAction>("ClassificationInterviewForm1");
-            ASSERT_TRUE(print->isEnabled());
-            print->trigger();
-            EXPECT_EQ(answer("CURRENT_CHARGES").toString(), "BURGLARY 2ND") << "posted before the print";
-            EXPECT_EQ(answer("OfficerName").toString(), "ROE, JANE");
-            // The filled form opened in the program's preview, over the interview window.
-            EXPECT_EQ(previewTitle, "Intake Interview");
-            EXPECT_EQ(previewOwner, w.widget());
-            EXPECT_EQ(previewed, (QStringList{"Interview record KA", "Charges: BURGLARY 2ND", "Officer: ROE, JANE",
-                                              "Informant: No", "On: 11/02/2026", "Unknown: "}));
-            EXPECT_EQ(tools, (QStringList{"Print", "Export", "Close"}));
-            EXPECT_EQ(printRows(), 1);
+                  w.setText("edtCharges", "BURGLARY 2ND");
+                  w.selectItem("cboOfficer", "ROE, JANE");
+                  auto *print = w.find<QAction>("ClassificationInterviewForm1");
+                  ASSERT_TRUE(print->isEnabled());
+                  print->trigger();
+                  EXPECT_EQ(answer("CURRENT_CHARGES").toString(), "BURGLARY 2ND")
+                      << "posted before the print";
+                  EXPECT_EQ(answer("OfficerName").toString(), "ROE, JANE");
+                  // The filled form opened in the program's preview, over the interview window.
+                  EXPECT_EQ(previewTitle, "Intake Interview");
+                  EXPECT_EQ(previewOwner, w.widget());
+                  EXPECT_EQ(previewed,
+                            (QStringList{"Interview record KA", "Charges: BURGLARY 2ND", "Officer: ROE, JANE",
+                                         "Informant: No", "On: 11/02/2026", "Unknown: "}));
+                  EXPECT_EQ(tools, (QStringList{"Print", "Export", "Close"}));
+                  EXPECT_EQ(printRows(), 1);
 
-            w.setText("memComments", "KEEP AWAY FROM B BLOCK");
-            w.find<QAction>("Exit1")->trigger();
-        })
+                  w.setText("memComments", "KEEP AWAY FROM B BLOCK");
+                  w.find<QAction>("Exit1")->trigger();
+              })
         .then("ppPrintPreview", readAndClosePreview)
         .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
     ViewAssesSelection(false, false);

@@ -14,8 +14,8 @@
 #include "mainwindow/fraTvxSearch.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
-#include "reports/faReportPreviewer.h"
 #include "recordview/fraTvxInmRecView.h"
+#include "reports/faReportPreviewer.h"
 #include <QAction>
 #include <QApplication>
 #include <QSqlError>

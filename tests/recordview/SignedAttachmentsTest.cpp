@@ -1,9 +1,9 @@
 // Signed printouts kept on the Attachments tab hold what the printout showed: one that shows what a
 // right guards (the medical screening, cases while one is sealed, juvenile persons) reaches only a
 // user with that right, in the tab's list and through every read of the attachment store.
+#include "DesktopFileCatcher.h"
 #include "RecordViewFixture.h"
 #include "SignedPrintouts.h"
-#include "DesktopFileCatcher.h"
 #include "capture/dtmAttachments.h"
 #include "capture/fraAttachments.h"
 #include "foundation/data/UniqueKey.h"

@@ -7,8 +7,8 @@
 #include "foundation/data/TransLog.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
-#include <QCoreApplication>
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
