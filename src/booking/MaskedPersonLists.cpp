@@ -8,6 +8,31 @@ using juvenilepersons::SelectList;
 using juvenilepersons::ShownJoin;
 using juvenilepersons::TPersonColumns;
 
+namespace {
+
+// What describes a person without naming him: left empty on a masked row.
+QStringList describingColumns() {
+    return {QStringLiteral("CITY"), QStringLiteral("STATE"),  QStringLiteral("RACE"),
+            QStringLiteral("SEX"),  QStringLiteral("HEIGHT"), QStringLiteral("WEIGHT"),
+            QStringLiteral("HAIR"), QStringLiteral("EYES")};
+}
+
+// A person involved in an event or an incident: his booking column, then what names him.
+QStringList involvedPersonColumns(const QString &bookNo) {
+    return {bookNo,
+            QStringLiteral("PERKORVID"),
+            QStringLiteral("LNAME"),
+            QStringLiteral("FNAME"),
+            QStringLiteral("MNAME"),
+            QStringLiteral("ADDRESS"),
+            QStringLiteral("ZIP"),
+            QStringLiteral("PHONE"),
+            QStringLiteral("SSN"),
+            QStringLiteral("STATEMENT")};
+}
+
+} // namespace
+
 QString EventPersonsSql() {
     // An inmate is judged by his own booking; a visitor by the name index; an officer never is.
     const TPersonColumns c{
@@ -15,11 +40,8 @@ QString EventPersonsSql() {
          QStringLiteral("LINKTOTVX"), QStringLiteral("LINKINMNI"), QStringLiteral("ST_DATE"),
          QStringLiteral("ST_TIME"), QStringLiteral("EVNT_GENERATED"), QStringLiteral("INCIDENTNO"),
          QStringLiteral("INCDNT_GENERATED"), QStringLiteral("VIC_UPDATE"), QStringLiteral("UNIQUEKEY")},
-        {QStringLiteral("CITY"), QStringLiteral("STATE"), QStringLiteral("RACE"), QStringLiteral("SEX"),
-         QStringLiteral("HEIGHT"), QStringLiteral("WEIGHT"), QStringLiteral("HAIR"), QStringLiteral("EYES")},
-        {QStringLiteral("INVOVLED_BOOKNO"), QStringLiteral("PERKORVID"), QStringLiteral("LNAME"),
-         QStringLiteral("FNAME"), QStringLiteral("MNAME"), QStringLiteral("ADDRESS"), QStringLiteral("ZIP"),
-         QStringLiteral("PHONE"), QStringLiteral("SSN"), QStringLiteral("STATEMENT")}};
+        describingColumns(),
+        involvedPersonColumns(QStringLiteral("INVOVLED_BOOKNO"))};
     return QStringLiteral("SELECT %1\nFROM TVXEVNPER P (READUNCOMMITTED)\n%2\n"
                           "WHERE P.EVNT_UNIQUEKEY = :EVNT_UNIQUEKEY\n"
                           "ORDER BY P.INCIDENTNO, P.ST_DATE, P.ST_TIME, P.UNIQUEKEY")
@@ -33,17 +55,14 @@ QString IncidentPersonsSql() {
     // Judged as an event's persons are: an inmate by his own booking, a visitor by the name index,
     // an officer never. The links to the incident's primary inmate stay: the row of the primary
     // inmate himself is masked when he is a juvenile.
-    const TPersonColumns c{
-        {QStringLiteral("PERSONTYPE"), QStringLiteral("INCIDENTNO"), QStringLiteral("EVNT_UNIQUEKEY"),
-         QStringLiteral("LINKTOEVN"), QStringLiteral("LINKTOTVX"), QStringLiteral("LINKTOJB"),
-         QStringLiteral("LINKINMNI"), QStringLiteral("BOOKNO"), QStringLiteral("KORVID"),
-         QStringLiteral("ST_DATE"), QStringLiteral("ST_TIME"), QStringLiteral("VIC_UPDATE"),
-         QStringLiteral("UNIQUEKEY")},
-        {QStringLiteral("CITY"), QStringLiteral("STATE"), QStringLiteral("RACE"), QStringLiteral("SEX"),
-         QStringLiteral("HEIGHT"), QStringLiteral("WEIGHT"), QStringLiteral("HAIR"), QStringLiteral("EYES")},
-        {QStringLiteral("INVOLVED_BOOKNO"), QStringLiteral("PERKORVID"), QStringLiteral("LNAME"),
-         QStringLiteral("FNAME"), QStringLiteral("MNAME"), QStringLiteral("ADDRESS"), QStringLiteral("ZIP"),
-         QStringLiteral("PHONE"), QStringLiteral("SSN"), QStringLiteral("STATEMENT")}};
+    const TPersonColumns c{{QStringLiteral("PERSONTYPE"), QStringLiteral("INCIDENTNO"),
+                            QStringLiteral("EVNT_UNIQUEKEY"), QStringLiteral("LINKTOEVN"),
+                            QStringLiteral("LINKTOTVX"), QStringLiteral("LINKTOJB"),
+                            QStringLiteral("LINKINMNI"), QStringLiteral("BOOKNO"), QStringLiteral("KORVID"),
+                            QStringLiteral("ST_DATE"), QStringLiteral("ST_TIME"),
+                            QStringLiteral("VIC_UPDATE"), QStringLiteral("UNIQUEKEY")},
+                           describingColumns(),
+                           involvedPersonColumns(QStringLiteral("INVOLVED_BOOKNO"))};
     return QStringLiteral("SELECT * FROM (SELECT %1\nFROM TVXINCPER P (READUNCOMMITTED)\n%2\n"
                           "WHERE P.INCIDENTNO IS NOT NULL AND P.INCIDENTNO = :INCIDENTNO) L\n"
                           "ORDER BY L.LNAME, L.FNAME, L.MNAME, L.UNIQUEKEY")
@@ -141,13 +160,12 @@ QString VisitorListSql() {
 
 QString BookingChoiceSql(const QString &table, const QString &where, bool withStatus) {
     // Each row is judged by its own booking.
-    const TPersonColumns c{
-        {},
-        {QStringLiteral("CITY"), QStringLiteral("STATE"), QStringLiteral("RACE"), QStringLiteral("SEX"),
-         QStringLiteral("HEIGHT"), QStringLiteral("WEIGHT"), QStringLiteral("HAIR"), QStringLiteral("EYES")},
-        {QStringLiteral("BOOKNO"), QStringLiteral("KORVID"), QStringLiteral("LNAME"), QStringLiteral("FNAME"),
-         QStringLiteral("MNAME"), QStringLiteral("PHYSICALADDRESS"), QStringLiteral("PHONE"),
-         QStringLiteral("ZIP"), QStringLiteral("SSN")}};
+    const TPersonColumns c{{},
+                           describingColumns(),
+                           {QStringLiteral("BOOKNO"), QStringLiteral("KORVID"), QStringLiteral("LNAME"),
+                            QStringLiteral("FNAME"), QStringLiteral("MNAME"),
+                            QStringLiteral("PHYSICALADDRESS"), QStringLiteral("PHONE"), QStringLiteral("ZIP"),
+                            QStringLiteral("SSN")}};
     QString select = SelectList(c, QStringLiteral("B"), QStringLiteral("BS"));
     if (withStatus)
         select +=
