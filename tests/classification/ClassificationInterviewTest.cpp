@@ -138,6 +138,22 @@ protected:
                             {{"E", int(etPrint)}})
             .toInt();
     }
+    // Opens the form in the designer from the interview list, runs `step` on the form and its
+    // designer, and closes the list.
+    void inDesigner(const std::function<void(ui::ModalWindow &, TfrmUserDefForms *)> &step) {
+        ui::ModalDriver driver;
+        driver.then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnDesignForm"); })
+            .then("frmClassificationInterview",
+                  [&](ui::ModalWindow &w) {
+                      TfrmUserDefForms *designer = UserDefinedFormDesigner();
+                      ASSERT_TRUE(designer);
+                      QTRY_VERIFY(designer->isVisible());
+                      step(w, designer);
+                  })
+            .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
+        ViewAssesSelection(false, false);
+        driver.verify();
+    }
     QString formName, reportFile;
 };
 
@@ -448,21 +464,12 @@ TEST_P(ClassificationInterviewTest, ClosingTheDesignersToolsEndsTheDesign) {
     for (const auto &way : ways) {
         SCOPED_TRACE(way.how);
         bool closed = false;
-        ui::ModalDriver driver;
-        driver.then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnDesignForm"); })
-            .then("frmClassificationInterview",
-                  [&](ui::ModalWindow &w) {
-                      TfrmUserDefForms *designer = UserDefinedFormDesigner();
-                      ASSERT_TRUE(designer);
-                      QTRY_VERIFY(designer->isVisible());
-                      way.close(designer);
-                      closed = QTest::qWaitFor([&] { return !w.widget()->isVisible(); }, 2000);
-                      // Left open, the form is closed as before so that the list can be closed.
-                      if (!closed) w.find<QAction>("Exit1")->trigger();
-                  })
-            .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
-        ViewAssesSelection(false, false);
-        driver.verify();
+        inDesigner([&](ui::ModalWindow &w, TfrmUserDefForms *designer) {
+            way.close(designer);
+            closed = QTest::qWaitFor([&] { return !w.widget()->isVisible(); }, 2000);
+            // Left open, the form is closed as before so that the list can be closed.
+            if (!closed) w.find<QAction>("Exit1")->trigger();
+        });
         EXPECT_TRUE(closed) << "the form stays in design mode without its tools";
         EXPECT_FALSE(UserDefinedFormDesigner());
     }
@@ -501,40 +508,30 @@ TEST_P(ClassificationInterviewTest, LeavingTheDesignerWithAMoveAsksToSaveIt) {
             ASSERT_NO_FATAL_FAILURE(chooseForm());
             bool closed = false, keptOpen = false;
             int movedTo = -1;
-            ui::ModalDriver driver;
-            driver.then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnDesignForm"); })
-                .then("frmClassificationInterview",
-                      [&](ui::ModalWindow &w) {
-                          TfrmUserDefForms *designer = UserDefinedFormDesigner();
-                          ASSERT_TRUE(designer);
-                          QTRY_VERIFY(designer->isVisible());
-                          QWidget *host = w.widget();
-                          auto *label = w.find<QLabel>("lblCharges");
-                          const QPoint from = label->mapTo(host, label->rect().center());
-                          QTest::mousePress(host->windowHandle(), Qt::LeftButton, {}, from);
-                          QTest::mouseMove(host->windowHandle(), from + QPoint(0, 20));
-                          QTest::mouseRelease(host->windowHandle(), Qt::LeftButton, {}, from + QPoint(0, 40));
-                          movedTo = w.find<QLabel>("lblCharges")->y();
-                          ASSERT_NE(movedTo, 16) << "the label moved";
-                          ui::ScriptedResponder boxes;
-                          boxes.expect(ui::BoxIcon::Question, question, answer);
-                          if (answer == ui::Yes)
-                              boxes.expect(ui::BoxIcon::Information, "The form has been saved.");
-                          way.leave(w, designer);
-                          closed = QTest::qWaitFor([&] { return !host->isVisible(); }, 1000);
-                          boxes.verify();
-                          if (closed) return;
-                          keptOpen = UserDefinedFormDesigner() && UserDefinedFormDesigner()->isVisible() &&
-                                     w.find<QLabel>("lblCharges")->y() == movedTo;
-                          // Left open: ended unsaved, so that the list can be closed.
-                          ui::ScriptedResponder again;
-                          again.expect(question, ui::No);
-                          w.find<QAction>("Exit1")->trigger();
-                          again.verify();
-                      })
-                .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
-            ViewAssesSelection(false, false);
-            driver.verify();
+            inDesigner([&](ui::ModalWindow &w, TfrmUserDefForms *designer) {
+                QWidget *host = w.widget();
+                auto *label = w.find<QLabel>("lblCharges");
+                const QPoint from = label->mapTo(host, label->rect().center());
+                QTest::mousePress(host->windowHandle(), Qt::LeftButton, {}, from);
+                QTest::mouseMove(host->windowHandle(), from + QPoint(0, 20));
+                QTest::mouseRelease(host->windowHandle(), Qt::LeftButton, {}, from + QPoint(0, 40));
+                movedTo = w.find<QLabel>("lblCharges")->y();
+                ASSERT_NE(movedTo, 16) << "the label moved";
+                ui::ScriptedResponder boxes;
+                boxes.expect(ui::BoxIcon::Question, question, answer);
+                if (answer == ui::Yes) boxes.expect(ui::BoxIcon::Information, "The form has been saved.");
+                way.leave(w, designer);
+                closed = QTest::qWaitFor([&] { return !host->isVisible(); }, 1000);
+                boxes.verify();
+                if (closed) return;
+                keptOpen = UserDefinedFormDesigner() && UserDefinedFormDesigner()->isVisible() &&
+                           w.find<QLabel>("lblCharges")->y() == movedTo;
+                // Left open: ended unsaved, so that the list can be closed.
+                ui::ScriptedResponder again;
+                again.expect(question, ui::No);
+                w.find<QAction>("Exit1")->trigger();
+                again.verify();
+            });
             EXPECT_EQ(closed, answer != ui::Cancel);
             if (answer == ui::Cancel) {
                 EXPECT_TRUE(keptOpen) << "the form, its tools and the move stay";
