@@ -124,6 +124,13 @@ int TfrmClassificationInterview::BindControls() {
     return bound;
 }
 
+void TfrmClassificationInterview::done(int result) {
+    if (xbEdit)
+        if (TfrmUserDefForms *designer = UserDefinedFormDesigner(); designer && !designer->QueryEndDesign())
+            return;
+    QDialog::done(result);
+}
+
 void TfrmClassificationInterview::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     if (FShown) return;

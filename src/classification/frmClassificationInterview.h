@@ -48,6 +48,10 @@ public:
 
     void PrintClick();
 
+    // Every way out (Exit, the close box, Escape, the designer's tools) comes here: in design mode
+    // a changed layout is saved, discarded or kept open as the officer answers.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
 

@@ -201,6 +201,16 @@ void TfrmTvxCellAssigment::ReadBeds() {
         QStringLiteral(" ]"));
 }
 
+// After another workstation took or reserved the chosen bed: the lists as stored now, still on the
+// cell and bed the officer chose, so that the bed shows what became of it.
+void TfrmTvxCellAssigment::ReadAgainOnTheChosenBed() {
+    const QVariant cell = QryCfgCell->isEmpty() ? QVariant() : QryCfgCell->value(QStringLiteral("CELLKEY"));
+    const QVariant bed = qryCfgBed->isEmpty() ? QVariant() : qryCfgBed->value(QStringLiteral("BedNo"));
+    ReadCells();
+    if (cell.isValid()) QryCfgCell->locate(QStringLiteral("CELLKEY"), cell);
+    if (bed.isValid()) qryCfgBed->locate(QStringLiteral("BedNo"), bed);
+}
+
 void TfrmTvxCellAssigment::btnAssignClick() {
     if (QryCfgCell->isEmpty()) {
         ui::MessageBox::message(QStringLiteral("There are no records available to view."));
@@ -317,6 +327,7 @@ TfrmTvxCellAssigment::TAssignOutcome TfrmTvxCellAssigment::AssignCell() {
         bedText = kDiscrepancy;
     if (!bedText.isEmpty()) {
         ui::MessageBox::warning(bedText);
+        ReadAgainOnTheChosenBed();
         return TAssignOutcome::Resume;
     }
     // 5. Reservations.
@@ -344,7 +355,7 @@ TfrmTvxCellAssigment::TAssignOutcome TfrmTvxCellAssigment::AssignCell() {
     } catch (const ECellTaken &e) {
         // Taken by another workstation since the lists were read: nothing was written.
         ui::MessageBox::warning(e.text());
-        ReadCells();
+        ReadAgainOnTheChosenBed();
         return TAssignOutcome::Resume;
     } catch (const std::exception &e) {
         ui::MessageBox::error(QString::fromUtf8(e.what()) +
@@ -415,7 +426,7 @@ TfrmTvxCellAssigment::TAssignOutcome TfrmTvxCellAssigment::ReserveCell() {
         } catch (const ECellTaken &e) {
             UnlockByUniqueKey(dbJail, QStringLiteral("CfgBed"), bedKey);
             ui::MessageBox::warning(e.text());
-            ReadBeds();
+            ReadAgainOnTheChosenBed();
             return TAssignOutcome::Resume;
         } catch (...) {
             UnlockByUniqueKey(dbJail, QStringLiteral("CfgBed"), bedKey);

@@ -44,6 +44,7 @@ private:
     void LogCancelled(const QList<TCancelledReservation> &cancel);
     void ReadCells();
     void ReadBeds();
+    void ReadAgainOnTheChosenBed();
 };
 
 // Runs the dialog modally for the booking in use; true when it closed after a completed assignment.

@@ -182,11 +182,6 @@ TfrmUserDefForms::TfrmUserDefForms(QWidget *owner)
     connect(pmnMain, &QMenu::aboutToShow, this, [this] { mniLock->setChecked(sbtLock->isChecked()); });
 
     connect(sbtSave, &QToolButton::clicked, this, &TfrmUserDefForms::sbtSaveClick);
-    // Without its tools the form cannot be designed: closing them (close box or Escape) ends the
-    // design as the form's own Exit does.
-    connect(this, &QDialog::finished, this, [this] {
-        if (QWidget *form = cmpFormDesigner ? cmpFormDesigner->ParentForm() : nullptr) form->close();
-    });
     connect(sbtCut, &QToolButton::clicked, this, &TfrmUserDefForms::CutClick);
     connect(mniCut, &QAction::triggered, this, &TfrmUserDefForms::CutClick);
     connect(sbtCopy, &QToolButton::clicked, this, &TfrmUserDefForms::CopyClick);
@@ -237,7 +232,9 @@ QToolButton *TfrmUserDefForms::toolButton(const char *name, const QString &text,
 
 void TfrmUserDefForms::SetDesignerControl(TKvxFormDesigner *designer) {
     cmpFormDesigner = designer;
+    FSavedLayout.clear();
     if (!designer) return;
+    if (designer->Root()) FSavedLayout = WriteKvxForm(*designer->Root());
     designer->OnControlSelected = [this](TKvxFormComponent *c) { ControlSelected(c); };
     designer->OnKeyDown = [this](QKeyEvent *e) { return DesignerKeyDown(e); };
     designer->OnComponentPlaced = [this](TKvxFormComponent *c) { ComponentPlaced(c); };
@@ -544,7 +541,11 @@ void TfrmUserDefForms::InspectorEdited(int row, int column) {
 }
 
 void TfrmUserDefForms::sbtSaveClick() {
-    if (!cmpFormDesigner || !dtmUserDefForms) return;
+    SaveLayout();
+}
+
+bool TfrmUserDefForms::SaveLayout() {
+    if (!cmpFormDesigner || !dtmUserDefForms) return false;
     PressArrowButtons();
     const QString source = FDataSource && !FDataSource->objectName().isEmpty()
                                ? FDataSource->objectName()
@@ -564,8 +565,36 @@ void TfrmUserDefForms::sbtSaveClick() {
                                                          QStringLiteral("\r\n"), Qt::SkipEmptyParts));
         }
     });
-    if (dtmUserDefForms->SaveForm(FFormType, *cmpFormDesigner->Root()))
-        ui::MessageBox::information(QStringLiteral("The form has been saved."));
+    if (!dtmUserDefForms->SaveForm(FFormType, *cmpFormDesigner->Root())) return false;
+    FSavedLayout = WriteKvxForm(*cmpFormDesigner->Root());
+    ui::MessageBox::information(QStringLiteral("The form has been saved."));
+    return true;
+}
+
+bool TfrmUserDefForms::LayoutChanged() const {
+    return cmpFormDesigner && cmpFormDesigner->Root() &&
+           WriteKvxForm(*cmpFormDesigner->Root()) != FSavedLayout;
+}
+
+bool TfrmUserDefForms::QueryEndDesign() {
+    if (!LayoutChanged()) return true;
+    switch (ui::MessageBox::yesNoCancel(
+        QStringLiteral("The layout of this form has changed. Would you like to save your changes?"))) {
+    case ui::Yes:
+        return SaveLayout();
+    case ui::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfrmUserDefForms::reject() {
+    // Without its tools the form cannot be designed; the form asks about unsaved work as it closes.
+    if (QWidget *form = cmpFormDesigner ? cmpFormDesigner->ParentForm() : nullptr)
+        form->close();
+    else
+        TVtxThemeForm::reject();
 }
 
 void TfrmUserDefForms::showBesideForm() {

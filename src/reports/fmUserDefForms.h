@@ -63,6 +63,13 @@ public:
     TKvxFormComponent *InspectedControl() const { return FInspected; }
 
     void sbtSaveClick();
+    // Stores the layout through the form store; false when it was refused (its box was shown).
+    bool SaveLayout();
+    // Whether the layout differs from what was read or last saved.
+    bool LayoutChanged() const;
+    // Asked before the design ends: true when it may end (nothing changed, saved, or discarded by
+    // the officer), false when the officer cancels or the save was refused.
+    bool QueryEndDesign();
     void CutClick();
     void CopyClick();
     void PasteClick();
@@ -76,6 +83,10 @@ public:
     void PressArrowButtons();
     // Shows the window beside the form being designed, not over it.
     void showBesideForm();
+
+    // The close box and Escape end the design as the form's Exit does: the form is closed, and
+    // these tools go with it unless the officer keeps the unsaved layout open.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -102,6 +113,7 @@ private:
     QList<QButtonGroup *> FPaletteGroups;
     bool FShown = false;
     bool FFilling = false;
+    QByteArray FSavedLayout; // the layout as read or last saved
 };
 
 // Opens the designer window on `root` (shown by `designer`) unless one is open or no designer is

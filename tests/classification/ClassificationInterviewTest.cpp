@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -136,6 +137,22 @@ protected:
                             "EVENT = :E AND EVENT_TABLE = 'TVXASSES' AND KEY1 = 'B1' AND KEY2 = 'MB1'",
                             {{"E", int(etPrint)}})
             .toInt();
+    }
+    // Opens the form in the designer from the interview list, runs `step` on the form and its
+    // designer, and closes the list.
+    void inDesigner(const std::function<void(ui::ModalWindow &, TfrmUserDefForms *)> &step) {
+        ui::ModalDriver driver;
+        driver.then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnDesignForm"); })
+            .then("frmClassificationInterview",
+                  [&](ui::ModalWindow &w) {
+                      TfrmUserDefForms *designer = UserDefinedFormDesigner();
+                      ASSERT_TRUE(designer);
+                      QTRY_VERIFY(designer->isVisible());
+                      step(w, designer);
+                  })
+            .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
+        ViewAssesSelection(false, false);
+        driver.verify();
     }
     QString formName, reportFile;
 };
@@ -447,24 +464,85 @@ TEST_P(ClassificationInterviewTest, ClosingTheDesignersToolsEndsTheDesign) {
     for (const auto &way : ways) {
         SCOPED_TRACE(way.how);
         bool closed = false;
-        ui::ModalDriver driver;
-        driver.then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnDesignForm"); })
-            .then("frmClassificationInterview",
-                  [&](ui::ModalWindow &w) {
-                      TfrmUserDefForms *designer = UserDefinedFormDesigner();
-                      ASSERT_TRUE(designer);
-                      QTRY_VERIFY(designer->isVisible());
-                      way.close(designer);
-                      closed = QTest::qWaitFor([&] { return !w.widget()->isVisible(); }, 2000);
-                      // Left open, the form is closed as before so that the list can be closed.
-                      if (!closed) w.find<QAction>("Exit1")->trigger();
-                  })
-            .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
-        ViewAssesSelection(false, false);
-        driver.verify();
+        inDesigner([&](ui::ModalWindow &w, TfrmUserDefForms *designer) {
+            way.close(designer);
+            closed = QTest::qWaitFor([&] { return !w.widget()->isVisible(); }, 2000);
+            // Left open, the form is closed as before so that the list can be closed.
+            if (!closed) w.find<QAction>("Exit1")->trigger();
+        });
         EXPECT_TRUE(closed) << "the form stays in design mode without its tools";
         EXPECT_FALSE(UserDefinedFormDesigner());
     }
+}
+
+// A label moved and not saved is never thrown away without a question, whichever way the design
+// ends: Yes saves it and the form closes, No closes it unsaved, Cancel keeps the form, its tools
+// and the move on screen. Leaving with nothing changed asks nothing (the test above).
+TEST_P(ClassificationInterviewTest, LeavingTheDesignerWithAMoveAsksToSaveIt) {
+    setConfigurationRight("FA");
+    ASSERT_NO_FATAL_FAILURE(startOnForm());
+    const QString question =
+        QStringLiteral("The layout of this form has changed. Would you like to save your changes?");
+    const struct {
+        const char *how;
+        std::function<void(ui::ModalWindow &, TfrmUserDefForms *)> leave;
+    } ways[] = {
+        {"the tools' close box", [](ui::ModalWindow &, TfrmUserDefForms *d) { d->windowHandle()->close(); }},
+        {"Escape in the tools",
+         [](ui::ModalWindow &, TfrmUserDefForms *d) { QTest::keyClick(d->windowHandle(), Qt::Key_Escape); }},
+        {"Exit",
+         [](ui::ModalWindow &w, TfrmUserDefForms *) {
+             auto *bar = w.find<QMenuBar>("MainMenu1");
+             QTest::mouseClick(bar, Qt::LeftButton, {},
+                               bar->actionGeometry(w.find<QAction>("Exit1")).center());
+         }},
+        {"the form's close box",
+         [](ui::ModalWindow &w, TfrmUserDefForms *) { w.widget()->windowHandle()->close(); }},
+    };
+    for (const auto &way : ways)
+        for (const auto &[answer, said] : {std::pair{int(ui::Yes), "Yes"}, std::pair{int(ui::No), "No"},
+                                           std::pair{int(ui::Cancel), "Cancel"}}) {
+            SCOPED_TRACE(std::string(way.how) + ", answered " + said);
+            jail->execute("UPDATE cfg_userdef_forms SET FORM_DFM = :D WHERE UNIQUEKEY = 'F1'",
+                          {{"D", interviewLayout()}});
+            ASSERT_NO_FATAL_FAILURE(chooseForm());
+            bool closed = false, keptOpen = false;
+            int movedTo = -1;
+            inDesigner([&](ui::ModalWindow &w, TfrmUserDefForms *designer) {
+                QWidget *host = w.widget();
+                auto *label = w.find<QLabel>("lblCharges");
+                const QPoint from = label->mapTo(host, label->rect().center());
+                QTest::mousePress(host->windowHandle(), Qt::LeftButton, {}, from);
+                QTest::mouseMove(host->windowHandle(), from + QPoint(0, 20));
+                QTest::mouseRelease(host->windowHandle(), Qt::LeftButton, {}, from + QPoint(0, 40));
+                movedTo = w.find<QLabel>("lblCharges")->y();
+                ASSERT_NE(movedTo, 16) << "the label moved";
+                ui::ScriptedResponder boxes;
+                boxes.expect(ui::BoxIcon::Question, question, answer);
+                if (answer == ui::Yes) boxes.expect(ui::BoxIcon::Information, "The form has been saved.");
+                way.leave(w, designer);
+                closed = QTest::qWaitFor([&] { return !host->isVisible(); }, 1000);
+                boxes.verify();
+                if (closed) return;
+                keptOpen = UserDefinedFormDesigner() && UserDefinedFormDesigner()->isVisible() &&
+                           w.find<QLabel>("lblCharges")->y() == movedTo;
+                // Left open: ended unsaved, so that the list can be closed.
+                ui::ScriptedResponder again;
+                again.expect(question, ui::No);
+                w.find<QAction>("Exit1")->trigger();
+                again.verify();
+            });
+            EXPECT_EQ(closed, answer != ui::Cancel);
+            if (answer == ui::Cancel) {
+                EXPECT_TRUE(keptOpen) << "the form, its tools and the move stay";
+            }
+            EXPECT_FALSE(UserDefinedFormDesigner());
+            auto form = ReadKvxForm(
+                jail->scalar("SELECT FORM_DFM FROM cfg_userdef_forms WHERE UNIQUEKEY = 'F1'").toByteArray(),
+                formName);
+            ASSERT_TRUE(form->find("lblCharges"));
+            EXPECT_EQ(form->find("lblCharges")->value("Top").toInt(), answer == ui::Yes ? movedTo : 16);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ClassificationInterviewTest, ::testing::ValuesIn(tvxtest::backends()),

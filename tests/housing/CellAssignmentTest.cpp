@@ -1,9 +1,18 @@
 #include "HousingFixture.h"
+#include "foundation/config/PelorinIni.h"
+#include "foundation/data/DataDefinitions.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "harness/ScriptedResponder.h"
 #include "housing/frmTvxCellAssigment.h"
+#include "support/ChildWorkstation.h"
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QTableView>
+#include <QTest>
+#include <iostream>
+#include <utility>
 
 using namespace housingtest;
 
@@ -190,6 +199,134 @@ TEST_P(CellAssignmentTest, TheBedListNamesWhoIsInTheBedOrWhomItIsKeptFor) {
     EXPECT_EQ(shown, (QStringList{"101|No|In Use|1|B1|DOE|B1|", "101|No|In Use|2|B2|DOE|B2|Q",
                                   "103|No|In Use|1|B3|DOE|B3|", "104|No|In Use|1||||",
                                   "104|Yes|Available|2|B3|DOE|B3|"}));
+}
+
+// Run only as the child of the test below: another workstation housing B2 in the given bed of the
+// main jail (the guarded write of an assignment), or reserving that bed for B2.
+TEST(CellAssignmentChild, DISABLED_TakesOrReservesTheBed) {
+    TPelorinIni::SetExecutablePathForSearch(qEnvironmentVariable("TVX_CELL_APP"));
+    // The server functions the writes call, as the program's start-up registers them.
+    LoadDataDefinitions();
+    TdtmJailGetNextNumber numbers;
+    dtmJailGetNextNumber = &numbers;
+    {
+        TdtmCell cell;
+        tvxtest::childWaitForGo();
+        const int cellKey = qEnvironmentVariable("TVX_CELL_KEY").toInt();
+        const int bedKey = qEnvironmentVariable("TVX_CELL_BED").toInt();
+        try {
+            if (qEnvironmentVariableIsSet("TVX_CELL_RESERVE"))
+                cell.ReserveCell(QStringLiteral("B2"), cellKey, bedKey);
+            else
+                db::inTransaction(*cell.dbJail, [&] {
+                    TdtmCell::AssignOnConnection(*cell.dbJail, QStringLiteral("B2"), cellKey, bedKey,
+                                                 QStringLiteral("MAIN"), QStringLiteral("Main Jail"));
+                });
+            std::cout << "TOOK" << std::endl;
+        } catch (const std::exception &e) {
+            std::cout << "FAILED " << e.what() << std::endl;
+        }
+    }
+    dtmJailGetNextNumber = nullptr;
+}
+
+// Runs `hook` once when the link is to be confirmed ("Link: ..."), then lets the script answer.
+class AtTheConfirmation : public ui::Responder {
+public:
+    explicit AtTheConfirmation(std::function<void()> hook)
+        : m_hook(std::move(hook)), m_next(ui::setResponder(this)) {}
+    ~AtTheConfirmation() override { ui::setResponder(m_next); }
+    ui::Answer respond(const ui::Box &box) override {
+        if (m_hook && box.text.startsWith(QLatin1String("Link: "))) std::exchange(m_hook, {})();
+        return m_next->respond(box);
+    }
+
+private:
+    std::function<void()> m_hook;
+    ui::Responder *m_next;
+};
+
+void clickRowShowing(QTableView *grid, int column, const QString &text) {
+    QAbstractItemModel *m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, column).data().toString().trimmed() == text) {
+            grid->scrollTo(m->index(r, column));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(m->index(r, column)).center());
+            return;
+        }
+    ADD_FAILURE() << "no row shows " << text.toStdString();
+}
+
+QString shownOnCurrentRow(const QTableView *grid, int column) {
+    return grid->model()->index(grid->currentIndex().row(), column).data().toString().trimmed();
+}
+
+// Another workstation takes the bed the officer chose (before Assign, or while the link is
+// confirmed) or reserves it: the refusal's text, and the window stays on the chosen cell and bed,
+// showing the bed in use or reserved; nothing of this booking is written.
+TEST_P(CellAssignmentTest, ABedTakenAtAnotherWorkstationKeepsTheWindowOnTheChosenBed) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct Case {
+        const char *name;
+        QString cellNo;
+        bool reserving, beforeAssign;
+        QString refusal;
+        int shownColumn; // of the bed list: 0 Reserved, 1 Status
+        QString shown;
+    } cases[] = {
+        {"taken before Assign", "106", false, true, TdtmCell::BedTakenText(), 1, "In Use"},
+        {"taken while the link is confirmed", "107", false, false, TdtmCell::BedTakenText(), 1, "In Use"},
+        {"reserved while the link is confirmed", "108", true, false,
+         "The cell is already reserved for another inmate.", 0, "Yes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int cell = addCell("D1", qPrintable(c.cellNo), 0, false, 2);
+        QMap<QString, QString> env{
+            {QStringLiteral("TVX_CELL_APP"), site->appDir() + QStringLiteral("/tarvex")},
+            {QStringLiteral("TVX_CELL_KEY"), QString::number(cell)},
+            {QStringLiteral("TVX_CELL_BED"), QString::number(bed(cell, 2))}};
+        if (c.reserving) env.insert(QStringLiteral("TVX_CELL_RESERVE"), QStringLiteral("1"));
+        tvxtest::ChildWorkstation other(QStringLiteral("CellAssignmentChild.DISABLED_TakesOrReservesTheBed"),
+                                        env);
+        ASSERT_TRUE(other.waitFor(QStringLiteral("READY")));
+        auto otherTakesIt = [&] {
+            other.say("GO");
+            other.waitFor(QStringLiteral("TOOK"));
+        };
+        dtmTarvex->xsTvxNO = QStringLiteral("B3");
+        ui::ModalDriver driver;
+        driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
+            auto *d = qobject_cast<TfrmTvxCellAssigment *>(w.widget());
+            ASSERT_NE(d, nullptr);
+            auto *cells = w.find<QTableView>("grdCells");
+            auto *beds = w.find<QTableView>("grdBeds");
+            ASSERT_NO_FATAL_FAILURE(clickRowShowing(cells, 3, c.cellNo));
+            ASSERT_NO_FATAL_FAILURE(clickRowShowing(beds, 3, QStringLiteral("2")));
+            ASSERT_EQ(shownOnCurrentRow(beds, 1), QStringLiteral("Available"));
+            ui::ScriptedResponder boxes;
+            if (!c.beforeAssign) boxes.expectContaining(QStringLiteral("Link: "), 3);
+            boxes.expect(ui::BoxIcon::Warning, c.refusal);
+            AtTheConfirmation hook(c.beforeAssign ? std::function<void()>() : otherTakesIt);
+            if (c.beforeAssign) otherTakesIt();
+            w.click("btnAssign");
+            boxes.verify();
+            ASSERT_TRUE(d->isVisible());
+            EXPECT_EQ(shownOnCurrentRow(cells, 3), c.cellNo);
+            EXPECT_EQ(w.find<QLabel>("lblBeds")->text(), QStringLiteral("Beds On Cell [ ") + c.cellNo + " ]");
+            EXPECT_EQ(shownOnCurrentRow(beds, 3), QStringLiteral("2"));
+            EXPECT_EQ(shownOnCurrentRow(beds, c.shownColumn), c.shown);
+            w.click("btnClose");
+        });
+        EXPECT_FALSE(c.reserving ? ViewCellAssignmentForReserve() : ViewCellAssignmentForAssign());
+        driver.verify();
+        EXPECT_TRUE(other.finished());
+        EXPECT_TRUE(other.output().contains(QStringLiteral("TOOK"))) << other.output().toStdString();
+        EXPECT_TRUE(booking("B3", "CELLKEY").isNull());
+        EXPECT_TRUE(dtmCell->GetReservedCellAndBedShortDescription(QStringLiteral("KB3")).isEmpty());
+        EXPECT_TRUE(moves("B3").isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CellAssignmentTest, ::testing::ValuesIn(tvxtest::backends()),
