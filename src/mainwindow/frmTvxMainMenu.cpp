@@ -231,6 +231,7 @@ bool TfrmTvxMainMenu::FormCreate(const QStringList &args) {
         choice.AgencyAbbrev = GetAgencyInfo(QStringLiteral("ABBREV")).trimmed();
         choice.Now = QDateTime::currentDateTime();
         ApplyInmateListQuery(*dtmTarvex->qryTarvex_MainGrid, BuildInmateListQuery(choice));
+        m_listTab = choice.Tab;
         dtmTarvex->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
 
         dtmTarvex->xbAllowNonWeekenersInmatesCkeckInOut = dtmJAILCFG->ReadJailConfigBoolean(
