@@ -231,6 +231,7 @@ bool TfrmTvxMainMenu::FormCreate(const QStringList &args) {
         choice.AgencyAbbrev = GetAgencyInfo(QStringLiteral("ABBREV")).trimmed();
         choice.Now = QDateTime::currentDateTime();
         ApplyInmateListQuery(*dtmTarvex->qryTarvex_MainGrid, BuildInmateListQuery(choice));
+        m_listTab = choice.Tab;
         dtmTarvex->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
 
         dtmTarvex->xbAllowNonWeekenersInmatesCkeckInOut = dtmJAILCFG->ReadJailConfigBoolean(
@@ -540,7 +541,7 @@ void TfrmTvxMainMenu::SetStatusPanelText(int panel, const QString &text) {
     if (panel >= 0 && panel < stbTvxMainMenu.size()) stbTvxMainMenu[panel]->setText(text);
 }
 
-void TfrmTvxMainMenu::SelectInmateTab(int tabIndex) {
+void TfrmTvxMainMenu::showInmateTab(int tabIndex) {
     // Selecting from code does not run the change handler.
     if (tabIndex < 0 || tabIndex >= pgctrlInmates->count()) return;
     QSignalBlocker b(pgctrlInmates);
@@ -549,8 +550,23 @@ void TfrmTvxMainMenu::SelectInmateTab(int tabIndex) {
     placeGrid(tabIndex);
 }
 
+void TfrmTvxMainMenu::SelectInmateTab(int tabIndex) {
+    if (tabIndex < 0 || tabIndex >= pgctrlInmates->count()) return;
+    // The list held is the tab's own: a tab whose list is not the one held is filtered, as when the
+    // officer picks it (a release's search is left with the released tab). While a booking is open
+    // in the record view the list stays; the road that opened it selects the tab again afterwards.
+    const bool listMode = dtmTarvex->xsJailTableInUse == dtmTarvex->qryTarvex_MainGrid;
+    if (tabIndex == m_listTab || !listMode) {
+        showInmateTab(tabIndex);
+        return;
+    }
+    if (tabIndex != m_currentTab) FPreviousInmateTab = m_currentTab;
+    showInmateTab(tabIndex);
+    pgctrlInmatesChange();
+}
+
 void TfrmTvxMainMenu::SetInmatesPage(int iTabIndex) {
-    SelectInmateTab(iTabIndex);
+    showInmateTab(iTabIndex);
     pgctrlInmatesChange();
     ResetSearchAfterRelease();
 }
@@ -581,7 +597,7 @@ void TfrmTvxMainMenu::pgctrlInmatesChange() {
             QStringLiteral("GUI"), QStringLiteral("AllowNonWeekenersInmatesCkeckInOut"), false);
     } catch (const std::exception &e) {
         warn(e, "pgctrlInmatesChange");
-        SelectInmateTab(0);
+        showInmateTab(0);
         MainMenuFilter();
     }
 }
@@ -653,6 +669,7 @@ void TfrmTvxMainMenu::MainMenuFilter() {
             if (const db::Field *f = list->findField(QStringLiteral("UNIQUEKEY"))) key = f->asString();
         list->close();
         ApplyInmateListQuery(*list, query);
+        m_listTab = tab;
         fraTvxSearch->FilterList()->ResultsLimit = query.ResultsLimit;
         fraTvxSearch->actApplyExecute();
         if (!key.isEmpty() && list->isActive() && !list->isEmpty())
@@ -817,7 +834,8 @@ void TfrmTvxMainMenu::LockOrUnlockStation() {
         const bool locked = !xbStationLock;
         xbStationLock = locked;
         actLockStation->setText(locked ? QStringLiteral("&UnLock Station") : QStringLiteral("&Lock Station"));
-        SelectInmateTab(0);
+        // The list is hidden while locked; the unlock filters it for this tab.
+        showInmateTab(0);
         for (QWidget *w : {static_cast<QWidget *>(pgctrlInmates), pnlInmateAdditionalInfo, pnlLeyendAndSearch,
                            pnlFormTop, static_cast<QWidget *>(SplitAdditionalDetails)}) {
             w->setEnabled(!locked);
@@ -859,9 +877,10 @@ void TfrmTvxMainMenu::actLockStationExecute() {
         dtmTarvex->xsTvxUserName = login;
         dtmTarvex->xsTvxAccessLevel = level;
         RefreshAccessLevels();
+        // The list of the first tab, which the lock selected, before the counts select that tab.
+        MainMenuFilter();
         dtmTarvex->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
         LockOrUnlockStation();
-        MainMenuFilter();
         RefreshMainMenuStatusBar();
         if (dtmSpellCheck) dtmSpellCheck->InitializeSpellChecker(login, nullptr);
         fraInmGrid->wwdbgrdInmates->setFocus();
@@ -1129,6 +1148,8 @@ void TfrmTvxMainMenu::actNewBookingExecute() {
                                QString(), QStringLiteral("Add Booking Record"), QStringLiteral("TARVEX"),
                                etAdd);
         bookingWindows().AddInmateRecord();
+        // A release in the record view has put the list on its released tab meanwhile.
+        tab = pgctrlInmates->currentIndex();
         // The list reads the stored booking, selects it and counts it.
         if (t->qryTarvex_MainGrid->isActive()) ReopenKeepPosition(t->qryTarvex_MainGrid);
         t->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), t->xsTvxNO);

@@ -228,6 +228,8 @@ private:
     void printInmateCheckInOutLog(const char *handler);
     void buildLayout();
     void placeGrid(int tab);
+    // Selects the tab without running its change handler (the list stays as it is).
+    void showInmateTab(int tabIndex);
     void buildLabelPrinterMenu();
     // Archive, Un-Archive and Expunge Person (MainMenuArchive.cpp).
     void buildArchiveMenus();
@@ -263,6 +265,7 @@ private:
     bool FInmateReleased = false;
     int FPreviousInmateTab = 0;
     int m_currentTab = 0;
+    int m_listTab = -1; // the tab whose bookings the list's statement selects
     bool m_shown = false;
     int m_facilityCount = 0;
 };

@@ -56,18 +56,20 @@ bool askCheckTime(bool checkIn, QDateTime &time) {
                             QDateTime::currentDateTime(), false) != 2;
 }
 
-// The reason, the time and the rules' answer for it; false when the action ends there (a refusal
-// of the rules shown).
-bool reasonTimeAndRules(ICheckInOut &m, QWidget *parent, bool checkIn, const QString &bookNo,
-                        TReasonInfo &reason, QDateTime &time) {
+enum class RulesAnswer { Stopped, Refused, Allowed };
+
+// The reason, the time and the rules' answer for them: Stopped when the officer gave no reason or
+// time, Refused when the rules refused (and said why).
+RulesAnswer reasonTimeAndRules(ICheckInOut &m, QWidget *parent, bool checkIn, const QString &bookNo,
+                               TReasonInfo &reason, QDateTime &time) {
     if (!(checkIn ? m.TryGetCheckInReason(reason, parent) : m.TryGetCheckOutReason(reason, parent)))
-        return false;
-    if (!askCheckTime(checkIn, time)) return false;
+        return RulesAnswer::Stopped;
+    if (!askCheckTime(checkIn, time)) return RulesAnswer::Stopped;
     const TCheckInResult result =
         checkIn ? m.CanCheckInInmate(bookNo, time) : m.CanCheckOutInmate(bookNo, time);
-    if (result == cirOk) return true;
+    if (result == cirOk) return RulesAnswer::Allowed;
     ui::MessageBox::error(refusalText(result, checkIn));
-    return false;
+    return RulesAnswer::Refused;
 }
 
 } // namespace
@@ -147,13 +149,23 @@ void TfrmTvxMainMenu::actInmateCheckInExecute() {
         }
         t->xsTvxMNINO = CurrentRowText(list, "KORVID");
         t->xsTvxNO = CurrentRowText(list, "BOOKNO");
+        // After the check-in, and after a refusal: the inmate's state may have changed at another
+        // workstation while the reason and time were asked, so the list and counts show what is
+        // stored.
+        const auto refresh = [this, t, list] {
+            ui::WaitCursor wait;
+            t->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
+            ReopenKeepPosition(list);
+            MainMenuFilter();
+        };
         QDateTime time;
-        if (!reasonTimeAndRules(*module, this, true, t->xsTvxNO, reason, time)) return;
-        ui::WaitCursor wait;
-        module->CheckInInmate(list, reason, time);
-        t->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
-        ReopenKeepPosition(list);
-        MainMenuFilter();
+        const RulesAnswer answer = reasonTimeAndRules(*module, this, true, t->xsTvxNO, reason, time);
+        if (answer == RulesAnswer::Stopped) return;
+        if (answer == RulesAnswer::Allowed) {
+            ui::WaitCursor wait;
+            module->CheckInInmate(list, reason, time);
+        }
+        refresh();
     } catch (const std::exception &e) {
         warn(e, "actInmateCheckInExecute");
     }
@@ -271,17 +283,23 @@ void TfrmTvxMainMenu::actInmateCheckOutExecute() {
                     "%1 has property that has not been released. Do you want to release property to "
                     "inmate? If you select Yes, property will automatically be released to the inmate.")
                     .arg(fullName));
-        QDateTime time;
-        if (!reasonTimeAndRules(*module, this, false, t->xsTvxNO, reason, time)) return;
-        bool checkedOut = false;
-        {
+        // After the check-out, and after a refusal (see the check-in).
+        const auto refresh = [this, t, list] {
             ui::WaitCursor wait;
-            checkedOut = module->CheckOutInmate(list, reason, time, releaseProperty);
             ReopenKeepPosition(list);
             t->UpdateTabsInmatesCountCaption(pgctrlInmates->currentIndex());
             MainMenuFilter();
             t->RefreshDetailTablesInUse();
+        };
+        QDateTime time;
+        const RulesAnswer answer = reasonTimeAndRules(*module, this, false, t->xsTvxNO, reason, time);
+        if (answer == RulesAnswer::Stopped) return;
+        bool checkedOut = false;
+        if (answer == RulesAnswer::Allowed) {
+            ui::WaitCursor wait;
+            checkedOut = module->CheckOutInmate(list, reason, time, releaseProperty);
         }
+        refresh();
         // A check-out that another workstation made first, or that was rolled back, sends nothing.
         if (checkedOut && dtmSharedINI &&
             dtmSharedINI->GetBooleanValue(QStringLiteral("Commissary"),

@@ -2,9 +2,11 @@
 // the enabling rules and captions, the questions, the reason and time prompts, the refusals with
 // their texts, what a check-out and a check-in write (cell kept or given up), another
 // workstation's check-out first, and the commissary rule after a check-out.
+#include "../support/ChildWorkstation.h"
 #include "HousingFixture.h"
 #include "booking/CheckInOutInterfaces.h"
 #include "booking/dtmSentencingNew.h"
+#include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "harness/ScriptedResponder.h"
@@ -29,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <iostream>
 
 using namespace housingtest;
 
@@ -36,6 +39,14 @@ namespace {
 
 const QString kAnotherUserOut =
     QStringLiteral("Another user has checked out inmate [DOE, B1 Q]. The inmate will be updated.");
+
+// Chooses that reason in the reason dialog.
+void pickReason(ui::ModalWindow &w, const char *reason) {
+    auto *d = qobject_cast<ui::LookupDialog *>(w.widget());
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->dataSet()->locate(QStringLiteral("CheckInOutReasonString"), QLatin1String(reason)));
+    w.click("btnOK");
+}
 
 QDateTime currentMinute() {
     const QDateTime now = QDateTime::currentDateTime();
@@ -114,9 +125,7 @@ protected:
                 w.click("btnCancel");
                 return;
             }
-            ASSERT_TRUE(
-                d->dataSet()->locate(QStringLiteral("CheckInOutReasonString"), QLatin1String(reason)));
-            w.click("btnOK");
+            pickReason(w, reason);
         };
     }
     static ui::ModalDriver::Step timeStep(const QDateTime &at, const QString &caption) {
@@ -596,6 +605,99 @@ TEST_P(CheckInOutTest, AnotherWorkstationCheckedOutFirst) {
     boxes.expect(ui::BoxIcon::Information, "Inmate is already Checked Out.");
     frmTvxMainMenu->actInmateCheckOut->trigger();
     boxes.verify();
+}
+
+// Run only as the child of the test below: another workstation, the program started on the
+// parent's site and signed in as another officer, checking B1 in or out through its main window
+// at the time given, when told to.
+TEST(CheckInOutChild, DISABLED_ChecksB1InOrOut) {
+    const QString program = qEnvironmentVariable("TVX_CIO_APP");
+    if (program.isEmpty()) GTEST_SKIP() << "run by CheckInOutTest";
+    const bool checkIn = qEnvironmentVariable("TVX_CIO_WAY") == QLatin1String("IN");
+    TPelorinIni::SetExecutablePathForSearch(program);
+    auto startup = std::make_unique<TProgramStartup>();
+    {
+        ui::ModalDriver driver;
+        driver.then("frmLoginDialog", tvxtest::signInStep(QStringLiteral("SECOND")));
+        ASSERT_EQ(startup->Start(), TProgramStartup::Outcome::Ready);
+        driver.verify();
+    }
+    frmTvxMainMenu->pgctrlInmates->setCurrentIndex(itWeekenders);
+    ASSERT_TRUE(dtmTarvex->qryTarvex_MainGrid->locate(QStringLiteral("BOOKNO"), QStringLiteral("B1")));
+    tvxtest::childWaitForGo();
+    ui::ScriptedResponder boxes; // nothing to ask or refuse: the other one goes through
+    ui::ModalDriver driver;
+    driver.then("dlgCheckInOutReason",
+                [checkIn](ui::ModalWindow &w) { pickReason(w, checkIn ? "BACK" : "COURT"); });
+    driver.then("frmTimeStampEntry", [](ui::ModalWindow &w) {
+        w.setDateTime("dtpDateTime", QDateTime::fromString(qEnvironmentVariable("TVX_CIO_AT"), Qt::ISODate));
+        w.click("btnOK");
+    });
+    frmTvxMainMenu->UpdateActions();
+    QAction *action = checkIn ? frmTvxMainMenu->actInmateCheckIn : frmTvxMainMenu->actInmateCheckOut;
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    driver.verify();
+    boxes.verify();
+    std::cout << "DONE" << std::endl;
+    startup->FreeAll();
+}
+
+// Two workstations check B1 out (then in) at once, and the other's lands while this one's reason
+// is asked: this one is refused with the rules' text, and then lists B1 and counts the tabs as
+// stored.
+TEST_P(CheckInOutTest, ARefusalForAnotherWorkstationsCheckShowsWhatIsStored) {
+    addUser(QStringLiteral("SECOND"), true);
+    const struct {
+        const char *way;
+        bool checkIn;
+        const char *refusal, *weekenders, *all;
+        int minutesAgo; // when the other workstation's happened
+    } cases[] = {{"OUT", false, "This inmate is already checked out.",
+                  "Weekenders In (2) / Weekenders Out (1)", "All Inmates In (2) / Out (1)", 10},
+                 {"IN", true, "This inmate is already checked in.", "Weekenders In (3) / Weekenders Out (0)",
+                  "All Inmates In (3) / Out (0)", 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(select(itWeekenders, "B1"));
+        tvxtest::ChildWorkstation other(
+            QStringLiteral("CheckInOutChild.DISABLED_ChecksB1InOrOut"),
+            {{QStringLiteral("TVX_CIO_APP"), site->appDir() + QStringLiteral("/tarvex")},
+             {QStringLiteral("TVX_CIO_WAY"), QLatin1String(c.way)},
+             {QStringLiteral("TVX_CIO_AT"), base.addSecs(-60 * c.minutesAgo).toString(Qt::ISODate)}});
+        ASSERT_TRUE(other.waitFor(QStringLiteral("READY"), 120));
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Error, QLatin1String(c.refusal));
+        ui::ModalDriver driver;
+        driver.then("dlgCheckInOutReason", [&](ui::ModalWindow &w) {
+            other.say("GO");
+            ASSERT_TRUE(other.waitFor(QStringLiteral("DONE"), 120));
+            pickReason(w, c.checkIn ? "BACK" : "COURT");
+        });
+        driver.then("frmTimeStampEntry",
+                    timeStep(base.addSecs(-2 * 60), c.checkIn ? "Check In" : "Check Out"));
+        frmTvxMainMenu->UpdateActions();
+        QAction *action = c.checkIn ? frmTvxMainMenu->actInmateCheckIn : frmTvxMainMenu->actInmateCheckOut;
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        driver.verify();
+        boxes.verify();
+        EXPECT_TRUE(other.finished()) << other.output().toStdString();
+        EXPECT_EQ(booking("B1", "CHECKEDIN").toBool(), c.checkIn) << "the other workstation's";
+        // The list and the counts as stored.
+        db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
+        ASSERT_EQ(list->fieldByName(QStringLiteral("BOOKNO"))->asString().trimmed(), QStringLiteral("B1"));
+        EXPECT_EQ(list->fieldByName(QStringLiteral("CHECKEDIN"))->asBoolean(), c.checkIn);
+        EXPECT_EQ(frmTvxMainMenu->pgctrlInmates->tabText(itWeekenders), QString::fromLatin1(c.weekenders));
+        EXPECT_EQ(frmTvxMainMenu->pgctrlInmates->tabText(0), QString::fromLatin1(c.all));
+        frmTvxMainMenu->UpdateActions();
+        EXPECT_EQ(frmTvxMainMenu->actInmateCheckIn->isEnabled(), !c.checkIn);
+        EXPECT_EQ(frmTvxMainMenu->actInmateCheckOut->isEnabled(), c.checkIn);
+        startup->FreeAll();
+        startup.reset();
+        RegisterMainWindow(nullptr);
+    }
 }
 
 // The commissary rule after a single check-out: only with SynchInterfaceDataWhenInmateCheckOut,

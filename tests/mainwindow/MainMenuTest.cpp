@@ -2,6 +2,7 @@
 // paths of its creation, the tabs with their captions and rows, the time window and archive
 // boxes, row colours and the selection across a re-query.
 #include "Accelerators.h"
+#include "ListedBookings.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "SiteFixture.h"
@@ -17,6 +18,7 @@
 #include "foundation/signin/dtmAccess.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
+#include "mainwindow/InmateListQuery.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraSavedSearches.h"
 #include "mainwindow/fraTvxSearch.h"
@@ -193,15 +195,7 @@ protected:
     }
 
     // The booking numbers listed, in the list's order.
-    static QStringList listedInOrder() {
-        QStringList out;
-        db::DataSet *list = dtmTarvex->qryTarvex_MainGrid;
-        for (int r = 0; r < list->recordCount(); ++r)
-            out << list->valueAt(r, list->fieldByName(QStringLiteral("BOOKNO"))->index())
-                       .toString()
-                       .trimmed();
-        return out;
-    }
+    static QStringList listedInOrder() { return tvxtest::listedBookNos(); }
     // The same sorted (the grid's sort order is the user's).
     static QStringList listed() {
         QStringList out = listedInOrder();
@@ -1235,6 +1229,35 @@ TEST_P(MainMenuTest, TimeWindowAndArchiveBoxesChooseTheRows) {
     showTab(0);
     showTab(4);
     EXPECT_FALSE(archived->isChecked());
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// The tab counts select the tab their caller names (the record view after a person is added, the
+// booking roads after the record view): whatever tab that is, the list holds its bookings, and a
+// name search typed there searches them.
+TEST_P(MainMenuTest, ATabSelectedWithTheCountsListsItsOwnBookings) {
+    ui::ScriptedResponder boxes;
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    jail->execute(QStringLiteral("UPDATE TVXHISTO SET LNAME = 'ADAMS' WHERE BOOKNO = 'H1'"));
+    const struct {
+        int from, to;
+        QStringList listed, adams;
+    } cases[] = {{itReleased, 0, {"B1", "B2", "B4"}, {"B1"}}, {0, itReleased, {"H1"}, {"H1"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "from tab " << c.from << " to " << c.to);
+        showTab(1);
+        showTab(c.from);
+        dtmTarvex->UpdateTabsInmatesCountCaption(c.to);
+        EXPECT_EQ(frmTvxMainMenu->pgctrlInmates->currentIndex(), c.to);
+        EXPECT_EQ(listed(), c.listed);
+        auto *name = frmTvxMainMenu->fraTvxSearch->findChild<QLineEdit *>(QStringLiteral("edtLastName"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("ADAMS"));
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_EQ(listed(), c.adams);
+        frmTvxMainMenu->fraTvxSearch->ClearAll();
+    }
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 

@@ -2,11 +2,13 @@
 // record view in insert mode, the person added through the index lookup (a new person entered
 // there), the fingerprint capture through the stand-in library, the save, and
 // the booking in the list.
+#include "../support/ListedBookings.h"
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "booking/dtmJailMNI.h"
 #include "foundation/data/TransLog.h"
 #include "foundation/forms/frmJail_Progress.h"
+#include "mainwindow/InmateListQuery.h"
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraTvxSearch.h"
 #include "platform/db/Formats.h"
@@ -15,8 +17,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace rvtest;
 
@@ -539,6 +544,86 @@ TEST_P(NewBookingRoadTest, SkillsOfEarlierBookingsComeAlongOnce) {
             skills << r.value(0).toInt();
         EXPECT_EQ(skills, c.skills);
     }
+}
+
+// A booking released in the record view that booked it: back in the main window the list is on
+// the released tab, searched for that booking, as after the release of a listed booking; on the
+// first tab, which the officer then picks, a name search finds the inmates in custody.
+TEST_P(NewBookingRoadTest, ABookingReleasedWhereItWasBookedLeavesTheTabAndTheListAgreeing) {
+    person("MNIADAMS000001", "ADAMS"); // another ADAMS than B1's, not in jail
+    setRight("TARVEX", "AUTH_RELEASE", "FA");
+    setting("Booking", "AllowUserEntryOfBookTime", "FALSE");
+    setting("Booking", "PrintReleaseSheet", "1");
+    setting("Tarvex", "CaptureFingerPrints", "FALSE");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The whole history in view, as the officer had it.
+    QTest::mouseClick(frmTvxMainMenu->findChild<QRadioButton *>(QStringLiteral("rgLastXTime4")),
+                      Qt::LeftButton);
+    ASSERT_EQ(frmTvxMainMenu->pgctrlInmates->currentIndex(), 0);
+
+    ui::ScriptedResponder boxes;
+    boxes.expect(QStringLiteral("Add a new Tarvex Record?"), ui::Yes);
+    QString bookNo;
+    bool released = false;
+    ui::ModalDriver driver;
+    driver.then("frmTvxInmRecView", [&](ui::ModalWindow &w) {
+        TfrmTvxInmRecView *v = recordView(w);
+        bookNo = dtmTarvex->xsTvxNO;
+        v->acAddInmate->trigger();
+        ASSERT_FALSE(dtmTarvex->xbInsertMode);
+        // The booking completed and its release filled in, then released at once.
+        db::DataSet *row = dtmTarvex->tblTarvex;
+        if (!row->isEditing()) row->edit();
+        const QDateTime now = QDateTime::currentDateTime();
+        const std::pair<const char *, QVariant> values[] = {
+            {"JURISDICTION", QStringLiteral("HOME COUNTY")},
+            {"INMATESTATUS", QStringLiteral("SE")},
+            {"RELDATE", QDateTime(now.date(), QTime(0, 0))},
+            {"RELTIME", QDateTime(QDate(1899, 12, 30), now.time())},
+            {"RELTIMESERVED", true},
+            {"RELSUPNAME", QStringLiteral("SUPER VISOR")},
+            {"RELOFFNAME", QStringLiteral("OFF ICER")},
+            {"RELOFFNO", QStringLiteral("77")}};
+        for (const auto &[field, value] : values)
+            row->fieldByName(QLatin1String(field))->setValue(value);
+        row->post();
+        v->NavigateTabs(tabRelease);
+        v->UpdateActions();
+        ASSERT_TRUE(v->acReleaseInmate->isEnabled());
+        w.click(QStringLiteral("bbReleaseInmate"));
+        released = !v->isVisible();
+    });
+    driver.then("frmMNILookup", choose("MNIADAMS000001"));
+    frmTvxMainMenu->UpdateActions();
+    frmTvxMainMenu->actNewBooking->trigger();
+    driver.verify();
+    boxes.verify();
+    ASSERT_TRUE(released);
+    ASSERT_EQ(rowsOf("TVXHISTO", bookNo), 1);
+
+    // The released tab, listing the released booking alone, selected.
+    const auto listed = [] {
+        QStringList out = tvxtest::listedBookNos();
+        out.sort();
+        return out;
+    };
+    QTabWidget *tabs = frmTvxMainMenu->pgctrlInmates;
+    EXPECT_EQ(tabs->currentIndex(), int(itReleased));
+    EXPECT_EQ(listed(), QStringList{bookNo});
+    EXPECT_EQ(dtmTarvex->qryTarvex_MainGrid->fieldByName(QStringLiteral("BOOKNO"))->asString().trimmed(),
+              bookNo);
+
+    // The officer picks the first tab and searches a name there: the ADAMS in custody.
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
+    auto *name = frmTvxMainMenu->fraTvxSearch->findChild<QLineEdit *>(QStringLiteral("edtLastName"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisibleTo(frmTvxMainMenu)) << "the search is back on its name page";
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("ADAMS"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("B1")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NewBookingRoadTest, ::testing::ValuesIn(tvxtest::backends()),
