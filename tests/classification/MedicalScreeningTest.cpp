@@ -10,6 +10,7 @@
 #include "support/InjectedFailure.h"
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -229,6 +230,15 @@ TEST_P(MedicalScreeningTest, FormBoxesTakeWhatIsTypedOrRefuseItWithAWord) {
                 EXPECT_TRUE(dtmTarvex->qryMedical->isEditing()) << "not saved";
             }
         }
+        // A name one letter longer than its column: the letter is refused with a word under the box.
+        pages->setCurrentIndex(0);
+        auto *name = w.find<QLineEdit>("dbedtKINLNAME");
+        name->setFocus();
+        QTest::keyClicks(name, "ABCDEFGHIJKLMNOP");
+        EXPECT_EQ(name->text(), "ABCDEFGHIJKLMNO");
+        auto *word = w.widget()->findChild<QLabel *>("lblRefusedKey");
+        ASSERT_TRUE(word && word->isVisible());
+        EXPECT_EQ(word->text(), "'P' was not taken: the box holds 15 characters.");
         w.click("btnClose");
     });
     ViewDetails(2, true);

@@ -3,6 +3,7 @@
 #include "EntryForms.h"
 #include "LookupCombo.h"
 #include "MessageBox.h"
+#include "RefusedKeys.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
 #include <QApplication>
@@ -145,6 +146,8 @@ bool FieldBinder::dropsKey(QObject *watched, QEvent *event) {
 
 LineEditBinder::LineEditBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
     e->installEventFilter(this);
+    sayRefusedKeys(e); // a key past the column's size
+
     connect(e, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (isShowing()) return;
         m_pending = !writeText(text, true) && field() && m_ds->isEditing();

@@ -83,7 +83,8 @@ private:
 };
 
 // Line edit: typed text is written as the field's text (Field::setAsString); text that does not
-// convert yet (a half-typed number) is written when the editor loses the focus.
+// convert yet (a half-typed number) is written when the editor loses the focus. The box holds the
+// column's size; a key past it is refused with a word (ui::sayRefusedKeys).
 class LineEditBinder : public FieldBinder {
     Q_OBJECT
 public:
