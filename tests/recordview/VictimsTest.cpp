@@ -78,6 +78,18 @@ protected:
         return d->fieldByName(QLatin1String(field))->asString();
     }
 
+    // The case editor's victim list of B1's case, editable, on `host`.
+    static TfraCaseVictims *caseVictims(QDialog &host) {
+        TdtmTarvex *t = dtmTarvex;
+        t->xsTvxNO = QStringLiteral("B1");
+        t->xsTvxMNINO = QStringLiteral("MB1");
+        t->xbViewMode = false;
+        t->xbIsRelease = false;
+        auto *frame = new TfraCaseVictims(&host);
+        frame->OpenForCase(QStringLiteral("B1"), QStringLiteral("CASE0001"));
+        return frame;
+    }
+
     std::unique_ptr<db::Connection> mni;
 };
 
@@ -197,13 +209,8 @@ TEST_P(VictimsTest, TheAllVictimsWindowEditsTheVictimAndAuditsIt) {
 TEST_P(VictimsTest, TheCaseVictimListFollowsItsRightsAndDeletesAfterTwoYes) {
     ASSERT_NO_FATAL_FAILURE(start());
     TdtmTarvex *t = dtmTarvex;
-    t->xsTvxNO = QStringLiteral("B1");
-    t->xsTvxMNINO = QStringLiteral("MB1");
-    t->xbViewMode = false;
-    t->xbIsRelease = false;
     QDialog host;
-    auto *frame = new TfraCaseVictims(&host);
-    frame->OpenForCase(QStringLiteral("B1"), QStringLiteral("CASE0001"));
+    TfraCaseVictims *frame = caseVictims(host);
     ASSERT_EQ(t->qryVictims->recordCount(), 2);
     ASSERT_TRUE(t->qryVictims->locate(QStringLiteral("VICKORVID"), QStringLiteral("MADU")));
 
@@ -279,14 +286,9 @@ TEST_P(VictimsTest, TheCaseVictimListFollowsItsRightsAndDeletesAfterTwoYes) {
 TEST_P(VictimsTest, ThePinCodeTakesDigitsAndRefusesTheRestWithAWord) {
     ASSERT_NO_FATAL_FAILURE(start());
     TdtmTarvex *t = dtmTarvex;
-    t->xsTvxNO = QStringLiteral("B1");
-    t->xsTvxMNINO = QStringLiteral("MB1");
-    t->xbViewMode = false;
-    t->xbIsRelease = false;
     t->xsAddVictimAccessLevel = t->xsTvxViewJuvenileInfoAccessLevel = QStringLiteral("FA");
     QDialog host;
-    auto *frame = new TfraCaseVictims(&host);
-    frame->OpenForCase(QStringLiteral("B1"), QStringLiteral("CASE0001"));
+    TfraCaseVictims *frame = caseVictims(host);
     ASSERT_TRUE(t->qryVictims->locate(QStringLiteral("VICKORVID"), QStringLiteral("MADU")));
     frame->SetPanelEnabled(true);
     host.resize(1000, 600);

@@ -142,9 +142,9 @@ protected:
     bool hasPendingEdit() const override { return m_pending; }
     bool writePending() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    QLineEdit *edit() const;
 
 private:
+    QLineEdit *edit() const;
     void typed(const QString &text);
     void finished();
     void warnLater();

@@ -1,11 +1,12 @@
 #include "RefusedKeys.h"
 #include "InputMask.h"
+#include <QBasicTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
 #include <QToolTip>
 
 namespace ui {
@@ -21,14 +22,17 @@ public:
     explicit RefusedKeys(QLineEdit *edit) : QObject(edit), m_edit(edit) {
         setObjectName(kHelperName);
         edit->installEventFilter(this);
-        m_hide.setSingleShot(true);
-        m_hide.setInterval(kShownMs);
-        connect(&m_hide, &QTimer::timeout, this, &RefusedKeys::hideWord);
         connect(edit, &QLineEdit::inputRejected, this, &RefusedKeys::rejected);
     }
     void setWhy(const QString &why) { m_why = why; }
 
 protected:
+    void timerEvent(QTimerEvent *event) override {
+        if (event->timerId() == m_hide.timerId())
+            hideWord();
+        else
+            QObject::timerEvent(event);
+    }
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == m_edit) {
             if (event->type() == QEvent::KeyPress) {
@@ -86,7 +90,7 @@ private:
         label->raise();
         label->show();
         m_shown = label;
-        m_hide.start();
+        m_hide.start(kShownMs, this);
     }
 
     void hideWord() {
@@ -99,7 +103,7 @@ private:
     QString m_why;
     QString m_key;
     bool m_pasting = false;
-    QTimer m_hide;
+    QBasicTimer m_hide; // no object of its own: every bound box has one of these helpers
     QPointer<QLabel> m_shown;
 };
 
