@@ -1,6 +1,7 @@
 #include "frmVideoCaptureConfig.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RefusedKeys.h"
 #include "utIPCameraSettings.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -35,7 +36,7 @@ public:
         l->addWidget(text);
         edtName = new QLineEdit(this);
         edtName->setObjectName(QStringLiteral("edtName"));
-        edtName->setMaxLength(25);
+        ui::setMaxLength(edtName, 25);
         l->addWidget(edtName);
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
@@ -88,11 +89,11 @@ TfrmVideoCaptureConfig::TfrmVideoCaptureConfig(QWidget *owner, db::Connection *c
     auto *ip = new QFormLayout(pnlIPConfig);
     ip->setContentsMargins(0, 0, 0, 0);
     edtURL = named(new QLineEdit(pnlIPConfig), "edtURL");
-    edtURL->setMaxLength(100);
+    ui::setMaxLength(edtURL, 100);
     edtUserName = named(new QLineEdit(pnlIPConfig), "edtUserName");
-    edtUserName->setMaxLength(25);
+    ui::setMaxLength(edtUserName, 25);
     edtPassword = named(new QLineEdit(pnlIPConfig), "edtPassword");
-    edtPassword->setMaxLength(15);
+    ui::setMaxLength(edtPassword, 15);
     edtPassword->setEchoMode(QLineEdit::Password); // a secret: never shown in clear
     ip->addRow(QStringLiteral("IP Camera URL:"), edtURL);
     ip->addRow(QStringLiteral("User Name (optional):"), edtUserName);

@@ -1,4 +1,5 @@
 #include "cic/CicClientWindows.h"
+#include "platform/ui/RefusedKeys.h"
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -28,7 +29,7 @@ TfrmCicQueryView::TfrmCicQueryView(QWidget *parent, const QMap<QString, QString>
     edtName = field(this, "edtName", values.value(QStringLiteral("Name")));
     edtBirthDate = field(this, "edtBirthDate", values.value(QStringLiteral("BirthDate")));
     edtSexCode = field(this, "edtSexCode", values.value(QStringLiteral("SexCode")));
-    edtSexCode->setMaxLength(1);
+    ui::setMaxLength(edtSexCode, 1);
     f->addRow(QStringLiteral("&Name:"), edtName);
     f->addRow(QStringLiteral("&Date of Birth:"), edtBirthDate);
     f->addRow(QStringLiteral("&Sex:"), edtSexCode);

@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/EntryForms.h"
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTabWidget>
@@ -104,6 +104,14 @@ public:
         labelled(caption, e, span);
         return e;
     }
+    // A box of a few forms of digits: what is no form is refused with its reason.
+    QLineEdit *forms(const char *column, const char *caption, const ui::EntryForms &forms) {
+        auto *e = new QLineEdit(m_parent);
+        e->setObjectName(QStringLiteral("dbedt") + QLatin1String(column));
+        ui::bindEntryForms(e, m_data, QLatin1String(column), forms);
+        labelled(caption, e, 2);
+        return e;
+    }
     QPlainTextEdit *memo(const char *column, const char *caption) {
         newRow();
         auto *l = new QLabel(QLatin1String(caption), m_parent);
@@ -160,12 +168,33 @@ private:
 QValidator *upper() {
     return new ui::UpperCaseValidator;
 }
-QValidator *zipMask() {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{5}(-\\d{4})?")));
+ui::EntryForms zipCode() {
+    return {QStringLiteral("zip code"),
+            QStringLiteral("Enter it as 40223 or 40223-1234."),
+            {{QStringLiteral("99999"), {}}, {QStringLiteral("99999-9999"), {}}}};
 }
-QValidator *phoneMask() {
-    return new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("(\\(\\d{3}\\) |\\d{3}-)?\\d{3}-\\d{4}( x\\d{1,4})?")));
+
+// An area code, three digits in parentheses and a blank or three and a dash, then 999-9999 and an
+// extension of one to four digits after " x". The column keeps 12 characters: an area code in
+// parentheses is kept as 999-999-9999, and an extension fits only without an area code.
+ui::EntryForms telephone() {
+    QList<ui::EntryForms::Form> forms;
+    for (const QString &ext : {QString(), QStringLiteral(" x9"), QStringLiteral(" x99"),
+                               QStringLiteral(" x999"), QStringLiteral(" x9999")}) {
+        forms.append({QStringLiteral("999-9999") + ext, {}});
+        forms.append({QStringLiteral("999-999-9999") + ext, {}});
+        forms.append({QStringLiteral("(999) 999-9999") + ext, QStringLiteral("999-999-9999") + ext});
+    }
+    return {
+        QStringLiteral("telephone number"),
+        QStringLiteral("Enter it as 555-1234, 502-555-1234 or (502) 555-1234, an extension as 555-1234 x12."),
+        forms};
+}
+
+ui::EntryForms year() {
+    return {QStringLiteral("year"),
+            QStringLiteral("Enter four digits, such as 1998."),
+            {{QStringLiteral("9999"), {}}}};
 }
 
 QGroupBox *group(QWidget *parent, const char *name, const char *title) {
@@ -399,8 +428,8 @@ void TfraMedicalScreeningShared::buildGeneral(QWidget *page) {
         k.text("KINADDRESS", "Address", upper());
         k.text("KINCOUNTRY", "City", upper());
         k.text("KINSTATE", "State", upper());
-        k.text("KINZIPCODE", "Zip Code", zipMask());
-        k.text("KINPHONENO", "Telephone No", phoneMask());
+        k.forms("KINZIPCODE", "Zip Code", zipCode());
+        k.forms("KINPHONENO", "Telephone No", telephone());
         k.labelled("Relationship", relationship(kin, "dblcNextOfKinRelationship", "NextOfKinRelationship"));
         k.finish();
     }
@@ -413,8 +442,8 @@ void TfraMedicalScreeningShared::buildGeneral(QWidget *page) {
         e.text("EMERGCONTADDRESS", "Address", upper());
         e.text("EMERGCONTCITY", "City", upper());
         e.text("EMERGCONTSTATE", "State", upper());
-        e.text("EMERGENCYCONTZIPCODE", "Zip Code", zipMask());
-        e.text("EMERGCONTPHONE", "Telephone No", phoneMask());
+        e.forms("EMERGENCYCONTZIPCODE", "Zip Code", zipCode());
+        e.forms("EMERGCONTPHONE", "Telephone No", telephone());
         e.labelled("Relationship", relationship(emerg, "dblcEmergencyContactRelationship", "EmergencyContactRelationship"));
         e.finish();
     }
@@ -556,7 +585,7 @@ void TfraMedicalScreeningShared::buildMedicalContinued(QWidget *page) {
     g.labelled("Medical or Psychiatric problems?", new QWidget(inner));
     memoButton(12);
     g.check("HOSPITLATELY", "Hospitalized in Last 12 Months");
-    g.text("LASTTETANUS", "Last Tetanus (Year)", new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}"))));
+    g.forms("LASTTETANUS", "Last Tetanus (Year)", year());
     g.heading(QStringLiteral("Placement Recommendation"));
     for (auto [c, t] : {std::pair{"PLACEMENT_EMERGENCYROOM", "Emergency Room"}, {"PLACEMENT_GENERALPOP", "General Population"},
                         {"PLACEMENT_INFIRMARY", "Infirmary"}, {"PLACEMENT_ISOLATION", "Isolation"},

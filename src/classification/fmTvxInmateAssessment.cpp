@@ -12,6 +12,7 @@
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RefusedKeys.h"
 #include <QAction>
 #include <algorithm>
 #include <QCheckBox>
@@ -225,7 +226,7 @@ void TfrmTvxInmateAssessment::build() {
                 if (c->kind == TAssessmentColumn::Kind::Money) {
                     ui::bindMoney(e, r, column);
                 } else {
-                    if (c->size > 0) e->setMaxLength(c->size);
+                    if (c->size > 0) ui::setMaxLength(e, c->size);
                     ui::bindLineEdit(e, r, column);
                 }
                 if (a.flags & TAnswer::ReadOnly) e->setReadOnly(true);

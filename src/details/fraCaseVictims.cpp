@@ -9,6 +9,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/GridCellColors.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RefusedKeys.h"
 #include "recordview/RecordViewDataSets.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -135,8 +137,11 @@ TfraCaseVictims::TfraCaseVictims(QWidget *owner) : QFrame(owner) {
     edtLanguage = new QLineEdit(pnlVictim);
     editor(edtLanguage, "edtLanguage", "Language", 0);
     edtPinCode = new QLineEdit(pnlVictim);
-    edtPinCode->setValidator(nullptr);
-    edtPinCode->setMaxLength(9);
+    // Up to nine digits; anything else is refused as it is typed, with a word.
+    edtPinCode->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtPinCode));
+    ui::setMaxLength(edtPinCode, 9);
+    ui::sayRefusedKeys(edtPinCode, QStringLiteral("'%1' was not taken: the PIN code takes digits."));
     editor(edtPinCode, "edtPinCode", "Deactivate Pin Code", 1);
     chkNotifyOfRelease = new QCheckBox(QStringLiteral("Notify of Release"), pnlVictim);
     chkNotifyOfRelease->setObjectName(QStringLiteral("chkNotifyOfRelease"));

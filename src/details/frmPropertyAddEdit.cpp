@@ -14,6 +14,7 @@
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
+#include "platform/ui/RefusedKeys.h"
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -95,7 +96,7 @@ TfrmPropertyAddEdit::TfrmPropertyAddEdit(QWidget *owner) : TVtxThemeForm(owner) 
     chkKeptByInmate->setObjectName(QStringLiteral("chkKeptByInmate"));
     edtDescription = new QLineEdit(this);
     edtDescription->setObjectName(QStringLiteral("edtDescription"));
-    edtDescription->setMaxLength(45);
+    ui::setMaxLength(edtDescription, 45);
     edtDescription->setValidator(new ui::UpperCaseValidator(edtDescription));
     memComments = new QPlainTextEdit(this);
     memComments->setObjectName(QStringLiteral("memComments"));

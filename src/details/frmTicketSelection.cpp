@@ -11,6 +11,7 @@
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
+#include "platform/ui/RefusedKeys.h"
 #include "recordview/RecordViewRights.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include <QAction>
@@ -181,7 +182,7 @@ TfrmMinorWarning::TfrmMinorWarning(QWidget *owner) : TVtxThemeForm(owner) {
     dtpTime->setObjectName(QStringLiteral("dtpTime"));
     ui::bindDateTime(dtpTime, q, QStringLiteral("TIME"));
     edtLocation = edit("edtLocation", "LOCATION", false);
-    edtLocation->setMaxLength(25);
+    ui::setMaxLength(edtLocation, 25);
     edtLocation->setValidator(new ui::UpperCaseValidator(edtLocation));
     memRemarks = new QPlainTextEdit(pnlWarning);
     memRemarks->setObjectName(QStringLiteral("memRemarks"));

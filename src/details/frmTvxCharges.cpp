@@ -18,6 +18,7 @@
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
+#include "platform/ui/RefusedKeys.h"
 #include "recordview/RecordViewRights.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include <QCheckBox>
@@ -95,7 +96,7 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
     edtChargeCode = line("edtChargeCode", "FCICCODEV", true);
     edtFSDesc = line("edtFSDesc", "FSDESC", true);
     edtCounts = line("edtCounts", "COUNTS", false);
-    edtCounts->setMaxLength(4);
+    ui::setMaxLength(edtCounts, 4);
     edtCounts->installEventFilter(this);
     edtOBTS = line("edtOBTS", "OBTS", false);
     edtOBTS->setValidator(new ui::UpperCaseValidator(edtOBTS));

@@ -9,6 +9,7 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RefusedKeys.h"
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
@@ -48,7 +49,7 @@ bool editComment(QWidget *parent, QString &comment) {
     auto *form = new QFormLayout(&dlg);
     auto *edit = new QLineEdit(comment, &dlg);
     edit->setObjectName(QStringLiteral("edtComment"));
-    edit->setMaxLength(50);
+    ui::setMaxLength(edit, 50);
     edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 52);
     form->addRow(QStringLiteral("Comment"), edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);

@@ -11,6 +11,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
+#include "platform/ui/RefusedKeys.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -66,7 +67,7 @@ TfrmHeadCountDiscrep::TfrmHeadCountDiscrep(QWidget *owner) : TVtxThemeForm(owner
     edBookNo = new QLineEdit(scanned);
     edBookNo->setObjectName(QStringLiteral("edBookNo"));
     edBookNo->setValidator(new ui::UpperCaseValidator(edBookNo));
-    edBookNo->setMaxLength(15);
+    ui::setMaxLength(edBookNo, 15);
     lblBookNo->setBuddy(edBookNo);
     entry->addWidget(lblBookNo);
     entry->addWidget(edBookNo, 1);

@@ -21,6 +21,7 @@
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RefusedKeys.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -286,7 +287,7 @@ void TfrmTvxIncident::buildGeneral() {
     auto *fl = new QFormLayout(facts);
     auto *edtShortDesc = new QLineEdit(facts);
     edtShortDesc->setObjectName(QStringLiteral("edtShortDesc"));
-    edtShortDesc->setMaxLength(60);
+    ui::setMaxLength(edtShortDesc, 60);
     ui::bindLineEdit(edtShortDesc, i, QStringLiteral("SHORTDESC"));
     fl->addRow(QStringLiteral("Short Description"), edtShortDesc);
     cboLocation = new ui::LookupCombo(facts);

@@ -9,6 +9,7 @@
 #include "platform/ui/InputMask.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/UpperCaseValidator.h"
+#include "platform/ui/RefusedKeys.h"
 #include <QCheckBox>
 #include <QDate>
 #include <QGridLayout>
@@ -104,7 +105,7 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
     edtFirstName = upperEdit("edtFirstName");
     edtMiddleName = upperEdit("edtMiddleName");
     edtNickname = upperEdit("edtNickname");
-    edtNickname->setMaxLength(20);
+    ui::setMaxLength(edtNickname, 20);
     ckSoundex = named(new QCheckBox(QStringLiteral("Soundex")), "ckSoundex");
     ckIncludeAKAs = named(new QCheckBox(QStringLiteral("Include AKAs")), "ckIncludeAKAs");
     {

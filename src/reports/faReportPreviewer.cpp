@@ -4,6 +4,7 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/NoKeptDialogSettings.h"
+#include "platform/ui/RefusedKeys.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
@@ -74,12 +75,12 @@ TfraReportPreviewer::TfraReportPreviewer(QWidget *owner) : QFrame(owner) {
     edtZoom = new QLineEdit;
     edtZoom->setObjectName(QStringLiteral("edtZoom"));
     edtZoom->setToolTip(QStringLiteral("Zoom Percentage"));
-    edtZoom->setMaxLength(5);
+    ui::setMaxLength(edtZoom, 5);
     edtZoom->setFixedWidth(48);
     edtPage = new QLineEdit;
     edtPage->setObjectName(QStringLiteral("edtPage"));
     edtPage->setToolTip(QStringLiteral("Page Number"));
-    edtPage->setMaxLength(5);
+    ui::setMaxLength(edtPage, 5);
     edtPage->setFixedWidth(48);
     bar->addAction(actPrint);
     bar->addSeparator();

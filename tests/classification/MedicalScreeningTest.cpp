@@ -1,7 +1,7 @@
 // Medical screenings: a new row's answers, the screening frame in the detail host (rights, the
 // save and close roads, a refused post, the audit rows) and the printout of one or all screenings.
-#include "ScreeningFixture.h"
 #include "../support/SharedIniRows.h"
+#include "ScreeningFixture.h"
 #include "classification/MedicalScreeningSharedFrame.h"
 #include "classification/dmTvxInmateDetailsMedScreening.h"
 #include "foundation/data/TransLog.h"
@@ -10,9 +10,11 @@
 #include "support/InjectedFailure.h"
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QtTest/QTest>
 
 using sctest::ScreeningFixture;
 
@@ -143,6 +145,110 @@ TEST_P(MedicalScreeningTest, SaveAndCloseRoads) {
             EXPECT_EQ(jail->scalar("SELECT INMATEDOCNAME FROM TVXMEDI").toString(), "DR. WHO");
         }
     }
+}
+
+// The boxes validated as one types, typed key by key as an officer types them: digits typed where
+// the form has a separator go in with the separator put in, the forms themselves go in as typed (a
+// parenthesised area code is kept in the 12 characters as 502-555-1234), and Save So Far refuses
+// what is no form with its reason, keeping the value stored before in the row and the box.
+TEST_P(MedicalScreeningTest, FormBoxesTakeWhatIsTypedOrRefuseItWithAWord) {
+    struct Row {
+        const char *column;
+        const char *typed;
+        const char *shown;  // in the box once typed
+        const char *stored; // after Save So Far; nullptr when refused
+        const char *refusal;
+    };
+    const QString phoneForms = QStringLiteral(
+        " Enter it as 555-1234, 502-555-1234 or (502) 555-1234, an extension as 555-1234 x12.");
+    const QString zipForms = QStringLiteral(" Enter it as 40223 or 40223-1234.");
+    const Row rows[] = {
+        {"KINPHONENO", "5025551234", "502-555-1234", "502-555-1234", ""},
+        {"EMERGCONTPHONE", "5551234", "555-1234", "555-1234", ""},
+        {"EMERGCONTPHONE", "502-555-1234", "502-555-1234", "502-555-1234", ""},
+        {"KINPHONENO", "(502) 555-1234", "(502) 555-1234", "502-555-1234", ""},
+        {"KINPHONENO", "555-1234 x12", "555-1234 x12", "555-1234 x12", ""},
+        {"KINPHONENO", "555123412", "555-123-412", nullptr, "'555-123-412' is not a telephone number."},
+        {"KINPHONENO", "502", "502", nullptr, "'502' is not a telephone number."},
+        {"EMERGCONTPHONE", "502555123a", "502-555-123a", nullptr,
+         "'502-555-123a' is not a telephone number."},
+        {"EMERGCONTPHONE", "(502) 555-1234 x12", "(502) 555-1234 x12", nullptr,
+         "'(502) 555-1234 x12' is longer than the 12 characters that are kept."},
+        {"KINZIPCODE", "402231234", "40223-1234", "40223-1234", ""},
+        {"EMERGENCYCONTZIPCODE", "40223", "40223", "40223", ""},
+        {"EMERGENCYCONTZIPCODE", "40223-1234", "40223-1234", "40223-1234", ""},
+        {"KINZIPCODE", "4022312345", "40223-12345", nullptr, "'40223-12345' is not a zip code."},
+        {"LASTTETANUS", "1998", "1998", "1998", ""},
+        {"LASTTETANUS", "19a8", "19a8", nullptr, "'19a8' is not a year. Enter four digits, such as 1998."},
+        {"LASTTETANUS", "19981", "19981", nullptr, "'19981' is not a year. Enter four digits, such as 1998."},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    dtmTarvex->xsAddMedicalScreening = QStringLiteral("FA");
+    openScreenings();
+    ui::ScriptedResponder boxes;
+    boxes.expect("Add new MEDICAL record?", ui::Yes);
+    ASSERT_TRUE(dtmTarvex->AddMedScreeningRec());
+    for (const Row &row : rows)
+        if (*row.refusal) {
+            QString why = QLatin1String(row.refusal);
+            if (why.endsWith(QLatin1String("telephone number."))) why += phoneForms;
+            if (why.endsWith(QLatin1String("zip code."))) why += zipForms;
+            boxes.expect(ui::BoxIcon::Warning,
+                         why +
+                             QStringLiteral(" / procedure: TfraMedicalScreeningShared.actSaveSoFarExecute"));
+        }
+    boxes.expect(QString::fromLatin1(kSaveQuestion), ui::No);
+    auto storedText = [this](const char *column) {
+        return jail->scalar(
+            QStringLiteral("SELECT %1 FROM TVXMEDI WHERE BOOKNO = 'B1'").arg(QLatin1String(column)));
+    };
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [&](ui::ModalWindow &w) {
+        auto *pages = w.find<QTabWidget>("pgMedical");
+        QMap<QString, QVariant> before;
+        for (const Row &row : rows) {
+            SCOPED_TRACE(QStringLiteral("%1 '%2'")
+                             .arg(QLatin1String(row.column), QLatin1String(row.typed))
+                             .toStdString());
+            auto *box = w.find<QLineEdit>(QStringLiteral("dbedt") + QLatin1String(row.column));
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(box)) pages->setCurrentIndex(i);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            QTest::keyClicks(box, QLatin1String(row.typed));
+            EXPECT_EQ(box->text(), QLatin1String(row.shown));
+            w.click("btnSaveSoFar");
+            const QVariant stored = storedText(row.column);
+            if (row.stored) {
+                EXPECT_EQ(stored.toString(), QLatin1String(row.stored));
+                EXPECT_EQ(box->text(), QLatin1String(row.stored));
+                before[QLatin1String(row.column)] = stored;
+            } else {
+                EXPECT_EQ(stored, before.value(QLatin1String(row.column))) << "the value from before";
+                EXPECT_EQ(box->text(), before.value(QLatin1String(row.column)).toString());
+                EXPECT_TRUE(dtmTarvex->qryMedical->isEditing()) << "not saved";
+            }
+        }
+        // A name one letter longer than its column: the letter is refused with a word under the box.
+        pages->setCurrentIndex(0);
+        auto *name = w.find<QLineEdit>("dbedtKINLNAME");
+        name->setFocus();
+        QTest::keyClicks(name, "ABCDEFGHIJKLMNOP");
+        EXPECT_EQ(name->text(), "ABCDEFGHIJKLMNO");
+        auto *word = w.widget()->findChild<QLabel *>("lblRefusedKey");
+        ASSERT_TRUE(word && word->isVisible());
+        EXPECT_EQ(word->text(), "'P' was not taken: the box holds 15 characters.");
+        w.click("btnClose");
+    });
+    ViewDetails(2, true);
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(storedText("KINPHONENO").toString(), "555-1234 x12");
+    EXPECT_EQ(storedText("EMERGCONTPHONE").toString(), "502-555-1234");
+    EXPECT_EQ(storedText("KINZIPCODE").toString(), "40223-1234");
+    EXPECT_EQ(storedText("EMERGENCYCONTZIPCODE").toString(), "40223-1234");
+    EXPECT_EQ(storedText("LASTTETANUS").toString(), "1998");
 }
 
 // A screening opened from the list is read-only until Edit, which logs the page it was pressed on.

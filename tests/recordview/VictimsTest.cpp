@@ -9,6 +9,7 @@
 #include "recordview/fraTvxInmRecView.h"
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -75,6 +76,18 @@ protected:
         db::DataSet *d = dtmTarvex->qryVictims;
         if (!d->locate(QStringLiteral("VICKORVID"), QLatin1String(person))) return QStringLiteral("<none>");
         return d->fieldByName(QLatin1String(field))->asString();
+    }
+
+    // The case editor's victim list of B1's case, editable, on `host`.
+    static TfraCaseVictims *caseVictims(QDialog &host) {
+        TdtmTarvex *t = dtmTarvex;
+        t->xsTvxNO = QStringLiteral("B1");
+        t->xsTvxMNINO = QStringLiteral("MB1");
+        t->xbViewMode = false;
+        t->xbIsRelease = false;
+        auto *frame = new TfraCaseVictims(&host);
+        frame->OpenForCase(QStringLiteral("B1"), QStringLiteral("CASE0001"));
+        return frame;
     }
 
     std::unique_ptr<db::Connection> mni;
@@ -196,13 +209,8 @@ TEST_P(VictimsTest, TheAllVictimsWindowEditsTheVictimAndAuditsIt) {
 TEST_P(VictimsTest, TheCaseVictimListFollowsItsRightsAndDeletesAfterTwoYes) {
     ASSERT_NO_FATAL_FAILURE(start());
     TdtmTarvex *t = dtmTarvex;
-    t->xsTvxNO = QStringLiteral("B1");
-    t->xsTvxMNINO = QStringLiteral("MB1");
-    t->xbViewMode = false;
-    t->xbIsRelease = false;
     QDialog host;
-    auto *frame = new TfraCaseVictims(&host);
-    frame->OpenForCase(QStringLiteral("B1"), QStringLiteral("CASE0001"));
+    TfraCaseVictims *frame = caseVictims(host);
     ASSERT_EQ(t->qryVictims->recordCount(), 2);
     ASSERT_TRUE(t->qryVictims->locate(QStringLiteral("VICKORVID"), QStringLiteral("MADU")));
 
@@ -271,6 +279,39 @@ TEST_P(VictimsTest, TheCaseVictimListFollowsItsRightsAndDeletesAfterTwoYes) {
     EXPECT_EQ(added[0][2].toString(), "MB1");
     EXPECT_EQ(added[0][3].toInt(), 1);
     EXPECT_EQ(added[0][4].toInt(), 0);
+}
+
+// The case victim's PIN code, typed as an officer types it: a letter and a tenth digit are refused
+// with a word under the box, the digits are kept.
+TEST_P(VictimsTest, ThePinCodeTakesDigitsAndRefusesTheRestWithAWord) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    TdtmTarvex *t = dtmTarvex;
+    t->xsAddVictimAccessLevel = t->xsTvxViewJuvenileInfoAccessLevel = QStringLiteral("FA");
+    QDialog host;
+    TfraCaseVictims *frame = caseVictims(host);
+    ASSERT_TRUE(t->qryVictims->locate(QStringLiteral("VICKORVID"), QStringLiteral("MADU")));
+    frame->SetPanelEnabled(true);
+    host.resize(1000, 600);
+    host.show();
+    QLineEdit *pin = frame->edtPinCode;
+    ASSERT_TRUE(pin->isEnabled());
+    auto word = [&host] {
+        auto *l = host.findChild<QLabel *>(QStringLiteral("lblRefusedKey"));
+        return l && l->isVisible() ? l->text() : QString();
+    };
+    struct Step {
+        const char *typed, *shown, *word;
+    };
+    pin->setFocus();
+    for (const Step &s : {Step{"12a", "12", "'a' was not taken: the PIN code takes digits."},
+                          Step{"345678901", "123456789", "'1' was not taken: the box holds 9 characters."}}) {
+        QTest::keyClicks(pin, QLatin1String(s.typed));
+        EXPECT_EQ(pin->text(), QLatin1String(s.shown));
+        EXPECT_EQ(word(), QLatin1String(s.word));
+    }
+    t->qryVictims->post();
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT VICTIMPINCODE FROM TVXVICTIM WHERE VICKORVID = 'MADU'")).toInt(),
+              123456789);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VictimsTest, ::testing::ValuesIn(tvxtest::backends()),

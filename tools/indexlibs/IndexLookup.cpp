@@ -5,6 +5,7 @@
 #include "foundation/procedures/NumberingProcedure.h"
 #include "platform/libs/SharedLibrary.h"
 #include "platform/ui/InputMask.h"
+#include "platform/ui/RefusedKeys.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -676,7 +677,7 @@ private:
                     const QDate d = parseDate(start);
                     if (d.isValid()) e->setText(d.toString(QStringLiteral("MM/dd/yyyy")));
                 } else {
-                    e->setMaxLength(f.maxLength);
+                    ui::setMaxLength(e, f.maxLength);
                     e->setText(start);
                 }
                 w = e;

@@ -2,6 +2,7 @@
 #include "Devices.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/NoKeptDialogSettings.h"
+#include "platform/ui/RefusedKeys.h"
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -139,7 +140,7 @@ PreviewWindow::PreviewWindow(const Document &doc, const PreviewOptions &options,
     m_zoomEdit = new QLineEdit;
     m_zoomEdit->setObjectName(QStringLiteral("edtZoom"));
     m_zoomEdit->setToolTip(QStringLiteral("Zoom Percentage"));
-    m_zoomEdit->setMaxLength(5);
+    ui::setMaxLength(m_zoomEdit, 5);
     m_zoomEdit->setFixedWidth(50);
     connect(m_zoomEdit, &QLineEdit::returnPressed, this, [this] {
         bool ok = false;
@@ -154,7 +155,7 @@ PreviewWindow::PreviewWindow(const Document &doc, const PreviewOptions &options,
     m_pageEdit = new QLineEdit;
     m_pageEdit->setObjectName(QStringLiteral("edtPage"));
     m_pageEdit->setToolTip(QStringLiteral("Page Number"));
-    m_pageEdit->setMaxLength(5);
+    ui::setMaxLength(m_pageEdit, 5);
     m_pageEdit->setFixedWidth(50);
     connect(m_pageEdit, &QLineEdit::returnPressed, this, [this] {
         bool ok = false;

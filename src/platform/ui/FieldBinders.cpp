@@ -1,7 +1,9 @@
 #include "FieldBinders.h"
 #include "DateTimeEdit.h"
+#include "EntryForms.h"
 #include "LookupCombo.h"
 #include "MessageBox.h"
+#include "RefusedKeys.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
 #include <QApplication>
@@ -144,6 +146,8 @@ bool FieldBinder::dropsKey(QObject *watched, QEvent *event) {
 
 LineEditBinder::LineEditBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
     e->installEventFilter(this);
+    sayRefusedKeys(e); // a key past the column's size
+
     connect(e, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (isShowing()) return;
         m_pending = !writeText(text, true) && field() && m_ds->isEditing();
@@ -186,18 +190,6 @@ void LineEditBinder::showValue(const db::Field *f) {
 // ---------------------------------------------------------------------------------------------
 // Money
 
-namespace {
-std::optional<db::Money> amountOf(const db::Field &f) {
-    return f.isNull() ? std::nullopt : std::optional(f.asMoney());
-}
-void setAmount(db::Field &f, const std::optional<db::Money> &amount) {
-    if (amount)
-        f.setMoney(*amount);
-    else
-        f.clear();
-}
-} // namespace
-
 MoneyEntry readMoneyEntry(const QString &text) {
     const db::Money::Parsed p = db::Money::fromCurrencyText(text);
     switch (p.status) {
@@ -221,58 +213,72 @@ QString moneyEntryText(const std::optional<db::Money> &value) {
     return value ? value->toCurrencyText(true) : QString();
 }
 
-MoneyBinder::MoneyBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
+// ---------------------------------------------------------------------------------------------
+// RuledBinder
+
+RuledBinder::RuledBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
     e->installEventFilter(this);
     connect(e, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!isShowing()) typed(text);
     });
-    connect(e, &QLineEdit::editingFinished, this, &MoneyBinder::finished);
+    connect(e, &QLineEdit::editingFinished, this, &RuledBinder::finished);
     // A row posted or left with refused text in the box: the box's warning becomes the error of
     // the post, which the save that posted shows.
     ds->addPendingEdit(this, [this] {
         if (m_pending && field()) throw db::Error(refuse());
     });
-    refresh();
 }
 
-QLineEdit *MoneyBinder::edit() const {
+QLineEdit *RuledBinder::edit() const {
     return static_cast<QLineEdit *>(m_editor.data());
 }
 
-void MoneyBinder::showValue(const db::Field *f) {
+QVariant RuledBinder::valueOf(const db::Field &f) const {
+    return f.value();
+}
+
+void RuledBinder::store(db::Field &f, const QVariant &value) const {
+    f.setValue(value);
+}
+
+QString RuledBinder::textOf(const db::Field &f) const {
+    return f.displayText();
+}
+
+void RuledBinder::showValue(const db::Field *f) {
     m_pending = m_typing = false;
     QLineEdit *e = edit();
     if (!e) return;
-    const QString text = f ? moneyEntryText(amountOf(*f)) : QString();
+    const QString text = f ? textOf(*f) : QString();
     if (e->text() != text) e->setText(text);
 }
 
-void MoneyBinder::typed(const QString &text) {
+void RuledBinder::typed(const QString &text) {
     const db::Field *f = field();
     if (!f) return;
     if (!m_typing) {
         m_typing = true;
-        m_before = amountOf(*f);
+        m_before = valueOf(*f);
     }
-    const MoneyEntry entry = readMoneyEntry(text);
+    const RuledEntry entry = read(text);
     m_pending = !entry.refusal.isEmpty();
     if (m_pending) return;
-    if (!write([&entry](db::Field &field) { setAmount(field, entry.value); }, false))
+    if (!write([this, &entry](db::Field &field) { store(field, entry.value); }, false))
         m_typing = false; // refused with its box; the value is shown again
 }
 
-void MoneyBinder::finished() {
+void RuledBinder::finished() {
     if (m_pending) {
-        putBack(); // what runs after the box was left sees the amount from before
+        putBack(); // what runs after the box was left sees the value from before
         warnLater();
         return;
     }
     if (!m_typing) return;
     m_typing = false;
-    refresh(); // the amount as the site writes it
+    refresh(); // the value as the site writes it
 }
 
-void MoneyBinder::warnLater() {
+void RuledBinder::warnLater() {
     QTimer::singleShot(0, this, [this] {
         if (!m_pending || !field()) return;
         // Not over another window's question: once that is answered.
@@ -285,16 +291,16 @@ void MoneyBinder::warnLater() {
     });
 }
 
-void MoneyBinder::putBack() {
+void RuledBinder::putBack() {
     db::Field *f = field();
     if (!f || !m_typing) return;
-    if (amountOf(*f) == m_before) return;
-    const std::optional<db::Money> before = m_before;
-    write([&before](db::Field &field) { setAmount(field, before); }, false);
+    if (valueOf(*f) == m_before) return;
+    const QVariant before = m_before;
+    write([this, &before](db::Field &field) { store(field, before); }, false);
 }
 
-QString MoneyBinder::refuse() {
-    const QString why = readMoneyEntry(edit() ? edit()->text() : QString()).refusal;
+QString RuledBinder::refuse() {
+    const QString why = read(edit() ? edit()->text() : QString()).refusal;
     putBack();
     refresh();
     if (QLineEdit *e = edit()) {
@@ -304,14 +310,59 @@ QString MoneyBinder::refuse() {
     return why;
 }
 
-bool MoneyBinder::writePending() {
+bool RuledBinder::writePending() {
     if (!m_pending) return true;
     MessageBox::warning(refuse());
     return false;
 }
 
-bool MoneyBinder::eventFilter(QObject *watched, QEvent *event) {
+bool RuledBinder::eventFilter(QObject *watched, QEvent *event) {
     return dropsKey(watched, event) || FieldBinder::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Money
+
+MoneyBinder::MoneyBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : RuledBinder(e, ds, f) {
+    refresh();
+}
+
+// An amount travels as its count of ten-thousandths; null is no amount.
+RuledEntry MoneyBinder::read(const QString &text) const {
+    const MoneyEntry entry = readMoneyEntry(text);
+    return {entry.value ? QVariant(entry.value->units()) : QVariant(), entry.refusal};
+}
+
+QVariant MoneyBinder::valueOf(const db::Field &f) const {
+    return f.isNull() ? QVariant() : QVariant(f.asMoney().units());
+}
+
+void MoneyBinder::store(db::Field &f, const QVariant &value) const {
+    if (value.isNull())
+        f.clear();
+    else
+        f.setMoney(db::Money::fromUnits(value.toLongLong()));
+}
+
+QString MoneyBinder::textOf(const db::Field &f) const {
+    return moneyEntryText(f.isNull() ? std::nullopt : std::optional(f.asMoney()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// EntryFormsBinder
+
+EntryFormsBinder::EntryFormsBinder(QLineEdit *e, db::DataSet *ds, const QString &f, const EntryForms &forms)
+    : RuledBinder(e, ds, f), m_forms(std::make_shared<const EntryForms>(forms)) {
+    e->setValidator(new EntryFormsValidator(forms, e));
+    refresh();
+}
+
+RuledEntry EntryFormsBinder::read(const QString &text) const {
+    int size = 0;
+    if (const db::Field *f = field())
+        if (const db::ColumnDef *cd = db::findColumnDef(m_ds->updateTable(), f->name())) size = cd->size;
+    const EntryForms::Checked c = m_forms->check(text, size);
+    return {c.stored.isEmpty() ? QVariant() : QVariant(c.stored), c.refusal};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -491,6 +542,10 @@ LineEditBinder *bindLineEdit(QLineEdit *edit, db::DataSet *ds, const QString &fi
 }
 MoneyBinder *bindMoney(QLineEdit *edit, db::DataSet *ds, const QString &field) {
     return new MoneyBinder(edit, ds, field);
+}
+EntryFormsBinder *bindEntryForms(QLineEdit *edit, db::DataSet *ds, const QString &field,
+                                 const EntryForms &forms) {
+    return new EntryFormsBinder(edit, ds, field, forms);
 }
 MemoBinder *bindMemo(QPlainTextEdit *memo, db::DataSet *ds, const QString &field) {
     return new MemoBinder(memo, ds, field);

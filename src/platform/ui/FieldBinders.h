@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -30,6 +31,7 @@ class Field;
 namespace ui {
 
 class DateTimeEdit;
+class EntryForms;
 class LookupCombo;
 
 class FieldBinder : public QObject {
@@ -81,7 +83,8 @@ private:
 };
 
 // Line edit: typed text is written as the field's text (Field::setAsString); text that does not
-// convert yet (a half-typed number) is written when the editor loses the focus.
+// convert yet (a half-typed number) is written when the editor loses the focus. The box holds the
+// column's size; a key past it is refused with a word (ui::sayRefusedKeys).
 class LineEditBinder : public FieldBinder {
     Q_OBJECT
 public:
@@ -111,18 +114,30 @@ MoneyEntry readMoneyEntry(const QString &text);
 // The box's text for an amount: the site's currency format, with every place that is stored.
 QString moneyEntryText(const std::optional<db::Money> &value);
 
-// Money box: a line edit on a money field under the rule above. An amount the rule takes is
-// written as it is typed; text it refuses is not. Leaving the box, or posting or leaving the row,
-// with refused text puts back the amount from before the typing, shows it, says why (a warning)
-// and puts the cursor back in the box; the post or move is refused too, so a save stops there.
-// The warning for a box that was left comes once control returns to the event loop, so that a
-// save clicked meanwhile reports it instead, and only once.
-class MoneyBinder : public FieldBinder {
-    Q_OBJECT
-public:
-    MoneyBinder(QLineEdit *edit, db::DataSet *ds, const QString &field);
+// What an entry rule makes of typed text: the value to write (null: no value), or why the text is
+// refused (empty when it is taken).
+struct RuledEntry {
+    QVariant value;
+    QString refusal;
+};
 
+// A line edit under an entry rule (an amount, a zip code): text the rule takes is written as it is
+// typed; text it refuses is not. Leaving the box, or posting or leaving the row, with refused text
+// puts back the value from before the typing, shows it, says why (a warning) and puts the cursor
+// back in the box; the post or move is refused too, so a save stops there. The warning for a box
+// that was left comes once control returns to the event loop, so that a save clicked meanwhile
+// reports it instead, and only once.
+class RuledBinder : public FieldBinder {
+    Q_OBJECT
 protected:
+    RuledBinder(QLineEdit *edit, db::DataSet *ds, const QString &field);
+
+    virtual RuledEntry read(const QString &text) const = 0;
+    // The field's value in the rule's terms (what is put back), how it is written and shown.
+    virtual QVariant valueOf(const db::Field &f) const;
+    virtual void store(db::Field &f, const QVariant &value) const;
+    virtual QString textOf(const db::Field &f) const;
+
     void showValue(const db::Field *f) override;
     bool hasPendingEdit() const override { return m_pending; }
     bool writePending() override;
@@ -134,11 +149,39 @@ private:
     void finished();
     void warnLater();
     void putBack();
-    // Puts back the amount from before the typing and shows it; answers why the text was refused.
+    // Puts back the value from before the typing and shows it; answers why the text was refused.
     QString refuse();
     bool m_pending = false; // the box holds refused text
     bool m_typing = false;  // typed into since the value was last shown or settled
-    std::optional<db::Money> m_before;
+    QVariant m_before;
+};
+
+// Money box: a line edit on a money field under the money rule above.
+class MoneyBinder : public RuledBinder {
+    Q_OBJECT
+public:
+    MoneyBinder(QLineEdit *edit, db::DataSet *ds, const QString &field);
+
+protected:
+    RuledEntry read(const QString &text) const override;
+    QVariant valueOf(const db::Field &f) const override;
+    void store(db::Field &f, const QVariant &value) const override;
+    QString textOf(const db::Field &f) const override;
+};
+
+// A box of a few forms of digits (ui::EntryForms): the separators are put in as one types, a whole
+// form is written in its kept form, anything else is refused as above, a form longer than the
+// column too. The box takes more than the column, so that nothing typed is cut off unseen.
+class EntryFormsBinder : public RuledBinder {
+    Q_OBJECT
+public:
+    EntryFormsBinder(QLineEdit *edit, db::DataSet *ds, const QString &field, const EntryForms &forms);
+
+protected:
+    RuledEntry read(const QString &text) const override;
+
+private:
+    std::shared_ptr<const EntryForms> m_forms;
 };
 
 class MemoBinder : public FieldBinder {
@@ -214,6 +257,8 @@ private:
 
 LineEditBinder *bindLineEdit(QLineEdit *edit, db::DataSet *ds, const QString &field);
 MoneyBinder *bindMoney(QLineEdit *edit, db::DataSet *ds, const QString &field);
+EntryFormsBinder *bindEntryForms(QLineEdit *edit, db::DataSet *ds, const QString &field,
+                                 const EntryForms &forms);
 MemoBinder *bindMemo(QPlainTextEdit *memo, db::DataSet *ds, const QString &field);
 CheckBoxBinder *bindCheckBox(QCheckBox *box, db::DataSet *ds, const QString &field);
 ComboBinder *bindCombo(QComboBox *combo, db::DataSet *ds, const QString &field);

@@ -1,4 +1,5 @@
 #include "InputMask.h"
+#include "RefusedKeys.h"
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,20 +21,30 @@ int maskEnd(const QString &mask) {
     return int(mask.size());
 }
 
-// Which positions of the shown text take input, by the mask's own characters ("99/99/9999;_").
-QList<bool> inputPositions(const QString &mask) {
+// The mask's own characters before its blank character, with their escapes and case marks.
+struct MaskChar {
+    QChar c;
+    bool input;
+};
+QList<MaskChar> maskChars(const QString &mask) {
     static const QString inputs = QStringLiteral("AaNnXx9D0d#HhBb");
-    QList<bool> out;
+    QList<MaskChar> out;
     const int end = maskEnd(mask);
     for (int i = 0; i < end; ++i) {
-        const QChar c = mask[i];
-        if (c == QLatin1Char('\\')) {
-            out << false;
-            ++i;
-        } else if (c != QLatin1Char('>') && c != QLatin1Char('<') && c != QLatin1Char('!')) {
-            out << inputs.contains(c);
+        if (mask[i] == QLatin1Char('\\')) {
+            if (++i < end) out.append({mask[i], false});
+        } else if (mask[i] != QLatin1Char('>') && mask[i] != QLatin1Char('<') && mask[i] != QLatin1Char('!')) {
+            out.append({mask[i], inputs.contains(mask[i])});
         }
     }
+    return out;
+}
+
+// Which positions of the shown text take input, by the mask's own characters ("99/99/9999;_").
+QList<bool> inputPositions(const QString &mask) {
+    QList<bool> out;
+    for (const MaskChar &m : maskChars(mask))
+        out << m.input;
     return out;
 }
 
@@ -82,6 +93,28 @@ private:
 void setInputMask(QLineEdit *edit, const QString &mask) {
     edit->setInputMask(mask);
     if (!edit->findChild<QObject *>(kFilterName, Qt::FindDirectChildrenOnly)) new MaskedClicks(edit);
+    sayRefusedKeys(edit);
+}
+
+bool isMaskSeparator(const QLineEdit *edit, QChar c) {
+    for (const MaskChar &m : maskChars(edit->inputMask()))
+        if (!m.input && m.c == c) return true;
+    return false;
+}
+
+bool maskTakesDigitsOnly(const QLineEdit *edit) {
+    static const QString digits = QStringLiteral("9D0d#");
+    bool any = false;
+    for (const MaskChar &m : maskChars(edit->inputMask()))
+        if (m.input) {
+            if (!digits.contains(m.c)) return false;
+            any = true;
+        }
+    return any;
+}
+
+bool maskIsFull(const QLineEdit *edit) {
+    return firstFreePosition(edit) >= edit->displayText().size();
 }
 
 } // namespace ui

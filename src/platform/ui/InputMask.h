@@ -5,10 +5,18 @@
 // made through here: a click that lands past what is entered puts the cursor on the first blank
 // after it, so typing fills the box from there; a click within what is entered stays where it is.
 class QLineEdit;
+class QChar;
 class QString;
 
 namespace ui {
 
+// Also says why a key the mask does not take is refused (ui::sayRefusedKeys).
 void setInputMask(QLineEdit *edit, const QString &mask);
+
+// Of the box's mask: whether `c` is one of its separators, whether its places take only digits,
+// and whether every place is filled.
+bool isMaskSeparator(const QLineEdit *edit, QChar c);
+bool maskTakesDigitsOnly(const QLineEdit *edit);
+bool maskIsFull(const QLineEdit *edit);
 
 } // namespace ui
