@@ -6,6 +6,7 @@
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Devices.h"
+#include "platform/report/PdfFile.h"
 #include "platform/report/PreviewWindow.h"
 #include "reports/RosterReportChooseDateDataModule.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
@@ -18,6 +19,7 @@
 #include "support/ExportedTexts.h"
 #include <QFontMetricsF>
 #include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -321,6 +323,16 @@ TEST_P(RosterTest, EveryTextFitsItsBox) {
         EXPECT_EQ(layoutfit::layoutFaults(docs[i]), QStringList{});
         if (const QString dir = qEnvironmentVariable("TVX_ROSTER_PDF_DIR"); !dir.isEmpty())
             report::writePdf(docs[i], QStringLiteral("%1/%2.pdf").arg(dir, QString(what).replace(' ', '-')));
+    }
+    // The rosters by name, their jurisdiction wrapped, are drawn by the program's own PDF writer:
+    // Qt's takes several times as long over a roster of hundreds of pages.
+    QTemporaryDir pdfs;
+    for (const auto &[what, i] : printed) {
+        if (what.startsWith("roster by name") || what.startsWith("released roster by name")) {
+            EXPECT_EQ(report::writeDirectPdf(docs[i], pdfs.filePath("roster.pdf"), 600, nullptr),
+                      std::optional<bool>(true))
+                << what.toStdString();
+        }
     }
 }
 
