@@ -186,11 +186,13 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     auto *juris = field("lblJuris", QStringLiteral("txtJurisdiction"),
                         [&pp] { return ReportTexts::OrNotAvailable(pp, QStringLiteral("JURISDICTION")); });
     // A long agency name goes on below, where the booking's second line leaves room; its first line
-    // stands level with the row's texts (a 3 mm line centred in their 4 mm).
+    // stands level with the row's texts (a 3 mm line centred in their 4 mm). It wraps where a line
+    // and a blank after it would not fit, so that it never runs into the custody level.
     juris->wordWrap = true;
     juris->stretch = true;
     juris->alignment = Qt::AlignLeft | Qt::AlignTop;
     juris->rect.moveTop(juris->rect.top() + 0.5);
+    juris->rect.setWidth(juris->rect.width() - ReportLayout::TextWidth(juris->font, QStringLiteral(" ")));
     if (!inactive)
         field("lblCustody", QStringLiteral("txtCustodyLevel"), [&pp] { return pp.text(QStringLiteral("custodylevel")); });
     ReportLayout::Text(bh, QStringLiteral("txtBookDateTime"), 4, 5, 60, [&pp] {

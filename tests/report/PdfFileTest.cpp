@@ -1,5 +1,6 @@
-// The program's own PDF writer: its words stand where Qt's writer puts them, its text comes back
-// out of the file, its fonts are embedded subsets, and what it does not draw goes to Qt's writer.
+// The program's own PDF writer: its words stand where Qt's writer puts them (wrapped texts' lines
+// among them), its text comes back out of the file, its fonts are embedded subsets, and what it
+// does not draw goes to Qt's writer.
 #include "platform/report/PdfFile.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Document.h"
@@ -81,6 +82,19 @@ report::Document sample() {
     // Wrapped, but one line is enough.
     one.items.push_back(text("OPERATING VEHICLE", {150, 30, 50, 10}, face("Liberation Sans", 8),
                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap));
+    // Wrapped on several lines: placed as each alignment places them, beyond the box's foot
+    // clipped, broken at blanks or anywhere.
+    const int wrap = Qt::TextWordWrap;
+    one.items.push_back(text("OPERATING VEHICLE UNDER THE INFLUENCE", {10, 100, 25, 20},
+                             face("Liberation Sans", 9), Qt::AlignLeft | Qt::AlignTop | wrap));
+    one.items.push_back(text("WESTBROOK COUNTY SHERIFF'S OFFICE", {50, 100, 30, 14},
+                             face("Liberation Serif", 9), Qt::AlignRight | Qt::AlignTop | wrap));
+    one.items.push_back(text("HARLAN COUNTY SHERIFF'S OFFICE", {90, 100, 28, 7},
+                             face("Liberation Sans", 9, true), Qt::AlignHCenter | Qt::AlignVCenter | wrap));
+    one.items.push_back(text("STATE DEPT OF CORRECTIONS", {130, 100, 22, 14}, face("Liberation Sans", 8),
+                             Qt::AlignLeft | Qt::AlignBottom | wrap));
+    one.items.push_back(text("HCSO26TVN000137HCSO26MNI000111", {160, 100, 20, 12}, face("Liberation Mono", 8),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere));
     report::DrawItem line;
     line.kind = report::DrawItem::Kind::Line;
     line.rect = {10, 52, 190, 0.5};
@@ -288,13 +302,6 @@ TEST(DirectPdf, LeavesWhatItDoesNotDrawToQtsWriter) {
          [](report::Page &p) {
              p.items.push_back(text(QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), {10, 100, 80, 5},
                                     face("Liberation Sans", 9)));
-         }},
-        // Found only when laid out: two lines are needed.
-        {"wrapped text on two lines",
-         [](report::Page &p) {
-             p.items.push_back(text("OPERATING VEHICLE UNDER THE INFLUENCE", {10, 100, 25, 20},
-                                    face("Liberation Sans", 9),
-                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap));
          }},
     };
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Devices.h"
+#include "platform/report/PdfFile.h"
 #include "platform/report/PreviewWindow.h"
 #include "reports/RosterReportChooseDateDataModule.h"
 #include "reports/dmBookDateActOrInActLongRpt.h"
@@ -18,6 +19,7 @@
 #include "support/ExportedTexts.h"
 #include <QFontMetricsF>
 #include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -245,11 +247,11 @@ TEST_P(RosterTest, EveryTextFitsItsBox) {
          {"I", QDateTime(QDate(2024, 2, 1), QTime(23, 0))}});
 
     std::vector<std::pair<QString, size_t>> printed; // what each document is
-    auto print = [&](const char *what, const std::function<void()> &run) {
+    auto print = [&](const QString &what, const std::function<void()> &run) {
         const size_t before = docs.size();
         run();
-        EXPECT_EQ(docs.size(), before + 1) << what;
-        if (docs.size() > before) printed.emplace_back(QLatin1String(what), docs.size() - 1);
+        EXPECT_EQ(docs.size(), before + 1) << what.toStdString();
+        if (docs.size() > before) printed.emplace_back(what, docs.size() - 1);
     };
     ui::ScriptedResponder boxes;
     Params p;
@@ -300,6 +302,18 @@ TEST_P(RosterTest, EveryTextFitsItsBox) {
     weekenders.xsFacilityID = "MAIN";
     print("weekender roster",
           [&] { weekenders.PrintWeekenderRoster(wrBoth, "01/31/2024", "00:00", "01/31/2024", "23:59"); });
+    // The jurisdiction wraps in the rosters by name: the site's other jurisdictions, among them the
+    // longest that stays on one line, keep their blank from the custody level as well.
+    for (const char *jurisdiction :
+         {"HOLBROOK COUNTY", "MARLOW COUNTY", "STATE DEPT OF CORRECTIONS", "U.S. MARSHALS SERVICE"}) {
+        for (const char *table : {"TARVEX", "TVXHISTO"})
+            jail->execute(QStringLiteral("UPDATE %1 SET JURISDICTION = :J").arg(QLatin1String(table)),
+                          {{"J", jurisdiction}});
+        print(QStringLiteral("roster by name, %1").arg(QLatin1String(jurisdiction)),
+              [&] { printLong(names, false); });
+        print(QStringLiteral("released roster by name, %1").arg(QLatin1String(jurisdiction)),
+              [&] { names.PrintInmateLong(true, "AND ( FaciCode = :FaciCode1)", p, true); });
+    }
     boxes.verify();
     for (const auto &[what, i] : printed) {
         SCOPED_TRACE(what.toStdString());
@@ -309,6 +323,16 @@ TEST_P(RosterTest, EveryTextFitsItsBox) {
         EXPECT_EQ(layoutfit::layoutFaults(docs[i]), QStringList{});
         if (const QString dir = qEnvironmentVariable("TVX_ROSTER_PDF_DIR"); !dir.isEmpty())
             report::writePdf(docs[i], QStringLiteral("%1/%2.pdf").arg(dir, QString(what).replace(' ', '-')));
+    }
+    // The rosters by name, their jurisdiction wrapped, are drawn by the program's own PDF writer:
+    // Qt's takes several times as long over a roster of hundreds of pages.
+    QTemporaryDir pdfs;
+    for (const auto &[what, i] : printed) {
+        if (what.startsWith("roster by name") || what.startsWith("released roster by name")) {
+            EXPECT_EQ(report::writeDirectPdf(docs[i], pdfs.filePath("roster.pdf"), 600, nullptr),
+                      std::optional<bool>(true))
+                << what.toStdString();
+        }
     }
 }
 

@@ -57,9 +57,10 @@ struct Document {
     bool partial = false;   // only the first pages (GenerateOptions::firstPages)
 };
 
-// Single-line texts laid out once for one painter and device, for the pages drawn after: a long
-// printout repeats most of its texts (labels, dates, charges), and laying them out again for every
-// occurrence was most of its drawing time. Keep one only while the painter draws on one device.
+// Plain texts, on one line or wrapped in their box, laid out once for one painter and device, for
+// the pages drawn after: a long printout repeats most of its texts (labels, dates, charges, agency
+// names), and laying them out again for every occurrence was most of its drawing time. Keep one
+// only while the painter draws on one device.
 class TextLayoutCache {
 public:
     TextLayoutCache();
@@ -72,7 +73,7 @@ public:
 
 // Draws one page on a painter whose device has `dpiX` x `dpiY` dots per inch, from its top-left
 // corner (offset in device pixels). Fonts are sized for `dpiY` whatever the device's own. With a
-// cache, single-line texts are drawn from their earlier layout.
+// cache, plain texts are drawn from their earlier layout.
 void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QPointF offset = {},
                TextLayoutCache *cache = nullptr);
 // Draws one page at `pxPerMm` device pixels per millimetre (a screen at any zoom): the page is

@@ -1,10 +1,12 @@
 #include "Document.h"
 #include "Report.h"
 #include "TextLines.h"
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -43,14 +45,22 @@ LaidOutLine layOutLine(const QFont &font, Qt::LayoutDirection direction, const Q
     return l;
 }
 
+namespace {
+
+// A long printout's distinct texts are a few tens of thousands; beyond that the cache starts again
+// rather than grow without end.
+void makeRoom(TextLayoutCache::Data &cache) {
+    if (cache.count < 50000) return;
+    cache.lines.clear();
+    cache.wrapped.clear();
+    cache.count = 0;
+}
+
+} // namespace
+
 const LaidOutLine &laidOut(TextLayoutCache::Data &cache, const QFont &font, Qt::LayoutDirection direction,
                            const QString &text) {
-    // A long printout's distinct texts are a few tens of thousands; beyond that the cache starts
-    // again rather than grow without end.
-    if (cache.count >= 50000) {
-        cache.lines.clear();
-        cache.count = 0;
-    }
+    makeRoom(cache);
     QHash<QString, LaidOutLine> &byText = cache.lines[font];
     auto it = byText.find(text);
     if (it != byText.end()) return *it;
@@ -80,6 +90,74 @@ LinePlacement place(const LaidOutLine &l, const QRectF &r, int flags) {
     return out;
 }
 
+LaidOutText layOutWrapped(const QFont &font, Qt::LayoutDirection direction, const QString &text, double width,
+                          int flags, bool keep) {
+    LaidOutText t;
+    t.layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft); // each line is placed by the flags afterwards
+    option.setWrapMode((flags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
+    t.layout->setTextOption(option);
+    t.layout->setCacheEnabled(keep);
+    const double leading = QFontMetricsF(font).leading();
+    double height = -leading;
+    t.layout->beginLayout();
+    for (QTextLine line = t.layout->createLine(); line.isValid(); line = t.layout->createLine()) {
+        line.setLineWidth(std::max(0.0, width));
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        WrappedLine &l = t.lines.emplace_back();
+        l.bottom = height;
+        l.width = line.naturalTextWidth();
+        l.advance = line.horizontalAdvance();
+    }
+    t.layout->endLayout();
+    return t;
+}
+
+const LaidOutText &laidOutWrapped(TextLayoutCache::Data &cache, const QFont &font,
+                                  Qt::LayoutDirection direction, const QString &text, double width,
+                                  int flags) {
+    makeRoom(cache);
+    QHash<WrapKey, LaidOutText> &byText = cache.wrapped[font];
+    WrapKey key{text, width, flags & kWrapFlags};
+    auto it = byText.find(key);
+    if (it != byText.end()) return *it;
+    ++cache.count;
+    return *byText.insert(std::move(key), layOutWrapped(font, direction, text, width, flags, true));
+}
+
+WrappedPlacement place(const LaidOutText &t, const QRectF &r, int flags) {
+    WrappedPlacement out;
+    double width = 0, height = 0;
+    for (const WrappedLine &line : t.lines) {
+        ++out.lines;
+        width = std::max(width, line.width);
+        height = line.bottom;
+        if (!(flags & Qt::TextDontClip) && height >= r.height()) break;
+    }
+    if (flags & Qt::AlignBottom)
+        out.top = r.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        out.top = (r.height() - height) / 2;
+    double left = 0;
+    if (flags & Qt::AlignRight)
+        left = r.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        left = (r.width() - width) / 2;
+    out.clip =
+        !(flags & Qt::TextDontClip) && !r.contains(QRectF(r.x() + left, r.y() + out.top, width, height));
+    return out;
+}
+
+double lineLeft(const WrappedLine &line, const QRectF &r, int flags) {
+    if (flags & Qt::AlignRight) return r.width() - line.advance;
+    if (flags & Qt::AlignHCenter) return (r.width() - line.advance) / 2;
+    return 0;
+}
+
 TextLayoutCache::TextLayoutCache() : d(std::make_unique<Data>()) {}
 TextLayoutCache::~TextLayoutCache() = default;
 
@@ -93,6 +171,19 @@ void drawLaidOut(QPainter &painter, const LaidOutLine &l, const QRectF &r, int f
         painter.setClipRect(r, Qt::IntersectClip);
     }
     l.layout->lineAt(0).draw(&painter, at.origin);
+    if (at.clip) painter.restore();
+}
+
+// What QPainter::drawText(rect, flags, text) draws for a wrapped text, from its cached layout.
+void drawWrapped(QPainter &painter, const LaidOutText &t, const QRectF &r, int flags) {
+    const WrappedPlacement at = place(t, r, flags);
+    if (at.clip) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+    }
+    for (size_t i = 0; i < at.lines; ++i)
+        t.layout->lineAt(int(i)).draw(&painter,
+                                      QPointF(r.x() + lineLeft(t.lines[i], r, flags), r.y() + at.top));
     if (at.clip) painter.restore();
 }
 
@@ -142,6 +233,13 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, QP
             if (cache && singleLine(painter.font(), painter.layoutDirection(), item.text, item.flags))
                 drawLaidOut(painter, laidOut(*cache->d, painter.font(), painter.layoutDirection(), item.text), r,
                             item.flags);
+            else if (cache && (item.flags & kWrapFlags) &&
+                     singleLine(painter.font(), painter.layoutDirection(), item.text,
+                                item.flags & ~kWrapFlags))
+                drawWrapped(painter,
+                            laidOutWrapped(*cache->d, painter.font(), painter.layoutDirection(), item.text,
+                                           r.width(), item.flags),
+                            r, item.flags);
             else
                 painter.drawText(r, item.flags, item.text);
             break;

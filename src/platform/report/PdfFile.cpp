@@ -25,10 +25,6 @@ namespace {
 // As the rest of the program's PDF: fast, and about a quarter larger than zlib's default.
 constexpr int kDeflateLevel = 3;
 
-// A wrapped text that fits on its one line is drawn as that line; one that needs more takes Qt's
-// writer for the whole document.
-constexpr int kWraps = Qt::TextWordWrap | Qt::TextWrapAnywhere;
-
 // ---------------------------------------------------------------------------------------------
 // Numbers and strings as PDF writes them.
 
@@ -357,6 +353,11 @@ private:
         LaidOutLine laid; // its measures; the layout itself is let go once encoded
         std::vector<Run> runs;
     };
+    // A wrapped text: its lines' measures and each line's runs.
+    struct Wrapped {
+        LaidOutText laid; // the layout let go once encoded, as a line's
+        std::vector<std::vector<Run>> runs;
+    };
 
     int reserve() {
         m_offsets.push_back(0);
@@ -409,11 +410,10 @@ private:
         }
     }
 
-    // The line's glyph runs as PDF text: one string per run, with the layout's own positions
-    // (kerning among them) where they differ from the font's advances by more than a viewer shows.
-    bool encode(const QTextLayout &layout, Line &line) {
-        const QString text = layout.text();
-        const QList<QGlyphRun> glyphRuns = layout.glyphRuns();
+    // A line's glyph runs as PDF text: one string per run, with the layout's own positions (kerning
+    // among them) where they differ from the font's advances by more than a viewer shows. `text` is
+    // what the line's glyphs stand for.
+    bool encode(const QString &text, const QList<QGlyphRun> &glyphRuns, std::vector<Run> &runs) {
         // One glyph per character, in order, is the rule for the texts printed here; then each
         // glyph stands for its character, even one the shaping substituted.
         qsizetype glyphCount = 0;
@@ -445,7 +445,7 @@ private:
             auto close = [&] {
                 if (!open) return;
                 run.show += ")] TJ";
-                line.runs.push_back(run);
+                runs.push_back(run);
                 run.show.clear();
                 open = false;
             };
@@ -496,9 +496,31 @@ private:
         if (it != byText.end()) return &*it;
         Line line;
         line.laid = layOutLine(m_deviceFonts[size_t(font)].second, Qt::LeftToRight, text, false);
-        if (!encode(*line.laid.layout, line)) return nullptr;
+        if (!encode(text, line.laid.layout->glyphRuns(), line.runs)) return nullptr;
         line.laid.layout.reset();
         return &*byText.insert(text, std::move(line));
+    }
+
+    // A long printout repeats its wrapped texts (an agency's name on every booking) as it repeats
+    // its lines: each is laid out and encoded once.
+    const Wrapped *wrappedOf(int font, const QString &text, double width, int flags) {
+        QHash<WrapKey, Wrapped> &byText = m_wrapped[size_t(font)];
+        WrapKey key{text, width, flags & kWrapFlags};
+        auto it = byText.find(key);
+        if (it != byText.end()) return &*it;
+        Wrapped wrapped;
+        wrapped.laid =
+            layOutWrapped(m_deviceFonts[size_t(font)].second, Qt::LeftToRight, text, width, flags, false);
+        const QTextLayout &layout = *wrapped.laid.layout;
+        wrapped.runs.resize(wrapped.laid.lines.size());
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (!encode(text.mid(line.textStart(), line.textLength()), line.glyphRuns(),
+                        wrapped.runs[size_t(i)]))
+                return nullptr;
+        }
+        wrapped.laid.layout.reset();
+        return &*byText.insert(std::move(key), std::move(wrapped));
     }
 
     void setFill(QByteArray &c, const QColor &color) {
@@ -549,20 +571,22 @@ private:
         m_inText = false;
     }
 
-    bool text(QByteArray &c, int font, const QString &s, const QRectF &r, int flags, const QColor &color) {
-        const Line *line = lineOf(font, s);
-        if (!line || ((flags & kWraps) && line->laid.width > r.width())) return false;
-        if (line->runs.empty() || color.alpha() == 0) return true;
-        const LinePlacement at = place(line->laid, r, flags & ~kWraps);
-        setFill(c, color);
-        if (at.clip) {
-            endText(c);
-            c += "q ";
-            rect(c, r);
-            c += " W n\n";
-        }
+    void beginClip(QByteArray &c, const QRectF &r) {
+        endText(c);
+        c += "q ";
+        rect(c, r);
+        c += " W n\n";
+    }
+    void endClip(QByteArray &c) {
+        endText(c);
+        // Q gives back the state before q: the colours as tracked, but no font chosen.
+        c += "Q\n";
+        m_textFont = -1;
+    }
+
+    void show(QByteArray &c, const std::vector<Run> &runs, QPointF origin) {
         beginText(c);
-        for (const Run &run : line->runs) {
+        for (const Run &run : runs) {
             if (m_textFont != run.font || m_textSize != run.size) {
                 m_textFont = run.font;
                 m_textSize = run.size;
@@ -572,17 +596,40 @@ private:
                 c += " Tf ";
             }
             c += "1 0 0 -1 ";
-            putAll(c, {at.origin.x() + run.start.x(), at.origin.y() + run.start.y()});
+            putAll(c, {origin.x() + run.start.x(), origin.y() + run.start.y()});
             c += " Tm ";
             c += run.show;
             c += '\n';
         }
-        if (at.clip) {
-            endText(c);
-            // Q gives back the state before q: the colours as tracked, but no font chosen.
-            c += "Q\n";
-            m_textFont = -1;
-        }
+    }
+
+    bool text(QByteArray &c, int font, const QString &s, const QRectF &r, int flags, const QColor &color) {
+        const Line *line = lineOf(font, s);
+        if (!line) return false;
+        // A wrapped text that fits on its one line is drawn as that line.
+        if ((flags & kWrapFlags) && line->laid.width > r.width())
+            return wrappedText(c, font, s, r, flags, color);
+        if (line->runs.empty() || color.alpha() == 0) return true;
+        const LinePlacement at = place(line->laid, r, flags & ~kWrapFlags);
+        setFill(c, color);
+        if (at.clip) beginClip(c, r);
+        show(c, line->runs, at.origin);
+        if (at.clip) endClip(c);
+        return true;
+    }
+
+    bool wrappedText(QByteArray &c, int font, const QString &s, const QRectF &r, int flags,
+                     const QColor &color) {
+        const Wrapped *wrapped = wrappedOf(font, s, r.width(), flags);
+        if (!wrapped) return false;
+        if (color.alpha() == 0) return true;
+        const WrappedPlacement at = place(wrapped->laid, r, flags);
+        setFill(c, color);
+        if (at.clip) beginClip(c, r);
+        for (size_t i = 0; i < at.lines; ++i)
+            show(c, wrapped->runs[i],
+                 QPointF(r.x() + lineLeft(wrapped->laid.lines[i], r, flags), r.y() + at.top));
+        if (at.clip) endClip(c);
         return true;
     }
 
@@ -593,6 +640,7 @@ private:
             if (m_deviceFonts[i].first == font) return m_lastFont = int(i);
         m_deviceFonts.emplace_back(font, QFont(font, &m_device));
         m_lines.emplace_back();
+        m_wrapped.emplace_back();
         return m_lastFont = int(m_deviceFonts.size()) - 1;
     }
 
@@ -769,6 +817,7 @@ private:
     std::vector<std::pair<QRawFont, int>> m_rawFonts;   // index in m_fonts, -1: not embeddable
     std::vector<std::pair<QFont, QFont>> m_deviceFonts; // as the items give them, as resolved
     std::vector<QHash<QString, Line>> m_lines;          // by device font, then by text
+    std::vector<QHash<WrapKey, Wrapped>> m_wrapped;     // by device font, then by text and width
     int m_lastFont = -1;
     QColor m_fill, m_stroke;
     double m_lineWidth = 1;
@@ -792,7 +841,7 @@ bool directPdfDraws(const Document &doc) {
             switch (item.kind) {
             case DrawItem::Kind::Text:
                 if (!item.text.isEmpty() &&
-                    !singleLine(item.font, Qt::LeftToRight, item.text, item.flags & ~kWraps))
+                    !singleLine(item.font, Qt::LeftToRight, item.text, item.flags & ~kWrapFlags))
                     return false;
                 break;
             case DrawItem::Kind::Barcode:

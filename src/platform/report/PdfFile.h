@@ -1,9 +1,10 @@
 #pragma once
-// The program's own PDF writer for documents of plain drawing: single-line texts in TrueType
-// fonts, lines, rectangles, check boxes and bar codes. Qt's writer places and writes every glyph on
-// its own; on a list report of several hundred pages that was most of the printout's time. This
-// writer lays the texts out exactly as the painter does, writes each as one string with its
-// kerning, and embeds the glyphs used of each font with a table that gives their text back.
+// The program's own PDF writer for documents of plain drawing: plain texts in TrueType fonts, on
+// one line or wrapped in their box, lines, rectangles, check boxes and bar codes. Qt's writer
+// places and writes every glyph on its own; on a list report of several hundred pages that was
+// most of the printout's time. This writer lays the texts out exactly as the painter does, each
+// once, writes each line as one string with its kerning, and embeds the glyphs used of each font
+// with a table that gives their text back.
 #include "Document.h"
 #include <QString>
 #include <optional>
