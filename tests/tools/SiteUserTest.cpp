@@ -234,6 +234,10 @@ TEST_P(SiteUserTest, AnAddedOfficerReadsLikeTheSiteOfficers) {
             ASSERT_EQ(r.code, 0) << s(r.err);
         }
     }
+    // The list of the site's users names them so.
+    const CommandRun list = run({"user", "list", "--site", dir});
+    ASSERT_EQ(list.code, 0) << s(list.err);
+    EXPECT_EQ(list.out, "JDOE\t0001\tJANE DOE\nTROSS\t2001\tSGT TOM LEE ROSS\n");
     TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
     {
         TdtmAccess access;

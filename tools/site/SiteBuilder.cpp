@@ -796,6 +796,22 @@ QString addUser(const QString &siteDir, const UserOptions &user, QTextStream *lo
     return createUser(dbs, user, log);
 }
 
+QList<SiteUser> siteUsers(const QString &siteDir) {
+    SiteDatabases dbs(siteBase(siteDir));
+    QList<SiteUser> out;
+    for (const QVariantList &r : dbs.userAccess.rows(QStringLiteral("SELECT UserName, PerNo FROM Users ORDER BY UserName"))) {
+        SiteUser u{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), QString()};
+        if (!u.perNo.isEmpty())
+            u.officerName = dbs.empMast
+                                .scalar(QStringLiteral("SELECT NAME FROM EmpMast WHERE PERNO = :PerNo"),
+                                        {{QStringLiteral("PerNo"), u.perNo}})
+                                .toString()
+                                .trimmed();
+        out.append(u);
+    }
+    return out;
+}
+
 void setUserPassword(const QString &siteDir, const QString &userName, const QString &password,
                      bool mustChange, QTextStream *log) {
     SiteDatabases dbs(siteBase(siteDir));
@@ -941,6 +957,8 @@ const char *usage() {
            "                    [--windows-user ACCOUNT] [--full-rights] [--no-change-required]\n"
            "      The officer reads \"RANK FIRST LAST\" (e.g. --rank DEP --name \"JANE DOE\": DEP JANE "
            "DOE).\n"
+           "  tvx-site user list --site DIR\n"
+           "      Lists the site's users: user name, officer number and the officer's name.\n"
            "  tvx-site user passwd --site DIR --user NAME [--no-change-required]\n"
            "      The password comes from TVX_USER_PASSWORD or is asked; unless --no-change-required the\n"
            "      user must change it at the next sign-in. passwd also ends a lockout.\n"
@@ -986,8 +1004,8 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     int first = 1;
     if (command == "user") {
         sub = args.size() > 1 ? args[1] : QString();
-        if (sub != "add" && sub != "passwd" && sub != "grant") {
-            err << "tvx-site: user needs one of add, passwd, grant\n" << usage();
+        if (sub != "add" && sub != "passwd" && sub != "grant" && sub != "list") {
+            err << "tvx-site: user needs one of add, passwd, grant, list\n" << usage();
             return 2;
         }
         first = 2;
@@ -1041,7 +1059,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             admin.rank = user.rank = args[++i];
         else if (a == "--if-empty" && demoCommand)
             demoIfEmpty = true;
-        else if (a == "--user" && hasValue && !sub.isEmpty())
+        else if (a == "--user" && hasValue && !sub.isEmpty() && sub != "list")
             user.userName = args[++i];
         else if (a == "--windows-user" && hasValue && sub == "add")
             user.windowsUser = args[++i];
@@ -1081,7 +1099,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << "tvx-site: --site DIR is required\n" << usage();
         return 2;
     }
-    if (!sub.isEmpty() && user.userName.trimmed().isEmpty()) {
+    if (!sub.isEmpty() && sub != "list" && user.userName.trimmed().isEmpty()) {
         err << "tvx-site: --user NAME is required\n" << usage();
         return 2;
     }
@@ -1157,6 +1175,9 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             siteBase(options.siteDir); // no site, no question for a password
             user.password = commandPassword("TVX_USER_PASSWORD", user.userName.trimmed());
             addUser(options.siteDir, user, &out);
+        } else if (sub == "list") {
+            for (const SiteUser &u : siteUsers(options.siteDir))
+                out << u.userName << '\t' << u.perNo << '\t' << u.officerName << '\n';
         } else if (sub == "passwd") {
             siteBase(options.siteDir);
             const QString password = commandPassword("TVX_USER_PASSWORD", user.userName.trimmed());

@@ -99,6 +99,11 @@ void upgradeSite(const QString &siteDir, QTextStream *log = nullptr);
 // Users of an existing site (its configuration file names the databases). Throw db::Error.
 // The officer number of the new user is answered.
 QString addUser(const QString &siteDir, const UserOptions &user, QTextStream *log = nullptr);
+// The site's users, by user name, with their officer's name as Booked By shows it.
+struct SiteUser {
+    QString userName, perNo, officerName;
+};
+QList<SiteUser> siteUsers(const QString &siteDir);
 // Sets a user's password (and ends a lockout); with `mustChange` the user must change it at the
 // next sign-in.
 void setUserPassword(const QString &siteDir, const QString &userName, const QString &password,
