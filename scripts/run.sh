@@ -21,13 +21,14 @@ cmake -S "$root" -B "$build" -G Ninja
 cmake --build "$build" -j "$(nproc)" --target tarvex tvx-site
 
 if [[ -n $pg ]]; then
-  # This workstation's folder of the server's site: made (with the site on the server when it is
-  # missing) or brought up to date; a folder of another site is refused.
-  "$build/tvx-site" create --site "$site" --pg "$pg"
-  # A new site (no user yet) becomes the demo site, as below; a run cut short before its first
-  # user is done again.
-  users="$("$build/tvx-site" user list --site "$site")"
-  if [[ -z $users ]]; then
+  users="$("$build/tvx-site" user list --site "$site" --pg "$pg")"
+  if [[ -n $users ]]; then
+    # A site in use: this workstation's folder of it, made or brought up to date; a folder of
+    # another site is refused.
+    "$build/tvx-site" create --site "$site" --pg "$pg"
+  else
+    # A new site on the server (or one whose first run was cut short) becomes the demo site, as
+    # below.
     "$build/tvx-site" create --site "$site" --pg "$pg" --demo-codes --admin-user "${TVX_ADMIN_USER:-ADMIN}"
     "$build/tvx-site" demo --site "$site" --current 400 --released 3000 --if-empty
   fi

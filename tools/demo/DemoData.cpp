@@ -1769,8 +1769,15 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     // Fresh statistics, so that the planner picks the name and date indexes over the facility's.
     // PostgreSQL also vacuums the rows just written, as a site in use has them: otherwise its
     // background vacuum of a large site falls into the first minute of use.
-    jail.execute(jail.backend() == db::Backend::PostgreSQL ? QStringLiteral("VACUUM (ANALYZE)")
-                                                            : QStringLiteral("ANALYZE"));
+    if (jail.backend() == db::Backend::PostgreSQL) {
+        // The site's own role may not vacuum the server's shared catalogues, and says so for
+        // each of them: nothing the site needs to hear.
+        jail.execute(QStringLiteral("SET client_min_messages = error"));
+        jail.execute(QStringLiteral("VACUUM (ANALYZE)"));
+        jail.execute(QStringLiteral("RESET client_min_messages"));
+    } else {
+        jail.execute(QStringLiteral("ANALYZE"));
+    }
     say(log, QStringLiteral(
                  "Demo data: %1 persons; %2 current bookings (%3 checked out, %4 weekenders, %5 federal, "
                  "%6 other jurisdictions, %14 medical screenings); %7 released (%8 archived); %9 cases, %10 "

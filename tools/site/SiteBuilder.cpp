@@ -686,24 +686,43 @@ void ensureServerDatabase(const QString &pgConnection) {
     maintenance.execute(QStringLiteral("CREATE DATABASE ") + name);
 }
 
-bool siteHasUsers(const SiteOptions &options) {
+QList<SiteUser> siteUsers(const SiteOptions &options) {
     loadSchemas();
     const QString site = absoluteSiteDir(options.siteDir);
     QString base;
-    if (QFileInfo::exists(iniPath(site))) {
-        base = siteBase(site);
-    } else if (!options.pgConnection.trimmed().isEmpty()) {
+    if (!QFileInfo::exists(iniPath(site)) && !options.pgConnection.trimmed().isEmpty()) {
         db::Connection maintenance;
-        if (!serverDatabaseExists(maintenance, checkedPgConnection(options.pgConnection))) return false;
+        if (!serverDatabaseExists(maintenance, checkedPgConnection(options.pgConnection))) return {};
         base = baseConnectionString(SiteOptions{site, options.pgConnection});
     } else {
-        return false;
+        base = siteBase(site);
     }
-    db::Connection ua;
+    db::Connection ua, em;
     ua.setConnectionString(withCatalog(base, QStringLiteral("UserAccess")));
     ua.open();
-    return ua.tableExists(QStringLiteral("Users")) &&
-           ua.scalar(QStringLiteral("SELECT COUNT(*) FROM Users")).toInt() > 0;
+    if (!ua.tableExists(QStringLiteral("Users"))) return {};
+    em.setConnectionString(withCatalog(base, QStringLiteral("EmpMast")));
+    em.open();
+    const bool employees = em.tableExists(QStringLiteral("EmpMast"));
+    QList<SiteUser> out;
+    for (const QVariantList &r :
+         ua.rows(QStringLiteral("SELECT UserName, PerNo FROM Users ORDER BY UserName"))) {
+        SiteUser u{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), QString()};
+        if (employees && !u.perNo.isEmpty())
+            u.officerName = em.scalar(QStringLiteral("SELECT NAME FROM EmpMast WHERE PERNO = :PerNo"),
+                                      {{QStringLiteral("PerNo"), u.perNo}})
+                                .toString()
+                                .trimmed();
+        out.append(u);
+    }
+    return out;
+}
+
+bool siteHasUsers(const SiteOptions &options) {
+    // A new SQLite site has none.
+    if (!QFileInfo::exists(iniPath(absoluteSiteDir(options.siteDir))) && options.pgConnection.trimmed().isEmpty())
+        return false;
+    return !siteUsers(options).isEmpty();
 }
 
 void createSite(const SiteOptions &options, QTextStream *log, const FirstUser *firstUser) {
@@ -794,22 +813,6 @@ void upgradeSite(const QString &siteDir, QTextStream *log) {
 QString addUser(const QString &siteDir, const UserOptions &user, QTextStream *log) {
     SiteDatabases dbs(siteBase(siteDir));
     return createUser(dbs, user, log);
-}
-
-QList<SiteUser> siteUsers(const QString &siteDir) {
-    SiteDatabases dbs(siteBase(siteDir));
-    QList<SiteUser> out;
-    for (const QVariantList &r : dbs.userAccess.rows(QStringLiteral("SELECT UserName, PerNo FROM Users ORDER BY UserName"))) {
-        SiteUser u{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), QString()};
-        if (!u.perNo.isEmpty())
-            u.officerName = dbs.empMast
-                                .scalar(QStringLiteral("SELECT NAME FROM EmpMast WHERE PERNO = :PerNo"),
-                                        {{QStringLiteral("PerNo"), u.perNo}})
-                                .toString()
-                                .trimmed();
-        out.append(u);
-    }
-    return out;
 }
 
 void setUserPassword(const QString &siteDir, const QString &userName, const QString &password,
@@ -957,8 +960,9 @@ const char *usage() {
            "                    [--windows-user ACCOUNT] [--full-rights] [--no-change-required]\n"
            "      The officer reads \"RANK FIRST LAST\" (e.g. --rank DEP --name \"JANE DOE\": DEP JANE "
            "DOE).\n"
-           "  tvx-site user list --site DIR\n"
-           "      Lists the site's users: user name, officer number and the officer's name.\n"
+           "  tvx-site user list --site DIR [--pg \"...\"]\n"
+           "      Lists the site's users: user name, officer number and the officer's name. With --pg, a\n"
+           "      folder without a site lists the server's (none when the server has no site yet).\n"
            "  tvx-site user passwd --site DIR --user NAME [--no-change-required]\n"
            "      The password comes from TVX_USER_PASSWORD or is asked; unless --no-change-required the\n"
            "      user must change it at the next sign-in. passwd also ends a lockout.\n"
@@ -1047,7 +1051,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             demoCodes = true;
         else if ((a == "--on" || a == "--off") && signing)
             signingOn = a == "--on" ? 1 : 0;
-        else if (a == "--pg" && hasValue && create)
+        else if (a == "--pg" && hasValue && (create || sub == "list"))
             options.pgConnection = args[++i];
         else if (a == "--admin-user" && hasValue && create)
             admin.userName = args[++i];
@@ -1176,7 +1180,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             user.password = commandPassword("TVX_USER_PASSWORD", user.userName.trimmed());
             addUser(options.siteDir, user, &out);
         } else if (sub == "list") {
-            for (const SiteUser &u : siteUsers(options.siteDir))
+            for (const SiteUser &u : siteUsers(options))
                 out << u.userName << '\t' << u.perNo << '\t' << u.officerName << '\n';
         } else if (sub == "passwd") {
             siteBase(options.siteDir);

@@ -84,9 +84,14 @@ void loadSchemas();
 // Creates the PostgreSQL server database named by `pgConnection` when it is missing.
 void ensureServerDatabase(const QString &pgConnection);
 
-// Whether the site's databases hold a user: those of the site's configuration file, else, for a
-// folder without one, those of `options.pgConnection` (a server site other workstations use).
-// False for a new SQLite site and a server database not made yet. Throws db::Error.
+// The site's users, by user name, with their officer's name as Booked By shows it: those of the
+// site's configuration file, else, for a folder without one, those of `options.pgConnection` (a
+// server site other workstations use; none while the server has no site). Throws db::Error (no
+// site at all). siteHasUsers answers false for a folder that holds no site yet.
+struct SiteUser {
+    QString userName, perNo, officerName;
+};
+QList<SiteUser> siteUsers(const SiteOptions &options);
 bool siteHasUsers(const SiteOptions &options);
 
 // Creates or completes a site, with its first user when one is given and the site has no user
@@ -99,11 +104,6 @@ void upgradeSite(const QString &siteDir, QTextStream *log = nullptr);
 // Users of an existing site (its configuration file names the databases). Throw db::Error.
 // The officer number of the new user is answered.
 QString addUser(const QString &siteDir, const UserOptions &user, QTextStream *log = nullptr);
-// The site's users, by user name, with their officer's name as Booked By shows it.
-struct SiteUser {
-    QString userName, perNo, officerName;
-};
-QList<SiteUser> siteUsers(const QString &siteDir);
 // Sets a user's password (and ends a lockout); with `mustChange` the user must change it at the
 // next sign-in.
 void setUserPassword(const QString &siteDir, const QString &userName, const QString &password,
