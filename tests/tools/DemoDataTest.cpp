@@ -521,8 +521,9 @@ TEST_P(DemoDataTest, InmatesLiveInDormsOfTheirSex) {
     }
 }
 
-// The name index knows where each person lives and works, as the booking does: the face sheet
-// prints the current address from there, and a new booking copies it, the phone and the work.
+// The name index knows where each person was born, lives and works, as the booking does: the face
+// sheet prints the current address and the birth place from there, and a new booking copies the
+// address, the phone and the work.
 TEST_P(DemoDataTest, NameIndexPersonsHaveAnAddressPhoneAndWork) {
     tvxtest::TestSite site(GetParam());
     demo::generateDemoData(databasesOf(site), small(5));
@@ -540,6 +541,9 @@ TEST_P(DemoDataTest, NameIndexPersonsHaveAnAddressPhoneAndWork) {
         {"person without a primary home phone",
          "SELECT COUNT(*) FROM MNI..MNI M WHERE NOT EXISTS (SELECT 1 FROM MNI..MNI_Phone P WHERE P.MNINo = "
          "M.KORVID AND P.PhoneType = 104000 AND P.PrimaryNumber = 1 AND P.Phone <> '')"},
+        {"person without a birth place",
+         "SELECT COUNT(*) FROM MNI..MNI WHERE COALESCE(B_CITY, '') = '' OR COALESCE(B_STATE, '') = '' OR "
+         "COALESCE(B_COUNTY, '') = ''"},
         {"person without an occupation", "SELECT COUNT(*) FROM MNI..MNI M WHERE NOT EXISTS (SELECT 1 FROM "
                                          "MNI..MNI_Occu O WHERE O.KORVID = M.KORVID AND O.Title <> '')"},
         {"booking whose address is not the index's",

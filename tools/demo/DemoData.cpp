@@ -980,10 +980,12 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     const QStringList personColumns{
         "MNINO",    "KORVID", "LNAME",    "FNAME",      "MNAME",  "TITLE",  "DOB",      "RACE",     "SEX",
         "HISPANIC", "HEIGHT", "WEIGHT",   "HAIR",       "EYES",   "SSN",    "IDNO",     "IDSTATE",  "OCA",
-        "SID",      "FBI",    "B_COUNTY", "CITIZEN_OF", "WARACT", "TARVEX", "JAILHIST", "UNIQUEKEY"};
+        "SID",      "FBI",    "B_COUNTY", "CITIZEN_OF", "WARACT", "TARVEX", "JAILHIST", "UNIQUEKEY",
+        "B_CITY",   "B_STATE"};
     db::BatchInsert personWriter(jail, QStringLiteral("MNI..MNI"), personColumns);
     // Where the person lives and works, as the name index keeps it: the face sheet prints the
-    // current address from there, and a new booking copies address, phone and work from there.
+    // current address (and the birth place) from there, and a new booking copies address, phone and
+    // work from there.
     db::BatchInsert addressWriter(
         jail, QStringLiteral("MNI..MNI_Add"),
         {"KORVID", "HouseNu", "Street", "City", "State", "Zip", "Date", "CurrentAdd", "UniqueKey"});
@@ -1386,7 +1388,9 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                               0,
                               p.inJail,
                               p.history && !p.inJail,
-                              p.key});
+                              p.key,
+                              index.pick(kCities), // born in the county
+                              state});
             // Taken down at the first booking; a person never booked was entered some time ago.
             const QDateTime since(p.firstBooked.isValid() ? p.firstBooked
                                                           : today.addDays(-index.range(30, 3 * 365)),
