@@ -561,8 +561,8 @@ TEST_P(DemoDataTest, NameIndexPersonsHaveAnAddressPhoneAndWork) {
         EXPECT_EQ(count(*jail, QLatin1String(k.sql)), 0) << k.what;
 }
 
-// A stored screening was done: every yes/no answer is given (none drawn half-ticked), one
-// placement is recommended, and an employee screened.
+// A stored screening was done: every yes/no answer is given (none drawn half-ticked), the vital
+// signs are taken, one placement is recommended, and an employee screened.
 TEST_P(DemoDataTest, StoredScreeningsHaveEveryAnswer) {
     tvxtest::TestSite site(GetParam());
     const demo::DemoCounts c = demo::generateDemoData(databasesOf(site), small(5));
@@ -583,6 +583,10 @@ TEST_P(DemoDataTest, StoredScreeningsHaveEveryAnswer) {
                     "SELECT COUNT(*) FROM TVXMEDI WHERE PLACEMENT_EMERGENCYROOM + PLACEMENT_GENERALPOP + "
                     "PLACEMENT_INFIRMARY + PLACEMENT_ISOLATION + PLACEMENT_OBSERVATION + "
                     "PLACEMENT_NEXTSICKCALL <> 1"),
+              0);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TVXMEDI WHERE COALESCE(RESPIRATION, '') = '' OR COALESCE(PULSE, "
+                    "'') = '' OR COALESCE(TEMPERATURE, '') = '' OR COALESCE(BLOODPRESSURE, '') = ''"),
               0);
     EXPECT_EQ(count(*jail,
                     "SELECT COUNT(*) FROM TVXMEDI M WHERE CONSCIOUS = 0 OR NORMALBEHAV = 0 OR NOT EXISTS "

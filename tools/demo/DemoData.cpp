@@ -1124,8 +1124,8 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     Rng bonds(options.seed ^ 0xB0E7D5ull);
     static const char *const kDispositions[] = {"ARRAIGNMENT", "PRETRIAL CONFERENCE", "CONTINUANCE GRANTED",
                                                 "MOTION HEARING", "PLEA HEARING"};
-    // A screening that was done has every question answered: those a new screening leaves empty
-    // too, and one placement recommended.
+    // A screening that was done has every question answered (those a new screening leaves empty
+    // too), the vital signs taken and one placement recommended.
     static const char *const kScreeningAnswers[] = {"ABDOMINALPAIN",
                                                     "APPEARSTOBEWITHDRAWING",
                                                     "ASSAULTRISK",
@@ -1147,10 +1147,11 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     static const char *const kPlacements[] = {"PLACEMENT_GENERALPOP",  "PLACEMENT_NEXTSICKCALL",
                                               "PLACEMENT_OBSERVATION", "PLACEMENT_INFIRMARY",
                                               "PLACEMENT_ISOLATION",   "PLACEMENT_EMERGENCYROOM"};
-    QStringList screeningColumns{"BOOKNO",      "MEDICALNO",     "MEDICALINT",     "KORVID",
-                                 "RPTDATE",     "RPTTIME",       "MEDICALPROBL",   "SPECIALMEDICATION",
-                                 "GLASSES",     "DENTURES",      "UNIQUEKEY",      "CONSCIOUS",
-                                 "NORMALBEHAV", "MEDICALHISTBY", "MEDICALHISTBYNO"};
+    QStringList screeningColumns{"BOOKNO",      "MEDICALNO",     "MEDICALINT",      "KORVID",
+                                 "RPTDATE",     "RPTTIME",       "MEDICALPROBL",    "SPECIALMEDICATION",
+                                 "GLASSES",     "DENTURES",      "UNIQUEKEY",       "CONSCIOUS",
+                                 "NORMALBEHAV", "MEDICALHISTBY", "MEDICALHISTBYNO", "RESPIRATION",
+                                 "PULSE",       "TEMPERATURE",   "BLOODPRESSURE"};
     for (const char *column : kScreeningAnswers)
         screeningColumns << QLatin1String(column);
     for (const char *column : kFemaleAnswers)
@@ -1695,21 +1696,26 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 const QDateTime screened = b.booked.addSecs(60LL * screening.range(15, 120));
                 if (i != newest && screened <= now && !screening.chance(0.04)) {
                     const auto &screener = kOfficers[(b.officer + 2) % kOfficers.size()];
-                    QVariantList screeningRow{b.bookNo,
-                                              QStringLiteral("MED0001"),
-                                              1,
-                                              p.korvid,
-                                              dateOnly(screened),
-                                              timeOnly(screened),
-                                              screening.chance(0.15),
-                                              screening.chance(0.2),
-                                              screening.chance(0.25),
-                                              screening.chance(0.05),
-                                              screening.key(),
-                                              true,
-                                              true,
-                                              screener.first,
-                                              screener.second};
+                    QVariantList screeningRow{
+                        b.bookNo,
+                        QStringLiteral("MED0001"),
+                        1,
+                        p.korvid,
+                        dateOnly(screened),
+                        timeOnly(screened),
+                        screening.chance(0.15),
+                        screening.chance(0.2),
+                        screening.chance(0.25),
+                        screening.chance(0.05),
+                        screening.key(),
+                        true,
+                        true,
+                        screener.first,
+                        screener.second,
+                        QString::number(answers.range(12, 20)),
+                        QString::number(answers.range(58, 104)),
+                        QStringLiteral("%1.%2").arg(answers.range(97, 99)).arg(answers.range(0, 9)),
+                        QStringLiteral("%1/%2").arg(answers.range(108, 152)).arg(answers.range(66, 96))};
                     // Most answers are no; now and then one is yes.
                     for (int a = 0; a < int(std::size(kScreeningAnswers)); ++a)
                         screeningRow << answers.chance(0.04);
