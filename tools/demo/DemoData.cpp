@@ -977,11 +977,11 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     db::BatchInsert cellWriter(jail, QStringLiteral("CfgCell"), cellColumns);
     db::BatchInsert bedWriter(jail, QStringLiteral("CfgBed"),
                               {"CellKey", "CellNo", "BedDesc", "Available", "UniqueKey"});
-    const QStringList personColumns{
-        "MNINO",    "KORVID", "LNAME",    "FNAME",      "MNAME",  "TITLE",  "DOB",      "RACE",     "SEX",
-        "HISPANIC", "HEIGHT", "WEIGHT",   "HAIR",       "EYES",   "SSN",    "IDNO",     "IDSTATE",  "OCA",
-        "SID",      "FBI",    "B_COUNTY", "CITIZEN_OF", "WARACT", "TARVEX", "JAILHIST", "UNIQUEKEY",
-        "B_CITY",   "B_STATE"};
+    const QStringList personColumns{"MNINO",    "KORVID",    "LNAME",    "FNAME",      "MNAME",   "TITLE",
+                                    "DOB",      "RACE",      "SEX",      "HISPANIC",   "HEIGHT",  "WEIGHT",
+                                    "HAIR",     "EYES",      "SSN",      "IDNO",       "IDSTATE", "OCA",
+                                    "SID",      "FBI",       "B_COUNTY", "CITIZEN_OF", "WARACT",  "TARVEX",
+                                    "JAILHIST", "UNIQUEKEY", "B_CITY",   "B_STATE"};
     db::BatchInsert personWriter(jail, QStringLiteral("MNI..MNI"), personColumns);
     // Where the person lives and works, as the name index keeps it: the face sheet prints the
     // current address (and the birth place) from there, and a new booking copies address, phone and

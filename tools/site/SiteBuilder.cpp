@@ -720,7 +720,8 @@ QList<SiteUser> siteUsers(const SiteOptions &options) {
 
 bool siteHasUsers(const SiteOptions &options) {
     // A new SQLite site has none.
-    if (!QFileInfo::exists(iniPath(absoluteSiteDir(options.siteDir))) && options.pgConnection.trimmed().isEmpty())
+    if (!QFileInfo::exists(iniPath(absoluteSiteDir(options.siteDir))) &&
+        options.pgConnection.trimmed().isEmpty())
         return false;
     return !siteUsers(options).isEmpty();
 }
