@@ -150,7 +150,7 @@ TEST_P(AccessTest, OfficerAndAgencyLookups) {
         QString answer, expected;
     };
     const Case cases[] = {
-        {"OFFNAME", m.GetLoginOFFNAME("jdoe"), "DOE, JOHN QUINCY"},
+        {"OFFNAME", m.GetLoginOFFNAME("jdoe"), "JOHN QUINCY DOE"},
         {"OFFRANK", m.GetLoginOFFRANK("JDOE"), "SGT"},
         {"Rank", m.GetLoginRank("JDOE"), "SGT"},
         {"Unit", m.GetUserUnit("JDOE"), "PATROL"},
@@ -161,7 +161,7 @@ TEST_P(AccessTest, OfficerAndAgencyLookups) {
         {"unknown login", m.GetLoginOFFNAME("NOBODY"), ""},
         {"login of officer", m.GetLoginName("0100"), "JDOE"},
         {"login of unknown officer", m.GetLoginName("9999"), ""},
-        {"employee name", m.GetEmployeeNameByPerNo("0100"), "DOE, JOHN QUINCY"},
+        {"employee name", m.GetEmployeeNameByPerNo("0100"), "JOHN QUINCY DOE"},
         {"user's agency", m.GetUserPrimaryAgency("jdoe"), "SOX"},
         {"blank login's agency", m.GetUserPrimaryAgency(" "), ""},
         {"primary agency", m.GetPrimaryAgency(), "SOX"},

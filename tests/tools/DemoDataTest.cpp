@@ -3,6 +3,7 @@
 #include "SiteBuilder.h"
 #include "foundation/procedures/NumberingProcedure.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "support/QtPrint.h"
 #include "support/TestSite.h"
@@ -477,6 +478,128 @@ TEST_P(DemoDataTest, AFewInmatesHaveWarrantsNotYetServed) {
               0);
 }
 
+// A dorm houses one sex, the one its description names: on the demo site's code tables ("A Block -
+// General Population (Male)", "B Block - Female", holding and isolation saying none) and on a site
+// whose dorms the generator adds. Released bookings kept a cell of their sex too.
+TEST_P(DemoDataTest, InmatesLiveInDormsOfTheirSex) {
+    for (const bool demoCodes : {true, false}) {
+        SCOPED_TRACE(demoCodes ? "demo code tables" : "no code tables");
+        tvxtest::TestSite site(GetParam());
+        if (demoCodes) site::loadCodeTables(site.siteDir(), site::demoCodeTables(), "demo-codes.txt");
+        demo::DemoOptions o = small(5);
+        o.currentBookings = 60;
+        const demo::DemoCounts c = demo::generateDemoData(databasesOf(site), o);
+        auto jail = site.open("JAIL");
+        const char *const dormSex =
+            "CASE WHEN UPPER(D.DORMDESC) LIKE '%FEMALE%' THEN 'F' WHEN UPPER(D.DORMDESC) LIKE '%MALE%' THEN "
+            "'M' ELSE '' END";
+        for (const char *table : {"TARVEX", "TVXHISTO"}) {
+            SCOPED_TRACE(table);
+            const auto rows = jail->rows(
+                QStringLiteral("SELECT B.SEX, %1, COUNT(*) FROM %2 B JOIN CfgCell C ON C.CellKey = B.CELLKEY "
+                               "JOIN CFGDORMS D ON D.FACILITYID = C.FacilityID AND D.DORMCODE = C.DormCode "
+                               "GROUP BY B.SEX, %1")
+                    .arg(QLatin1String(dormSex), QLatin1String(table)));
+            QHash<QString, int> housed;
+            for (const QVariantList &r : rows) {
+                EXPECT_EQ(r[0].toString(), r[1].toString())
+                    << r[2].toInt() << " of sex " << s(r[0].toString());
+                housed[r[0].toString()] += r[2].toInt();
+            }
+            EXPECT_GT(housed.value("M"), 0);
+            EXPECT_GT(housed.value("F"), 0);
+            // Every housed booking is counted above: its cell lies in a dorm of the site.
+            EXPECT_EQ(
+                housed.value("M") + housed.value("F"),
+                count(*jail, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CELLKEY IS NOT NULL").arg(table)));
+        }
+        // Nobody on leave apart, every current inmate has a bed.
+        EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX WHERE CELLKEY IS NULL AND NOT (CHECKEDIN = 0 AND "
+                               "WEEKENER = 1)"),
+                  0);
+        EXPECT_EQ(c.current, 60);
+    }
+}
+
+// The name index knows where each person was born, lives and works, as the booking does: the face
+// sheet prints the current address and the birth place from there, and a new booking copies the
+// address, the phone and the work.
+TEST_P(DemoDataTest, NameIndexPersonsHaveAnAddressPhoneAndWork) {
+    tvxtest::TestSite site(GetParam());
+    demo::generateDemoData(databasesOf(site), small(5));
+    auto jail = site.open("JAIL");
+    const int persons = count(*jail, "SELECT COUNT(*) FROM MNI..MNI");
+    EXPECT_GT(persons, 100);
+    const struct {
+        const char *what, *sql;
+    } strays[] = {
+        {"person without one current address",
+         "SELECT COUNT(*) FROM MNI..MNI M WHERE (SELECT COUNT(*) FROM MNI..MNI_Add A WHERE A.KORVID = "
+         "M.KORVID "
+         "AND A.CurrentAdd = 1 AND A.HouseNu <> '' AND A.Street <> '' AND A.City <> '' AND A.State <> '' AND "
+         "A.Zip <> '' AND A.Date IS NOT NULL) <> 1"},
+        {"person without a primary home phone",
+         "SELECT COUNT(*) FROM MNI..MNI M WHERE NOT EXISTS (SELECT 1 FROM MNI..MNI_Phone P WHERE P.MNINo = "
+         "M.KORVID AND P.PhoneType = 104000 AND P.PrimaryNumber = 1 AND P.Phone <> '')"},
+        {"person without a birth place",
+         "SELECT COUNT(*) FROM MNI..MNI WHERE COALESCE(B_CITY, '') = '' OR COALESCE(B_STATE, '') = '' OR "
+         "COALESCE(B_COUNTY, '') = ''"},
+        {"person without an occupation", "SELECT COUNT(*) FROM MNI..MNI M WHERE NOT EXISTS (SELECT 1 FROM "
+                                         "MNI..MNI_Occu O WHERE O.KORVID = M.KORVID AND O.Title <> '')"},
+        {"booking whose address is not the index's",
+         "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM MNI..MNI_Add A WHERE A.KORVID = "
+         "T.KORVID AND A.CurrentAdd = 1 AND A.HouseNu = T.HOUSENO AND A.Street = T.STREET AND A.City = "
+         "T.CITY "
+         "AND A.State = T.STATE AND A.Zip = T.ZIP)"},
+        {"booking whose phone and employer are not the index's",
+         "SELECT COUNT(*) FROM TARVEX T WHERE NOT EXISTS (SELECT 1 FROM MNI..MNI_Phone P JOIN MNI..MNI_Occu "
+         "O "
+         "ON O.KORVID = P.MNINo WHERE P.MNINo = T.KORVID AND P.Phone = T.PHONENO AND O.Title = T.OCCUPATION "
+         "AND COALESCE(O.Business, '') = COALESCE(T.EMPLOYER, ''))"},
+    };
+    for (const auto &k : strays)
+        EXPECT_EQ(count(*jail, QLatin1String(k.sql)), 0) << k.what;
+}
+
+// A stored screening was done: every yes/no answer is given (none drawn half-ticked), the vital
+// signs are taken, one placement is recommended, and an employee screened.
+TEST_P(DemoDataTest, StoredScreeningsHaveEveryAnswer) {
+    tvxtest::TestSite site(GetParam());
+    const demo::DemoCounts c = demo::generateDemoData(databasesOf(site), small(5));
+    ASSERT_GT(c.screenings, 0);
+    auto jail = site.open("JAIL");
+    const db::TableDef *medi = db::findTableDef("TVXMEDI");
+    ASSERT_NE(medi, nullptr);
+    int answers = 0;
+    for (const db::ColumnDef &col : medi->columns) {
+        if (col.type != "bit") continue;
+        ++answers;
+        EXPECT_EQ(count(*jail, QStringLiteral("SELECT COUNT(*) FROM TVXMEDI WHERE %1 IS NULL").arg(col.name)),
+                  0)
+            << s(col.name);
+    }
+    EXPECT_GT(answers, 100);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TVXMEDI WHERE PLACEMENT_EMERGENCYROOM + PLACEMENT_GENERALPOP + "
+                    "PLACEMENT_INFIRMARY + PLACEMENT_ISOLATION + PLACEMENT_OBSERVATION + "
+                    "PLACEMENT_NEXTSICKCALL <> 1"),
+              0);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TVXMEDI WHERE COALESCE(RESPIRATION, '') = '' OR COALESCE(PULSE, "
+                    "'') = '' OR COALESCE(TEMPERATURE, '') = '' OR COALESCE(BLOODPRESSURE, '') = ''"),
+              0);
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TVXMEDI M WHERE CONSCIOUS = 0 OR NORMALBEHAV = 0 OR NOT EXISTS "
+                    "(SELECT 1 FROM EmpMast..EmpMast E WHERE E.NAME = M.MEDICALHISTBY AND E.PERNO = "
+                    "M.MEDICALHISTBYNO)"),
+              0);
+    // The women's questions are asked of women only.
+    EXPECT_EQ(count(*jail,
+                    "SELECT COUNT(*) FROM TVXMEDI M JOIN TARVEX T ON T.BOOKNO = M.BOOKNO WHERE T.SEX <> "
+                    "'F' AND (M.DISCHARGE = 1 OR M.FEMALE_ABDOMINALPAIN = 1)"),
+              0);
+}
+
 TEST_P(DemoDataTest, SameSeedSameSiteOtherSeedOtherSite) {
     tvxtest::TestSite a(GetParam()), b(GetParam()), c(GetParam());
     demo::generateDemoData(databasesOf(a), small(11));
@@ -550,6 +673,23 @@ TEST(DemoCommandTest, FillsASiteFromTheCommandLine) {
     auto jail = site.open("JAIL");
     EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX"), 12);
     EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TVXHISTO"), 48);
+
+    // Again: refused; with --if-empty (a further workstation's first run) left as it is.
+    for (const bool ifEmpty : {false, true}) {
+        QString o2, e2;
+        QTextStream out2(&o2), err2(&e2);
+        QStringList args{"demo", "--site", site.siteDir(), "--current", "12", "--released", "48"};
+        if (ifEmpty) args << "--if-empty";
+        const int code = site::runCommand(args, out2, err2);
+        out2.flush();
+        err2.flush();
+        EXPECT_EQ(code, ifEmpty ? 0 : 1) << s(e2);
+        if (ifEmpty)
+            EXPECT_TRUE(o2.contains("The site holds bookings already: no demo data added.")) << s(o2);
+        else
+            EXPECT_TRUE(e2.contains("holds bookings already")) << s(e2);
+    }
+    EXPECT_EQ(count(*jail, "SELECT COUNT(*) FROM TARVEX"), 12);
 }
 
 } // namespace

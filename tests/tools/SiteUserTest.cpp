@@ -1,4 +1,5 @@
 // The first user of a site and the user commands of tvx-site.
+#include "DemoData.h"
 #include "SiteBuilder.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/signin/SignInProcedures.h"
@@ -74,7 +75,7 @@ TEST_P(SiteUserTest, TheFirstUserGetsFullRightsAndAnOfficerNumber) {
     EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM Users").toInt(), 0);
     EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM UAMODULES").toInt(), KnownAccessRights().size() * 3);
 
-    site::FirstUser admin{"admin", "Quiet-Lantern-5", "", "Pat Q Admin"};
+    site::FirstUser admin{"admin", "Quiet-Lantern-5", "", "Pat Q Admin", ""};
     QString log;
     QTextStream out(&log);
     site::createSite(site::SiteOptions{site->siteDir(), site->pgConnection()}, &out, &admin);
@@ -94,7 +95,7 @@ TEST_P(SiteUserTest, TheFirstUserGetsFullRightsAndAnOfficerNumber) {
     EXPECT_EQ(emp[0][1].toString(), "PAT");
     EXPECT_EQ(emp[0][2].toString(), "Q");
     EXPECT_EQ(emp[0][3].toString(), "ADMIN");
-    EXPECT_EQ(emp[0][4].toString(), "ADMIN, PAT Q");
+    EXPECT_EQ(emp[0][4].toString(), "PAT Q ADMIN");
     EXPECT_EQ(login(*ua, "ADMIN", "quiet-lantern-5"), 1);
 
     // Every right the program checks answers "FA" through the sign-in module.
@@ -110,7 +111,7 @@ TEST_P(SiteUserTest, TheFirstUserGetsFullRightsAndAnOfficerNumber) {
               KnownAccessRights().size());
 
     // Created again with another password: the user stays as it was.
-    site::FirstUser again{"ADMIN", "Other-Lantern-6", "", ""};
+    site::FirstUser again{"ADMIN", "Other-Lantern-6", "", "", ""};
     site::createSite(site::SiteOptions{site->siteDir(), site->pgConnection()}, nullptr, &again);
     EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM Users").toInt(), 1);
     EXPECT_EQ(login(*ua, "ADMIN", "Quiet-Lantern-5"), 1);
@@ -156,7 +157,7 @@ TEST_P(SiteUserTest, UserCommandsAddSetPasswordsAndGrant) {
     EXPECT_EQ(b[0][3].toInt(), 1);
     EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM AccessV4 WHERE PerNo = 'B77' AND Level = 'FA'").toInt(),
               KnownAccessRights().size());
-    EXPECT_EQ(em->scalar("SELECT NAME FROM EmpMast WHERE PERNO = '0001'").toString(), "SMITH, ANN");
+    EXPECT_EQ(em->scalar("SELECT NAME FROM EmpMast WHERE PERNO = '0001'").toString(), "ANN SMITH");
 
     // grant: one right, every right, refusals.
     CommandRun g = run({"user", "grant", "--site", dir, "--user", "asmith", "--right", "JAIL/TARVEX/RUN",
@@ -213,6 +214,83 @@ TEST_P(SiteUserTest, UserCommandsAddSetPasswordsAndGrant) {
         EXPECT_TRUE(p.err.contains("too common")) << s(p.err);
     }
     EXPECT_EQ(login(*ua, "ASMITH", "golden-gate-32"), 1);
+}
+
+// An officer added to a site reads as the site's officers read in Booked By and the officer lists
+// (the employee's NAME): rank, first, middle and last name, as the demo site's "DEP ALAN FROST".
+TEST_P(SiteUserTest, AnAddedOfficerReadsLikeTheSiteOfficers) {
+    demo::DemoOptions o;
+    o.currentBookings = 10;
+    o.releasedBookings = 40;
+    demo::generateDemoData(
+        {site->connectionString("JAIL"), site->connectionString("MNI"), site->connectionString("CFG")}, o);
+    const QString dir = site->siteDir();
+    {
+        EnvGuard pw("TVX_USER_PASSWORD", "Silver-Gate-31");
+        for (const QStringList &args : {QStringList{"--user", "jdoe", "--name", "JANE DOE"},
+                                        QStringList{"--user", "tross", "--rank", "Sgt", "--name",
+                                                    "Tom  Lee Ross", "--perno", "2001"}}) {
+            const CommandRun r = run(QStringList{"user", "add", "--site", dir} + args);
+            ASSERT_EQ(r.code, 0) << s(r.err);
+        }
+    }
+    // The list of the site's users names them so.
+    const CommandRun list = run({"user", "list", "--site", dir});
+    ASSERT_EQ(list.code, 0) << s(list.err);
+    EXPECT_EQ(list.out, "JDOE\t0001\tJANE DOE\nTROSS\t2001\tSGT TOM LEE ROSS\n");
+    TPelorinIni::SetExecutablePathForSearch(site->appDir() + "/tarvex");
+    {
+        TdtmAccess access;
+        EXPECT_EQ(access.GetLoginOFFNAME("JDOE"), "JANE DOE");
+        EXPECT_EQ(access.GetLoginOFFNAME("TROSS"), "SGT TOM LEE ROSS");
+        EXPECT_EQ(access.GetLoginRank("TROSS"), "SGT");
+    }
+    TPelorinIni::SetExecutablePathForSearch(QString());
+    // Every officer of the site, generated or added, reads the same way, with the officer number as
+    // call number (the order of the officer lists).
+    const auto officers = em->rows("SELECT RANK, FNAME, MNAME, LNAME, NAME, CALLNO, PERNO FROM EmpMast");
+    EXPECT_GE(officers.size(), 10);
+    for (const QVariantList &e : officers) {
+        QStringList words;
+        for (int i = 0; i < 4; ++i)
+            if (!e[i].toString().trimmed().isEmpty()) words << e[i].toString().trimmed();
+        EXPECT_EQ(e[4].toString(), words.join(' ')) << s(e[6].toString());
+        EXPECT_EQ(e[5].toString(), e[6].toString()) << s(e[4].toString());
+    }
+    EXPECT_EQ(
+        em->scalar("SELECT COUNT(*) FROM EmpMast WHERE NAME = 'DEP ALAN FROST' AND RANK = 'DEP'").toInt(), 1);
+}
+
+// A site that has its users already gets no first user and asks for no password: a further
+// workstation's folder of a PostgreSQL site (or a site created again) starts without a question.
+TEST_P(SiteUserTest, AFurtherWorkstationOfASiteWithUsersIsAskedNoPassword) {
+    {
+        EnvGuard pw("TVX_USER_PASSWORD", "Silver-Gate-31");
+        const CommandRun r =
+            run({"user", "add", "--site", site->siteDir(), "--user", "asmith", "--full-rights"});
+        ASSERT_EQ(r.code, 0) << s(r.err);
+    }
+    QTemporaryDir tmp;
+    const QString folder = GetParam() == Backend::PostgreSQL ? tmp.path() + "/ws2" : site->siteDir();
+    QStringList args{"create", "--site", folder, "--admin-user", "ADMIN"};
+    if (GetParam() == Backend::PostgreSQL) args << "--pg" << site->pgConnection();
+    // No password anywhere, nobody to ask.
+    const CommandRun r = run(args);
+    ASSERT_EQ(r.code, 0) << s(r.err);
+    EXPECT_TRUE(r.out.contains("The site has its users already: ADMIN was not added")) << s(r.out);
+    EXPECT_FALSE(r.out.contains("No user was created")) << s(r.out);
+    EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM Users").toInt(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Pelorin.Cfg/Pelorin.ini"));
+    if (GetParam() == Backend::PostgreSQL) {
+        // The workstation's folder names the same server database.
+        QFile ini(folder + "/Pelorin.Cfg/Pelorin.ini");
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains("Server Database=" + site->serverDatabase()));
+    }
+    // The same holds for the routine the command calls.
+    site::FirstUser admin{"ADMIN", "Quiet-Lantern-5", "", "", ""};
+    site::createSite(site::SiteOptions{folder, site->pgConnection()}, nullptr, &admin);
+    EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM Users").toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SiteUserTest, ::testing::ValuesIn(tvxtest::backends()),
@@ -286,7 +364,7 @@ TEST(SiteUserCommand, ReportsMistakesBeforeDoingAnything) {
          2,
          "unexpected argument '--full-rights'"},
         {{"upgrade", "--site", dir, "--admin-user", "x"}, 2, "unexpected argument '--admin-user'"},
-        {{"create", "--site", dir, "--perno", "7"}, 2, "--perno and --name need --admin-user"},
+        {{"create", "--site", dir, "--perno", "7"}, 2, "--perno, --name and --rank need --admin-user"},
         {{"create", "--site", dir, "--admin-user", "a;b"}, 1, "must be 1 to 15 letters"},
         {{"user", "add", "--site", dir, "--user", "x"}, 1, "No site at"},
         {{"user", "grant", "--site", dir, "--user", "x", "--all"}, 1, "No site at"},

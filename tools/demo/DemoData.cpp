@@ -11,6 +11,7 @@
 #include "platform/db/Formats.h"
 #include <QElapsedTimer>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
 #include <algorithm>
@@ -187,6 +188,7 @@ struct Person {
     int weight = 0;
     bool hispanic = false;
     QString houseNo, street, city, zip, phone, occupation, employer;
+    QDate firstBooked; // invalid: never booked
     bool inJail = false;
     bool history = false;
 };
@@ -213,9 +215,22 @@ struct Bed {
 struct Cell {
     qint64 cellKey = 0;
     QString cellNo, dorm, phase, tower, floor, pod;
+    QString sex; // of the dorm; empty: the dorm says none
     QList<Bed> beds;
     int occupants = 0;
 };
+
+// The sex a dorm houses, as its description says ("B Block - Female", "A Block - General
+// Population (Male)"); empty for holding, isolation and dorms that do not say.
+QString dormSex(const QString &description) {
+    static const QRegularExpression nonLetters(QStringLiteral("[^A-Z]+"));
+    const QStringList words = description.toUpper().split(nonLetters, Qt::SkipEmptyParts);
+    if (words.contains(QLatin1String("FEMALE")) || words.contains(QLatin1String("WOMEN")))
+        return QStringLiteral("F");
+    if (words.contains(QLatin1String("MALE")) || words.contains(QLatin1String("MEN")))
+        return QStringLiteral("M");
+    return {};
+}
 
 // A moment `minutes` before the reference, to the minute.
 QDateTime back(const QDateTime &now, qint64 minutes) {
@@ -654,6 +669,11 @@ DemoOptions optionsForTotal(int totalBookings, quint64 seed) {
     return o;
 }
 
+bool holdsBookings(db::Connection &jail) {
+    return jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX")).toInt() > 0 ||
+           jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TVXHISTO")).toInt() > 0;
+}
+
 DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &options, QTextStream *log) {
     RegisterServerFunctions(); // the housing writes name the cell texts of the jail database
     const int total = options.currentBookings + options.releasedBookings;
@@ -678,8 +698,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     db::Connection jail;
     jail.setConnectionString(databases.jail);
     jail.open();
-    if (jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TARVEX")).toInt() > 0 ||
-        jail.scalar(QStringLiteral("SELECT COUNT(*) FROM TVXHISTO")).toInt() > 0)
+    if (holdsBookings(jail))
         throw db::Error(
             QStringLiteral("The site holds bookings already: demo data goes only into a site without any."));
 
@@ -850,6 +869,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
             released[b.person] = released[b.person] || b.released.isValid();
         }
         for (int i = 0; i < persons.size(); ++i) {
+            persons[i].firstBooked = first[i];
             if (!released[i]) continue;
             Person &p = persons[i];
             const int age = ageOn(p.dob, first[i]);
@@ -903,7 +923,18 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
         p.korvid = mni.number(today.year(), korvidNext++);
 
     // ---- housing: the facility's free beds, with cells added where too few -------------------
+    // Every dorm houses one sex: the one its description names, or the one of the dorms added
+    // here. Inmates are housed only in their own sex's dorms.
     QList<Cell> cells;
+    QHash<QString, QString> dormSexes;     // by upper-case dorm code
+    QHash<QString, QList<int>> cellsOfSex; // the cells of each sex's dorms, by cell number
+    const bool haveDormTable = jail.tableExists(QStringLiteral("CFGDORMS"));
+    if (haveDormTable)
+        for (const QVariantList &d :
+             jail.rows(QStringLiteral("SELECT DORMCODE, DORMDESC FROM CFGDORMS WHERE FACILITYID = :F"),
+                       {{QStringLiteral("F"), faciCode}}))
+            dormSexes.insert(d.value(0).toString().trimmed().toUpper(), dormSex(d.value(1).toString()));
+    // Answers the free beds of each sex's cells.
     auto loadCells = [&] {
         cells.clear();
         QHash<qint64, int> byKey;
@@ -920,6 +951,7 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
             cell.tower = c.value(4).toString().trimmed();
             cell.floor = c.value(5).toString().trimmed();
             cell.pod = c.value(6).toString().trimmed();
+            cell.sex = dormSexes.value(cell.dorm.toUpper());
             byKey.insert(cell.cellKey, int(cells.size()));
             cells.append(cell);
         }
@@ -928,12 +960,12 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 "SELECT B.CellKey, B.BedNo, B.BedDesc FROM CfgBed B JOIN CfgCell C ON C.CellKey = B.CellKey "
                 "WHERE C.FacilityID = :F AND B.Available = 1 AND B.ReserveBookFKey IS NULL ORDER BY B.BedNo"),
             {{QStringLiteral("F"), faciCode}});
-        int freeBeds = 0;
+        QHash<QString, int> freeBeds;
         for (const QVariantList &b : bedRows) {
             const int at = byKey.value(b.value(0).toLongLong(), -1);
             if (at < 0) continue;
             cells[at].beds.append({b.value(1).toLongLong(), b.value(2).toString().trimmed()});
-            ++freeBeds;
+            ++freeBeds[cells[at].sex];
         }
         return freeBeds;
     };
@@ -945,11 +977,25 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     db::BatchInsert cellWriter(jail, QStringLiteral("CfgCell"), cellColumns);
     db::BatchInsert bedWriter(jail, QStringLiteral("CfgBed"),
                               {"CellKey", "CellNo", "BedDesc", "Available", "UniqueKey"});
-    const QStringList personColumns{
-        "MNINO",    "KORVID", "LNAME",    "FNAME",      "MNAME",  "TITLE",  "DOB",      "RACE",     "SEX",
-        "HISPANIC", "HEIGHT", "WEIGHT",   "HAIR",       "EYES",   "SSN",    "IDNO",     "IDSTATE",  "OCA",
-        "SID",      "FBI",    "B_COUNTY", "CITIZEN_OF", "WARACT", "TARVEX", "JAILHIST", "UNIQUEKEY"};
+    const QStringList personColumns{"MNINO",    "KORVID",    "LNAME",    "FNAME",      "MNAME",   "TITLE",
+                                    "DOB",      "RACE",      "SEX",      "HISPANIC",   "HEIGHT",  "WEIGHT",
+                                    "HAIR",     "EYES",      "SSN",      "IDNO",       "IDSTATE", "OCA",
+                                    "SID",      "FBI",       "B_COUNTY", "CITIZEN_OF", "WARACT",  "TARVEX",
+                                    "JAILHIST", "UNIQUEKEY", "B_CITY",   "B_STATE"};
     db::BatchInsert personWriter(jail, QStringLiteral("MNI..MNI"), personColumns);
+    // Where the person lives and works, as the name index keeps it: the face sheet prints the
+    // current address (and the birth place) from there, and a new booking copies address, phone and
+    // work from there.
+    db::BatchInsert addressWriter(
+        jail, QStringLiteral("MNI..MNI_Add"),
+        {"KORVID", "HouseNu", "Street", "City", "State", "Zip", "Date", "CurrentAdd", "UniqueKey"});
+    db::BatchInsert phoneWriter(jail, QStringLiteral("MNI..MNI_Phone"),
+                                {"MNINo", "PhoneType", "Phone", "PrimaryNumber", "Date", "UniqueKey"});
+    db::BatchInsert workWriter(jail, QStringLiteral("MNI..MNI_Occu"),
+                               {"KORVID", "Title", "Business", "Date", "UniqueKey"});
+    // Their keys and dates come from a generator of their own, so that the rows above stay what a
+    // seed gave.
+    Rng index(options.seed ^ 0xADD2E55ull);
     const QStringList bookingColumns{"BOOKNO",
                                      "KORVID",
                                      "UNIQUEKEY",
@@ -1078,13 +1124,46 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     Rng bonds(options.seed ^ 0xB0E7D5ull);
     static const char *const kDispositions[] = {"ARRAIGNMENT", "PRETRIAL CONFERENCE", "CONTINUANCE GRANTED",
                                                 "MOTION HEARING", "PLEA HEARING"};
-    db::BatchInsert screeningWriter(jail, QStringLiteral("TVXMEDI"),
-                                    {"BOOKNO", "MEDICALNO", "MEDICALINT", "KORVID", "RPTDATE", "RPTTIME",
-                                     "MEDICALPROBL", "SPECIALMEDICATION", "GLASSES", "DENTURES",
-                                     "UNIQUEKEY"});
+    // A screening that was done has every question answered (those a new screening leaves empty
+    // too), the vital signs taken and one placement recommended.
+    static const char *const kScreeningAnswers[] = {"ABDOMINALPAIN",
+                                                    "APPEARSTOBEWITHDRAWING",
+                                                    "ASSAULTRISK",
+                                                    "BLEEDING",
+                                                    "CHESTPAIN",
+                                                    "FEVER",
+                                                    "HOPELESSNESS",
+                                                    "ILLNESS",
+                                                    "MINORINJURIES",
+                                                    "MOBILITY_RESTRICTED",
+                                                    "PAIN",
+                                                    "PAINFUL_DENTAL_CONDITION",
+                                                    "PRODUCTIVECOUGH",
+                                                    "SHORTNESSOFBREATH",
+                                                    "SUICIDERISK",
+                                                    "TIREDNESS_FATIGUE",
+                                                    "WEIGHTLOSS_DIETING"};
+    static const char *const kFemaleAnswers[] = {"DISCHARGE", "FEMALE_ABDOMINALPAIN"};
+    static const char *const kPlacements[] = {"PLACEMENT_GENERALPOP",  "PLACEMENT_NEXTSICKCALL",
+                                              "PLACEMENT_OBSERVATION", "PLACEMENT_INFIRMARY",
+                                              "PLACEMENT_ISOLATION",   "PLACEMENT_EMERGENCYROOM"};
+    QStringList screeningColumns{"BOOKNO",      "MEDICALNO",     "MEDICALINT",      "KORVID",
+                                 "RPTDATE",     "RPTTIME",       "MEDICALPROBL",    "SPECIALMEDICATION",
+                                 "GLASSES",     "DENTURES",      "UNIQUEKEY",       "CONSCIOUS",
+                                 "NORMALBEHAV", "MEDICALHISTBY", "MEDICALHISTBYNO", "RESPIRATION",
+                                 "PULSE",       "TEMPERATURE",   "BLOODPRESSURE"};
+    for (const char *column : kScreeningAnswers)
+        screeningColumns << QLatin1String(column);
+    for (const char *column : kFemaleAnswers)
+        screeningColumns << QLatin1String(column);
+    for (const char *column : kPlacements)
+        screeningColumns << QLatin1String(column);
+    db::BatchInsert screeningWriter(jail, QStringLiteral("TVXMEDI"), screeningColumns);
     // Screenings draw from their own generator: the rows above stay what a seed gave before. The
     // newest booking is always still waiting for its screening.
     Rng screening(options.seed ^ 0x5EC0DEDull);
+    // The answers, from one more: the screenings stay on the bookings a seed gave them to.
+    Rng answers(options.seed ^ 0xA25E5ull);
     int newest = -1;
     for (int i = 0; i < bookings.size(); ++i)
         if (!bookings[i].released.isValid() && (newest < 0 || bookings[i].booked > bookings[newest].booked))
@@ -1179,50 +1258,73 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                  {QStringLiteral("CAP"), options.currentBookings + options.currentBookings / 2 + 8},
                  {QStringLiteral("KEY"), r.key()}});
 
-        // Beds for every current booking and half as many more, in dorms of 24 cells of four beds.
-        const int needed = options.currentBookings + options.currentBookings / 2 + 8;
-        int freeBeds = loadCells();
-        if (freeBeds < needed) {
-            const int newCells = (needed - freeBeds + 3) / 4;
+        // Beds for every current booking of each sex and half as many more, in dorms of that sex
+        // of 24 cells of four beds.
+        const QStringList sexes{QStringLiteral("M"), QStringLiteral("F")};
+        QHash<QString, int> currentOfSex;
+        for (const Booking &b : bookings)
+            if (!b.released.isValid()) ++currentOfSex[persons[b.person].sex];
+        QHash<QString, int> freeBeds = loadCells();
+        QList<QPair<QString, int>> newCellsOf; // sex, cells to add
+        for (const QString &sex : sexes) {
+            const int needed = currentOfSex.value(sex) + currentOfSex.value(sex) / 2 + 4;
+            if (freeBeds.value(sex) < needed)
+                newCellsOf.append({sex, (needed - freeBeds.value(sex) + 3) / 4});
+        }
+        if (!newCellsOf.isEmpty()) {
             // New dorms take the first codes the facility does not use yet (A..Z, then AA ...).
-            QSet<QString> usedDorms;
+            QSet<QString> usedDorms(dormSexes.keyBegin(), dormSexes.keyEnd());
             for (const Cell &c : cells)
                 usedDorms.insert(c.dorm.toUpper());
-            const bool haveDormTable = jail.tableExists(QStringLiteral("CFGDORMS"));
-            if (haveDormTable)
-                for (const QVariantList &d :
-                     jail.rows(QStringLiteral("SELECT DORMCODE FROM CFGDORMS WHERE FACILITYID = :F"),
-                               {{QStringLiteral("F"), faciCode}}))
-                    usedDorms.insert(d.value(0).toString().trimmed().toUpper());
-            QStringList newDorms;
-            for (int n = 0; newDorms.size() * 24 < newCells; ++n) {
-                const QString code =
-                    n < 26 ? QString(QChar('A' + n))
-                           : QStringLiteral("%1%2").arg(QChar('A' + n / 26 - 1)).arg(QChar('A' + n % 26));
-                if (!usedDorms.contains(code)) newDorms.append(code);
-            }
+            int nextCode = 0;
+            auto newDormCode = [&] {
+                for (;; ++nextCode) {
+                    const QString code = nextCode < 26 ? QString(QChar('A' + nextCode))
+                                                       : QStringLiteral("%1%2")
+                                                             .arg(QChar('A' + nextCode / 26 - 1))
+                                                             .arg(QChar('A' + nextCode % 26));
+                    if (!usedDorms.contains(code)) {
+                        usedDorms.insert(code);
+                        return code;
+                    }
+                }
+            };
             QStringList newNos;
-            for (int i = 0; i < newCells; ++i) {
-                const int dorm = i / 24, inDorm = i % 24;
-                const QString &letter = newDorms[dorm];
-                const QString cellNo = QStringLiteral("%1%2%3")
-                                           .arg(letter)
-                                           .arg(1 + inDorm / 12)
-                                           .arg(inDorm % 12 + 1, 2, 10, QLatin1Char('0'));
-                newNos.append(cellNo);
-                cellWriter.add({faciCode, faciDesc, letter, QStringLiteral("1"), dorm % 2 ? "SOUTH" : "NORTH",
-                                QString::number(1 + inDorm / 12), letter + QString::number(1 + inDorm / 12),
-                                cellNo, QStringLiteral("Cell"), 4, 0, 0, 1, r.key()});
+            int dormsAdded = 0;
+            for (const auto &[sex, newCells] : newCellsOf) {
+                QString letter;
+                for (int i = 0; i < newCells; ++i) {
+                    const int inDorm = i % 24;
+                    if (inDorm == 0) {
+                        letter = newDormCode();
+                        dormSexes.insert(letter, sex);
+                        if (haveDormTable)
+                            jail.execute(
+                                QStringLiteral(
+                                    "INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) "
+                                    "VALUES (:F, :D, :DESC, :KEY)"),
+                                {{QStringLiteral("F"), faciCode},
+                                 {QStringLiteral("D"), letter},
+                                 {QStringLiteral("DESC"),
+                                  QStringLiteral("%1 Block - General Population (%2)")
+                                      .arg(letter, sex == QLatin1String("F") ? QStringLiteral("Female")
+                                                                             : QStringLiteral("Male"))},
+                                 {QStringLiteral("KEY"), r.key()}});
+                        ++dormsAdded;
+                    }
+                    const QString cellNo = QStringLiteral("%1%2%3")
+                                               .arg(letter)
+                                               .arg(1 + inDorm / 12)
+                                               .arg(inDorm % 12 + 1, 2, 10, QLatin1Char('0'));
+                    newNos.append(cellNo);
+                    cellWriter.add({faciCode, faciDesc, letter, QStringLiteral("1"),
+                                    dormsAdded % 2 ? "NORTH" : "SOUTH", QString::number(1 + inDorm / 12),
+                                    letter + QString::number(1 + inDorm / 12), cellNo, QStringLiteral("Cell"),
+                                    4, 0, 0, 1, r.key()});
+                }
+                counts.cells += newCells;
+                counts.beds += newCells * 4;
             }
-            if (haveDormTable)
-                for (const QString &d : newDorms)
-                    jail.execute(
-                        QStringLiteral("INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) "
-                                       "VALUES (:F, :D, :DESC, :KEY)"),
-                        {{QStringLiteral("F"), faciCode},
-                         {QStringLiteral("D"), d},
-                         {QStringLiteral("DESC"), QStringLiteral("%1 Block - General Population").arg(d)},
-                         {QStringLiteral("KEY"), r.key()}});
             cellWriter.finish();
             const auto keys =
                 jail.rows(QStringLiteral("SELECT CellKey, CellNo FROM CfgCell WHERE FacilityID = :F"),
@@ -1234,26 +1336,29 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 for (int b = 1; b <= 4; ++b)
                     bedWriter.add({keyOf.value(no), no, QString(QChar('A' + b - 1)), 1, r.key()});
             bedWriter.finish();
-            counts.cells = newCells;
-            counts.beds = newCells * 4;
             freeBeds = loadCells();
         }
+        for (int i = 0; i < cells.size(); ++i)
+            cellsOfSex[cells[i].sex].append(i);
 
-        // Current bookings fill the free beds cell by cell, so that cells look shared.
+        // Current bookings fill their sex's free beds cell by cell, so that cells look shared.
         {
-            int c = 0, b = 0;
+            QHash<QString, QPair<int, int>> next; // by sex: the cell (in that sex's list) and bed
             for (Booking &bk : bookings) {
                 if (bk.released.isValid()) continue;
-                while (c < cells.size() && b >= cells[c].beds.size()) {
+                const QString &sex = persons[bk.person].sex;
+                const QList<int> &mine = cellsOfSex[sex];
+                auto &[c, b] = next[sex];
+                while (c < mine.size() && b >= cells[mine[c]].beds.size()) {
                     ++c;
                     b = 0;
                 }
-                if (c >= cells.size()) break;
-                bk.cell = c;
+                if (c >= mine.size()) continue;
+                bk.cell = mine[c];
                 bk.bed = b++;
-                ++cells[c].occupants;
+                ++cells[bk.cell].occupants;
                 // Leave some beds and cells empty.
-                if (r.chance(0.08)) b = int(cells[c].beds.size());
+                if (r.chance(0.08)) b = int(cells[bk.cell].beds.size());
             }
         }
 
@@ -1284,7 +1389,18 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                               0,
                               p.inJail,
                               p.history && !p.inJail,
-                              p.key});
+                              p.key,
+                              index.pick(kCities), // born in the county
+                              state});
+            // Taken down at the first booking; a person never booked was entered some time ago.
+            const QDateTime since(p.firstBooked.isValid() ? p.firstBooked
+                                                          : today.addDays(-index.range(30, 3 * 365)),
+                                  QTime(0, 0));
+            addressWriter.add(
+                {p.korvid, p.houseNo, p.street, p.city, state, p.zip, since, true, index.key()});
+            phoneWriter.add({p.korvid, 104000, p.phone, true, since, index.key()});
+            workWriter.add({p.korvid, p.occupation, p.employer.isEmpty() ? nullText() : QVariant(p.employer),
+                            since, index.key()});
         }
         counts.persons = int(persons.size());
 
@@ -1436,9 +1552,10 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
             static const char *const classDescs[] = {"MINIMUM CUSTODY", "MEDIUM CUSTODY", "MAXIMUM CUSTODY"};
             // A housed current booking is written unhoused and then housed by the cell data module
             // (below); a released one keeps the cell it had.
-            const Cell *cell = b.cell >= 0
-                                   ? (b.bed >= 0 ? nullptr : &cells[b.cell])
-                                   : (cells.isEmpty() ? nullptr : &cells[r.range(0, int(cells.size()) - 1)]);
+            const QList<int> &sameSex = cellsOfSex[p.sex];
+            const Cell *cell = b.cell >= 0         ? (b.bed >= 0 ? nullptr : &cells[b.cell])
+                               : sameSex.isEmpty() ? nullptr
+                                                   : &cells[sameSex[r.range(0, int(sameSex.size()) - 1)]];
             const Bed *bed = nullptr;
             const bool released = !current, out = current && b.checkedOut;
             const auto &relOfficer = kOfficers[(b.officer + 5) % kOfficers.size()];
@@ -1578,9 +1695,37 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
                 // and a few overlooked ones are still due, so the list's red marks an exception.
                 const QDateTime screened = b.booked.addSecs(60LL * screening.range(15, 120));
                 if (i != newest && screened <= now && !screening.chance(0.04)) {
-                    screeningWriter.add({b.bookNo, QStringLiteral("MED0001"), 1, p.korvid, dateOnly(screened),
-                                         timeOnly(screened), screening.chance(0.15), screening.chance(0.2),
-                                         screening.chance(0.25), screening.chance(0.05), screening.key()});
+                    const auto &screener = kOfficers[(b.officer + 2) % kOfficers.size()];
+                    QVariantList screeningRow{
+                        b.bookNo,
+                        QStringLiteral("MED0001"),
+                        1,
+                        p.korvid,
+                        dateOnly(screened),
+                        timeOnly(screened),
+                        screening.chance(0.15),
+                        screening.chance(0.2),
+                        screening.chance(0.25),
+                        screening.chance(0.05),
+                        screening.key(),
+                        true,
+                        true,
+                        screener.first,
+                        screener.second,
+                        QString::number(answers.range(12, 20)),
+                        QString::number(answers.range(58, 104)),
+                        QStringLiteral("%1.%2").arg(answers.range(97, 99)).arg(answers.range(0, 9)),
+                        QStringLiteral("%1/%2").arg(answers.range(108, 152)).arg(answers.range(66, 96))};
+                    // Most answers are no; now and then one is yes.
+                    for (int a = 0; a < int(std::size(kScreeningAnswers)); ++a)
+                        screeningRow << answers.chance(0.04);
+                    for (int a = 0; a < int(std::size(kFemaleAnswers)); ++a)
+                        screeningRow << (p.sex == QLatin1String("F") && answers.chance(0.05));
+                    const double placed = answers.unit();
+                    const int placement = placed < 0.85 ? 0 : placed < 0.93 ? 1 : placed < 0.98 ? 2 : 3;
+                    for (int a = 0; a < int(std::size(kPlacements)); ++a)
+                        screeningRow << (a == placement);
+                    screeningWriter.add(screeningRow);
                     ++counts.screenings;
                 }
             } else {
@@ -1590,6 +1735,9 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
             }
         }
         personWriter.finish();
+        addressWriter.finish();
+        phoneWriter.finish();
+        workWriter.finish();
         currentWriter.finish();
         historyWriter.finish();
         caseWriter.finish();
@@ -1631,8 +1779,15 @@ DemoCounts generateDemoData(const DemoDatabases &databases, const DemoOptions &o
     // Fresh statistics, so that the planner picks the name and date indexes over the facility's.
     // PostgreSQL also vacuums the rows just written, as a site in use has them: otherwise its
     // background vacuum of a large site falls into the first minute of use.
-    jail.execute(jail.backend() == db::Backend::PostgreSQL ? QStringLiteral("VACUUM (ANALYZE)")
-                                                            : QStringLiteral("ANALYZE"));
+    if (jail.backend() == db::Backend::PostgreSQL) {
+        // The site's own role may not vacuum the server's shared catalogues, and says so for
+        // each of them: nothing the site needs to hear.
+        jail.execute(QStringLiteral("SET client_min_messages = error"));
+        jail.execute(QStringLiteral("VACUUM (ANALYZE)"));
+        jail.execute(QStringLiteral("RESET client_min_messages"));
+    } else {
+        jail.execute(QStringLiteral("ANALYZE"));
+    }
     say(log, QStringLiteral(
                  "Demo data: %1 persons; %2 current bookings (%3 checked out, %4 weekenders, %5 federal, "
                  "%6 other jurisdictions, %14 medical screenings); %7 released (%8 archived); %9 cases, %10 "

@@ -15,6 +15,9 @@
 #include <QString>
 
 class QTextStream;
+namespace db {
+class Connection;
+}
 
 namespace demo {
 
@@ -56,6 +59,10 @@ struct DemoDatabases {
     QString mni;
     QString cfg;
 };
+
+// Whether the jail database holds bookings, current or released: demo data goes only into a site
+// without any.
+bool holdsBookings(db::Connection &jail);
 
 // Fills the site's databases. Refuses (db::Error) a site that holds bookings already, and counts
 // outside kMinBookings..kMaxBookings in total. Everything is written in one transaction per

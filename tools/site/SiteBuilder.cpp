@@ -372,26 +372,41 @@ void splitName(const QString &fullName, QString *first, QString *middle, QString
     if (parts.size() >= 3) *middle = parts.mid(1, parts.size() - 2).join(' ');
 }
 
-// One employee row for the officer number, unless it exists already.
-void ensureEmployee(db::Connection &em, const QString &perNo, const QString &fullName) {
+// One employee row for the officer number, unless it exists already. The officer reads as the
+// site's officers do in Booked By and the officer lists: rank, first, middle and last name
+// ("DEP ALAN FROST"); the call number is the officer number, where it fits.
+void ensureEmployee(db::Connection &em, const QString &perNo, const QString &fullName,
+                    const QString &rankIn) {
     if (em.scalar(QStringLiteral("SELECT COUNT(*) FROM EmpMast WHERE PERNO = :PerNo"),
                   {{QStringLiteral("PerNo"), perNo}})
             .toInt() > 0)
         return;
     QString f, m, l;
     splitName(fullName, &f, &m, &l);
-    const QString name = f.isEmpty() ? l : FormatPersonName(f, m, l, QString());
-    for (const QString &part : {f, m, l})
+    const QString rank = rankIn.simplified().toUpper();
+    for (const QString &part : {f, m, l, rank})
         if (part.size() > 30)
             throw db::Error(QStringLiteral("The name part %1 is longer than 30 characters.").arg(part));
-    em.execute(QStringLiteral("INSERT INTO EmpMast (PERNO, FNAME, MNAME, LNAME, NAME, UNIQUEKEY) "
-                              "VALUES (:PerNo, :FName, :MName, :LName, :Name, :UniqueKey)"),
-               {{QStringLiteral("PerNo"), perNo},
-                {QStringLiteral("FName"), f},
-                {QStringLiteral("MName"), m},
-                {QStringLiteral("LName"), l},
-                {QStringLiteral("Name"), name.left(60)},
-                {QStringLiteral("UniqueKey"), NewUniqueKey()}});
+    QStringList words;
+    for (const QString &part : {rank, f, m, l})
+        if (!part.isEmpty()) words << part;
+    const QString name = words.join(QLatin1Char(' '));
+    if (name.size() > 60)
+        throw db::Error(QStringLiteral("The officer's name %1 is longer than 60 characters.").arg(name));
+    const auto orNull = [](const QString &v) {
+        return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v);
+    };
+    em.execute(
+        QStringLiteral("INSERT INTO EmpMast (PERNO, RANK, FNAME, MNAME, LNAME, NAME, CALLNO, UNIQUEKEY) "
+                       "VALUES (:PerNo, :Rank, :FName, :MName, :LName, :Name, :CallNo, :UniqueKey)"),
+        {{QStringLiteral("PerNo"), perNo},
+         {QStringLiteral("Rank"), orNull(rank)},
+         {QStringLiteral("FName"), f},
+         {QStringLiteral("MName"), m},
+         {QStringLiteral("LName"), l},
+         {QStringLiteral("Name"), name},
+         {QStringLiteral("CallNo"), orNull(perNo.size() <= 10 ? perNo : QString())},
+         {QStringLiteral("UniqueKey"), NewUniqueKey()}});
 }
 
 // Sets (or adds) the officer's level of one right.
@@ -560,7 +575,7 @@ QString createUser(SiteDatabases &dbs, const UserOptions &u, QTextStream *log) {
     if (windowsUser.size() > 30 || windowsUser.contains(';'))
         throw db::Error(QStringLiteral("The account name '%1' is not valid.").arg(windowsUser));
     const QString hash = EncryptPassword(u.password);
-    ensureEmployee(dbs.empMast, perNo, u.fullName.trimmed().isEmpty() ? user : u.fullName);
+    ensureEmployee(dbs.empMast, perNo, u.fullName.trimmed().isEmpty() ? user : u.fullName, u.rank);
     db::Connection &ua = dbs.userAccess;
     ua.startTransaction();
     try {
@@ -646,19 +661,69 @@ void loadSchemas() {
     LoadDataDefinitions();
 }
 
+namespace {
+
+// Whether the server database of a checked PostgreSQL connection exists, asked of the server's
+// maintenance database.
+bool serverDatabaseExists(db::Connection &maintenance, const QString &pg) {
+    maintenance.setConnectionString(
+        withPair(pg, QStringLiteral("Server Database"), QStringLiteral("postgres")));
+    maintenance.open();
+    return maintenance
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :NAME"),
+                       {{QStringLiteral("NAME"), db::cstr::value(pg, QStringLiteral("Server Database"))}})
+               .toInt() > 0;
+}
+
+} // namespace
+
 void ensureServerDatabase(const QString &pgConnection) {
     const QString pg = checkedPgConnection(pgConnection);
     const QString name = db::cstr::value(pg, QStringLiteral("Server Database"));
     db::Connection maintenance;
-    maintenance.setConnectionString(
-        withPair(pg, QStringLiteral("Server Database"), QStringLiteral("postgres")));
-    maintenance.open();
-    const db::Params p{{QStringLiteral("NAME"), name}};
-    if (maintenance.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :NAME"), p)
-            .toInt() > 0)
-        return;
+    if (serverDatabaseExists(maintenance, pg)) return;
     // The name was checked against a fixed pattern above.
     maintenance.execute(QStringLiteral("CREATE DATABASE ") + name);
+}
+
+QList<SiteUser> siteUsers(const SiteOptions &options) {
+    loadSchemas();
+    const QString site = absoluteSiteDir(options.siteDir);
+    QString base;
+    if (!QFileInfo::exists(iniPath(site)) && !options.pgConnection.trimmed().isEmpty()) {
+        db::Connection maintenance;
+        if (!serverDatabaseExists(maintenance, checkedPgConnection(options.pgConnection))) return {};
+        base = baseConnectionString(SiteOptions{site, options.pgConnection});
+    } else {
+        base = siteBase(site);
+    }
+    db::Connection ua, em;
+    ua.setConnectionString(withCatalog(base, QStringLiteral("UserAccess")));
+    ua.open();
+    if (!ua.tableExists(QStringLiteral("Users"))) return {};
+    em.setConnectionString(withCatalog(base, QStringLiteral("EmpMast")));
+    em.open();
+    const bool employees = em.tableExists(QStringLiteral("EmpMast"));
+    QList<SiteUser> out;
+    for (const QVariantList &r :
+         ua.rows(QStringLiteral("SELECT UserName, PerNo FROM Users ORDER BY UserName"))) {
+        SiteUser u{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), QString()};
+        if (employees && !u.perNo.isEmpty())
+            u.officerName = em.scalar(QStringLiteral("SELECT NAME FROM EmpMast WHERE PERNO = :PerNo"),
+                                      {{QStringLiteral("PerNo"), u.perNo}})
+                                .toString()
+                                .trimmed();
+        out.append(u);
+    }
+    return out;
+}
+
+bool siteHasUsers(const SiteOptions &options) {
+    // A new SQLite site has none.
+    if (!QFileInfo::exists(iniPath(absoluteSiteDir(options.siteDir))) &&
+        options.pgConnection.trimmed().isEmpty())
+        return false;
+    return !siteUsers(options).isEmpty();
 }
 
 void createSite(const SiteOptions &options, QTextStream *log, const FirstUser *firstUser) {
@@ -702,12 +767,17 @@ void createSite(const SiteOptions &options, QTextStream *log, const FirstUser *f
         if (firstUser) {
             if (userExists(dbs.userAccess, adminUser.toUpper())) {
                 say(log, QStringLiteral("User %1 exists: kept as it is").arg(adminUser.toUpper()));
+            } else if (dbs.userAccess.scalar(QStringLiteral("SELECT COUNT(*) FROM Users")).toInt() > 0) {
+                say(log, QStringLiteral("The site has its users already: %1 was not added (tvx-site user add "
+                                        "adds users)")
+                             .arg(adminUser.toUpper()));
             } else {
                 UserOptions u;
                 u.userName = adminUser;
                 u.password = firstUser->password;
                 u.perNo = firstUser->perNo;
                 u.fullName = firstUser->fullName;
+                u.rank = firstUser->rank;
                 u.fullRights = true;
                 u.mustChange = false; // the administrator chose the password
                 createUser(dbs, u, log);
@@ -864,9 +934,11 @@ namespace {
 const char *usage() {
     return "Usage:\n"
            "  tvx-site create --site DIR [--pg \"Data Source=HOST;Port=N;Server Database=DB;User ID=USER\"]\n"
-           "                  [--admin-user NAME [--perno N] [--name \"FIRST LAST\"]]\n"
+           "                  [--admin-user NAME [--perno N] [--name \"FIRST LAST\"] [--rank RANK]]\n"
            "      Creates a site (or completes an existing one, keeping its data). With --admin-user the\n"
-           "      first user gets full rights; the password comes from TVX_ADMIN_PASSWORD or is asked.\n"
+           "      first user gets full rights; the password comes from TVX_ADMIN_PASSWORD or is asked. A\n"
+           "      site with users already keeps them and gets no first user. A folder for a further\n"
+           "      workstation of a PostgreSQL site: create with the same --pg.\n"
            "  tvx-site codes --site DIR (--file FILE | --demo)\n"
            "      Loads code tables (facilities, cells, beds, status codes ...) from a plain text file, or "
            "the\n"
@@ -879,13 +951,19 @@ const char *usage() {
            "CfgSignatureFields).\n"
            "  tvx-site upgrade --site DIR\n"
            "      Brings the databases of an existing site to this program's schema.\n"
-           "  tvx-site demo --site DIR [--bookings N | --current N --released N] [--seed S]\n"
+           "  tvx-site demo --site DIR [--bookings N | --current N --released N] [--seed S] [--if-empty]\n"
            "      Fills a site that has no bookings yet with generated persons and bookings of its first\n"
            "      facility (or a demo facility): N bookings in all, 50 to 300000 (default 3400: 400\n"
            "      current, 3000 released), about one in eight current (at most 2000). The same seed\n"
-           "      (default 1) gives the same persons, bookings, cases and charges.\n"
-           "  tvx-site user add --site DIR --user NAME [--perno N] [--name \"FIRST LAST\"]\n"
+           "      (default 1) gives the same persons, bookings, cases and charges. With --if-empty a site\n"
+           "      that holds bookings is left as it is (without, it is refused).\n"
+           "  tvx-site user add --site DIR --user NAME [--perno N] [--name \"FIRST LAST\"] [--rank RANK]\n"
            "                    [--windows-user ACCOUNT] [--full-rights] [--no-change-required]\n"
+           "      The officer reads \"RANK FIRST LAST\" (e.g. --rank DEP --name \"JANE DOE\": DEP JANE "
+           "DOE).\n"
+           "  tvx-site user list --site DIR [--pg \"...\"]\n"
+           "      Lists the site's users: user name, officer number and the officer's name. With --pg, a\n"
+           "      folder without a site lists the server's (none when the server has no site yet).\n"
            "  tvx-site user passwd --site DIR --user NAME [--no-change-required]\n"
            "      The password comes from TVX_USER_PASSWORD or is asked; unless --no-change-required the\n"
            "      user must change it at the next sign-in. passwd also ends a lockout.\n"
@@ -893,6 +971,14 @@ const char *usage() {
            "                      [--level FA|LA|XX]\n"
            "      Sets the user's level (default FA) of the rights named, or of every right the program "
            "checks.\n";
+}
+
+bool siteHasBookings(const QString &siteDir) {
+    loadSchemas();
+    db::Connection jail;
+    jail.setConnectionString(withCatalog(siteBase(siteDir), catalogOf(QStringLiteral("JAIL"))));
+    jail.open();
+    return demo::holdsBookings(jail);
 }
 
 // The password of a command: from the environment variable, else asked twice.
@@ -923,8 +1009,8 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     int first = 1;
     if (command == "user") {
         sub = args.size() > 1 ? args[1] : QString();
-        if (sub != "add" && sub != "passwd" && sub != "grant") {
-            err << "tvx-site: user needs one of add, passwd, grant\n" << usage();
+        if (sub != "add" && sub != "passwd" && sub != "grant" && sub != "list") {
+            err << "tvx-site: user needs one of add, passwd, grant, list\n" << usage();
             return 2;
         }
         first = 2;
@@ -937,6 +1023,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     const bool signing = command == "signing";
     int signingOn = -1; // --on 1, --off 0
     int demoTotal = -1, demoCurrent = -1, demoReleased = -1;
+    bool demoIfEmpty = false;
     quint64 demoSeed = 1;
     auto number = [&err](const QString &option, const QString &text, qint64 *out) {
         bool ok = false;
@@ -965,7 +1052,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             demoCodes = true;
         else if ((a == "--on" || a == "--off") && signing)
             signingOn = a == "--on" ? 1 : 0;
-        else if (a == "--pg" && hasValue && create)
+        else if (a == "--pg" && hasValue && (create || sub == "list"))
             options.pgConnection = args[++i];
         else if (a == "--admin-user" && hasValue && create)
             admin.userName = args[++i];
@@ -973,7 +1060,11 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             admin.perNo = user.perNo = args[++i];
         else if (a == "--name" && hasValue && (create || sub == "add"))
             admin.fullName = user.fullName = args[++i];
-        else if (a == "--user" && hasValue && !sub.isEmpty())
+        else if (a == "--rank" && hasValue && (create || sub == "add"))
+            admin.rank = user.rank = args[++i];
+        else if (a == "--if-empty" && demoCommand)
+            demoIfEmpty = true;
+        else if (a == "--user" && hasValue && !sub.isEmpty() && sub != "list")
             user.userName = args[++i];
         else if (a == "--windows-user" && hasValue && sub == "add")
             user.windowsUser = args[++i];
@@ -1013,13 +1104,13 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << "tvx-site: --site DIR is required\n" << usage();
         return 2;
     }
-    if (!sub.isEmpty() && user.userName.trimmed().isEmpty()) {
+    if (!sub.isEmpty() && sub != "list" && user.userName.trimmed().isEmpty()) {
         err << "tvx-site: --user NAME is required\n" << usage();
         return 2;
     }
-    if (create && (!admin.perNo.isEmpty() || !admin.fullName.isEmpty()) &&
+    if (create && (!admin.perNo.isEmpty() || !admin.fullName.isEmpty() || !admin.rank.isEmpty()) &&
         admin.userName.trimmed().isEmpty()) {
-        err << "tvx-site: --perno and --name need --admin-user\n" << usage();
+        err << "tvx-site: --perno, --name and --rank need --admin-user\n" << usage();
         return 2;
     }
     if (demoCommand && demoTotal >= 0 && (demoCurrent >= 0 || demoReleased >= 0)) {
@@ -1040,9 +1131,14 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     }
     try {
         if (create) {
-            const bool withUser = !admin.userName.trimmed().isEmpty();
-            if (withUser) {
-                absoluteSiteDir(options.siteDir); // a faulty folder is reported before the question
+            bool withUser = !admin.userName.trimmed().isEmpty();
+            // A site with users already gets no first user: nobody is asked for a password that
+            // would not be kept.
+            if (withUser && siteHasUsers(options)) {
+                out << "The site has its users already: " << admin.userName.trimmed().toUpper()
+                    << " was not added (tvx-site user add adds users).\n";
+                withUser = false;
+            } else if (withUser) {
                 admin.password = commandPassword("TVX_ADMIN_PASSWORD", admin.userName.trimmed());
             }
             createSite(options, &out, withUser ? &admin : nullptr);
@@ -1051,7 +1147,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
                 seedDemoInterviewForm(options.siteDir, &out);
                 seedDemoSettings(options.siteDir, &out);
             }
-            if (!withUser)
+            if (admin.userName.trimmed().isEmpty() && !siteHasUsers(options))
                 out << "No user was created: add the first one with tvx-site user add --full-rights.\n";
             out << "Site ready: " << absoluteSiteDir(options.siteDir) << '\n';
         } else if (demoCommand) {
@@ -1060,8 +1156,12 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             o.seed = demoSeed;
             if (demoCurrent >= 0) o.currentBookings = demoCurrent;
             if (demoReleased >= 0) o.releasedBookings = demoReleased;
-            fillDemoData(options.siteDir, o, &out);
-            out << "Demo data ready: " << absoluteSiteDir(options.siteDir) << '\n';
+            if (demoIfEmpty && siteHasBookings(options.siteDir)) {
+                out << "The site holds bookings already: no demo data added.\n";
+            } else {
+                fillDemoData(options.siteDir, o, &out);
+                out << "Demo data ready: " << absoluteSiteDir(options.siteDir) << '\n';
+            }
         } else if (codes) {
             const int n = demoCodes ? loadCodeTables(options.siteDir, demoCodeTables(),
                                                      QStringLiteral("demo-codes.txt"), &out)
@@ -1080,6 +1180,9 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             siteBase(options.siteDir); // no site, no question for a password
             user.password = commandPassword("TVX_USER_PASSWORD", user.userName.trimmed());
             addUser(options.siteDir, user, &out);
+        } else if (sub == "list") {
+            for (const SiteUser &u : siteUsers(options))
+                out << u.userName << '\t' << u.perNo << '\t' << u.officerName << '\n';
         } else if (sub == "passwd") {
             siteBase(options.siteDir);
             const QString password = commandPassword("TVX_USER_PASSWORD", user.userName.trimmed());

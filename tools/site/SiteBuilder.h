@@ -39,12 +39,14 @@ struct SiteOptions {
 
 // The first user of a site: full rights ("FA") on every right the program checks and an employee
 // row with an officer number. The password is the administrator's own; there is no default. A
-// site created again keeps a user of that name as it is.
+// site that has users already (created again, or a workstation's folder for a server site in use)
+// keeps them as they are and gets no first user.
 struct FirstUser {
     QString userName;
     QString password;
     QString perNo;    // empty: the next free number ("0001" on a new site)
     QString fullName; // "FIRST [MIDDLE] LAST"; empty: the user name
+    QString rank;     // e.g. "SGT", "DEP"; the officer's name reads "RANK FIRST [MIDDLE] LAST"
 };
 
 // A user added to an existing site.
@@ -53,6 +55,7 @@ struct UserOptions {
     QString password;        // checked against the password rules
     QString perNo;           // empty: the next free officer number
     QString fullName;        // "FIRST [MIDDLE] LAST"; empty: the user name
+    QString rank;            // e.g. "SGT", "DEP"; the officer's name reads "RANK FIRST [MIDDLE] LAST"
     QString windowsUser;     // operating-system account that signs in as this user without a password
     bool fullRights = false; // "FA" on every right the program checks
     bool mustChange = true;  // the password must be changed at the first sign-in
@@ -81,8 +84,18 @@ void loadSchemas();
 // Creates the PostgreSQL server database named by `pgConnection` when it is missing.
 void ensureServerDatabase(const QString &pgConnection);
 
-// Creates or completes a site, with its first user when one is given. Progress lines go to `log`
-// when given. Throws db::Error.
+// The site's users, by user name, with their officer's name as Booked By shows it: those of the
+// site's configuration file, else, for a folder without one, those of `options.pgConnection` (a
+// server site other workstations use; none while the server has no site). Throws db::Error (no
+// site at all). siteHasUsers answers false for a folder that holds no site yet.
+struct SiteUser {
+    QString userName, perNo, officerName;
+};
+QList<SiteUser> siteUsers(const SiteOptions &options);
+bool siteHasUsers(const SiteOptions &options);
+
+// Creates or completes a site, with its first user when one is given and the site has no user
+// yet. Progress lines go to `log` when given. Throws db::Error.
 void createSite(const SiteOptions &options, QTextStream *log = nullptr, const FirstUser *firstUser = nullptr);
 // Brings the schema of an existing site up to the compiled-in definitions, using the connection
 // string of its configuration file. Throws db::Error.
