@@ -1,8 +1,9 @@
 #pragma once
 // The keyboard accelerators of one window and who owns each: the shortcuts of its actions and
-// shortcut objects, the '&' mnemonics of its visible buttons, labels with a buddy, group boxes, tab bars and
-// menu bar titles. Widgets on different pages of one stack (a tab widget's pages) are never shown together
-// and do not clash. Mnemonics inside menus act only while their menu is open and are left out.
+// shortcut objects, the '&' mnemonics of its visible buttons, labels with a buddy, group boxes, tab
+// bars and menu bar titles. Widgets on different pages of one stack (a tab widget's pages) are never
+// shown together and do not clash. Mnemonics inside menus act only while their menu is open and are
+// left out.
 #include <QString>
 #include <QStringList>
 
