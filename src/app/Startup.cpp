@@ -27,6 +27,7 @@
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxApplicationInfo.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
+#include "foundation/config/LastFolder.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/config/dtmJailCfg2.h"
@@ -64,6 +65,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/FileDialog.h"
 #include "recordview/BookingChanges.h"
 #include "recordview/ClassificationWindows.h"
 #include "recordview/HousingActions.h"
@@ -297,6 +299,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     RegisterCaptureDevices();
     // The Release tab's CIC wanted check: the CIC service and its wait window.
     RegisterCicQueryBridge();
+    // File dialogs open where the officer last chose a file on this workstation.
+    RegisterLastFolderMemory();
     // The main window's check-in and check-out are the housing subsystem's work.
     SetCheckInOutLink(
         {NewCheckInOutModule,
@@ -421,5 +425,6 @@ int RunProgram(const QStringList &arguments) {
     startup.FreeAll();
     SetTarvexStartupHooks({});
     SetMastCfgSignInLink({});
+    ui::setFolderMemory({});
     return code;
 }

@@ -8,12 +8,12 @@
 #include "platform/ui/ContentColumns.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -396,18 +396,18 @@ bool TfraAttachments::CanAddFile(const QString &fileName, qint64 size) {
 }
 
 QStringList TfraAttachments::ChooseFilesToAttach() {
-    QFileDialog d(this, QStringLiteral("File to attach"), QString(), QStringLiteral("All files (*)"));
-    d.setObjectName(QStringLiteral("OpenDialog"));
-    d.setFileMode(QFileDialog::ExistingFiles);
-    return d.exec() == QDialog::Accepted ? d.selectedFiles() : QStringList();
+    ui::FileDialog d(this, QStringLiteral("File to attach"), QStringLiteral("All files (*)"));
+    d.dialog().setObjectName(QStringLiteral("OpenDialog"));
+    d.dialog().setFileMode(QFileDialog::ExistingFiles);
+    return d.exec();
 }
 
 QString TfraAttachments::ChooseSaveFileName(const QString &proposed) {
-    QFileDialog d(this, QStringLiteral("Save file as"), QString(), QStringLiteral("All files (*)"));
-    d.setObjectName(QStringLiteral("SaveDialog"));
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.selectFile(proposed);
-    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
+    ui::FileDialog d(this, QStringLiteral("Save file as"), QStringLiteral("All files (*)"));
+    d.dialog().setObjectName(QStringLiteral("SaveDialog"));
+    d.dialog().setAcceptMode(QFileDialog::AcceptSave);
+    d.dialog().selectFile(proposed);
+    return d.exec().value(0);
 }
 
 bool TfraAttachments::EditComments(QString &text) {

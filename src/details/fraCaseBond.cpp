@@ -128,12 +128,22 @@ TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
     judge->addRow(QStringLiteral("Amount"), edtBondJudgeAmount);
     judge->addRow(gbJudgeTypes);
     kinds->addWidget(gbJudgeOptions, 1);
+    // The type boxes one below the other inside their group's frame, whatever the title's font.
+    QVBoxLayout *typeRows[2];
+    for (int judgeKind : {0, 1}) {
+        typeRows[judgeKind] = new QVBoxLayout(judgeKind ? gbJudgeTypes : gbLeoTypes);
+        typeRows[judgeKind]->setContentsMargins(8, 2, 8, 4);
+        typeRows[judgeKind]->setSpacing(1);
+    }
     for (const TCaseBondType &type : CaseBondTypes()) {
         QCheckBox *b = bondBox(type.Judge ? gbJudgeTypes : gbLeoTypes,
                                QStringLiteral("chk") + QLatin1String(type.Column), QString(), type.Column);
         b->hide();
+        typeRows[type.Judge ? 1 : 0]->addWidget(b);
         m_typeBoxes << b;
     }
+    for (QVBoxLayout *rows : typeRows)
+        rows->addStretch();
 
     // Plain boxes, and who posted the bond.
     auto *right = new QVBoxLayout;
@@ -238,29 +248,25 @@ bool TfraCaseBond::eventFilter(QObject *watched, QEvent *event) {
 // --- layout and captions ----------------------------------------------------------------------------
 
 void TfraCaseBond::LayoutBondTypes() {
-    for (QCheckBox *b : m_typeBoxes)
-        b->hide();
-    int bottom[2] = {0, 0};
-    for (QGroupBox *g : {gbJudgeTypes, gbLeoTypes}) {
-        const bool judge = g == gbJudgeTypes;
-        xiTop = 15;
-        for (size_t i = 0; i < CaseBondTypes().size(); ++i) {
-            const TCaseBondType &type = CaseBondTypes()[i];
-            const QString caption = type.Judge == judge ? CaseBondTypeCaption(type) : QString();
-            if (caption.isEmpty()) continue;
-            QCheckBox *b = m_typeBoxes[int(i)];
-            b->setText(caption);
-            b->setGeometry(8, xiTop, 260, 17);
-            b->show();
-            xiTop += 18;
-        }
-        bottom[judge ? 1 : 0] = xiTop;
+    int shown[2] = {0, 0};
+    for (size_t i = 0; i < CaseBondTypes().size(); ++i) {
+        const TCaseBondType &type = CaseBondTypes()[i];
+        const QString caption = CaseBondTypeCaption(type);
+        QCheckBox *b = m_typeBoxes[int(i)];
+        b->setText(caption);
+        b->setVisible(!caption.isEmpty());
+        if (!caption.isEmpty()) ++shown[type.Judge ? 1 : 0];
     }
+    int height = 0;
     for (QGroupBox *g : {gbLeoTypes, gbJudgeTypes}) {
-        g->setMinimumHeight(std::max(bottom[0], bottom[1]) + 6);
         // A kind without a configured type shows no empty box to tick.
-        g->setVisible(bottom[g == gbJudgeTypes ? 1 : 0] > 15);
+        g->setVisible(shown[g == gbJudgeTypes ? 1 : 0] > 0);
+        g->layout()->invalidate();
+        height = std::max(height, g->sizeHint().height());
     }
+    // Both groups as tall as the longer list, their boxes from the top.
+    for (QGroupBox *g : {gbLeoTypes, gbJudgeTypes})
+        g->setMinimumHeight(height);
 }
 
 void TfraCaseBond::SetBondCaptions() {

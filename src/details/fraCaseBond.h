@@ -60,7 +60,6 @@ public:
     QPushButton *btnBondForms = nullptr;
     QMenu *mnuBondForms = nullptr;
     TKvxReportList *KvxStateBondRpt = nullptr, *KvxSuperiorBondRpt = nullptr;
-    int xiTop = 15;
 
 private:
     void colour(QLineEdit *amount, bool inStep);

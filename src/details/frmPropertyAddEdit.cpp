@@ -11,13 +11,13 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBinders.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
 #include "platform/ui/RefusedKeys.h"
 #include <QBuffer>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,8 +41,10 @@ constexpr qint64 kMaxPhotoFileSize = 32LL * 1024 * 1024;
 
 std::function<QString(QWidget *)> &photoPicker() {
     static std::function<QString(QWidget *)> p = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Select Picture to Import to Record"),
-                                            QString(), QStringLiteral("JPEG Image File (*.jpg)"));
+        ui::FileDialog d(parent, QStringLiteral("Select Picture to Import to Record"),
+                         QStringLiteral("JPEG Image File (*.jpg)"));
+        d.dialog().setFileMode(QFileDialog::ExistingFile);
+        return d.exec().value(0);
     };
     return p;
 }

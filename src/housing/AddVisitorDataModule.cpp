@@ -175,7 +175,7 @@ bool TdmAddVisitor::AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facil
     ui::LookupDialog pick(qryRelationships, QStringLiteral("Select Relationship To Inmate"),
                           {{QStringLiteral("Relationship"), QStringLiteral("Relationship"), 20}});
     pick.setObjectName(QStringLiteral("lkpdlgRelationship"));
-    pick.setMaximumHeight(qMax(209, pick.minimumSizeHint().height()));
+    pick.setMaximumRows(5); // a short list, grown no further: five rows, whole
     if (pick.exec() != QDialog::Accepted || qryRelationships->isEmpty()) return false;
     set("RELATIONSHIP", CurrentRowText(qryRelationships, "Relationship").trimmed().toUpper().left(20));
     set("USERNAME", User.UserName);

@@ -100,7 +100,7 @@ bool TdmCheckInOut::tryGetReason(TReasonInfo &reason, QWidget *parent, bool chec
         q, checkIn ? QStringLiteral("Reason for Check In") : QStringLiteral("Reason for Check Out"), columns,
         false, parent);
     dlg.setObjectName(QStringLiteral("dlgCheckInOutReason"));
-    dlg.setMaximumHeight(qMax(209, dlg.minimumSizeHint().height()));
+    dlg.setMaximumRows(5); // a short list, grown no further: five rows, whole
     if (dlg.exec() != QDialog::Accepted || q->isEmpty()) return false;
     const db::Field *code = q->fieldByName(QStringLiteral("CheckInOutReasonCode"));
     if (code->isNull()) return false;

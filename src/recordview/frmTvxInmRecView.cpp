@@ -384,8 +384,9 @@ void TfrmTvxInmRecView::buildMenusAndButtons() {
     actChangeJurisdiction =
         action("actChangeJurisdiction", QStringLiteral("Select"), QKeySequence(Qt::CTRL | Qt::Key_J));
     actTransferToFacility = action("actTransferToFacility", QStringLiteral("Transfer To Facility"));
-    actAssignCell =
-        action("actAssignCell", QStringLiteral("Assign Cell  (Ctrl+C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    actAssignCell = action("actAssignCell", QStringLiteral("Assign Cell  (Ctrl+C)"));
+    // Its caption names its key: the menus show the key once.
+    ui::keyNamedInCaption(actAssignCell, this, QKeySequence(Qt::CTRL | Qt::Key_C));
     actUnAssignCell = action("actUnAssignCell", QStringLiteral("Unassign Cell"));
     actReserveCell = action("actReserveCell", QStringLiteral("Reserve Cell"));
     actUnreserveCell = action("actUnreserveCell", QStringLiteral("Unreserve Cell"));

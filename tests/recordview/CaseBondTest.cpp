@@ -400,10 +400,7 @@ TEST_P(CaseBondTest, BondOptionsTab) {
         auto *cash = w.find<QCheckBox>("chkBONDCASH");
         auto *pretrial = w.find<QCheckBox>("chkBONDPTRIQ");
         EXPECT_EQ(cash->text(), "Cash Only");
-        EXPECT_EQ(cash->geometry().top(), 15);
-        EXPECT_EQ(pretrial->geometry().top(), 33);
         EXPECT_FALSE(w.find<QCheckBox>("chkBONDANY")->isVisibleTo(bond)) << "not configured";
-        EXPECT_EQ(w.find<QCheckBox>("chkLEO_ROR")->geometry().top(), 15);
         EXPECT_TRUE(w.find<QCheckBox>("chkLEO_ROR")->isVisibleTo(bond));
         EXPECT_FALSE(w.find<QCheckBox>("chkLEO_OPTION3")->isVisibleTo(bond));
         EXPECT_TRUE(w.find<QLineEdit>("edtBondLEOAmount")->styleSheet().contains("#00ffff")) << "in step";
@@ -415,6 +412,18 @@ TEST_P(CaseBondTest, BondOptionsTab) {
                   ui::kReadableContrast);
 
         w.find<QTabWidget>("pgCases")->setCurrentIndex(TfraCases::tsBondOptions);
+        QCoreApplication::processEvents();
+        // Each group's boxes inside its frame, the first below the frame line under the title, the
+        // next right below it.
+        auto *judgeTypes = w.find<QGroupBox>("gbJudgeTypes");
+        auto *leoTypes = w.find<QGroupBox>("gbLeoTypes");
+        for (const auto &[group, box] : {std::pair{judgeTypes, cash}, std::pair{judgeTypes, pretrial},
+                                         std::pair{leoTypes, w.find<QCheckBox>("chkLEO_ROR")}})
+            EXPECT_TRUE(group->contentsRect().contains(box->geometry()))
+                << box->objectName().toStdString() << " top " << box->geometry().top() << ", contents from "
+                << group->contentsRect().top();
+        EXPECT_GT(pretrial->geometry().top(), cash->geometry().bottom()) << "no overlap";
+        EXPECT_LE(pretrial->geometry().top(), cash->geometry().bottom() + 4) << "one below the other";
         w.click("btnEditCase");
         EXPECT_TRUE(w.find<QWidget>("gbLeoOptions")->isEnabled());
         EXPECT_FALSE(w.find<QWidget>("gbJudgeOptions")->isEnabled());

@@ -1,3 +1,4 @@
+#include "Accelerators.h"
 #include "RecordViewFixture.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/KvxMSQuery.h"
@@ -6,9 +7,13 @@
 #include "platform/ui/LookupDialog.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 
 using namespace rvtest;
@@ -90,6 +95,43 @@ TEST_P(HousingActionsTest, AssignAndUnassignFromTheRecordView) {
         jail->scalar(QStringLiteral("SELECT COUNT(*) FROM TVXMOVE WHERE BOOKNO = 'B1' AND MOVETYPE = 'C'"))
             .toInt(),
         2);
+}
+
+// "Assign Cell  (Ctrl+C)" names its key, and its menus show it once. Ctrl+C assigns a cell from
+// the record view; in a text box it copies, and no cell window opens.
+TEST_P(HousingActionsTest, CtrlCAssignsACellAndCopiesInATextBox) {
+    jail->execute(QStringLiteral("UPDATE TARVEX SET CELLNO = 'D1-101*A' WHERE BOOKNO = 'B1'"));
+    onClassificationTab([&](ui::ModalWindow &w, TfrmTvxInmRecView *rv) {
+        EXPECT_EQ(tvxtest::keysShownTwice(rv), QStringList());
+        EXPECT_EQ(cellMenuItem(w, "Assign Cell  (Ctrl+C)"), rv->actAssignCell);
+        rv->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(rv));
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        f->memRecommendedLocation->setPlainText(QStringLiteral("MAX BLOCK D"));
+        const struct {
+            QWidget *box;
+            QString text;
+        } boxes[] = {{f->edtCurrentLocation, QStringLiteral("D1-101*A")},
+                     {f->memRecommendedLocation, QStringLiteral("MAX BLOCK D")}};
+        for (const auto &b : boxes) {
+            SCOPED_TRACE(b.box->objectName().toStdString());
+            QGuiApplication::clipboard()->clear();
+            b.box->setFocus();
+            ASSERT_TRUE(b.box->hasFocus());
+            QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier);
+            ui::ModalDriver none;
+            QTest::keyClick(b.box, Qt::Key_C, Qt::ControlModifier);
+            none.verify();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), b.text);
+        }
+        ui::ModalDriver driver;
+        driver.then("frmTvxCellAssigment", [](ui::ModalWindow &d) { d.reject(); });
+        QWidget *button = w.find<QPushButton>(QStringLiteral("btnCellTransferOptions"));
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_C, Qt::ControlModifier);
+        driver.verify();
+        w.click("btnCloseCancel");
+    });
 }
 
 // Each housing action needs its own right, read when the Classification tab is entered;

@@ -21,9 +21,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace rvtest;
@@ -83,6 +88,66 @@ protected:
     report::PreviewHandler previousPreview;
     std::unique_ptr<db::Connection> cfg;
 };
+
+// A preview's Export opens where the officer keeps documents, never in the folder the program was
+// started from: the folder the officer last chose, kept in the site's settings for that officer
+// on this workstation; before that, or once that folder is gone, the documents folder, else home.
+TEST_P(RecordViewReportsTest, ExportOpensWhereTheOfficerLastChoseAFolder) {
+    QTemporaryDir home, started, chosen;
+    ASSERT_TRUE(home.isValid() && started.isValid() && chosen.isValid());
+    const QByteArray homeBefore = qgetenv("HOME"), configBefore = qgetenv("XDG_CONFIG_HOME");
+    const QString currentBefore = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    QDir::setCurrent(started.path());
+    const QString documents = home.path() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_NO_FATAL_FAILURE(start());
+
+    report::Document doc;
+    doc.pages.push_back(report::Page{});
+    doc.pages.back().size = QSizeF(215.9, 279.4);
+    // Exports into `folder`; the folder the dialog opened in.
+    int exports = 0;
+    auto exportInto = [&](const QString &folder) {
+        QString opened;
+        const QString name = QStringLiteral("roster%1.pdf").arg(++exports);
+        report::PreviewWindow w(doc, {});
+        ui::ModalDriver driver;
+        driver.then("dlgExport", [&](ui::ModalWindow &d) {
+            auto *dialog = qobject_cast<QFileDialog *>(d.widget());
+            opened = dialog->directory().absolutePath();
+            dialog->setDirectory(folder);
+            d.find<QLineEdit>(QStringLiteral("fileNameEdit"))->setText(name);
+            d.accept();
+        });
+        w.findChild<QAction *>(QStringLiteral("actExport"))->trigger();
+        driver.verify();
+        EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name));
+        return opened;
+    };
+    EXPECT_EQ(exportInto(chosen.path()), documents) << "nothing chosen yet";
+    EXPECT_EQ(exportInto(chosen.path()), chosen.path()) << "the folder chosen last";
+    EXPECT_EQ(
+        cfg->scalar(QStringLiteral("SELECT VariableValue FROM SharedIni WHERE VariableGroup = 'FileDialogs' "
+                                   "AND VariableId = :I"),
+                    {{QStringLiteral("I"),
+                      QStringLiteral("LastFolder %1 (%2)").arg(kUser, QSysInfo::machineHostName())}})
+            .toString(),
+        chosen.path());
+    ASSERT_TRUE(chosen.remove());
+    EXPECT_EQ(exportInto(started.path()), documents) << "the folder chosen last is gone";
+    ASSERT_TRUE(started.remove());
+    ASSERT_TRUE(QDir(home.path()).rename(QStringLiteral("Documents"), QStringLiteral("Papers")));
+    EXPECT_EQ(exportInto(home.path()), home.path()) << "no documents folder either";
+
+    QDir::setCurrent(currentBefore);
+    qputenv("HOME", homeBefore);
+    if (configBefore.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configBefore);
+}
 
 // Every entry of the menu the program prints itself is offered; those printed by other parts that
 // are not registered stay greyed.

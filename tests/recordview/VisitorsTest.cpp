@@ -5,6 +5,7 @@
 #include "InjectedFailure.h"
 #include "NameIndexRows.h"
 #include "RecordViewFixture.h"
+#include "ScreenFit.h"
 #include "SharedIniRows.h"
 #include "booking/VisitorLink.h"
 #include "booking/dtmJailMNI.h"
@@ -20,6 +21,7 @@
 #include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmDetails.h"
 #include <QAction>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -384,6 +386,29 @@ TEST_P(VisitorsTest, AllowedDisallowedOrBannedWhenAdded) {
     EXPECT_FALSE(row("PB").value(2).toBool());
     EXPECT_EQ(row("PB").value(3).toDateTime(), ahead) << "the ban that still holds, not the first row";
     EXPECT_EQ(visitorRows("PC"), 0);
+}
+
+// The relationship pick reads whole: its title beside the program's name, and of a longer list
+// five rows, none cut, the rest a scroll away.
+TEST_P(VisitorsTest, TheRelationshipPickShowsItsWholeTitleAndWholeRows) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const char *r : {"ATTORNEY", "BROTHER", "CLERGY", "MOTHER", "SISTER", "UNCLE"})
+        jail->execute(QStringLiteral("INSERT INTO CfgRelationship (Relationship, UNIQUEKEY) VALUES (:R, :K)"),
+                      {{QStringLiteral("R"), QLatin1String(r)}, {QStringLiteral("K"), NewUniqueKey()}});
+    person("PC", "CANCELLED");
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
+    ui::ModalDriver driver;
+    driver.then("lkpdlgRelationship", [](ui::ModalWindow &w) {
+        EXPECT_GE(w.widget()->width(), tvxtest::titleBarNeeds(w.widget())) << "the title shows whole";
+        auto *grid = w.find<QTableView>(QStringLiteral("grdLookup"));
+        ASSERT_EQ(grid->model()->rowCount(), 8);
+        EXPECT_EQ(grid->viewport()->height(), 5 * grid->rowHeight(0)) << "five rows, each whole";
+        w.reject();
+    });
+    addDirectly("PC");
+    driver.verify();
+    QGuiApplication::setApplicationDisplayName(program);
 }
 
 // The ban test: every ban row of the person counts while it holds; a permanent one always,

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QWidget>
@@ -92,6 +94,13 @@ QStringList acceleratorClashes(QWidget *window) {
         for (const QKeySequence &k : a->shortcuts())
             claim(k, ownerName(a), {});
     }
+    for (QShortcut *s : window->findChildren<QShortcut *>()) {
+        if (s->context() == Qt::WidgetShortcut || s->context() == Qt::WidgetWithChildrenShortcut) continue;
+        const std::optional<PagePath> path = pagePath(qobject_cast<QWidget *>(s->parent()), window);
+        if (!s->isEnabled() || !path) continue;
+        for (const QKeySequence &k : s->keys())
+            claim(k, ownerName(s), *path);
+    }
     QStringList clashes;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
         const QList<Owner> &owners = it.value();
@@ -105,6 +114,23 @@ QStringList acceleratorClashes(QWidget *window) {
         if (!names.isEmpty()) clashes << it.key() + QStringLiteral(": ") + names.join(QStringLiteral(", "));
     }
     return clashes;
+}
+
+QStringList keysShownTwice(QWidget *window) {
+    QStringList twice;
+    QSet<const QAction *> seen;
+    for (const QMenu *menu : window->findChildren<QMenu *>())
+        for (const QAction *a : menu->actions()) {
+            if (a->isSeparator() || a->menu() || seen.contains(a)) continue;
+            seen.insert(a);
+            const QString key = a->shortcut().toString(QKeySequence::NativeText);
+            // The key as a word of the caption: "(Ctrl+C)" names Ctrl+C, "Delete" does not name Del.
+            const QRegularExpression named(
+                QStringLiteral("(^|\\W)%1($|\\W)").arg(QRegularExpression::escape(key)));
+            if (!key.isEmpty() && QString(a->text()).remove(QLatin1Char('&')).contains(named))
+                twice << ownerName(a) + QStringLiteral(": ") + a->text() + QStringLiteral("   ") + key;
+        }
+    return twice;
 }
 
 namespace {

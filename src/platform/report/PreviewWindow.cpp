@@ -1,7 +1,7 @@
 #include "PreviewWindow.h"
 #include "Devices.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/NoKeptDialogSettings.h"
 #include "platform/ui/RefusedKeys.h"
 #include <QAction>
 #include <QFileDialog>
@@ -118,12 +118,11 @@ PreviewWindow::PreviewWindow(const Document &doc, const PreviewOptions &options,
     action("actExport", QStringLiteral("Export"), QKeySequence(), [this] {
         QString f;
         {
-            ui::NoKeptDialogSettings noSettings;
-            QFileDialog d(this, QStringLiteral("Export"), QString(),
-                          QStringLiteral("PDF (*.pdf);;Spreadsheet (*.xlsx)"));
-            d.setObjectName(QStringLiteral("dlgExport"));
-            d.setAcceptMode(QFileDialog::AcceptSave);
-            if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) f = d.selectedFiles().first();
+            ui::FileDialog d(this, QStringLiteral("Export"),
+                             QStringLiteral("PDF (*.pdf);;Spreadsheet (*.xlsx)"));
+            d.dialog().setObjectName(QStringLiteral("dlgExport"));
+            d.dialog().setAcceptMode(QFileDialog::AcceptSave);
+            f = d.exec().value(0);
         }
         if (!f.isEmpty()) exportTo(f);
     });

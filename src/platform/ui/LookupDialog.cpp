@@ -1,11 +1,13 @@
 #include "LookupDialog.h"
 #include "DataSetModel.h"
+#include "DialogSize.h"
 #include "UpperCaseValidator.h"
 #include "platform/db/DataSet.h"
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -68,6 +70,8 @@ LookupDialog::LookupDialog(db::DataSet *dataSet, const QString &caption, const Q
     });
     m_search->setPlaceholderText(m_model->headerData(searchColumn(), Qt::Horizontal).toString());
     m_grid->verticalHeader()->hide();
+    // Rows as high as the program's other grids'.
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid, 1);
 
@@ -91,6 +95,9 @@ LookupDialog::LookupDialog(db::DataSet *dataSet, const QString &caption, const Q
 
 void LookupDialog::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    // Before the window reaches the screen: a window narrower than its title has it cut.
+    keepTitleWhole(this);
+    fitRows();
     if (m_choiceRequired && !m_multi) clearChoice();
     m_search->setFocus();
 }
@@ -117,6 +124,23 @@ int LookupDialog::searchColumn() const {
 void LookupDialog::setSearchField(const QString &field) {
     m_searchField = field;
     m_search->setPlaceholderText(m_model->headerData(searchColumn(), Qt::Horizontal).toString());
+}
+
+void LookupDialog::setMaximumRows(int rows) {
+    m_maxRows = rows;
+    if (isVisible()) fitRows();
+}
+
+void LookupDialog::fitRows() {
+    if (m_maxRows <= 0) return;
+    if (QLayout *l = layout()) l->activate();
+    const int rowHeight = m_grid->verticalHeader()->defaultSectionSize();
+    // What the window holds besides the rows: the search, the buttons, the grid's frame and titles.
+    const int besides = height() - m_grid->height() + 2 * m_grid->frameWidth() +
+                        m_grid->horizontalHeader()->sizeHint().height();
+    const int rows = std::clamp(m_model->rowCount(), 1, m_maxRows);
+    setMaximumHeight(std::max(minimumHeight(), besides + m_maxRows * rowHeight));
+    resize(width(), std::max(minimumHeight(), besides + rows * rowHeight));
 }
 
 void LookupDialog::accept() {

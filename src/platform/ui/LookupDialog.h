@@ -8,7 +8,8 @@
 //   if (dlg.exec() == QDialog::Accepted) use(tblCFGFACI.fieldByName("FACILITYID")->asString());
 //
 // Single choice keeps the dataset on the chosen row; multiple choice answers the chosen row
-// numbers. Children: edtSearch, grdLookup, btnOK, btnCancel.
+// numbers. Shown, the window is as wide as its whole title. Children: edtSearch, grdLookup, btnOK,
+// btnCancel.
 #include <QDialog>
 #include <QList>
 
@@ -51,6 +52,8 @@ public:
     // that the column of `field` when given (the list's own order, a name), else the first.
     int searchColumn() const;
     void setSearchField(const QString &field);
+    // A short list: as high as its rows, at most `rows` of them, each shown whole; more scroll.
+    void setMaximumRows(int rows);
 
     void accept() override;
 
@@ -61,6 +64,7 @@ private:
     void search(const QString &text);
     void clearChoice();
     void showChoice();
+    void fitRows();
 
     db::DataSet *m_ds;
     bool m_multi;
@@ -72,6 +76,7 @@ private:
     bool m_choiceRequired = false;
     bool m_hadChoice = true;
     QString m_searchField;
+    int m_maxRows = 0;
 };
 
 } // namespace ui

@@ -1,7 +1,9 @@
 #include "platform/ui/LookupDialog.h"
+#include "ScreenFit.h"
 #include "TestSite.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Schema.h"
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,6 +70,24 @@ protected:
 };
 
 } // namespace
+
+// Shown, a narrow list is as wide as its whole title beside the program's name; a short list is
+// as high as its rows, at most the rows asked for, none of them cut.
+TEST_P(LookupDialogTest, AShortListShowsItsWholeTitleAndWholeRows) {
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvex Module"));
+    for (int maxRows : {3, 6}) {
+        SCOPED_TRACE(maxRows);
+        ui::LookupDialog d(q.get(), QStringLiteral("Select Relationship To Inmate"),
+                           {{"FSN", "Charge #", 8}});
+        d.setMaximumRows(maxRows);
+        d.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(d.width(), tvxtest::titleBarNeeds(&d));
+        EXPECT_EQ(d.grid()->viewport()->height(), std::min(4, maxRows) * d.grid()->rowHeight(0));
+    }
+    QGuiApplication::setApplicationDisplayName(program);
+}
 
 TEST_P(LookupDialogTest, EnterAcceptsNothingUntilTheOfficerReachesARow) {
     EXPECT_FALSE(dlg->hasChoice());
