@@ -10,6 +10,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
 #include "platform/db/Formats.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "support/InjectedFailure.h"
@@ -21,9 +22,12 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <optional>
 #include <vector>
@@ -37,6 +41,53 @@ const char *const kAddPropertyQuestion = "Add new PROPERTY record?";
 class PropertyRecordTest : public PropertyFixture {};
 
 } // namespace
+
+// The received date and time are read-only: drawn so, like every read-only box of the window, and
+// no key empties, steps or types over them, nor puts the record into edit.
+TEST_P(PropertyRecordTest, TheReceivedDateLooksReadOnlyAndKeepsItsValue) {
+    storedRecord("PROP0001", 1, {{"SHIRT", "2"}});
+    const QDateTime received(QDate(2024, 3, 1), QTime(0, 0));
+    jail->execute(QStringLiteral("UPDATE TVXIPROP SET RECDATE = :D, RECTIME = :T"),
+                  {{QStringLiteral("D"), received},
+                   {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), QTime(9, 30))}});
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            h.click("btnEditRecord");
+            int readOnly = 0;
+            for (QWidget *w : h.widget()->findChildren<QWidget *>()) {
+                auto *le = qobject_cast<QLineEdit *>(w);
+                auto *pe = qobject_cast<QPlainTextEdit *>(w);
+                auto *sb = qobject_cast<QAbstractSpinBox *>(w);
+                if (!((le && le->isReadOnly()) || (pe && pe->isReadOnly()) || (sb && sb->isReadOnly())))
+                    continue;
+                ++readOnly;
+                EXPECT_EQ(w->palette().color(QPalette::Base), w->palette().color(QPalette::Window))
+                    << w->objectName().toStdString();
+            }
+            EXPECT_GE(readOnly, 4);
+            for (const char *name : {"dtpRecDate", "dtpRecTime"}) {
+                SCOPED_TRACE(name);
+                auto *box = h.find<ui::DateTimeEdit>(QLatin1String(name));
+                ASSERT_TRUE(box->isReadOnly());
+                const QDateTime before = box->value();
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::keyClick(box, Qt::Key_Delete);
+                QTest::keyClicks(box, QStringLiteral("0415"));
+                QTest::keyClick(box, Qt::Key_Up);
+                EXPECT_EQ(box->value(), before);
+                EXPECT_FALSE(dtmTarvex->qryProperty->isEditing());
+            }
+            h.click("bbButton");
+        });
+        rv->fraTvxInmRecView1->btnViewProperty->click();
+        driver.verify();
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT RECDATE FROM TVXIPROP")).toDateTime().date(),
+              received.date());
+}
 
 // The road of a new record: the default location, the receiving officer, then three items:
 // clothing in the first container (numeric names in numeric order), cash into the inmate's
