@@ -22,8 +22,6 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -54,18 +52,10 @@ TEST_P(PropertyRecordTest, TheReceivedDateLooksReadOnlyAndKeepsItsValue) {
         ui::ModalDriver driver;
         driver.then("frmDetails", [&](ui::ModalWindow &h) {
             h.click("btnEditRecord");
-            int readOnly = 0;
-            for (QWidget *w : h.widget()->findChildren<QWidget *>()) {
-                auto *le = qobject_cast<QLineEdit *>(w);
-                auto *pe = qobject_cast<QPlainTextEdit *>(w);
-                auto *sb = qobject_cast<QAbstractSpinBox *>(w);
-                if (!((le && le->isReadOnly()) || (pe && pe->isReadOnly()) || (sb && sb->isReadOnly())))
-                    continue;
-                ++readOnly;
-                EXPECT_EQ(w->palette().color(QPalette::Base), w->palette().color(QPalette::Window))
-                    << w->objectName().toStdString();
-            }
-            EXPECT_GE(readOnly, 4);
+            const QList<QWidget *> shownOnly = readOnlyBoxes(h.widget());
+            for (QWidget *w : shownOnly)
+                EXPECT_TRUE(looksReadOnly(w)) << w->objectName().toStdString();
+            EXPECT_GE(shownOnly.size(), 4);
             for (const char *name : {"dtpRecDate", "dtpRecTime"}) {
                 SCOPED_TRACE(name);
                 auto *box = h.find<ui::DateTimeEdit>(QLatin1String(name));

@@ -4,13 +4,10 @@
 // read-only and take no keystroke.
 #include "RecordViewFixture.h"
 #include "foundation/data/KvxMSQuery.h"
-#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "support/ChildWorkstation.h"
-#include <QAbstractSpinBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <iostream>
 
@@ -49,28 +46,18 @@ QList<QLineEdit *> typedBoxes(QWidget *window) {
     return out;
 }
 
-// Read-only boxes are drawn on the window's colour, as the program's shown values are.
-bool looksReadOnly(const QWidget *w) {
-    return w->palette().color(QPalette::Base) == w->palette().color(QPalette::Window);
-}
-
 } // namespace
 
 // Run only as the child of the tests below: another workstation saving booking B1.
 TEST(RecordViewTypingChild, DISABLED_SavesTheBooking) {
-    db::Connection c;
-    c.setConnectionString(qEnvironmentVariable("TVX_RV_CHILD_CS"));
-    TKvxMSQuery q(nullptr, &c);
-    q.setSql(QStringLiteral("SELECT * FROM TARVEX WHERE BOOKNO = 'B1'"));
-    q.open();
-    ASSERT_EQ(q.recordCount(), 1);
-    q.edit();
+    ChildEditsB1 b1;
+    ASSERT_TRUE(b1.q.isEditing());
     for (const QString &pair : qEnvironmentVariable("TVX_RV_CHILD_SET").split(QLatin1Char(';'))) {
         const QStringList kv = pair.split(QLatin1Char('='));
         ASSERT_EQ(kv.size(), 2);
-        q.fieldByName(kv[0])->setValue(kv[1]);
+        b1.q.fieldByName(kv[0])->setValue(kv[1]);
     }
-    q.post();
+    b1.q.post();
     std::cout << "SAVED" << std::endl;
 }
 
@@ -112,6 +99,8 @@ TEST_P(RecordViewTypingTest, TheFirstKeystrokeAfterSaveSoFarActsOnTheSelection) 
 // Another workstation saved the booking since this one's Save So Far: the first keystroke shows
 // what is stored, says so, and is not applied; a selection in a box that did not change stays.
 TEST_P(RecordViewTypingTest, ARowChangedAtAnotherWorkstationIsShownBeforeTheKeystrokeLands) {
+    jail->execute(QStringLiteral("UPDATE TARVEX SET LOWOBSERVATION = 1, HIGHOBSERVATION = 0, "
+                                 "CLOSEOBSERVATION = 0 WHERE BOOKNO = 'B1'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     ui::ScriptedResponder boxes;
@@ -152,17 +141,27 @@ TEST_P(RecordViewTypingTest, ARowChangedAtAnotherWorkstationIsShownBeforeTheKeys
         EXPECT_EQ(f->edtReligion->text(), "LUTHERAN");
         ASSERT_NO_FATAL_FAILURE(saveSoFar(w));
 
-        // A check box clicked over a row changed there: shown as stored, the click not applied.
+        // A check box clicked over a row changed there: shown as stored, the click taken by
+        // neither the box nor its group (Maximum would clear Minimum).
+        TfrmTvxInmRecView *rv = recordView(w);
+        rv->NavigateTabs(tabClassification);
+        ASSERT_TRUE(f->chkMinimum->isChecked());
         ASSERT_NO_FATAL_FAILURE(changeAtAnotherWorkstation(QStringLiteral("SID=S-99")));
         boxes.expect(ui::BoxIcon::Information, kChangedElsewhere);
-        const bool federal = f->chkFederal->isChecked();
-        w.click("chkFederal");
-        EXPECT_EQ(f->chkFederal->isChecked(), federal);
+        QTest::mouseClick(f->chkMaximum, Qt::LeftButton);
+        EXPECT_FALSE(f->chkMaximum->isChecked());
+        EXPECT_TRUE(f->chkMinimum->isChecked());
         EXPECT_EQ(f->edtSID->text(), "S-99");
+        EXPECT_FALSE(dtmTarvex->tblTarvex->isEditing());
+        // Clicked again over what is shown now.
+        QTest::mouseClick(f->chkMaximum, Qt::LeftButton);
+        EXPECT_TRUE(f->chkMaximum->isChecked());
+        EXPECT_FALSE(f->chkMinimum->isChecked());
         w.click("btnCloseCancel");
     });
     boxes.verify();
     EXPECT_EQ(bookingValue("B1", "RELIGION").toString().trimmed(), "LUTHERAN");
+    EXPECT_EQ(bookingValue("B1", "LOWOBSERVATION").toInt(), 1) << "closed without saving the click";
     EXPECT_EQ(bookingValue("B1", "SID").toString().trimmed(), "S-99");
     EXPECT_EQ(bookingValue("B1", "MARITALSTATUS").toString().trimmed(), "WIDOWED");
 }
@@ -171,9 +170,9 @@ TEST_P(RecordViewTypingTest, ARowChangedAtAnotherWorkstationIsShownBeforeTheKeys
 // (no lock, Save greyed) nor changes its value.
 TEST_P(RecordViewTypingTest, ReadOnlyBoxesLookReadOnlyAndTakeNoKeystroke) {
     jail->execute(QStringLiteral(
-        "UPDATE TARVEX SET DRIVERLICENSENO = 'DL1', FBI_ID = 'F1', OBTS = 'O1', OCA_ID = 'C1', PRINTS = "
-        "'P1', "
-        "HENRY = 'H1', InmatePhonePinNumber = '1234', RELIGION = 'CATHOLIC' WHERE BOOKNO = 'B1'"));
+        "UPDATE TARVEX SET DRIVERLICENSENO = 'DL1', FBI_ID = 'F1', OBTS = 'O1', OCA_ID = 'C1', "
+        "PRINTS = 'P1', HENRY = 'H1', InmatePhonePinNumber = '1234', RELIGION = 'CATHOLIC' "
+        "WHERE BOOKNO = 'B1'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     ui::ScriptedResponder boxes;
@@ -181,16 +180,10 @@ TEST_P(RecordViewTypingTest, ReadOnlyBoxesLookReadOnlyAndTakeNoKeystroke) {
         TfrmTvxInmRecView *rv = recordView(w);
         TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
         EXPECT_FALSE(looksReadOnly(f->edtReligion)) << "an editable box keeps its look";
-        int readOnly = 0;
-        for (QWidget *e : rv->findChildren<QWidget *>()) {
-            auto *le = qobject_cast<QLineEdit *>(e);
-            auto *pe = qobject_cast<QPlainTextEdit *>(e);
-            auto *sb = qobject_cast<QAbstractSpinBox *>(e);
-            if (!((le && le->isReadOnly()) || (pe && pe->isReadOnly()) || (sb && sb->isReadOnly()))) continue;
-            ++readOnly;
+        const QList<QWidget *> shownOnly = readOnlyBoxes(rv);
+        for (QWidget *e : shownOnly)
             EXPECT_TRUE(looksReadOnly(e)) << e->objectName().toStdString();
-        }
-        EXPECT_GT(readOnly, 20);
+        EXPECT_GT(shownOnly.size(), 20);
         ASSERT_NO_FATAL_FAILURE(saveSoFar(w));
         for (QLineEdit *e : {f->edtDriverLicense, f->edtFBIID, f->edtOtherID, f->edtOCAID, f->edtPrints,
                              f->edtHenry, f->edtPhonePin}) {

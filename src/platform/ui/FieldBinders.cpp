@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -382,12 +383,24 @@ void MemoBinder::showValue(const db::Field *f) {
 // CheckBoxBinder
 
 CheckBoxBinder::CheckBoxBinder(QCheckBox *b, db::DataSet *ds, const QString &f) : FieldBinder(b, ds, f) {
+    b->installEventFilter(this);
     connect(b, &QCheckBox::clicked, this, [this] {
         if (isShowing() || !box()) return;
         box()->setTristate(false);
         writeValue(box()->checkState() == Qt::Checked ? m_checked : m_unchecked);
     });
     refresh();
+}
+
+bool CheckBoxBinder::eventFilter(QObject *watched, QEvent *event) {
+    // The edit starts as the box is pressed, before it toggles: a press on a row that shows other
+    // values when read again is dropped, and neither the box nor what answers its click acts on it.
+    const QEvent::Type t = event->type();
+    const bool press =
+        (t == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) ||
+        (t == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space);
+    if (watched == m_editor && press && canEdit() && !m_ds->isEditing() && !beginEdit()) return true;
+    return FieldBinder::eventFilter(watched, event);
 }
 
 QCheckBox *CheckBoxBinder::box() const {

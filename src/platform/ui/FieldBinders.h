@@ -176,6 +176,7 @@ public:
 
 protected:
     void showValue(const db::Field *f) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCheckBox *box() const;
