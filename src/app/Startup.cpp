@@ -66,6 +66,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "recordview/BookingChanges.h"
 #include "recordview/ClassificationWindows.h"
 #include "recordview/HousingActions.h"
@@ -243,6 +244,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
         NotifyCurrentException(QStringLiteral("program start-up"));
         return Outcome::Failed;
     }
+    // Every window draws its read-only boxes read-only.
+    ui::drawReadOnlyBoxesReadOnly();
     m_programList = std::make_unique<db::Connection>();
     openProgramList(*m_programList);
     g_userAbort = false;

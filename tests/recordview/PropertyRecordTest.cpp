@@ -10,6 +10,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
 #include "platform/db/Formats.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "support/InjectedFailure.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <optional>
 #include <vector>
@@ -37,6 +39,45 @@ const char *const kAddPropertyQuestion = "Add new PROPERTY record?";
 class PropertyRecordTest : public PropertyFixture {};
 
 } // namespace
+
+// The received date and time are read-only: drawn so, like every read-only box of the window, and
+// no key empties, steps or types over them, nor puts the record into edit.
+TEST_P(PropertyRecordTest, TheReceivedDateLooksReadOnlyAndKeepsItsValue) {
+    storedRecord("PROP0001", 1, {{"SHIRT", "2"}});
+    const QDateTime received(QDate(2024, 3, 1), QTime(0, 0));
+    jail->execute(QStringLiteral("UPDATE TVXIPROP SET RECDATE = :D, RECTIME = :T"),
+                  {{QStringLiteral("D"), received},
+                   {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), QTime(9, 30))}});
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            h.click("btnEditRecord");
+            const QList<QWidget *> shownOnly = readOnlyBoxes(h.widget());
+            for (QWidget *w : shownOnly)
+                EXPECT_TRUE(looksReadOnly(w)) << w->objectName().toStdString();
+            EXPECT_GE(shownOnly.size(), 4);
+            for (const char *name : {"dtpRecDate", "dtpRecTime"}) {
+                SCOPED_TRACE(name);
+                auto *box = h.find<ui::DateTimeEdit>(QLatin1String(name));
+                ASSERT_TRUE(box->isReadOnly());
+                const QDateTime before = box->value();
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::keyClick(box, Qt::Key_Delete);
+                QTest::keyClicks(box, QStringLiteral("0415"));
+                QTest::keyClick(box, Qt::Key_Up);
+                EXPECT_EQ(box->value(), before);
+                EXPECT_FALSE(dtmTarvex->qryProperty->isEditing());
+            }
+            h.click("bbButton");
+        });
+        rv->fraTvxInmRecView1->btnViewProperty->click();
+        driver.verify();
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT RECDATE FROM TVXIPROP")).toDateTime().date(),
+              received.date());
+}
 
 // The road of a new record: the default location, the receiving officer, then three items:
 // clothing in the first container (numeric names in numeric order), cash into the inmate's

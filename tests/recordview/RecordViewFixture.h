@@ -16,11 +16,44 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
 #include "recordview/frmTvxInmRecView.h"
+#include <QAbstractSpinBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace rvtest {
+
+// The boxes of a window that are read-only: line edits, memos, date and number boxes.
+inline QList<QWidget *> readOnlyBoxes(QWidget *window) {
+    QList<QWidget *> out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const auto *le = qobject_cast<QLineEdit *>(w);
+        const auto *pe = qobject_cast<QPlainTextEdit *>(w);
+        const auto *sb = qobject_cast<QAbstractSpinBox *>(w);
+        if ((le && le->isReadOnly()) || (pe && pe->isReadOnly()) || (sb && sb->isReadOnly())) out << w;
+    }
+    return out;
+}
+
+// Drawn read-only: on the window's colour, as the program's shown values are.
+inline bool looksReadOnly(const QWidget *w) {
+    return w->palette().color(QPalette::Base) == w->palette().color(QPalette::Window);
+}
+
+// In a child workstation (support/ChildWorkstation.h): booking B1 of the site TVX_RV_CHILD_CS
+// names, put into edit, which takes its record lock.
+struct ChildEditsB1 {
+    ChildEditsB1() {
+        c.setConnectionString(qEnvironmentVariable("TVX_RV_CHILD_CS"));
+        q.setSql(QStringLiteral("SELECT * FROM TARVEX WHERE BOOKNO = 'B1'"));
+        q.open();
+        if (q.recordCount() == 1) q.edit();
+    }
+    db::Connection c;
+    TKvxMSQuery q{nullptr, &c};
+};
 
 using tvxtest::kPassword;
 using tvxtest::kPerNo;

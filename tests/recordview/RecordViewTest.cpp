@@ -200,13 +200,8 @@ TEST_P(RecordViewTest, ThePersonPanelShowsTimeServedAndWorkedAsDays) {
 
 // Run only as the child of the test below: another workstation editing booking B1.
 TEST(RecordViewChild, DISABLED_HoldsTheBooking) {
-    db::Connection c;
-    c.setConnectionString(qEnvironmentVariable("TVX_RV_CHILD_CS"));
-    TKvxMSQuery q(nullptr, &c);
-    q.setSql(QStringLiteral("SELECT * FROM TARVEX WHERE BOOKNO = 'B1'"));
-    q.open();
-    ASSERT_EQ(q.recordCount(), 1);
-    q.edit();
+    ChildEditsB1 b1;
+    ASSERT_TRUE(b1.q.isEditing());
     std::cout << "LOCKED" << std::endl;
     tvxtest::childWaitForGo();
 }

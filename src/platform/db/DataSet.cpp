@@ -590,7 +590,12 @@ void DataSet::refreshRecord() {
         if (fi >= 0) row.values[fi] = vals[i];
     }
     row.calcDone = m_calcFields.empty();
+    row.added = false;
     emit rowChanged(m_cur);
+}
+
+bool DataSet::rowReadBack() const {
+    return m_cur >= 0 && m_cur < int(m_rows.size()) && !m_rows[size_t(m_cur)].added;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1017,6 +1022,7 @@ void DataSet::startInsert(bool atEnd) {
     for (size_t i = 0; i < m_fields.size(); ++i)
         r.values.append(QVariant());
     r.id = m_nextId++;
+    r.added = true;
     const int at = atEnd ? int(m_rows.size()) : qMax(m_cur, 0);
     m_rows.insert(m_rows.begin() + at, std::move(r));
     m_cur = at;

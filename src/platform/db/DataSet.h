@@ -147,6 +147,9 @@ public:
     bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
     void refresh();          // re-runs the statement, staying on the row with the same key
     void refreshRecord();    // reads the current row again from the update table
+    // Whether the current row holds what the server stored: false for a row added here and not
+    // read again since, which lacks what the server filled in (defaults, numbers).
+    bool rowReadBack() const;
 
     // --- navigation ------------------------------------------------------------------------
     void first();
@@ -247,6 +250,7 @@ private:
         QVariantList old;
         Bookmark id = 0;
         bool calcDone = false;
+        bool added = false; // inserted here and not read again since
         int pending = -1; // the row of m_pending not yet read into values
     };
     // The row, its values read from the server's answer first where they are still there.

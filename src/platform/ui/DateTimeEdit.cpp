@@ -218,6 +218,11 @@ void DateTimeEdit::leaveNull() {
 }
 
 void DateTimeEdit::keyPressEvent(QKeyEvent *e) {
+    // A read-only box is neither emptied nor filled from now: the base moves the cursor only.
+    if (isReadOnly()) {
+        QDateTimeEdit::keyPressEvent(e);
+        return;
+    }
     const int k = e->key();
     if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && m_allowNull) {
         if (isNull() || lineEdit()->selectedText() == lineEdit()->text()) {
@@ -267,6 +272,10 @@ void DateTimeEdit::overwriteSectionFor(QKeyEvent *e) {
 }
 
 void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
+    if (isReadOnly()) {
+        QDateTimeEdit::mousePressEvent(e);
+        return;
+    }
     if (isNull() && !calendarPopup() && e->button() == Qt::LeftButton) {
         // A step arrow of an empty box starts from now, as the arrow keys do, never from the
         // least value that stands for empty.
@@ -291,7 +300,7 @@ void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
 }
 
 void DateTimeEdit::wheelEvent(QWheelEvent *e) {
-    if (isNull()) leaveNull();
+    if (isNull() && !isReadOnly()) leaveNull();
     QDateTimeEdit::wheelEvent(e);
 }
 

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -28,13 +30,29 @@ bool editsText(QKeyEvent *k) {
     const QString t = k->text();
     return !t.isEmpty() && (t[0].isPrint() || t[0] == QLatin1Char('\t'));
 }
+
+// The binders of each dataset, in the order they were made.
+QMultiHash<const db::DataSet *, FieldBinder *> &bindersOf() {
+    static QMultiHash<const db::DataSet *, FieldBinder *> all;
+    return all;
+}
+
+// What the editors bound to the dataset show of its stored columns.
+QStringList shownValues(const db::DataSet *ds) {
+    QStringList out;
+    for (const FieldBinder *b : bindersOf().values(ds))
+        if (const db::Field *f = b->dataSet() == ds ? b->field() : nullptr; f && !f->isCalculated())
+            out << f->displayText();
+    return out;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // FieldBinder
 
 FieldBinder::FieldBinder(QWidget *editor, db::DataSet *dataSet, const QString &fieldName)
-    : QObject(editor), m_editor(editor), m_ds(dataSet), m_fieldName(fieldName) {
+    : QObject(editor), m_editor(editor), m_ds(dataSet), m_boundTo(dataSet), m_fieldName(fieldName) {
+    bindersOf().insert(dataSet, this);
     auto again = [this] {
         if (!m_writing) refresh();
     };
@@ -49,6 +67,10 @@ FieldBinder::FieldBinder(QWidget *editor, db::DataSet *dataSet, const QString &f
     });
 }
 
+FieldBinder::~FieldBinder() {
+    bindersOf().remove(m_boundTo, this);
+}
+
 db::Field *FieldBinder::field() const {
     if (!m_ds || !m_ds->isActive()) return nullptr;
     return m_ds->findField(m_fieldName);
@@ -56,7 +78,9 @@ db::Field *FieldBinder::field() const {
 
 bool FieldBinder::canEdit() const {
     const db::Field *f = field();
-    return f && !f->readOnly && !m_ds->readOnly && !f->isCalculated();
+    // Line edits, memos and date boxes all call it readOnly.
+    const bool editorReadOnly = m_editor && m_editor->property("readOnly").toBool();
+    return f && !f->readOnly && !m_ds->readOnly && !f->isCalculated() && !editorReadOnly;
 }
 
 void FieldBinder::refresh() {
@@ -84,8 +108,18 @@ bool FieldBinder::beginEdit() {
         refresh();
         return false;
     }
+    // A row added here holds no stored values to compare with yet.
+    const bool compare = m_ds->rowReadBack();
+    const QStringList shown = compare ? shownValues(m_ds) : QStringList();
     try {
         m_ds->edit();
+        if (compare && m_ds->isEditing() && shownValues(m_ds) != shown) {
+            // Saved elsewhere since it was shown: the officer sees what is stored before changing it.
+            m_ds->cancel();
+            refresh();
+            MessageBox::information(QString::fromLatin1(kChangedElsewhereText));
+            return false;
+        }
     } catch (const db::Abort &) {
         refresh();
         return false;
@@ -180,7 +214,9 @@ void LineEditBinder::showValue(const db::Field *f) {
     if (!e) return;
     m_pending = false;
     if (f && (f->type() == db::FieldType::String) && m_ds) {
-        if (const db::ColumnDef *cd = db::findColumnDef(m_ds->updateTable(), f->name()); cd && cd->size > 0)
+        // Setting the length puts the text in again, which drops the selection and moves the cursor.
+        if (const db::ColumnDef *cd = db::findColumnDef(m_ds->updateTable(), f->name());
+            cd && cd->size > 0 && e->maxLength() != cd->size)
             e->setMaxLength(cd->size);
     }
     const QString text = f ? f->displayText() : QString();
@@ -398,12 +434,24 @@ void MemoBinder::showValue(const db::Field *f) {
 // CheckBoxBinder
 
 CheckBoxBinder::CheckBoxBinder(QCheckBox *b, db::DataSet *ds, const QString &f) : FieldBinder(b, ds, f) {
+    b->installEventFilter(this);
     connect(b, &QCheckBox::clicked, this, [this] {
         if (isShowing() || !box()) return;
         box()->setTristate(false);
         writeValue(box()->checkState() == Qt::Checked ? m_checked : m_unchecked);
     });
     refresh();
+}
+
+bool CheckBoxBinder::eventFilter(QObject *watched, QEvent *event) {
+    // The edit starts as the box is pressed, before it toggles: a press on a row that shows other
+    // values when read again is dropped, and neither the box nor what answers its click acts on it.
+    const QEvent::Type t = event->type();
+    const bool press =
+        (t == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) ||
+        (t == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space);
+    if (watched == m_editor && press && canEdit() && !m_ds->isEditing() && !beginEdit()) return true;
+    return FieldBinder::eventFilter(watched, event);
 }
 
 QCheckBox *CheckBoxBinder::box() const {

@@ -3,7 +3,12 @@
 // change by the user puts the dataset into edit (Edit() when it is browsing, which reads the row
 // again and takes its record lock) and writes the value with Field::setValue. A refused edit (a
 // lock held elsewhere, a read-only dataset) is shown in an error box and the editor shows the
-// field's value again.
+// field's value again. A read-only editor never puts the dataset into edit.
+//
+// The officer's change acts on what the editors showed: when the row read again shows other
+// values in them (another workstation saved the row meanwhile), the edit is given up, the
+// editors show what is stored, the officer is told (kChangedElsewhereText) and the change is not
+// applied. Otherwise the editor typed into keeps its selection and cursor.
 //
 //   ui::bindLineEdit(edtLName, &dtmTarvex->tblTarvex, "LNAME");
 //   ui::bindCheckBox(chkFederal, &dtmTarvex->tblTarvex, "FEDERAL");
@@ -30,6 +35,10 @@ class Field;
 
 namespace ui {
 
+inline constexpr const char *kChangedElsewhereText =
+    "This record was changed at another workstation and now shows what is stored. Please check it and "
+    "make your change again.";
+
 class DateTimeEdit;
 class EntryForms;
 class LookupCombo;
@@ -38,6 +47,7 @@ class FieldBinder : public QObject {
     Q_OBJECT
 public:
     FieldBinder(QWidget *editor, db::DataSet *dataSet, const QString &fieldName);
+    ~FieldBinder() override;
 
     db::DataSet *dataSet() const { return m_ds; }
     QString fieldName() const { return m_fieldName; }
@@ -67,6 +77,7 @@ protected:
     // is read-only, or the edit was refused); otherwise the edit is begun before the key lands.
     bool dropsKey(QObject *watched, QEvent *event);
     bool isShowing() const { return m_showing; }
+    // The field may be written through this editor: it is writable and the editor not read-only.
     bool canEdit() const;
     void showError(const std::exception &e);
     // beginEdit, then `store`; a quiet write leaves a db::Error of `store` to the caller's silence.
@@ -74,6 +85,7 @@ protected:
 
     QPointer<QWidget> m_editor;
     QPointer<db::DataSet> m_ds;
+    const db::DataSet *m_boundTo; // m_ds as it was bound, which a dataset gone no longer answers
     QString m_fieldName;
 
 private:
@@ -207,6 +219,7 @@ public:
 
 protected:
     void showValue(const db::Field *f) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCheckBox *box() const;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ table Bookings
   BOOKDATE   datetime
   BOOKTIME   datetime
   BOND       money
+  STATUS     varchar(1) default 'A'
   primary key (UniqueKey)
 table Races
   CODE       varchar(1) not null
@@ -83,8 +85,18 @@ TEST_P(FieldBindersTest, TypingInALineEditStartsTheEditAndWritesTheField) {
     ui::bindLineEdit(&edit, q.get(), "LNAME");
     EXPECT_EQ(edit.text(), "SMITH");
     EXPECT_EQ(edit.maxLength(), 10) << "the column's size";
-    // Another workstation changes the row: the edit reads it again before the key lands.
+    // Another workstation changes the row: the edit reads it again before the key lands, shows
+    // it, says so, and the key is not applied to a value the officer has not seen.
     conn->execute("UPDATE Bookings SET LNAME = 'SMYTH' WHERE UniqueKey = 'B1'");
+    edit.setCursorPosition(5);
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Information, ui::kChangedElsewhereText);
+        QTest::keyClicks(&edit, "E");
+        boxes.verify();
+    }
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    EXPECT_EQ(edit.text(), "SMYTH");
     edit.setCursorPosition(5);
     QTest::keyClicks(&edit, "E");
     EXPECT_EQ(q->state(), DataSetState::Edit);
@@ -94,6 +106,88 @@ TEST_P(FieldBindersTest, TypingInALineEditStartsTheEditAndWritesTheField) {
     EXPECT_EQ(stored("LNAME").toString(), "SMYTHE");
     q->next();
     EXPECT_EQ(edit.text(), "JONES");
+}
+
+// The first keystroke after a post reads the row again: the selection and the cursor the officer
+// set act on the text shown, in a line edit and a memo.
+TEST_P(FieldBindersTest, TheRowReadAgainKeepsTheSelectionAndCursor) {
+    QLineEdit edit;
+    QPlainTextEdit memo;
+    ui::bindLineEdit(&edit, q.get(), "LNAME");
+    ui::bindMemo(&memo, q.get(), "NOTES");
+    edit.selectAll();
+    QTest::keyClicks(&edit, "DOE");
+    EXPECT_EQ(edit.text(), "DOE");
+    q->post();
+    edit.setCursorPosition(0);
+    QTest::keyClicks(&edit, "J");
+    EXPECT_EQ(edit.text(), "JDOE");
+    q->post();
+    memo.selectAll();
+    QTest::keyClicks(&memo, "second");
+    EXPECT_EQ(memo.toPlainText(), "second");
+    q->post();
+    EXPECT_EQ(stored("LNAME").toString(), "JDOE");
+    EXPECT_EQ(stored("NOTES").toString(), "second");
+}
+
+// A row added here and saved is read again at its first keystroke: what the server filled in
+// (the default) is no change made elsewhere.
+TEST_P(FieldBindersTest, ARowAddedHereIsNoChangeMadeElsewhere) {
+    QLineEdit name, status;
+    ui::bindLineEdit(&name, q.get(), "LNAME");
+    ui::bindLineEdit(&status, q.get(), "STATUS");
+    q->append();
+    q->fieldByName("UniqueKey")->setValue("B3");
+    name.selectAll();
+    QTest::keyClicks(&name, "NEW");
+    q->post();
+    EXPECT_EQ(status.text(), "");
+    ui::ScriptedResponder boxes; // no box
+    name.selectAll();
+    QTest::keyClicks(&name, "OLD");
+    EXPECT_EQ(name.text(), "OLD");
+    EXPECT_EQ(status.text(), "A");
+    q->post();
+    EXPECT_EQ(stored("LNAME", "B3").toString(), "OLD");
+}
+
+// Read-only editors take no key, step or wheel that edits, on a row with values (B1) and one
+// without (B2): the row is not put into edit (no lock) and nothing changes.
+TEST_P(FieldBindersTest, ReadOnlyEditorsNeverStartAnEdit) {
+    QLineEdit edit;
+    QPlainTextEdit memo;
+    ui::DateTimeEdit date(ui::DateTimeEdit::Kind::Date);
+    ui::DateTimeEdit time(ui::DateTimeEdit::Kind::Time);
+    ui::bindLineEdit(&edit, q.get(), "LNAME");
+    ui::bindMemo(&memo, q.get(), "NOTES");
+    ui::bindDateTime(&date, q.get(), "BOOKDATE");
+    ui::bindDateTime(&time, q.get(), "BOOKTIME");
+    const QList<QWidget *> editors{&edit, &memo, &date, &time};
+    for (QWidget *w : editors)
+        w->setProperty("readOnly", true);
+    ui::ScriptedResponder boxes; // no box
+    for (const char *key : {"B1", "B2"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(q->locate("UniqueKey", QString::fromLatin1(key)));
+        const QString name = edit.text(), notes = memo.toPlainText();
+        const QDateTime day = date.value(), at = time.value();
+        for (QWidget *w : editors) {
+            QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(w, Qt::Key_Backspace);
+            QTest::keyClick(w, Qt::Key_Delete);
+            QTest::keyClicks(w, "7");
+            QTest::keyClick(w, Qt::Key_Up);
+            QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(w, &wheel);
+        }
+        EXPECT_EQ(q->state(), DataSetState::Browse);
+        EXPECT_EQ(edit.text(), name);
+        EXPECT_EQ(memo.toPlainText(), notes);
+        EXPECT_EQ(date.value(), day);
+        EXPECT_EQ(time.value(), at);
+    }
 }
 
 TEST_P(FieldBindersTest, ARefusedEditShowsTheErrorAndKeepsTheValue) {
