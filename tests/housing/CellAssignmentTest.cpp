@@ -1,7 +1,9 @@
+#include "GridFit.h"
 #include "HousingFixture.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "harness/ScriptedResponder.h"
 #include "housing/frmTvxCellAssigment.h"
+#include "platform/ui/DataSetModel.h"
 #include <QAbstractItemModel>
 #include <QTableView>
 
@@ -190,6 +192,27 @@ TEST_P(CellAssignmentTest, TheBedListNamesWhoIsInTheBedOrWhomItIsKeptFor) {
     EXPECT_EQ(shown, (QStringList{"101|No|In Use|1|B1|DOE|B1|", "101|No|In Use|2|B2|DOE|B2|Q",
                                   "103|No|In Use|1|B3|DOE|B3|", "104|No|In Use|1||||",
                                   "104|Yes|Available|2|B3|DOE|B3|"}));
+}
+
+// The cell list's "Allow Many ?" column shows a box in each cell, ticked for a cell that allows many.
+TEST_P(CellAssignmentTest, AllowManyShowsAsABox) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    jail->execute(QStringLiteral("UPDATE CfgCell SET AllowMany = 1 WHERE CellKey = :K"),
+                  {{QStringLiteral("K"), c105}});
+    dtmTarvex->xsTvxNO = QStringLiteral("B2");
+    QStringList shown;
+    ui::ModalDriver driver;
+    driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
+        auto *grid = w.find<QTableView>("grdCells");
+        const int column =
+            static_cast<ui::DataSetModel *>(grid->model())->columnOf(QStringLiteral("ALLOWMANY"));
+        ASSERT_GE(column, 0);
+        shown = tvxtest::yesNoCells(grid, column);
+        w.click("btnClose");
+    });
+    EXPECT_FALSE(ViewCellAssignmentForAssign());
+    driver.verify();
+    EXPECT_EQ(shown, QStringList({"box off", "box off", "box off", "box off", "box on"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CellAssignmentTest, ::testing::ValuesIn(tvxtest::backends()),
