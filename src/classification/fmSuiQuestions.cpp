@@ -184,15 +184,16 @@ TfrmSuiQuestions::TfrmSuiQuestions(QWidget *owner) : TVtxThemeForm(owner) {
     top->addLayout(buttons);
     l->addLayout(top, 1);
     l->addWidget(suiNamed<QLabel>(this, "lblTestHistory", QStringLiteral("Test History")));
-    grdHistory = new TfraTvxGenericGrid(this, "grdHistory", t->qrySuiSummary,
-                                        {{QStringLiteral("BOOKNO"), QStringLiteral("Book No"), 130},
-                                         {QStringLiteral("KORVID"), QStringLiteral("MNI No."), 130},
-                                         {QStringLiteral("SURVEYDATE"), QStringLiteral("Date Given"), 90},
-                                         {QStringLiteral("SURVEYTIMESTART"), QStringLiteral("Test Start"), 80},
-                                         {QStringLiteral("SURVEYTIMEEND"), QStringLiteral("Test End"), 80},
-                                         {QStringLiteral("HIGH_RISK"), QStringLiteral("High Risk Test"), 90},
-                                         {QStringLiteral("FullName"), QStringLiteral("Completed By: Full Name"), 160},
-                                         {QStringLiteral("CompletedByNo"), QStringLiteral("Per No."), 80}});
+    grdHistory = new TfraTvxGenericGrid(
+        this, "grdHistory", t->qrySuiSummary,
+        {{QStringLiteral("BOOKNO"), QStringLiteral("Book No"), 130},
+         {QStringLiteral("KORVID"), QStringLiteral("MNI No."), 130},
+         {QStringLiteral("SURVEYDATE"), QStringLiteral("Date Given"), 90},
+         {QStringLiteral("SURVEYTIMESTART"), QStringLiteral("Test Start"), 80},
+         {QStringLiteral("SURVEYTIMEEND"), QStringLiteral("Test End"), 80},
+         {QStringLiteral("HIGH_RISK"), QStringLiteral("High Risk Test"), 90},
+         {QStringLiteral("FullName"), QStringLiteral("Full Name"), 160, QStringLiteral("Completed By")},
+         {QStringLiteral("CompletedByNo"), QStringLiteral("Per No."), 80, QStringLiteral("Completed By")}});
     grdHistory->SetRule([](const QString &column, const TRowValue &value, bool) {
         TRecCellColors c;
         if (ui::sameField(column, "HIGH_RISK") && ui::gridFlag(value(QStringLiteral("HIGH_RISK")))) {

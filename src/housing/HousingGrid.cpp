@@ -2,6 +2,9 @@
 #include "booking/dtmTarvex.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Formats.h"
+#include "platform/ui/ContentColumns.h"
+#include "platform/ui/FlagCells.h"
+#include "platform/ui/GridHeader.h"
 #include <QActionGroup>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -13,10 +16,10 @@
 
 namespace {
 
-class THousingGridDelegate : public QStyledItemDelegate {
+class THousingGridDelegate : public ui::FlagCellsDelegate {
 public:
     THousingGridDelegate(ui::DataSetModel *model, THousingCellRule rule, QObject *parent)
-        : QStyledItemDelegate(parent), m_model(model), m_rule(std::move(rule)) {}
+        : ui::FlagCellsDelegate(parent), m_model(model), m_rule(std::move(rule)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem *opt, const QModelIndex &index) const override {
@@ -55,6 +58,7 @@ QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataS
                            bool followCurrentRow) {
     auto *grid = new QTableView(parent);
     grid->setObjectName(QLatin1String(name));
+    grid->setHorizontalHeader(new ui::GridHeader(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -62,6 +66,10 @@ QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataS
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     auto *model = new ui::DataSetModel(dataSet, grid);
     model->setColumns(columns);
+    if (rule)
+        grid->setItemDelegate(new THousingGridDelegate(model, std::move(rule), grid));
+    else
+        grid->setItemDelegate(new ui::FlagCellsDelegate(grid));
     if (followCurrentRow) {
         ui::linkView(grid, model);
     } else {
@@ -69,12 +77,8 @@ QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataS
         for (int c = 0; c < columns.size(); ++c)
             if (columns[c].width > 0) grid->setColumnWidth(c, columns[c].width);
     }
-    // No title is cut: a column is at least as wide as its title.
-    const QFontMetrics metrics(grid->horizontalHeader()->font());
-    for (int c = 0; c < columns.size(); ++c)
-        grid->setColumnWidth(c, qMax(grid->columnWidth(c), metrics.horizontalAdvance(columns[c].title) + 24));
-    grid->horizontalHeader()->setStretchLastSection(true);
-    if (rule) grid->setItemDelegate(new THousingGridDelegate(model, std::move(rule), grid));
+    // Columns as wide as their titles and what they show, the last taking the room left.
+    new ui::ContentColumns(grid);
     return grid;
 }
 
@@ -84,7 +88,7 @@ QTableView *NewHousingGridInChars(QWidget *parent, const char *name, db::DataSet
     QList<ui::DataSetModel::Column> cols;
     for (const THousingColumn &c : columns)
         cols.append({QString::fromLatin1(c.field), QString::fromLatin1(c.title),
-                     c.chars * fm.averageCharWidth() + 12});
+                     c.chars * fm.averageCharWidth() + 12, QString::fromLatin1(c.group)});
     return NewHousingGrid(parent, name, dataSet, cols);
 }
 

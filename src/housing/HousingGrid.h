@@ -1,6 +1,7 @@
 #pragma once
 // The lists of the housing windows: a read-only grid over a dataset, whole rows selected, with
-// the cell colours of its window's rules (status red, lime or silver, and so on).
+// the cell colours of its window's rules (status red, lime or silver, and so on), yes/no columns
+// as check boxes and columns as wide as what they show (ui::ContentColumns).
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/GridCellColors.h"
 #include <functional>
@@ -16,11 +17,13 @@ QTableView *NewHousingGrid(QWidget *parent, const char *name, db::DataSet *dataS
                            const QList<ui::DataSetModel::Column> &columns, THousingCellRule rule = {},
                            bool followCurrentRow = true);
 
-// A plain list whose columns are sized in characters of the grid's font.
+// A plain list whose columns are sized in characters of the grid's font; columns of one group
+// stand under its title.
 struct THousingColumn {
     const char *field;
     const char *title;
     int chars;
+    const char *group = nullptr;
 };
 QTableView *NewHousingGridInChars(QWidget *parent, const char *name, db::DataSet *dataSet,
                                   const QList<THousingColumn> &columns);

@@ -74,8 +74,9 @@ TfrmCheckInOut::TfrmCheckInOut(db::DataSet *log, bool allInmates, QWidget *owner
     const int reason = allInmates ? 20 : 30;
     QList<THousingColumn> columns;
     if (allInmates)
-        columns << THousingColumn{"LName", "Last", 15} << THousingColumn{"FName", "First", 15}
-                << THousingColumn{"MName", "Middle", 15};
+        columns << THousingColumn{"LName", "Last", 15, "Inmate Name"}
+                << THousingColumn{"FName", "First", 15, "Inmate Name"}
+                << THousingColumn{"MName", "Middle", 15, "Inmate Name"};
     columns << THousingColumn{"CheckInTime", "Check In Time", 19}
             << THousingColumn{"CheckInReason", "Reason", reason}
             << THousingColumn{"CheckInOfficerName", "Officer Name", 20}

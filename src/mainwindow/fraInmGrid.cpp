@@ -3,6 +3,7 @@
 #include "foundation/data/KvxGridSortLib.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/FlagCells.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WholeColumns.h"
 #include <QApplication>
@@ -114,15 +115,8 @@ void TInmGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const db::Field *f = m_model->fieldAt(index.column());
         const QString field = f ? f->name() : QString();
         const QVariant v = rowValue(index.row(), field);
-        const QWidget *w = opt.widget;
-        QStyle *st = w ? w->style() : QApplication::style();
-        if (isCheckColumn(field)) {
-            QStyleOptionButton box;
-            box.rect = QRect(0, 0, 13, 13);
-            box.rect.moveCenter(opt.rect.center());
-            box.state = QStyle::State_Enabled | (ui::gridFlag(v) ? QStyle::State_On : QStyle::State_Off);
-            box.palette = opt.palette;
-            st->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, w);
+        if (isCheckColumn(field) || opt.features.testFlag(QStyleOptionViewItem::HasCheckIndicator)) {
+            ui::paintCheckBox(painter, opt, ui::gridFlag(v));
         } else if (ui::sameField(field, "imgflag") || ui::sameField(field, "typeofinmate")) {
             const bool show = ui::sameField(field, "imgflag")
                                   ? v.toInt() == 1
@@ -174,16 +168,6 @@ void SetCharColumns(QTableView *grid, ui::DataSetModel *model, const QFont &cell
     model->setColumns(cols);
     for (int i = 0; i < cols.size(); ++i)
         grid->setColumnWidth(i, cols[i].width);
-}
-
-void FitCharColumns(QTableView *grid, const QFont &cellFont, const QList<TCharColumn> &columns) {
-    for (int i = 0; i < columns.size(); ++i) {
-        const int least = TitleFittingWidth(grid, columns[i].title, 0);
-        const int most =
-            TitleFittingWidth(grid, columns[i].title, CharColumnWidth(cellFont, columns[i].chars));
-        grid->setColumnWidth(
-            i, std::clamp(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(i) + 2, least, most));
-    }
 }
 
 TfraInmGrid::TfraInmGrid(QWidget *owner, db::DataSet *list) : QFrame(owner) {

@@ -48,8 +48,6 @@ struct TCharColumn {
 // to fit its title.
 void SetCharColumns(QTableView *grid, ui::DataSetModel *model, const QFont &cellFont,
                     const QList<TCharColumn> &columns);
-// Sets each column as wide as the rows it shows, within its title and its `chars` characters.
-void FitCharColumns(QTableView *grid, const QFont &cellFont, const QList<TCharColumn> &columns);
 
 class TfraInmGrid : public QFrame {
     Q_OBJECT

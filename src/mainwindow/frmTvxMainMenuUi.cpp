@@ -9,6 +9,7 @@
 #include "fraTvxSearch.h"
 #include "frmTvxMainMenu.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ContentColumns.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/TabStyle.h"
@@ -16,6 +17,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,7 +29,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QCoreApplication>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -351,15 +352,13 @@ void TfrmTvxMainMenu::buildLayout() {
         grid->setItemDelegate(new ui::WholeColumnsDelegate(grid));
         grid->verticalHeader()->hide();
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-        grid->horizontalHeader()->setStretchLastSection(true);
         grid->setWordWrap(false);
         auto *model = new ui::DataSetModel(ds, grid);
         SetCharColumns(grid, model, grid->font(), columns);
         ui::linkView(grid, model);
-        // Each inmate's rows: the columns as wide as what they show, so that the charge's
-        // description shows beside its number and code at 1366 x 768.
-        QObject::connect(model, &QAbstractItemModel::modelReset, grid,
-                         [grid, columns] { FitCharColumns(grid, grid->font(), columns); });
+        // Each inmate's rows: the columns as wide as what they show, a long description giving
+        // way so that the bond amount shows beside it at 1366 x 768.
+        new ui::ContentColumns(grid);
         l->addWidget(grid);
         return std::pair{box, grid};
     };

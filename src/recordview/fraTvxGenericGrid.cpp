@@ -2,6 +2,7 @@
 #include "foundation/data/JailLib.h"
 #include "foundation/signin/JuvenilePersons.h"
 #include "platform/ui/ContentColumns.h"
+#include "platform/ui/FlagCells.h"
 #include "platform/ui/GridCellColors.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WholeColumns.h"
@@ -55,21 +56,8 @@ void TRecGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         opt.palette.setColor(QPalette::HighlightedText, c.Font);
     }
     if (c.StrikeOut) opt.font.setStrikeOut(true);
-    const db::Field *f = m_model->fieldAt(index.column());
-    // A masked cell shows no box either: the box alone would tell its value.
-    if (f && f->type() == db::FieldType::Boolean && !m_model->isMasked(index)) {
-        // A check mark in place of "True"/"False".
-        const QVariant v = index.data(Qt::EditRole);
-        opt.text.clear();
-        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        QStyleOptionButton box;
-        const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, opt.widget);
-        box.rect = QRect(opt.rect.center().x() - side / 2, opt.rect.center().y() - side / 2, side, side);
-        box.state = QStyle::State_Enabled | (ui::gridFlag(v) ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
-        return;
-    }
+    // A check mark in place of "True"/"False" (a masked cell has none: the box would tell).
+    if (ui::paintFlagCell(painter, opt)) return;
     QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 }

@@ -280,6 +280,29 @@ TEST_P(SuicideTestTest, ResultsShowTheQuestionsWhole) {
     EXPECT_EQ(scroll, 0);
 }
 
+// The test history shows its runs whole, the officer's name and number under "Completed By" and a
+// high-risk run's "High Risk Test" as a ticked box.
+TEST_P(SuicideTestTest, HistoryShowsItsColumnsWhole) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmSuiQuestions", [](ui::ModalWindow &w) {
+        giveTest(w, {true, false, true});
+        QTableView *grid = w.find<QWidget>("grdHistory")->findChild<QTableView *>("wwDBGrid1");
+        const auto *model = static_cast<ui::DataSetModel *>(grid->model());
+        ASSERT_EQ(model->rowCount(), 1);
+        const int name = model->columnOf("FullName"), number = model->columnOf("CompletedByNo");
+        ASSERT_EQ(number, name + 1);
+        EXPECT_EQ(model->headerData(name, Qt::Horizontal).toString(), "Full Name");
+        EXPECT_EQ(tvxtest::titleBandFault(grid, name, number), QString());
+        EXPECT_EQ(tvxtest::fitFaults(grid), QStringList());
+        EXPECT_EQ(tvxtest::yesNoCells(grid, model->columnOf("HIGH_RISK")), QStringList({"box on"}));
+        w.reject();
+    });
+    ViewSuicidalQuestions(1, true);
+    driver.verify();
+}
+
 // A points run scores the points of its Yes answers only: all No scores nothing.
 TEST_P(SuicideTestTest, PointsRunScoresItsYesAnswers) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -355,6 +378,7 @@ TEST_P(SuicideTestTest, ChooserTakesTheTemplateShownSelected) {
         EXPECT_EQ(rows.front().row(), 0);
         TKvxMSQuery *tests = dtmJAILCFG->tblCFGSUICTEST;
         shown = tests->valueAt(0, tests->fieldByName("SUIC_ID")->index()).toLongLong();
+        EXPECT_EQ(tvxtest::yesNoCells(grid, 1), QStringList({"box on", "box on"})) << "Active";
         w.click("Button1");
     });
     driver.then("frmSuiQuestions", [&given](ui::ModalWindow &w) {

@@ -1,3 +1,4 @@
+#include "GridFit.h"
 #include "HousingFixture.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/data/DataDefinitions.h"
@@ -7,6 +8,7 @@
 #include "harness/ScriptedResponder.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "support/ChildWorkstation.h"
+#include "platform/ui/DataSetModel.h"
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QTableView>
@@ -327,6 +329,25 @@ TEST_P(CellAssignmentTest, ABedTakenAtAnotherWorkstationKeepsTheWindowOnTheChose
         EXPECT_TRUE(dtmCell->GetReservedCellAndBedShortDescription(QStringLiteral("KB3")).isEmpty());
         EXPECT_TRUE(moves("B3").isEmpty());
     }
+// The cell list's "Allow Many ?" column shows a box in each cell, ticked for a cell that allows many.
+TEST_P(CellAssignmentTest, AllowManyShowsAsABox) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    jail->execute(QStringLiteral("UPDATE CfgCell SET AllowMany = 1 WHERE CellKey = :K"),
+                  {{QStringLiteral("K"), c105}});
+    dtmTarvex->xsTvxNO = QStringLiteral("B2");
+    QStringList shown;
+    ui::ModalDriver driver;
+    driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
+        auto *grid = w.find<QTableView>("grdCells");
+        const int column =
+            static_cast<ui::DataSetModel *>(grid->model())->columnOf(QStringLiteral("ALLOWMANY"));
+        ASSERT_GE(column, 0);
+        shown = tvxtest::yesNoCells(grid, column);
+        w.click("btnClose");
+    });
+    EXPECT_FALSE(ViewCellAssignmentForAssign());
+    driver.verify();
+    EXPECT_EQ(shown, QStringList({"box off", "box off", "box off", "box off", "box on"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CellAssignmentTest, ::testing::ValuesIn(tvxtest::backends()),

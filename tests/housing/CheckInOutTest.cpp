@@ -3,6 +3,7 @@
 // their texts, what a check-out and a check-in write (cell kept or given up), another
 // workstation's check-out first, and the commissary rule after a check-out.
 #include "../support/ChildWorkstation.h"
+#include "GridFit.h"
 #include "HousingFixture.h"
 #include "booking/CheckInOutInterfaces.h"
 #include "booking/dtmSentencingNew.h"
@@ -119,8 +120,11 @@ protected:
                 shownReasons << d->grid()->model()->index(r, 0).data().toString().trimmed();
             reasonTitle = w.title();
             reasonHeaders.clear();
-            for (int c = 0; c < d->grid()->model()->columnCount(); ++c)
+            reasonFlags.clear();
+            for (int c = 0; c < d->grid()->model()->columnCount(); ++c) {
                 reasonHeaders << d->grid()->model()->headerData(c, Qt::Horizontal).toString();
+                if (c > 0) reasonFlags << tvxtest::yesNoCells(d->grid(), c).join(QLatin1Char('|'));
+            }
             if (!reason) {
                 w.click("btnCancel");
                 return;
@@ -278,7 +282,7 @@ protected:
     bool groupWindowClosedItself = false;
     QDateTime base; // the minute the test began: every time it enters is whole minutes before it
     int cell = 0;
-    QStringList shownReasons, reasonHeaders;
+    QStringList shownReasons, reasonHeaders, reasonFlags;
     QString reasonTitle;
 };
 
@@ -347,6 +351,8 @@ TEST_P(CheckInOutTest, KeepCellCheckOutAndCheckInBack) {
     EXPECT_EQ(reasonTitle, "Reason for Check Out");
     EXPECT_EQ(reasonHeaders, QStringList({"Reason", "Sentencing Clock Stops?", "Inmate Keeps Cell?"}));
     EXPECT_EQ(shownReasons, QStringList({"COURT", "LEAVE"})) << "check-out reasons of code 1 and up, by text";
+    EXPECT_EQ(reasonFlags, QStringList({"box off|box on", "box on|box off"}))
+        << "clock stops, keeps the cell";
     EXPECT_EQ(booking("B1", "CHECKEDIN").toInt(), 0);
     EXPECT_EQ(booking("B1", "NAMERELEAS").toInt(), 1);
     EXPECT_EQ(booking("B1", "CELLKEY").toInt(), cell);
@@ -1159,6 +1165,29 @@ TEST_P(CheckInOutTest, CheckInOutLogWindow) {
     frmTvxMainMenu->actViewCheckInOutInmateLog->trigger();
     frmTvxMainMenu->actViewAllInmatesCheckInAndOut->trigger();
     boxes.verify();
+}
+
+// The log of all inmates: Last, First and Middle under the title "Inmate Name", and the officers'
+// names, the times and the days whole beside them at the window's size.
+TEST_P(CheckInOutTest, AllInmatesLogShowsItsColumnsWhole) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    jail->execute(
+        QStringLiteral("UPDATE CheckInOut SET CheckInOfficerName = 'DEP LUKE BRANNIGAN', "
+                       "CheckInOfficerNumber = '1052', CheckOutTime = :O, CheckOutReasonCode = 1, "
+                       "CheckOutOfficerName = 'SGT MARGARET WHITFIELD', CheckOutOfficerNumber = '1090' "
+                       "WHERE BookNo = 'B1'"),
+        {{QStringLiteral("O"), base}});
+    ui::ModalDriver driver;
+    driver.then("frmCheckInOut", [&](ui::ModalWindow &w) {
+        auto *f = qobject_cast<TfrmCheckInOut *>(w.widget());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(tvxtest::titleBandFault(f->dgrCheckInOut, 0, 2), QString());
+        EXPECT_EQ(tvxtest::fitFaults(f->dgrCheckInOut), QStringList());
+        EXPECT_EQ(tvxtest::cutColumns(f->dgrCheckInOut), QStringList());
+        w.click("btnClose");
+    });
+    frmTvxMainMenu->actViewAllInmatesCheckInAndOut->trigger();
+    driver.verify();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CheckInOutTest, ::testing::ValuesIn(tvxtest::backends()),

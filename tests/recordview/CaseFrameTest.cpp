@@ -2,12 +2,13 @@
 // court transmission, dispositions with their court move, charges on a closed case, and a sealed
 // case kept from a user without the sealed right.
 #include "Accelerators.h"
-#include "foundation/data/KeptReads.h"
+#include "GridFit.h"
 #include "RecordViewFixture.h"
 #include "details/fraCaseVictims.h"
 #include "details/fraCases.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/data/DataSetHelpers.h"
+#include "foundation/data/KeptReads.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "platform/ui/LookupDialog.h"
 #include "recordview/fraTvxGenericGrid.h"
@@ -747,6 +748,31 @@ TEST_P(CaseFrameTest, LiveScanColumnAndBox) {
     EXPECT_TRUE(caseEditing);
     EXPECT_FALSE(caseFlagShown);
     EXPECT_EQ(caseValue("ExcludeFromLiveScan").toInt(), 0) << "stored with the charge";
+}
+
+// The charges list at the window's size: a long description gives way, the bonds beside it show
+// whole, and the yes/no columns take no more room than their titles.
+TEST_P(CaseFrameTest, ChargesShowTheirBondsWhole) {
+    jail->execute("UPDATE TVXCASE SET STATUS = 'F1', TransmitStatusKey = 2 WHERE UNIQUEKEY = 'CK1'");
+    jail->execute(
+        "INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, FSN, FSDESC, COUNTS, "
+        "BONDCHARGEAMOUNT, UNIQUEKEY) VALUES ('B1', 'CASE0001', 'CHRG0001', 1, 'MB1', '2907.05', "
+        "'TRAFFICKING IN STOLEN PROPERTY - ORGANIZING, PLANNING, FINANCING, DIRECTING, MANAGING', 1, "
+        "131000, 'CH1'), ('B1', 'CASE0001', 'CHRG0002', 2, 'MB1', '2923.12', 'CARRYING CONCEALED "
+        "WEAPON', 1, 27450.5, 'CH2')");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    QStringList faults, cut;
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [&](ui::ModalWindow &w) {
+        QTableView *grid = w.find<TfraTvxGenericGrid>("fraCharges")->wwDBGrid1;
+        faults = tvxtest::fitFaults(grid);
+        cut = tvxtest::cutColumns(grid);
+        w.click("bbButton");
+    });
+    run(driver);
+    EXPECT_EQ(faults, QStringList());
+    ASSERT_EQ(cut.size(), 1);
+    EXPECT_TRUE(cut.front().startsWith("Description")) << cut.front().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CaseFrameTest, ::testing::ValuesIn(tvxtest::backends()),

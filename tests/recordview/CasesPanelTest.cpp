@@ -1,7 +1,9 @@
 // The cases panel under the main window's list, on each backend: the bond footer's states and
 // totals, the charges of sealed cases and of juveniles masked in the rows the window is given, and
 // a previous booking opened by a double click.
+#include "GridFit.h"
 #include "RecordViewFixture.h"
+#include "ScreenFit.h"
 #include "booking/CaseBondTotals.h"
 #include "foundation/forms/frmJail_Progress.h"
 #include "platform/ui/DataSetModel.h"
@@ -170,6 +172,23 @@ TEST_P(CasesPanelTest, TheFooterShowsTheBondStateOfTheSelectedBooking) {
         EXPECT_EQ(footerText("FSDESC"), r.state);
         EXPECT_EQ(footer()->colour(), r.colour);
     }
+}
+
+// On the workstation's screen a charge's long description gives way in the panel: the bond amount
+// beside it shows whole and in view.
+TEST_P(CasesPanelTest, ALongDescriptionLeavesTheBondInView) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    frmTvxMainMenu->showNormal();
+    frmTvxMainMenu->resize(tvxtest::kWorkstationClient);
+    addCase("B1", {"CASE0001", 0, 0, 0, 1, 0, "158450", "0", "0"});
+    addCharge(
+        "B1", "CASE0001", "CHRG0001", "2907.05",
+        "POSSESSION OF A CONTROLLED SUBSTANCE WITH INTENT TO SELL, MANUFACTURE OR DELIVER WITHIN 1000 FEET "
+        "OF A SCHOOL",
+        "131000");
+    addCharge("B1", "CASE0001", "CHRG0002", "2923.12", "CARRYING CONCEALED WEAPON", "27450.5");
+    ASSERT_NO_FATAL_FAILURE(showB1());
+    EXPECT_EQ(tvxtest::fitFaults(frmTvxMainMenu->dgrCurrentCasesAndCharges), QStringList());
 }
 
 TEST_P(CasesPanelTest, SealedAndJuvenileChargesNeverReachTheWindowOfAUserWithoutTheRight) {

@@ -1,5 +1,6 @@
 // The record view's visit restrictions (with the booking's ALLOWVISIT kept in step, whole or not
 // at all), special requirements and a visitor's scheduled visits.
+#include "../support/GridFit.h"
 #include "../support/ScreenFit.h"
 #include "InjectedFailure.h"
 #include "RecordViewFixture.h"
@@ -146,6 +147,22 @@ TEST_P(VisitationRegistersTest, TheRestrictionsListShowsThreeRowsWhole) {
                 << "row " << r << " at " << row.y() << ".." << row.bottom() << " in a list "
                 << grid->viewport()->height() << " high";
         }
+    });
+}
+
+// A new booking's restriction shows its comment whole: the empty cancel columns beside it give
+// way to it, down to their titles.
+TEST_P(VisitationRegistersTest, TheRestrictionsCommentShowsWhole) {
+    addRestriction(0, QVariant());
+    jail->execute(QStringLiteral("UPDATE TvxVisitRestrictionLog SET Comment = 'Default record added for "
+                                 "restricted visitation.'"));
+    onB1(tabClassification, [&](TfrmTvxInmRecView *rv) {
+        TfraTvxInmRecView *f = rv->fraTvxInmRecView1;
+        f->pgClassification->setCurrentWidget(f->pgClassification->findChild<QWidget *>("tsSpecials"));
+        QTableView *grid = f->fraVisitRestrictions->wwDBGrid1;
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(tvxtest::fitFaults(grid), QStringList());
+        EXPECT_EQ(tvxtest::cutColumns(grid), QStringList());
     });
 }
 

@@ -1,4 +1,6 @@
 #include "ContentColumns.h"
+#include "DataSetModel.h"
+#include "GridHeader.h"
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QHeaderView>
@@ -8,31 +10,40 @@
 
 namespace ui {
 
-QList<int> fitColumnWidths(const QList<int> &want, const QList<int> &least, int room) {
+QList<int> fitColumnWidths(const QList<int> &want, const QList<int> &least, const QList<int> &set, int room) {
     const int n = int(want.size());
-    QList<int> w(n), lo(n);
-    qint64 wanted = 0, leastSum = 0;
+    QList<int> lo(n), w(n), s(n);
+    qint64 leastSum = 0, wantSum = 0, setSum = 0;
     int widest = 0;
     for (int i = 0; i < n; ++i) {
         lo[i] = std::max(0, least.value(i));
         w[i] = std::max(want[i], lo[i]);
-        wanted += w[i];
+        s[i] = std::max(set.value(i), w[i]);
         leastSum += lo[i];
+        wantSum += w[i];
+        setSum += s[i];
         widest = std::max(widest, w[i]);
     }
-    if (wanted <= room) return w;
+    if (setSum <= room) return s;
+    if (wantSum <= room) {
+        // What each wants, and of the rest a like share of what its set width would add.
+        const qint64 spare = room - wantSum, missing = setSum - wantSum;
+        for (int i = 0; i < n; ++i)
+            w[i] += int((s[i] - w[i]) * spare / missing);
+        return w;
+    }
     if (leastSum >= room) {
         // The grid scrolls whatever is done: each column shows what it holds, within reason.
         for (int i = 0; i < n; ++i)
-            w[i] = std::max(lo[i], std::min(w[i], kWideColumnCap));
-        return w;
+            s[i] = std::max(lo[i], std::min(s[i], kWideColumnCap));
+        return s;
     }
     // The widest give way first: the largest common width that fits.
     const auto total = [&](int cap) {
-        qint64 s = 0;
+        qint64 sum = 0;
         for (int i = 0; i < n; ++i)
-            s += std::max(lo[i], std::min(w[i], cap));
-        return s;
+            sum += std::max(lo[i], std::min(w[i], cap));
+        return sum;
     };
     int a = 0, b = widest;
     while (a < b) {
@@ -51,6 +62,8 @@ ContentColumns::ContentColumns(QTableView *view) : QObject(view), m_view(view) {
     // The fill column takes the rest here, not the header.
     view->horizontalHeader()->setStretchLastSection(false);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A column narrowed to its title's wrapped width shows the title in two lines.
+    if (auto *header = qobject_cast<GridHeader *>(view->horizontalHeader())) header->setWrapTitles(true);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
     if (QAbstractItemModel *m = view->model()) {
@@ -87,17 +100,53 @@ void ContentColumns::fit() {
     const int n = h->count();
     if (n == 0) return;
     m_fitting = true;
-    QList<int> want(n, 0), least(n, 0);
+    // Titles stay on one line while the texts can give way to them (a header of one line keeps the
+    // grid's rows); they wrap where the header has two lines anyway, or where nothing else fits.
+    const QAbstractItemModel *model = m_view->model();
+    const int room = m_view->viewport()->width();
+    QList<int> content(n, 0), oneLine(n, 0), wrapped(n, 0), set(n, 0);
+    QList<bool> whole(n, false);
     int fill = -1;
     for (int i = 0; i < n; ++i) {
         if (h->isSectionHidden(i)) continue;
-        least[i] = h->sectionSizeHint(i);
         // The view's measure of its rows shown (public on the base class).
-        want[i] = std::max(least[i], static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(i));
+        content[i] = static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(i);
+        oneLine[i] = headerTitleWidth(h, model->headerData(i, Qt::Horizontal).toString());
+        wrapped[i] = narrowestTitleWidth(h, i);
+        // The header keeps no section narrower than its minimum.
+        content[i] = std::max(content[i], h->minimumSectionSize());
+        whole[i] = model->headerData(i, Qt::Horizontal, WholeValuesRole).toBool();
+        set[i] = std::max(h->sectionSizeHint(i), oneLine[i]);
         if (m_fill < 0 || i == m_fill) fill = i;
     }
-    const int room = m_view->viewport()->width();
-    QList<int> widths = fitColumnWidths(want, least, room);
+    QList<int> want(n, 0), least(n, 0);
+    const auto measure = [&](const QList<int> &title) {
+        qint64 sum = 0;
+        for (int i = 0; i < n; ++i) {
+            want[i] = std::max(title[i], content[i]);
+            least[i] = whole[i] ? want[i] : title[i];
+            sum += least[i];
+        }
+        return sum;
+    };
+    QList<int> widths;
+    if (hasTitleBand(h) || measure(oneLine) > room) {
+        measure(wrapped);
+        widths = fitColumnWidths(want, least, set, room);
+    } else {
+        widths = fitColumnWidths(want, least, set, room);
+        // A text cut while a title holds its column wide: the titles wrap, where the taller header
+        // hides none of the rows.
+        bool textCut = false;
+        for (int i = 0; i < n; ++i)
+            textCut = textCut || (!whole[i] && widths[i] < want[i]);
+        const int added = addedTitleLineHeight(h);
+        if (textCut && wrapped != oneLine &&
+            m_view->verticalHeader()->length() + added <= m_view->viewport()->height()) {
+            measure(wrapped);
+            widths = fitColumnWidths(want, least, set, room);
+        }
+    }
     qint64 used = 0;
     for (int i = 0; i < n; ++i)
         if (!h->isSectionHidden(i)) used += widths[i];

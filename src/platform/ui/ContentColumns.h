@@ -2,10 +2,14 @@
 // A grid's columns as wide as what they show. Sized once when a list opens, columns keep the
 // widths of an empty list ("12/17/2026 ..." once a row is added) or of a fixed cap while room is
 // free beside them. Here each column wants the width of its widest text in the rows and of its
-// title, never less than its set width (the header's size hint); where the grid has room for all
-// that, it gets it, and the fill column (the last unless told) takes what is left. Where it has
-// not, the widest columns give way first, down to a common width, none below its set width; a
-// grid whose set widths alone pass its width scrolls, each column capped at `kWideColumnCap`.
+// title, and is set wider (its set width, the header's size hint) where the grid has room for
+// that. Where the grid has room for what the columns want but not for their set widths, each
+// gets what it wants and a like share of the rest; the fill column (the last unless told) takes
+// what is left over. Where it has not, texts give way, the widest first, down to a common width;
+// values shown whole (numbers, money, dates, yes/no: ui::WholeValuesRole) never give way, and no
+// column goes below its title's width (wrapped in two lines where the header wraps titles: a
+// ui::GridHeader is told to). A grid whose least widths alone pass its width scrolls, each
+// column capped at `kWideColumnCap` unless its values are shown whole.
 // Fitted again when rows come, change or go and when the grid is shown or resized. A cell's whole
 // text stays in its tool tip (the model's).
 //
@@ -17,9 +21,10 @@ class QTableView;
 
 namespace ui {
 
-// Widths for columns that want `want` pixels each and may not go below `least`, in `room` pixels,
-// as described above (without the fill: the sum is at most `room` when the least widths fit).
-QList<int> fitColumnWidths(const QList<int> &want, const QList<int> &least, int room);
+// Widths for columns that may not go below `least` pixels each, want `want` and are set to `set`,
+// in `room` pixels, as described above (without the fill: the sum is at most `room` when the
+// least widths fit).
+QList<int> fitColumnWidths(const QList<int> &want, const QList<int> &least, const QList<int> &set, int room);
 inline constexpr int kWideColumnCap = 320;
 
 class ContentColumns : public QObject {

@@ -1,4 +1,6 @@
 #include "DataSetModel.h"
+#include "FlagCells.h"
+#include "GridCellColors.h"
 #include "MessageBox.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Sql.h"
@@ -7,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableView>
+#include <typeinfo>
 
 namespace ui {
 
@@ -113,18 +116,34 @@ bool DataSetModel::isMasked(const QModelIndex &index) const {
     return m_rowMask(index.row());
 }
 
+bool DataSetModel::isFlag(const QModelIndex &index) const {
+    const db::Field *f = fieldAt(index.column());
+    if (!f || f->type() != db::FieldType::Boolean || f->onGetText || index.row() >= m_rowCount) return false;
+    if (!m_textHook) return true;
+    // A hook that answers the field's own text leaves the box.
+    const QVariant v = m_ds->valueAt(index.row(), f->index());
+    return m_textHook(index.row(), *f, v) == fieldText(*f, v);
+}
+
 QVariant DataSetModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_rowCount) return {};
     const db::Field *f = fieldAt(index.column());
     if (!f) return {};
-    if ((role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::EditRole) && isMasked(index)) {
-        if (role == Qt::EditRole || !m_maskText) return {};
+    if ((role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::EditRole ||
+         role == Qt::CheckStateRole) &&
+        isMasked(index)) {
+        // A masked yes/no cell shows no box either: the box alone would tell its value.
+        if (role == Qt::EditRole || role == Qt::CheckStateRole || !m_maskText) return {};
         const QString text = m_maskText(*f);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     switch (role) {
+    case Qt::CheckStateRole:
+        if (!isFlag(index)) return {};
+        return gridFlag(m_ds->valueAt(index.row(), f->index())) ? Qt::Checked : Qt::Unchecked;
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
+        if (isFlag(index)) return {};
         const QVariant v = m_ds->valueAt(index.row(), f->index());
         if (m_textHook) return m_textHook(index.row(), *f, v);
         if (f->onGetText) return m_ds->displayTextAt(index.row(), f->index());
@@ -157,6 +176,22 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         if (!c.title.isEmpty()) return c.title;
         const db::Field *f = fieldAt(section);
         return f && !f->displayLabel.isEmpty() ? f->displayLabel : c.field;
+    }
+    if (role == ColumnGroupRole) return c.group.isEmpty() ? QVariant() : QVariant(c.group);
+    if (role == WholeValuesRole) {
+        const db::Field *f = fieldAt(section);
+        if (!f) return {};
+        switch (f->type()) {
+        case db::FieldType::Integer:
+        case db::FieldType::LargeInt:
+        case db::FieldType::Float:
+        case db::FieldType::Currency:
+        case db::FieldType::Boolean:
+        case db::FieldType::DateTime:
+            return true;
+        default:
+            return false;
+        }
     }
     // A height of 0 would fold the header away: the hint carries a line of text's height.
     if (role == Qt::SizeHintRole && c.width > 0)
@@ -365,6 +400,9 @@ private:
 
 void linkView(QAbstractItemView *view, DataSetModel *model) {
     new ViewLink(view, model);
+    // The view's own default delegate would draw a yes/no cell's box at its left edge.
+    if (const QAbstractItemDelegate *d = view->itemDelegate(); d && typeid(*d) == typeid(QStyledItemDelegate))
+        view->setItemDelegate(new FlagCellsDelegate(view));
 }
 
 void clearChoice(QAbstractItemView *view) {

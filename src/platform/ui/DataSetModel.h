@@ -8,7 +8,9 @@
 //
 // Every row shows its fields' display texts (OnGetText handler, display format, money format),
 // read without moving the dataset's current row; a text hook replaces them where a screen draws
-// its own.
+// its own. A yes/no (Boolean) field that neither replaces answers a check state and no text, so that
+// every grid draws it as a box (centred where the view draws it with ui::FlagCellsDelegate,
+// which linkView sets on a view that has no delegate of its own).
 // Sorting goes through the dataset: by default its ORDER BY is replaced and the dataset re-read,
 // staying on the same row.
 #include "platform/db/DataSet.h"
@@ -20,6 +22,12 @@ class QAbstractItemView;
 
 namespace ui {
 
+// What a horizontal header asks of a column beside its title: the title of the group it stands
+// under (a band above the titles, ui::GridHeader) and whether its values are shown whole
+// (numbers, money, dates, yes/no) rather than giving way when the grid lacks room.
+inline constexpr int ColumnGroupRole = Qt::UserRole + 0x100;
+inline constexpr int WholeValuesRole = Qt::UserRole + 0x101;
+
 // The text a field shows for a value of any row, by the rules of Field::displayText().
 QString fieldText(const db::Field &field, const QVariant &value);
 
@@ -30,6 +38,7 @@ public:
         QString field;
         QString title; // empty: the field's display label, else its name
         int width = 0; // pixels; 0: the view decides
+        QString group = QString(); // the title over this column and its neighbours of the same group
     };
     using SortHook = std::function<bool(db::DataSet &, const db::Field &, Qt::SortOrder)>;
     using TextHook = std::function<QString(int row, const db::Field &, const QVariant &)>;
@@ -57,6 +66,8 @@ public:
     using MaskText = std::function<QString(const db::Field &)>;
     void setRowMask(RowMask masked, const QStringList &shown = {}, MaskText text = {});
     bool isMasked(const QModelIndex &index) const;
+    // Whether the cell shows as a check box: a yes/no field whose text nothing replaces.
+    bool isFlag(const QModelIndex &index) const;
     static bool sortByOrderBy(db::DataSet &ds, const db::Field &field, Qt::SortOrder order);
     int sortColumn() const { return m_sortColumn; }
     // Records an order applied outside a header click (-1: no column), so that the header shows it.
@@ -93,7 +104,8 @@ private:
 };
 
 // Sets the model on the view and keeps the view's current row and the dataset's current row
-// together; header clicks sort through the model. The link lives as long as the view.
+// together; header clicks sort through the model. The link lives as long as the view. A view
+// still on its default delegate gets a ui::FlagCellsDelegate.
 void linkView(QAbstractItemView *view, DataSetModel *model);
 // Shows no row chosen in a linked view (a chooser the officer has not answered yet): no current
 // row and nothing highlighted; the dataset stays where it is. The next row reached is chosen.

@@ -1,6 +1,7 @@
 #include "LookupDialog.h"
 #include "DataSetModel.h"
 #include "DialogSize.h"
+#include "FlagCells.h"
 #include "UpperCaseValidator.h"
 #include "platform/db/DataSet.h"
 #include <QDialogButtonBox>
@@ -33,6 +34,7 @@ LookupDialog::LookupDialog(db::DataSet *dataSet, const QString &caption, const Q
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("grdLookup"));
+    m_grid->setItemDelegate(new FlagCellsDelegate(m_grid)); // yes/no columns as boxes
     m_model = new DataSetModel(m_ds, m_grid);
     const int charWidth = fontMetrics().averageCharWidth();
     QList<DataSetModel::Column> cols;

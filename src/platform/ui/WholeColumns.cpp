@@ -18,9 +18,7 @@ bool paintCutCellBlank(QPainter *painter, const QStyleOptionViewItem &option) {
     return true;
 }
 
-WholeColumnsHeader::WholeColumnsHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
-    setSectionsClickable(true);
-    setHighlightSections(true);
+WholeColumnsHeader::WholeColumnsHeader(QWidget *parent) : GridHeader(parent) {
     // A scroll repaints only the strip it brings in: a column left blank while cut would stay blank
     // beside it, or show a sliver of its title. Its title and cells are drawn again whole.
     if (auto *area = qobject_cast<QAbstractScrollArea *>(parent))
@@ -32,7 +30,7 @@ WholeColumnsHeader::WholeColumnsHeader(QWidget *parent) : QHeaderView(Qt::Horizo
 
 void WholeColumnsHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
     if (!cutAtRightEdge(rect, viewport()->width())) {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
+        GridHeader::paintSection(painter, rect, logicalIndex);
         return;
     }
     QStyleOptionHeader opt;
@@ -44,7 +42,7 @@ void WholeColumnsHeader::paintSection(QPainter *painter, const QRect &rect, int 
 
 void WholeColumnsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const {
-    if (!paintCutCellBlank(painter, option)) QStyledItemDelegate::paint(painter, option, index);
+    if (!paintCutCellBlank(painter, option)) FlagCellsDelegate::paint(painter, option, index);
 }
 
 } // namespace ui

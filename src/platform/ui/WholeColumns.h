@@ -6,8 +6,8 @@
 //   grid->setHorizontalHeader(new ui::WholeColumnsHeader(grid));
 //   // in the grid's delegate, first thing in paint():
 //   if (ui::paintCutCellBlank(painter, option)) return;
-#include <QHeaderView>
-#include <QStyledItemDelegate>
+#include "FlagCells.h"
+#include "GridHeader.h"
 
 class QStyleOptionViewItem;
 
@@ -20,8 +20,9 @@ bool cutAtRightEdge(const QRect &section, int visibleWidth);
 // Fills a cell cut by its view's right edge with the view's base colour; true when it did.
 bool paintCutCellBlank(QPainter *painter, const QStyleOptionViewItem &option);
 
-// A horizontal header whose titles sort, as a view's own, that leaves blank a cut column's title.
-class WholeColumnsHeader : public QHeaderView {
+// A grid header (titles that sort, as a view's own, group titles above them) that leaves blank a
+// cut column's titles.
+class WholeColumnsHeader : public GridHeader {
 public:
     explicit WholeColumnsHeader(QWidget *parent);
 
@@ -29,10 +30,10 @@ protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 };
 
-// The standard cell drawing, with a cut column's cells left blank.
-class WholeColumnsDelegate : public QStyledItemDelegate {
+// The standard cell drawing (yes/no cells as boxes), with a cut column's cells left blank.
+class WholeColumnsDelegate : public FlagCellsDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using FlagCellsDelegate::FlagCellsDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 };
