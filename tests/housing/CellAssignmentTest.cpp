@@ -329,6 +329,8 @@ TEST_P(CellAssignmentTest, ABedTakenAtAnotherWorkstationKeepsTheWindowOnTheChose
         EXPECT_TRUE(dtmCell->GetReservedCellAndBedShortDescription(QStringLiteral("KB3")).isEmpty());
         EXPECT_TRUE(moves("B3").isEmpty());
     }
+}
+
 // The cell list's "Allow Many ?" column shows a box in each cell, ticked for a cell that allows many.
 TEST_P(CellAssignmentTest, AllowManyShowsAsABox) {
     ASSERT_NO_FATAL_FAILURE(start());
