@@ -385,9 +385,10 @@ void TfrmTvxMainMenu::buildLayout() {
     buildCasesPanel(chargesBox);
     SplitPreviousBookings->addWidget(chargesBox);
     SplitPreviousBookings->addWidget(prevBox);
-    // The charges with their descriptions take the wider part.
-    SplitPreviousBookings->setStretchFactor(0, 3);
-    SplitPreviousBookings->setStretchFactor(1, 2);
+    // The charges take two thirds: a description beside its number, code, case and bond at
+    // 1366 x 768; the previous bookings' dates and days need less.
+    SplitPreviousBookings->setStretchFactor(0, 2);
+    SplitPreviousBookings->setStretchFactor(1, 1);
     al->addWidget(SplitPreviousBookings);
     SplitAdditionalDetails->addWidget(pnlInmateAdditionalInfo);
     SplitAdditionalDetails->setStretchFactor(0, 3);

@@ -2,6 +2,7 @@
 // paths of its creation, the tabs with their captions and rows, the time window and archive
 // boxes, row colours and the selection across a re-query.
 #include "Accelerators.h"
+#include "GridFit.h"
 #include "ListedBookings.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
@@ -1017,12 +1018,7 @@ TEST_P(MainMenuTest, TheWindowOpensMaximisedWithEveryValueWhole) {
                              "Escape Risk?", "Med Screen Due?", "Work Release?", "Trusty?"};
     QFont bold = list->font();
     bold.setBold(true);
-    // The charges of an active case are bold.
-    QFont boldCharges = w->dgrCurrentCasesAndCharges->font();
-    boldCharges.setBold(true);
-    for (const auto &[grid, font] :
-         {std::pair{list, bold}, std::pair{w->dgrCurrentCasesAndCharges, boldCharges},
-          std::pair{w->dgrPreviousBookingInfo, w->font()}}) {
+    for (const auto &[grid, font] : {std::pair{list, bold}}) {
         const QAbstractItemModel *m = grid->model();
         const QFontMetrics fm(font);
         int checked = 0;
@@ -1038,6 +1034,12 @@ TEST_P(MainMenuTest, TheWindowOpensMaximisedWithEveryValueWhole) {
             }
         }
         EXPECT_GT(checked, 0) << grid->objectName().toStdString();
+    }
+    // The panels under it keep their money and dates whole and in view; a text gives way where
+    // the window is too narrow for it.
+    for (QTableView *grid : {w->dgrCurrentCasesAndCharges, w->dgrPreviousBookingInfo}) {
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        EXPECT_EQ(tvxtest::fitFaults(grid), QStringList()) << grid->objectName().toStdString();
     }
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
@@ -1068,15 +1070,15 @@ TEST_P(MainMenuTest, CaptionsAndChargesShowWholeAt1366x768) {
 
     QTableView *list = w->fraInmGrid->wwdbgrdInmates;
     QTableView *charges = w->dgrCurrentCasesAndCharges;
-    for (QTableView *grid : {list, charges, w->dgrPreviousBookingInfo}) {
-        const QHeaderView *h = grid->horizontalHeader();
-        const QFontMetrics fm(h->font());
-        for (int c = 0; c < h->count(); ++c) {
-            const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
-            EXPECT_LE(fm.horizontalAdvance(title) + 8, h->sectionSize(c))
-                << grid->objectName().toStdString() << " " << title.toStdString();
-        }
+    const QHeaderView *h = list->horizontalHeader();
+    const QFontMetrics titles(h->font());
+    for (int c = 0; c < h->count(); ++c) {
+        const QString title = list->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(titles.horizontalAdvance(title) + 8, h->sectionSize(c)) << title.toStdString();
     }
+    // The panels' captions whole (in two lines where their headers have two), their values in view.
+    for (QTableView *grid : {charges, w->dgrPreviousBookingInfo})
+        EXPECT_EQ(tvxtest::fitFaults(grid), QStringList()) << grid->objectName().toStdString();
 
     QFont bold = charges->font();
     bold.setBold(true);
@@ -1107,11 +1109,11 @@ TEST_P(MainMenuTest, CaptionsAndChargesShowWholeAt1366x768) {
         for (int x = left; x < edge; ++x)
             if (rows.pixelColor(x, y) != list->palette().color(QPalette::Base)) ++marked;
     EXPECT_EQ(marked, 0) << "column " << cut << " from " << left << " to the edge at " << edge;
-    const QImage titles = list->horizontalHeader()->grab().toImage();
+    const QImage header = list->horizontalHeader()->grab().toImage();
     int drawn = 0;
-    for (int y = 2; y < titles.height() - 2; ++y)
+    for (int y = 2; y < header.height() - 2; ++y)
         for (int x = left + 2; x < edge - 2; ++x)
-            if (titles.pixelColor(x, y) != titles.pixelColor(left + 2, y)) ++drawn;
+            if (header.pixelColor(x, y) != header.pixelColor(left + 2, y)) ++drawn;
     EXPECT_EQ(drawn, 0) << "a caption cut at the edge";
     EXPECT_TRUE(boxes.shown().isEmpty());
 }

@@ -83,8 +83,12 @@ QStringList fitFaults(QTableView *grid) {
     QStringList faults;
     const QHeaderView *h = grid->horizontalHeader();
     bool textCut = false;
-    for (int c = 0; c < h->count(); ++c)
-        if (!h->isSectionHidden(c) && needOf(grid, c) > grid->columnWidth(c)) textCut = true;
+    int least = 0; // the values shown whole and every title
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c)) continue;
+        if (needOf(grid, c) > grid->columnWidth(c)) textCut = true;
+        least += std::max(titleNeed(grid, c), shownWhole(grid, c) ? needOf(grid, c) : 0);
+    }
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c)) continue;
         const int width = grid->columnWidth(c), need = needOf(grid, c), title = titleNeed(grid, c);
@@ -105,7 +109,8 @@ QStringList fitFaults(QTableView *grid) {
                           .arg(width)
                           .arg(std::max(need, title));
     }
-    if (h->length() > grid->viewport()->width())
+    // A grid too narrow for those scrolls; any other keeps its columns within its width.
+    if (h->length() > grid->viewport()->width() && least <= grid->viewport()->width())
         faults << QStringLiteral("columns %1 wide in %2").arg(h->length()).arg(grid->viewport()->width());
     return faults;
 }

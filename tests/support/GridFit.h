@@ -13,7 +13,7 @@ QStringList cutColumns(QTableView *grid);
 // What a grid over a dataset shows badly for the room it has, each naming its column: a value of a
 // number, money, date or yes/no field cut; a title cut (in two lines where the header has two);
 // while a text is cut, a column wider than its widest value and its title; columns that end past
-// the grid's edge.
+// the grid's edge where those values and titles would fit in it.
 QStringList fitFaults(QTableView *grid);
 
 // How each row's cell of a yes/no column shows: "box on" or "box off" for a box in the middle of

@@ -116,13 +116,13 @@ bool DataSetModel::isMasked(const QModelIndex &index) const {
     return m_rowMask(index.row());
 }
 
-bool DataSetModel::isFlag(const QModelIndex &index) const {
-    const db::Field *f = fieldAt(index.column());
-    if (!f || f->type() != db::FieldType::Boolean || f->onGetText || index.row() >= m_rowCount) return false;
+// Whether the cell shows as a check box: a yes/no field whose text nothing replaces.
+bool DataSetModel::flagAt(int row, const db::Field &f) const {
+    if (f.type() != db::FieldType::Boolean || f.onGetText) return false;
     if (!m_textHook) return true;
     // A hook that answers the field's own text leaves the box.
-    const QVariant v = m_ds->valueAt(index.row(), f->index());
-    return m_textHook(index.row(), *f, v) == fieldText(*f, v);
+    const QVariant v = m_ds->valueAt(row, f.index());
+    return m_textHook(row, f, v) == fieldText(f, v);
 }
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const {
@@ -139,11 +139,11 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const {
     }
     switch (role) {
     case Qt::CheckStateRole:
-        if (!isFlag(index)) return {};
+        if (!flagAt(index.row(), *f)) return {};
         return gridFlag(m_ds->valueAt(index.row(), f->index())) ? Qt::Checked : Qt::Unchecked;
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
-        if (isFlag(index)) return {};
+        if (flagAt(index.row(), *f)) return {};
         const QVariant v = m_ds->valueAt(index.row(), f->index());
         if (m_textHook) return m_textHook(index.row(), *f, v);
         if (f->onGetText) return m_ds->displayTextAt(index.row(), f->index());

@@ -66,8 +66,6 @@ public:
     using MaskText = std::function<QString(const db::Field &)>;
     void setRowMask(RowMask masked, const QStringList &shown = {}, MaskText text = {});
     bool isMasked(const QModelIndex &index) const;
-    // Whether the cell shows as a check box: a yes/no field whose text nothing replaces.
-    bool isFlag(const QModelIndex &index) const;
     static bool sortByOrderBy(db::DataSet &ds, const db::Field &field, Qt::SortOrder order);
     int sortColumn() const { return m_sortColumn; }
     // Records an order applied outside a header click (-1: no column), so that the header shows it.
@@ -88,6 +86,7 @@ signals:
 private:
     void reset();
     QList<int> fieldIndexes() const;
+    bool flagAt(int row, const db::Field &field) const;
 
     db::DataSet *m_ds;
     QList<Column> m_columns;   // as set
