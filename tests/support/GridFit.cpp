@@ -40,18 +40,7 @@ int titleNeed(QTableView *grid, int column) {
 bool shownWhole(QTableView *grid, int column) {
     const auto *model = qobject_cast<const ui::DataSetModel *>(grid->model());
     const db::Field *f = model ? model->fieldAt(column) : nullptr;
-    if (!f) return false;
-    switch (f->type()) {
-    case db::FieldType::Integer:
-    case db::FieldType::LargeInt:
-    case db::FieldType::Float:
-    case db::FieldType::Currency:
-    case db::FieldType::Boolean:
-    case db::FieldType::DateTime:
-        return true;
-    default:
-        return false;
-    }
+    return f && ui::showsWhole(f->type());
 }
 
 int difference(const QColor &a, const QColor &b) {

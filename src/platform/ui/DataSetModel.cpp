@@ -13,6 +13,20 @@
 
 namespace ui {
 
+bool showsWhole(db::FieldType type) {
+    switch (type) {
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+    case db::FieldType::Float:
+    case db::FieldType::Currency:
+    case db::FieldType::Boolean:
+    case db::FieldType::DateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString fieldText(const db::Field &f, const QVariant &v) {
     if (v.isNull()) return QString();
     const db::FieldType t = f.type();
@@ -180,18 +194,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (role == ColumnGroupRole) return c.group.isEmpty() ? QVariant() : QVariant(c.group);
     if (role == WholeValuesRole) {
         const db::Field *f = fieldAt(section);
-        if (!f) return {};
-        switch (f->type()) {
-        case db::FieldType::Integer:
-        case db::FieldType::LargeInt:
-        case db::FieldType::Float:
-        case db::FieldType::Currency:
-        case db::FieldType::Boolean:
-        case db::FieldType::DateTime:
-            return true;
-        default:
-            return false;
-        }
+        return f ? QVariant(showsWhole(f->type())) : QVariant();
     }
     // A height of 0 would fold the header away: the hint carries a line of text's height.
     if (role == Qt::SizeHintRole && c.width > 0)

@@ -28,6 +28,10 @@ namespace ui {
 inline constexpr int ColumnGroupRole = Qt::UserRole + 0x100;
 inline constexpr int WholeValuesRole = Qt::UserRole + 0x101;
 
+// Whether values of this type are shown whole (numbers, money, dates, yes/no) rather than giving way
+// to the room a grid has, as texts do.
+bool showsWhole(db::FieldType type);
+
 // The text a field shows for a value of any row, by the rules of Field::displayText().
 QString fieldText(const db::Field &field, const QVariant &value);
 
