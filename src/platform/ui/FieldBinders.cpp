@@ -450,7 +450,10 @@ bool CheckBoxBinder::eventFilter(QObject *watched, QEvent *event) {
     const bool press =
         (t == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) ||
         (t == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space);
-    if (watched == m_editor && press && canEdit() && !m_ds->isEditing() && !beginEdit()) return true;
+    // A disabled box is sent the press too; it does not toggle.
+    if (watched == m_editor && press && m_editor->isEnabled() && canEdit() && !m_ds->isEditing() &&
+        !beginEdit())
+        return true;
     return FieldBinder::eventFilter(watched, event);
 }
 

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSyntaxHighlighter>
 #include <QWheelEvent>
 #include <QtTest/QTest>
@@ -290,6 +291,32 @@ TEST_P(FieldBindersTest, CheckBoxShowsNullUndecidedAndClicksDecide) {
     EXPECT_FALSE(q->fieldByName("FEDERAL")->isNull());
     q->next();
     EXPECT_EQ(box.checkState(), Qt::Checked);
+}
+
+// A check box's edit starts as it is pressed: over a row changed elsewhere the press shows what is
+// stored, says so, and no click follows; a disabled box's press starts nothing.
+TEST_P(FieldBindersTest, CheckBoxPressedOverARowChangedElsewhereDoesNotToggle) {
+    QCheckBox box("Federal");
+    box.resize(box.sizeHint());
+    ui::bindCheckBox(&box, q.get(), "FEDERAL");
+    QSignalSpy clicked(&box, &QCheckBox::clicked);
+    box.setEnabled(false);
+    QTest::mouseClick(&box, Qt::LeftButton);
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    box.setEnabled(true);
+    conn->execute("UPDATE Bookings SET FEDERAL = 0 WHERE UniqueKey = 'B1'");
+    {
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Information, ui::kChangedElsewhereText);
+        QTest::mouseClick(&box, Qt::LeftButton);
+        boxes.verify();
+    }
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(box.checkState(), Qt::Unchecked) << "as stored";
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    QTest::mouseClick(&box, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(q->fieldByName("FEDERAL")->value(), QVariant(true));
 }
 
 TEST_P(FieldBindersTest, CheckBoxWithTextValues) {
