@@ -6,7 +6,10 @@
 # TVX_PG="Data Source=HOST;Port=N;Server Database=DB;User ID=USER"
 #                   the site's PostgreSQL server: the folder is this workstation's of the server's
 #                   site. A site in use there (it has users) is joined as it is; a new one becomes
-#                   the demo site. A password comes from PGPASSWORD or ~/.pgpass, never from here.
+#                   the demo site. A password comes from PGPASSWORD or ~/.pgpass (or PGPASSFILE's
+#                   file), never from here; without one tvx-site stops and says where it looked.
+#                   Each run brings the site's files (JailConfig.Ini, PELORIN.APP/REPORTS ...) from
+#                   the server into the folder (tvx-site create or upgrade).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -377,16 +377,18 @@ void PreviewLibraryReport(TKvxCrystalEx &binder, const QString &sReportName, con
 }
 
 void PrintConfiguredReport(TKvxReportInfo &AReport) {
+    const QString file = ExistingProgramFolderReportFile(AReport.FileName);
     TKvxCrystalEx binder(QStringLiteral("Crystal.dll"));
     if (!binder.DLLLoaded()) return;
     binder.SetShowSummary(false);
     binder.SetSelectPrinter(false);
-    PreviewLibraryReport(binder, AReport.FullFileName(), AReport.ParamNames, AReport.ParamValues);
+    PreviewLibraryReport(binder, file, AReport.ParamNames, AReport.ParamValues);
 }
 
 void SaveConfiguredReport(TKvxReportInfo &AReport, const QString &AFileName, int AExportType) {
+    const QString file = ExistingProgramFolderReportFile(AReport.FileName);
     TKvxCrystalEx binder(QStringLiteral("Crystal.dll"));
     if (!binder.DLLLoaded()) return;
-    binder.PassParamsAndExport(nullptr, {}, AReport.FullFileName(), AFileName, TKvxCrExportType(AExportType),
+    binder.PassParamsAndExport(nullptr, {}, file, AFileName, TKvxCrExportType(AExportType),
                                AReport.ParamNames, AReport.ParamValues);
 }

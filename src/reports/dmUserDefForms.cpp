@@ -36,6 +36,10 @@ QString TKvxUserFormPrint::ReportFilePath() const {
     return ProgramFolderReportFile(FFileName);
 }
 
+QString TKvxUserFormPrint::ExistingReportFilePath() const {
+    return ExistingProgramFolderReportFile(FFileName);
+}
+
 QString TKvxUserFormLookupDisplay::FormattedStr() const {
     return FName + QLatin1Char('\t') + QString::number(FWidth) + QLatin1Char('\t') + FTitle +
            QStringLiteral("\tT");
@@ -226,8 +230,8 @@ bool TdtmUserDefForms::PrintSingleCRReport(const TKvxUserFormPrint &scPrintInfo)
     };
     QString path;
     try {
-        // A refused report file is said before any window runs.
-        path = scPrintInfo.ReportFilePath();
+        // A refused or missing report file is said before any window runs.
+        path = scPrintInfo.ExistingReportFilePath();
     } catch (const db::Error &e) {
         return problem(e);
     }

@@ -46,6 +46,8 @@ public:
     // The report file inside the program's folder (ProgramFolderReportFile: throws on a name that
     // leads elsewhere).
     QString ReportFilePath() const;
+    // The same, of a file that is there (ExistingProgramFolderReportFile: throws when it is missing).
+    QString ExistingReportFilePath() const;
 
 private:
     QVariant FRptParmValue;

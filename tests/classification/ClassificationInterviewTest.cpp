@@ -222,6 +222,38 @@ TEST_P(ClassificationInterviewTest, StoredFormIsFilledInPrintedAndSavedOnClose) 
     EXPECT_EQ(auditRows("View Assessment Record", etView), 1);
 }
 
+// A form whose report file is not in the program's REPORTS folder (a workstation that lacks the
+// site's file): Print > Classification Interview Form, chosen with the mouse, says the file is
+// missing, naming it and the folder looked in, and records no print.
+TEST_P(ClassificationInterviewTest, AMissingReportFileIsToldWithItsNameAndFolder) {
+    ASSERT_NO_FATAL_FAILURE(startOnForm());
+    ASSERT_TRUE(QFile::remove(reportFile));
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Error, "There was a problem running the requested report:\r\nThe report " +
+                                         formName + ".rpt is missing from the folder " +
+                                         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+                                         "/REPORTS.");
+    ui::ModalDriver driver;
+    driver.then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnView"); })
+        .then("frmClassificationInterview",
+              [&](ui::ModalWindow &w) {
+                  auto *bar = w.find<QMenuBar>("MainMenu1");
+                  auto *menu = w.find<QMenu>("P1");
+                  QTest::mouseClick(bar, Qt::LeftButton, {},
+                                    bar->actionGeometry(menu->menuAction()).center());
+                  QTRY_VERIFY(menu->isVisible());
+                  auto *print = w.find<QAction>("ClassificationInterviewForm1");
+                  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(print).center());
+                  QTRY_VERIFY(!menu->isVisible());
+                  w.find<QAction>("Exit1")->trigger();
+              })
+        .then("frmAssesSelection", [](ui::ModalWindow &list) { list.click("btnClose"); });
+    ViewAssesSelection(false, false);
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(printRows(), 0);
+}
+
 // Without the right to add and edit interviews the form is shown but cannot be changed; without the
 // print right its print menu is off.
 TEST_P(ClassificationInterviewTest, RightsLimitEditingAndPrinting) {

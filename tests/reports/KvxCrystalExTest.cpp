@@ -255,7 +255,11 @@ TEST_P(KvxCrystalExTest, ConfiguredReportsReadNothingElse) {
         {link, "B-77", outside.arg(link)},
         {visits, "B-77\r\nDocKey=OTHER",
          "The value of the report parameter \"BookNo\" is refused: it holds a line break or another "
-         "control character."}};
+         "control character."},
+        // A file the configuration names and the folder lacks.
+        {"missing-" + tag + ".rpt", "B-77",
+         "The report missing-" + tag + ".rpt is missing from the folder " + QDir::toNativeSeparators(dir) +
+             "."}};
     SetKvxReportRunner(&PrintConfiguredReport);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());

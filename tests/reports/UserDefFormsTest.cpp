@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
@@ -250,30 +251,10 @@ TEST_P(UserDefFormsTest, DamagedLayoutsPrintingAndReportEditing) {
         EXPECT_TRUE(e.message().contains("\"Type 1\"")) << e.message().toStdString();
     }
 
-    QStringList signedWith;
-    TdtmUserDefForms::SetCRSignatureReportRunner([&](const TKvxUserFormPrint &r) {
-        signedWith << r.SignatureFormTitle() << r.SignatureReportType() << r.RptParmValue().toString();
-        return true;
-    });
-    store->PrintSingleCRReport(
-        TKvxUserFormPrint("none.rpt", "BookNo", true, "B100", true, "Jail Signature Reports", "9"));
-    EXPECT_EQ(signedWith, (QStringList{"Jail Signature Reports", "9", "B100"}));
-
-    // The stand-in library runs a report file beside the program.
-    // The build's stand-in (a prepared site may hold an older build's).
-    QFile::remove(GetLibPath() + "libCrystal.so");
-    {
-        // Without the library nothing runs, and the caller is told so (it records no print).
-        ui::ScriptedResponder boxes;
-        boxes.expectContaining("Could not be loaded");
-        EXPECT_FALSE(store->PrintSingleCRReport(TKvxUserFormPrint("none.rpt", "BookNo", true, "B100", false, {}, {})));
-        boxes.verify();
-    }
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(TVX_INDEXLIB_DIR "/libCrystal.so"), GetLibPath() + "libCrystal.so"));
+    // A form longer than a page, its columns lined up with blanks, in a report file beside the
+    // program.
     const QString file = QStringLiteral("interview-%1.rpt").arg(QCoreApplication::applicationPid());
     const QString path = QCoreApplication::applicationDirPath() + "/" + file;
-    // A form longer than a page, its columns lined up with blanks.
     QStringList lines{"Interview of B100"};
     for (int i = 1; i <= 80; ++i)
         lines << QStringLiteral("Question %1   Answer %1").arg(i, 2);
@@ -284,6 +265,29 @@ TEST_P(UserDefFormsTest, DamagedLayoutsPrintingAndReportEditing) {
         for (int i = 1; i <= 80; ++i)
             f.write(QStringLiteral("Question %1   Answer %1\n").arg(i, 2).toUtf8());
     }
+
+    QStringList signedWith;
+    TdtmUserDefForms::SetCRSignatureReportRunner([&](const TKvxUserFormPrint &r) {
+        signedWith << r.SignatureFormTitle() << r.SignatureReportType() << r.RptParmValue().toString();
+        return true;
+    });
+    store->PrintSingleCRReport(
+        TKvxUserFormPrint(file, "BookNo", true, "B100", true, "Jail Signature Reports", "9"));
+    EXPECT_EQ(signedWith, (QStringList{"Jail Signature Reports", "9", "B100"}));
+
+    // The stand-in library runs a report file beside the program.
+    // The build's stand-in (a prepared site may hold an older build's).
+    QFile::remove(GetLibPath() + "libCrystal.so");
+    {
+        // Without the library nothing runs, and the caller is told so (it records no print).
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining("Could not be loaded");
+        EXPECT_FALSE(
+            store->PrintSingleCRReport(TKvxUserFormPrint(file, "BookNo", true, "B100", false, {}, {})));
+        boxes.verify();
+    }
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(TVX_INDEXLIB_DIR "/libCrystal.so"), GetLibPath() + "libCrystal.so"));
     // What the library printed opens in the program's preview, line after line over two pages.
     std::vector<report::Document> previewed;
     const report::PreviewHandler before = report::setPreviewHandler(
@@ -300,16 +304,20 @@ TEST_P(UserDefFormsTest, DamagedLayoutsPrintingAndReportEditing) {
         }
     EXPECT_EQ(shown, lines);
     EXPECT_EQ(previewed[0].pages.size(), 2u);
-    // A report the library could not run prints nothing, and the officer is told.
-    {
+    // A report file that is not there is said to be missing, with the folder it was looked for in;
+    // neither the signing window nor the library is asked to run it.
+    for (const bool signatures : {false, true}) {
         ui::ScriptedResponder boxes;
         boxes.expect(
             ui::BoxIcon::Error,
-            "There was a problem running the requested report:\r\nThe report none.rpt printed nothing.");
-        EXPECT_FALSE(
-            store->PrintSingleCRReport(TKvxUserFormPrint("none.rpt", "BookNo", true, "B100", false, {}, {})));
+            "There was a problem running the requested report:\r\nThe report none.rpt is missing from "
+            "the folder " +
+                QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + ".");
+        EXPECT_FALSE(store->PrintSingleCRReport(TKvxUserFormPrint(
+            "none.rpt", "BookNo", true, "B100", signatures, "Jail Signature Reports", "9")));
         boxes.verify();
     }
+    EXPECT_EQ(signedWith.size(), 3);
     EXPECT_EQ(previewed.size(), 1u);
     report::setPreviewHandler(before);
     QFile::remove(path);

@@ -1,5 +1,6 @@
 #include "DemoSettings.h"
 #include "SiteBuilder.h"
+#include "SiteFiles.h"
 #include "platform/config/IniFile.h"
 #include "platform/db/Connection.h"
 #include <QDir>
@@ -10,17 +11,6 @@
 namespace site {
 
 namespace {
-
-const char *const kJailConfigName = "JailConfig.Ini";
-
-// The site's JailConfig.Ini, its name found without regard to case as the program finds it; the
-// file to create when there is none.
-QString jailConfigPath(const QString &folder) {
-    for (const QString &name : QDir(folder).entryList(QDir::Files))
-        if (name.compare(QLatin1String(kJailConfigName), Qt::CaseInsensitive) == 0)
-            return folder + QLatin1Char('/') + name;
-    return folder + QLatin1Char('/') + QLatin1String(kJailConfigName);
-}
 
 // A demo row whose column an earlier demo set shipped with another value.
 struct EarlierValue {
@@ -52,7 +42,7 @@ int seedDemoJailConfig(const QString &siteDir, QTextStream *log) {
     const QString folder = configDir(siteDir);
     if (!QDir(folder).exists())
         throw db::Error(QStringLiteral("No site at %1.").arg(absoluteSiteDir(siteDir)));
-    const QString path = jailConfigPath(folder);
+    const QString path = configFilePath(siteDir, QStringLiteral("JailConfig.Ini"));
     const cfg::IniFile demo(QStringLiteral(":/site/demo-jailconfig.ini"));
     if (!demo.exists()) throw db::Error(QStringLiteral("The demo site's JailConfig.Ini is not compiled in."));
     int written = 0;

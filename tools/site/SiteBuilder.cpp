@@ -3,6 +3,7 @@
 #include "DemoData.h"
 #include "DemoInterviewForm.h"
 #include "DemoSettings.h"
+#include "SiteFiles.h"
 #include "foundation/data/DataDefinitions.h"
 #include "foundation/data/StringDateHelpers.h"
 #include "foundation/data/UniqueKey.h"
@@ -790,6 +791,8 @@ void createSite(const SiteOptions &options, QTextStream *log, const FirstUser *f
         writeIni(site, base);
         say(log, QStringLiteral("Wrote %1").arg(ini));
     }
+    // Every workstation of a server site works from the site's files, from its first run.
+    syncSiteFiles(site, log);
 }
 
 void upgradeSite(const QString &siteDir, QTextStream *log) {
@@ -809,6 +812,7 @@ void upgradeSite(const QString &siteDir, QTextStream *log) {
     SiteDatabases dbs(base);
     const int added = seedRightsCatalogue(dbs.userAccess);
     say(log, QStringLiteral("UAMODULES: %1 rows added").arg(added));
+    syncSiteFiles(site, log);
 }
 
 QString addUser(const QString &siteDir, const UserOptions &user, QTextStream *log) {
@@ -950,7 +954,13 @@ const char *usage() {
            "      the printouts configured for signatures (CfgSignatureReports with their "
            "CfgSignatureFields).\n"
            "  tvx-site upgrade --site DIR\n"
-           "      Brings the databases of an existing site to this program's schema.\n"
+           "      Brings the databases of an existing site to this program's schema. On a PostgreSQL site,\n"
+           "      create and upgrade also bring the site's files into the folder (see files put).\n"
+           "  tvx-site files put --site DIR\n"
+           "      Stores the site files changed in this folder as the site's: Pelorin.Cfg/JailConfig.Ini,\n"
+           "      Pelorin.Cfg/TarvexUISettings.ini, Pelorin.Cfg/ErrorReporting.ini and the report files of\n"
+           "      PELORIN.APP/REPORTS. Every workstation of a PostgreSQL site gets them at its next start\n"
+           "      (create or upgrade); a SQLite site keeps them in its one folder.\n"
            "  tvx-site demo --site DIR [--bookings N | --current N --released N] [--seed S] [--if-empty]\n"
            "      Fills a site that has no bookings yet with generated persons and bookings of its first\n"
            "      facility (or a demo facility): N bookings in all, 50 to 300000 (default 3400: 400\n"
@@ -979,6 +989,14 @@ bool siteHasBookings(const QString &siteDir) {
     jail.setConnectionString(withCatalog(siteBase(siteDir), catalogOf(QStringLiteral("JAIL"))));
     jail.open();
     return demo::holdsBookings(jail);
+}
+
+// The demo's interview form and options: written into the folder and, on a server site, stored
+// as the site's files for the other workstations.
+void seedDemoFiles(const QString &siteDir, QTextStream *log) {
+    seedDemoInterviewForm(siteDir, log);
+    seedDemoSettings(siteDir, log);
+    putSiteFiles(siteDir, log);
 }
 
 // The password of a command: from the environment variable, else asked twice.
@@ -1011,6 +1029,14 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         sub = args.size() > 1 ? args[1] : QString();
         if (sub != "add" && sub != "passwd" && sub != "grant" && sub != "list") {
             err << "tvx-site: user needs one of add, passwd, grant, list\n" << usage();
+            return 2;
+        }
+        first = 2;
+    }
+    const bool files = command == "files";
+    if (files) {
+        if (args.size() < 2 || args[1] != "put") {
+            err << "tvx-site: files needs put\n" << usage();
             return 2;
         }
         first = 2;
@@ -1096,7 +1122,8 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             return 2;
         }
     }
-    if (!create && !codes && !demoCommand && !signing && command != "upgrade" && command != "user") {
+    if (!create && !codes && !demoCommand && !signing && !files && command != "upgrade" &&
+        command != "user") {
         err << "tvx-site: unknown command '" << command << "'\n" << usage();
         return 2;
     }
@@ -1144,8 +1171,7 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             createSite(options, &out, withUser ? &admin : nullptr);
             if (demoCodes) {
                 loadCodeTables(options.siteDir, demoCodeTables(), QStringLiteral("demo-codes.txt"), &out);
-                seedDemoInterviewForm(options.siteDir, &out);
-                seedDemoSettings(options.siteDir, &out);
+                seedDemoFiles(options.siteDir, &out);
             }
             if (admin.userName.trimmed().isEmpty() && !siteHasUsers(options))
                 out << "No user was created: add the first one with tvx-site user add --full-rights.\n";
@@ -1166,13 +1192,15 @@ int runCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             const int n = demoCodes ? loadCodeTables(options.siteDir, demoCodeTables(),
                                                      QStringLiteral("demo-codes.txt"), &out)
                                     : loadCodeTablesFile(options.siteDir, codesFile, &out);
-            if (demoCodes) {
-                seedDemoInterviewForm(options.siteDir, &out);
-                seedDemoSettings(options.siteDir, &out);
-            }
+            if (demoCodes) seedDemoFiles(options.siteDir, &out);
             out << "Code tables loaded: " << n << " rows added\n";
         } else if (signing) {
             setSignatureCapture(options.siteDir, signingOn == 1, &out);
+        } else if (files) {
+            if (!isServerSite(options.siteDir))
+                out << "A site on SQLite keeps its files in its one folder: nothing to put.\n";
+            else if (putSiteFiles(options.siteDir, &out).isEmpty())
+                out << "Every site file of this folder is the site's already: nothing to put.\n";
         } else if (command == "upgrade") {
             upgradeSite(options.siteDir, &out);
             out << "Site upgraded: " << absoluteSiteDir(options.siteDir) << '\n';

@@ -4,6 +4,8 @@
 #include "platform/ui/MessageBox.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QMenu>
 
@@ -86,6 +88,15 @@ QString ProgramFolderReportFile(const QString &AFileName) {
     const files::FolderFile f = files::fileInFolder(QCoreApplication::applicationDirPath(), AFileName);
     if (!f.ok()) throw db::Error(files::refusalText(f, QStringLiteral("report file"), AFileName));
     return f.path;
+}
+
+QString ExistingProgramFolderReportFile(const QString &AFileName) {
+    const QString path = ProgramFolderReportFile(AFileName);
+    const QFileInfo file(path);
+    if (!file.isFile())
+        throw db::Error(QStringLiteral("The report %1 is missing from the folder %2.")
+                            .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
+    return path;
 }
 
 QString TKvxReportInfo::FullFileName() const {

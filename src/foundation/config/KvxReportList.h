@@ -58,6 +58,9 @@ public:
 // elsewhere (an absolute path, "..", a link out) or holds control characters throws db::Error
 // saying so.
 QString ProgramFolderReportFile(const QString &AFileName);
+// ProgramFolderReportFile of a report about to run: a file that is not there throws db::Error
+// naming the file and the folder it was looked for in.
+QString ExistingProgramFolderReportFile(const QString &AFileName);
 
 // Runs one configured report (its file, parameter names and values); registered at start-up by
 // the report side. Without one the lists' entries are built greyed out: nothing can print.

@@ -6,6 +6,8 @@
 #include "Session.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -146,6 +148,28 @@ void parkSession(Link &l) {
     l.db = QSqlDatabase();
 }
 
+// libpq's "fe_sendauth: no password supplied" does not say where a password was looked for: the
+// one who starts the program (or tvx-site) is told, for the server and user of the connection.
+QString noPasswordText(const QString &host, const QString &port, const QString &user) {
+    const bool named = !qEnvironmentVariableIsEmpty("PGPASSFILE");
+    const QString file =
+        named ? qEnvironmentVariable("PGPASSFILE") : QDir::homePath() + QStringLiteral("/.pgpass");
+    const QFileInfo info(file);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QString state = !info.exists() ? QStringLiteral("there is no such file")
+                          : (info.permissions() & others) != 0
+                              ? QStringLiteral("it is not read while others may read it (chmod 600 it)")
+                              : QStringLiteral("no line of it matches");
+    return QStringLiteral(
+               "the server asks for the password of %1 and none was found. It is taken from PGPASSWORD "
+               "(not set) or else from the password file %2 %3: %4; a line %5:%6:*:%1:PASSWORD gives it.")
+        .arg(user, file,
+             named ? QStringLiteral("that PGPASSFILE names")
+                   : QStringLiteral("(PGPASSFILE may name another)"),
+             state, host, port.isEmpty() ? QStringLiteral("5432") : port);
+}
+
 // A new server session of the connection string's server, its settings made. Sessions opened
 // ahead are counted on the thread that asked for them.
 QSqlDatabase openServerSession(const QString &cs, bool count = true) {
@@ -161,7 +185,9 @@ QSqlDatabase openServerSession(const QString &cs, bool count = true) {
     db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     if (count) countLinkOpened();
     if (!db.open()) {
-        const QString msg = db.lastError().text();
+        QString msg = db.lastError().text();
+        if (msg.contains(QLatin1String("no password supplied")))
+            msg = noPasswordText(host, port, db.userName());
         closeQtConnection(db);
         throw Error(QStringLiteral("Cannot connect to PostgreSQL database '%1' on '%2': %3")
                         .arg(serverDb, host, msg));
