@@ -2,36 +2,22 @@
 // workstation's folder of a PostgreSQL site: brought by the set-up from the site's first run, a
 // change put by the administrator reaching the others at their next start, a copy changed in one
 // folder and not put kept beside the site's. A SQLite site is its one folder.
-#include "SiteBuilder.h"
 #include "foundation/data/JailLib.h"
 #include "platform/db/Connection.h"
 #include "support/QtPrint.h"
+#include "support/SiteCommand.h"
 #include "support/TestSite.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <gtest/gtest.h>
 
 using db::Backend;
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QString out, err;
-};
-
-ToolRun tool(const QStringList &args) {
-    ToolRun r;
-    QTextStream o(&r.out), e(&r.err);
-    r.code = site::runCommand(args, o, e);
-    o.flush();
-    e.flush();
-    return r;
-}
 
 QByteArray bytesOf(const QString &path) {
     QFile f(path);
@@ -61,7 +47,7 @@ protected:
         first = site->siteDir();
         // The first workstation's folder gets the demo's options and interview form, as the README's
         // first run makes it.
-        const ToolRun codes = tool({"codes", "--site", first, "--demo"});
+        const tvxtest::SiteCommandRun codes = tvxtest::runSiteCommand({"codes", "--site", first, "--demo"});
         ASSERT_EQ(codes.code, 0) << s(codes.err);
         ASSERT_EQ(supervisorTitle(first), "Shift Supervisor");
         ASSERT_TRUE(QFileInfo::exists(first + "/" + kInterviewReport));
@@ -69,7 +55,7 @@ protected:
     // A further workstation's folder, made as the README makes it.
     QString addWorkstation(const QString &name) {
         const QString folder = tmp.path() + "/" + name;
-        const ToolRun r = tool({"create", "--site", folder, "--pg", site->pgConnection()});
+        const tvxtest::SiteCommandRun r = tvxtest::runSiteCommand({"create", "--site", folder, "--pg", site->pgConnection()});
         EXPECT_EQ(r.code, 0) << s(r.err);
         return folder;
     }
@@ -86,10 +72,10 @@ TEST_P(SiteFilesTest, EveryWorkstationWorksFromTheSitesFiles) {
     if (GetParam() == Backend::SQLite) {
         // The site is its one folder: its files stay where they are.
         putBytes(first + "/" + kJailConfig, "[REPORTS]\nSupervisorSignatureLabel=Watch Commander\n");
-        const ToolRun put = tool({"files", "put", "--site", first});
+        const tvxtest::SiteCommandRun put = tvxtest::runSiteCommand({"files", "put", "--site", first});
         ASSERT_EQ(put.code, 0) << s(put.err);
         EXPECT_TRUE(put.out.contains("A site on SQLite keeps its files in its one folder")) << s(put.out);
-        ASSERT_EQ(tool({"upgrade", "--site", first}).code, 0);
+        ASSERT_EQ(tvxtest::runSiteCommand({"upgrade", "--site", first}).code, 0);
         EXPECT_EQ(supervisorTitle(first), "Watch Commander");
         return;
     }
@@ -104,14 +90,14 @@ TEST_P(SiteFilesTest, EveryWorkstationWorksFromTheSitesFiles) {
     config.replace("SupervisorSignatureLabel=Shift Supervisor", "SupervisorSignatureLabel=Watch Commander");
     putBytes(first + "/" + kJailConfig, config);
     putBytes(first + "/PELORIN.APP/REPORTS/Visits.rpt", "Description: Visits\nVisits of {BookNo}\n");
-    const ToolRun put = tool({"files", "put", "--site", first});
+    const tvxtest::SiteCommandRun put = tvxtest::runSiteCommand({"files", "put", "--site", first});
     ASSERT_EQ(put.code, 0) << s(put.err);
     EXPECT_TRUE(put.out.contains("Put Pelorin.Cfg/JailConfig.Ini to the site")) << s(put.out);
     EXPECT_TRUE(put.out.contains("Put PELORIN.APP/REPORTS/Visits.rpt to the site")) << s(put.out);
     EXPECT_FALSE(put.out.contains("Intake Classification Interview")) << "unchanged files stay as they are";
 
     // The second workstation's next start (the run command upgrades a folder that holds a site).
-    const ToolRun later = tool({"upgrade", "--site", second});
+    const tvxtest::SiteCommandRun later = tvxtest::runSiteCommand({"upgrade", "--site", second});
     ASSERT_EQ(later.code, 0) << s(later.err);
     EXPECT_EQ(supervisorTitle(second), "Watch Commander");
     EXPECT_EQ(bytesOf(second + "/PELORIN.APP/REPORTS/Visits.rpt"),
@@ -121,7 +107,7 @@ TEST_P(SiteFilesTest, EveryWorkstationWorksFromTheSitesFiles) {
     for (const char *file : {kJailConfig, kInterviewReport, "PELORIN.APP/REPORTS/Visits.rpt"})
         EXPECT_EQ(bytesOf(third + "/" + file), bytesOf(first + "/" + file)) << file;
     // Starting again with nothing changed writes nothing.
-    const ToolRun again = tool({"upgrade", "--site", second});
+    const tvxtest::SiteCommandRun again = tvxtest::runSiteCommand({"upgrade", "--site", second});
     EXPECT_FALSE(again.out.contains("Brought")) << s(again.out);
 }
 
@@ -131,7 +117,7 @@ TEST_P(SiteFilesTest, AChangeNotPutIsKeptAndAStalePutIsRefused) {
     if (GetParam() == Backend::SQLite) GTEST_SKIP() << "a SQLite site has one folder";
     const QString second = addWorkstation("ws2");
     putBytes(second + "/" + kJailConfig, "[REPORTS]\nSupervisorSignatureLabel=Changed Here\n");
-    const ToolRun later = tool({"upgrade", "--site", second});
+    const tvxtest::SiteCommandRun later = tvxtest::runSiteCommand({"upgrade", "--site", second});
     ASSERT_EQ(later.code, 0) << s(later.err);
     EXPECT_TRUE(
         later.out.contains("Pelorin.Cfg/JailConfig.Ini was changed in this folder and not put to the site"))
@@ -144,10 +130,10 @@ TEST_P(SiteFilesTest, AChangeNotPutIsKeptAndAStalePutIsRefused) {
 
     // The first workstation puts a change; the second, not started since, changes its old copy.
     putBytes(first + "/" + kJailConfig, "[REPORTS]\nSupervisorSignatureLabel=Watch Commander\n");
-    ASSERT_EQ(tool({"files", "put", "--site", first}).code, 0);
+    ASSERT_EQ(tvxtest::runSiteCommand({"files", "put", "--site", first}).code, 0);
     putBytes(second + "/" + kJailConfig, "[REPORTS]\nSupervisorSignatureLabel=Night Sergeant\n");
     putBytes(second + "/PELORIN.APP/REPORTS/Night.rpt", "Night\n");
-    const ToolRun stale = tool({"files", "put", "--site", second});
+    const tvxtest::SiteCommandRun stale = tvxtest::runSiteCommand({"files", "put", "--site", second});
     EXPECT_EQ(stale.code, 1);
     EXPECT_TRUE(
         stale.err.contains("Pelorin.Cfg/JailConfig.Ini was changed on the site since this workstation "
@@ -181,7 +167,7 @@ TEST_P(SiteFilesTest, RowsNamingOtherFilesAreNotBrought) {
         "INSERT INTO SiteFiles (FileName, Content, ContentHash) VALUES ('PELORIN.APP/REPORTS/bad.rpt', "
         ":C, :H)",
         {{"C", content}, {"H", QString(64, 'a')}});
-    const ToolRun r = tool({"upgrade", "--site", second});
+    const tvxtest::SiteCommandRun r = tvxtest::runSiteCommand({"upgrade", "--site", second});
     ASSERT_EQ(r.code, 0) << s(r.err);
     EXPECT_EQ(r.out.count("is not brought"), 7) << s(r.out);
     EXPECT_EQ(bytesOf(second + "/Pelorin.Cfg/Pelorin.ini"), iniBefore);

@@ -7,6 +7,7 @@
 #include "foundation/signin/dtmAccess.h"
 #include "platform/db/Connection.h"
 #include "support/QtPrint.h"
+#include "support/SiteCommand.h"
 #include "support/TestSite.h"
 #include <QFile>
 #include <QFileInfo>
@@ -30,18 +31,10 @@ struct ReaderGuard {
     ~ReaderGuard() { site::setPasswordReader(nullptr); }
 };
 
-struct CommandRun {
-    int code = -1;
-    QString out, err;
-};
+using CommandRun = tvxtest::SiteCommandRun;
 
 CommandRun run(const QStringList &args) {
-    CommandRun r;
-    QTextStream o(&r.out), e(&r.err);
-    r.code = site::runCommand(args, o, e);
-    o.flush();
-    e.flush();
-    return r;
+    return tvxtest::runSiteCommand(args);
 }
 
 int login(db::Connection &ua, const QString &user, const QString &password) {
