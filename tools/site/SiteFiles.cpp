@@ -143,18 +143,30 @@ QHash<QString, QString> siteHashes(db::Connection &admin) {
     return out;
 }
 
-void storeSiteFile(db::Connection &admin, const QString &name, const QByteArray &content,
-                   const QString &hash) {
+// Stores a site file over the copy whose hash is `expected`, or as a new row where `expected` is
+// empty; false when the site holds another copy by then (another workstation stored it meanwhile).
+bool storeSiteFile(db::Connection &admin, const QString &name, const QByteArray &content, const QString &hash,
+                   const QString &expected) {
     const db::Params p{{QStringLiteral("NAME"), name},
                        {QStringLiteral("CONTENT"), content},
                        {QStringLiteral("HASH"), hash},
+                       {QStringLiteral("EXPECTED"), expected},
                        {QStringLiteral("CHANGED"), QDateTime::currentDateTime()}};
-    if (admin.execute(QStringLiteral("UPDATE SiteFiles SET Content = :CONTENT, ContentHash = :HASH, "
-                                     "Changed = :CHANGED WHERE FileName = :NAME"),
-                      p) == 0)
-        admin.execute(QStringLiteral("INSERT INTO SiteFiles (FileName, Content, ContentHash, Changed) "
-                                     "VALUES (:NAME, :CONTENT, :HASH, :CHANGED)"),
-                      p);
+    if (!expected.isEmpty())
+        return admin.execute(
+                   QStringLiteral("UPDATE SiteFiles SET Content = :CONTENT, ContentHash = :HASH, "
+                                  "Changed = :CHANGED WHERE FileName = :NAME AND ContentHash = :EXPECTED"),
+                   p) > 0;
+    try {
+        return admin.execute(QStringLiteral("INSERT INTO SiteFiles (FileName, Content, ContentHash, Changed) "
+                                            "SELECT :NAME, :CONTENT, :HASH, :CHANGED WHERE NOT EXISTS "
+                                            "(SELECT 1 FROM SiteFiles WHERE FileName = :NAME)"),
+                             p) > 0;
+    } catch (const db::Error &) {
+        // Added by another workstation between the check and the insert.
+        if (admin.inTransaction() || !siteHashes(admin).contains(name)) throw;
+        return false;
+    }
 }
 
 // The folder's copy of a site file, checked for storing.
@@ -227,7 +239,11 @@ int syncSiteFiles(const QString &siteDir, QTextStream *log) {
             continue;
         }
         const QString hash = hashOf(content);
-        storeSiteFile(admin, name, content, hash);
+        if (!storeSiteFile(admin, name, content, hash, QString())) {
+            // Another workstation starting meanwhile stored its first copy: the site's copy holds.
+            hashes.insert(name, siteHashes(admin).value(name));
+            continue;
+        }
         hashes.insert(name, hash);
         manifest.insert(name, hash);
         logLine(log, QStringLiteral("Put %1 to the site (its first copy)").arg(name));
@@ -292,6 +308,17 @@ int syncSiteFiles(const QString &siteDir, QTextStream *log) {
     return written;
 }
 
+namespace {
+
+db::Error changedOnTheSite(const QString &name) {
+    return db::Error(QStringLiteral("%1 was changed on the site since this workstation received it: nothing "
+                                    "was put. Start this workstation again to receive the site's copy (the "
+                                    "one changed here is kept beside it), make the change in it and put it.")
+                         .arg(name));
+}
+
+} // namespace
+
 QStringList putSiteFiles(const QString &siteDir, QTextStream *log) {
     const QString site = absoluteSiteDir(siteDir);
     db::Connection admin;
@@ -301,6 +328,7 @@ QStringList putSiteFiles(const QString &siteDir, QTextStream *log) {
     struct Change {
         QString name, hash;
         QByteArray content;
+        QString expected;
     };
     QList<Change> changes;
     for (const QString &name : siteFileNamesInFolder(site)) {
@@ -312,18 +340,14 @@ QStringList putSiteFiles(const QString &siteDir, QTextStream *log) {
         }
         // Put over a copy the site got from another workstation since this folder received its
         // own, the other change would be lost: nothing is stored.
-        if (hashes.contains(name) && manifest.value(name) != hashes.value(name))
-            throw db::Error(
-                QStringLiteral("%1 was changed on the site since this workstation received it: nothing "
-                               "was put. Start this workstation again to receive the site's copy (the "
-                               "one changed here is kept beside it), make the change in it and put it.")
-                    .arg(name));
-        changes.append({name, hash, content});
+        if (hashes.contains(name) && manifest.value(name) != hashes.value(name)) throw changedOnTheSite(name);
+        changes.append({name, hash, content, hashes.value(name)});
     }
     admin.startTransaction();
     try {
+        // Each over the copy this folder received, so a put from elsewhere meanwhile is not lost.
         for (const Change &c : changes)
-            storeSiteFile(admin, c.name, c.content, c.hash);
+            if (!storeSiteFile(admin, c.name, c.content, c.hash, c.expected)) throw changedOnTheSite(c.name);
         admin.commit();
     } catch (...) {
         if (admin.inTransaction()) admin.rollback();
