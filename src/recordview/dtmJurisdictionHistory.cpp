@@ -38,8 +38,10 @@ TdtmJurisdictionHistory::TdtmJurisdictionHistory(QObject *owner) : QObject(owner
         for (const auto &l : labels)
             if (db::Field *f = d.findField(QLatin1String(l.field))) f->displayLabel = QLatin1String(l.label);
         const db::DisplayFormats &formats = db::displayFormats();
-        for (const char *day : {"StartDate", "EndDate"})
-            if (db::Field *f = d.findField(QLatin1String(day))) f->displayFormat = formats.longDateFormat;
+        // The start of a period in the long form; its end as every other date.
+        if (db::Field *f = d.findField(QStringLiteral("StartDate")))
+            f->displayFormat = formats.longDateFormat;
+        if (db::Field *f = d.findField(QStringLiteral("EndDate"))) f->displayFormat = formats.shortDateFormat;
         for (const char *time : {"StartTime", "EndTime"})
             if (db::Field *f = d.findField(QLatin1String(time))) f->displayFormat = formats.longTimeFormat;
     });

@@ -10,10 +10,12 @@
 #include "foundation/signin/dtmAccess.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
+#include "platform/ui/ContentColumns.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
+#include "platform/ui/GridHeader.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
 #include <QAction>
@@ -139,8 +141,7 @@ TfrmChangeJurisdiction::TfrmChangeJurisdiction(QWidget *owner) : QDialog(owner) 
     row->addWidget(button(current, actSpellCheck));
     row->addStretch();
     row->addWidget(button(current, actClearJurisdictionAndTerminateBilling));
-    QPushButton *btnSave = button(current, actSave);
-    row->addWidget(btnSave);
+    row->addWidget(button(current, actSave));
     row->addWidget(button(current, actCancel));
     form->addRow(row);
     outer->addWidget(current);
@@ -150,6 +151,8 @@ TfrmChangeJurisdiction::TfrmChangeJurisdiction(QWidget *owner) : QDialog(owner) 
     auto *hl = new QVBoxLayout(hist);
     grdHistory = new QTableView(hist);
     grdHistory->setObjectName(QStringLiteral("grdHistory"));
+    grdHistory->setHorizontalHeader(new ui::GridHeader(grdHistory));
+    grdHistory->setWordWrap(false);
     auto *model = new ui::DataSetModel(Module->qryJurisdictionHistory_Select, grdHistory);
     model->setColumns({{QStringLiteral("JurisdictionCode"), {}, 110},
                        {QStringLiteral("StartDate"), {}, 200},
@@ -158,6 +161,8 @@ TfrmChangeJurisdiction::TfrmChangeJurisdiction(QWidget *owner) : QDialog(owner) 
                        {QStringLiteral("EndTime"), {}, 80},
                        {QStringLiteral("Comments"), {}, 220}});
     ui::linkView(grdHistory, model);
+    // Titles and dates whole, the comments taking the room left.
+    new ui::ContentColumns(grdHistory);
     grdHistory->verticalHeader()->hide();
     grdHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -205,9 +210,11 @@ TfrmChangeJurisdiction::TfrmChangeJurisdiction(QWidget *owner) : QDialog(owner) 
     outer->addWidget(hist, 1);
     resize(760, 600);
 
-    connect(actSave, &QAction::triggered, this, &TfrmChangeJurisdiction::actSaveExecute);
-    // The button closes the dialog with OK whatever the save did.
-    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
+    // The window closes with OK once the save is done; a refused or failed save leaves it open with
+    // what the officer typed.
+    connect(actSave, &QAction::triggered, this, [this] {
+        if (actSaveExecute()) accept();
+    });
     connect(actCancel, &QAction::triggered, this, &TfrmChangeJurisdiction::actCancelExecute);
     connect(actClearJurisdictionAndTerminateBilling, &QAction::triggered, this,
             &TfrmChangeJurisdiction::actClearJurisdictionAndTerminateBillingExecute);
@@ -326,25 +333,33 @@ void TfrmChangeJurisdiction::fail(const std::exception &e, const char *method, b
         ui::MessageBox::warning(message);
 }
 
-void TfrmChangeJurisdiction::actSaveExecute() {
+bool TfrmChangeJurisdiction::actSaveExecute() {
     TdtmTarvex *t = dtmTarvex;
     db::DataSet *b = booking();
     try {
         const QString code = lkpAgency->keyValue().toString().trimmed();
-        if (code.isEmpty()) return;
-        if (code == OldJurisdictionCode) return;
-        const QDateTime effective(dtpEffectiveDate->dateValue(), dtpEffectiveTime->timeValue());
-        const QString refusal = outsideBookingDates(*b, effective.date(), effective.date());
-        if (!refusal.isEmpty()) {
-            ui::MessageBox::information(refusal);
-            return;
-        }
+        if (code.isEmpty()) return false;
         const QString name = dtmJailCfg2
                                  ? dtmJailCfg2->qryCfgAgncy_Select
                                        ->lookup(QStringLiteral("Org_Abbrev"), code, QStringLiteral("Org"))
                                        .toString()
                                        .trimmed()
                                  : QString();
+        if (code == OldJurisdictionCode) {
+            // Nothing changes; transfer comments typed would be lost without a word.
+            if (memComments->toPlainText().trimmed().isEmpty()) return true;
+            ui::MessageBox::information(
+                QStringLiteral("The inmate's jurisdiction is already ") + (name.isEmpty() ? code : name) +
+                QStringLiteral(".\r\nTransfer comments are saved with a new jurisdiction.\r\nNothing "
+                               "was saved: choose another agency, or Cancel."));
+            return false;
+        }
+        const QDateTime effective(dtpEffectiveDate->dateValue(), dtpEffectiveTime->timeValue());
+        const QString refusal = outsideBookingDates(*b, effective.date(), effective.date());
+        if (!refusal.isEmpty()) {
+            ui::MessageBox::information(refusal);
+            return false;
+        }
         const QString bookNo = t->xsTvxNO;
         ui::WaitCursor busy;
         // The booking row, the end of the open period and the new one: all of it or nothing.
@@ -361,8 +376,10 @@ void TfrmChangeJurisdiction::actSaveExecute() {
             rereadBooking(*b);
             throw;
         }
+        return true;
     } catch (const std::exception &e) {
         fail(e, "actSaveExecute");
+        return false;
     }
 }
 

@@ -46,7 +46,8 @@ public:
     void UpdateActions();
     void ResetNewJurisdiction();
 
-    void actSaveExecute();
+    // Whether the window may close: saved, or nothing to save.
+    bool actSaveExecute();
     void actCancelExecute();
     void actClearJurisdictionAndTerminateBillingExecute();
     void actEditJurisdictionExecute();

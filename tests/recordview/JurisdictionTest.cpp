@@ -1,13 +1,18 @@
 // The jurisdiction window, the booking-date change and their all-or-nothing writes, on B1's record
 // view.
+#include "GridFit.h"
 #include "RecordViewFixture.h"
 #include "foundation/data/KeptReads.h"
 #include "foundation/data/UniqueKey.h"
 #include "platform/db/Formats.h"
+#include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
 #include <functional>
 
 using namespace rvtest;
@@ -79,7 +84,7 @@ protected:
             w.click("btnCloseCancel");
         });
     }
-    // The pending booking row is saved first, after the question.
+    // Info > Pick with the mouse; the pending booking row is saved first, after the question.
     static void openJurisdictionWindow(ui::ModalWindow &w, const ui::ModalDriver::Step &step) {
         ui::ScriptedResponder boxes;
         if (dtmTarvex->tblTarvex->isEditing())
@@ -90,7 +95,7 @@ protected:
         {
             ui::ModalDriver driver;
             driver.then("frmChangeJurisdiction", step);
-            w.click("btnJurisdiction");
+            QTest::mouseClick(w.find<QPushButton>(QStringLiteral("btnJurisdiction")), Qt::LeftButton);
             driver.verify();
         }
         boxes.verify();
@@ -132,8 +137,8 @@ TEST_P(JurisdictionTest, NewJurisdictionEndsTheOpenPeriod) {
     EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)"), etUpdate), 1);
 }
 
-// An effective date before the booking date is refused; the agency already in force changes
-// nothing and writes no log row.
+// An effective date before the booking date is refused and the window stays open with what was
+// typed; the agency already in force, with no comments, changes nothing and writes no log row.
 TEST_P(JurisdictionTest, RefusedAndUnchangedSaves) {
     period(bookDay, "OC");
     jail->execute(QStringLiteral("UPDATE TARVEX SET JURISDICTIONCODE = 'OC' WHERE BOOKNO = 'B1'"));
@@ -146,8 +151,13 @@ TEST_P(JurisdictionTest, RefusedAndUnchangedSaves) {
         boxes.expect(ui::BoxIcon::Information, refusal);
         d.selectItem("lkpAgency", "Federal Agency");
         d.setDate("dtpEffectiveDate", bookDay.addDays(-1));
+        d.setText("memComments", QStringLiteral("Held for FED"));
         d.click("btnSave");
         boxes.verify();
+        EXPECT_TRUE(d.widget()->isVisible());
+        EXPECT_EQ(d.text("memComments"), QStringLiteral("Held for FED"));
+        EXPECT_EQ(periods().size(), 1);
+        d.click("btnCancel");
     });
     EXPECT_EQ(periods().size(), 1);
     EXPECT_EQ(bookingValue("B1", "JURISDICTIONCODE").toString(), QStringLiteral("OC"));
@@ -161,6 +171,90 @@ TEST_P(JurisdictionTest, RefusedAndUnchangedSaves) {
     });
     EXPECT_EQ(periods().size(), 1);
     EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)")), 0);
+}
+
+// Info > Pick, the agency already in force, transfer comments typed, Save: the comments are refused
+// with a word and stay in the window; chosen with another agency they are saved with it.
+TEST_P(JurisdictionTest, SameAgencyKeepsTypedComments) {
+    period(bookDay, "OC");
+    jail->execute(QStringLiteral(
+        "UPDATE TARVEX SET JURISDICTIONCODE = 'OC', JURISDICTION = 'Other County', OTHERCOUNTY "
+        "= 1 WHERE BOOKNO = 'B1'"));
+    const QString comments = QStringLiteral("Transferred per court order 24");
+    // The agency chosen from the open list with the mouse and the keys, as the officer does.
+    const auto choose = [](ui::ModalWindow &d, const QString &agency) {
+        auto *combo = d.find<ui::LookupCombo>(QStringLiteral("lkpAgency"));
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView *list = combo->view();
+        ASSERT_TRUE(list->isVisible());
+        const QModelIndexList found = list->model()->match(list->model()->index(0, combo->modelColumn()),
+                                                           Qt::DisplayRole, agency, 1, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << agency.toStdString();
+        list->setCurrentIndex(found.first());
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(combo->currentText(), agency);
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        openJurisdictionWindow(w, [&](ui::ModalWindow &d) {
+            ASSERT_NO_FATAL_FAILURE(choose(d, QStringLiteral("Other County")));
+            auto *memo = d.find<QPlainTextEdit>(QStringLiteral("memComments"));
+            ASSERT_TRUE(memo->hasFocus());
+            QTest::keyClicks(memo, comments);
+            {
+                ui::ScriptedResponder boxes;
+                boxes.expect(ui::BoxIcon::Information,
+                             QStringLiteral("The inmate's jurisdiction is already Other County.\r\nTransfer "
+                                            "comments are saved with a new jurisdiction.\r\nNothing was "
+                                            "saved: choose another agency, or Cancel."));
+                QTest::mouseClick(d.find<QPushButton>(QStringLiteral("btnSave")), Qt::LeftButton);
+                boxes.verify();
+            }
+            EXPECT_TRUE(d.widget()->isVisible());
+            EXPECT_EQ(memo->toPlainText(), comments);
+            EXPECT_EQ(periods().size(), 1);
+            ASSERT_NO_FATAL_FAILURE(choose(d, QStringLiteral("Federal Agency")));
+            d.setDate("dtpEffectiveDate", bookDay);
+            EXPECT_EQ(memo->toPlainText(), comments);
+            QTest::mouseClick(d.find<QPushButton>(QStringLiteral("btnSave")), Qt::LeftButton);
+        });
+        w.click("btnCloseCancel");
+    });
+    const QList<QVariantList> stored =
+        jail->rows(QStringLiteral("SELECT JurisdictionCode, Comments FROM JurisdictionHistory WHERE BookNo = "
+                                  "'B1' ORDER BY StartDate, StartTime"));
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0][0].toString(), QStringLiteral("OC"));
+    EXPECT_TRUE(stored[0][1].toString().isEmpty());
+    EXPECT_EQ(stored[1][0].toString(), QStringLiteral("FED"));
+    EXPECT_EQ(stored[1][1].toString(), comments);
+    EXPECT_EQ(bookingValue("B1", "JURISDICTIONCODE").toString(), QStringLiteral("FED"));
+    EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)"), etUpdate), 1);
+}
+
+// The billing history shows every title and date whole, the start in the long form on one line and
+// the end as every other grid shows a date.
+TEST_P(JurisdictionTest, HistoryGridShowsTitlesAndDatesWhole) {
+    // The longest day and month names.
+    const QDate start(2026, 9, 30), end(2026, 12, 16);
+    ASSERT_EQ(start.dayOfWeek(), 3);
+    period(start, "OC", end);
+    period(end, "FED");
+    inJurisdictionWindow([&](ui::ModalWindow &d) {
+        auto *grid = d.find<QTableView>(QStringLiteral("grdHistory"));
+        const QAbstractItemModel *m = grid->model();
+        ASSERT_EQ(m->rowCount(), 2);
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Jurisdiction Code"));
+        const db::DisplayFormats &f = db::displayFormats();
+        EXPECT_EQ(m->index(0, 1).data().toString(),
+                  db::formatDateTime(f.longDateFormat, QDateTime(start, QTime(0, 0))));
+        EXPECT_EQ(m->index(0, 3).data().toString(),
+                  db::formatDateTime(f.shortDateFormat, QDateTime(end, QTime(0, 0))));
+        EXPECT_EQ(tvxtest::fitFaults(grid), QStringList());
+        EXPECT_EQ(tvxtest::cutColumns(grid), QStringList());
+        d.click("btnCancel");
+    });
 }
 
 // A new period that the database does not write undoes the whole save: the booking row keeps its
@@ -177,6 +271,8 @@ TEST_P(JurisdictionTest, SaveIsAllOrNothing) {
             d.setDate("dtpEffectiveDate", bookDay);
             d.click("btnSave");
             boxes.verify();
+            EXPECT_TRUE(d.widget()->isVisible());
+            d.click("btnCancel");
         },
         [] {
             EXPECT_EQ(dtmTarvex->tblTarvex->value(QStringLiteral("JURISDICTION")).toString(),
