@@ -810,9 +810,10 @@ void TdtmTarvex::bindDisplayFormats() {
         });
     for (const char *f : {"CheckInTime", "CheckOutTime"})
         onText(qryTrackingHist, f, timeText);
-    // Officer log entries keep the whole moment in TIME; its column and field show the time alone.
-    for (db::DataSet *d :
-         {static_cast<db::DataSet *>(qryJL_TVX_XRef), static_cast<db::DataSet *>(qryOfficerLog)})
+    // Officer log entries keep the whole moment in TIME, as visitors added by earlier versions did
+    // (a visitor's TIME is its time of day); their columns and fields show the time alone.
+    for (db::DataSet *d : {static_cast<db::DataSet *>(qryJL_TVX_XRef),
+                           static_cast<db::DataSet *>(qryOfficerLog), static_cast<db::DataSet *>(qryVisit)})
         db::chainEvent(d->afterOpen, [](db::DataSet &ds) {
             if (db::Field *f = ds.findField(QStringLiteral("TIME")))
                 f->displayFormat = db::displayFormats().longTimeFormat;

@@ -139,13 +139,15 @@ TVisitorAddOutcome TdmAddVisitor::Checks(const TInmateInfo &Inmate, const TUserI
 
 bool TdmAddVisitor::AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facility, const TUserInfo &User) {
     const QDateTime now = TdtmTarvex::Now();
+    // TIME holds the time of day alone (on the zero date), DATE the day.
+    const QDateTime timeOfDay(QDate(1899, 12, 30), now.time());
     db::Params row;
     auto set = [&row](const char *column, const QVariant &v) { row.set(QLatin1String(column), v); };
     set("UNIQUEKEY", NewUniqueKey());
     set("INM_BOOKNO", Inmate.BookingNumber);
     set("INM_KORVID", Inmate.Mni);
     set("VKORVID", CurrentRowText(qryMni, "KORVID"));
-    set("TIME", now);
+    set("TIME", timeOfDay);
     set("DATE", QDateTime(now.date(), QTime(0, 0)));
     set("CELLKEY", Inmate.CellKey);
     set("CELLASSIGN", Inmate.CellAssign);
@@ -204,7 +206,7 @@ bool TdmAddVisitor::AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facil
                                        {ui::Yes, ui::No}) == ui::Yes) {
             TDisallowProperties p;
             p.ExpirationDate = QDateTime(now.date(), QTime(0, 0));
-            p.ExpirationTime = QDateTime(QDate(1899, 12, 30), now.time());
+            p.ExpirationTime = timeOfDay;
             bool canceled = true;
             ShowDisallowedExpiration(p, canceled);
             if (!canceled) {

@@ -7,7 +7,9 @@
 #include "foundation/data/TransLog.h"
 #include "foundation/signin/JuvenilePersons.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DialogSize.h"
 #include "platform/ui/MessageBox.h"
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
 #include <QTextEdit>
@@ -129,6 +131,12 @@ void TfrmDetails::done(int r) {
     if (ok) TVtxThemeForm::done(r);
 }
 
+QWidget *ShownMainWindow() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmTvxMainMenu") && w->isVisible()) return w;
+    return nullptr;
+}
+
 int ViewDetails(int kind, bool inAddMode) {
     TdtmTarvex *t = dtmTarvex;
     int result = 0;
@@ -139,6 +147,8 @@ int ViewDetails(int kind, bool inAddMode) {
         host->FInAddMode = inAddMode;
         host->FCreatedFrame = nullptr;
         host->resize(1024, 740);
+        // On a screen wider than that, the record's lists and boxes take its room.
+        ui::widenOver(host.get(), ShownMainWindow());
         db::DataSet *data = kindDataSet(kind);
         if (!data) {
             // Not a kind of record the host shows.

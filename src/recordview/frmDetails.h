@@ -66,6 +66,10 @@ extern TfrmDetails *frmDetails;
 // victims, a kind with no frame yet).
 int ViewDetails(int kind, bool inAddMode);
 
+// The program's main window while it is shown (the record view and the host open over it), else
+// null.
+QWidget *ShownMainWindow();
+
 // The caption of the host for kinds 1, 2, 7 and 8.
 QString DetailCaption(const QString &title, const QString &recordNo);
 // Keeps `window`'s caption DetailCaption(title, number in `field`) each time the current row of

@@ -1,5 +1,4 @@
 #include "frmTvxInmRecView.h"
-#include "foundation/forms/IAttachmentsFrame.h"
 #include "BookingChanges.h"
 #include "ClassificationWindows.h"
 #include "HousingActions.h"
@@ -24,6 +23,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
+#include "foundation/forms/IAttachmentsFrame.h"
 #include "foundation/forms/KvxHtmlHelp.h"
 #include "foundation/forms/dtmSpellCheck.h"
 #include "foundation/forms/frmAbout.h"
@@ -35,9 +35,10 @@
 #include "frmDetails.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Formats.h"
-#include "platform/ui/Keys.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/DialogSize.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -46,8 +47,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -272,9 +273,11 @@ void TfrmTvxInmRecView::FormCreate() {
         // 4. Size and place: just right of and below the main window's corner.
         resize(1024, 740);
         setMinimumSize(1012, 740);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmTvxMainMenu") && w->isVisible())
-                move(w->pos() + QPoint(-2, 2));
+        if (QWidget *main = ShownMainWindow()) {
+            // On a screen wider than that, the tabs' lists take its room.
+            ui::widenOver(this, main);
+            move(main->pos() + QPoint(-2, 2));
+        }
         t->xdBONJUDAMOUNTTOTAL = t->xdBONLEOAMOUNTTOTAL = t->xdBONDAMOUNTSTOTAL = db::Money();
         // 5. The booking and person worked on.
         t->xsTvxNO = fieldText(b, "BOOKNO");

@@ -22,7 +22,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <map>
 
 using namespace rvtest;
@@ -96,6 +99,28 @@ protected:
 };
 
 using Expected = std::map<QString, QString>;
+
+// On the workstation's screen the officer who set the bond shows whole in the Bond Options tab,
+// "DEP TESS IVERSON", not its end alone.
+TEST_P(CaseBondTest, TheBondAuthorityShowsWholeOnTheWorkstationScreen) {
+    jail->execute("UPDATE TVXCASE SET BONDLEO = 1, BONDLEOAUTH = 'DEP TESS IVERSON', BONDLEOAMOUNT = 1350 "
+                  "WHERE UNIQUEKEY = 'CK1'");
+    atWorkstation = true;
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [&](ui::ModalWindow &w) {
+        auto *pages = w.find<QTabWidget>("pgCases");
+        const int bond = pages->indexOf(pages->findChild<QWidget *>("tsBondOptions"));
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(bond).center());
+        ASSERT_EQ(pages->currentIndex(), bond);
+        QApplication::processEvents();
+        auto *e = w.find<QLineEdit>("edtBondLEOAuth");
+        ASSERT_EQ(e->text(), "DEP TESS IVERSON");
+        EXPECT_TRUE(showsWholeText(e));
+        w.click("bbButton");
+    });
+    run(driver);
+}
 
 // Each choice on or off, from a case as the row gives it: the fields it sets and clears, and what
 // the amount boxes turn to (aqua: in step, red: out of step, or left alone).

@@ -2,6 +2,7 @@
 // containers, cash and kept items through the item dialog, deleting items and records, the
 // storage place of the record, the frame's rules, and the item lines and container lists of the
 // property screens.
+#include "GridFit.h"
 #include "PropertyFixture.h"
 #include "details/PropertyItemCommon.h"
 #include "details/fraPropertyRec.h"
@@ -658,6 +659,49 @@ TEST_P(PropertyRecordTest, ContainerListsOfALocation) {
     container(room, "A");
     common.OpenContainers(room, QStringLiteral("B9"));
     EXPECT_EQ(names(common.qryAvailableContainers), (QStringList{"1", "11", "3", "A"}));
+}
+
+// On the workstation's screen the property lists show their numbers, types, places and officers
+// whole beside the empty photo and release columns, and the receiving officer's box the whole
+// name: the record view and the record window take the screen's width.
+TEST_P(PropertyRecordTest, TheListsShowWholeOnTheWorkstationScreen) {
+    storedRecord("PROP0001", 1, {{"READING GLASSES", ""}, {"BILLS AND COINS", ""}});
+    site->open(QStringLiteral("CFG"))
+        ->execute(QStringLiteral("INSERT INTO CfgChoices (GroupID, ChoiceID, LongDescr, UniqueKey) VALUES "
+                                 "(20, 20004, 'EYEGLASSES', :K)"),
+                  {{QStringLiteral("K"), NewUniqueKey()}});
+    site->open(QStringLiteral("EMPMAST"))
+        ->execute(
+            QStringLiteral("INSERT INTO EMPMAST (PERNO, NAME, CALLNO, HIDE, ISAPPARATUS, UNIQUEKEY) VALUES "
+                           "('1052', 'DEP LUKE BRANNIGAN', '52', 0, 0, 'EMPPROPAAAAAAAAAAAAAA2')"));
+    jail->execute(QStringLiteral("UPDATE TVXIPROP SET LOCATION = 'Property Room - Shelf 1', RECOFFNAME = "
+                                 "'DEP LUKE BRANNIGAN', RECOFFNO = '1052', RECDATE = :D, RECTIME = :T"),
+                  {{QStringLiteral("D"), QDateTime(QDate(2026, 12, 17), QTime(0, 0))},
+                   {QStringLiteral("T"), QDateTime(QDate(1899, 12, 30), QTime(0, 47))}});
+    jail->execute(QStringLiteral("UPDATE TVXPITEMS SET GROUPID = 20004 WHERE PROPITEMINT = 1"));
+    jail->execute(
+        QStringLiteral("UPDATE TVXPITEMS SET GROUPID = 20001, CASH = 1, QTY = NULL, CASHAMOUNT = 76.19, "
+                       "InInmateAccount = 1, KEPTBYINMATE = 0 WHERE PROPITEMINT = 2"));
+    atWorkstation = true;
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        QTableView *records = rv->fraTvxInmRecView1->fraProperty->wwDBGrid1;
+        ASSERT_EQ(records->model()->rowCount(), 1);
+        EXPECT_EQ(tvxtest::fitFaults(records), QStringList());
+        EXPECT_EQ(tvxtest::cutColumns(records), QStringList());
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &h) {
+            QTableView *items = h.find<TfraTvxGenericGrid>("fraItems")->wwDBGrid1;
+            ASSERT_EQ(items->model()->rowCount(), 2);
+            EXPECT_EQ(tvxtest::fitFaults(items), QStringList());
+            EXPECT_EQ(tvxtest::cutColumns(items), QStringList());
+            auto *officer = h.find<QComboBox>("cbRecOfficer");
+            ASSERT_EQ(officer->currentText(), "DEP LUKE BRANNIGAN");
+            EXPECT_TRUE(showsWholeText(officer));
+            h.click("bbButton");
+        });
+        QTest::mouseClick(rv->fraTvxInmRecView1->btnViewProperty, Qt::LeftButton);
+        driver.verify();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PropertyRecordTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -2,6 +2,7 @@
 // The program started on a test site with a few bookings, signed in as a user whose rights the
 // test sets one by one; the record view is opened from the main window's list.
 #include "QtPrint.h"
+#include "ScreenFit.h"
 #include "SiteBuilder.h"
 #include "SiteFixture.h"
 #include "app/Startup.h"
@@ -17,9 +18,13 @@
 #include "platform/ui/Application.h"
 #include "recordview/frmTvxInmRecView.h"
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -40,6 +45,32 @@ inline QList<QWidget *> readOnlyBoxes(QWidget *window) {
 // Drawn read-only: on the window's colour, as the program's shown values are.
 inline bool looksReadOnly(const QWidget *w) {
     return w->palette().color(QPalette::Base) == w->palette().color(QPalette::Window);
+}
+
+// Whether a box shows its whole text (a line box's, or a drop-down's chosen item) in its text area.
+inline testing::AssertionResult showsWholeText(QWidget *box) {
+    QString text;
+    QRect area;
+    if (auto *e = qobject_cast<QLineEdit *>(box)) {
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
+        // The line box keeps a margin of 2 pixels each side inside its contents.
+        area = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).adjusted(2, 0, -2, 0);
+        text = e->text();
+    } else if (auto *c = qobject_cast<QComboBox *>(box)) {
+        QStyleOptionComboBox o;
+        o.initFrom(c);
+        o.editable = c->isEditable();
+        area = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+        text = c->currentText();
+    } else {
+        return testing::AssertionFailure() << "not a line box or a drop-down";
+    }
+    const int need = box->fontMetrics().horizontalAdvance(text);
+    if (need <= area.width()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "\"" << text.toStdString() << "\" needs " << need << " px of "
+                                       << area.width() << " in a box " << box->width() << " wide";
 }
 
 // In a child workstation (support/ChildWorkstation.h): booking B1 of the site TVX_RV_CHILD_CS
@@ -154,6 +185,9 @@ protected:
         ASSERT_EQ(startup->Start(), TProgramStartup::Outcome::Ready);
         driver.verify();
         ASSERT_NE(frmTvxMainMenu, nullptr);
+        if (atWorkstation) {
+            ASSERT_NO_FATAL_FAILURE(mainWindowAtWorkstation());
+        }
     }
 
     // Signed in, B1 held as the record view holds it for its case record: the booking in use,
@@ -175,6 +209,15 @@ protected:
                                &t->xsDeleteChargesAccess})
             *level = QStringLiteral("FA");
         ReopenWithParam(t->qryCases, QStringLiteral("BookNo"), QStringLiteral("B1"));
+    }
+
+    // The main window as the workstation's screen (1366x768) holds it, maximised: the record view and
+    // the record windows open over it. Set `atWorkstation` for start() to do it.
+    static void mainWindowAtWorkstation() {
+        frmTvxMainMenu->showNormal();
+        frmTvxMainMenu->resize(tvxtest::kWorkstationClient);
+        QApplication::processEvents();
+        ASSERT_EQ(frmTvxMainMenu->size(), tvxtest::kWorkstationClient);
     }
 
     // Selects the booking in the list of that tab.
@@ -214,6 +257,7 @@ protected:
 
     std::unique_ptr<db::Connection> jail, userAccess;
     std::unique_ptr<TProgramStartup> startup;
+    bool atWorkstation = false; // start() shows the main window as on the workstation's screen
 };
 
 } // namespace rvtest

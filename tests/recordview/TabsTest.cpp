@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -177,12 +176,7 @@ TEST_P(TabsTest, LegendAndJurisdictionShowWhole) {
         QApplication::processEvents();
         QLineEdit *e = f->edtJurisdiction;
         ASSERT_EQ(e->text(), QStringLiteral("HARLAN COUNTY SHERIFF'S OFFICE"));
-        QStyleOptionFrame o;
-        o.initFrom(e);
-        o.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
-        const QRect textArea = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
-        EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), textArea.width() - 4)
-            << "box " << e->width() << " px";
+        EXPECT_TRUE(showsWholeText(e));
         EXPECT_FALSE(e->geometry().intersects(f->btnJurisdiction->geometry()))
             << "the button covers the name";
 

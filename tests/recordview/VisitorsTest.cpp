@@ -2,6 +2,7 @@
 // the warnings window, the row written from the name index, allowing and disallowing with the end
 // of a restriction, the ban test over every ban row, the refresh on view, and the delete with its
 // log row in one transaction.
+#include "GridFit.h"
 #include "InjectedFailure.h"
 #include "NameIndexRows.h"
 #include "RecordViewFixture.h"
@@ -315,6 +316,57 @@ TEST_P(VisitorsTest, AVisitorIsAddedFromTheTabAndDisallowedUntilAFutureDay) {
     EXPECT_EQ(v[24].toDateTime().date(), today);
     EXPECT_EQ(v[25].toInt(), 180);
     EXPECT_EQ(auditRows(QStringLiteral("Add Visitor Record"), etAdd), 1);
+}
+
+// A visitor added through the tab stores its time of day in TIME, as the list's other rows hold it,
+// and the list shows every row's Time as a time (one stored with its day too, as earlier versions
+// did, included); on the workstation's screen the numbers and names beside it show whole.
+TEST_P(VisitorsTest, AVisitorAddedNowKeepsItsTimeOfDay) {
+    const QDateTime now(QDate(2026, 3, 4), QTime(14, 25, 36));
+    TdtmTarvex::SetClock([now] { return now; });
+    person("HCSO26MNI001711", "MCDANIEL", "LUIS");
+    person("HCSO26MNI000811", "WARD", "CODY");
+    visitor("VDAY", "B1", "HCSO26MNI000811", 1, true);
+    jail->execute(QStringLiteral("UPDATE TVXVISIT SET RELATIONSHIP = 'BROTHER', DATE = :D, TIME = :T WHERE "
+                                 "UNIQUEKEY = 'VDAY'"),
+                  {{QStringLiteral("D"), QDateTime(QDate(2026, 3, 1), QTime(0, 0))},
+                   {QStringLiteral("T"), QDateTime(QDate(2026, 3, 1), QTime(9, 5))}});
+    for (const char *r : {"ADD_VISITORS", "ALLOW_DISALLOW"})
+        setRight("JAILVISIT", r, "FA");
+    atWorkstation = true;
+    onVisitorsTab([&](TfrmTvxInmRecView *, TfraTvxInmRecView *f) {
+        ASSERT_TRUE(f->btnAddVisitor->isEnabled());
+        ui::ModalDriver driver;
+        driver.then("frmMNILookup", [](ui::ModalWindow &m) {
+            m.setText(QStringLiteral("edtLastName"), QStringLiteral("MCDANIEL"));
+            m.click(QStringLiteral("btnSearch"));
+            m.click(QStringLiteral("btnSelect"));
+        });
+        pickRelationship(driver, 0);
+        ui::ScriptedResponder boxes;
+        boxes.expect(kAllowText.arg(QStringLiteral("MCDANIEL LUIS "), QStringLiteral("ADAMS ANN")), 1);
+        QTest::mouseClick(f->btnAddVisitor, Qt::LeftButton);
+        driver.verify();
+        boxes.verify();
+
+        QTableView *grid = f->fraVisitors->wwDBGrid1;
+        const ui::DataSetModel *m = f->fraVisitors->Model();
+        ASSERT_EQ(m->rowCount(), 2);
+        const int time = m->columnOf(QStringLiteral("TIME")), mni = m->columnOf(QStringLiteral("VKORVID"));
+        ASSERT_GE(time, 0);
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, mni).data().toString() + QLatin1Char(' ') +
+                         m->index(r, time).data().toString();
+        EXPECT_EQ(shown, (QStringList{"HCSO26MNI000811 09:05:00", "HCSO26MNI001711 14:25:36"}));
+        EXPECT_EQ(tvxtest::fitFaults(grid), QStringList());
+        EXPECT_EQ(tvxtest::cutColumns(grid), QStringList());
+    });
+    const QList<QVariantList> r =
+        jail->rows(QStringLiteral("SELECT DATE, TIME FROM TVXVISIT WHERE VKORVID = 'HCSO26MNI001711'"));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0][0].toDateTime(), QDateTime(now.date(), QTime(0, 0)));
+    EXPECT_EQ(r[0][1].toDateTime(), QDateTime(QDate(1899, 12, 30), now.time()));
 }
 
 // Allowed by a user with the right; without it disallowed with the notice; a banned person gets

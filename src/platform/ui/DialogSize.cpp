@@ -14,6 +14,8 @@ namespace ui {
 namespace {
 // What a title bar takes beside the title: the window's icon, its buttons and the spacing.
 constexpr int kTitleBarRoom = 100;
+// The room a window manager's frame takes at each side of a window.
+constexpr int kFrameSide = 2;
 // The window's property that keeps its title row, once made.
 const char *const kTitleRow = "tvxTitleRow";
 // What the title needs, but never past the screen: a title longer than that is cut there.
@@ -92,6 +94,13 @@ void keepTitleWhole(QWidget *window) {
         window->setMinimumWidth(std::max(window->minimumWidth(), need));
     }
     if (window->width() < need) window->resize(need, window->height());
+}
+
+void widenOver(QWidget *window, const QWidget *under) {
+    if (!under || !under->isVisible()) return;
+    // `under`, maximised on the workstation, tells the room its screen has.
+    const int width = std::min(under->width() - 2 * kFrameSide, window->maximumWidth());
+    if (width > window->width()) window->resize(width, window->height());
 }
 
 void fixDialogSize(QWidget *dialog, int minWidth) {

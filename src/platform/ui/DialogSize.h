@@ -25,4 +25,10 @@ void reserveTitleWidth(QWidget *window);
 // raised to it otherwise; never wider than the screen. Windows without a title bar are left alone.
 void keepTitleWhole(QWidget *window);
 
+// A window laid out at a set size for a smaller screen that opens over `under` (the main window it
+// is opened from): as wide as that window, its frame's sides within it, where that is wider, so
+// that its lists and boxes have the room the workstation's screen gives; its height stays. Left as
+// it is without a shown `under`.
+void widenOver(QWidget *window, const QWidget *under);
+
 } // namespace ui
