@@ -1551,3 +1551,37 @@ TEST_P(MainMenuTest, TheBondFooterIsReadOnceWhenThePanelsFollowTheSelection) {
             .contains(QStringLiteral("250")));
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
+
+// Each charge's bond shows its cents in the charges panel, whatever the booking's first charge
+// holds: a whole amount first must not make the later ones whole.
+TEST_P(MainMenuTest, TheChargesPanelShowsEveryBondWithItsCents) {
+    ui::ScriptedResponder boxes;
+    ASSERT_NO_FATAL_FAILURE(startOnFixture());
+    jail->execute(
+        QStringLiteral("INSERT INTO TVXCASE (BOOKNO, CASENO, CASEINT, KORVID, ACTIVE, CANCEL, SEAL, "
+                       "UNIQUEKEY) VALUES ('B2', 'C1', 1, 'MB2', 1, 0, 0, 'KC1')"));
+    // Stored as the charge window stores them: four-place decimal texts.
+    const char *bonds[] = {"500.0000", "1234.5600", "0.5000", "99.9900"};
+    for (int i = 0; i < 4; ++i)
+        jail->execute(QStringLiteral("INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, "
+                                     "BONDCHARGEAMOUNT, UNIQUEKEY) VALUES ('B2', 'C1', :NO, :INT, 'MB2', "
+                                     ":BOND, :KEY)"),
+                      {{QStringLiteral("NO"), QString::number(i + 1)},
+                       {QStringLiteral("INT"), i + 1},
+                       {QStringLiteral("BOND"), QLatin1String(bonds[i])},
+                       {QStringLiteral("KEY"), QStringLiteral("KG%1").arg(i + 1)}});
+    frmTvxMainMenu->show();
+    clickRow("B2");
+    dtmTarvex->RefreshDetailTablesInUse();
+    QApplication::processEvents();
+
+    QTableView *grid = frmTvxMainMenu->dgrCurrentCasesAndCharges;
+    const auto *model = qobject_cast<ui::DataSetModel *>(grid->model());
+    const int column = model->columnOf(QStringLiteral("BondAmount"));
+    ASSERT_GE(column, 0);
+    QStringList shown;
+    for (int r = 0; r < model->rowCount(); ++r)
+        shown << model->data(model->index(r, column)).toString();
+    EXPECT_EQ(shown, (QStringList{"$500.00", "$1,234.56", "$0.50", "$99.99"}));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}

@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <optional>
 
 namespace db {
 
@@ -69,6 +70,20 @@ FieldType typeFromSchema(const QString &t) {
     if (t == QLatin1String("bigint") || t == QLatin1String("autoinc")) return FieldType::LargeInt;
     if (t == QLatin1String("int") || t == QLatin1String("smallint")) return FieldType::Integer;
     if (t == QLatin1String("blob")) return FieldType::Blob;
+    return FieldType::Unknown;
+}
+
+// The type that holds the values of both: whole numbers widen to fractions and numbers to text;
+// bytes beside anything else have none (Unknown: each value as the backend gave it).
+FieldType widened(FieldType have, FieldType next) {
+    if (have == next) return have;
+    const auto number = [](FieldType t) {
+        return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float;
+    };
+    if (number(have) && number(next))
+        return have == FieldType::Float || next == FieldType::Float ? FieldType::Float : FieldType::LargeInt;
+    if ((number(have) || have == FieldType::String) && (number(next) || next == FieldType::String))
+        return FieldType::String;
     return FieldType::Unknown;
 }
 
@@ -419,12 +434,17 @@ void DataSet::fetch() {
     const QString table = updateTable();
     m_fields.clear();
     m_fieldIndex.clear();
+    // SQLite declares no type for an expression (a mask, a sum, CASE, COALESCE) and keeps each
+    // value in the class it fits: a money column gives a whole amount as an integer and 1234.56 as
+    // a real. The driver types such a column by its first row; every row decides it here instead.
+    std::vector<Field *> byValues;
     for (int i = 0; i < n; ++i) {
         QString name = rec.fieldName(i);
         const QString declared = declaredColumnName(name);
         if (!declared.isEmpty() && fromSchema) name = declared;
         FieldType t = i < decl.size() ? typeFromDecl(decl[i]) : FieldType::Unknown;
-        if (t == FieldType::Unknown) t = typeFromMeta(rec.field(i).metaType().id());
+        const bool undeclared = !fromSchema && (i >= decl.size() || decl[i].isEmpty());
+        if (t == FieldType::Unknown && !undeclared) t = typeFromMeta(rec.field(i).metaType().id());
         if (fromSchema) {
             if (const ColumnDef *cd = findColumnDef(table, name)) {
                 const FieldType st = typeFromSchema(cd->type);
@@ -446,6 +466,7 @@ void DataSet::fetch() {
         }
         f->m_type = t;
         f->m_index = i;
+        if (undeclared) byValues.push_back(f);
         m_fields.push_back(f);
         m_fieldIndex.insert(name.toLower(), i);
     }
@@ -482,15 +503,16 @@ void DataSet::fetch() {
             r.calcDone = m_calcFields.empty();
         }
     }
-    // Fields whose type the first rows tell (expressions on SQLite).
-    for (Field *f : m_fields) {
-        if (f->m_type != FieldType::Unknown || f->m_calculated) continue;
-        for (int r = 0; r < int(m_rows.size()); ++r) {
+    // The type that holds every row's value.
+    for (Field *f : byValues) {
+        std::optional<FieldType> t;
+        for (int r = 0; r < int(m_rows.size()) && t != FieldType::Unknown; ++r) {
             const QVariant v = cellAt(r, f->m_index);
             if (v.isNull()) continue;
-            f->m_type = typeFromMeta(v.metaType().id());
-            break;
+            const FieldType next = typeFromMeta(v.metaType().id());
+            t = t ? widened(*t, next) : next;
         }
+        f->m_type = t.value_or(FieldType::Unknown);
     }
     resolveKey();
 }

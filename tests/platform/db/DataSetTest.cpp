@@ -3,6 +3,7 @@
 #include "TestSite.h"
 #include "platform/db/Schema.h"
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace db;
 
@@ -28,6 +29,12 @@ table Phones
   primary key (ID)
 table NoKey
   A          varchar(10)
+table Bonds
+  ID         int not null
+  GRP        varchar(5)
+  BOND       money
+  FLAG       int
+  primary key (ID)
 )";
 
 class DataSetTest : public ::testing::TestWithParam<Backend> {
@@ -381,6 +388,66 @@ TEST_P(DataSetTest, MacroParametersSurviveSqlRewrite) {
     q.close();
     q.open();
     EXPECT_EQ(q.recordCount(), 0); // MARY is 31: the macro's bound age still filters
+}
+
+// Money read through an expression (a mask, CASE, COALESCE, a sum) keeps its cents whatever the
+// first row holds: SQLite declares no type for an expression and gives a whole amount as an
+// integer, a fraction as a real.
+TEST_P(DataSetTest, ExpressionColumnsKeepTheCentsOfEveryRow) {
+    conn->execute("INSERT INTO Bonds (ID, GRP, BOND, FLAG) VALUES (1, 'A', 1500, 1), (2, 'B', 1234.56, 1), "
+                  "(3, 'C', 0.5, 1), (4, 'D', 99.99, 1), (5, 'E', NULL, 1)");
+    using Amounts = std::vector<std::optional<qint64>>; // ten-thousandths; nullopt is null
+    const qint64 whole = 15000000, cents = 12345600, half = 5000, nines = 999900;
+    const struct {
+        const char *what, *sql;
+        Amounts amounts;
+    } cases[] = {
+        {"a mask over a subquery, whole amount first",
+         "SELECT CASE WHEN X.MASK IS NULL THEN X.BOND END AS BondAmount, COALESCE(X.MASK, X.GRP) AS GRP "
+         "FROM (SELECT ID, GRP, BOND, CASE WHEN :HIDE = 1 AND ID = 3 THEN 'No Access' END AS MASK "
+         "FROM Bonds (READUNCOMMITTED)) X ORDER BY X.ID",
+         {whole, cents, std::nullopt, nines, std::nullopt}},
+        {"CASE, null first",
+         "SELECT CASE WHEN ID > 0 THEN BOND END AS B FROM Bonds ORDER BY "
+         "CASE WHEN BOND IS NULL THEN 0 ELSE ID END",
+         {std::nullopt, whole, cents, half, nines}},
+        {"COALESCE", "SELECT COALESCE(BOND, 0) AS B FROM Bonds ORDER BY ID", {whole, cents, half, nines, 0}},
+        {"a sum of amount times flag, grouped",
+         "SELECT SUM(BOND * FLAG) AS B, GRP FROM Bonds GROUP BY GRP ORDER BY GRP",
+         {whole, cents, half, nines, std::nullopt}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSet q(conn.get());
+        q.setSql(c.sql);
+        if (q.params().find("HIDE")) q.setParam("HIDE", 1);
+        q.open();
+        ASSERT_EQ(q.recordCount(), int(c.amounts.size()));
+        const Field *f = q.field(0);
+        EXPECT_TRUE(f->type() == FieldType::Float || f->type() == FieldType::Currency) << int(f->type());
+        for (int r = 0; r < int(c.amounts.size()); ++r, q.next()) {
+            const std::optional<qint64> &want = c.amounts[size_t(r)];
+            EXPECT_EQ(f->isNull(), !want) << "row " << r;
+            EXPECT_EQ(Money::fromVariant(f->value()).units(), want.value_or(0)) << "row " << r;
+            EXPECT_EQ(Money::fromVariant(q.valueAt(r, f->index())).units(), want.value_or(0)) << "row " << r;
+            EXPECT_EQ(f->asMoney().units(), want.value_or(0)) << "row " << r;
+        }
+        if (const Field *g = q.findField("GRP")) {
+            EXPECT_EQ(g->type(), FieldType::String);
+            q.first();
+            q.moveBy(2);
+            EXPECT_EQ(g->asString(), QString(c.amounts[2] ? "C" : "No Access"));
+        }
+    }
+
+    // Whole numbers stay whole numbers, a null first row or not.
+    DataSet n(conn.get());
+    n.setSql("SELECT CASE WHEN ID > 2 THEN ID END AS N FROM Bonds ORDER BY ID");
+    n.open();
+    const FieldType t = n.fieldByName("N")->type();
+    EXPECT_TRUE(t == FieldType::Integer || t == FieldType::LargeInt) << int(t);
+    n.last();
+    EXPECT_EQ(n.fieldByName("N")->value(), QVariant(qint64(5)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::ValuesIn(tvxtest::backends()),
