@@ -98,8 +98,9 @@ TEST_P(MedicalScreeningRecordTest, AStoredScreeningWithItsScreenerIsEditedAgainA
             driver.then("frmDetails", [&](ui::ModalWindow &h) {
                 auto *by = h.find<QComboBox>("dbedtMedicalHistBy");
                 EXPECT_EQ(by->currentText(), "SMITH, PAT") << "shown before Edit";
+                const int shown = int(boxes.shown().size());
                 click(h, "btnEdit");
-                EXPECT_EQ(boxes.shown().size(), 0) << boxes.texts().join('\n').toStdString();
+                EXPECT_EQ(boxes.shown().size(), shown) << boxes.texts().join('\n').toStdString();
                 EXPECT_TRUE(dtmTarvex->qryMedical->isEditing());
                 EXPECT_EQ(by->currentText(), "SMITH, PAT");
                 h.setText("dbedtRESPIRATION", QLatin1String(round.respiration));
