@@ -385,8 +385,10 @@ void TfraMedicalScreeningShared::buildGeneral(QWidget *page) {
     }
     ui::bindCombo(dbedtMedicalHistBy, FMedicalData, QStringLiteral("MEDICALHISTBY"));
     connect(dbedtMedicalHistBy, &QComboBox::activated, this, &TfraMedicalScreeningShared::dbedtMedicalHistByCloseUp);
-    connect(dbedtMedicalHistBy, &QComboBox::editTextChanged, this, [this](const QString &t) {
-        if (t.isEmpty()) dbedtMedicalHistByCloseUp(-1);
+    // The officer emptied the box: no screener. Only what is typed counts: the box also passes
+    // through an empty text each time it shows a stored name, which changes nothing.
+    connect(dbedtMedicalHistBy->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (t.trimmed().isEmpty()) dbedtMedicalHistByCloseUp(-1);
     });
     g.labelled("Medical Screening By", dbedtMedicalHistBy);
     QLineEdit *no = g.text("MEDICALHISTBYNO", "");
@@ -809,17 +811,20 @@ void TfraMedicalScreeningShared::actPrintMedicalRecordExecute() {
 
 void TfraMedicalScreeningShared::dbedtMedicalHistByCloseUp(int row) {
     try {
-        const QString no = row >= 0 && dbedtMedicalHistBy->currentText().trimmed().size() ? m_screenerNos.value(row)
-                                                                                             : QString();
-        const QVariant current = FMedicalData->value(QStringLiteral("MEDICALHISTBYNO"));
-        if (current.toString() == no && !(no.isEmpty() && !current.isNull())) return;
-        if (!editing()) FMedicalData->edit();
-        if (row >= 0) {
-            // The list shows "NAME   (PERNO)": the column keeps the name.
+        const bool chosen = row >= 0 && !dbedtMedicalHistBy->currentText().trimmed().isEmpty();
+        const QString no = chosen ? m_screenerNos.value(row) : QString();
+        // The list shows "NAME   (PERNO)": the column keeps the name.
+        QString name;
+        if (chosen) {
             const QString shown = dbedtMedicalHistBy->itemText(row);
             const int cut = shown.lastIndexOf(QStringLiteral("   ("));
-            FMedicalData->fieldByName(QStringLiteral("MEDICALHISTBY"))->setValue(cut > 0 ? shown.left(cut) : shown);
+            name = cut > 0 ? shown.left(cut) : shown;
         }
+        const QVariant by = FMedicalData->value(QStringLiteral("MEDICALHISTBY"));
+        const QVariant byNo = FMedicalData->value(QStringLiteral("MEDICALHISTBYNO"));
+        if (chosen ? by.toString() == name && byNo.toString() == no : byNo.isNull()) return;
+        if (!editing()) FMedicalData->edit();
+        if (chosen) FMedicalData->fieldByName(QStringLiteral("MEDICALHISTBY"))->setValue(name);
         FMedicalData->fieldByName(QStringLiteral("MEDICALHISTBYNO"))->setValue(no.isEmpty() ? QVariant() : QVariant(no));
     } catch (const std::exception &e) {
         warn(e, QStringLiteral("dbedtMedicalHistByCloseUp"));

@@ -248,6 +248,42 @@ TEST_P(RecordLockTest, InsertsAndKeylessDatasetsTakeNoLock) {
     EXPECT_TRUE(a->FLockTableName.isEmpty());
 }
 
+// A dataset never refuses its own edit: what shows the row read again for it (an editor's handler
+// that writes) edits the row as it is, and the lock asked again for the row it edits is the one it
+// holds. Its post frees that lock for everyone.
+TEST_P(RecordLockTest, ADatasetNeverRefusesItsOwnEdit) {
+    auto q = query();
+    ASSERT_TRUE(q->locate("KEY1", "A"));
+    QStringList refusals;
+    bool written = false;
+    QObject::connect(q.get(), &DataSet::rowChanged, q.get(), [&] {
+        if (written) return;
+        written = true;
+        try {
+            if (!q->isEditing()) q->edit();
+            q->fieldByName("NOTE1")->setValue("shown");
+        } catch (const Error &e) {
+            refusals << e.message();
+        }
+    });
+    q->edit();
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+    const QString lock = q->FLockTableName;
+    EXPECT_FALSE(lock.isEmpty());
+    EXPECT_NO_THROW(q->CreateRecordLock());
+    EXPECT_EQ(q->FLockTableName, lock) << "the lock it holds is kept";
+    EXPECT_EQ(triesTheRow(site->connectionString("JAIL"), "KEY0000000000000000001"), "REFUSED");
+    q->post();
+    EXPECT_TRUE(q->FLockTableName.isEmpty());
+    EXPECT_EQ(note("A"), "shown");
+
+    auto other = query();
+    ASSERT_TRUE(other->locate("KEY1", "A"));
+    EXPECT_NO_THROW(other->edit()) << "no lock is left in this process";
+    other->cancel();
+    EXPECT_EQ(triesTheRow(site->connectionString("JAIL"), "KEY0000000000000000001"), "EDITED");
+}
+
 TEST_P(RecordLockTest, AHolderWhoseLockVanishedCannotPostOverAnother) {
     auto q = query();
     ASSERT_TRUE(q->locate("KEY1", "A"));

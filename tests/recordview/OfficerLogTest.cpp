@@ -3,6 +3,7 @@
 #include "../support/SharedIniRows.h"
 #include "RecordViewFixture.h"
 #include "foundation/data/TransLog.h"
+#include "recordview/fraTvxGenericGrid.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAbstractItemModel>
 #include <QCheckBox>

@@ -14,10 +14,12 @@
 #include "mainwindow/fraTvxSearch.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "reports/faReportPreviewer.h"
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>

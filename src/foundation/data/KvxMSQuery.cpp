@@ -49,6 +49,8 @@ void TKvxCustomMSQuery::CreateRecordLock() {
     }
     const QString keyText = key->asString();
     const QString name = LockName(keyText);
+    // The row this dataset is editing: its own lock, never a refusal.
+    if (name == FLockTableName && db::recordLockHeld(*connection(), name)) return;
     db::LockHolder me;
     me.databaseName = connection()->databaseName();
     me.tableName = updateTable();
@@ -58,10 +60,9 @@ void TKvxCustomMSQuery::CreateRecordLock() {
     me.programName = KvxProgramName();
     me.timeLocked = QDateTime::currentDateTime();
     db::LockHolder holder;
-    if (!db::tryRecordLock(*connection(), name, me, &holder)) {
-        FLockTableName.clear();
-        throw BuildLockError(name);
-    }
+    // A refusal takes nothing and keeps the name of a lock the dataset holds, which its own post,
+    // cancel or close frees.
+    if (!db::tryRecordLock(*connection(), name, me, &holder)) throw BuildLockError(name);
     FLockTableName = name;
 }
 
@@ -121,11 +122,13 @@ bool TKvxCustomMSQuery::IsLocked() {
 }
 
 void TKvxCustomMSQuery::doEdit() {
+    const bool held = !FLockTableName.isEmpty();
     CreateRecordLock();
     try {
         db::DataSet::doEdit();
     } catch (...) {
-        DropRecordLock();
+        // Only a lock this edit took: one held before belongs to the edit that took it.
+        if (!held) DropRecordLock();
         throw;
     }
 }

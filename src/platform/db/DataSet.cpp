@@ -586,12 +586,16 @@ void DataSet::refresh() {
 }
 
 void DataSet::refreshRecord() {
-    if (!isActive() || m_cur < 0) return;
-    if (m_keyIndexes.isEmpty()) return;
+    if (readRowAgain()) emit rowChanged(m_cur);
+}
+
+bool DataSet::readRowAgain() {
+    if (!isActive() || m_cur < 0) return false;
+    if (m_keyIndexes.isEmpty()) return false;
     const QString table = updateTableReference();
-    if (table.isEmpty()) return;
+    if (table.isEmpty()) return false;
     const QStringList cols = writableColumns();
-    if (cols.isEmpty()) return;
+    if (cols.isEmpty()) return false;
     Row &row = readyRow(m_cur);
     QStringList where;
     for (const QString &k : m_keyFields)
@@ -613,7 +617,7 @@ void DataSet::refreshRecord() {
     }
     row.calcDone = m_calcFields.empty();
     row.added = false;
-    emit rowChanged(m_cur);
+    return true;
 }
 
 bool DataSet::rowReadBack() const {
@@ -1009,9 +1013,13 @@ void DataSet::edit() {
         return;
     }
     if (beforeEdit) beforeEdit(*this);
+    m_readAgain = false;
     doEdit();
     m_state = DataSetState::Edit;
     m_modified = false;
+    // The row read again is shown only now: what shows it (an editor, a handler that writes) meets
+    // the row in edit, not an edit half begun that it would begin a second time.
+    if (m_readAgain) emit rowChanged(m_cur);
     emit stateChanged();
     if (afterEdit) afterEdit(*this);
 }
@@ -1020,7 +1028,7 @@ void DataSet::doEdit() {
     if (m_keyIndexes.isEmpty() || updateTable().isEmpty())
         throw Error(
             QStringLiteral("%1: Cannot modify a read-only dataset (no key to update by)").arg(objectName()));
-    refreshRecord();
+    m_readAgain = readRowAgain();
     Row &r = readyRow(m_cur);
     r.old = r.values;
     m_editRow = m_cur;

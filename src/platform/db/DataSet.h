@@ -188,6 +188,7 @@ public:
     QString displayTextAt(int row, int fieldIndex) const;
 
     // --- editing ---------------------------------------------------------------------------
+    // Reads the row again, puts it in edit, then shows it (rowChanged) and reports the new state.
     void edit();
     void insert(); // new row before the current one
     void append(); // new row at the end
@@ -259,6 +260,9 @@ private:
     QVariant cellAt(int row, int fieldIndex) const;
 
     void fetch();
+    // Reads the current row again from the update table without showing it; false when there was
+    // nothing to read it by.
+    bool readRowAgain();
     void startInsert(bool atEnd);
     void deriveParams();
     void resolveKey();
@@ -294,6 +298,7 @@ private:
     DataSetState m_state = DataSetState::Inactive;
     bool m_modified = false;
     bool m_wasInserting = false;
+    bool m_readAgain = false; // doEdit read the row again: edit() shows it once the row is in edit
     int m_editRow = -1;
     void settlePendingEdits();
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_pendingEdits;

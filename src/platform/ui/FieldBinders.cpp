@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace ui {
@@ -520,8 +521,20 @@ void ComboBinder::showValue(const db::Field *f) {
         if (d.isValid() ? (d == v || d.toString() == f->asString()) : c->itemText(i) == f->asString())
             found = i;
     }
-    c->setCurrentIndex(found);
-    if (found < 0 && c->isEditable()) c->setEditText(f->asString());
+    const QString text = f->asString();
+    if (found >= 0 || !c->isEditable() || text.isEmpty()) {
+        c->setCurrentIndex(found);
+        if (found < 0 && c->isEditable()) c->setEditText(text);
+        return;
+    }
+    // A value outside the list is shown as the box's text in one change: "no item" would empty the
+    // text first, which a handler of the text takes for the officer's (and a box raised meanwhile
+    // shows it blank).
+    if (c->currentIndex() >= 0) {
+        const QSignalBlocker quiet(c->lineEdit());
+        c->setCurrentIndex(-1);
+    }
+    if (c->currentText() != text) c->setEditText(text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -206,6 +206,37 @@ TEST_P(DataSetTest, EditReadsTheRowAgainFirst) {
     EXPECT_THROW(nk.edit(), Error);
 }
 
+// What shows the row read again for an edit (an editor, a handler of it) sees the row in edit: its
+// own Edit is no second one, and what it writes there is stored with the row.
+TEST_P(DataSetTest, TheRowReadAgainForAnEditIsShownInEdit) {
+    DataSet q(conn.get());
+    q.setSql("SELECT * FROM People WHERE UniqueKey = :K");
+    q.setParam("K", "K1");
+    q.open();
+    conn->execute("UPDATE People SET LNAME = 'CHANGED' WHERE UniqueKey = 'K1'");
+    QList<DataSetState> seen;
+    int edits = 0;
+    q.afterEdit = [&](DataSet &) { ++edits; };
+    bool written = false;
+    QObject::connect(&q, &DataSet::rowChanged, &q, [&] {
+        seen << q.state();
+        if (written) return;
+        written = true;
+        if (!q.isEditing()) q.edit();
+        q.fieldByName("FNAME")->setValue("SHOWN");
+    });
+    q.edit();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), DataSetState::Edit);
+    EXPECT_EQ(edits, 1);
+    q.fieldByName("AGE")->setValue(41);
+    q.post();
+    const auto row = conn->rows("SELECT LNAME, FNAME, AGE FROM People WHERE UniqueKey = 'K1'").value(0);
+    EXPECT_EQ(row.value(0).toString(), "CHANGED");
+    EXPECT_EQ(row.value(1).toString(), "SHOWN");
+    EXPECT_EQ(row.value(2).toInt(), 41);
+}
+
 TEST_P(DataSetTest, EventsCalculatedFieldsAndMasterDetail) {
     DataSet master(conn.get());
     master.setSql("SELECT UniqueKey, LNAME FROM People ORDER BY LNAME");

@@ -349,6 +349,35 @@ TEST_P(FieldBindersTest, ComboWritesTheChosenItemsDataOrText) {
     EXPECT_EQ(coded.currentText(), "White");
 }
 
+// An editable combo shows a value that is no item of its list (a name beside a list of "NAME (NO)")
+// as its text, in one change: its text is never emptied on the way, however often the row is shown
+// again, whether it showed an item before or not. Only an empty value empties it.
+TEST_P(FieldBindersTest, AnEditableComboShowsAValueOutsideItsListWithoutEmptyingItsText) {
+    QComboBox box;
+    box.setEditable(true);
+    box.addItems({"SMITH (1)", "ADAMS (2)"});
+    ui::bindCombo(&box, q.get(), "LNAME");
+    EXPECT_EQ(box.currentText(), "SMITH");
+    QStringList texts;
+    QObject::connect(&box, &QComboBox::editTextChanged, &box, [&](const QString &t) { texts << t; });
+    q->refreshRecord();
+    q->edit();
+    EXPECT_EQ(box.currentText(), "SMITH");
+    box.setCurrentIndex(1);
+    emit box.activated(1);
+    EXPECT_EQ(q->fieldByName("LNAME")->asString(), "ADAMS (2)");
+    q->fieldByName("LNAME")->setValue("ADAMS"); // the name without its number, as a handler keeps it
+    EXPECT_EQ(box.currentText(), "ADAMS");
+    q->post();
+    q->next();
+    EXPECT_EQ(box.currentText(), "JONES");
+    EXPECT_EQ(texts, (QStringList{"ADAMS (2)", "ADAMS", "JONES"}));
+    q->edit();
+    q->fieldByName("LNAME")->clear();
+    EXPECT_EQ(box.currentText(), "");
+    EXPECT_EQ(texts.last(), "");
+}
+
 TEST_P(FieldBindersTest, LookupComboWritesTheKeyOfTheChosenListRow) {
     DataSet races(conn.get());
     races.setSql("SELECT CODE, DESCR FROM Races ORDER BY DESCR");
