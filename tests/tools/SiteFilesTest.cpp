@@ -160,7 +160,7 @@ TEST_P(SiteFilesTest, RowsNamingOtherFilesAreNotBrought) {
     for (const QString &name :
          {QString("PELORIN.APP/REPORTS/../../escaped.rpt"), QString("PELORIN.APP/REPORTS/link.rpt"),
           QString("Pelorin.Cfg/Pelorin.ini"), outside.path() + "/abs.rpt", QString("PELORIN.APP/tarvex"),
-          QString("PELORIN.APP/REPORTS/sub/x.rpt")})
+          QString("PELORIN.APP/REPORTS/sub/x.rpt"), QString("Pelorin.Cfg/ErrorReporting.ini")})
         admin->execute("INSERT INTO SiteFiles (FileName, Content, ContentHash) VALUES (:N, :C, :H)",
                        {{"N", name}, {"C", content}, {"H", hash}});
     admin->execute(
@@ -169,13 +169,15 @@ TEST_P(SiteFilesTest, RowsNamingOtherFilesAreNotBrought) {
         {{"C", content}, {"H", QString(64, 'a')}});
     const tvxtest::SiteCommandRun r = tvxtest::runSiteCommand({"upgrade", "--site", second});
     ASSERT_EQ(r.code, 0) << s(r.err);
-    EXPECT_EQ(r.out.count("is not brought"), 7) << s(r.out);
+    EXPECT_EQ(r.out.count("is not brought"), 8) << s(r.out);
     EXPECT_EQ(bytesOf(second + "/Pelorin.Cfg/Pelorin.ini"), iniBefore);
     EXPECT_FALSE(QFileInfo::exists(outside.path() + "/target.rpt"));
     EXPECT_FALSE(QFileInfo::exists(outside.path() + "/abs.rpt"));
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/escaped.rpt"));
     EXPECT_FALSE(QFileInfo::exists(second + "/PELORIN.APP/REPORTS/bad.rpt"));
     EXPECT_FALSE(QFileInfo::exists(second + "/PELORIN.APP/REPORTS/sub/x.rpt"));
+    // Where error reports go (and a sender's password) is each workstation's own.
+    EXPECT_FALSE(QFileInfo::exists(second + "/Pelorin.Cfg/ErrorReporting.ini"));
     // The site's own files still came.
     EXPECT_EQ(bytesOf(second + "/" + kJailConfig), bytesOf(first + "/" + kJailConfig));
 }

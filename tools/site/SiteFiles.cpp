@@ -20,7 +20,9 @@ namespace {
 
 // The option files read beside the shared configuration file, spelled as the site stores them;
 // a folder's file of that name in another letter case is the same file.
-const char *const kConfigFiles[] = {"JailConfig.Ini", "TarvexUISettings.ini", "ErrorReporting.ini"};
+// ErrorReporting.ini stays each workstation's own: it may hold a mail or upload password, which the
+// site's table would show to every login of the site.
+const char *const kConfigFiles[] = {"JailConfig.Ini", "TarvexUISettings.ini"};
 const char *const kConfigPrefix = "Pelorin.Cfg/";
 const char *const kReportsPrefix = "PELORIN.APP/REPORTS/";
 // What this folder last received of each site file (SHA-256 and path, one a line).

@@ -4,10 +4,10 @@
 //   Pelorin.Cfg/JailConfig.Ini         date and time formats, interface switches, the incident
 //                                      report's signer titles
 //   Pelorin.Cfg/TarvexUISettings.ini   interface settings
-//   Pelorin.Cfg/ErrorReporting.ini     where error reports are sent
 //   PELORIN.APP/REPORTS/<file>         report files (a site-defined form's <form name>.rpt ...)
-// The rest of a folder is the workstation's own: Pelorin.ini (its folders and the server), the
-// program, Lib and Help as this build installs them, Logs.
+// The rest of a folder is the workstation's own: Pelorin.ini (its folders and the server),
+// ErrorReporting.ini (it may hold a sender's password), the program, Lib and Help as this build
+// installs them, Logs.
 //
 // A site on SQLite is its one folder: its files are where they are. A site on PostgreSQL keeps
 // them on the server (table SiteFiles of KvxAdmin): each create or upgrade of a workstation's
