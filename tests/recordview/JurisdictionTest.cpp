@@ -8,6 +8,7 @@
 #include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
+#include <QHash>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -221,14 +222,16 @@ TEST_P(JurisdictionTest, SameAgencyKeepsTypedComments) {
         });
         w.click("btnCloseCancel");
     });
-    const QList<QVariantList> stored =
-        jail->rows(QStringLiteral("SELECT JurisdictionCode, Comments FROM JurisdictionHistory WHERE BookNo = "
-                                  "'B1' ORDER BY StartDate, StartTime"));
+    // By code: the new period starts on the booking day at the time it was saved, which may be
+    // before the first one's 06:00.
+    QHash<QString, QString> stored;
+    for (const QVariantList &r : jail->rows(QStringLiteral(
+             "SELECT JurisdictionCode, Comments FROM JurisdictionHistory WHERE BookNo = 'B1'")))
+        stored.insert(r.value(0).toString(), r.value(1).toString());
     ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(stored[0][0].toString(), QStringLiteral("OC"));
-    EXPECT_TRUE(stored[0][1].toString().isEmpty());
-    EXPECT_EQ(stored[1][0].toString(), QStringLiteral("FED"));
-    EXPECT_EQ(stored[1][1].toString(), comments);
+    ASSERT_TRUE(stored.contains(QStringLiteral("OC")) && stored.contains(QStringLiteral("FED")));
+    EXPECT_TRUE(stored.value(QStringLiteral("OC")).isEmpty());
+    EXPECT_EQ(stored.value(QStringLiteral("FED")), comments);
     EXPECT_EQ(bookingValue("B1", "JURISDICTIONCODE").toString(), QStringLiteral("FED"));
     EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)"), etUpdate), 1);
 }
