@@ -13,7 +13,8 @@
 // them on the server (table SiteFiles of KvxAdmin): each create or upgrade of a workstation's
 // folder brings the site's copies into it, and putSiteFiles stores the files changed in a folder
 // as the site's. A folder remembers what it received in Pelorin.Cfg/SiteFiles.lst, so that a copy
-// changed there and not put is kept beside the site's (<name>.changed-here), not lost.
+// changed there and not put is kept beside the site's (<name>.changed-here-<date>), not lost.
+// Names come from rows we did not write: each is shown escaped, one line each.
 #include <QString>
 #include <QStringList>
 
@@ -36,14 +37,18 @@ inline constexpr qint64 kSiteFileLimit = 8 * 1024 * 1024;
 
 // Brings the site's files into the folder of a site on PostgreSQL (nothing on SQLite): a copy the
 // folder lacks or that differs from the site's is written; a site file the folder has and the
-// site has not becomes the site's first copy. Answers the number of files written into the
-// folder. Throws db::Error.
+// site has not becomes the site's first copy. Nothing is written outside the folder: a link in a
+// site file's place is kept beside and the site's copy takes its place. A row that cannot be
+// brought is said in a line and skipped, and the others still come; an option file that cannot
+// be written into the folder then throws, once the rest are brought. Answers the number of files
+// written into the folder. Throws db::Error.
 int syncSiteFiles(const QString &siteDir, QTextStream *log = nullptr);
 
 // Stores as the site's every site file of the folder that changed there since it received it (or
 // that the site has not): the other workstations get them at their next start. A file that the
-// site changed meanwhile is not overwritten: it is named and skipped. Answers the paths stored.
-// Nothing on SQLite. Throws db::Error.
+// site changed meanwhile is not overwritten: it is named and skipped. A file read through a link
+// or a folder leading out of the folder is never stored: nothing is, and each is named. Answers
+// the paths stored. Nothing on SQLite. Throws db::Error.
 QStringList putSiteFiles(const QString &siteDir, QTextStream *log = nullptr);
 
 } // namespace site
