@@ -95,7 +95,10 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
     edtFSN = line("edtFSN", "FSN", true);
     edtChargeCode = line("edtChargeCode", "FCICCODEV", true);
     edtFSDesc = line("edtFSDesc", "FSDESC", true);
-    edtCounts = line("edtCounts", "COUNTS", false);
+    edtCounts = new QLineEdit(info);
+    edtCounts->setObjectName(QStringLiteral("edtCounts"));
+    countsEntry =
+        ui::bindWholeNumber(edtCounts, c, QStringLiteral("COUNTS"), QStringLiteral("count"), 1, 9999);
     ui::setMaxLength(edtCounts, 4);
     edtCounts->installEventFilter(this);
     edtOBTS = line("edtOBTS", "OBTS", false);
@@ -324,6 +327,8 @@ bool TfrmTvxCharges::ChooseStatute() {
 bool TfrmTvxCharges::SaveRecord() {
     try {
         db::DataSet *c = charge();
+        // Counts typed that make no count are refused first, for what they are.
+        if (!countsEntry->commit()) return false;
         if (BookingIniProvider::GetChargeCountsAreMandatory() &&
             c->fieldByName(QStringLiteral("COUNTS"))->isNull()) {
             ui::MessageBox::warning(QStringLiteral("Charge counts are mandatory."));

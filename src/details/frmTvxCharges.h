@@ -11,8 +11,9 @@ class QPlainTextEdit;
 class QPushButton;
 class TKvxMSQuery;
 namespace ui {
+class FieldBinder;
 class LookupCombo;
-}
+} // namespace ui
 
 class TfrmTvxCharges : public TVtxThemeForm {
     Q_OBJECT
@@ -46,6 +47,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    ui::FieldBinder *countsEntry = nullptr; // the counts box's rule, settled before a save
     void showPublicRecord();
     void warnIfBondDecreased();
     void updateActions();

@@ -190,6 +190,34 @@ TEST_P(AccessTest, OfficerAndAgencyLookups) {
     EXPECT_FALSE(m.CheckUserExists("jdoe"));
 }
 
+// The officer's long name leaves out a part the employee row lacks, with its blank or comma: an
+// officer known by one name alone (the site's first user, "ADMIN") reads as that name.
+TEST_P(AccessTest, LongNameLeavesOutMissingParts) {
+    TdtmAccess &m = module();
+    struct Case {
+        const char *first, *middle, *last;
+        const char *firstFirst, *lastFirst;
+    };
+    const Case cases[] = {
+        {"", "", "ADMIN", "ADMIN", "ADMIN"},   {nullptr, nullptr, "ADMIN", "ADMIN", "ADMIN"},
+        {"JOHN", "", "", "JOHN", "JOHN"},      {"", "Q", "DOE", "Q DOE", "DOE, Q"},
+        {"JOHN", "Q", "", "JOHN Q", "JOHN Q"}, {"", "", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        const auto part = [](const char *p) {
+            return p ? QVariant(QLatin1String(p)) : QVariant(QMetaType::fromType<QString>());
+        };
+        em->execute("UPDATE EmpMast SET FNAME = :F, MNAME = :M, LNAME = :L WHERE PERNO = :P",
+                    {{"F", part(c.first)}, {"M", part(c.middle)}, {"L", part(c.last)}, {"P", kPerNo}});
+        keptreads::forgetAll();
+        SCOPED_TRACE(QStringLiteral("'%1' '%2' '%3'")
+                         .arg(QLatin1String(c.first), QLatin1String(c.middle), QLatin1String(c.last))
+                         .toStdString());
+        EXPECT_EQ(m.GetUserLongName("JDOE", false), QLatin1String(c.firstFirst));
+        EXPECT_EQ(m.GetUserLongName("JDOE", true), QLatin1String(c.lastFirst));
+    }
+}
+
 TEST_P(AccessTest, TelephoneIsCachedUntilSignOut) {
     setIni("UserAccess", "UseWindowsAuthentication", "1");
     ua->execute("UPDATE Users SET WindowsUserName = 'jdoe.os', UseWindowsAuthentication = 1");

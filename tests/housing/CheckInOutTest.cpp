@@ -9,6 +9,7 @@
 #include "booking/dtmSentencingNew.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KeptReads.h"
 #include "foundation/data/KvxMSQuery.h"
 #include "harness/ScriptedResponder.h"
 #include "housing/dmCheckInOut.h"
@@ -389,6 +390,35 @@ TEST_P(CheckInOutTest, KeepCellCheckOutAndCheckInBack) {
     EXPECT_EQ(history("CheckOutIn", "B1"),
               QStringList({QStringLiteral("%1|1|0|%2|3").arg(hm(out), hm(back))}));
     EXPECT_EQ(onCell(cell), 1);
+}
+
+// An officer known by one name alone (the site's first user "ADMIN", with no first or middle
+// name) is written as that name on the stay and the absence, out and back.
+TEST_P(CheckInOutTest, AnOfficerOfOneNameIsWrittenAsThatName) {
+    site->open(QStringLiteral("EMPMAST"))
+        ->execute(
+            QStringLiteral("UPDATE EmpMast SET FNAME = '', MNAME = NULL, LNAME = 'ADMIN' WHERE PERNO = :P"),
+            {{QStringLiteral("P"), tvxtest::kPerNo}});
+    keptreads::forgetAll();
+    ASSERT_NO_FATAL_FAILURE(startHoused());
+    {
+        ui::ScriptedResponder boxes;
+        ASSERT_NO_FATAL_FAILURE(checkOut("COURT", base.addSecs(-3600)));
+        ASSERT_NO_FATAL_FAILURE(checkIn("BACK", base.addSecs(-1800)));
+        boxes.verify();
+    }
+    const auto names = [this](const char *table) {
+        QStringList out;
+        for (const QVariantList &r : jail->rows(
+                 QStringLiteral("SELECT CheckOutOfficerName, CheckInOfficerName FROM %1 WHERE BookNo = "
+                                "'B1' ORDER BY CheckInTime")
+                     .arg(QLatin1String(table))))
+            out << (r[0].isNull() ? QStringLiteral("-") : r[0].toString()) + QLatin1Char('|') +
+                       (r[1].isNull() ? QStringLiteral("-") : r[1].toString());
+        return out;
+    };
+    EXPECT_EQ(names("CheckInOut"), QStringList({"ADMIN|-", "-|ADMIN"})) << "the stay closed, the next begun";
+    EXPECT_EQ(names("CheckOutIn"), QStringList({"ADMIN|ADMIN"}));
 }
 
 // A check-out whose reason gives up the cell: "Remove From Cell", the count and the bed freed,

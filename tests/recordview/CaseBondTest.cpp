@@ -604,6 +604,78 @@ TEST_P(CaseBondTest, ChargeAmountsFollowTheMoneyRule) {
     answers.verify();
 }
 
+// The charge window's Counts box, typed and saved: a whole number from 1 is stored; a negative
+// count, none, a fraction or what is no number is refused with its word, the box shows the stored 2
+// again and the charge stays unsaved.
+TEST_P(CaseBondTest, ChargeCountsRefuseWhatMakesNoCount) {
+    jail->execute("UPDATE TVXCASE SET BONDLEO = 1, BONDLEOAMOUNT = 10 WHERE UNIQUEKEY = 'CK1'");
+    charge(1, "10");
+    jail->execute("UPDATE TVXCHARGE SET COUNTS = 2 WHERE UNIQUEKEY = 'CH1'");
+    ASSERT_NO_FATAL_FAILURE(hold());
+    struct Row {
+        const char *typed;
+        int stored; // the 2 kept when refused
+        const char *shown;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"-5", 2, "2", true},  {"0", 2, "2", true},       {"2.5", 2, "2", true},
+        {"abc", 2, "2", true}, {"+3", 2, "2", true},      {"1e3", 2, "2", true},
+        {"3", 3, "3", false},  {"0012", 12, "12", false}, {"9999", 9999, "9999", false},
+    };
+    const auto refusal = [](const char *typed) {
+        return QStringLiteral("'%1' is not a count. Enter a whole number from 1 to 9999.")
+            .arg(QLatin1String(typed));
+    };
+    const auto counts = [this] {
+        return jail->scalar("SELECT COUNTS FROM TVXCHARGE WHERE UNIQUEKEY = 'CH1'");
+    };
+    ui::ScriptedResponder answers;
+    for (const Row &row : rows)
+        if (row.refused) answers.expect(ui::BoxIcon::Warning, refusal(row.typed));
+    // Left by Tab, by keys alone: the word at once, the stored 2 shown and the cursor back in the box.
+    answers.expect(ui::BoxIcon::Warning, refusal("-5"));
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        w.click("btnViewCharge");
+        w.click("bbButton");
+    });
+    driver.then("frmTvxCharges", [&](ui::ModalWindow &c) {
+        db::DataSet *charges = dtmTarvex->qryCharges;
+        c.click("btnEditCharge");
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.typed);
+            if (charges->isEditing()) charges->cancel();
+            jail->execute("UPDATE TVXCHARGE SET COUNTS = 2 WHERE UNIQUEKEY = 'CH1'");
+            charges->refresh();
+            c.setText("edtCounts", QLatin1String(row.typed));
+            c.click("btnSaveSoFar");
+            QApplication::processEvents(); // no second word for the box the click left
+            EXPECT_EQ(counts().toInt(), row.stored);
+            EXPECT_EQ(c.text("edtCounts"), QLatin1String(row.shown));
+            EXPECT_EQ(charges->isEditing(), row.refused) << "a refused count is not saved";
+        }
+        if (charges->isEditing()) charges->cancel();
+        jail->execute("UPDATE TVXCHARGE SET COUNTS = 2 WHERE UNIQUEKEY = 'CH1'");
+        charges->refresh();
+        const int before = int(answers.shown().size());
+        c.setText("edtCounts", QStringLiteral("-5"));
+        c.key(Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(answers.shown().size(), before + 1);
+        auto *box = c.find<QLineEdit>("edtCounts");
+        EXPECT_EQ(box->text(), "2");
+        EXPECT_TRUE(box->hasFocus()) << "the cursor is put back in the box";
+        c.setText("edtCounts", QStringLiteral("4"));
+        QTest::keyClick(box, Qt::Key_S, Qt::AltModifier); // &Save So Far, which a key clicks after a moment
+        QTest::qWait(300);
+        EXPECT_EQ(counts().toInt(), 4);
+        c.click("btnCancel");
+    });
+    run(driver);
+    answers.verify();
+}
+
 // Saving the case copies its charges' fine and bond sums into it only where the site does not let
 // officers edit them.
 TEST_P(CaseBondTest, SavingCopiesChargeTotalsWhenTheyAreNotEditable) {

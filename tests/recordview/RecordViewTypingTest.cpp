@@ -7,6 +7,8 @@
 #include "platform/ui/FieldBinders.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "support/ChildWorkstation.h"
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <iostream>
@@ -94,6 +96,66 @@ TEST_P(RecordViewTypingTest, TheFirstKeystrokeAfterSaveSoFarActsOnTheSelection) 
         EXPECT_TRUE(tried.contains(QLatin1String(name))) << name;
     EXPECT_EQ(bookingValue("B1", "RELIGION").toString().trimmed(), "312");
     EXPECT_EQ(bookingValue("B1", "DOCNumber").toString().trimmed(), "312");
+}
+
+// Text pasted with a line break (as copied from a letter or a spreadsheet) becomes one line, each
+// break a blank, in the box at once and in the row saved.
+TEST_P(RecordViewTypingTest, PastedLineBreaksBecomeBlanks) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    struct Row {
+        const char *pasted, *kept;
+    };
+    const Row rows[] = {
+        {"A\nB", "A B"},
+        {"A\r\nB", "A B"},
+        {"ROMAN\tCATHOLIC\n", "ROMAN CATHOLIC"},
+        {"LINE\u2028NEXT", "LINE NEXT"},
+    };
+    ui::ScriptedResponder boxes;
+    viewSelected([&](ui::ModalWindow &w) {
+        QLineEdit *box = recordView(w)->fraTvxInmRecView1->edtReligion;
+        for (const Row &row : rows) {
+            SCOPED_TRACE(QString::fromUtf8(row.pasted).toStdString());
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(row.pasted));
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QApplication::processEvents();
+            EXPECT_FALSE(box->text().contains(QLatin1Char('\n'))) << "the box holds one line";
+            ASSERT_NO_FATAL_FAILURE(saveSoFar(w));
+            EXPECT_EQ(bookingValue("B1", "RELIGION").toString(), QLatin1String(row.kept));
+            EXPECT_EQ(box->text(), QLatin1String(row.kept));
+        }
+        w.click("btnCloseCancel");
+    });
+    boxes.verify();
+}
+
+// A value typed with blanks after it: the row keeps it as the box shows it after Save So Far, the
+// blanks inside kept.
+TEST_P(RecordViewTypingTest, TrailingBlanksAreNotStored) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    struct Row {
+        const char *box, *column, *typed, *kept;
+    };
+    const Row rows[] = {
+        {"edtReligion", "RELIGION", "SMITH ", "SMITH"},
+        {"edtMaritalStatus", "MARITALSTATUS", "NEVER  MARRIED  ", "NEVER  MARRIED"},
+    };
+    ui::ScriptedResponder boxes;
+    viewSelected([&](ui::ModalWindow &w) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.box);
+            w.setText(QLatin1String(row.box), QLatin1String(row.typed));
+            ASSERT_NO_FATAL_FAILURE(saveSoFar(w));
+            EXPECT_EQ(bookingValue("B1", row.column).toString(), QLatin1String(row.kept));
+            EXPECT_EQ(w.text(QLatin1String(row.box)), QLatin1String(row.kept));
+        }
+        w.click("btnCloseCancel");
+    });
+    boxes.verify();
 }
 
 // Another workstation saved the booking since this one's Save So Far: the first keystroke shows

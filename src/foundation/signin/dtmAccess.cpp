@@ -531,9 +531,17 @@ QString TdtmAccess::GetUserLongName(const QString &login, bool lastNameFirst) {
     if (!empMastRow(login, &row)) return {};
     const QString f = row.value(QStringLiteral("FNAME")), m = row.value(QStringLiteral("MNAME")),
                   l = row.value(QStringLiteral("LNAME"));
-    if (lastNameFirst)
-        return m.isEmpty() ? l + QStringLiteral(", ") + f : l + QStringLiteral(", ") + f + ' ' + m;
-    return m.isEmpty() ? f + ' ' + l : f + ' ' + m + ' ' + l;
+    // A part the employee row lacks is left out with its blank or comma: an officer known by one
+    // name alone ("ADMIN") is stored and shown as that name.
+    const auto joined = [](const QStringList &parts) {
+        QStringList kept;
+        for (const QString &p : parts)
+            if (!p.isEmpty()) kept << p;
+        return kept.join(QLatin1Char(' '));
+    };
+    if (!lastNameFirst) return joined({f, m, l});
+    const QString given = joined({f, m});
+    return l.isEmpty() || given.isEmpty() ? l + given : l + QStringLiteral(", ") + given;
 }
 
 QString TdtmAccess::GetLoginName(const QString &perNo) {

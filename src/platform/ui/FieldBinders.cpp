@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 namespace ui {
 
@@ -30,6 +31,35 @@ bool editsText(QKeyEvent *k) {
     if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString t = k->text();
     return !t.isEmpty() && (t[0].isPrint() || t[0] == QLatin1Char('\t'));
+}
+
+// A one-line box holds one line: a line break pasted into it, and any other control character a
+// line edit shows as a blank, becomes a blank (a CR LF pair one blank). The box is given the same
+// text once the edit that brought the break in is over, with the cursor where it was.
+QString oneLine(QLineEdit *e, const QString &text, QObject *context) {
+    const auto isBreak = [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() == 0x85 ||
+               c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isBreak)) return text;
+    const int cursor = e ? e->cursorPosition() : 0;
+    QString line;
+    line.reserve(text.size());
+    int at = cursor;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+            if (i < cursor) --at;
+            continue;
+        }
+        line += isBreak(text[i]) ? QChar(QLatin1Char(' ')) : text[i];
+    }
+    // Not at once: the box is still telling others of the text as it was edited.
+    QTimer::singleShot(0, context, [box = QPointer<QLineEdit>(e), text, line, at] {
+        if (!box || box->text() != text) return;
+        box->setText(line);
+        box->setCursorPosition(at);
+    });
+    return line;
 }
 
 // The binders of each dataset, in the order they were made.
@@ -183,9 +213,9 @@ LineEditBinder::LineEditBinder(QLineEdit *e, db::DataSet *ds, const QString &f) 
     e->installEventFilter(this);
     sayRefusedKeys(e); // a key past the column's size
 
-    connect(e, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(e, &QLineEdit::textEdited, this, [this](const QString &typed) {
         if (isShowing()) return;
-        m_pending = !writeText(text, true) && field() && m_ds->isEditing();
+        m_pending = !writeText(stored(oneLine(edit(), typed, this)), true) && field() && m_ds->isEditing();
     });
     connect(e, &QLineEdit::editingFinished, this, [this] {
         if (m_pending)
@@ -203,7 +233,19 @@ QLineEdit *LineEditBinder::edit() const {
 bool LineEditBinder::writePending() {
     m_pending = false;
     if (!edit()) return false;
-    return writeText(edit()->text(), false);
+    return writeText(stored(oneLine(edit(), edit()->text(), this)), false);
+}
+
+// A dataset that trims text gives it back without its trailing blanks, and the box shows it so:
+// the row keeps what the box will show.
+QString LineEditBinder::stored(const QString &text) const {
+    const db::Field *f = field();
+    if (!f || !m_ds->trimText || (f->type() != db::FieldType::String && f->type() != db::FieldType::Memo))
+        return text;
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == QLatin1Char(' '))
+        --n;
+    return text.left(n);
 }
 
 bool LineEditBinder::eventFilter(QObject *watched, QEvent *event) {
@@ -256,7 +298,7 @@ QString moneyEntryText(const std::optional<db::Money> &value) {
 RuledBinder::RuledBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
     e->installEventFilter(this);
     connect(e, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (!isShowing()) typed(text);
+        if (!isShowing()) typed(oneLine(edit(), text, this));
     });
     connect(e, &QLineEdit::editingFinished, this, &RuledBinder::finished);
     // A row posted or left with refused text in the box: the box's warning becomes the error of
@@ -403,6 +445,30 @@ RuledEntry EntryFormsBinder::read(const QString &text) const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// WholeNumberBinder
+
+WholeNumberBinder::WholeNumberBinder(QLineEdit *e, db::DataSet *ds, const QString &f, const QString &what,
+                                     int least, int most)
+    : RuledBinder(e, ds, f), m_what(what), m_least(least), m_most(most) {
+    refresh();
+}
+
+RuledEntry WholeNumberBinder::read(const QString &text) const {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    const bool digits = std::all_of(t.cbegin(), t.cend(),
+                                    [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    bool ok = false;
+    const qint64 n = digits ? t.toLongLong(&ok) : 0;
+    if (!ok || n < m_least || n > m_most)
+        return {QVariant(), QStringLiteral("'%1' is not a %2. Enter a whole number from %3 to %4.")
+                                .arg(t, m_what)
+                                .arg(m_least)
+                                .arg(m_most)};
+    return {QVariant(n), {}};
+}
+
+// ---------------------------------------------------------------------------------------------
 // MemoBinder
 
 MemoBinder::MemoBinder(QPlainTextEdit *m, db::DataSet *ds, const QString &f) : FieldBinder(m, ds, f) {
@@ -496,7 +562,7 @@ ComboBinder::ComboBinder(QComboBox *c, db::DataSet *ds, const QString &f) : Fiel
     });
     if (c->isEditable() && c->lineEdit()) {
         connect(c->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-            if (!isShowing()) writeText(text, false);
+            if (!isShowing() && combo()) writeText(oneLine(combo()->lineEdit(), text, this), false);
         });
     }
     refresh();
@@ -610,6 +676,10 @@ MoneyBinder *bindMoney(QLineEdit *edit, db::DataSet *ds, const QString &field) {
 EntryFormsBinder *bindEntryForms(QLineEdit *edit, db::DataSet *ds, const QString &field,
                                  const EntryForms &forms) {
     return new EntryFormsBinder(edit, ds, field, forms);
+}
+WholeNumberBinder *bindWholeNumber(QLineEdit *edit, db::DataSet *ds, const QString &field,
+                                   const QString &what, int least, int most) {
+    return new WholeNumberBinder(edit, ds, field, what, least, most);
 }
 MemoBinder *bindMemo(QPlainTextEdit *memo, db::DataSet *ds, const QString &field) {
     return new MemoBinder(memo, ds, field);

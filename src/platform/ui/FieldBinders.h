@@ -96,7 +96,9 @@ private:
 
 // Line edit: typed text is written as the field's text (Field::setAsString); text that does not
 // convert yet (a half-typed number) is written when the editor loses the focus. The box holds the
-// column's size; a key past it is refused with a word (ui::sayRefusedKeys).
+// column's size; a key past it is refused with a word (ui::sayRefusedKeys). It holds one line: a
+// line break pasted into it becomes a blank (so in every one-line box below). Trailing blanks,
+// which a dataset that trims text does not give back, are not written.
 class LineEditBinder : public FieldBinder {
     Q_OBJECT
 public:
@@ -110,6 +112,7 @@ protected:
 
 private:
     QLineEdit *edit() const;
+    QString stored(const QString &text) const;
     bool m_pending = false;
 };
 
@@ -196,6 +199,23 @@ private:
     std::shared_ptr<const EntryForms> m_forms;
 };
 
+// A box of a whole number within bounds (a count): digits alone, blanks around them allowed; an
+// empty box is no value (null); anything else, a negative number or one out of bounds included,
+// is refused as above. `what` names the entry in the refusal ("count").
+class WholeNumberBinder : public RuledBinder {
+    Q_OBJECT
+public:
+    WholeNumberBinder(QLineEdit *edit, db::DataSet *ds, const QString &field, const QString &what, int least,
+                      int most);
+
+protected:
+    RuledEntry read(const QString &text) const override;
+
+private:
+    QString m_what;
+    int m_least, m_most;
+};
+
 class MemoBinder : public FieldBinder {
     Q_OBJECT
 public:
@@ -272,6 +292,8 @@ LineEditBinder *bindLineEdit(QLineEdit *edit, db::DataSet *ds, const QString &fi
 MoneyBinder *bindMoney(QLineEdit *edit, db::DataSet *ds, const QString &field);
 EntryFormsBinder *bindEntryForms(QLineEdit *edit, db::DataSet *ds, const QString &field,
                                  const EntryForms &forms);
+WholeNumberBinder *bindWholeNumber(QLineEdit *edit, db::DataSet *ds, const QString &field,
+                                   const QString &what, int least, int most);
 MemoBinder *bindMemo(QPlainTextEdit *memo, db::DataSet *ds, const QString &field);
 CheckBoxBinder *bindCheckBox(QCheckBox *box, db::DataSet *ds, const QString &field);
 ComboBinder *bindCombo(QComboBox *combo, db::DataSet *ds, const QString &field);

@@ -7,7 +7,9 @@
 #include "platform/db/Schema.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -376,6 +378,20 @@ TEST_P(FieldBindersTest, AnEditableComboShowsAValueOutsideItsListWithoutEmptying
     q->fieldByName("LNAME")->clear();
     EXPECT_EQ(box.currentText(), "");
     EXPECT_EQ(texts.last(), "");
+}
+
+// An editable combo's box is one line too: a line break pasted into it becomes a blank.
+TEST_P(FieldBindersTest, AnEditableComboTakesAPastedLineBreakAsABlank) {
+    QComboBox box;
+    box.setEditable(true);
+    box.addItems({"SMITH (1)"});
+    ui::bindCombo(&box, q.get(), "LNAME");
+    QGuiApplication::clipboard()->setText("VAN\nDYKE");
+    box.lineEdit()->selectAll();
+    QTest::keyClick(box.lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(q->fieldByName("LNAME")->asString(), "VAN DYKE");
+    QApplication::processEvents();
+    EXPECT_EQ(box.currentText(), "VAN DYKE");
 }
 
 TEST_P(FieldBindersTest, LookupComboWritesTheKeyOfTheChosenListRow) {
