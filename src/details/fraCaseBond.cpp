@@ -30,8 +30,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -60,8 +64,31 @@ QCheckBox *bondBox(QWidget *parent, const QString &name, const QString &caption,
     return b;
 }
 
+// A line box for a name in capitals that is never narrower than its column's longest name: at
+// least as many capitals of average width as the column holds, so the whole name shows, not its
+// end. Measured in the font it shows, which the window sets as it is polished.
+class WholeNameLine : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QSize minimumSizeHint() const override {
+        const QSize least = QLineEdit::minimumSizeHint();
+        const QString capitals = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        // A box not bound to a column (no length of its own) asks no more than a line's worth.
+        const int chars = std::min(maxLength(), 80);
+        const int text = qCeil(fontMetrics().horizontalAdvance(capitals) * qreal(chars) / capitals.size());
+        QStyleOptionFrame o;
+        initStyleOption(&o);
+        const QMargins margins = textMargins() + contentsMargins();
+        // The box keeps 2 pixels each side of its text inside the frame.
+        const QSize inside(text + 4 + margins.left() + margins.right(), least.height());
+        return QSize(
+            std::max(least.width(), style()->sizeFromContents(QStyle::CT_LineEdit, &o, inside, this).width()),
+            least.height());
+    }
+};
+
 QLineEdit *bondLine(QWidget *parent, const char *name, const char *field, bool upper) {
-    auto *e = new QLineEdit(parent);
+    auto *e = upper ? new WholeNameLine(parent) : new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     if (upper) e->setValidator(new ui::UpperCaseValidator(e));
     ui::bindLineEdit(e, bondModule().qryCases, QLatin1String(field));
@@ -82,7 +109,8 @@ TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
     db::DataSet *c = bondModule().qryCases;
     auto *layout = new QVBoxLayout(this);
 
-    // The three choices, then the officer's and the judge's groups side by side.
+    // The three choices; the officer's and the judge's groups side by side, the officer's as wide as
+    // the longest name of its authority asks; the plain boxes and the payer below them.
     auto *choices = new QHBoxLayout;
     chkBondLeo = bondBox(this, QStringLiteral("chkBondLeo"), QStringLiteral("Bond By LEO"), "BONDLEO");
     chkBondJudge = bondBox(this, QStringLiteral("chkBondJudge"), QStringLiteral("Bond By Judge"), "BONDJUD");
@@ -145,14 +173,16 @@ TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
     for (QVBoxLayout *rows : typeRows)
         rows->addStretch();
 
+    layout->addLayout(kinds);
+
     // Plain boxes, and who posted the bond.
-    auto *right = new QVBoxLayout;
+    auto *plain = new QHBoxLayout;
     chkPurge = bondBox(this, QStringLiteral("chkPurge"), QStringLiteral("Purge"), "BONDPURGE");
     chkSurety = bondBox(this, QStringLiteral("chkSurety"), QStringLiteral("Surety"), "BONDSURETY");
     chkBondSatisfied =
         bondBox(this, QStringLiteral("chkBondSatisfied"), QStringLiteral("Bond Satisfied"), "BONDSATISFIED");
     for (QCheckBox *b : {chkPurge, chkSurety, chkBondSatisfied})
-        right->addWidget(b);
+        plain->addWidget(b);
     gbBondPostedBy = new QGroupBox(QStringLiteral("Bond Posted By"), this);
     gbBondPostedBy->setObjectName(QStringLiteral("gbBondPostedBy"));
     auto *payer = new QHBoxLayout(gbBondPostedBy);
@@ -176,10 +206,8 @@ TfraCaseBond::TfraCaseBond(QWidget *parent) : QWidget(parent) {
     payer->addWidget(edtBondPaidBy, 1);
     payer->addWidget(btnPickPayer);
     payer->addWidget(btnDeletePayer);
-    right->addWidget(gbBondPostedBy);
-    right->addStretch();
-    kinds->addLayout(right, 1);
-    layout->addLayout(kinds);
+    plain->addWidget(gbBondPostedBy, 1);
+    layout->addLayout(plain);
 
     gbBondConditions = new QGroupBox(QStringLiteral("Bond Conditions"), this);
     gbBondConditions->setObjectName(QStringLiteral("gbBondConditions"));

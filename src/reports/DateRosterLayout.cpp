@@ -152,7 +152,15 @@ void BuildDateRosterLayout(TKvxReportModule &module, report::Report &rpt, report
     check(QStringLiteral("BondJud"), 76, QStringLiteral("Bond By Judge"), "BONDJUD", 22);
     check(QStringLiteral("BondNone"), 104, QStringLiteral("Bond None"), "BONDNONE", 18);
     ReportLayout::Caption(ch, QStringLiteral("lblBondGivenBy"), 126, 0.5, 25, QStringLiteral("Bond Given By"));
-    ReportLayout::Text(ch, QStringLiteral("txtBondGivenBy"), 151, 0.5, 40, [&pp] { return ReportTexts::BondGivenBy(pp); });
+    // A long name of who set the bond goes on below in its column, the case's band growing with it:
+    // its first line stands level with the line's texts (a 3 mm line centred in their 4 mm), and it
+    // wraps where a line and a blank after it would not fit, so that it never runs into the amount.
+    auto *bondBy = ReportLayout::Text(ch, QStringLiteral("txtBondGivenBy"), 151, 1, 40,
+                                      [&pp] { return ReportTexts::BondGivenBy(pp); });
+    bondBy->wordWrap = true;
+    bondBy->stretch = true;
+    bondBy->alignment = Qt::AlignLeft | Qt::AlignTop;
+    bondBy->rect.setWidth(bondBy->rect.width() - ReportLayout::TextWidth(bondBy->font, QStringLiteral(" ")));
     ReportLayout::Caption(ch, QStringLiteral("lblBondAmount"), 192, 0.5, 22, QStringLiteral("Bond Amount"));
     ReportLayout::Text(ch, QStringLiteral("txtBondAmount"), 214, 0.5, 26, [&pp] { return ReportTexts::BondAmountText(pp); });
     check(QStringLiteral("Seal"), 241, QStringLiteral("Sealed Case"), "SEAL", 20);

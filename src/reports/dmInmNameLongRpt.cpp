@@ -252,11 +252,17 @@ void TdtmInmNameLongRpt::buildLayout(report::Report &rpt, report::Pipeline &pp, 
     ReportLayout::Text(ch, QStringLiteral("txtHold"), cx + 212, 5, 50, [&pp] {
         return ReportTexts::HoldForAgency(pp);
     })->visible = false;
+    // Who set the bond, an officer's or a judge's name: room for as many capitals of average width
+    // as the case keeps of either (60), and a blank before the attorney.
+    const double bondByWidth =
+        ReportLayout::TextWidth(normal, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) * 60 / 26 +
+        ReportLayout::TextWidth(normal, QStringLiteral(" "));
     ReportLayout::Caption(ch, QStringLiteral("lblBondBy"), cx, 9.5, 15, QStringLiteral("Bond By:"));
-    ReportLayout::Text(ch, QStringLiteral("txtBondBy"), cx + 15, 9.5, 75,
+    ReportLayout::Text(ch, QStringLiteral("txtBondBy"), cx + 15, 9.5, bondByWidth,
                        [&pp] { return ReportTexts::BondGivenBy(pp); });
-    ReportLayout::Caption(ch, QStringLiteral("lblAttorney"), cx + 92, 9.5, 16, QStringLiteral("Attorney:"));
-    ReportLayout::Text(ch, QStringLiteral("txtAttorney"), cx + 108, 9.5, 80,
+    const double attorney = cx + 15 + bondByWidth + 2;
+    ReportLayout::Caption(ch, QStringLiteral("lblAttorney"), attorney, 9.5, 16, QStringLiteral("Attorney:"));
+    ReportLayout::Text(ch, QStringLiteral("txtAttorney"), attorney + 16, 9.5, 80,
                        [&pp] { return ReportTexts::Attorney(pp); });
     struct Cap {
         const char *name, *caption;

@@ -1,6 +1,7 @@
 // The bond of a case: the rules of the three bond choices, the check that keeps the chosen amount
 // in step with the charges, the follow-up after a charge is saved, the "Bond Options" tab with its
 // payer, and the bond forms printed for chosen charges.
+#include "../support/ScreenFit.h"
 #include "../support/SharedIniRows.h"
 #include "NameIndexRows.h"
 #include "RecordViewFixture.h"
@@ -18,6 +19,7 @@
 #include "reports/dmCaseBondForms.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -100,26 +102,47 @@ protected:
 
 using Expected = std::map<QString, QString>;
 
-// On the workstation's screen the officer who set the bond shows whole in the Bond Options tab,
-// "DEP TESS IVERSON", not its end alone.
+// On the workstation's screen the officer who set the bond shows whole in the Bond Options tab, from
+// a short name to one as long as the column holds, not its end alone ("HERIFF WATCH COMMANDER ON
+// DUTY"); the tab's other boxes stay whole beside it and the window stays on the screen.
 TEST_P(CaseBondTest, TheBondAuthorityShowsWholeOnTheWorkstationScreen) {
-    jail->execute("UPDATE TVXCASE SET BONDLEO = 1, BONDLEOAUTH = 'DEP TESS IVERSON', BONDLEOAMOUNT = 1350 "
-                  "WHERE UNIQUEKEY = 'CK1'");
+    // By length: the longest is as long as the column.
+    const std::pair<int, QString> names[] = {
+        {16, "DEP TESS IVERSON"},
+        {37, "CHIEF SHERIFF WATCH COMMANDER ON DUTY"},
+        {45, "ACTING DEPUTY SHERIFF WATCH COMMANDER ON DUTY"},
+        {db::findColumnDef("TVXCASE", "BONDLEOAUTH")->size,
+         "ACTING DEPUTY SHERIFF WATCH COMMANDER ON DUTY NORTH PRECINCT"}};
     atWorkstation = true;
     ASSERT_NO_FATAL_FAILURE(hold());
-    ui::ModalDriver driver;
-    driver.then("frmDetails", [&](ui::ModalWindow &w) {
-        auto *pages = w.find<QTabWidget>("pgCases");
-        const int bond = pages->indexOf(pages->findChild<QWidget *>("tsBondOptions"));
-        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(bond).center());
-        ASSERT_EQ(pages->currentIndex(), bond);
-        QApplication::processEvents();
-        auto *e = w.find<QLineEdit>("edtBondLEOAuth");
-        ASSERT_EQ(e->text(), "DEP TESS IVERSON");
-        EXPECT_TRUE(showsWholeText(e));
-        w.click("bbButton");
-    });
-    run(driver);
+    for (const auto &[length, name] : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(name.size(), length);
+        jail->execute("UPDATE TVXCASE SET BONDLEO = 1, BONDLEOAUTH = :A, BONDLEOAMOUNT = 1234567.89, "
+                      "BONDAMOUNT = 1234567.89, BONJUDNAME = 'HON. RUTH LANE' WHERE UNIQUEKEY = 'CK1'",
+                      {{"A", name}});
+        reopenCase();
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [&](ui::ModalWindow &w) {
+            auto *pages = w.find<QTabWidget>("pgCases");
+            const int bond = pages->indexOf(pages->findChild<QWidget *>("tsBondOptions"));
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(bond).center());
+            ASSERT_EQ(pages->currentIndex(), bond);
+            QApplication::processEvents();
+            auto *e = w.find<QLineEdit>("edtBondLEOAuth");
+            ASSERT_EQ(e->text(), name);
+            EXPECT_TRUE(showsWholeText(e));
+            for (const char *box : {"edtBondLEOAmount", "edtBondAmount"})
+                EXPECT_TRUE(showsWholeText(w.find<QLineEdit>(box))) << box;
+            auto *judge = w.find<QComboBox>("cbJudgeName");
+            EXPECT_EQ(judge->currentText(), "HON. RUTH LANE");
+            EXPECT_TRUE(showsWholeText(judge));
+            EXPECT_TRUE(tvxtest::fitsWorkstationScreen(w.widget()));
+            EXPECT_TRUE(tvxtest::needsNoSidewaysScrolling(w.widget()));
+            w.click("bbButton");
+        });
+        run(driver);
+    }
 }
 
 // Each choice on or off, from a case as the row gives it: the fields it sets and clears, and what

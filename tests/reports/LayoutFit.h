@@ -1,6 +1,7 @@
 #pragma once
-// What a reader of a printout cannot read: a one-line text wider than its box (it is cut), and two
-// texts of one line standing closer than a blank of the left one's font (they read as one, as
+// What a reader of a printout cannot read: a one-line text wider than its box (it is cut), a wrapped
+// text taller than its box (its lower lines are cut) or running into another text, and two texts of
+// one line standing closer than a blank of the left one's font (they read as one, as
 // "HCSO26MNI00011103/18/2007"). Measured in the fonts that print here, at the resolution the
 // engine lays texts out at, from the generated pages (so every value a layout computes counts).
 #include "platform/report/Document.h"
@@ -73,7 +74,22 @@ inline QStringList layoutFaults(const report::Document &doc) {
         for (const report::DrawItem &item : doc.pages[p].items) {
             if (item.kind != report::DrawItem::Kind::Text || item.text.trimmed().isEmpty()) continue;
             texts.push_back(place(item));
-            if (item.flags & Qt::TextWordWrap) continue;
+            if (item.flags & Qt::TextWordWrap) {
+                // Its lines as the engine breaks them: the lower ones are cut where the box is lower.
+                const double px = report::kReferenceDpi / 25.4;
+                const double high =
+                    QFontMetricsF(item.font, &referenceDevice())
+                        .boundingRect(QRectF(0, 0, item.rect.width() * px, 1e6), item.flags, item.text)
+                        .height() /
+                    px;
+                if (high > item.rect.height() + 0.05)
+                    out << QStringLiteral("page %1: %2 \"%3\" needs %4 mm high, has %5 mm")
+                               .arg(p + 1)
+                               .arg(item.element, texts.back().shown)
+                               .arg(high, 0, 'f', 1)
+                               .arg(item.rect.height(), 0, 'f', 1);
+                continue;
+            }
             double needs = 0;
             for (const QString &line : item.text.split(QLatin1Char('\n')))
                 needs = std::max(needs, widthMm(item.font, line.trimmed()));
@@ -84,6 +100,17 @@ inline QStringList layoutFaults(const report::Document &doc) {
                            .arg(needs, 0, 'f', 1)
                            .arg(item.rect.width(), 0, 'f', 1);
         }
+        // Texts of several lines: none runs into another's box.
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const report::DrawItem &a = *texts[i].item, &b = *texts[j].item;
+                if (!((a.flags | b.flags) & Qt::TextWordWrap)) continue;
+                const QRectF both = a.rect.intersected(b.rect);
+                if (both.width() > 0.05 && both.height() > 0.05)
+                    out << QStringLiteral("page %1: %2 \"%3\" and %4 \"%5\" overlap")
+                               .arg(p + 1)
+                               .arg(a.element, texts[i].shown, b.element, texts[j].shown);
+            }
         // Texts of one line: boxes sharing most of the lower one's height.
         std::sort(texts.begin(), texts.end(),
                   [](const PlacedText &a, const PlacedText &b) { return a.left < b.left; });

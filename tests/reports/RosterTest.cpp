@@ -5,6 +5,7 @@
 #include "foundation/config/PelorinIni.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Schema.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PdfFile.h"
 #include "platform/report/PreviewWindow.h"
@@ -231,12 +232,15 @@ TEST_P(RosterTest, EveryTextFitsItsBox) {
                            "DOB = :DOB, RELDEMANDAGNCYDESC = 'HARLAN COUNTY SHERIFF''S OFFICE'")
                 .arg(QLatin1String(table)),
             {{"DOB", QDateTime(QDate(2007, 3, 18), QTime(0, 0))}});
+    // The officer who set the bond, by a name as long as its column holds.
+    const QString authority = "ACTING DEPUTY SHERIFF WATCH COMMANDER ON DUTY NORTH PRECINCT";
+    ASSERT_EQ(authority.size(), db::findColumnDef("TVXCASE", "BONDLEOAUTH")->size);
     for (const char *bookNo : {"HCSO26TVN000137", "HCSO25TVN000117"}) {
         kase(bookNo, "CASE0001", true, false, "OPEN");
         jail->execute("UPDATE TVXCASE SET AGENCY = 'HCSO', AGENCYNAME = 'HARLAN COUNTY SHERIFF''S OFFICE', "
                       "COURTCASENUM = '2026-CRB-372192', STATUSDESC = 'AWAITING GRAND JURY', "
-                      "BONDLEOAMOUNT = 1234567 WHERE BOOKNO = :B",
-                      {{"B", bookNo}});
+                      "BONDLEOAMOUNT = 1234567, BONDLEOAUTH = :A WHERE BOOKNO = :B",
+                      {{"B", bookNo}, {"A", authority}});
         charge(bookNo, "CASE0001", "CHRG0001", "1234567.00", "OPERATING VEHICLE UNDER THE INFLUENCE");
     }
     // Out of the jail for most of the release day.
@@ -321,6 +325,13 @@ TEST_P(RosterTest, EveryTextFitsItsBox) {
         EXPECT_TRUE(numbers.contains("HCSO26TVN000137") || numbers.contains("HCSO25TVN000117"))
             << numbers.join(' ').toStdString();
         EXPECT_EQ(layoutfit::layoutFaults(docs[i]), QStringList{});
+        // The rosters with cases print who set the bond whole.
+        const QStringList bondBy = texts("txtBondBy", int(i)) + texts("txtBondGivenBy", int(i));
+        if (!what.contains("short") && (what.contains("roster by name") || what.startsWith("by "))) {
+            EXPECT_FALSE(bondBy.isEmpty());
+            for (const QString &t : bondBy)
+                EXPECT_EQ(t, authority);
+        }
         if (const QString dir = qEnvironmentVariable("TVX_ROSTER_PDF_DIR"); !dir.isEmpty())
             report::writePdf(docs[i], QStringLiteral("%1/%2.pdf").arg(dir, QString(what).replace(' ', '-')));
     }
