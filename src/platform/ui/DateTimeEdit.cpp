@@ -439,7 +439,9 @@ bool DateTimeEdit::takeTyping(QString *refusal) {
             showValueText();
             return true;
         }
-        why = QStringLiteral("The box cannot be left empty.");
+        why = m_kind == Kind::Date   ? QStringLiteral("A date must be entered.")
+              : m_kind == Kind::Time ? QStringLiteral("A time must be entered.")
+                                     : QStringLiteral("A date and time must be entered.");
     }
     // Refused: the value from before the typing, held and shown again.
     if (m_beforeTyping.isValid() && m_beforeTyping != dateTime()) setDateTime(m_beforeTyping);
