@@ -1,5 +1,6 @@
 #include "Formats.h"
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -482,27 +483,40 @@ DateTimeEntry readDateTimeEntry(const QString &textIn, const QString &format) {
             .arg(text, what, formatDateTime(format, QDateTime(QDate::currentDate(), QTime(14, 30))))};
     if (!hasDate && !hasTime) return refused;
 
+    bool am = false, pm = false;
+    // The site's AM and PM words as typed, stops and all ("p.m.").
+    QString rest = text;
+    if (hasTime)
+        for (const auto &[word, flag] : {std::pair{df.timePMString, &pm}, std::pair{df.timeAMString, &am}}) {
+            if (am || pm || word.isEmpty() || !word.contains(QRegularExpression(QStringLiteral("[^A-Za-z]"))))
+                continue;
+            if (const int at = int(rest.indexOf(word, 0, Qt::CaseInsensitive)); at >= 0) {
+                rest.replace(at, word.size(), QLatin1Char(' '));
+                *flag = true;
+            }
+        }
+
     // Runs of digits and words, between separators.
     QStringList runs, words;
     const QString separators = QStringLiteral("/-.:,") + df.dateSeparator + df.timeSeparator + fp.literals;
-    for (int i = 0; i < text.size();) {
-        const QChar c = text[i];
+    for (int i = 0; i < rest.size();) {
+        const QChar c = rest[i];
         int j = i + 1;
         if (c.isDigit() && c.unicode() < 128) {
-            while (j < text.size() && text[j].isDigit() && text[j].unicode() < 128)
+            while (j < rest.size() && rest[j].isDigit() && rest[j].unicode() < 128)
                 ++j;
-            runs << text.mid(i, j - i);
+            runs << rest.mid(i, j - i);
         } else if (c.isLetter()) {
-            while (j < text.size() && text[j].isLetter())
+            while (j < rest.size() && rest[j].isLetter())
                 ++j;
-            words << text.mid(i, j - i);
-        } else if (!c.isSpace() && (c.isLetterOrNumber() || !separators.contains(c))) {
-            return refused;
+            words << rest.mid(i, j - i);
+        } else if (c.category() != QChar::Separator_Space &&
+                   (c.isLetterOrNumber() || !separators.contains(c))) {
+            return refused; // a line break or another character no date is written with
         }
         i = j;
     }
 
-    bool am = false, pm = false;
     int namedMonth = 0;
     for (const QString &w : words) {
         const auto is = [&w](const QString &s) {
