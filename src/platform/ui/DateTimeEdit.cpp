@@ -315,7 +315,19 @@ void DateTimeEdit::setTypedValue(const QDateTime &v) {
 void DateTimeEdit::holdTyped() {
     const QString text = lineEdit()->text();
     if (text.trimmed().isEmpty()) return;
-    const QDateTime v = readTyped(text, nullptr);
+    QDateTime v = readTyped(text, nullptr);
+    if (!v.isValid() && m_untouched.size() == text.size()) {
+        // What the officer typed reads as a value of its own where the text with the rest of the
+        // value shown does not (a whole value typed after a click inside it): that value, shown
+        // alone.
+        QString alone;
+        for (int i = 0; i < text.size(); ++i)
+            if (m_untouched[i] != QLatin1Char('1')) alone += text[i];
+        if (alone != text && (v = readTyped(alone, nullptr)).isValid()) {
+            m_untouched = QString(alone.size(), QLatin1Char('0'));
+            showTyped(alone, int(alone.size()));
+        }
+    }
     if (v.isValid() && v > sentinel() && v != dateTime()) setTypedValue(v);
 }
 
@@ -454,6 +466,13 @@ bool DateTimeEdit::takeTyping(QString *refusal) {
     return false;
 }
 
+bool DateTimeEdit::settleTyping() {
+    QString why;
+    if (takeTyping(&why)) return true;
+    sayRefused(why, true);
+    return false;
+}
+
 void DateTimeEdit::sayRefused(const QString &why, bool now) {
     auto say = [this, why] {
         MessageBox::warning(why);
@@ -467,6 +486,7 @@ void DateTimeEdit::sayRefused(const QString &why, bool now) {
     }
     // Once control returns to the event loop, and not over another window's question.
     QTimer::singleShot(0, this, [this, why, say] {
+        if (!isVisible()) return; // its window closed meanwhile (Escape, Cancel)
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal != window()) {
             sayRefused(why, false);

@@ -44,6 +44,8 @@ public:
     // Takes the typing now; false, with why it was refused (the value from before put back and
     // selected), when the text reads as no value. True when nothing was being typed.
     bool takeTyping(QString *refusal = nullptr);
+    // The same, saying why at once when refused (for a window that acts on a key before the box).
+    bool settleTyping();
 
 signals:
     // The value changed by the user (typing, stepping, the calendar, emptying).

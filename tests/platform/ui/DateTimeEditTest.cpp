@@ -291,6 +291,19 @@ const QList<Way> &waysIn() {
          [](BoxInWindow &b) {
              QTest::mouseClick(b.line(), Qt::LeftButton, {}, QPoint(3, b.line()->height() / 2));
          }},
+        {"a click inside",
+         [](BoxInWindow &b) {
+             const QString shown = b.line()->text();
+             const int x = b.line()->fontMetrics().horizontalAdvance(shown.left(shown.size() / 2 + 1)) + 1;
+             QTest::mouseClick(b.line(), Qt::LeftButton, {}, QPoint(x, b.line()->height() / 2));
+             EXPECT_GT(b.line()->cursorPosition(), 0);
+             EXPECT_LT(b.line()->cursorPosition(), shown.size());
+         }},
+        {"a click at its end",
+         [](BoxInWindow &b) {
+             QTest::mouseClick(b.line(), Qt::LeftButton, {},
+                               QPoint(b.line()->width() - 3, b.line()->height() / 2));
+         }},
         {"Tab",
          [](BoxInWindow &b) {
              b.other->setFocus();
