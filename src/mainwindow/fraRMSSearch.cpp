@@ -1,6 +1,7 @@
 #include "fraRMSSearch.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
 #include <QAction>
 #include <QApplication>
@@ -164,6 +165,9 @@ bool TfraRMSSearch::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(event)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            // A date typed into a picker is read first, or refused with its word and no search.
+            if (auto *date = qobject_cast<ui::DateTimeEdit *>(watched); date && !date->settleTyping())
+                return true;
             actApply->trigger();
             return true;
         }

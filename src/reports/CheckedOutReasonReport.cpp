@@ -5,9 +5,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
 #include <QBuffer>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -34,11 +34,12 @@ QString inmatesSql() {
         .arg(QLatin1String(kReasonText));
 }
 
-QDateEdit *datePicker(QWidget *owner, const char *name) {
-    auto *d = new QDateEdit(QDate::currentDate(), owner);
+ui::DateTimeEdit *datePicker(QWidget *owner, const char *name) {
+    auto *d = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Date, owner);
     d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    d->setSiteFormat(QStringLiteral("ddddd"));
+    d->setAllowNull(false);
+    d->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
     return d;
 }
 

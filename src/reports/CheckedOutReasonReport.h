@@ -8,12 +8,14 @@
 class IReportMaster;
 class IUserInformation;
 class IPrimaryAgencyInfoProvider;
-class QDateEdit;
 class QListWidget;
 class QPushButton;
 class TKvxReportModule;
 namespace db {
 class DataSet;
+}
+namespace ui {
+class DateTimeEdit;
 }
 namespace report {
 class Pipeline;
@@ -28,7 +30,7 @@ public:
     ~TfrmCheckedOutReport() override;
 
     QListWidget *clbCheckedOutReasons;
-    QDateEdit *dtpStartingDate, *dtpEndingDate;
+    ui::DateTimeEdit *dtpStartingDate, *dtpEndingDate;
     QPushButton *btnSelectAll, *btnClearAll, *btnPrint, *btnClose;
     db::DataSet *qryCheckedOutReasons, *qryCheckedOutInmates;
     std::unique_ptr<report::Pipeline> ppCheckedOutInmates;

@@ -6,6 +6,7 @@
 #include "platform/db/Formats.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageBox.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -68,9 +68,10 @@ TfrmVisitWaitingListRpt::TfrmVisitWaitingListRpt(const QString &faciCode, const 
     layout->addWidget(chkAllTimes);
     auto *times = new QHBoxLayout;
     auto timePicker = [this](const char *name) {
-        auto *t = new QTimeEdit(this);
+        auto *t = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Time, this);
         t->setObjectName(QLatin1String(name));
-        t->setDisplayFormat(QStringLiteral("hh:mm"));
+        t->setSiteFormat(QStringLiteral("hh:nn"));
+        t->setAllowNull(false);
         t->setEnabled(false);
         return t;
     };
@@ -112,7 +113,7 @@ TfrmVisitWaitingListRpt::TfrmVisitWaitingListRpt(const QString &faciCode, const 
         dtpTimeEnd->setEnabled(!all);
     });
     // An end before the start moves up to the start.
-    for (QTimeEdit *t : {dtpTimeStart, dtpTimeEnd})
+    for (ui::DateTimeEdit *t : {dtpTimeStart, dtpTimeEnd})
         connect(t, &QAbstractSpinBox::editingFinished, this, [this] {
             if (dtpTimeEnd->time() < dtpTimeStart->time()) dtpTimeEnd->setTime(dtpTimeStart->time());
         });
@@ -123,8 +124,8 @@ TfrmVisitWaitingListRpt::TfrmVisitWaitingListRpt(const QString &faciCode, const 
     qryWaitingList->setObjectName(QStringLiteral("qryWaitingList"));
     qryWaitingList->setSql(QLatin1String(kWaitingListSql));
     qryWaitingList->readOnly = true;
-    dtpTimeStart->setTime(QTime(0, 0));
-    dtpTimeEnd->setTime(QTime(23, 59, 59, 999));
+    dtpTimeStart->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    dtpTimeEnd->setValue(QDateTime(QDate::currentDate(), QTime(23, 59, 59, 999)));
 }
 
 TfrmVisitWaitingListRpt::~TfrmVisitWaitingListRpt() = default;
@@ -151,7 +152,7 @@ bool TfrmVisitWaitingListRpt::FillDorms() {
 
 void TfrmVisitWaitingListRpt::OkClick() {
     const bool allTimes = chkAllTimes->isChecked();
-    if (!allTimes && (!dtpTimeStart->time().isValid() || !dtpTimeEnd->time().isValid())) {
+    if (!allTimes && (!dtpTimeStart->timeValue().isValid() || !dtpTimeEnd->timeValue().isValid())) {
         ui::MessageBox::warning(QStringLiteral("Range of times must be entered."));
         return;
     }

@@ -8,10 +8,12 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
-class QTimeEdit;
 class TKvxReportModule;
 namespace db {
 class DataSet;
+}
+namespace ui {
+class DateTimeEdit;
 }
 namespace report {
 class Pipeline;
@@ -26,7 +28,7 @@ public:
 
     QComboBox *cmbDormStart = nullptr, *cmbDormEnd = nullptr;
     QCheckBox *chkAllTimes = nullptr, *chkGroupByDorm = nullptr;
-    QTimeEdit *dtpTimeStart = nullptr, *dtpTimeEnd = nullptr;
+    ui::DateTimeEdit *dtpTimeStart = nullptr, *dtpTimeEnd = nullptr;
     QRadioButton *rbInmateName = nullptr, *rbVisitorName = nullptr;
     QPushButton *btnOk = nullptr, *btnCancel = nullptr;
     db::DataSet *qryWaitingList = nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/config/PelorinIni.h"
 #include "harness/ModalDriver.h"
 #include "platform/libs/SharedLibrary.h"
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -140,9 +141,9 @@ TEST_P(LinkDllTest, OfficerAddsANewPersonAndChoosesIt) {
         EXPECT_EQ(w.text("lblError"), "Last Name is required.");
         w.setText("edtNewLastName", "Newman");
         w.setText("edtNewFirstName", "Alfred");
-        w.setText("edtNewDOB", "02291988"); // digits only: the box's mask puts them in place
-        EXPECT_EQ(w.text("edtNewDOB"), "02/29/1988");
+        w.setText("edtNewDOB", "02291988"); // digits only: shown as the date once left
         w.selectItem("cbNewSex", "Male");
+        EXPECT_EQ(w.text("edtNewDOB"), "02/29/1988");
         w.selectItem("cbNewRace", "White");
         w.setText("edtNewHouseNo", "12");
         w.setText("edtNewStreet", "Elm St");
@@ -185,20 +186,52 @@ TEST_P(LinkDllTest, OfficerAddsANewPersonAndChoosesIt) {
 }
 
 // The new person's date of birth, typed as digits after a click anywhere in the empty box (its left
-// edge, a separator, the middle, past the blanks): the digits fill it from its first blank.
+// edge, the middle, its right end): the date typed, shown as mm/dd/yyyy once the box is left.
 TEST_P(LinkDllTest, NewPersonsBirthDateTakesTheDigitsWhereverTheClickLands) {
     ui::ModalDriver driver;
     driver.then("frmMNILookup", [&](ui::ModalWindow &w) { w.click("btnAddNew"); });
     driver.then("frmMNIAddPerson", [&](ui::ModalWindow &w) {
         auto *dob = w.find<QLineEdit>("edtNewDOB");
+        QApplication::setActiveWindow(w.widget());
         const int y = dob->height() / 2;
         for (int x : {3, 12, 30, dob->width() / 2, dob->width() - 4}) {
             dob->clear();
             w.find<QLineEdit>("edtNewLastName")->setFocus();
             QTest::mouseClick(dob, Qt::LeftButton, {}, QPoint(x, y));
             QTest::keyClicks(dob, "03141988");
+            w.find<QLineEdit>("edtNewLastName")->setFocus();
             EXPECT_EQ(dob->text(), "03/14/1988") << "clicked at x " << x << " of " << dob->width();
         }
+        w.click("btnCancel");
+    });
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) { w.click("btnCancel"); });
+    QString result;
+    CallMasterNameIndexLinked("", "JDOE", "Tarvex Record", false, result);
+    driver.verify();
+}
+
+// The new person's date of birth typed as officers write it: with or without separators and
+// leading zeros, a two-digit year within fifty years of today; the box shows the date it read once
+// left. What is no date is refused with a word and kept as typed.
+TEST_P(LinkDllTest, NewPersonsBirthDateTypedAsOfficersWriteIt) {
+    ui::ModalDriver driver;
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) { w.click("btnAddNew"); });
+    driver.then("frmMNIAddPerson", [&](ui::ModalWindow &w) {
+        auto *dob = w.find<QLineEdit>("edtNewDOB");
+        auto *name = w.find<QLineEdit>("edtNewLastName");
+        QApplication::setActiveWindow(w.widget());
+        for (const char *typed : {"3/14/1988", "03/14/88", "3-14-1988", "031488"}) {
+            dob->clear();
+            dob->setFocus();
+            QTest::keyClicks(dob, typed);
+            name->setFocus();
+            EXPECT_EQ(dob->text(), "03/14/1988") << typed;
+        }
+        w.setText("edtNewLastName", "Dunn");
+        w.setText("edtNewDOB", "13/45/1988");
+        w.click("btnOK");
+        EXPECT_EQ(w.text("lblError"), "Date of Birth must be a past date as mm/dd/yyyy.");
+        EXPECT_EQ(dob->text(), "13/45/1988");
         w.click("btnCancel");
     });
     driver.then("frmMNILookup", [&](ui::ModalWindow &w) { w.click("btnCancel"); });

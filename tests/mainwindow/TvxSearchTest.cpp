@@ -247,6 +247,38 @@ TEST_P(TvxSearchTest, EnterSearchesFromAnyField) {
     EXPECT_EQ(searches, 0);
 }
 
+// Booking dates typed by keys as officers write them search for those days, by Enter or by the
+// button; a date that is none is refused with a word and nothing is searched.
+TEST_P(TvxSearchTest, DatesTypedAsOfficersWriteThemSearchOrAreRefused) {
+    ui::ScriptedResponder boxes;
+    page(4);
+    auto *from = find<ui::DateTimeEdit>("dtpBookFromDate");
+    auto *to = find<ui::DateTimeEdit>("dtpBookToDate");
+    from->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(from, "3/1/24");
+    to->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(to, "031024");
+    QTest::keyClick(to, Qt::Key_Return);
+    EXPECT_EQ(bookNos(), (QStringList{"B1", "B2"}));
+    EXPECT_EQ(from->text(), "03/01/2024");
+    EXPECT_EQ(to->text(), "03/10/2024");
+
+    int searches = 0;
+    frame->OnSearchComplete = [&](QObject *) { ++searches; };
+    boxes.expectContaining("'3/45/24' is not a valid date. Enter a date such as ");
+    from->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(from, "3/45/24");
+    QTest::keyClick(from, Qt::Key_Return);
+    boxes.verify();
+    EXPECT_EQ(searches, 0);
+    EXPECT_EQ(from->text(), "03/01/2024");
+    EXPECT_EQ(from->dateValue(), QDate(2024, 3, 1));
+    QTest::keyClicks(from, "3/12/2024");
+    search();
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(bookNos(), QStringList{"B3"});
+}
+
 TEST_P(TvxSearchTest, StatusBoxesAndCheckedInOutExcludeEachOther) {
     ui::ScriptedResponder boxes;
     page(5);

@@ -12,8 +12,10 @@
 #include "foundation/data/UniqueKey.h"
 #include "mainwindow/InmateListQuery.h"
 #include "mainwindow/fraTvxSearch.h"
+#include "platform/db/Formats.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "reports/faReportPreviewer.h"
@@ -23,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTest>
 #include <functional>
 #include <iostream>
 
@@ -267,6 +270,37 @@ protected:
                 w.click("btnCloseCancel");
             }
         });
+    }
+
+    // The release dates typed by keys into the tab's box on a site whose JailConfig.Ini sets the
+    // short date format `siteFormat` (none: the default); each saved with Save So Far.
+    struct TypedDate {
+        const char *text;
+        QDate day;
+        const char *shown;
+    };
+    void typeReleaseDates(const QString &siteFormat, const QList<TypedDate> &typed) {
+        const db::DisplayFormats kept = db::displayFormats();
+        if (!siteFormat.isEmpty()) {
+            QFile ini(QFileInfo(site->iniPath()).absolutePath() + QStringLiteral("/JailConfig.Ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(QStringLiteral("[SYSTEM]\r\nKVXShortDateFormat=%1\r\n").arg(siteFormat).toLatin1());
+        }
+        onReleaseTab([&](TfrmTvxInmRecView *rv, ui::ModalWindow &w) {
+            ui::ScriptedResponder boxes;
+            ui::DateTimeEdit *box = rv->fraTvxInmRecView1->edtReleaseDate;
+            for (const TypedDate &t : typed) {
+                QApplication::setActiveWindow(w.widget());
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(box, QLatin1String(t.text));
+                w.click(QStringLiteral("btnSaveSoFar"));
+                EXPECT_EQ(rowOf("TARVEX", "B1").value(QStringLiteral("RELDATE")).toDateTime().date(), t.day)
+                    << t.text;
+                EXPECT_EQ(box->text(), QLatin1String(t.shown)) << t.text;
+            }
+            boxes.verify();
+        });
+        db::displayFormats() = kept;
     }
 
     std::unique_ptr<db::Connection> mni, cfg;
@@ -1014,6 +1048,21 @@ TEST_P(ReleaseInmateTest, ReleaseDrivenThroughTheTabFields) {
     EXPECT_EQ(h.value(QStringLiteral("RELOFFNAME")).toString().trimmed(), officer);
     EXPECT_EQ(h.value(QStringLiteral("RELOFFNO")).toString().trimmed(), kPerNo);
     EXPECT_EQ(h.value(QStringLiteral("RELSUPNO")).toString().trimmed(), kPerNo);
+}
+
+// The release date typed by keys into the tab's box as the site writes dates (the short date
+// format its JailConfig.Ini sets, or the default mm/dd/yyyy), with or without the separators and
+// leading zeros, over the date shown: Save So Far stores the day typed, and the box shows it.
+TEST_P(ReleaseInmateTest, ReleaseDateTypedInTheSitesFormatIsTheDayStored) {
+    typeReleaseDates(QStringLiteral("yyyy-MM-dd"), {{"2026-12-18", QDate(2026, 12, 18), "2026-12-18"},
+                                                    {"20261217", QDate(2026, 12, 17), "2026-12-17"},
+                                                    {"2026-1-5", QDate(2026, 1, 5), "2026-01-05"}});
+}
+
+TEST_P(ReleaseInmateTest, ReleaseDateTypedInTheDefaultFormatIsTheDayStored) {
+    typeReleaseDates(QString(), {{"12/18/2026", QDate(2026, 12, 18), "12/18/2026"},
+                                 {"121726", QDate(2026, 12, 17), "12/17/2026"},
+                                 {"1/5/26", QDate(2026, 1, 5), "01/05/2026"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReleaseInmateTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -8,13 +8,14 @@
 #include "platform/db/Formats.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "reports/CheckedOutReasonReport.h"
 #include "reports/dmCheckInOutReport.h"
 #include "reports/dmInmCheckInOutLog.h"
 #include "reports/dmWeekenderAbsenceRpt.h"
-#include <QDateEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -362,10 +363,14 @@ TEST_P(CheckInOutReportTest, CheckedOutReasonReport) {
     w.btnPrint->click();
     EXPECT_TRUE(docs.empty());
 
-    // Every reason, the dates given the wrong way round.
+    // Every reason, the dates given the wrong way round, typed as officers write them.
     w.btnSelectAll->click();
-    w.dtpStartingDate->setDate(kDay.addDays(1));
-    w.dtpEndingDate->setDate(kDay);
+    QTest::keyClick(w.dtpStartingDate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.dtpStartingDate, "3/2/2024");
+    QTest::keyClick(w.dtpEndingDate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.dtpEndingDate, "030124");
+    EXPECT_EQ(w.dtpStartingDate->date(), kDay.addDays(1));
+    EXPECT_EQ(w.dtpEndingDate->date(), kDay);
     w.btnPrint->click();
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(texts("txtReason"), (QStringList{"Court Appearance", "In For Weekend", "Medical"}));

@@ -7,11 +7,12 @@
 #include "platform/db/Formats.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "reports/frmVisitWaitingListRpt.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
-#include <QTimeEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -132,8 +133,13 @@ TEST_P(WaitingListReportTest, RangesOrdersAndRefusals) {
     w.cmbDormStart->setCurrentIndex(2);
     w.cmbDormEnd->setCurrentIndex(2);
     w.chkAllTimes->setChecked(false);
-    w.dtpTimeStart->setTime(QTime(10, 0));
-    w.dtpTimeEnd->setTime(QTime(10, 14));
+    // Typed as officers write them.
+    QTest::keyClick(w.dtpTimeStart, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.dtpTimeStart, "10:00 am");
+    QTest::keyClick(w.dtpTimeEnd, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.dtpTimeEnd, "10:14");
+    EXPECT_EQ(w.dtpTimeStart->time(), QTime(10, 0));
+    EXPECT_EQ(w.dtpTimeEnd->time(), QTime(10, 14));
     boxes.expect(QStringLiteral("There are no records that match your search."));
     w.OkClick();
     boxes.verify();

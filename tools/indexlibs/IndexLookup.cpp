@@ -3,8 +3,8 @@
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/UniqueKey.h"
 #include "foundation/procedures/NumberingProcedure.h"
+#include "platform/db/Formats.h"
 #include "platform/libs/SharedLibrary.h"
-#include "platform/ui/InputMask.h"
 #include "platform/ui/RefusedKeys.h"
 #include <QApplication>
 #include <QComboBox>
@@ -184,14 +184,16 @@ bool isSsnColumn(const QString &column) {
     return column.compare(QLatin1String("SSN"), Qt::CaseInsensitive) == 0;
 }
 
-// "03/15/1980", "3/15/1980", "03151980" or "1980-03-15"; invalid otherwise.
+// The index's own date format.
+const char *const kDateFormat = "mm/dd/yyyy";
+
+// A date as officers type it in the index's format ("03/15/1980", "3/15/80", "03151980"), or as
+// the program hands it on ("1980-03-15"); invalid otherwise.
 QDate parseDate(const QString &text) {
     const QString t = text.trimmed();
-    for (const char *f : {"MM/dd/yyyy", "M/d/yyyy", "MMddyyyy", "yyyy-MM-dd"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(f));
-        if (d.isValid()) return d;
-    }
-    return {};
+    const QDate iso = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (iso.isValid()) return iso;
+    return db::readDateTimeEntry(t, QLatin1String(kDateFormat)).value.date();
 }
 
 // The Pelorin.ini beside the Lib folder this library was loaded from; empty when there is none.
@@ -672,10 +674,15 @@ private:
                 const QString start =
                     f.searchBox ? m_boxes.value(QLatin1String(f.searchBox))->text().trimmed() : QString();
                 if (f.date) {
-                    // Typed as digits, the separators standing in their places.
-                    ui::setInputMask(e, QStringLiteral("99/99/9999;_"));
-                    const QDate d = parseDate(start);
-                    if (d.isValid()) e->setText(d.toString(QStringLiteral("MM/dd/yyyy")));
+                    // Typed as officers write it; once left, shown as the date it reads as.
+                    e->setPlaceholderText(QLatin1String(kDateFormat));
+                    auto show = [e] {
+                        const QDate d = parseDate(e->text());
+                        if (d.isValid()) e->setText(d.toString(QStringLiteral("MM/dd/yyyy")));
+                    };
+                    QObject::connect(e, &QLineEdit::editingFinished, e, show);
+                    e->setText(start);
+                    show();
                 } else {
                     ui::setMaxLength(e, f.maxLength);
                     e->setText(start);
@@ -708,8 +715,6 @@ private:
                 else
                     text = static_cast<QLineEdit *>(editors[i])->text();
                 text = text.trimmed().toUpper();
-                // A date's mask leaves its separators in an empty box.
-                if (f.date && !text.contains(QRegularExpression(QStringLiteral("\\d")))) text.clear();
                 const QString label = QString(QLatin1String(f.label)).remove('&');
                 if (required(f) && text.isEmpty()) {
                     error->setText(QStringLiteral("%1 is required.").arg(label));

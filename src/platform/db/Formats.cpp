@@ -1,6 +1,7 @@
 #include "Formats.h"
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringList>
 #include <cmath>
 
 namespace db {
@@ -252,67 +253,344 @@ QDateTime parseDateTimeText(const QString &textIn) {
     const QString text = textIn.trimmed();
     if (text.isEmpty()) return {};
     // ISO first (what the data layer itself writes)
-    for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+    for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+                          "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         const QDateTime d = QDateTime::fromString(text, QLatin1String(f));
         if (d.isValid()) return d;
     }
     const DisplayFormats &df = displayFormats();
-    // Build the order of day, month and year from the short date format.
-    QString order;
-    for (QChar c : df.shortDateFormat.toLower())
-        if ((c == 'd' || c == 'm' || c == 'y') && !order.contains(c)) order += c;
-    if (order.size() != 3) order = QStringLiteral("mdy");
-    QString datePart = text, timePart;
-    const int sp = int(text.indexOf(' '));
-    if (sp > 0) {
-        datePart = text.left(sp);
-        timePart = text.mid(sp + 1).trimmed();
+    for (const QString &f :
+         {df.shortDateFormat + QLatin1Char(' ') + df.longTimeFormat, df.shortDateFormat, df.longTimeFormat}) {
+        const DateTimeEntry e = readDateTimeEntry(text, f);
+        if (e.value.isValid()) return e.value;
     }
-    auto parseTime = [&](const QString &tp, QTime *out) {
-        QString s = tp.toUpper();
-        bool pm = false, am = false;
-        if (s.endsWith(QLatin1String("PM")) || s.endsWith(df.timePMString.toUpper())) pm = true;
-        else if (s.endsWith(QLatin1String("AM")) || s.endsWith(df.timeAMString.toUpper())) am = true;
-        s.remove(QLatin1String("PM")).remove(QLatin1String("AM")).remove(' ');
-        const QStringList p = s.split(QRegularExpression(QStringLiteral("[:.]")), Qt::SkipEmptyParts);
-        if (p.isEmpty() || p.size() > 4) return false;
-        bool ok = true;
-        int h = p[0].toInt(&ok);
-        if (!ok) return false;
-        const int m = p.size() > 1 ? p[1].toInt(&ok) : 0;
-        if (!ok) return false;
-        const int sec = p.size() > 2 ? p[2].toInt(&ok) : 0;
-        if (!ok) return false;
-        if (pm && h < 12) h += 12;
-        if (am && h == 12) h = 0;
-        QTime t(h, m, sec);
-        if (!t.isValid()) return false;
-        *out = t;
-        return true;
-    };
-    const QStringList dp = datePart.split(QRegularExpression(QStringLiteral("[/\\-.]")), Qt::SkipEmptyParts);
-    if (dp.size() == 3) {
-        int d = 0, m = 0, y = 0;
-        bool ok = true;
-        for (int i = 0; i < 3 && ok; ++i) {
-            const int v = dp[i].toInt(&ok);
-            if (order[i] == 'd') d = v;
-            else if (order[i] == 'm') m = v;
-            else {
-                y = v;
-                if (dp[i].size() <= 2) y += y < 50 ? 2000 : 1900;
+    return {};
+}
+
+int yearOfTwoDigits(int twoDigits, const QDate &today) {
+    const int now = today.year();
+    int year = now - now % 100 + twoDigits;
+    if (year > now + 49)
+        year -= 100;
+    else if (year < now - 50)
+        year += 100;
+    return year;
+}
+
+namespace {
+
+enum class Part { Year, Month, MonthName, Day, DayName, Hour, Minute, Second, Msec, AmPm };
+
+// The parts of a format in its order, and the separators it writes itself.
+struct FormatParts {
+    QList<Part> parts;
+    QList<int> widths; // digits each part shows: yyyy 4, yy 2, mm 2, zzz 3
+    bool twelveHour = false;
+    QString literals;
+
+    bool has(Part p) const { return parts.contains(p); }
+    bool hasDate() const {
+        return has(Part::Year) || has(Part::Month) || has(Part::MonthName) || has(Part::Day);
+    }
+    bool hasTime() const { return has(Part::Hour) || has(Part::Minute) || has(Part::Second); }
+    void add(Part p, int width) {
+        parts << p;
+        widths << width;
+        if (p == Part::AmPm) twelveHour = true;
+    }
+};
+
+void collectParts(const QString &format, FormatParts &out, int depth) {
+    if (depth > 3) return; // a site format naming itself
+    const DisplayFormats &df = displayFormats();
+    bool lastWasHour = false;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format[i];
+        const QChar lc = c.toLower();
+        if (c == '"' || c == '\'') {
+            int e = int(format.indexOf(c, i + 1));
+            if (e < 0) e = int(format.size());
+            out.literals += format.mid(i + 1, e - i - 1);
+            i = e + 1;
+            continue;
+        }
+        const int ampm = startsWithCI(format, i, "am/pm")  ? 5
+                         : startsWithCI(format, i, "ampm") ? 4
+                         : startsWithCI(format, i, "a/p")  ? 3
+                                                           : 0;
+        if (ampm) {
+            out.add(Part::AmPm, 0);
+            i += ampm;
+            continue;
+        }
+        const int n = c.isLetter() ? runLength(format, i, lc) : 1;
+        if (lc == 'y') {
+            out.add(Part::Year, n <= 2 ? 2 : 4);
+        } else if (lc == 'm') {
+            if (lastWasHour && n <= 2)
+                out.add(Part::Minute, 2);
+            else
+                out.add(n <= 2 ? Part::Month : Part::MonthName, 2);
+        } else if (lc == 'd') {
+            if (n <= 2)
+                out.add(Part::Day, 2);
+            else if (n <= 4)
+                out.add(Part::DayName, 0);
+            else
+                collectParts(n == 5 ? df.shortDateFormat : df.longDateFormat, out, depth + 1);
+        } else if (lc == 'h') {
+            out.add(Part::Hour, 2);
+        } else if (lc == 'n') {
+            out.add(Part::Minute, 2);
+        } else if (lc == 's') {
+            out.add(Part::Second, 2);
+        } else if (lc == 'z') {
+            out.add(Part::Msec, 3);
+        } else if (lc == 't') {
+            collectParts(n >= 2 ? df.longTimeFormat : df.shortTimeFormat, out, depth + 1);
+        } else {
+            out.literals += c == '/' ? df.dateSeparator : c == ':' ? df.timeSeparator : c;
+            if (c != ':' && c != ' ') lastWasHour = false;
+            ++i;
+            continue;
+        }
+        lastWasHour = lc == 'h';
+        i += n;
+    }
+}
+
+// A part the digits fill, and how many digits it takes.
+struct Slot {
+    Part part;
+    bool optional; // seconds and milliseconds may be left out
+};
+
+bool fitsAlone(Part p, int digits) {
+    switch (p) {
+    case Part::Year:
+        return digits == 2 || digits == 4;
+    case Part::Msec:
+        return digits >= 1 && digits <= 3;
+    default:
+        return digits >= 1 && digits <= 2;
+    }
+}
+
+// The widths a part may take within a run of digits that fills several parts: its full width; an
+// hour that starts the run may have one digit ("930").
+QList<int> widthsInRun(Part p, bool first) {
+    switch (p) {
+    case Part::Year:
+        return {4, 2};
+    case Part::Msec:
+        return {3};
+    case Part::Hour:
+        return first ? QList<int>{2, 1} : QList<int>{2};
+    default:
+        return {2};
+    }
+}
+
+class SlotFiller {
+public:
+    SlotFiller(const QStringList &runs, const QList<Slot> &places) : m_runs(runs), m_places(places) {
+        m_cur.resize(places.size());
+    }
+    // Every way the runs of digits fill the places in order (a few at most).
+    QList<QStringList> all() {
+        fill(0, 0);
+        return m_found;
+    }
+
+private:
+    void fill(int run, int slot) {
+        if (m_found.size() > 8) return;
+        if (run == m_runs.size()) {
+            for (int k = slot; k < m_places.size(); ++k)
+                if (!m_places[k].optional) return;
+            QStringList found = m_cur;
+            for (int k = slot; k < m_places.size(); ++k)
+                found[k].clear();
+            m_found << found;
+            return;
+        }
+        if (slot == m_places.size()) return;
+        if (m_places[slot].optional) {
+            m_cur[slot].clear();
+            fill(run, slot + 1);
+        }
+        const QString &digits = m_runs[run];
+        if (fitsAlone(m_places[slot].part, int(digits.size()))) {
+            m_cur[slot] = digits;
+            fill(run + 1, slot + 1);
+        }
+        split(run, 0, slot, slot);
+    }
+    // The run `run` from `pos` on fills the places from `slot` on, each at a width it takes in a run.
+    void split(int run, int pos, int slot, int firstSlot) {
+        const QString &digits = m_runs[run];
+        if (slot == m_places.size()) return;
+        for (int w : widthsInRun(m_places[slot].part, slot == firstSlot)) {
+            if (pos + w > digits.size()) continue;
+            m_cur[slot] = digits.mid(pos, w);
+            if (pos + w == digits.size()) {
+                if (slot > firstSlot) fill(run + 1, slot + 1);
+            } else {
+                split(run, pos + w, slot + 1, firstSlot);
             }
         }
-        if (!ok) return {};
-        const QDate date(y, m, d);
-        if (!date.isValid()) return {};
-        QTime t(0, 0);
-        if (!timePart.isEmpty() && !parseTime(timePart, &t)) return {};
-        return QDateTime(date, t);
     }
-    QTime t;
-    if (parseTime(text, &t)) return QDateTime(QDate(1899, 12, 30), t);
-    return {};
+
+    const QStringList &m_runs;
+    const QList<Slot> &m_places;
+    QStringList m_cur;
+    QList<QStringList> m_found;
+};
+
+int monthOfName(const QString &word) {
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    for (int m = 1; m <= 12; ++m)
+        if (word.compare(en.monthName(m, QLocale::LongFormat), Qt::CaseInsensitive) == 0 ||
+            word.compare(en.monthName(m, QLocale::ShortFormat), Qt::CaseInsensitive) == 0)
+            return m;
+    return 0;
+}
+
+bool isDayName(const QString &word) {
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    for (int d = 1; d <= 7; ++d)
+        if (word.compare(en.dayName(d, QLocale::LongFormat), Qt::CaseInsensitive) == 0 ||
+            word.compare(en.dayName(d, QLocale::ShortFormat), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+DateTimeEntry readDateTimeEntry(const QString &textIn, const QString &format) {
+    const QString text = textIn.trimmed();
+    if (text.isEmpty()) return {};
+    const DisplayFormats &df = displayFormats();
+    FormatParts fp;
+    collectParts(format, fp, 0);
+    const bool hasDate = fp.hasDate(), hasTime = fp.hasTime();
+    const QString what = hasDate && hasTime ? QStringLiteral("date and time")
+                         : hasDate          ? QStringLiteral("date")
+                                            : QStringLiteral("time");
+    const DateTimeEntry refused{
+        {},
+        QStringLiteral("'%1' is not a valid %2. Enter a %2 such as %3.")
+            .arg(text, what, formatDateTime(format, QDateTime(QDate::currentDate(), QTime(14, 30))))};
+    if (!hasDate && !hasTime) return refused;
+
+    bool am = false, pm = false;
+    // The site's AM and PM words as typed, stops and all ("p.m.").
+    QString rest = text;
+    if (hasTime)
+        for (const auto &[word, flag] : {std::pair{df.timePMString, &pm}, std::pair{df.timeAMString, &am}}) {
+            if (am || pm || word.isEmpty() || !word.contains(QRegularExpression(QStringLiteral("[^A-Za-z]"))))
+                continue;
+            if (const int at = int(rest.indexOf(word, 0, Qt::CaseInsensitive)); at >= 0) {
+                rest.replace(at, word.size(), QLatin1Char(' '));
+                *flag = true;
+            }
+        }
+
+    // Runs of digits and words, between separators.
+    QStringList runs, words;
+    const QString separators = QStringLiteral("/-.:,") + df.dateSeparator + df.timeSeparator + fp.literals;
+    for (int i = 0; i < rest.size();) {
+        const QChar c = rest[i];
+        int j = i + 1;
+        if (c.isDigit() && c.unicode() < 128) {
+            while (j < rest.size() && rest[j].isDigit() && rest[j].unicode() < 128)
+                ++j;
+            runs << rest.mid(i, j - i);
+        } else if (c.isLetter()) {
+            while (j < rest.size() && rest[j].isLetter())
+                ++j;
+            words << rest.mid(i, j - i);
+        } else if (c.category() != QChar::Separator_Space &&
+                   (c.isLetterOrNumber() || !separators.contains(c))) {
+            return refused; // a line break or another character no date is written with
+        }
+        i = j;
+    }
+
+    int namedMonth = 0;
+    for (const QString &w : words) {
+        const auto is = [&w](const QString &s) {
+            return !s.isEmpty() && w.compare(s, Qt::CaseInsensitive) == 0;
+        };
+        if (hasTime && !am && !pm &&
+            (is(df.timeAMString) || is(QStringLiteral("AM")) || is(QStringLiteral("A"))))
+            am = true;
+        else if (hasTime && !am && !pm &&
+                 (is(df.timePMString) || is(QStringLiteral("PM")) || is(QStringLiteral("P"))))
+            pm = true;
+        else if (fp.has(Part::MonthName) && !namedMonth && monthOfName(w))
+            namedMonth = monthOfName(w);
+        else if (!(fp.has(Part::DayName) && isDayName(w)))
+            return refused;
+    }
+
+    QList<Slot> places;
+    bool monthPlaced = namedMonth != 0;
+    for (Part p : fp.parts) {
+        if (p == Part::DayName || p == Part::AmPm) continue;
+        if (p == Part::Month || p == Part::MonthName) {
+            if (monthPlaced) continue;
+            monthPlaced = true;
+            p = Part::Month;
+        }
+        places.append({p, p == Part::Second || p == Part::Msec});
+    }
+
+    QList<QDateTime> read;
+    for (const QStringList &filled : SlotFiller(runs, places).all()) {
+        int year = 0, month = namedMonth, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+        for (int k = 0; k < places.size(); ++k) {
+            const int v = filled[k].toInt();
+            switch (places[k].part) {
+            case Part::Year:
+                year = filled[k].size() == 2 ? yearOfTwoDigits(v, QDate::currentDate()) : v;
+                break;
+            case Part::Month:
+                month = v;
+                break;
+            case Part::Day:
+                day = v;
+                break;
+            case Part::Hour:
+                hour = v;
+                break;
+            case Part::Minute:
+                minute = v;
+                break;
+            case Part::Second:
+                second = v;
+                break;
+            case Part::Msec:
+                msec = filled[k].isEmpty() ? 0 : QString(filled[k]).leftJustified(3, '0').toInt();
+                break;
+            default:
+                break;
+            }
+        }
+        if (am || pm) {
+            if (hour < 1 || hour > 12) continue;
+            hour = hour % 12 + (pm ? 12 : 0);
+        } else if (fp.twelveHour && hour >= 1 && hour <= 12) {
+            continue; // morning or afternoon: not said
+        }
+        const QDate date = hasDate ? QDate(year, month, day) : QDate(1899, 12, 30);
+        const QTime time = hasTime ? QTime(hour, minute, second, msec) : QTime(0, 0);
+        if (!date.isValid() || !time.isValid() || (hasDate && year < 1753)) continue;
+        const QDateTime v(date, time);
+        if (!read.contains(v)) read << v;
+    }
+    if (read.size() != 1) return refused;
+    return {read.first(), {}};
 }
 
 } // namespace db

@@ -37,4 +37,20 @@ QString dateTimeToString(const QDateTime &dt);
 // Reads a date, time or date-time typed with the central formats (also ISO text); invalid on failure.
 QDateTime parseDateTimeText(const QString &text);
 
+// The one rule for a date, a time or both as an officer types them, in a format of the tokens
+// above ("ddddd", "t", "mm/dd/yyyy hh:nn am/pm"): its parts in the format's order, with any of
+// the separators / - . : , and blanks between them or none (then each part at its full width:
+// "12182026", "1430"), leading zeros optional where separators are typed, a month or day name where
+// the format has one. A two-digit year is the one within fifty years of today; a 12-hour time
+// takes AM or PM (A, P, the site's words) and refuses an hour of 1 to 12 without it; seconds may
+// be left out. Anything else (a part too many or too few, a day that is not in the month, a
+// reading that could be two dates) is refused, never read as another value.
+struct DateTimeEntry {
+    QDateTime value; // a time alone is on 12/30/1899; invalid for empty text or a refusal
+    QString refusal; // why the text was refused; empty when it was taken or was empty
+};
+DateTimeEntry readDateTimeEntry(const QString &text, const QString &format);
+// The year of a two-digit year: the one within fifty years of `today` (26 as 2026, 80 as 1980).
+int yearOfTwoDigits(int twoDigits, const QDate &today);
+
 } // namespace db

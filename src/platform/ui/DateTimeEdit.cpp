@@ -1,14 +1,19 @@
 #include "DateTimeEdit.h"
+#include "MessageBox.h"
 #include "platform/db/Formats.h"
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -17,6 +22,27 @@ namespace {
 // The value that stands for "empty": shown as the special (blank) text.
 const QDate kNullDate(1753, 1, 1);
 const QDate kTimeDate(2000, 1, 1);
+
+// The mouse press being delivered when a box with refused typing was left by it: not carried out
+// (the click that would have left the box, pressed a button or picked a row). It lasts until
+// control returns to the event loop.
+class DropPressUnderway : public QObject {
+public:
+    DropPressUnderway() : QObject(qApp) {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        return watched->isWidgetType() &&
+               (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick);
+    }
+};
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber();
+}
 } // namespace
 
 QString qtDisplayFormat(const QString &siteFormat) {
@@ -116,7 +142,10 @@ DateTimeEdit::DateTimeEdit(Kind kind, QWidget *parent) : QDateTimeEdit(parent), 
     setCalendarPopup(kind != Kind::Time);
     setSiteFormat(QString());
     setNull();
+    lineEdit()->installEventFilter(this);
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &v) {
+        // Set by code or a step, not by the typing: what was typed gives way to it.
+        if (m_typing && !m_typedWrite) m_typing = false;
         const bool wasNull = m_wasNull;
         m_wasNull = v == sentinel();
         showBlankWhenNull();
@@ -154,6 +183,7 @@ void DateTimeEdit::setSiteFormat(const QString &format) {
             break;
         }
     }
+    m_siteFormat = f;
     setDisplayFormat(qtDisplayFormat(f));
 }
 
@@ -217,6 +247,296 @@ void DateTimeEdit::leaveNull() {
     setSelectedSection(sectionAt(0));
 }
 
+QDateTime DateTimeEdit::readTyped(const QString &text, QString *refusal) const {
+    const db::DateTimeEntry e = db::readDateTimeEntry(text, m_siteFormat);
+    if (refusal) *refusal = e.refusal;
+    if (!e.value.isValid()) return {};
+    switch (m_kind) {
+    case Kind::Time:
+        return QDateTime(kTimeDate, e.value.time());
+    case Kind::Date:
+        return QDateTime(e.value.date(), QTime(0, 0));
+    case Kind::DateTime:
+        break;
+    }
+    return e.value;
+}
+
+QValidator::State DateTimeEdit::validate(QString &text, int &pos) const {
+    if (readTyped(text, nullptr).isValid()) return QValidator::Acceptable;
+    // What is being typed stays as typed: the base would rewrite it into its sections.
+    if (m_typing) return QValidator::Intermediate;
+    return QDateTimeEdit::validate(text, pos);
+}
+
+QDateTime DateTimeEdit::dateTimeFromText(const QString &text) const {
+    const QDateTime v = readTyped(text, nullptr);
+    return v.isValid() ? v : QDateTimeEdit::dateTimeFromText(text);
+}
+
+int DateTimeEdit::timeStart() const {
+    const QString f = displayFormat();
+    bool quoted = false;
+    for (int i = 0; i < f.size(); ++i) {
+        if (f[i] == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && (f[i] == QLatin1Char('h') || f[i] == QLatin1Char('H')))
+            return int(locale().toString(dateTime(), f.left(i)).size());
+    }
+    return 0;
+}
+
+void DateTimeEdit::showTyped(const QString &text, int cursor, int anchor) {
+    QLineEdit *line = lineEdit();
+    const QSignalBlocker quiet(line);
+    if (line->text() != text) line->setText(text);
+    if (anchor >= 0 && anchor != cursor)
+        line->setSelection(anchor, cursor - anchor);
+    else
+        line->setCursorPosition(cursor);
+}
+
+void DateTimeEdit::showValueText() {
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->setText(isNull() ? specialValueText() : textFromDateTime(dateTime()));
+}
+
+void DateTimeEdit::setTypedValue(const QDateTime &v) {
+    const QString text = lineEdit()->text();
+    const int cursor = lineEdit()->cursorPosition();
+    m_typedWrite = true;
+    setDateTime(v);
+    m_typedWrite = false;
+    // The base shows the value in its format; the officer goes on with what is typed, unless
+    // what the value was written to refused it and showed another.
+    if (m_typing) showTyped(text, cursor);
+}
+
+void DateTimeEdit::holdTyped() {
+    const QString text = lineEdit()->text();
+    if (text.trimmed().isEmpty()) return;
+    QDateTime v = readTyped(text, nullptr);
+    if (!v.isValid() && m_untouched.size() == text.size()) {
+        // What the officer typed reads as a value of its own where the text with the rest of the
+        // value shown does not (a whole value typed after a click inside it): that value, shown
+        // alone.
+        QString alone;
+        for (int i = 0; i < text.size(); ++i)
+            if (m_untouched[i] != QLatin1Char('1')) alone += text[i];
+        if (alone != text && (v = readTyped(alone, nullptr)).isValid()) {
+            m_untouched = QString(alone.size(), QLatin1Char('0'));
+            showTyped(alone, int(alone.size()));
+        }
+    }
+    if (v.isValid() && v > sentinel() && v != dateTime()) setTypedValue(v);
+}
+
+void DateTimeEdit::startTyping() {
+    QLineEdit *line = lineEdit();
+    const QString shown = isNull() ? QString() : line->text();
+    const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    const int end = line->hasSelectedText() ? start + int(line->selectedText().size()) : start;
+    m_typing = true;
+    m_beforeTyping = dateTime();
+    if (shown.isEmpty() || end - start == shown.size() || (start == end && start == 0)) {
+        // A new value: over all of it (Ctrl+A, reached by the keyboard), or typed at its start
+        // (Home, a click at its left edge).
+        m_untouched.clear();
+        showTyped(QString(), 0);
+    } else if (start == end && end == shown.size() && m_kind != Kind::Date) {
+        // After the whole value: a new time.
+        const int t = timeStart();
+        m_untouched = QString(t, QLatin1Char('1'));
+        showTyped(shown.left(t), t);
+    } else {
+        m_untouched = QString(shown.size(), QLatin1Char('1'));
+        showTyped(shown, end, start);
+    }
+}
+
+void DateTimeEdit::type(const QString &typed) {
+    if (typed.isEmpty()) return;
+    if (!m_typing) startTyping();
+    QLineEdit *line = lineEdit();
+    QString text = line->text();
+    if (m_untouched.size() != text.size()) m_untouched = QString(text.size(), QLatin1Char('0'));
+    int cursor = line->cursorPosition();
+    if (line->hasSelectedText()) {
+        cursor = line->selectionStart();
+        const int n = int(line->selectedText().size());
+        text.remove(cursor, n);
+        m_untouched.remove(cursor, n);
+    } else if (cursor < text.size() && m_untouched[cursor] == QLatin1Char('1')) {
+        if (typed.size() == 1 && !isWordChar(typed[0]) && !isWordChar(text[cursor])) {
+            // A separator typed where the value shown has one: over it.
+            m_untouched[cursor] = QLatin1Char('0');
+            showTyped(text, cursor + 1);
+            return;
+        }
+        if (isWordChar(typed[0]) && isWordChar(text[cursor]) &&
+            (cursor == 0 || !isWordChar(text[cursor - 1]))) {
+            // At the start of a section of the value shown: typed over it.
+            int end = cursor;
+            while (end < text.size() && m_untouched[end] == QLatin1Char('1') && isWordChar(text[end]))
+                ++end;
+            text.remove(cursor, end - cursor);
+            m_untouched.remove(cursor, end - cursor);
+        }
+    }
+    text.insert(cursor, typed);
+    m_untouched.insert(cursor, QString(typed.size(), QLatin1Char('0')));
+    showTyped(text, cursor + int(typed.size()));
+    holdTyped();
+}
+
+void DateTimeEdit::eraseTyped(bool backwards, bool word) {
+    QLineEdit *line = lineEdit();
+    if (!m_typing) {
+        m_typing = true;
+        m_beforeTyping = dateTime();
+        m_untouched = QString(line->text().size(), QLatin1Char('1'));
+    }
+    QString text = line->text();
+    if (m_untouched.size() != text.size()) m_untouched = QString(text.size(), QLatin1Char('0'));
+    int from = line->cursorPosition(), to = from;
+    if (line->hasSelectedText()) {
+        from = line->selectionStart();
+        to = from + int(line->selectedText().size());
+    } else if (backwards) {
+        if (word) {
+            while (from > 0 && !isWordChar(text[from - 1]))
+                --from;
+            while (from > 0 && isWordChar(text[from - 1]))
+                --from;
+        } else if (from > 0) {
+            --from;
+        }
+    } else {
+        if (word) {
+            while (to < text.size() && isWordChar(text[to]))
+                ++to;
+            while (to < text.size() && !isWordChar(text[to]))
+                ++to;
+        } else if (to < text.size()) {
+            ++to;
+        }
+    }
+    text.remove(from, to - from);
+    m_untouched.remove(from, to - from);
+    if (text.trimmed().isEmpty() && m_allowNull) {
+        // All of it erased: the box is empty.
+        m_typing = false;
+        if (!isNull()) setDateTime(sentinel());
+        showValueText();
+        return;
+    }
+    showTyped(text, from);
+    holdTyped();
+}
+
+bool DateTimeEdit::takeTyping(QString *refusal) {
+    if (!m_typing) return true;
+    const QString text = lineEdit()->text();
+    m_typing = false;
+    QString why;
+    const QDateTime v = readTyped(text, &why);
+    if (v.isValid() && v > sentinel()) {
+        if (v != dateTime()) setDateTime(v);
+        showValueText();
+        return true;
+    }
+    if (text.trimmed().isEmpty()) {
+        if (m_allowNull) {
+            if (!isNull()) setDateTime(sentinel());
+            showValueText();
+            return true;
+        }
+        why = m_kind == Kind::Date   ? QStringLiteral("A date must be entered.")
+              : m_kind == Kind::Time ? QStringLiteral("A time must be entered.")
+                                     : QStringLiteral("A date and time must be entered.");
+    }
+    // Refused: the value from before the typing, held and shown again.
+    if (m_beforeTyping.isValid() && m_beforeTyping != dateTime()) setDateTime(m_beforeTyping);
+    showValueText();
+    {
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->selectAll();
+    }
+    if (refusal) *refusal = why;
+    return false;
+}
+
+bool DateTimeEdit::settleTyping() {
+    QString why;
+    if (takeTyping(&why)) return true;
+    sayRefused(why, true);
+    return false;
+}
+
+void DateTimeEdit::sayRefused(const QString &why, bool now) {
+    auto say = [this, why] {
+        MessageBox::warning(why);
+        setFocus(Qt::OtherFocusReason);
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->selectAll();
+    };
+    if (now) {
+        say();
+        return;
+    }
+    // Once control returns to the event loop, and not over another window's question.
+    QTimer::singleShot(0, this, [this, why, say] {
+        if (!isVisible()) return; // its window closed meanwhile (Escape, Cancel)
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != window()) {
+            sayRefused(why, false);
+            return;
+        }
+        say();
+    });
+}
+
+void DateTimeEdit::moveTypingCursor(QKeyEvent *e) {
+    QLineEdit *line = lineEdit();
+    const QSignalBlocker quiet(line);
+    const bool mark = e->modifiers() & Qt::ShiftModifier;
+    const bool word = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        word ? line->cursorWordBackward(mark) : line->cursorBackward(mark);
+        break;
+    case Qt::Key_Right:
+        word ? line->cursorWordForward(mark) : line->cursorForward(mark);
+        break;
+    case Qt::Key_Home:
+        line->home(mark);
+        break;
+    case Qt::Key_End:
+        line->end(mark);
+        break;
+    default:
+        break;
+    }
+}
+
+bool DateTimeEdit::handleTypingKey(QKeyEvent *e) {
+    if (e->matches(QKeySequence::SelectAll)) {
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->selectAll();
+    } else if (e->matches(QKeySequence::Copy)) {
+        lineEdit()->copy();
+    } else if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
+        // Nothing of the typing is undone by halves.
+    } else if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Home ||
+               e->key() == Qt::Key_End) {
+        moveTypingCursor(e);
+    } else {
+        return false;
+    }
+    e->accept();
+    return true;
+}
+
 void DateTimeEdit::keyPressEvent(QKeyEvent *e) {
     // A read-only box is neither emptied nor filled from now: the base moves the cursor only.
     if (isReadOnly()) {
@@ -224,56 +544,146 @@ void DateTimeEdit::keyPressEvent(QKeyEvent *e) {
         return;
     }
     const int k = e->key();
-    if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && m_allowNull) {
-        if (isNull() || lineEdit()->selectedText() == lineEdit()->text()) {
-            if (!isNull()) {
-                setDateTime(sentinel());
-            }
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    const bool modified = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    QString why;
+    if (k == Qt::Key_Enter || k == Qt::Key_Return || k == Qt::Key_Up || k == Qt::Key_Down ||
+        k == Qt::Key_PageUp || k == Qt::Key_PageDown) {
+        if (!takeTyping(&why)) {
+            e->accept();
+            sayRefused(why, true);
+            return;
+        }
+        if (k != Qt::Key_Enter && k != Qt::Key_Return && isNull()) {
+            // A step from an empty box starts from now.
+            leaveNull();
             e->accept();
             return;
         }
+        QDateTimeEdit::keyPressEvent(e);
+        return;
     }
-    if (isNull() && (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
-                     (!e->text().isEmpty() && e->text()[0].isLetterOrNumber()))) {
-        leaveNull();
-        if (e->text().isEmpty() || !e->text()[0].isLetterOrNumber()) {
+    if (e->matches(QKeySequence::Paste)) {
+        QString pasted = QGuiApplication::clipboard()->text();
+        while (pasted.endsWith(QLatin1Char('\n')) || pasted.endsWith(QLatin1Char('\r')))
+            pasted.chop(1);
+        type(pasted);
+        e->accept();
+        return;
+    }
+    if (e->matches(QKeySequence::Cut)) {
+        if (lineEdit()->hasSelectedText()) {
+            lineEdit()->copy();
+            eraseTyped(true, false);
+        }
+        e->accept();
+        return;
+    }
+    if (k == Qt::Key_Backspace || k == Qt::Key_Delete) {
+        if (!m_typing && (isNull() || lineEdit()->selectedText() == lineEdit()->text())) {
+            if (m_allowNull && !isNull()) setDateTime(sentinel());
             e->accept();
             return;
         }
-    } else if (m_kind != Kind::Date && !e->text().isEmpty() && e->text()[0].isDigit() &&
-               (displayedSections() & HourSection) && !lineEdit()->hasSelectedText() &&
-               lineEdit()->cursorPosition() == lineEdit()->text().size() &&
-               sectionText(currentSection()).size() >= 2) {
-        // A digit after the whole time, whose last section is full: the officer types a new time,
-        // which starts at the hour instead of being refused.
-        setSelectedSection(HourSection);
-    } else if (!isNull()) {
-        overwriteSectionFor(e);
+        eraseTyped(k == Qt::Key_Backspace, ctrl);
+        e->accept();
+        return;
+    }
+    if (m_typing && handleTypingKey(e)) return;
+    const QString text = e->text();
+    if (!modified && !text.isEmpty() && text[0].isPrint()) {
+        type(text);
+        e->accept();
+        return;
     }
     QDateTimeEdit::keyPressEvent(e);
 }
 
-void DateTimeEdit::overwriteSectionFor(QKeyEvent *e) {
-    if (e->text().isEmpty() || !e->text()[0].isDigit() ||
-        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return;
-    QLineEdit *line = lineEdit();
-    const QString text = line->text();
-    if (line->hasSelectedText()) {
-        // All of it selected (Ctrl+A): a new value typed from its first section.
-        if (line->selectedText() == text) setSelectedSection(sectionAt(0));
-        return;
+bool DateTimeEdit::event(QEvent *e) {
+    if (m_typing && e->type() == QEvent::ShortcutOverride) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const bool done = QDateTimeEdit::event(e);
+        // A key the box edits with, takes the typing with (Enter, a step, Tab) or leaves to the
+        // window (Escape): no shortcut.
+        static const QList<int> ownKeys = {Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Up,
+                                           Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown,
+                                           Qt::Key_Escape, Qt::Key_Tab,    Qt::Key_Backtab};
+        if (k->isAccepted() || ownKeys.contains(k->key())) return done;
+        // A shortcut acts on the value typed, or not at all.
+        QString why;
+        if (takeTyping(&why)) return done;
+        k->accept();
+        sayRefused(why, false);
+        return true;
     }
-    // At the start of a section (Home, a click before it): the digits replace it; a full section
-    // would refuse one inserted.
-    const int pos = line->cursorPosition();
-    if (pos < text.size() && text[pos].isDigit() && (pos == 0 || !text[pos - 1].isDigit()))
-        setSelectedSection(currentSection());
+    if (m_typing && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            QString why;
+            if (!takeTyping(&why)) {
+                k->accept();
+                sayRefused(why, true);
+                return true;
+            }
+        }
+    }
+    return QDateTimeEdit::event(e);
+}
+
+bool DateTimeEdit::eventFilter(QObject *watched, QEvent *e) {
+    if (watched == lineEdit() && m_typing) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            // Within the typed text the mouse places the cursor as in any box, unseen by the
+            // base's sections, which would read the text as its format.
+            const QSignalBlocker quiet(lineEdit());
+            static_cast<QObject *>(lineEdit())->event(e);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QDateTimeEdit::eventFilter(watched, e);
+}
+
+void DateTimeEdit::focusInEvent(QFocusEvent *e) {
+    QDateTimeEdit::focusInEvent(e);
+    // Reached by the keyboard (or opened on it): all of it selected, so that what is typed is a
+    // new value, not a section of the old one.
+    const Qt::FocusReason r = e->reason();
+    if (r != Qt::MouseFocusReason && r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason &&
+        !isNull()) {
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->selectAll();
+    }
+}
+
+void DateTimeEdit::focusOutEvent(QFocusEvent *e) {
+    // A menu or the calendar opened over the box: the typing goes on.
+    if (m_typing && e->reason() != Qt::PopupFocusReason) {
+        QString why;
+        if (!takeTyping(&why)) {
+            if (e->reason() == Qt::MouseFocusReason) new DropPressUnderway;
+            sayRefused(why, false);
+        }
+    }
+    QDateTimeEdit::focusOutEvent(e);
 }
 
 void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
     if (isReadOnly()) {
         QDateTimeEdit::mousePressEvent(e);
+        return;
+    }
+    // A step arrow or the calendar's button: on the value typed, or not at all.
+    if (QString why; !takeTyping(&why)) {
+        e->accept();
+        sayRefused(why, true);
         return;
     }
     if (isNull() && !calendarPopup() && e->button() == Qt::LeftButton) {
@@ -300,6 +710,11 @@ void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
 }
 
 void DateTimeEdit::wheelEvent(QWheelEvent *e) {
+    if (QString why; !isReadOnly() && !takeTyping(&why)) {
+        e->accept();
+        sayRefused(why, true);
+        return;
+    }
     if (isNull() && !isReadOnly()) leaveNull();
     QDateTimeEdit::wheelEvent(e);
 }

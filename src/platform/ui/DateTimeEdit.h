@@ -34,28 +34,71 @@ public:
     void setAllowNull(bool allow) { m_allowNull = allow; }
     bool allowNull() const { return m_allowNull; }
 
+    // The box shows what the officer types, as typed, and holds what it reads as under the one
+    // rule for typed dates (db::readDateTimeEntry, in the box's format) as soon as it reads as a
+    // value. The typing is taken when the box is left, on Enter, Tab, a shortcut or a step: then
+    // the box shows its value in its format; or, when the text reads as no value, it is refused:
+    // the box holds and shows again the value from before the typing, says why (a warning) and
+    // keeps the focus, and what left it (a click, Enter's default button, a shortcut) is not done.
+    bool isTyping() const { return m_typing; }
+    // Takes the typing now; false, with why it was refused (the value from before put back and
+    // selected), when the text reads as no value. True when nothing was being typed.
+    bool takeTyping(QString *refusal = nullptr);
+    // The same, saying why at once when refused (for a window that acts on a key before the box).
+    bool settleTyping();
+
 signals:
     // The value changed by the user (typing, stepping, the calendar, emptying).
     void valueEdited();
 
 protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    // The base reads its own text (Enter, a step) by the same rule as the typing.
+    QValidator::State validate(QString &text, int &pos) const override;
+    QDateTime dateTimeFromText(const QString &text) const override;
 
 private:
     void leaveNull();
     QDateTime sentinel() const;
     // The blank text shows for the empty value only: a time box's least value (00:00) is a time.
     void showBlankWhenNull();
-    // A digit typed over a shown value overwrites the section it starts, not refused.
-    void overwriteSectionFor(QKeyEvent *e);
+    // What the box's format reads `text` as, kept as its kind keeps it; invalid when nothing.
+    QDateTime readTyped(const QString &text, QString *refusal) const;
+    // Typing: `typed` put in where the officer types it; the first key of a typing decides first
+    // what of the value shown it types over.
+    void type(const QString &typed);
+    void startTyping();
+    void showValueText();
+    void eraseTyped(bool backwards, bool word);
+    // Shows the typed text (quietly: the base's own reading of its text does not run) and holds
+    // what it reads as.
+    void showTyped(const QString &text, int cursor, int anchor = -1);
+    void holdTyped();
+    // The value set as the user's, the typed text kept on show.
+    void setTypedValue(const QDateTime &v);
+    void moveTypingCursor(QKeyEvent *e);
+    bool handleTypingKey(QKeyEvent *e);
+    // A refusal said now, or once control returns to the event loop; the focus back in the box.
+    void sayRefused(const QString &why, bool now);
+    // Where the time starts in the text shown.
+    int timeStart() const;
 
     Kind m_kind;
+    QString m_siteFormat;
     bool m_allowNull = true;
     bool m_programmatic = false;
     bool m_wasNull = true;             // the value before the last change was the empty one
     bool m_leftNullAtMidnight = false; // the last change filled an empty box with a day at 00:00
+    bool m_typing = false;             // the text shown is what the officer types
+    bool m_typedWrite = false;         // the value being set is what the typing reads as
+    QDateTime m_beforeTyping;          // the value before the typing (the least value: empty)
+    QString m_untouched;               // per character typed over: '1' where it is the shown value's
 };
 
 // A small date-and-time prompt's body on `dialog`: the captioned date (with its calendar) and

@@ -649,6 +649,12 @@ DateTimeBinder::DateTimeBinder(DateTimeEdit *e, db::DataSet *ds, const QString &
             writeValue(v);
         }
     });
+    // A row posted while the box holds typing: the typing is taken first, or its refusal becomes
+    // the error of the post, which the save that posted shows.
+    ds->addPendingEdit(this, [this] {
+        QString why;
+        if (DateTimeEdit *e = edit(); e && e->isTyping() && !e->takeTyping(&why)) throw db::Error(why);
+    });
     refresh();
 }
 

@@ -1,11 +1,16 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "QtPrint.h"
+#include "harness/ScriptedResponder.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/Cursor.h"
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -223,6 +228,209 @@ TEST(DateTimeEdit, AValueTypedOverTheShownOneReplacesIt) {
     QTest::keyClick(&date, Qt::Key_Backspace);
     QTest::keyClicks(&date, "5");
     EXPECT_EQ(date.dateValue(), QDate(2023, 7, 5));
+
+    // At the start of a section (a click before the day), the digits replace it; a separator typed
+    // where the shown one stands steps over it; a section selected is typed over.
+    DateTimeEdit both(DateTimeEdit::Kind::DateTime);
+    both.setSiteFormat("mm/dd/yyyy hh:nn");
+    both.setValue(QDateTime(QDate(2023, 7, 4), QTime(13, 45)));
+    both.show();
+    both.setFocus();
+    both.findChild<QLineEdit *>()->setCursorPosition(3);
+    QTest::keyClicks(&both, "18/2024");
+    EXPECT_EQ(both.value().toString(Qt::ISODate), "2024-07-18T13:45:00");
+    both.setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(&both, "05");
+    EXPECT_EQ(both.value().toString(Qt::ISODate), "2024-07-18T13:05:00");
+}
+
+namespace {
+
+// A date box in a window beside another box, the window active so that the focus moves as an
+// officer's does.
+struct BoxInWindow {
+    QDialog window;
+    DateTimeEdit *box;
+    QLineEdit *other;
+    QPushButton *ok;
+    bool accepted = false;
+
+    BoxInWindow(DateTimeEdit::Kind kind, const QString &format, const QDateTime &shown) {
+        box = new DateTimeEdit(kind, &window);
+        box->setSiteFormat(format);
+        box->setValue(shown);
+        box->setGeometry(10, 10, 220, 26);
+        other = new QLineEdit(&window);
+        other->setGeometry(10, 50, 220, 26);
+        ok = new QPushButton(QStringLiteral("OK"), &window);
+        ok->setDefault(true);
+        ok->setGeometry(10, 90, 80, 26);
+        QObject::connect(ok, &QPushButton::clicked, &window, [this] { accepted = true; });
+        window.resize(300, 130);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus(Qt::OtherFocusReason);
+    }
+    QLineEdit *line() const { return box->findChild<QLineEdit *>(); }
+    void leave() {
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+};
+
+struct Way {
+    const char *name;
+    std::function<void(BoxInWindow &)> reach;
+};
+
+const QList<Way> &waysIn() {
+    static const QList<Way> ways = {
+        {"Ctrl+A", [](BoxInWindow &b) { QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier); }},
+        {"Home", [](BoxInWindow &b) { QTest::keyClick(b.box, Qt::Key_Home); }},
+        {"a click at its left edge",
+         [](BoxInWindow &b) {
+             QTest::mouseClick(b.line(), Qt::LeftButton, {}, QPoint(3, b.line()->height() / 2));
+         }},
+        {"a click inside",
+         [](BoxInWindow &b) {
+             const QString shown = b.line()->text();
+             const int x = b.line()->fontMetrics().horizontalAdvance(shown.left(shown.size() / 2 + 1)) + 1;
+             QTest::mouseClick(b.line(), Qt::LeftButton, {}, QPoint(x, b.line()->height() / 2));
+             EXPECT_GT(b.line()->cursorPosition(), 0);
+             EXPECT_LT(b.line()->cursorPosition(), shown.size());
+         }},
+        {"a click at its end",
+         [](BoxInWindow &b) {
+             QTest::mouseClick(b.line(), Qt::LeftButton, {},
+                               QPoint(b.line()->width() - 3, b.line()->height() / 2));
+         }},
+        {"Tab",
+         [](BoxInWindow &b) {
+             b.other->setFocus();
+             QTest::keyClick(b.other, Qt::Key_Backtab, Qt::ShiftModifier); // round to the box
+         }},
+    };
+    return ways;
+}
+
+} // namespace
+
+// What an officer types is what the box holds and shows once left: with or without the separators
+// and leading zeros, a two-digit year within fifty years of today, a 12-hour time with its AM or
+// PM, in the format the site sets; into an empty box or over the value shown, however reached.
+TEST(DateTimeEdit, TheValueTypedIsTheValueHeldAndShown) {
+    using K = DateTimeEdit::Kind;
+    const QDate d(2026, 12, 18);
+    struct Case {
+        K kind;
+        const char *format, *typed;
+        QDateTime wanted;
+        const char *shown;
+    };
+    const QList<Case> cases = {
+        {K::Date, "mm/dd/yyyy", "12/18/2026", QDateTime(d, QTime(0, 0)), "12/18/2026"},
+        {K::Date, "mm/dd/yyyy", "12182026", QDateTime(d, QTime(0, 0)), "12/18/2026"},
+        {K::Date, "mm/dd/yyyy", "12/18/26", QDateTime(d, QTime(0, 0)), "12/18/2026"},
+        {K::Date, "mm/dd/yyyy", "121826", QDateTime(d, QTime(0, 0)), "12/18/2026"},
+        {K::Date, "mm/dd/yyyy", "1/5/2026", QDateTime(QDate(2026, 1, 5), QTime(0, 0)), "01/05/2026"},
+        {K::Date, "mm/dd/yyyy", "3/4/80", QDateTime(QDate(1980, 3, 4), QTime(0, 0)), "03/04/1980"},
+        {K::Date, "yyyy-mm-dd", "2026-12-18", QDateTime(d, QTime(0, 0)), "2026-12-18"},
+        {K::Date, "yyyy-mm-dd", "20261218", QDateTime(d, QTime(0, 0)), "2026-12-18"},
+        {K::Date, "yyyy-mm-dd", "2026-1-5", QDateTime(QDate(2026, 1, 5), QTime(0, 0)), "2026-01-05"},
+        {K::DateTime, "mm/dd/yyyy hh:nn", "12/18/2026 14:30", QDateTime(d, QTime(14, 30)),
+         "12/18/2026 14:30"},
+        {K::DateTime, "mm/dd/yyyy hh:nn", "121820261430", QDateTime(d, QTime(14, 30)), "12/18/2026 14:30"},
+        {K::DateTime, "mm/dd/yyyy hh:nn", "12/18/26 2:30 pm", QDateTime(d, QTime(14, 30)),
+         "12/18/2026 14:30"},
+        {K::DateTime, "mm/dd/yyyy hh:nn am/pm", "12/18/2026 2:30 PM", QDateTime(d, QTime(14, 30)),
+         "12/18/2026 02:30 PM"},
+        {K::DateTime, "mm/dd/yyyy hh:nn am/pm", "12/18/2026 14:30", QDateTime(d, QTime(14, 30)),
+         "12/18/2026 02:30 PM"},
+        {K::DateTime, "mm/dd/yyyy hh:nn am/pm", "12182026 1215a", QDateTime(d, QTime(0, 15)),
+         "12/18/2026 12:15 AM"},
+        {K::Time, "h:nn am/pm", "2:30 pm", QDateTime(QDate(2000, 1, 1), QTime(14, 30)), "2:30 PM"},
+        {K::Time, "h:nn am/pm", "1430", QDateTime(QDate(2000, 1, 1), QTime(14, 30)), "2:30 PM"},
+        {K::Time, "hh:nn", "930", QDateTime(QDate(2000, 1, 1), QTime(9, 30)), "09:30"},
+    };
+    const QDateTime shownBefore(QDate(2023, 7, 4), QTime(13, 45));
+    for (const Case &c : cases) {
+        const QDateTime wanted = c.kind == K::Time ? QDateTime(QDate(2000, 1, 1), c.wanted.time()) : c.wanted;
+        auto check = [&](BoxInWindow &b, const char *way) {
+            QTest::keyClicks(b.box, QLatin1String(c.typed));
+            EXPECT_EQ(b.box->value().toString(Qt::ISODate), wanted.toString(Qt::ISODate))
+                << c.typed << " in " << c.format << ", " << way << ", while typed";
+            b.leave();
+            EXPECT_EQ(b.box->value().toString(Qt::ISODate), wanted.toString(Qt::ISODate))
+                << c.typed << " in " << c.format << ", " << way;
+            EXPECT_EQ(b.box->text(), QLatin1String(c.shown)) << c.typed << " in " << c.format << ", " << way;
+        };
+        {
+            ui::ScriptedResponder boxes;
+            BoxInWindow b(c.kind, QLatin1String(c.format), QDateTime());
+            check(b, "empty");
+            boxes.verify();
+        }
+        for (const Way &w : waysIn()) {
+            ui::ScriptedResponder boxes;
+            BoxInWindow b(c.kind, QLatin1String(c.format), shownBefore);
+            w.reach(b);
+            check(b, w.name);
+            boxes.verify();
+        }
+    }
+}
+
+// What reads as no value, or as another value than the one typed could be, is refused with a word
+// when the box is left, on Enter too: the box shows and holds what it held before, keeps the
+// focus, and the window's default button is not pressed.
+TEST(DateTimeEdit, WhatReadsAsNoValueIsRefusedWithAWord) {
+    using K = DateTimeEdit::Kind;
+    struct Case {
+        K kind;
+        const char *format, *typed, *example;
+    };
+    const QString day = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+    const QList<Case> cases = {
+        {K::Date, "mm/dd/yyyy", "13/45/2026", "date"},
+        {K::Date, "mm/dd/yyyy", "12/18/202", "date"},
+        {K::Date, "mm/dd/yyyy", "1182026", "date"}, // 1/18 or 11/8
+        {K::Date, "mm/dd/yyyy", "02/30/2026", "date"},
+        {K::Date, "mm/dd/yyyy", "12/18/2026 14:30", "date"},
+        {K::Date, "mm/dd/yyyy", "12/18", "date"},
+        {K::DateTime, "mm/dd/yyyy hh:nn", "12/18/2026", "date and time"},
+        {K::DateTime, "mm/dd/yyyy hh:nn", "12/18/2026 25:10", "date and time"},
+        {K::Time, "hh:nn am/pm", "2:30", "time"}, // morning or afternoon
+        {K::Time, "hh:nn", "14:30 x", "time"},
+    };
+    for (const Case &c : cases)
+        for (const QDateTime &before : {QDateTime(), QDateTime(QDate(2023, 7, 4), QTime(13, 45))}) {
+            const QDateTime held =
+                c.kind == K::Time && before.isValid()   ? QDateTime(QDate(2000, 1, 1), before.time())
+                : c.kind == K::Date && before.isValid() ? QDateTime(before.date(), QTime(0, 0))
+                                                        : before;
+            for (bool enter : {false, true}) {
+                const std::string what = std::string(c.typed) + " in " + c.format +
+                                         (enter ? ", Enter" : ", left") +
+                                         (before.isValid() ? " over a value" : " into an empty box");
+                ui::ScriptedResponder boxes;
+                boxes.expectContaining(QStringLiteral("'%1' is not a valid %2. Enter a %2 such as ")
+                                           .arg(QLatin1String(c.typed), QLatin1String(c.example)));
+                BoxInWindow b(c.kind, QLatin1String(c.format), before);
+                const QString shown = b.box->text();
+                QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(b.box, QLatin1String(c.typed));
+                if (enter)
+                    QTest::keyClick(b.box, Qt::Key_Return);
+                else
+                    b.leave();
+                QCoreApplication::processEvents();
+                boxes.verify();
+                EXPECT_EQ(b.box->value().toString(Qt::ISODate), held.toString(Qt::ISODate)) << what;
+                EXPECT_EQ(b.box->text(), shown) << what;
+                EXPECT_TRUE(b.box->hasFocus()) << what;
+                EXPECT_FALSE(b.accepted) << what;
+            }
+        }
 }
 
 TEST(Cursor, WaitCursorPutsBackWhatWasSetBefore) {

@@ -436,6 +436,36 @@ TEST_P(FieldBindersTest, DateAndTimeEditorsWriteTheirParts) {
     EXPECT_TRUE(time.isNull());
 }
 
+// A date typed into a bound box is the row's value as soon as it reads as one; a save while the
+// box holds typing that reads as no date is refused with the box's word, the row and the box back
+// at the value from before that typing.
+TEST_P(FieldBindersTest, ADateTypedIsTheRowsValueOrTheSaveIsRefused) {
+    ui::DateTimeEdit date(ui::DateTimeEdit::Kind::Date);
+    date.setSiteFormat("mm/dd/yyyy");
+    ui::bindDateTime(&date, q.get(), "BOOKDATE");
+    QTest::keyClick(&date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&date, "12/18/26");
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+    EXPECT_EQ(q->fieldByName("BOOKDATE")->asDateTime().date(), QDate(2026, 12, 18));
+    q->post();
+    EXPECT_EQ(stored("BOOKDATE").toDateTime().date(), QDate(2026, 12, 18));
+
+    QTest::keyClick(&date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&date, "1/5/2027");
+    EXPECT_EQ(q->fieldByName("BOOKDATE")->asDateTime().date(), QDate(2027, 1, 5));
+    QTest::keyClicks(&date, "/1");
+    try {
+        q->post();
+        ADD_FAILURE() << "posted with " << date.text().toStdString();
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("'1/5/2027/1' is not a valid date.")) << e.what();
+    }
+    EXPECT_EQ(date.text(), "12/18/2026");
+    EXPECT_EQ(q->fieldByName("BOOKDATE")->asDateTime().date(), QDate(2026, 12, 18));
+    q->cancel();
+    EXPECT_EQ(stored("BOOKDATE").toDateTime().date(), QDate(2026, 12, 18));
+}
+
 TEST_P(FieldBindersTest, EditorsGoBlankWhenTheDataSetCloses) {
     QLineEdit edit;
     QCheckBox box;
