@@ -5,6 +5,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
+#include "harness/RealButtonDialogs.h"
 #include "harness/ScriptedResponder.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "support/ChildWorkstation.h"
@@ -350,6 +351,42 @@ TEST_P(CellAssignmentTest, AllowManyShowsAsABox) {
     EXPECT_FALSE(ViewCellAssignmentForAssign());
     driver.verify();
     EXPECT_EQ(shown, QStringList({"box off", "box off", "box off", "box off", "box on"}));
+}
+
+// Enter and Escape in the confirmation of a link answer "Resume": the window stays open on the
+// chosen bed and nothing is written.
+TEST_P(CellAssignmentTest, EnterAndEscapeInTheConfirmationResume) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    dtmTarvex->xsTvxNO = QStringLiteral("B2");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        bool stayed = false;
+        QString answered;
+        ui::ScriptedResponder boxes;
+        ui::RealButtonDialogs buttons;
+        ui::ModalDriver driver;
+        driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
+            auto *d = qobject_cast<TfrmTvxCellAssigment *>(w.widget());
+            ASSERT_TRUE(d->QryCfgCell->locate(QStringLiteral("CELLNO"), QStringLiteral("103")));
+            w.click("btnAssign");
+            stayed = d->isVisible();
+            EXPECT_EQ(d->QryCfgCell->value(QStringLiteral("CELLNO")).toString(), "103");
+            if (stayed) w.click("btnClose");
+        });
+        driver.then("ButtonDialog", [&](ui::ModalWindow &c) {
+            EXPECT_EQ(c.title(), "Tarvex Cell Assigment");
+            answered = c.widget()->focusWidget() ? c.widget()->focusWidget()->objectName() : QString();
+            c.key(key);
+        });
+        EXPECT_FALSE(ViewCellAssignmentForAssign());
+        driver.verify();
+        boxes.verify();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(answered, "Button2") << "the focus is on \" Cancel Link & Resume \"";
+        EXPECT_EQ(onCell(c103), 0);
+        EXPECT_TRUE(booking("B2", "CELLKEY").isNull());
+        EXPECT_TRUE(moves("B2").isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CellAssignmentTest, ::testing::ValuesIn(tvxtest::backends()),
