@@ -788,6 +788,10 @@ TEST_P(CaseBondTest, StateBondFormPrintsTheChosenCharges) {
         s.click("btnSelectAll");
         grid->selectionModel()->select(grid->model()->index(1, 0),
                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        // Tab leaves the list with the marks as they are.
+        grid->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_NE(s.widget()->focusWidget(), grid);
         s.click("btnSubmit");
     });
     driver.then("dlgStateBondCourtDateTime", [](ui::ModalWindow &d) { d.click("btnUseDefault"); });
