@@ -65,6 +65,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ReadOnlyLook.h"
 #include "recordview/BookingChanges.h"
@@ -246,6 +247,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     }
     // Every window draws its read-only boxes read-only.
     ui::drawReadOnlyBoxesReadOnly();
+    // Enter in a box clicks only a window's own default button.
+    ui::giveEnterOnlyToDefaultButtons();
     m_programList = std::make_unique<db::Connection>();
     openProgramList(*m_programList);
     g_userAbort = false;

@@ -167,9 +167,10 @@ void TdtmTarvex::CaseBondAfterChargeSaved() {
         ui::MessageBox::confirm(
             QStringLiteral("Case Bond Amount and type have not been set. Do you wish to set now?"), ui::Yes,
             ui::BoxIcon::Warning)) {
+        // Enter takes the first kind, the button the window opens on; Escape sets none.
         const int kind = ButtonDialog(QStringLiteral("Bond Selection"),
                                       QStringLiteral("Select the Bond Type for these charges."),
-                                      {QStringLiteral(" Leo Bond"), QStringLiteral(" Judge Bond")});
+                                      {QStringLiteral(" Leo Bond"), QStringLiteral(" Judge Bond")}, 1);
         if (kind == 1) {
             xbLeoBond = true;
             xbJudgeBond = false;

@@ -2,9 +2,11 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "platform/ui/DataSetModel.h"
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -90,7 +92,14 @@ TfraContainerPicker::TfraContainerPicker(const QString &searchCaption, const QSt
 }
 
 bool TfraContainerPicker::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::FocusIn)
+    // A click into a grid picks its row, beside the rows too; Space picks the row a grid is on.
+    // Reaching a grid by Tab, or the window coming back to it, leaves the choice as it is.
+    const bool clickedInto = event->type() == QEvent::FocusIn &&
+                             static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+    const bool space = event->type() == QEvent::KeyPress &&
+                       static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space &&
+                       static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
+    if (clickedInto || space)
         for (QTableView *g : {grdInmateContainers, grdAvailableContainers})
             if (watched == g) chooseCurrentOf(g);
     return QWidget::eventFilter(watched, event);

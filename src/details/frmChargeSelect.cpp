@@ -38,6 +38,8 @@ TfrmChargeSelect::TfrmChargeSelect(QWidget *owner, const QString &sCaseNo, const
     grdCharges->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdCharges->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdCharges->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list: moving through its cells would select another row in place of the marked ones.
+    grdCharges->setTabKeyNavigation(false);
     grdCharges->verticalHeader()->hide();
     grdCharges->setWordWrap(false);
     layout->addWidget(grdCharges, 1);

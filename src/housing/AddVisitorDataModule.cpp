@@ -185,7 +185,8 @@ bool TdmAddVisitor::AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facil
     set("DisAllowedExpirationDate", noTime);
     set("DisAllowedComment", QString());
     set("DisAllowedBy", QString());
-    // 7. Allowed or disallowed, unless banned.
+    // 7. Allowed or disallowed, unless banned. Only a deliberate choice lets a visitor in: Enter
+    // and Escape in the question disallow.
     if (FStatus != 2) {
         set("ALLOWED", false);
         set("STATUS", 0);
@@ -196,8 +197,10 @@ bool TdmAddVisitor::AddRow(const TInmateInfo &Inmate, const TFacilityInfo &Facil
                                "contact your supervisor."));
         } else if (ButtonDialog(QStringLiteral("Tarvex Visitors List"),
                                 QStringLiteral("Allow or disallow visitor ") + VisitorFullName() +
-                                    QStringLiteral(" to visit inmate: ") + Inmate.FullName + QStringLiteral("?"),
-                                {QStringLiteral(" Allow Visitor "), QStringLiteral(" Disallow Visitor ")}) == 1) {
+                                    QStringLiteral(" to visit inmate: ") + Inmate.FullName +
+                                    QStringLiteral("?"),
+                                {QStringLiteral(" Allow Visitor "), QStringLiteral(" Disallow Visitor ")}, 2,
+                                2) == 1) {
             set("ALLOWED", true);
             set("STATUS", 1);
         } else if (ui::MessageBox::ask(ui::BoxIcon::Information,

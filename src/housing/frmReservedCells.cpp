@@ -56,6 +56,8 @@ QTableWidget *newList(QWidget *parent, const char *name, const QStringList &titl
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list: moving through its cells would select another row in place of the marked ones.
+    grid->setTabKeyNavigation(false);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setStretchLastSection(true);

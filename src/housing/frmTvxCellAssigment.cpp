@@ -337,12 +337,14 @@ TfrmTvxCellAssigment::TAssignOutcome TfrmTvxCellAssigment::AssignCell() {
     if (!CustodyAllows(b)) return TAssignOutcome::Resume;
     // 7. Confirmation.
     const QString name = nameOf(b);
+    // Enter and Escape resume: nothing is written and the window keeps the officer's choice.
     const int answer = ButtonDialog(QStringLiteral("Tarvex Cell Assigment"),
                                     QStringLiteral("Link: ") + dtmCell->GetCellAndBedLongDescription(bed) +
                                         QStringLiteral(" to: ") + name + QStringLiteral("?"),
                                     {QStringLiteral(" Cancel Link && E&xit Cell Assigment"),
                                      QStringLiteral(" Cancel Link && &Resume "),
-                                     QStringLiteral(" &Assign Cell to Inmate ") + name});
+                                     QStringLiteral(" &Assign Cell to Inmate ") + name},
+                                    2, 2);
     if (answer == 1) return TAssignOutcome::Cancel;
     if (answer == 2) return TAssignOutcome::Resume;
     if (answer != 3) return TAssignOutcome::Error;
@@ -411,7 +413,8 @@ TfrmTvxCellAssigment::TAssignOutcome TfrmTvxCellAssigment::ReserveCell() {
                              QStringLiteral(" to: ") + name + QStringLiteral("?"),
                          {QStringLiteral(" Cancel Reservation && E&xit Cell Reservation"),
                           QStringLiteral(" &Cancel Reservation && Resume"),
-                          QStringLiteral(" &Reserve Cell for Inmate ") + name});
+                          QStringLiteral(" &Reserve Cell for Inmate ") + name},
+                         2, 2); // Enter and Escape resume, as in the assignment
         if (answer == 1) return TAssignOutcome::Cancel;
         if (answer != 3) return TAssignOutcome::Resume;
         QStringList cancelKeys;

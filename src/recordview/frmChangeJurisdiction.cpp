@@ -230,12 +230,13 @@ TfrmChangeJurisdiction::TfrmChangeJurisdiction(QWidget *owner) : QDialog(owner) 
         else if (dtmSpellCheck)
             dtmSpellCheck->CheckWinControl(memComments);
     });
-    // The effective moment shows exactly while an agency is chosen.
+    // The effective moment shows exactly while an agency is chosen. A choice in the dropped-down
+    // list goes on to the comments; a name typed on the closed list stays there whole.
     connect(lkpAgency, &ui::LookupCombo::choiceMade, this, [this] {
         memComments->setEnabled(EditRights());
-        memComments->setFocus();
         UpdateActions();
     });
+    connect(lkpAgency, &ui::LookupCombo::chosenFromList, memComments, qOverload<>(&QWidget::setFocus));
     connect(lkpAgency, &QComboBox::currentIndexChanged, this, [this] { UpdateActions(); });
     connect(memComments, &QPlainTextEdit::textChanged, this, [this] { UpdateActions(); });
     // Any change of row makes the grid read-only again.

@@ -71,6 +71,7 @@ TfrmRelatedOfficerLogRpt::TfrmRelatedOfficerLogRpt(QWidget *owner) : TVtxThemeFo
     grdLogCodes->horizontalHeader()->setStretchLastSection(true);
     grdLogCodes->verticalHeader()->hide();
     grdLogCodes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdLogCodes->setTabKeyNavigation(false); // Tab leaves the list, as from every list
     layout->addWidget(grdLogCodes, 1);
     lblSelectedCount = new QLabel(this);
     lblSelectedCount->setObjectName(QStringLiteral("lblSelectedCount"));

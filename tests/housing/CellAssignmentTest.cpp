@@ -5,6 +5,7 @@
 #include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
+#include "harness/RealButtonDialogs.h"
 #include "harness/ScriptedResponder.h"
 #include "housing/frmTvxCellAssigment.h"
 #include "support/ChildWorkstation.h"
@@ -350,6 +351,74 @@ TEST_P(CellAssignmentTest, AllowManyShowsAsABox) {
     EXPECT_FALSE(ViewCellAssignmentForAssign());
     driver.verify();
     EXPECT_EQ(shown, QStringList({"box off", "box off", "box off", "box off", "box on"}));
+}
+
+// Tab and Shift+Tab go on from the dorm list and the cell list to the next list and back; the
+// chosen dorm and cell stay (the lists' cells are no stops of their own).
+TEST_P(CellAssignmentTest, TabThroughTheListsKeepsTheChosenDormAndCell) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    jail->execute(QStringLiteral(
+        "INSERT INTO CFGDORMS (FACILITYID, DORMCODE, DORMDESC, UNIQUEKEY) VALUES ('MAIN', 'D2', "
+        "'West Wing', 'DORM2')"));
+    addCell("D2", "201", 2, false, 1);
+    dtmTarvex->xsTvxNO = QStringLiteral("B2");
+    QStringList path;
+    ui::ModalDriver driver;
+    driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
+        auto *d = qobject_cast<TfrmTvxCellAssigment *>(w.widget());
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->grdDorms->model()->rowCount(), 2);
+        d->grdDorms->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab}) {
+            QTest::keyClick(d->focusWidget(), key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            path << d->focusWidget()->objectName();
+            EXPECT_EQ(d->qryCfgDorms->value(QStringLiteral("DORMCODE")).toString(), "D1")
+                << path.join(' ').toStdString();
+            EXPECT_EQ(d->QryCfgCell->value(QStringLiteral("CELLNO")).toString(), "101")
+                << path.join(' ').toStdString();
+        }
+        w.click("btnClose");
+    });
+    EXPECT_FALSE(ViewCellAssignmentForAssign());
+    driver.verify();
+    EXPECT_EQ(path, QStringList({"grdCells", "grdBeds", "grdCells", "grdDorms"}));
+}
+
+// Enter and Escape in the confirmation of a link answer "Resume": the window stays open on the
+// chosen bed and nothing is written.
+TEST_P(CellAssignmentTest, EnterAndEscapeInTheConfirmationResume) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    dtmTarvex->xsTvxNO = QStringLiteral("B2");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        bool stayed = false;
+        QString answered;
+        ui::ScriptedResponder boxes;
+        ui::RealButtonDialogs buttons;
+        ui::ModalDriver driver;
+        driver.then("frmTvxCellAssigment", [&](ui::ModalWindow &w) {
+            auto *d = qobject_cast<TfrmTvxCellAssigment *>(w.widget());
+            ASSERT_TRUE(d->QryCfgCell->locate(QStringLiteral("CELLNO"), QStringLiteral("103")));
+            w.click("btnAssign");
+            stayed = d->isVisible();
+            EXPECT_EQ(d->QryCfgCell->value(QStringLiteral("CELLNO")).toString(), "103");
+            if (stayed) w.click("btnClose");
+        });
+        driver.then("ButtonDialog", [&](ui::ModalWindow &c) {
+            EXPECT_EQ(c.title(), "Tarvex Cell Assigment");
+            answered = c.widget()->focusWidget() ? c.widget()->focusWidget()->objectName() : QString();
+            c.key(key);
+        });
+        EXPECT_FALSE(ViewCellAssignmentForAssign());
+        driver.verify();
+        boxes.verify();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(answered, "Button2") << "the focus is on \" Cancel Link & Resume \"";
+        EXPECT_EQ(onCell(c103), 0);
+        EXPECT_TRUE(booking("B2", "CELLKEY").isNull());
+        EXPECT_TRUE(moves("B2").isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CellAssignmentTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -9,6 +9,7 @@
 #include "details/fraCaseBond.h"
 #include "details/fraCases.h"
 #include "foundation/data/DataSetHelpers.h"
+#include "harness/RealButtonDialogs.h"
 #include "platform/db/Schema.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Engine.h"
@@ -417,6 +418,47 @@ TEST_P(CaseBondTest, FollowUpAfterAChargeIsSaved) {
         boxes.verify();
         driver.verify();
         EXPECT_FALSE(dtmTarvex->qryCases->isEditing()) << "the case is posted";
+        for (const auto &[column, value] : row.expected)
+            EXPECT_EQ(stored(column), value) << column.toStdString();
+    }
+}
+
+// "Bond Selection" answers the keys: Enter takes the officer's bond (the button it opens on, drawn
+// as the default), Escape sets no kind.
+TEST_P(CaseBondTest, BondSelectionAnswersEnterAndEscape) {
+    const QString offer = "Case Bond Amount and type have not been set. Do you wish to set now?";
+    struct Row {
+        int key;
+        Expected expected;
+    };
+    const std::vector<Row> rows{
+        {Qt::Key_Return,
+         {{"BONDLEO", "1"}, {"BONDJUD", "0"}, {"BONDLEOAUTH", "SGT. ROE"}, {"BONDLEOAMOUNT", "200.0000"}}},
+        {Qt::Key_Escape, {{"BONDLEO", "0"}, {"BONDJUD", "0"}, {"BONDLEOAMOUNT", "0.0000"}}},
+    };
+    ASSERT_NO_FATAL_FAILURE(hold());
+    charge(1, "200");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.key);
+        jail->execute("UPDATE TVXCASE SET BONDLEO = 0, BONDJUD = 0, BONDLEOAUTH = NULL, BONDLEOAMOUNT = 0, "
+                      "BONDJUDGEAMOUNT = 0 WHERE UNIQUEKEY = 'CK1'");
+        reopenCase();
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Warning, offer, ui::Yes);
+        if (row.key == Qt::Key_Return)
+            boxes.expect("Enter Name of LEO Bond Authority", ui::Answer{ui::Ok, "SGT. ROE"});
+        ui::RealButtonDialogs buttons;
+        ui::ModalDriver driver;
+        QString focused;
+        driver.then("ButtonDialog", [&](ui::ModalWindow &w) {
+            EXPECT_EQ(w.title(), "Bond Selection");
+            focused = w.widget()->focusWidget() ? w.widget()->focusWidget()->objectName() : QString();
+            w.key(row.key);
+        });
+        dtmTarvex->CaseBondAfterChargeSaved();
+        driver.verify();
+        boxes.verify();
+        EXPECT_EQ(focused, "Button1") << "\" Leo Bond\"";
         for (const auto &[column, value] : row.expected)
             EXPECT_EQ(stored(column), value) << column.toStdString();
     }
@@ -841,6 +883,10 @@ TEST_P(CaseBondTest, StateBondFormPrintsTheChosenCharges) {
         s.click("btnSelectAll");
         grid->selectionModel()->select(grid->model()->index(1, 0),
                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        // Tab leaves the list with the marks as they are.
+        grid->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_NE(s.widget()->focusWidget(), grid);
         s.click("btnSubmit");
     });
     driver.then("dlgStateBondCourtDateTime", [](ui::ModalWindow &d) { d.click("btnUseDefault"); });

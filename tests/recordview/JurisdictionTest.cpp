@@ -236,6 +236,34 @@ TEST_P(JurisdictionTest, SameAgencyKeepsTypedComments) {
     EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)"), etUpdate), 1);
 }
 
+// An agency's name typed on the closed list chooses by the whole name typed so far, as any list
+// does; the keys stay in the list (none reaches Transfer Comments) and the name typed is saved.
+TEST_P(JurisdictionTest, ATypedAgencyNameChoosesByTheWholeName) {
+    cfg->execute(
+        QStringLiteral("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, UNIQUEKEY) VALUES ('HDN', 'HARDIN COUNTY', "
+                       "'AGY3'), ('HLN', 'HARLAN COUNTY', 'AGY4')"));
+    inJurisdictionWindow([&](ui::ModalWindow &d) {
+        auto *agency = d.find<ui::LookupCombo>(QStringLiteral("lkpAgency"));
+        auto *comments = d.find<QPlainTextEdit>(QStringLiteral("memComments"));
+        // Each key to the box with the focus, as the officer types.
+        const auto type = [&d](const char *text) {
+            for (const char *c = text; *c; ++c)
+                QTest::keyClick(d.widget()->focusWidget(), *c);
+        };
+        agency->setFocus(Qt::TabFocusReason);
+        type("har");
+        EXPECT_EQ(agency->currentText(), QStringLiteral("HARDIN COUNTY"));
+        type("lan");
+        EXPECT_EQ(agency->currentText(), QStringLiteral("HARLAN COUNTY"));
+        EXPECT_TRUE(agency->hasFocus());
+        EXPECT_EQ(comments->toPlainText(), QString());
+        d.setDate("dtpEffectiveDate", bookDay);
+        QTest::mouseClick(d.find<QPushButton>(QStringLiteral("btnSave")), Qt::LeftButton);
+    });
+    EXPECT_EQ(bookingValue("B1", "JURISDICTIONCODE").toString(), QStringLiteral("HLN"));
+    EXPECT_EQ(bookingValue("B1", "JURISDICTION").toString(), QStringLiteral("HARLAN COUNTY"));
+}
+
 // The billing history shows every title and date whole, the start in the long form on one line and
 // the end as every other grid shows a date.
 TEST_P(JurisdictionTest, HistoryGridShowsTitlesAndDatesWhole) {

@@ -494,6 +494,47 @@ TEST_P(PropertyRecordTest, EditingAnItemAndItsPhoto) {
     EXPECT_EQ(photo[0][2].toString(), "Property");
 }
 
+// Tab and Shift+Tab through the item's container lists leave the chosen container as it is (the
+// lists are no stops of their own rows, and reaching one chooses nothing); Space chooses the row
+// a list is on, the arrows the row they reach.
+TEST_P(PropertyRecordTest, TabThroughTheContainerListsKeepsTheChosenContainer) {
+    storedRecord("PROP0001", 1, {{"SHIRT", "2"}});
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [](ui::ModalWindow &h) {
+            h.click("btnViewItem");
+            h.click("bbButton");
+        });
+        driver.then("frmPropertyAddEdit", [&](ui::ModalWindow &d) {
+            const QString chosen = QStringLiteral("Items will be stored in Container: 2");
+            EXPECT_EQ(d.text("lblSelectedContainer"), chosen);
+            auto *available = d.find<QTableView>("grdAvailableContainers");
+            ASSERT_EQ(available->model()->rowCount(), 2);
+            d.find<QWidget>("edtFindContainer")->setFocus(Qt::TabFocusReason);
+            QStringList path;
+            for (const Qt::Key key :
+                 {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab}) {
+                QTest::keyClick(d.widget()->focusWidget(), key,
+                                key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                path << d.widget()->focusWidget()->objectName();
+                EXPECT_EQ(d.text("lblSelectedContainer"), chosen) << path.join(' ').toStdString();
+            }
+            EXPECT_EQ(path.mid(0, 2), QStringList({"grdInmateContainers", "grdAvailableContainers"}));
+            EXPECT_EQ(path.mid(3),
+                      QStringList({"grdAvailableContainers", "grdInmateContainers", "edtFindContainer"}));
+            available->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(available, Qt::Key_Space);
+            EXPECT_EQ(d.text("lblSelectedContainer"), "Items will be stored in Container: 1");
+            QTest::keyClick(available, Qt::Key_Down);
+            EXPECT_EQ(d.text("lblSelectedContainer"), "Items will be stored in Container: 10");
+            d.click("btnCancel");
+        });
+        rv->fraTvxInmRecView1->btnViewProperty->click();
+        driver.verify();
+    });
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT LOCATION FROM TVXPITEMS")).toString(), "2");
+}
+
 // The Property tab's actions by the user's rights: viewing needs its own right, adding and
 // deleting theirs on a booking in jail.
 TEST_P(PropertyRecordTest, TabActionsFollowRights) {

@@ -14,6 +14,7 @@
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
+#include "harness/RealButtonDialogs.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/DataSetModel.h"
@@ -367,6 +368,33 @@ TEST_P(VisitorsTest, AVisitorAddedNowKeepsItsTimeOfDay) {
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0][0].toDateTime(), QDateTime(now.date(), QTime(0, 0)));
     EXPECT_EQ(r[0][1].toDateTime(), QDateTime(QDate(1899, 12, 30), now.time()));
+}
+
+// Enter in the allow or disallow question disallows: a visitor is let in only by a deliberate
+// choice.
+TEST_P(VisitorsTest, EnterInTheAllowQuestionDisallows) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    person("PE", "ENTERED");
+    ui::ModalDriver driver;
+    pickRelationship(driver, 0);
+    QString focused;
+    driver.then("ButtonDialog", [&](ui::ModalWindow &w) {
+        EXPECT_EQ(w.title(), "Tarvex Visitors List");
+        focused = w.widget()->focusWidget() ? w.widget()->focusWidget()->objectName() : QString();
+        w.key(Qt::Key_Return);
+    });
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Information, kExpiryQuestion, ui::No);
+    ui::RealButtonDialogs buttons;
+    EXPECT_EQ(addDirectly("PE"), TVisitorAddOutcome::Added);
+    driver.verify();
+    boxes.verify();
+    EXPECT_EQ(focused, "Button2") << "\" Disallow Visitor \"";
+    const QList<QVariantList> r = jail->rows(
+        QStringLiteral("SELECT STATUS, ALLOWED FROM TVXVISIT WHERE INM_BOOKNO = 'B1' AND VKORVID = 'PE'"));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0][0].toInt(), 0);
+    EXPECT_FALSE(r[0][1].toBool());
 }
 
 // Allowed by a user with the right; without it disallowed with the notice; a banned person gets

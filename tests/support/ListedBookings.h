@@ -1,6 +1,7 @@
 #pragma once
 // The booking numbers the main window's list holds, in its order.
 #include "booking/dtmTarvex.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "platform/db/DataSet.h"
 #include <QStringList>
 

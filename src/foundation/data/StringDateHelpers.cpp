@@ -200,8 +200,9 @@ QString NormalizeCaseNumber(const QString &text) {
 // ---------------------------------------------------------------------------------------------
 // dialogs
 
-int ButtonDialog(const QString &caption, const QString &text, const QStringList &buttons) {
-    return ui::MessageBox::buttonRow(caption, text, buttons);
+int ButtonDialog(const QString &caption, const QString &text, const QStringList &buttons, int defaultChoice,
+                 int escapeChoice) {
+    return ui::MessageBox::buttonRow(caption, text, buttons, defaultChoice, escapeChoice);
 }
 
 int ButtonColumnDialog(const QString &caption, const QString &text, const QStringList &buttons) {

@@ -45,7 +45,9 @@ bool SplitCaseNumber(const QString &text, QString &prefix, QString &digits, QStr
 void PadCaseSequence(QString &sequence, int width);
 QString NormalizeCaseNumber(const QString &text);
 
-// Dialogs (through the message facade).
-int ButtonDialog(const QString &caption, const QString &text, const QStringList &buttons);
+// Dialogs (through the message facade). A button dialog's `defaultChoice` answers Enter in it,
+// `escapeChoice` Escape (1-based; 0: none).
+int ButtonDialog(const QString &caption, const QString &text, const QStringList &buttons,
+                 int defaultChoice = 0, int escapeChoice = 0);
 int ButtonColumnDialog(const QString &caption, const QString &text, const QStringList &buttons);
 void TimedMessage(const QString &caption, const QString &text, int seconds);

@@ -306,6 +306,8 @@ public:
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // A table view's Tab would move to the next cell, and so to the next row.
+        view->setTabKeyNavigation(false);
         if (auto *tv = qobject_cast<QTableView *>(view)) {
             tv->setSortingEnabled(false); // sorting starts on a click, not when linked
             tv->horizontalHeader()->setSectionsClickable(true);

@@ -108,7 +108,8 @@ private:
 
 // Sets the model on the view and keeps the view's current row and the dataset's current row
 // together; header clicks sort through the model. The link lives as long as the view. A view
-// still on its default delegate gets a ui::FlagCellsDelegate.
+// still on its default delegate gets a ui::FlagCellsDelegate. Tab leaves the view: its current row
+// is a choice, which moving through the window by keys must not change.
 void linkView(QAbstractItemView *view, DataSetModel *model);
 // Shows no row chosen in a linked view (a chooser the officer has not answered yet): no current
 // row and nothing highlighted; the dataset stays where it is. The next row reached is chosen.

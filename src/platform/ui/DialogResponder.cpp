@@ -96,6 +96,14 @@ int textAreaHeight(const QFontMetrics &fm, const QString &text, int clientWidth)
 }
 
 const QString kColumnFont = QStringLiteral("Courier New");
+
+// Escape answers the box's escape choice (none: 0, as closing it otherwise).
+class ButtonDialogWindow : public QDialog {
+public:
+    using QDialog::QDialog;
+    int escapeAnswer = 0;
+    void reject() override { done(escapeAnswer); }
+};
 } // namespace
 
 void DialogResponder::setNoticeMillisecondsPerSecond(int ms) {
@@ -178,8 +186,9 @@ int DialogResponder::showMessage(const Box &box) {
 
 QDialog *DialogResponder::createButtonDialog(const Box &box, QWidget *parent) {
     const bool column = box.type == Box::Type::ButtonColumn;
-    auto *dlg = new QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowStaysOnTopHint);
+    auto *dlg = new ButtonDialogWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                   Qt::WindowStaysOnTopHint);
+    dlg->escapeAnswer = box.escapeButton;
     dlg->setObjectName(column ? QStringLiteral("ButtonColumnDialog") : QStringLiteral("ButtonDialog"));
     dlg->setWindowTitle(box.caption);
     if (column) {
@@ -227,6 +236,8 @@ QDialog *DialogResponder::createButtonDialog(const Box &box, QWidget *parent) {
         b->setObjectName(QStringLiteral("Button%1").arg(i + 1));
         b->setAutoDefault(false);
         const int answer = i + 1;
+        // The default takes the focus as the window opens (Qt gives a dialog's first button to it).
+        if (answer == box.defaultButton) b->setDefault(true);
         QObject::connect(b, &QPushButton::clicked, dlg, [dlg, answer] { dlg->done(answer); });
         if (!column) {
             const int bw = widest + pad;

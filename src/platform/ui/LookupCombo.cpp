@@ -2,6 +2,7 @@
 #include "DataSetModel.h"
 #include "platform/db/DataSet.h"
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -13,8 +14,20 @@ LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent) {
     setInsertPolicy(QComboBox::NoInsert);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::activated, this, [this](int) {
-        if (!m_loading) emit choiceMade();
+        if (m_loading) return;
+        emit choiceMade();
+        if (!m_onTheBox) emit chosenFromList();
     });
+}
+
+void LookupCombo::keyPressEvent(QKeyEvent *e) {
+    const QScopedValueRollback<bool> onTheBox(m_onTheBox, true);
+    QComboBox::keyPressEvent(e);
+}
+
+void LookupCombo::wheelEvent(QWheelEvent *e) {
+    const QScopedValueRollback<bool> onTheBox(m_onTheBox, true);
+    QComboBox::wheelEvent(e);
 }
 
 db::DataSet *LookupCombo::listSource() const {

@@ -39,8 +39,15 @@ public:
     void showPopup() override;
 
 signals:
-    // The user chose a row.
+    // The user chose a row: in the dropped-down list, or with the keys on the closed box (typing a
+    // name goes to the first row whose text starts with what was typed so far, as in any list).
     void choiceMade();
+    // The user chose a row in the dropped-down list, which has closed (after choiceMade).
+    void chosenFromList();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
 
 private:
     db::DataSet *list() const;
@@ -49,6 +56,7 @@ private:
     QString m_displayField;
     QList<Column> m_columns;
     bool m_loading = false;
+    bool m_onTheBox = false; // a key or the wheel acts on the closed box
 };
 
 } // namespace ui

@@ -152,12 +152,15 @@ int MessageBox::ask(BoxIcon icon, const QString &text, const QList<int> &buttons
     return show(b).result;
 }
 
-int MessageBox::buttonRow(const QString &caption, const QString &text, const QStringList &choices) {
+int MessageBox::buttonRow(const QString &caption, const QString &text, const QStringList &choices,
+                          int defaultChoice, int escapeChoice) {
     Box b;
     b.type = Box::Type::ButtonRow;
     b.caption = caption;
     b.text = text;
     b.choices = choices;
+    b.defaultButton = defaultChoice;
+    b.escapeButton = escapeChoice;
     int r = show(b).result;
     return (r >= 1 && r <= choices.size()) ? r : 0;
 }

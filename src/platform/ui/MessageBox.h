@@ -44,8 +44,8 @@ struct Box {
     QString caption;
     QString text;
     QList<int> buttons; // Message
-    int defaultButton = NoButton;
-    int escapeButton = NoButton;
+    int defaultButton = NoButton; // ButtonRow: the 1-based choice, or none
+    int escapeButton = NoButton;  // ButtonRow: the 1-based choice Escape answers, or none
     QStringList choices;   // ButtonRow, ButtonColumn
     int seconds = 0;       // Notice
     QString promptLabel;   // TextPrompt
@@ -97,8 +97,10 @@ public:
                    const QString &caption = {});
 
     // Windows with buttons captioned by the caller; answers the 1-based index of the one pressed
-    // (0 when closed otherwise).
-    static int buttonRow(const QString &caption, const QString &text, const QStringList &choices);
+    // (0 when closed otherwise). A row's `defaultChoice` is its default button (Enter in the window
+    // answers it); Escape answers `escapeChoice` (0: none).
+    static int buttonRow(const QString &caption, const QString &text, const QStringList &choices,
+                         int defaultChoice = 0, int escapeChoice = 0);
     static int buttonColumn(const QString &caption, const QString &text, const QStringList &choices);
 
     // Shows the text for that many seconds, then closes; the program keeps painting meanwhile but
