@@ -7,6 +7,7 @@
 #include "foundation/data/UniqueKey.h"
 #include "housing/frmGroupScheduleVisit.h"
 #include "platform/db/Formats.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
@@ -184,6 +185,36 @@ TEST_P(GroupScheduleVisitTest, AJuvenileVisitorIsNamedOnlyToTheJuvenileRight) {
         w.reset();
         startup->FreeAll();
         startup.reset();
+    }
+}
+
+// A visitor's next visit reads in the site's short date and time in the visitors grid, whichever
+// inmate the officer moves to.
+TEST_P(GroupScheduleVisitTest, TheNextVisitReadsInTheSitesFormat) {
+    jail->execute(QStringLiteral("INSERT INTO TvxVisitScheduled (UniqueKey, TvxVisitFKey, ScheduledDateTime, "
+                                 "ConfirmedNoShow) VALUES ('S1', 'V1', :D, 0)"),
+                  {{QStringLiteral("D"), QDateTime(day.addDays(1), QTime(9, 5))}});
+    ASSERT_NO_FATAL_FAILURE(start());
+    TfrmGroupScheduleVisit w;
+    w.OpenList(QStringLiteral("MAIN"), false);
+    w.show();
+    QApplication::processEvents();
+    const auto *m = qobject_cast<const ui::DataSetModel *>(w.grdVisitors->model());
+    ASSERT_TRUE(m);
+    const int column = m->columnOf(QStringLiteral("ScheduledDateTime"));
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(m->headerData(column, Qt::Horizontal).toString(), "Scheduled Date/Time");
+    for (const auto &[book, visitor, at] : {std::tuple{"B1", "SMITH", QDateTime(day.addDays(1), QTime(9, 5))},
+                                            {"B2", "JONES", QDateTime(day, QTime(10, 0))}}) {
+        SCOPED_TRACE(book);
+        ASSERT_TRUE(dtmTarvex->qryGroupScheduleVisitInmates->locate("BookNo", QLatin1String(book)));
+        QApplication::processEvents();
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, m->columnOf(QStringLiteral("LName"))).data().toString().trimmed() ==
+                QLatin1String(visitor))
+                shown << m->index(r, column).data().toString();
+        EXPECT_EQ(shown, QStringList{at.toString(QStringLiteral("MM/dd/yyyy HH:mm"))});
     }
 }
 

@@ -906,6 +906,29 @@ TEST_P(VisitorsTest, TheGridsYesNoColumnsAreYesNoFields) {
     });
 }
 
+// A visitor's next scheduled visit reads on the Visitors tab in the site's formats.
+TEST_P(VisitorsTest, TheNextScheduledVisitReadsInTheSitesFormat) {
+    visitor("V1", "B1", "P1", 1, true);
+    const QDateTime at(QDate::currentDate().addDays(3), QTime(14, 0));
+    // The next one not yet logged: a later one and one already logged are passed over.
+    for (const auto &[key, when, log] :
+         {std::tuple{"S1", at, ""}, {"S2", at.addDays(2), ""}, {"S0", at.addDays(-1), "L1"}})
+        jail->execute(QStringLiteral("INSERT INTO TvxVisitScheduled (UniqueKey, TvxVisitFKey, TvxVSTLogFKey, "
+                                     "ScheduledDateTime, ConfirmedNoShow) VALUES (:K, 'V1', :L, :D, 0)"),
+                      {{QStringLiteral("K"), QLatin1String(key)},
+                       {QStringLiteral("L"),
+                        *log ? QVariant(QLatin1String(log)) : QVariant(QMetaType::fromType<QString>())},
+                       {QStringLiteral("D"), when}});
+    onVisitorsTab([&](TfrmTvxInmRecView *, TfraTvxInmRecView *f) {
+        const ui::DataSetModel *m = f->fraVisitors->Model();
+        const int column = m->columnOf(QStringLiteral("ScheduledDateTime"));
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(m->headerData(column, Qt::Horizontal).toString(), "Scheduled Date/Time");
+        ASSERT_EQ(m->rowCount(), 1);
+        EXPECT_EQ(m->index(0, column).data().toString(), at.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")));
+    });
+}
+
 // An add that wrote no visitor is audited as declined (the look-up left) or refused (a check),
 // never as an added visitor.
 TEST_P(VisitorsTest, AnAddThatWroteNoVisitorIsAuditedAsSuch) {

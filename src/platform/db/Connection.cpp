@@ -330,6 +330,14 @@ QStringList Session::declTypes(const QString &translatedSql) {
     return types;
 }
 
+QString Session::expressionSourceType(const QString &translatedSql, int column, int columnCount) {
+    QHash<int, QString> &known = m_sourceTypes[translatedSql];
+    auto it = known.find(column);
+    if (it == known.end())
+        it = known.insert(column, dialect().expressionSourceType(*this, translatedSql, column, columnCount));
+    return *it;
+}
+
 void Session::ensureAttached(const QStringList &databases) {
     dialect().reach(*this, databases);
 }

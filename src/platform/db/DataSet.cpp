@@ -429,7 +429,8 @@ void DataSet::fetch() {
     QSqlQuery q = s->run(text, m_params);
     const QSqlRecord rec = q.record();
     const int n = rec.count();
-    const QStringList decl = s->declTypes(s->translated(text).text);
+    const QString translated = s->translated(text).text;
+    const QStringList decl = s->declTypes(translated);
     const bool fromSchema = s->dialect().fieldsFromSchema();
     const QString table = updateTable();
     m_fields.clear();
@@ -443,12 +444,18 @@ void DataSet::fetch() {
         const QString declared = declaredColumnName(name);
         if (!declared.isEmpty() && fromSchema) name = declared;
         FieldType t = i < decl.size() ? typeFromDecl(decl[i]) : FieldType::Unknown;
-        const bool undeclared = !fromSchema && (i >= decl.size() || decl[i].isEmpty());
+        bool undeclared = !fromSchema && (i >= decl.size() || decl[i].isEmpty());
         if (t == FieldType::Unknown && !undeclared) t = typeFromMeta(rec.field(i).metaType().id());
-        if (fromSchema) {
+        // A field named after a column of the updated table takes that column's type: PostgreSQL
+        // sends no declared type, and an expression on SQLite has none (a sum named after a money
+        // column is money on both).
+        if (fromSchema || undeclared) {
             if (const ColumnDef *cd = findColumnDef(table, name)) {
                 const FieldType st = typeFromSchema(cd->type);
-                if (st != FieldType::Unknown) t = st;
+                if (st != FieldType::Unknown) {
+                    t = st;
+                    undeclared = false;
+                }
             }
         }
         Field *f = nullptr;
@@ -506,13 +513,21 @@ void DataSet::fetch() {
     // The type that holds every row's value.
     for (Field *f : byValues) {
         std::optional<FieldType> t;
+        QVariant first;
         for (int r = 0; r < int(m_rows.size()) && t != FieldType::Unknown; ++r) {
             const QVariant v = cellAt(r, f->m_index);
             if (v.isNull()) continue;
             const FieldType next = typeFromMeta(v.metaType().id());
             t = t ? widened(*t, next) : next;
+            if (first.isNull()) first = v;
         }
         f->m_type = t.value_or(FieldType::Unknown);
+        // A date-time computed by the statement (MIN, CASE, COALESCE, a subquery) arrives as the
+        // text it is stored as. Texts are typed date-time only where the statement takes every
+        // value from date-time columns: a code or a name that reads like a date stays text.
+        if (f->m_type == FieldType::String && parseSqlDateTime(first).isValid() &&
+            typeFromDecl(s->expressionSourceType(translated, f->m_index, n)) == FieldType::DateTime)
+            f->m_type = FieldType::DateTime;
     }
     resolveKey();
 }

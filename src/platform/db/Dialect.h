@@ -85,6 +85,9 @@ public:
     // Declared types of a translated SELECT's result columns (upper case; "" for expressions);
     // empty when the backend does not report them.
     virtual QStringList declaredResultTypes(Session &s, const QString &translatedSql) const = 0;
+    // For a result column declaredResultTypes() answers "" for (an expression): the declared type
+    // of the columns the expression takes every value from, where the statement says so ("" else).
+    virtual QString expressionSourceType(Session &, const QString &, int, int) const { return {}; }
     // Whether result columns come back without their declared spelling and precise type, so that
     // fields take both from the program's schema.
     virtual bool fieldsFromSchema() const = 0;

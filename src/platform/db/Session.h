@@ -78,10 +78,13 @@ public:
     const TranslatedSql &translated(const QString &sql);
     // SQLite declared types of a translated SELECT's result columns (upper case; "" for expressions).
     QStringList declTypes(const QString &translatedSql);
+    // Dialect::expressionSourceType() of result column `column` (of `columnCount`), kept per statement.
+    QString expressionSourceType(const QString &translatedSql, int column, int columnCount);
     const ColumnInfo &columns(const QString &table);
     void invalidateColumns() {
         m_columns.clear();
         m_declTypes.clear();
+        m_sourceTypes.clear();
     }
     void ensureAttached(const QStringList &databases);
 
@@ -90,6 +93,7 @@ public:
 private:
     QHash<QString, TranslatedSql> m_translated;
     QHash<QString, QStringList> m_declTypes;
+    QHash<QString, QHash<int, QString>> m_sourceTypes;
     QHash<QString, ColumnInfo> m_columns;
     bool m_prefixKnown = false;
     QString m_ownPrefix;

@@ -1,8 +1,10 @@
 #include "Sql.h"
 #include "Dialect.h"
+#include "ExpressionSource.h"
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace db {
 namespace {
@@ -533,6 +535,334 @@ QString withOrderBy(const QString &sql, const QString &orderBy) {
         if (!head.endsWith('\n')) head += '\n';
     }
     return head + "ORDER BY " + orderBy.trimmed() + tail;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What an expression column takes its values from
+
+namespace {
+
+struct Range {
+    int b = 0, e = 0; // token indexes [b, e)
+};
+
+bool solid(const Token &t) {
+    return t.kind != Tok::Space && t.kind != Tok::Comment;
+}
+
+bool punct(const Token &t, const char *p) {
+    return t.kind == Tok::Punct && t.text == QLatin1String(p);
+}
+
+Range trimmed(const QList<Token> &t, int b, int e) {
+    while (b < e && !solid(t[b]))
+        ++b;
+    while (e > b && !solid(t[e - 1]))
+        --e;
+    return {b, e};
+}
+
+// The ")" that closes the "(" at i, or -1.
+int closingParen(const QList<Token> &t, int i) {
+    int depth = 0;
+    for (int k = i; k < t.size(); ++k) {
+        if (punct(t[k], "("))
+            ++depth;
+        else if (punct(t[k], ")") && --depth == 0)
+            return k;
+    }
+    return -1;
+}
+
+// The END of the CASE at i, or -1.
+int caseEnd(const QList<Token> &t, int i) {
+    int depth = 0, cases = 0;
+    for (int k = i; k < t.size(); ++k) {
+        if (punct(t[k], "(")) {
+            ++depth;
+        } else if (punct(t[k], ")")) {
+            if (--depth < 0) return -1;
+        } else if (depth == 0 && kw(t[k], "CASE")) {
+            ++cases;
+        } else if (depth == 0 && kw(t[k], "END") && --cases == 0) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+QList<Range> splitAtCommas(const QList<Token> &t, int b, int e) {
+    QList<Range> out;
+    int depth = 0, start = b;
+    for (int k = b; k < e; ++k) {
+        if (punct(t[k], "("))
+            ++depth;
+        else if (punct(t[k], ")"))
+            --depth;
+        else if (depth == 0 && punct(t[k], ",")) {
+            out << trimmed(t, start, k);
+            start = k + 1;
+        }
+    }
+    out << trimmed(t, start, e);
+    return out;
+}
+
+// The items of the select list of the SELECT at s.
+QList<Range> selectItems(const QList<Token> &t, int s) {
+    int b = s + 1;
+    const int n = nextSolid(t, s);
+    if (n >= 0 && (kw(t[n], "DISTINCT") || kw(t[n], "ALL"))) b = n + 1;
+    int depth = 0, k = b;
+    for (; k < t.size(); ++k) {
+        if (punct(t[k], "(")) {
+            ++depth;
+        } else if (punct(t[k], ")")) {
+            if (--depth < 0) break;
+        } else if (depth == 0 && (punct(t[k], ";") || kw(t[k], "FROM") ||
+                                  (t[k].kind == Tok::Ident && clauseWords().contains(t[k].text.toUpper())))) {
+            break;
+        }
+    }
+    return splitAtCommas(t, b, k);
+}
+
+// Words that join operands: a name after one of them is an operand, not an alias.
+bool joinsOperands(const Token &t) {
+    static const QSet<QString> w{"AND",      "OR",      "NOT",    "IS",      "IN",   "LIKE",
+                                 "GLOB",     "BETWEEN", "THEN",   "ELSE",    "WHEN", "CASE",
+                                 "DISTINCT", "SELECT",  "ESCAPE", "COLLATE", "ON",   "AS"};
+    return t.kind == Tok::Ident && w.contains(t.text.toUpper());
+}
+
+// The position of an item's alias ("expr AS name", "expr name"), or -1.
+int aliasAt(const QList<Token> &t, Range item) {
+    int depth = 0;
+    for (int k = item.b; k < item.e; ++k) {
+        if (punct(t[k], "("))
+            ++depth;
+        else if (punct(t[k], ")"))
+            --depth;
+        else if (depth == 0 && kw(t[k], "AS")) {
+            const int a = nextSolid(t, k);
+            return a >= 0 && a < item.e ? a : -1;
+        }
+    }
+    const int last = item.e - 1, before = prevSolid(t, last);
+    if (before < item.b || !isName(t[last]) || kw(t[last], "END") || kw(t[last], "NULL")) return -1;
+    const Token &p = t[before];
+    const bool operandEnds =
+        punct(p, ")") || p.kind == Tok::Literal || p.kind == Tok::Number || (isName(p) && !joinsOperands(p));
+    return operandEnds ? last : -1;
+}
+
+Range expressionOf(const QList<Token> &t, Range item) {
+    const int a = aliasAt(t, item);
+    if (a < 0) return item;
+    int k = prevSolid(t, a);
+    if (k >= item.b && kw(t[k], "AS")) k = prevSolid(t, k);
+    return trimmed(t, item.b, k + 1);
+}
+
+// Names joined by dots ("q.c", "c"): the position of the last name, or -1.
+int columnNameAt(const QList<Token> &t, Range r) {
+    bool name = true;
+    for (int k = r.b; k < r.e; ++k) {
+        if (!solid(t[k])) return -1;
+        if (name ? !isName(t[k]) : !punct(t[k], ".")) return -1;
+        name = !name;
+    }
+    return name || r.b >= r.e ? -1 : r.e - 1;
+}
+
+QString nameOfItem(const QList<Token> &t, Range item) {
+    const int a = aliasAt(t, item);
+    if (a >= 0) return bare(t[a]);
+    const int c = columnNameAt(t, item);
+    return c >= 0 ? bare(t[c]) : QString();
+}
+
+bool isStar(const QList<Token> &t, Range item) {
+    if (item.e <= item.b || !punct(t[item.e - 1], "*")) return false;
+    return item.e - item.b == 1 || (punct(t[item.e - 2], ".") && columnNameAt(t, {item.b, item.e - 2}) >= 0);
+}
+
+// The SELECT whose select list holds the item at b.
+int selectOfItem(const QList<Token> &t, int b) {
+    int depth = 0;
+    for (int k = b - 1; k >= 0; --k) {
+        if (punct(t[k], ")")) {
+            ++depth;
+        } else if (punct(t[k], "(")) {
+            if (--depth < 0) return -1;
+        } else if (depth == 0 && kw(t[k], "SELECT")) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+// The SELECT of the derived table "(SELECT ...) alias" of the FROM list of the SELECT at s that
+// holds the column `name` (of the table `qualifier` when one is given), with the item; -1 for none.
+int derivedColumn(const QList<Token> &t, int s, const QString &qualifier, const QString &name, Range *item) {
+    int depth = 0, k = s + 1;
+    for (; k < t.size(); ++k) {
+        if (punct(t[k], "(")) {
+            ++depth;
+        } else if (punct(t[k], ")")) {
+            if (--depth < 0) return -1;
+        } else if (depth == 0 && kw(t[k], "FROM")) {
+            break;
+        }
+    }
+    for (++k; k < t.size(); ++k) {
+        if (punct(t[k], ")") || punct(t[k], ";")) return -1;
+        if (kw(t[k], "FROM") || (t[k].kind == Tok::Ident && clauseWords().contains(t[k].text.toUpper())))
+            return -1;
+        if (!punct(t[k], "(")) continue;
+        const int close = closingParen(t, k), inner = nextSolid(t, k);
+        if (close < 0) return -1;
+        if (inner >= 0 && inner < close && kw(t[inner], "SELECT")) {
+            int a = nextSolid(t, close);
+            if (a >= 0 && kw(t[a], "AS")) a = nextSolid(t, a);
+            const QString alias = a >= 0 && isName(t[a]) ? bare(t[a]) : QString();
+            if (qualifier.isEmpty() || alias.compare(qualifier, Qt::CaseInsensitive) == 0) {
+                for (const Range &r : selectItems(t, inner))
+                    if (nameOfItem(t, r).compare(name, Qt::CaseInsensitive) == 0) {
+                        *item = r;
+                        return inner;
+                    }
+            }
+        }
+        k = close;
+    }
+    return -1;
+}
+
+struct SourceTyping {
+    int column;
+    const std::function<QString(const QString &)> &declaredType;
+    const std::function<QString(const QString &)> &functionType;
+    int steps = 64; // a bound for statements we did not write
+};
+
+QList<Token> spliced(const QList<Token> &t, Range slot, Range with) {
+    QList<Token> out;
+    out.reserve(t.size());
+    out.append(t.mid(0, slot.b));
+    out.append(t.mid(with.b, with.e - with.b));
+    out.append(t.mid(slot.e));
+    return out;
+}
+
+// The declared type of the values of the expression r, a whole item of a select list; nullopt
+// when it says nothing (NULL, a parameter), "" when it is not one declared type.
+std::optional<QString> sourceOf(const QList<Token> &t, Range r, SourceTyping &c, int depth) {
+    if (r.e <= r.b || depth > 24 || --c.steps < 0) return QString();
+    const Token &first = t[r.b];
+    const auto operands = [&](const QList<Range> &those) -> std::optional<QString> {
+        std::optional<QString> type;
+        for (const Range &o : those) {
+            const std::optional<QString> one =
+                sourceOf(spliced(t, r, o), {r.b, r.b + o.e - o.b}, c, depth + 1);
+            if (!one) continue;
+            if (one->isEmpty() || (type && type->compare(*one, Qt::CaseInsensitive) != 0)) return QString();
+            type = one;
+        }
+        return type;
+    };
+    if (r.e - r.b == 1 && (kw(first, "NULL") || first.kind == Tok::Param || punct(first, "?")))
+        return std::nullopt;
+    if (punct(first, "(") && closingParen(t, r.b) == r.e - 1) {
+        const Range inner = trimmed(t, r.b + 1, r.e - 1);
+        if (inner.e > inner.b && kw(t[inner.b], "SELECT")) {
+            const QList<Range> items = selectItems(t, inner.b);
+            return items.isEmpty() ? QString() : sourceOf(t, expressionOf(t, items[0]), c, depth + 1);
+        }
+        return operands({inner});
+    }
+    if (kw(first, "CASE") && caseEnd(t, r.b) == r.e - 1) {
+        QList<Range> results;
+        int parens = 0, cases = 0, start = -1;
+        for (int k = r.b + 1; k < r.e; ++k) {
+            if (punct(t[k], "(")) ++parens;
+            if (punct(t[k], ")")) --parens;
+            if (parens != 0) continue;
+            if (kw(t[k], "CASE")) ++cases;
+            const bool end = kw(t[k], "END") && cases-- == 0;
+            if (cases > 0) continue;
+            if (end || kw(t[k], "WHEN") || kw(t[k], "ELSE")) {
+                if (start >= 0) results << trimmed(t, start, k);
+                start = kw(t[k], "ELSE") ? k + 1 : -1;
+            } else if (kw(t[k], "THEN")) {
+                start = k + 1;
+            }
+        }
+        return operands(results);
+    }
+    const int name = columnNameAt(t, r);
+    if (name >= 0) {
+        if (depth > 0) {
+            const QString d = c.declaredType(join(t));
+            if (!d.isEmpty()) return d;
+        }
+        const int s = selectOfItem(t, r.b);
+        const int dot = prevSolid(t, name);
+        const QString qualifier = dot > r.b ? bare(t[prevSolid(t, dot)]) : QString();
+        Range item;
+        if (s < 0 || derivedColumn(t, s, qualifier, bare(t[name]), &item) < 0) return QString();
+        return sourceOf(t, expressionOf(t, item), c, depth + 1);
+    }
+    // A function call: names joined by dots, then its arguments in parentheses.
+    int open = r.b;
+    while (open < r.e && !punct(t[open], "("))
+        ++open;
+    if (open >= r.e || closingParen(t, open) != r.e - 1 || columnNameAt(t, trimmed(t, r.b, open)) < 0)
+        return QString();
+    const QString function = bare(t[prevSolid(t, open)]).toUpper();
+    QList<Range> args = splitAtCommas(t, open + 1, r.e - 1);
+    if (function == QLatin1String("MIN") || function == QLatin1String("MAX")) {
+        if (args.size() == 1 && kw(t[args[0].b], "DISTINCT")) args[0] = trimmed(t, args[0].b + 1, args[0].e);
+        return operands(args);
+    }
+    if (function == QLatin1String("COALESCE") || function == QLatin1String("IFNULL")) return operands(args);
+    if (function == QLatin1String("NULLIF")) return operands(args.mid(0, 1));
+    return c.functionType(function);
+}
+
+} // namespace
+
+QString expressionSourceType(const QString &sql, int column, int columnCount,
+                             const std::function<QString(const QString &)> &declaredType,
+                             const std::function<QString(const QString &)> &functionType) {
+    const QList<Token> t = tokenize(sql);
+    int s = -1, depth = 0;
+    for (int k = 0; k < t.size() && s < 0; ++k) {
+        if (punct(t[k], "("))
+            ++depth;
+        else if (punct(t[k], ")"))
+            --depth;
+        else if (depth == 0 && kw(t[k], "SELECT"))
+            s = k;
+    }
+    if (s < 0 || column < 0 || column >= columnCount) return {};
+    const QList<Range> items = selectItems(t, s);
+    // A star stands for the columns its table has: the items after it count from the end.
+    int star = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        if (!isStar(t, items[i])) continue;
+        if (star >= 0) return {};
+        star = i;
+    }
+    int at = column;
+    if (star >= 0 && column >= star) {
+        at = int(items.size()) - (columnCount - column);
+        if (at <= star) return {};
+    } else if (star < 0 && items.size() != columnCount) {
+        return {};
+    }
+    SourceTyping typing{column, declaredType, functionType};
+    return sourceOf(t, expressionOf(t, items[at]), typing, 0).value_or(QString());
 }
 
 QString quoted(const QString &value) {

@@ -1,6 +1,7 @@
 #include "BoolText.h"
 #include "Connection.h"
 #include "Dialect.h"
+#include "ExpressionSource.h"
 #include "LockStore.h"
 #include "Registry.h"
 #include "Schema.h"
@@ -697,6 +698,38 @@ public:
         }
         if (stmt) sqlite3_finalize(stmt);
         return types;
+    }
+
+    // SQLite declares no type for an expression: a date the statement computes (MIN, CASE,
+    // COALESCE, a subquery) arrives as the text it is stored as. What the statement takes it from
+    // says what it is: each operand put in the expression's place, SQLite declares its type.
+    QString expressionSourceType(Session &s, const QString &translatedSql, int column,
+                                 int columnCount) const override {
+        sqlite3 *handle = handleOf(s.link->db);
+        if (!handle) return {};
+        const auto declared = [handle, column](const QString &statement) {
+            QString type;
+            sqlite3_stmt *stmt = nullptr;
+            const QByteArray text = statement.toUtf8();
+            if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) == SQLITE_OK &&
+                stmt && column < sqlite3_column_count(stmt)) {
+                const char *d = sqlite3_column_decltype(stmt, column);
+                if (d) type = QString::fromUtf8(d).toUpper();
+            }
+            if (stmt) sqlite3_finalize(stmt);
+            return type;
+        };
+        // A registered function gives what its server definition returns.
+        const auto function = [](const QString &name) {
+            static const QRegularExpression returnsDateTime(QStringLiteral("\\bRETURNS\\s+timestamp\\b"),
+                                                            QRegularExpression::CaseInsensitiveOption);
+            for (const ScalarFunction *f : registeredFunctions())
+                if (f->name.compare(name, Qt::CaseInsensitive) == 0)
+                    return f->postgresDefinition.contains(returnsDateTime) ? QStringLiteral("DATETIME")
+                                                                           : QString();
+            return QString();
+        };
+        return db::expressionSourceType(translatedSql, column, columnCount, declared, function);
     }
 
     bool fieldsFromSchema() const override { return false; }

@@ -35,6 +35,14 @@ table Bonds
   BOND       money
   FLAG       int
   primary key (ID)
+table Moments
+  ID         int not null
+  CODE       varchar(25)
+  VISITDAY   datetime
+  VISITTIME  datetime
+  VISITSTAMP datetime
+  FEE        money
+  primary key (ID)
 )";
 
 class DataSetTest : public ::testing::TestWithParam<Backend> {
@@ -479,6 +487,77 @@ TEST_P(DataSetTest, ExpressionColumnsKeepTheCentsOfEveryRow) {
     EXPECT_TRUE(t == FieldType::Integer || t == FieldType::LargeInt) << int(t);
     n.last();
     EXPECT_EQ(n.fieldByName("N")->value(), QVariant(qint64(5)));
+}
+
+// A date, a time or an amount the statement computes reads as the column it is computed from, on
+// both backends: SQLite declares no type for an expression and hands a date over as the text it
+// is stored as. A text that merely reads like a date stays text.
+TEST_P(DataSetTest, ComputedColumnsReadAsWhatTheyAreComputedFrom) {
+    const QDateTime stamp(QDate(2026, 12, 18), QTime(14, 0)), later(QDate(2027, 1, 5), QTime(9, 30, 15));
+    const QDateTime day(QDate(2026, 12, 18), QTime(0, 0)), laterDay(QDate(2027, 1, 5), QTime(0, 0));
+    const QDateTime time(QDate(1899, 12, 30), QTime(14, 0));
+    conn->execute(
+        "INSERT INTO Moments (ID, CODE, VISITDAY, VISITTIME, VISITSTAMP, FEE) VALUES "
+        "(1, '2026-12-18 14:00:00.000', :D1, :T1, :S1, 1500), (2, '2027-01-05', :D2, :T2, :S2, 500)",
+        {{"D1", QDate(2026, 12, 18)},
+         {"T1", QTime(14, 0)},
+         {"S1", stamp},
+         {"D2", QDate(2027, 1, 5)},
+         {"T2", QTime(9, 30)},
+         {"S2", later}});
+    const struct {
+        const char *what, *sql, *field;
+        std::optional<FieldType> type; // nullopt: a plain number of either kind
+        const char *shown;
+        QDateTime at = {}; // the first row's moment, for a date
+    } cases[] = {
+        {"MIN over a date and time", "SELECT MIN(VISITSTAMP) AS V FROM Moments", "V", FieldType::DateTime,
+         "12/18/2026 14:00:00", stamp},
+        {"MAX over a date alone", "SELECT MAX(VISITDAY) AS V FROM Moments", "V", FieldType::DateTime,
+         "01/05/2027", laterDay},
+        {"CASE over a time of day",
+         "SELECT CASE WHEN ID = 1 THEN VISITTIME END AS V FROM Moments ORDER BY ID", "V", FieldType::DateTime,
+         "14:00:00", time},
+        {"COALESCE with a server function",
+         "SELECT COALESCE(VISITDAY, GETDATE()) AS V FROM Moments ORDER BY ID", "V", FieldType::DateTime,
+         "12/18/2026", day},
+        {"a subquery over MIN",
+         "SELECT M.ID, (SELECT MIN(S.VISITSTAMP) FROM Moments S (READUNCOMMITTED) WHERE S.ID >= M.ID) "
+         "ScheduledAt FROM Moments M ORDER BY M.ID DESC",
+         "ScheduledAt", FieldType::DateTime, "01/05/2027 09:30:15", later},
+        {"a derived table's MAX", "SELECT X.V FROM (SELECT MAX(VISITSTAMP) AS V FROM Moments) X", "V",
+         FieldType::DateTime, "01/05/2027 09:30:15", later},
+        {"after a star, beside NULL",
+         "SELECT M.*, CASE WHEN M.ID = 0 THEN NULL ELSE M.VISITDAY END AS V FROM Moments M ORDER BY M.ID",
+         "V", FieldType::DateTime, "12/18/2026", day},
+        {"MIN over a code", "SELECT MIN(CODE) AS V FROM Moments", "V", FieldType::String,
+         "2026-12-18 14:00:00.000"},
+        {"CASE over a code", "SELECT CASE WHEN ID = 1 THEN CODE END AS V FROM Moments ORDER BY ID", "V",
+         FieldType::String, "2026-12-18 14:00:00.000"},
+        {"a sum named after a money column", "SELECT SUM(FEE) AS FEE FROM Moments", "FEE",
+         FieldType::Currency, "$2,000.00"},
+        {"MAX named after a money column", "SELECT MAX(FEE) AS FEE FROM Moments", "FEE", FieldType::Currency,
+         "$1,500.00"},
+        {"a sum named otherwise", "SELECT SUM(FEE) AS TOTAL FROM Moments", "TOTAL", std::nullopt, "2000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSet q(conn.get());
+        q.setSql(c.sql);
+        q.open();
+        ASSERT_FALSE(q.isEmpty());
+        const Field *f = q.fieldByName(c.field);
+        if (c.type)
+            EXPECT_EQ(f->type(), *c.type);
+        else
+            EXPECT_TRUE(f->type() == FieldType::Float || f->type() == FieldType::LargeInt) << int(f->type());
+        EXPECT_EQ(f->displayText(), QString::fromUtf8(c.shown));
+        if (c.at.isValid()) {
+            EXPECT_EQ(f->asDateTime(), c.at);
+            EXPECT_EQ(f->value(), QVariant(c.at));
+            EXPECT_EQ(f->asString(), QString::fromUtf8(c.shown));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -1,7 +1,12 @@
 #include "platform/db/Sql.h"
 #include "QtPrint.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/ExpressionSource.h"
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using db::Backend;
 
@@ -158,4 +163,79 @@ TEST(SqlText, MacrosUpdateTableAndOrderBy) {
     EXPECT_EQ(db::withOrderBy(sql, ""),
               QString("SELECT A, (SELECT B FROM U ORDER BY B) FROM T\nWHERE 1 = 1;"));
     EXPECT_EQ(db::quoted("O'NEIL"), QString("'O''NEIL'"));
+}
+
+// An expression column is typed by what it takes its values from, as SQLite declares each operand
+// put in the expression's place: NULL and parameters say nothing, a literal, other functions or
+// operands of different types leave it untyped (a mask text beside a date stays text).
+TEST(SqlText, ExpressionColumnsAreTypedByTheirOperands) {
+    const QString connection = QStringLiteral("expression_sources");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral(
+            "CREATE TABLE T (K INT, CODE VARCHAR(10), STAMP DATETIME, DAY DATETIME, FEE MONEY)")));
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(db.driver()->handle().data());
+        int prepared = 0;
+        // The type of the last column, as expressionSourceType() reads it.
+        const auto typeOf = [&](const QString &sql) {
+            int count = -1;
+            const auto declared = [&](const QString &statement) {
+                ++prepared;
+                QString type;
+                sqlite3_stmt *stmt = nullptr;
+                const QByteArray text = statement.toUtf8();
+                if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) ==
+                    SQLITE_OK) {
+                    if (count < 0) count = sqlite3_column_count(stmt);
+                    if (const char *d = sqlite3_column_decltype(stmt, count - 1)) type = QString::fromUtf8(d);
+                }
+                sqlite3_finalize(stmt);
+                return type;
+            };
+            declared(sql);
+            return db::expressionSourceType(sql, count - 1, count, declared, [](const QString &function) {
+                return function == QLatin1String("DATETIME") ? QStringLiteral("DATETIME") : QString();
+            });
+        };
+        const struct {
+            const char *sql, *type;
+        } cases[] = {
+            {"SELECT MIN(STAMP) X FROM T", "DATETIME"},
+            {"SELECT K, MAX(DISTINCT DAY) FROM T GROUP BY K", "DATETIME"},
+            {"SELECT CASE WHEN K = 1 THEN NULL WHEN K = 2 THEN DAY ELSE CASE K WHEN 3 THEN (STAMP) END END "
+             "AS X "
+             "FROM T",
+             "DATETIME"},
+            {"SELECT COALESCE(STAMP, ?, datetime(DAY)) AS X FROM T", "DATETIME"},
+            {"SELECT K, (SELECT MAX(U.DAY) FROM T U WHERE U.K = T.K) AS X FROM T", "DATETIME"},
+            {"SELECT Y.M FROM T JOIN (SELECT K, MIN(STAMP) AS M FROM T GROUP BY K) AS Y ON Y.K = T.K",
+             "DATETIME"},
+            {"SELECT *, IFNULL(DAY, STAMP) X FROM T", "DATETIME"},
+            {"SELECT SUM(FEE) AS X FROM T", ""},
+            {"SELECT MAX(FEE) AS X FROM T", "MONEY"},
+            {"SELECT CASE WHEN K = 1 THEN 'No Access' ELSE STAMP END AS X FROM T", ""},
+            {"SELECT COALESCE(STAMP, CODE) AS X FROM T", ""},
+            {"SELECT MIN(CODE) AS X FROM T", "VARCHAR(10)"},
+            {"SELECT STAMP || '' AS X FROM T", ""},
+            {"SELECT UPPER(CODE) AS X FROM T", ""},
+            {"SELECT NULL AS X FROM T", ""},
+        };
+        for (const auto &c : cases)
+            EXPECT_EQ(typeOf(QLatin1String(c.sql)), QLatin1String(c.type)) << c.sql;
+
+        // A statement we did not write is read within bounds, deep or wide.
+        QString deep = QStringLiteral("STAMP"), wide = QStringLiteral("CASE");
+        for (int i = 0; i < 500; ++i) {
+            deep = QStringLiteral("COALESCE(%1, DAY)").arg(deep);
+            wide += QStringLiteral(" WHEN K = %1 THEN DAY").arg(i);
+        }
+        for (const QString &expression : {deep, wide + QStringLiteral(" END")}) {
+            prepared = 0;
+            EXPECT_EQ(typeOf(QStringLiteral("SELECT %1 AS X FROM T").arg(expression)), QString());
+            EXPECT_LT(prepared, 100);
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
