@@ -9,6 +9,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include <algorithm>
 
 TdtmFirstAppearanceRpt *dtmFirstAppearanceRpt = nullptr;
 
@@ -175,9 +176,17 @@ void TdtmFirstAppearanceRpt::buildLayout(report::Report &rpt) {
     auto *hold = ReportLayout::Text(ch, QStringLiteral("txtHold"), cx + 118, 1, 75,
                                     [] { return QStringLiteral("*** Hold For Another Agency ***"); });
     hold->font = bold;
-    casePair("BondBy", cx, 5.5, 25, 60, QStringLiteral("Bond Given By:"),
-             [&pc] { return ReportTexts::BondGivenBy(pc); });
-    casePair("BondAmount", cx + 90, 5.5, 23, 35, QStringLiteral("Bond Amount:"),
+    // Who set the bond, an officer's or a judge's name: room for as many capitals of average width
+    // as the case keeps of either (60) and a blank before the amount, which moves along the line;
+    // a name of wider capitals prints smaller.
+    const QFont normal = ReportLayout::Font();
+    const double bondByWidth =
+        ReportLayout::TextWidth(normal, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) * 60 / 26 +
+        ReportLayout::TextWidth(normal, QStringLiteral(" "));
+    ReportLayout::ShrinkToFit(*casePair("BondBy", cx, 5.5, 25, bondByWidth, QStringLiteral("Bond Given By:"),
+                                        [&pc] { return ReportTexts::BondGivenBy(pc); }));
+    const double amount = cx + 25 + bondByWidth + 2;
+    casePair("BondAmount", amount, 5.5, 23, std::min(35.0, w - amount - 23), QStringLiteral("Bond Amount:"),
              [&pc] { return ReportTexts::BondAmountText(pc); });
     auto check = [&](const char *name, double x, const char *field, double capW,
                      std::function<QString()> caption) {

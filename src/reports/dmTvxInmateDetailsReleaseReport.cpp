@@ -107,8 +107,16 @@ void AddCaseSubReports(report::Report &rpt, report::Band &band, double y, report
     casePair("Agency", cx + 50, 5.5, 26, 40, QStringLiteral("Agency:"), caseField("AGENCYNAME"));
     casePair("Court", cx + 118, 5.5, 14, w - cx - 132, QStringLiteral("Court:"),
              [&pc] { return ReportTexts::Court(pc, QStringLiteral("COURT")); });
-    casePair("BondBy", cx, 10, 26, 64, QStringLiteral("Bond Given By:"),
-             [&pc] { return ReportTexts::BondGivenBy(pc); });
+    // A long name of who set the bond goes on below in its column, the case's band growing with it:
+    // its first line stands level with the line's texts, and it wraps where a line and a blank after
+    // it would not fit, so that it never runs into the amount.
+    Caption(ch, QStringLiteral("lblBondBy"), cx, 10, 26, QStringLiteral("Bond Given By:"));
+    auto *bondBy = Text(ch, QStringLiteral("txtBondBy"), cx + 26, 10.5, 64,
+                        [&pc] { return ReportTexts::BondGivenBy(pc); });
+    bondBy->wordWrap = true;
+    bondBy->stretch = true;
+    bondBy->alignment = Qt::AlignLeft | Qt::AlignTop;
+    bondBy->rect.setWidth(bondBy->rect.width() - ReportLayout::TextWidth(bondBy->font, QStringLiteral(" ")));
     casePair("BondAmount", cx + 92, 10, 24, 40, QStringLiteral("Bond Amount:"),
              [&pc] { return ReportTexts::BondAmountText(pc); });
     const auto masked = ReportLayout::GuardSealedCase(ch, pc, cx, w - cx);

@@ -6,9 +6,11 @@
 #include "SignedPrintouts.h"
 #include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
+#include "platform/db/Schema.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "reports/KvxReportModule.h"
+#include "reports/LayoutFit.h"
 #include "reports/faReportPreviewer.h"
 #include <QAction>
 #include <QMenu>
@@ -111,6 +113,12 @@ protected:
 // one print row.
 TEST_P(ReleaseSheetTest, CurrentBookingFromTheReportsMenu) {
     setRight("TARVEX", "VIEW_SEALED", "XX");
+    // The officer who set the first case's bond, by a name as long as its column holds.
+    const QString authority = "ACTING DEPUTY SHERIFF WATCH COMMANDER ON DUTY NORTH PRECINCT";
+    ASSERT_EQ(authority.size(), db::findColumnDef("TVXCASE", "BONDLEOAUTH")->size);
+    jail->execute("UPDATE TVXCASE SET BONDLEO = 1, BONDLEOAUTH = :A, BONDLEOAMOUNT = 1234567 WHERE BOOKNO = "
+                  "'B1' AND CASENO = 'CASE0001'",
+                  {{"A", authority}});
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
     viewSelected([&](ui::ModalWindow &w) {
@@ -148,6 +156,9 @@ TEST_P(ReleaseSheetTest, CurrentBookingFromTheReportsMenu) {
     EXPECT_EQ(texts(doc, "txtChrgDispo"), (QStringList{"", "GUILTY", ""}));
     EXPECT_EQ(texts(doc, "txtDispoDesc"), QStringList{"30 DAYS"});
     EXPECT_EQ(texts(doc, "txtCourtCaseNum"), (QStringList{"CC-1", "CC-2"}));
+    EXPECT_EQ(texts(doc, "txtBondBy"), (QStringList{authority, "No Bond"}));
+    EXPECT_EQ(texts(doc, "txtBondAmount"), (QStringList{"$1,234,567.00", "$0.00"}));
+    EXPECT_EQ(layoutfit::layoutFaults(doc), QStringList{});
     EXPECT_EQ(printRows("B1", "MB1"), 1);
 }
 

@@ -1,12 +1,14 @@
 // The court-status lists: inmates with first appearance pending (with the cut-off time of the
 // day), inmates on hold, and inmates with case adjustments in a booking range; read from the text
 // device on both backends.
+#include "LayoutFit.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/PelorinIni.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Schema.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "reports/dmFirstAppearanceRpt.h"
@@ -170,6 +172,12 @@ TEST_P(CourtStatusReportsTest, FirstAppearanceListsPendingCasesWithHoldsBondsAnd
     book("B5", "COLE", "MAIN", 0, QDateTime(QDate(2024, 3, 2), QTime(13, 5)), 0, 1, "A-101");
     kase("B5", "C1", "OPEN", 0, 1); // sealed
     charge("B5", "C1", "CHRG0001", "75.00", "SEALED CHARGE");
+    // The officer who set the first case's bond, by a name as long as its column holds.
+    const QString authority = "ACTING DEPUTY SHERIFF WATCH COMMANDER ON DUTY NORTH PRECINCT";
+    ASSERT_EQ(authority.size(), db::findColumnDef("TVXCASE", "BONDLEOAUTH")->size);
+    jail->execute("UPDATE TVXCASE SET BONDLEOAUTH = :A, BONDLEOAMOUNT = 1234567 WHERE BOOKNO = 'B1' AND "
+                  "CASENO = 'C1'",
+                  {{"A", authority}});
 
     TdtmFirstAppearanceRpt m;
     m.xsTvxUserName = "jdoe";
@@ -189,8 +197,9 @@ TEST_P(CourtStatusReportsTest, FirstAppearanceListsPendingCasesWithHoldsBondsAnd
     EXPECT_FALSE(texts("txtFSDesc").contains("SEALED CHARGE"));
     EXPECT_EQ(texts("txtFSDesc"), (QStringList{"THEFT OF A MOTOR VEHICLE", "RESISTING ARREST", "TRESPASS"}));
     EXPECT_EQ(texts("txtChargeBond"), (QStringList{"$100.00", "0", "$20.50"}));
-    EXPECT_EQ(texts("txtBondBy").first(), "SGT ROE");
-    EXPECT_EQ(texts("txtBondAmount").first(), "$2,500.00");
+    EXPECT_EQ(texts("txtBondBy"), (QStringList{authority, "SGT ROE", "SGT ROE"}));
+    EXPECT_EQ(texts("txtBondAmount"), (QStringList{"$1,234,567.00", "$2,500.00", "$2,500.00"}));
+    EXPECT_EQ(layoutfit::layoutFaults(docs[0]), QStringList{});
     EXPECT_EQ(texts("lblBondLeo").first(), "Bond By LEO");
     EXPECT_EQ(texts("txtAttorney").first(), "J. LAW");
     // The case without charges still prints its header and its (zero) total.
