@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
+#include <cmath>
 #include <cstdint>
 
 #define VENDOR_EXPORT extern "C" __attribute__((visibility("default")))
@@ -19,11 +20,19 @@ QString text(const char16_t *s) {
     return s ? QString::fromUtf16(s) : QString();
 }
 
+// The whole part counts the days from 1899-12-30, the fraction is the time of day (on a day before
+// it too: -1.25 is 12/29 06:00); no zone is involved.
 QString stamp(double days) {
-    if (days == 0) return {};
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0))
-        .addMSecs(qint64(days * 86400000.0 + (days < 0 ? -0.5 : 0.5)))
-        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (days == 0 || !std::isfinite(days) || std::abs(days) > 3e6) return {};
+    const double whole = std::trunc(days);
+    qint64 ms = qRound64(std::abs(days - whole) * 86400000.0);
+    QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
+    if (ms >= 86400000) { // rounded up to the next midnight
+        date = date.addDays(1);
+        ms = 0;
+    }
+    return date.toString(QStringLiteral("yyyy-MM-dd ")) +
+           QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("hh:mm:ss"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <cstdint>
 
 #define SENTENCING_EXPORT extern "C" __attribute__((visibility("default")))
@@ -18,6 +19,21 @@ namespace {
 
 QString text(const char16_t *s) {
     return s ? QString::fromUtf16(s) : QString();
+}
+
+// The whole part counts the days from 1899-12-30, the fraction is the time of day (on a day before
+// it too: -1.25 is 12/29 06:00); no zone is involved.
+QString dayCountText(double days) {
+    if (!std::isfinite(days) || std::abs(days) > 3e6) return {};
+    const double whole = std::trunc(days);
+    qint64 ms = qRound64(std::abs(days - whole) * 86400000.0);
+    QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
+    if (ms >= 86400000) { // rounded up to the next midnight
+        date = date.addDays(1);
+        ms = 0;
+    }
+    return date.toString(QStringLiteral("MM/dd/yyyy ")) +
+           QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("hh:mm"));
 }
 
 QString yesNo(bool b) {
@@ -34,15 +50,13 @@ SENTENCING_EXPORT void ShowSentenceForm(const char16_t *bookNo, const char16_t *
     d.setWindowTitle(QStringLiteral("Sentence [Book No # %1 ]").arg(text(bookNo)));
     auto *layout = new QVBoxLayout(&d);
     auto *form = new QFormLayout;
-    const QDateTime booked =
-        QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(bookTimeStamp * 86400000.0 + 0.5));
     const struct {
         const char *name, *title;
         QString value;
     } rows[] = {{"lblBookNo", "Book No", text(bookNo)},
                 {"lblPersonNo", "MNI No", text(personNo)},
                 {"lblFullName", "Name", text(fullName)},
-                {"lblBookTimeStamp", "Booked", booked.toString(QStringLiteral("MM/dd/yyyy hh:mm"))},
+                {"lblBookTimeStamp", "Booked", dayCountText(bookTimeStamp)},
                 {"lblUserName", "User", text(userName)},
                 {"lblViewOnly", "View Only", yesNo(viewOnly)},
                 {"lblReleased", "Released", yesNo(released)}};

@@ -29,8 +29,12 @@ bool isBareFileName(const QString &name) {
 
 double dayCount(const QDateTime &t) {
     if (!t.isValid()) return 0;
-    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return double(zero.msecsTo(QDateTime(t.date(), t.time()))) / 86400000.0;
+    // The calendar's days and the clock's time of day: measured between two local moments, a day
+    // of daylight saving would count an hour short.
+    const qint64 days = QDate(1899, 12, 30).daysTo(t.date());
+    const double fraction = t.time().msecsSinceStartOfDay() / 86400000.0;
+    // Before the day zero the fraction still counts from that day's midnight: -1.25 is 12/29 06:00.
+    return days < 0 ? double(days) - fraction : double(days) + fraction;
 }
 
 QString fileContaining(const void *address) {

@@ -21,7 +21,8 @@ QString platformFileName(const QString &configuredName);
 bool isBareFileName(const QString &name);
 
 // A date-time as the outside libraries take it: a 64-bit floating-point day count from 1899-12-30
-// whose fraction is the time of day; an invalid date-time is 0.
+// whose fraction is the time of day, both as the date and the clock read in any zone and season;
+// an invalid date-time is 0.
 double dayCount(const QDateTime &t);
 
 // The library file that holds `address` (a function or object of the caller); empty when the
