@@ -42,6 +42,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void leaveNull();

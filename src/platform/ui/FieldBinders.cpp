@@ -20,7 +20,8 @@
 namespace ui {
 
 namespace {
-// Keys that change the text of an editor.
+// Keys that change the text of an editor. Tab is not one: it moves on from every bound box (a
+// bound memo passes it on too).
 bool editsText(QKeyEvent *k) {
     if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Undo) ||
         k->matches(QKeySequence::Redo) || k->matches(QKeySequence::DeleteEndOfWord) ||
@@ -29,7 +30,7 @@ bool editsText(QKeyEvent *k) {
     if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) return true;
     if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString t = k->text();
-    return !t.isEmpty() && (t[0].isPrint() || t[0] == QLatin1Char('\t'));
+    return !t.isEmpty() && t[0].isPrint();
 }
 
 // The binders of each dataset, in the order they were made.
@@ -407,6 +408,8 @@ RuledEntry EntryFormsBinder::read(const QString &text) const {
 
 MemoBinder::MemoBinder(QPlainTextEdit *m, db::DataSet *ds, const QString &f) : FieldBinder(m, ds, f) {
     m->installEventFilter(this);
+    // Tab goes on to the next box, as from every other box, instead of typing a tab into the value.
+    m->setTabChangesFocus(true);
     connect(m, &QPlainTextEdit::textChanged, this, [this] {
         if (isShowing() || !memo()) return;
         // Re-drawn formats (live spelling's underlining) signal a change too: only other text is an edit.
