@@ -7,6 +7,7 @@
 #include "platform/ui/FieldBinders.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "support/ChildWorkstation.h"
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 #include <iostream>
