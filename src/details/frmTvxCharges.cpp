@@ -146,6 +146,12 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
     memComments->installEventFilter(this); // Escape there does not cancel the dialog
     ui::bindMemo(memComments, c, QStringLiteral("COMMENTS"));
     form->addRow(QStringLiteral("Comments"), memComments);
+    // Tab goes down the form as it reads.
+    const QList<QWidget *> order = {
+        btnSelectCharge, edtFSN,        edtChargeCode, edtFSDesc, edtCounts, cbStatus,           cbGOC,
+        edtOBTS,         edtBondAmount, edtFine,       chkDV,     chkHC,     chkExcludeLiveScan, memComments};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     left->addWidget(info);
     lblPublicRecord = new QLabel(this);
     lblPublicRecord->setObjectName(QStringLiteral("lblPublicRecord"));

@@ -183,6 +183,9 @@ void TfraTvxInmRecView::SetTabLook(int style) {
     const auto look = ui::TabStyle(style);
     ui::setTabStyle(pgctrlInmateRecView, look);
     pgctrlInmateRecView->tabBar()->setVisible(look == ui::TabStyle::Tabs);
+    // A hidden tab bar takes no focus: the keyboard would be lost there (the window's first focus,
+    // Tab round the window).
+    pgctrlInmateRecView->tabBar()->setFocusPolicy(look == ui::TabStyle::Tabs ? Qt::TabFocus : Qt::NoFocus);
     pnlTabButtons->setVisible(look != ui::TabStyle::Tabs);
     for (QAbstractButton *b : TabButtons->buttons())
         static_cast<QToolButton *>(b)->setAutoRaise(look == ui::TabStyle::Flat);

@@ -10,10 +10,13 @@
 #include "foundation/data/DataSetHelpers.h"
 #include "foundation/data/KeptReads.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
+#include "platform/db/RecordLocks.h"
 #include "platform/ui/LookupDialog.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include "recordview/frmDetails.h"
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -748,6 +751,68 @@ TEST_P(CaseFrameTest, LiveScanColumnAndBox) {
     EXPECT_TRUE(caseEditing);
     EXPECT_FALSE(caseFlagShown);
     EXPECT_EQ(caseValue("ExcludeFromLiveScan").toInt(), 0) << "stored with the charge";
+}
+
+// The charge window by keys: Edit Charge Record (Alt+E) puts the focus on Select Charge, and Tab
+// goes on down the form as it reads, through the read-only statute boxes, and back with Shift+Tab;
+// passing through changes nothing, so the charge is not put into edit and keeps no lock.
+TEST_P(CaseFrameTest, TheChargeWindowTabsDownItsForm) {
+    jail->execute("UPDATE TVXCASE SET STATUS = 'F1', TransmitStatusKey = 2 WHERE UNIQUEKEY = 'CK1'");
+    jail->execute(
+        "INSERT INTO TVXCHARGE (BOOKNO, CASENO, CHARGENO, CHARGEINT, KORVID, FSN, FSDESC, FCICCODEV, "
+        "COUNTS, OBTS, BONDCHARGEAMOUNT, FINE, COMMENTS, UNIQUEKEY) VALUES ('B1', 'CASE0001', "
+        "'CHRG0001', 1, 'MB1', '812.014', 'GRAND THEFT', 'THEFT', 2, 'OB1', 500, 25, 'SEEN', 'CH1')");
+    const auto stored = [this] {
+        return jail->rows(
+            "SELECT FSN, COUNTS, OBTS, BONDCHARGEAMOUNT, FINE, COMMENTS, DV, HC FROM TVXCHARGE");
+    };
+    const auto before = stored();
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ui::ScriptedResponder boxes;
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [](ui::ModalWindow &w) {
+        w.click("btnViewCharge");
+        w.click("bbButton");
+    });
+    QStringList forward, back;
+    bool editing = true, locked = true;
+    driver.then("frmTvxCharges", [&](ui::ModalWindow &c) {
+        QWidget *window = c.widget();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        const auto press = [window](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(window->windowHandle(), key, modifiers);
+            QWidget *at = QApplication::focusWidget();
+            return at ? at->objectName() : QString("(nothing)");
+        };
+        press(Qt::Key_E, Qt::AltModifier); // the button's click follows its press shown a moment
+        for (int i = 0; i < 100 && QApplication::focusWidget()->objectName() != "btnSelectCharge"; ++i)
+            QTest::qWait(20);
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), "btnSelectCharge");
+        for (int i = 0; i < 14; ++i)
+            forward << press(Qt::Key_Tab, Qt::NoModifier);
+        for (int i = 0; i < 14; ++i)
+            back << press(Qt::Key_Tab, Qt::ShiftModifier);
+        db::DataSet *charge = dtmTarvex->qryCharges;
+        editing = charge->isEditing();
+        TKvxMSQuery lockOf(nullptr, dtmTarvex->dbJAIL);
+        lockOf.setSql("SELECT * FROM TVXCHARGE");
+        locked = db::recordLockHolder(*dtmTarvex->dbJAIL, lockOf.LockName("CH1")).has_value();
+        c.click("btnCancel");
+    });
+    run(driver);
+    boxes.verify();
+    const QStringList form = {"edtFSN",     "edtChargeCode", "edtFSDesc", "edtCounts",
+                              "cbStatus",   "cbGOC",         "edtOBTS",   "edtBondAmount",
+                              "edtFine",    "chkDV",         "chkHC",     "chkExcludeLiveScan",
+                              "memComments"};
+    EXPECT_EQ(forward, form + QStringList{"btnEditCharge"}) << "then the window's buttons";
+    QStringList up = form.mid(0, form.size() - 1);
+    std::reverse(up.begin(), up.end());
+    EXPECT_EQ(back, QStringList{"memComments"} + up + QStringList{"btnSelectCharge"});
+    EXPECT_FALSE(editing);
+    EXPECT_FALSE(locked);
+    EXPECT_EQ(stored(), before);
 }
 
 // The charges list at the window's size: a long description gives way, the bonds beside it show

@@ -1,5 +1,6 @@
 #include "foundation/forms/VtxThemeForm.h"
 #include "platform/ui/DialogSize.h"
+#include "platform/ui/OpeningFocus.h"
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
@@ -171,6 +172,8 @@ void VtxThemeSupport::HandleThemeEvent(QEvent *e) {
             RefreshMenuImages(qobject_cast<QMenuBar *>(mw->menuWidget()));
         // Before the window reaches the screen: a window narrower than its title has it cut.
         ui::keepTitleWhole(m_form);
+        // After the window's own showing, which may have chosen a box itself.
+        ui::focusFirstBox(m_form);
         break;
     default:
         break;

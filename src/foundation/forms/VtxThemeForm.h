@@ -4,7 +4,8 @@
 // (controls that follow the window's font are not shifted twice; a control in another face keeps
 // its face and size); tree views get the explorer look; white calendar colours are replaced by the
 // system's. The font rule runs once before the window is first shown (or when AfterConstruction()
-// is called) and again whenever the desktop's font changes.
+// is called) and again whenever the desktop's font changes. A window shows with the focus in its
+// first box (ui::focusFirstBox) unless its own showing put it elsewhere.
 #include <QDialog>
 #include <QFont>
 #include <QMainWindow>

@@ -719,6 +719,13 @@ void DateTimeEdit::wheelEvent(QWheelEvent *e) {
     QDateTimeEdit::wheelEvent(e);
 }
 
+bool DateTimeEdit::focusNextPrevChild(bool next) {
+    // Tab steps through the sections of a shown value; an empty box shows none, and stepping would
+    // keep the focus in it for ever: Tab goes on to the next box.
+    if (isNull()) return QAbstractSpinBox::focusNextPrevChild(next);
+    return QDateTimeEdit::focusNextPrevChild(next);
+}
+
 DateTimePrompt buildDateTimePrompt(QDialog *dialog, const QString &dateCaption, const QString &timeCaption) {
     DateTimePrompt p;
     auto *layout = new QVBoxLayout(dialog);

@@ -62,6 +62,7 @@ protected:
     // The base reads its own text (Enter, a step) by the same rule as the typing.
     QValidator::State validate(QString &text, int &pos) const override;
     QDateTime dateTimeFromText(const QString &text) const override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void leaveNull();

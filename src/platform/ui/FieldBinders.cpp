@@ -21,7 +21,8 @@
 namespace ui {
 
 namespace {
-// Keys that change the text of an editor.
+// Keys that change the text of an editor. Tab is not one: it moves on from every bound box (a
+// bound memo passes it on too).
 bool editsText(QKeyEvent *k) {
     if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Undo) ||
         k->matches(QKeySequence::Redo) || k->matches(QKeySequence::DeleteEndOfWord) ||
@@ -30,7 +31,7 @@ bool editsText(QKeyEvent *k) {
     if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) return true;
     if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString t = k->text();
-    return !t.isEmpty() && (t[0].isPrint() || t[0] == QLatin1Char('\t'));
+    return !t.isEmpty() && t[0].isPrint();
 }
 
 // A one-line box holds one line: a line break pasted into it, and any other control character a
@@ -473,6 +474,8 @@ RuledEntry WholeNumberBinder::read(const QString &text) const {
 
 MemoBinder::MemoBinder(QPlainTextEdit *m, db::DataSet *ds, const QString &f) : FieldBinder(m, ds, f) {
     m->installEventFilter(this);
+    // Tab goes on to the next box, as from every other box, instead of typing a tab into the value.
+    m->setTabChangesFocus(true);
     connect(m, &QPlainTextEdit::textChanged, this, [this] {
         if (isShowing() || !memo()) return;
         // Re-drawn formats (live spelling's underlining) signal a change too: only other text is an edit.

@@ -13,8 +13,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSyntaxHighlighter>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -464,6 +466,95 @@ TEST_P(FieldBindersTest, ADateTypedIsTheRowsValueOrTheSaveIsRefused) {
     EXPECT_EQ(q->fieldByName("BOOKDATE")->asDateTime().date(), QDate(2026, 12, 18));
     q->cancel();
     EXPECT_EQ(stored("BOOKDATE").toDateTime().date(), QDate(2026, 12, 18));
+}
+
+// Tab and Shift+Tab go on from every bound box, editable or read-only, in order and round again,
+// on a row with values (B1) and one without (B2): passing through changes nothing and starts no
+// edit (no lock).
+TEST_P(FieldBindersTest, TabGoesOnFromEveryBoxAndChangesNothing) {
+    DataSet races(conn.get());
+    races.setSql("SELECT CODE, DESCR FROM Races ORDER BY DESCR");
+    races.open();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *name = new QLineEdit, *shownName = new QLineEdit, *bond = new QLineEdit;
+    auto *notes = new QPlainTextEdit, *shownNotes = new QPlainTextEdit;
+    auto *federal = new QCheckBox("Federal");
+    auto *sex = new QComboBox, *race = new QComboBox;
+    auto *lookup = new ui::LookupCombo;
+    auto *date = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Date);
+    auto *time = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Time);
+    auto *shownDate = new ui::DateTimeEdit(ui::DateTimeEdit::Kind::Date);
+    auto *ok = new QPushButton("OK");
+    sex->addItems({"M", "F"});
+    race->setEditable(true);
+    race->addItems({"W", "B"});
+    lookup->setListSource(&races, "CODE", "DESCR");
+    const QList<QWidget *> boxes{name,   shownName, notes, shownNotes, federal, sex, race,
+                                 lookup, date,      time,  shownDate,  bond,    ok};
+    for (QWidget *w : boxes) {
+        layout->addWidget(w);
+        w->setObjectName(QString("box%1").arg(layout->count()));
+    }
+    ui::bindLineEdit(name, q.get(), "LNAME");
+    ui::bindLineEdit(shownName, q.get(), "LNAME");
+    ui::bindMemo(notes, q.get(), "NOTES");
+    ui::bindMemo(shownNotes, q.get(), "NOTES");
+    ui::bindCheckBox(federal, q.get(), "FEDERAL");
+    ui::bindCombo(sex, q.get(), "SEX");
+    ui::bindCombo(race, q.get(), "RACE");
+    ui::bindLookupCombo(lookup, q.get(), "RACE");
+    ui::bindDateTime(date, q.get(), "BOOKDATE");
+    ui::bindDateTime(time, q.get(), "BOOKTIME");
+    ui::bindDateTime(shownDate, q.get(), "BOOKDATE");
+    ui::bindMoney(bond, q.get(), "BOND");
+    for (QWidget *w : {static_cast<QWidget *>(shownName), static_cast<QWidget *>(shownNotes),
+                       static_cast<QWidget *>(shownDate)})
+        w->setProperty("readOnly", true);
+    conn->execute("UPDATE Bookings SET BOND = 12.5 WHERE UniqueKey = 'B1'");
+    q->refresh();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The boxes the focus passes through until it is back at the first, each once.
+    auto round = [&](Qt::KeyboardModifiers modifiers) {
+        QStringList met;
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(window.windowHandle(), Qt::Key_Tab, modifiers);
+            QWidget *at = QApplication::focusWidget();
+            const QString n = at ? at->objectName() : QString("(nothing)");
+            if (met.isEmpty() || met.last() != n) met << n;
+            if (at == name) break;
+        }
+        return met;
+    };
+    QStringList forward;
+    for (QWidget *w : boxes.mid(1))
+        forward << w->objectName();
+    forward << name->objectName();
+    QStringList back = forward;
+    std::reverse(back.begin(), back.end());
+    back.removeFirst();
+    back << name->objectName();
+    auto values = [this] {
+        QStringList out;
+        for (const char *f : {"LNAME", "NOTES", "FEDERAL", "SEX", "RACE", "BOOKDATE", "BOOKTIME", "BOND"})
+            out << q->fieldByName(f)->displayText();
+        return out;
+    };
+    ui::ScriptedResponder noBox;
+    for (const char *key : {"B1", "B2"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(q->locate("UniqueKey", QString::fromLatin1(key)));
+        const QStringList before = values();
+        name->setFocus();
+        EXPECT_EQ(round(Qt::NoModifier), forward);
+        EXPECT_EQ(round(Qt::ShiftModifier), back);
+        EXPECT_EQ(q->state(), DataSetState::Browse);
+        EXPECT_EQ(values(), before);
+        EXPECT_EQ(notes->toPlainText(), q->fieldByName("NOTES")->asString());
+    }
+    noBox.verify();
 }
 
 TEST_P(FieldBindersTest, EditorsGoBlankWhenTheDataSetCloses) {
