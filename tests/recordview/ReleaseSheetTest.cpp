@@ -10,7 +10,7 @@
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "reports/KvxReportModule.h"
-#include "reports/LayoutFit.h"
+#include "support/LayoutFit.h"
 #include "reports/faReportPreviewer.h"
 #include <QAction>
 #include <QMenu>

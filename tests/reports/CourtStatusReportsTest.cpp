@@ -1,7 +1,7 @@
 // The court-status lists: inmates with first appearance pending (with the cut-off time of the
 // day), inmates on hold, and inmates with case adjustments in a booking range; read from the text
 // device on both backends.
-#include "LayoutFit.h"
+#include "support/LayoutFit.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/PelorinIni.h"

@@ -1,7 +1,7 @@
 // Who is where: the listing by dorm, the listing by cell (with empty beds, by name or by bed, with
 // or without pictures), the work-release and inmate-worker lists; rows and counts read from the
 // text device on both backends.
-#include "LayoutFit.h"
+#include "support/LayoutFit.h"
 #include "SiteFixture.h"
 #include "foundation/forms/frmCellNoRange.h"
 #include "harness/ScriptedResponder.h"

@@ -1,5 +1,5 @@
 #include "reports/JailFormReports.h"
-#include "LayoutFit.h"
+#include "support/LayoutFit.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"

@@ -1,4 +1,4 @@
-#include "LayoutFit.h"
+#include "support/LayoutFit.h"
 #include "QtPrint.h"
 #include "ReportMasterStub.h"
 #include "TestSite.h"
