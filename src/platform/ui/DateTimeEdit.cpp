@@ -510,6 +510,9 @@ void DateTimeEdit::moveTypingCursor(QKeyEvent *e) {
         break;
     case Qt::Key_Home:
         line->home(mark);
+        // Back at the start: what is typed now goes over the text as over a value shown, a
+        // section at a time, as after Home in a box not yet typed into.
+        if (!mark) m_untouched = QString(line->text().size(), QLatin1Char('1'));
         break;
     case Qt::Key_End:
         line->end(mark);

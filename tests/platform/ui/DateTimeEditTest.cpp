@@ -287,6 +287,12 @@ const QList<Way> &waysIn() {
     static const QList<Way> ways = {
         {"Ctrl+A", [](BoxInWindow &b) { QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier); }},
         {"Home", [](BoxInWindow &b) { QTest::keyClick(b.box, Qt::Key_Home); }},
+        {"Home after a value typed",
+         [](BoxInWindow &b) {
+             QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(b.box, b.box->text());
+             QTest::keyClick(b.box, Qt::Key_Home);
+         }},
         {"a click at its left edge",
          [](BoxInWindow &b) {
              QTest::mouseClick(b.line(), Qt::LeftButton, {}, QPoint(3, b.line()->height() / 2));
