@@ -1063,6 +1063,20 @@ TEST_P(ReleaseInmateTest, ReleaseDateTypedInTheDefaultFormatIsTheDayStored) {
     typeReleaseDates(QString(), {{"12/18/2026", QDate(2026, 12, 18), "12/18/2026"},
                                  {"121726", QDate(2026, 12, 17), "12/17/2026"},
                                  {"1/5/26", QDate(2026, 1, 5), "01/05/2026"}});
+    // The release time by a click into the empty box, with its PM.
+    onReleaseTab([&](TfrmTvxInmRecView *rv, ui::ModalWindow &w) {
+        ui::ScriptedResponder boxes;
+        ui::DateTimeEdit *box = rv->fraTvxInmRecView1->edtReleaseTime;
+        QApplication::setActiveWindow(w.widget());
+        QLineEdit *line = box->findChild<QLineEdit *>();
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+        QTest::keyClicks(box, "2:30 pm");
+        EXPECT_EQ(box->text(), "2:30 pm");
+        w.click(QStringLiteral("btnSaveSoFar"));
+        EXPECT_EQ(rowOf("TARVEX", "B1").value(QStringLiteral("RELTIME")).toDateTime().time(), QTime(14, 30));
+        EXPECT_EQ(box->text(), "14:30");
+        boxes.verify();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReleaseInmateTest, ::testing::ValuesIn(tvxtest::backends()),

@@ -1,7 +1,7 @@
 #include "Formats.h"
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace db {
@@ -249,6 +249,10 @@ QString dateTimeToString(const QDateTime &dt) {
     return formatDateTime(df.shortDateFormat + ' ' + df.longTimeFormat, dt);
 }
 
+namespace {
+QDateTime readEntry(const QString &text, const QString &format, QString *what);
+} // namespace
+
 QDateTime parseDateTimeText(const QString &textIn) {
     const QString text = textIn.trimmed();
     if (text.isEmpty()) return {};
@@ -261,8 +265,8 @@ QDateTime parseDateTimeText(const QString &textIn) {
     const DisplayFormats &df = displayFormats();
     for (const QString &f :
          {df.shortDateFormat + QLatin1Char(' ') + df.longTimeFormat, df.shortDateFormat, df.longTimeFormat}) {
-        const DateTimeEntry e = readDateTimeEntry(text, f);
-        if (e.value.isValid()) return e.value;
+        const QDateTime v = readEntry(text, f, nullptr);
+        if (v.isValid()) return v;
     }
     return {};
 }
@@ -467,20 +471,21 @@ bool isDayName(const QString &word) {
 
 } // namespace
 
-DateTimeEntry readDateTimeEntry(const QString &textIn, const QString &format) {
+namespace {
+
+// What `text` reads as in `format` (invalid: nothing, or refused); `what` names the parts.
+QDateTime readEntry(const QString &textIn, const QString &format, QString *what) {
     const QString text = textIn.trimmed();
     if (text.isEmpty()) return {};
     const DisplayFormats &df = displayFormats();
     FormatParts fp;
     collectParts(format, fp, 0);
     const bool hasDate = fp.hasDate(), hasTime = fp.hasTime();
-    const QString what = hasDate && hasTime ? QStringLiteral("date and time")
-                         : hasDate          ? QStringLiteral("date")
-                                            : QStringLiteral("time");
-    const DateTimeEntry refused{
-        {},
-        QStringLiteral("'%1' is not a valid %2. Enter a %2 such as %3.")
-            .arg(text, what, formatDateTime(format, QDateTime(QDate::currentDate(), QTime(14, 30))))};
+    if (what)
+        *what = hasDate && hasTime ? QStringLiteral("date and time")
+                : hasDate          ? QStringLiteral("date")
+                                   : QStringLiteral("time");
+    const QDateTime refused;
     if (!hasDate && !hasTime) return refused;
 
     bool am = false, pm = false;
@@ -488,7 +493,7 @@ DateTimeEntry readDateTimeEntry(const QString &textIn, const QString &format) {
     QString rest = text;
     if (hasTime)
         for (const auto &[word, flag] : {std::pair{df.timePMString, &pm}, std::pair{df.timeAMString, &am}}) {
-            if (am || pm || word.isEmpty() || !word.contains(QRegularExpression(QStringLiteral("[^A-Za-z]"))))
+            if (am || pm || std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }))
                 continue;
             if (const int at = int(rest.indexOf(word, 0, Qt::CaseInsensitive)); at >= 0) {
                 rest.replace(at, word.size(), QLatin1Char(' '));
@@ -589,8 +594,20 @@ DateTimeEntry readDateTimeEntry(const QString &textIn, const QString &format) {
         const QDateTime v(date, time);
         if (!read.contains(v)) read << v;
     }
-    if (read.size() != 1) return refused;
-    return {read.first(), {}};
+    return read.size() == 1 ? read.first() : refused;
+}
+
+} // namespace
+
+DateTimeEntry readDateTimeEntry(const QString &text, const QString &format) {
+    if (text.trimmed().isEmpty()) return {};
+    QString what;
+    const QDateTime v = readEntry(text, format, &what);
+    if (v.isValid()) return {v, {}};
+    return {{},
+            QStringLiteral("'%1' is not a valid %2. Enter a %2 such as %3.")
+                .arg(text.trimmed(), what,
+                     formatDateTime(format, QDateTime(QDate::currentDate(), QTime(14, 30))))};
 }
 
 } // namespace db

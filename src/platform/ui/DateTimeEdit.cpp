@@ -510,6 +510,9 @@ void DateTimeEdit::moveTypingCursor(QKeyEvent *e) {
         break;
     case Qt::Key_Home:
         line->home(mark);
+        // Back at the start: what is typed now goes over the text as over a value shown, a
+        // section at a time, as after Home in a box not yet typed into.
+        if (!mark) m_untouched = QString(line->text().size(), QLatin1Char('1'));
         break;
     case Qt::Key_End:
         line->end(mark);
@@ -603,12 +606,16 @@ bool DateTimeEdit::event(QEvent *e) {
     if (m_typing && e->type() == QEvent::ShortcutOverride) {
         auto *k = static_cast<QKeyEvent *>(e);
         const bool done = QDateTimeEdit::event(e);
-        // A key the box edits with, takes the typing with (Enter, a step, Tab) or leaves to the
-        // window (Escape): no shortcut.
-        static const QList<int> ownKeys = {Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Up,
-                                           Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown,
-                                           Qt::Key_Escape, Qt::Key_Tab,    Qt::Key_Backtab};
-        if (k->isAccepted() || ownKeys.contains(k->key())) return done;
+        // A key the box edits with, takes the typing with (Enter, a step, Tab), leaves to the
+        // window (Escape), or a modifier pressed on the way to a character (Shift for ':'): no
+        // shortcut.
+        static const QList<int> notShortcuts = {
+            Qt::Key_Return,   Qt::Key_Enter,   Qt::Key_Up,      Qt::Key_Down,    Qt::Key_PageUp,
+            Qt::Key_PageDown, Qt::Key_Escape,  Qt::Key_Tab,     Qt::Key_Backtab, Qt::Key_Shift,
+            Qt::Key_Control,  Qt::Key_Meta,    Qt::Key_Alt,     Qt::Key_AltGr,   Qt::Key_CapsLock,
+            Qt::Key_NumLock,  Qt::Key_Super_L, Qt::Key_Super_R, Qt::Key_Hyper_L, Qt::Key_Hyper_R,
+            Qt::Key_unknown};
+        if (k->isAccepted() || notShortcuts.contains(k->key())) return done;
         // A shortcut acts on the value typed, or not at all.
         QString why;
         if (takeTyping(&why)) return done;

@@ -278,6 +278,16 @@ struct BoxInWindow {
     }
 };
 
+// Typed as on a keyboard: Shift pressed and let go around ':' and capitals.
+void typeOnKeyboard(QWidget *w, const QString &text) {
+    for (const QChar c : text) {
+        if (c == QLatin1Char(':') || c.isUpper())
+            QTest::keyClick(w, c.toLatin1(), Qt::ShiftModifier);
+        else
+            QTest::keyClick(w, c.toLatin1());
+    }
+}
+
 struct Way {
     const char *name;
     std::function<void(BoxInWindow &)> reach;
@@ -287,6 +297,12 @@ const QList<Way> &waysIn() {
     static const QList<Way> ways = {
         {"Ctrl+A", [](BoxInWindow &b) { QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier); }},
         {"Home", [](BoxInWindow &b) { QTest::keyClick(b.box, Qt::Key_Home); }},
+        {"Home after a value typed",
+         [](BoxInWindow &b) {
+             QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(b.box, b.box->text());
+             QTest::keyClick(b.box, Qt::Key_Home);
+         }},
         {"a click at its left edge",
          [](BoxInWindow &b) {
              QTest::mouseClick(b.line(), Qt::LeftButton, {}, QPoint(3, b.line()->height() / 2));
@@ -356,7 +372,7 @@ TEST(DateTimeEdit, TheValueTypedIsTheValueHeldAndShown) {
     for (const Case &c : cases) {
         const QDateTime wanted = c.kind == K::Time ? QDateTime(QDate(2000, 1, 1), c.wanted.time()) : c.wanted;
         auto check = [&](BoxInWindow &b, const char *way) {
-            QTest::keyClicks(b.box, QLatin1String(c.typed));
+            typeOnKeyboard(b.box, QLatin1String(c.typed));
             EXPECT_EQ(b.box->value().toString(Qt::ISODate), wanted.toString(Qt::ISODate))
                 << c.typed << " in " << c.format << ", " << way << ", while typed";
             b.leave();

@@ -466,6 +466,15 @@ TEST_P(FieldBindersTest, ADateTypedIsTheRowsValueOrTheSaveIsRefused) {
     EXPECT_EQ(q->fieldByName("BOOKDATE")->asDateTime().date(), QDate(2026, 12, 18));
     q->cancel();
     EXPECT_EQ(stored("BOOKDATE").toDateTime().date(), QDate(2026, 12, 18));
+
+    // A time read as soon as it reads ("2:30"), then the rest of what is typed: PM.
+    ui::DateTimeEdit time(ui::DateTimeEdit::Kind::Time);
+    time.setSiteFormat("hh:nn");
+    ui::bindDateTime(&time, q.get(), "BOOKTIME");
+    QTest::keyClick(&time, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&time, "2:30 pm");
+    EXPECT_EQ(time.text(), "2:30 pm");
+    EXPECT_EQ(q->fieldByName("BOOKTIME")->asDateTime().time(), QTime(14, 30));
 }
 
 // Tab and Shift+Tab go on from every bound box, editable or read-only, in order and round again,
