@@ -15,6 +15,7 @@
 #include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace ui {
 
@@ -199,11 +200,14 @@ void DateTimeEdit::showBlankWhenNull() {
 }
 
 void DateTimeEdit::setNull() {
+    // Emptied by code: what was being typed gives way.
+    const bool typing = std::exchange(m_typing, false);
     m_programmatic = true;
     setDateTime(sentinel());
     m_programmatic = false;
     m_wasNull = true;
     showBlankWhenNull();
+    if (typing) showValueText();
 }
 
 void DateTimeEdit::setValue(const QDateTime &value) {
@@ -223,10 +227,15 @@ void DateTimeEdit::setValue(const QDateTime &value) {
         setNull();
         return;
     }
+    // The value the typing reads as, given back (a window showing its choices again): the officer
+    // goes on typing. Another value: the typing gives way to it.
+    if (m_typing && v == dateTime()) return;
+    const bool typing = std::exchange(m_typing, false);
     m_programmatic = true;
     setDateTime(v);
     m_programmatic = false;
     showBlankWhenNull();
+    if (typing) showValueText();
 }
 
 QDateTime DateTimeEdit::value() const {

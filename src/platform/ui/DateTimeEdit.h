@@ -77,9 +77,9 @@ private:
     void startTyping();
     void showValueText();
     void eraseTyped(bool backwards, bool word);
-    // Shows the typed text (quietly: the base's own reading of its text does not run) and holds
-    // what it reads as.
+    // Shows the typed text quietly: the base's own reading of its text does not run.
     void showTyped(const QString &text, int cursor, int anchor = -1);
+    // Holds what the typed text reads as, once it reads as a value.
     void holdTyped();
     // The value set as the user's, the typed text kept on show.
     void setTypedValue(const QDateTime &v);
@@ -99,7 +99,7 @@ private:
     bool m_typing = false;             // the text shown is what the officer types
     bool m_typedWrite = false;         // the value being set is what the typing reads as
     QDateTime m_beforeTyping;          // the value before the typing (the least value: empty)
-    QString m_untouched;               // per character typed over: '1' where it is the shown value's
+    QString m_untouched;               // per character of the text: '1' where still the shown value's
 };
 
 // A small date-and-time prompt's body on `dialog`: the captioned date (with its calendar) and

@@ -218,6 +218,23 @@ TEST(DateTimeEdit, AValueTypedOverTheShownOneReplacesIt) {
     QTest::keyClicks(&time, "0530");
     EXPECT_EQ(time.timeValue().toString(), "05:30:00");
 
+    // A value set by code while an officer types in an empty box: the text gives way to it.
+    DateTimeEdit empty(DateTimeEdit::Kind::Time);
+    empty.setSiteFormat("hh:nn");
+    empty.show();
+    empty.setFocus();
+    QTest::keyClicks(&empty, "12:");
+    empty.setNull();
+    EXPECT_FALSE(empty.isTyping());
+    EXPECT_EQ(empty.text().trimmed(), "");
+    QTest::keyClicks(&empty, "930");
+    empty.setValue(QDateTime(QDate(2000, 1, 1), QTime(9, 30))); // what it reads as, given back
+    EXPECT_TRUE(empty.isTyping());
+    EXPECT_EQ(empty.text(), "930");
+    empty.setValue(QDateTime(QDate(2000, 1, 1), QTime(10, 0)));
+    EXPECT_FALSE(empty.isTyping());
+    EXPECT_EQ(empty.text(), "10:00");
+
     // Within a section the digit still goes where the cursor is: 07/04 becomes 07/05.
     DateTimeEdit date(DateTimeEdit::Kind::Date);
     date.setSiteFormat("mm/dd/yyyy");
