@@ -16,6 +16,7 @@
 #include "foundation/signin/dtmAccess.h"
 #include "platform/db/Formats.h"
 #include "platform/db/UnitOfWork.h"
+#include "platform/os/LocalTime.h"
 #include "platform/ui/MessageBox.h"
 #include <QLabel>
 #include <QProgressBar>
@@ -203,7 +204,7 @@ bool TdtmTarvex::askArrivalTime(QDateTime &arrival) {
         QDateTime entered;
         // Offered at now, to the minute the prompt shows: an inmate who just arrived takes OK.
         const QDateTime now = clockNow();
-        const QDateTime offered(now.date(), QTime(now.time().hour(), now.time().minute()));
+        const QDateTime offered = os::startOfMinute(now);
         if (EnterTimeStampDefault(QStringLiteral("New Booking"),
                                   QStringLiteral("Set Arrival Time of Inmate."), entered, offered) != 1)
             return false;

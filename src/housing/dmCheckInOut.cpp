@@ -10,6 +10,7 @@
 #include "foundation/data/UniqueKey.h"
 #include "foundation/signin/dtmAccess.h"
 #include "platform/db/DataSet.h"
+#include "platform/os/LocalTime.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 
@@ -125,7 +126,8 @@ bool TdmCheckInOut::TryGetCheckOutReason(TReasonInfo &CheckOutReason, QWidget *p
 
 namespace {
 
-// The newest row of the query for the booking: found, and its two times (null: invalid).
+// The newest row of the query for the booking: found, and its two times (null: invalid), each the
+// moment its clock reading names (in the hour the clock repeats, the one that has come latest).
 struct LatestRow {
     bool found = false;
     QDateTime first, second;
@@ -138,8 +140,9 @@ LatestRow latestRow(TKvxMSQuery *q, const QString &bookNo) {
     q->open();
     if (!q->isEmpty()) {
         r.found = true;
-        r.first = q->field(0)->asDateTime();
-        r.second = q->field(1)->asDateTime();
+        const QDateTime now = TdtmTarvex::Now();
+        r.first = os::localMoment(q->field(0)->asDateTime(), now);
+        r.second = os::localMoment(q->field(1)->asDateTime(), now);
     }
     q->close();
     return r;

@@ -10,6 +10,7 @@
 #include "foundation/forms/frmTimeStampEntry.h"
 #include "frmProgressBar.h"
 #include "platform/db/DataSet.h"
+#include "platform/os/LocalTime.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include <QItemSelectionModel>
@@ -120,7 +121,7 @@ bool TfrmCheckInGroup::CheckIn() {
                 t->xsTvxMNINO = RowText(list, "KORVID");
                 t->xsTvxNO = RowText(list, "BookNo");
                 const db::Field *out = list->fieldByName(QStringLiteral("CheckOutTime"));
-                if (!out->isNull() && out->asDateTime() >= time)
+                if (!out->isNull() && os::localMoment(out->asDateTime(), TdtmTarvex::Now()) >= time)
                     refused << InmateName(list);
                 else if (module.CheckInInmate(list, reason, time))
                     ++checkedIn;

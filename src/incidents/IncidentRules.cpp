@@ -1,4 +1,5 @@
 #include "IncidentRules.h"
+#include "platform/os/LocalTime.h"
 
 TIncidentActions IncidentActions(const QString &accessLevel, const QString &approveLevel, bool approved,
                                  bool hasPersons) {
@@ -13,14 +14,16 @@ TIncidentActions IncidentActions(const QString &accessLevel, const QString &appr
     return a;
 }
 
-QDateTime IncidentMoment(const QDateTime &date, const QDateTime &time) {
+QDateTime IncidentMoment(const QDateTime &date, const QDateTime &time, const QDateTime &now) {
     if (!date.isValid()) return QDateTime(QDate(1, 1, 1), QTime(0, 0));
-    return QDateTime(date.date(), time.isValid() ? time.time() : QTime(0, 0));
+    const QTime t = time.isValid() ? time.time() : QTime(0, 0);
+    const QDateTime m = os::localMoment(date.date(), t, now);
+    return m.isValid() ? m : QDateTime(date.date(), t);
 }
 
 bool IncidentOccurrenceInFuture(const QDateTime &fromDate, const QDateTime &fromTime, const QDateTime &toDate,
                                 const QDateTime &toTime, const QDateTime &now) {
-    return IncidentMoment(fromDate, fromTime) > now || IncidentMoment(toDate, toTime) > now;
+    return IncidentMoment(fromDate, fromTime, now) > now || IncidentMoment(toDate, toTime, now) > now;
 }
 
 QString IncidentPersonName(const QString &lname, const QString &fname, const QString &mname) {

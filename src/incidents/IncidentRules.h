@@ -20,8 +20,9 @@ inline bool IncidentSignerShown(const QString &label) {
 }
 
 // The moment a date column and a time column stand for together: the date's day and the time's
-// time of day. An empty date counts as the beginning of the calendar.
-QDateTime IncidentMoment(const QDateTime &date, const QDateTime &time);
+// time of day, read as typed at `now` (a time of the hour the clock repeats names two moments). An
+// empty date counts as the beginning of the calendar.
+QDateTime IncidentMoment(const QDateTime &date, const QDateTime &time, const QDateTime &now);
 // Whether the start or the end of the range of occurrence lies after `now`.
 bool IncidentOccurrenceInFuture(const QDateTime &fromDate, const QDateTime &fromTime, const QDateTime &toDate,
                                 const QDateTime &toTime, const QDateTime &now);

@@ -1,6 +1,7 @@
 // Signature records, signature boxes and the signing window, with the scripted pad, on both
 // backends.
 #include "InjectedFailure.h"
+#include "LocalZone.h"
 #include "SharedIniRows.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
@@ -313,8 +314,8 @@ TEST_P(SignaturesTest, SigningStoresOneAttachmentWithARowPerBoxBoundToTheFile) {
     const auto m = name.match(fileName);
     ASSERT_TRUE(m.hasMatch()) << fileName.toStdString();
     const QDateTime stamped = QDateTime::fromString("20" + m.captured(1), "yyyyMMddhhmmss");
-    EXPECT_GE(stamped, before);
-    EXPECT_LE(stamped, QDateTime::currentDateTime());
+    EXPECT_TRUE(tvxtest::readingWithin(stamped, before, QDateTime::currentDateTime()))
+        << stamped.toString().toStdString();
 
     TdtmAttachments store;
     store.SetConnection(jail.get());

@@ -1,4 +1,5 @@
 #include "foundation/forms/frmAsOfDateTime.h"
+#include "LocalZone.h"
 #include "QtPrint.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
@@ -58,8 +59,8 @@ TEST(frmAsOfDateTime, TheBoxesStartAtTheCurrentMinute) {
     const QDateTime after = QDateTime::currentDateTime();
     const QDateTime asOf(frm.AsOfDate(), frm.AsOfTime());
     // Taken to the minute, between the opening and the answer.
-    EXPECT_GE(asOf, before.addSecs(-before.time().second() - 1));
-    EXPECT_LE(asOf, after);
+    EXPECT_TRUE(tvxtest::readingWithin(asOf, before.addSecs(-before.time().second() - 1), after))
+        << asOf.toString().toStdString();
     EXPECT_EQ(asOf.time().second(), 0);
 }
 

@@ -2,15 +2,21 @@
 #include "QtPrint.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
+#include "platform/os/LocalTime.h"
 #include "platform/ui/DateTimeEdit.h"
 #include <QThread>
 #include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
-QDateTime thisMinute() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+// The whole minute `minutes` from this one, moved on (ahead) or back (ago) to the nearest that its
+// clock reading, typed now, names: in the hour the clock repeats, a reading names a moment of each
+// pass, and a typed one is read as the latest that has come.
+QDateTime minuteFromNow(int minutes) {
+    QDateTime t = os::startOfMinute(QDateTime::currentDateTime()).addSecs(60 * minutes);
+    while (os::localMoment(t.date(), t.time()) != t)
+        t = t.addSecs(minutes > 0 ? 60 : -60);
+    return t;
 }
 } // namespace
 
@@ -32,7 +38,7 @@ TEST(frmTimeStampEntry, FutureTimesAreRefusedOnlyWhenAsked) {
         // "Ahead" is counted in whole minutes: a case must not straddle the turn of a minute.
         while (QTime::currentTime().second() >= 58)
             QThread::msleep(200);
-        const QDateTime wanted = thisMinute().addSecs(60 * c.minutesAhead);
+        const QDateTime wanted = minuteFromNow(c.minutesAhead);
         ui::ScriptedResponder boxes;
         if (c.refused) boxes.expect(ui::BoxIcon::None, "Entered Date/Time cannot be in the future");
         ui::ModalDriver driver;

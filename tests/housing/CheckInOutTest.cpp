@@ -5,6 +5,7 @@
 #include "../support/ChildWorkstation.h"
 #include "GridFit.h"
 #include "HousingFixture.h"
+#include "LocalZone.h"
 #include "booking/CheckInOutInterfaces.h"
 #include "booking/dtmSentencingNew.h"
 #include "foundation/config/PelorinIni.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -50,16 +52,16 @@ void pickReason(ui::ModalWindow &w, const char *reason) {
     w.click("btnOK");
 }
 
-QDateTime currentMinute() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+// A moment as text with its offset from UTC, which a local time alone lacks in the repeated hour.
+QString withOffset(const QDateTime &t) {
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 class CheckInOutTest : public HousingFixture {
 protected:
     void SetUp() override {
         HousingFixture::SetUp();
-        base = currentMinute();
+        base = tvxtest::historyBase();
         struct R {
             int code;
             const char *text;
@@ -281,7 +283,9 @@ protected:
     }
 
     bool groupWindowClosedItself = false;
-    QDateTime base; // the minute the test began: every time it enters is whole minutes before it
+    // The minute the test began (or, where the clock went back lately, the minute before the hour
+    // it repeated): every time it enters is whole minutes before it.
+    QDateTime base;
     int cell = 0;
     QStringList shownReasons, reasonHeaders, reasonFlags;
     QString reasonTitle;
@@ -599,6 +603,24 @@ TEST_P(CheckInOutTest, RefusalsAndCancels) {
     EXPECT_TRUE(history("CheckOutIn", "B1").isEmpty());
 }
 
+// Where the clock goes back (11/01/2026 02:00 CDT is 01:00 CST), an inmate out at 01:50 CDT is back
+// twenty minutes later, at 01:10 CST: the stored readings run backwards, the moments do not. The
+// stay began in winter.
+TEST_P(CheckInOutTest, ACheckInAfterTheClockWentBackFollowsTheCheckOut) {
+    tvxtest::LocalZone zone("America/Chicago");
+    const QDateTime out = QDateTime(QDate(2026, 11, 1), QTime(6, 50), Qt::UTC).toLocalTime();
+    const QDateTime back = out.addSecs(20 * 60);
+    TdtmTarvex::SetClock([back] { return back.addSecs(120); });
+    const auto realClock = qScopeGuard([] { TdtmTarvex::SetClock(nullptr); });
+    ASSERT_NO_FATAL_FAILURE(start());
+    jail->execute(
+        QStringLiteral("UPDATE CheckInOut SET CheckInTime = :I, CheckOutTime = :O WHERE BookNo = 'B1'"),
+        {{QStringLiteral("I"), QDateTime(QDate(2026, 1, 15), QTime(8, 0))}, {QStringLiteral("O"), out}});
+    TdmCheckInOut module;
+    EXPECT_EQ(module.CanCheckInInmate(QStringLiteral("B1"), back), cirOk);
+    EXPECT_EQ(module.CanCheckInInmate(QStringLiteral("B1"), out.addSecs(-60)), cirBadTime);
+}
+
 // Another workstation checks B1 out between this one's checks and its write: the guarded update
 // finds the row changed, the officer is told, and nothing of this check-out is stored. Afterwards
 // the main window answers that the inmate is out already.
@@ -666,7 +688,8 @@ TEST(CheckInOutChild, DISABLED_ChecksB1InOrOut) {
     driver.then("dlgCheckInOutReason",
                 [checkIn](ui::ModalWindow &w) { pickReason(w, checkIn ? "BACK" : "COURT"); });
     driver.then("frmTimeStampEntry", [](ui::ModalWindow &w) {
-        w.setDateTime("dtpDateTime", QDateTime::fromString(qEnvironmentVariable("TVX_CIO_AT"), Qt::ISODate));
+        w.setDateTime("dtpDateTime",
+                      QDateTime::fromString(qEnvironmentVariable("TVX_CIO_AT"), Qt::ISODate).toLocalTime());
         w.click("btnOK");
     });
     frmTvxMainMenu->UpdateActions();
@@ -701,7 +724,7 @@ TEST_P(CheckInOutTest, ARefusalForAnotherWorkstationsCheckShowsWhatIsStored) {
             QStringLiteral("CheckInOutChild.DISABLED_ChecksB1InOrOut"),
             {{QStringLiteral("TVX_CIO_APP"), site->appDir() + QStringLiteral("/tarvex")},
              {QStringLiteral("TVX_CIO_WAY"), QLatin1String(c.way)},
-             {QStringLiteral("TVX_CIO_AT"), base.addSecs(-60 * c.minutesAgo).toString(Qt::ISODate)}});
+             {QStringLiteral("TVX_CIO_AT"), withOffset(base.addSecs(-60 * c.minutesAgo))}});
         ASSERT_TRUE(other.waitFor(QStringLiteral("READY"), 120));
         ui::ScriptedResponder boxes;
         boxes.expect(ui::BoxIcon::Error, QLatin1String(c.refusal));

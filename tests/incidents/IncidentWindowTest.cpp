@@ -2,6 +2,7 @@
 // occurrence, the approval cycle, narratives, statements and the persons chooser.
 #include "IncidentFixture.h"
 #include "InjectedFailure.h"
+#include "LocalZone.h"
 #include "NameIndexRows.h"
 #include "incidents/IncidentRules.h"
 #include "incidents/frmTvxIncident.h"
@@ -64,6 +65,28 @@ TEST(IncidentOccurrence, FutureStartOrEndOnly) {
     for (const Case &c : cases)
         EXPECT_EQ(IncidentOccurrenceInFuture(c.fromDate, c.fromTime, c.toDate, c.toTime, now), c.future)
             << c.fromDate.toString().toStdString() << " " << c.toTime.toString().toStdString();
+}
+
+// In the hour the clock repeats (11/01/2026 01:00-02:00, CDT then CST), a time of it is the
+// moment that has come latest: at 01:30 CDT an end at 01:00 is half an hour ago, not in the future.
+// The ranges begin in winter, as the clock was read just before.
+TEST(IncidentOccurrence, ATimeOfTheRepeatedHourIsTheOneThatHasCome) {
+    tvxtest::LocalZone zone("America/Chicago");
+    const QDateTime winter(QDate(2026, 1, 15), QTime(0, 0)), day(QDate(2026, 11, 1), QTime(0, 0));
+    auto time = [](int h, int m) { return QDateTime(QDate(1899, 12, 30), QTime(h, m)); };
+    const QDateTime firstPass = QDateTime(QDate(2026, 11, 1), QTime(6, 30), Qt::UTC).toLocalTime();
+    const QDateTime secondPass = firstPass.addSecs(3600);
+    const struct {
+        QDateTime now, toTime;
+        bool future;
+    } cases[] = {
+        {firstPass, time(1, 0), false}, {firstPass, time(1, 30), false},
+        {firstPass, time(1, 31), true}, {secondPass, time(1, 45), false}, // the first pass's 01:45
+        {secondPass, time(2, 0), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IncidentOccurrenceInFuture(winter, time(0, 30), day, c.toTime, c.now), c.future)
+            << c.now.toUTC().toString(Qt::ISODate).toStdString() << " " << c.toTime.toString().toStdString();
 }
 
 TEST(IncidentNarratives, WhoMayChangeOne) {
@@ -160,7 +183,9 @@ TEST_P(IncidentWindowTest, FutureOccurrenceKeepsTheWindowOpenUntilCorrected) {
     run([&](ui::ModalWindow &w) {
         trigger(w, "actEdit");
         db::DataSet *i = dtmTvxIncident->tblIncide;
-        const QDateTime soon = QDateTime::currentDateTime().addSecs(120);
+        // A day ahead: a time of the coming hour may name a moment that has come (where the clock
+        // goes back an hour).
+        const QDateTime soon = QDateTime::currentDateTime().addDays(1);
         i->edit();
         i->fieldByName(QStringLiteral("INCDATE2"))->setValue(QDateTime(soon.date(), QTime(0, 0)));
         i->fieldByName(QStringLiteral("INCTIMETO"))->setValue(QDateTime(QDate(1899, 12, 30), soon.time()));

@@ -1,6 +1,7 @@
 // Issued property on the record view's Property tab: issuing several items at once, changing one
 // row, toggling its returned state, deleting it, the rules that enable each action, and the
 // release's questions about items still out.
+#include "LocalZone.h"
 #include "RecordViewFixture.h"
 #include "foundation/data/TransLog.h"
 #include "platform/ui/LookupCombo.h"
@@ -164,7 +165,8 @@ TEST_P(IssuedPropertyTest, ChangeReturnedStatusStampsAndClearsTheReceiver) {
         rv->actChangeReturnedStatus->trigger();
         EXPECT_EQ(issued("I1", "Returned").toInt(), 1);
         EXPECT_EQ(issued("I1", "ReceivedByPerNo").toString(), kPerNo);
-        EXPECT_GE(issued("I1", "ReceivedOn").toDateTime(), before);
+        EXPECT_TRUE(tvxtest::readingWithin(issued("I1", "ReceivedOn").toDateTime(), before,
+                                           QDateTime::currentDateTime()));
         EXPECT_EQ(issued("I1", "Item").toString(), "stored text")
             << "the configured text is not written back";
         ASSERT_EQ(q->fieldByName(QStringLiteral("UniqueKey"))->asString(), "I1") << "position kept";

@@ -12,6 +12,7 @@
 #include "mainwindow/fraInmGrid.h"
 #include "mainwindow/fraTvxSearch.h"
 #include "platform/db/Formats.h"
+#include "platform/os/LocalTime.h"
 #include "platform/ui/GridFooter.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QFile>
@@ -414,9 +415,10 @@ TEST_P(NewBookingRoadTest, TheArrivalPromptAsksUntilATimeIsAcceptable) {
     setting("Booking", "AllowUserEntryOfBookTime", "TRUE");
     setting("Tarvex", "CaptureFingerPrints", "FALSE");
     ASSERT_NO_FATAL_FAILURE(start());
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    const QDateTime minute = os::startOfMinute(QDateTime::currentDateTime());
     const QDateTime future = minute.addDays(1), longAgo = minute.addDays(-3), arrival = minute.addSecs(-3600);
+    // A row keeps the clock's reading, which in the hour the clock repeats names two moments.
+    const auto reading = [](const QVariant &v) { return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz"); };
 
     ui::ScriptedResponder boxes;
     boxes.expect(QStringLiteral("Add a new Tarvex Record?"), ui::Yes);
@@ -463,15 +465,14 @@ TEST_P(NewBookingRoadTest, TheArrivalPromptAsksUntilATimeIsAcceptable) {
 
     ASSERT_FALSE(bookNo.isEmpty());
     const QByteArray b = bookNo.toLatin1();
-    EXPECT_EQ(bookingValue(b, "BOOKTIMESTAMP").toDateTime(), arrival);
+    EXPECT_EQ(reading(bookingValue(b, "BOOKTIMESTAMP")), reading(arrival));
     // The date and the time of day apart, the time on the zero date as every booking keeps it.
     EXPECT_EQ(bookingValue(b, "BOOKDATE").toDateTime(), QDateTime(arrival.date(), QTime(0, 0)));
     EXPECT_EQ(bookingValue(b, "BOOKTIME").toDateTime(), QDateTime(QDate(1899, 12, 30), arrival.time()));
     EXPECT_TRUE(bookingValue(b, "INS").toBool());
-    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT CheckInTime FROM CheckInOut WHERE BookNo = :B"),
-                           {{QStringLiteral("B"), bookNo}})
-                  .toDateTime(),
-              arrival);
+    EXPECT_EQ(reading(jail->scalar(QStringLiteral("SELECT CheckInTime FROM CheckInOut WHERE BookNo = :B"),
+                                   {{QStringLiteral("B"), bookNo}})),
+              reading(arrival));
     EXPECT_EQ(addLogKeys(bookNo), QStringList{QStringLiteral("MNIARRIVE00001")});
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/forms/frmDateTimeRangeEntry.h"
+#include "platform/os/LocalTime.h"
 #include "platform/ui/DateTimeEdit.h"
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +19,7 @@ TfrmDateTimeRangeEntry::TfrmDateTimeRangeEntry(QWidget *owner)
 
 void TfrmDateTimeRangeEntry::showEvent(QShowEvent *e) {
     const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    const QDateTime minute = os::startOfMinute(now);
     dtpStart->setValue(minute);
     dtpEnd->setValue(minute);
     TEntryDialog::showEvent(e);

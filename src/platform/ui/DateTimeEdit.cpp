@@ -2,6 +2,7 @@
 #include "MessageBox.h"
 #include "platform/db/Formats.h"
 #include <QApplication>
+#include "platform/os/LocalTime.h"
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDialog>
@@ -202,6 +203,7 @@ void DateTimeEdit::showBlankWhenNull() {
 void DateTimeEdit::setNull() {
     // Emptied by code: what was being typed gives way.
     const bool typing = std::exchange(m_typing, false);
+    m_given = QDateTime();
     m_programmatic = true;
     setDateTime(sentinel());
     m_programmatic = false;
@@ -231,6 +233,7 @@ void DateTimeEdit::setValue(const QDateTime &value) {
     // goes on typing. Another value: the typing gives way to it.
     if (m_typing && v == dateTime()) return;
     const bool typing = std::exchange(m_typing, false);
+    m_given = v;
     m_programmatic = true;
     setDateTime(v);
     m_programmatic = false;
@@ -242,16 +245,24 @@ QDateTime DateTimeEdit::value() const {
     if (isNull()) return {};
     QDateTime v = dateTime();
     if (m_kind == Kind::Date) v.setTime(QTime(0, 0));
+    if (m_kind == Kind::DateTime) {
+        // A date and time of the hour the clock repeats in autumn name two moments: the one given
+        // stays while the box shows it, another is read as typed.
+        if (m_given.isValid() && m_given.date() == v.date() && m_given.time() == v.time()) return m_given;
+        const QDateTime typed = os::localMoment(v.date(), v.time());
+        if (typed.isValid()) return typed;
+    }
     return v;
 }
 
 void DateTimeEdit::leaveNull() {
     if (!isNull()) return;
     const QDateTime now = QDateTime::currentDateTime();
-    QDateTime start =
-        m_kind == Kind::Time   ? QDateTime(kTimeDate, QTime(now.time().hour(), now.time().minute()))
-        : m_kind == Kind::Date ? QDateTime(now.date(), QTime(0, 0))
-                               : QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+    QDateTime start = m_kind == Kind::Time
+                          ? QDateTime(kTimeDate, QTime(now.time().hour(), now.time().minute()))
+                      : m_kind == Kind::Date ? QDateTime(now.date(), QTime(0, 0))
+                                             : os::startOfMinute(now);
+    if (m_kind == Kind::DateTime) m_given = start; // this minute, in the pass of the hour it is
     setDateTime(start);
     setSelectedSection(sectionAt(0));
 }

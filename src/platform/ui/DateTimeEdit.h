@@ -100,6 +100,7 @@ private:
     bool m_typedWrite = false;         // the value being set is what the typing reads as
     QDateTime m_beforeTyping;          // the value before the typing (the least value: empty)
     QString m_untouched;               // per character of the text: '1' where still the shown value's
+    QDateTime m_given;                 // the moment last set or filled in (a date-and-time box)
 };
 
 // A small date-and-time prompt's body on `dialog`: the captioned date (with its calendar) and

@@ -1,4 +1,5 @@
 #include "platform/ui/DateTimeEdit.h"
+#include "LocalZone.h"
 #include "QtPrint.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Formats.h"
@@ -464,6 +465,39 @@ TEST(DateTimeEdit, WhatReadsAsNoValueIsRefusedWithAWord) {
                 EXPECT_FALSE(b.accepted) << what;
             }
         }
+}
+
+// In the hour the clock repeats in autumn (11/02/2025 and 11/01/2099 01:00-02:00 come as CDT, then
+// as CST) a date and time names two moments: the box keeps the one it was given, in either pass,
+// and a time typed is the latest moment that has come, or the earlier when neither has.
+TEST(DateTimeEdit, AMomentOfTheRepeatedHourIsTheOneGivenOrTyped) {
+    tvxtest::LocalZone zone("America/Chicago");
+    const auto utc = [](int year, int hour, int minute) {
+        return QDateTime(QDate(year, 11, year == 2025 ? 2 : 1), QTime(hour, minute), Qt::UTC).toLocalTime();
+    };
+    DateTimeEdit e(DateTimeEdit::Kind::DateTime);
+    e.setSiteFormat("mm/dd/yyyy hh:nn");
+    for (const QDateTime &given : {utc(2025, 6, 30), utc(2025, 7, 30)}) {
+        e.setValue(given);
+        EXPECT_EQ(e.text(), "11/02/2025 01:30");
+        EXPECT_EQ(e.value(), given) << given.toUTC().toString(Qt::ISODate).toStdString();
+    }
+    e.show();
+    e.setFocus();
+    const struct {
+        const char *typed;
+        QDateTime meant;
+    } typed[] = {
+        {"110220250145", utc(2025, 7, 45)}, // both passes have come: the second
+        {"110120990145", utc(2099, 6, 45)}, // neither has: the first
+    };
+    for (const auto &t : typed) {
+        e.setValue(utc(2025, 5, 0));
+        QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&e, t.typed);
+        EXPECT_EQ(e.value(), t.meant)
+            << t.typed << " read as " << e.value().toUTC().toString(Qt::ISODate).toStdString();
+    }
 }
 
 TEST(Cursor, WaitCursorPutsBackWhatWasSetBefore) {
