@@ -1,4 +1,5 @@
 // The sign-in procedures on both backends: passwords, lockout, expiry, history, strength.
+#include "LocalZone.h"
 #include "SignInFixture.h"
 #include "support/ChildWorkstation.h"
 #include <QElapsedTimer>
@@ -115,6 +116,33 @@ TEST_P(SignInProceduresTest, LocksAfterFailuresInARowAndUnlocksAfterTheSetMinute
     EXPECT_EQ(ua->scalar("SELECT COUNT(*) FROM LoginHistory WHERE Message = 'Account locked'").toInt(), 2);
 }
 
+// Where the clock goes back an hour (11/01/2026 02:00 CDT is 01:00 CST), a lock set before the
+// change or in either pass of the repeated hour holds its ten minutes, not one more or less.
+TEST_P(SignInProceduresTest, ALockHoldsItsWholeLengthWhenTheClockGoesBack) {
+    tvxtest::LocalZone zone("America/Chicago");
+    ManualClock clock;
+    const QDateTime change(QDate(2026, 11, 1), QTime(7, 0), Qt::UTC);
+    const struct {
+        const char *what;
+        int minutesFromChange;
+    } cases[] = {{"at 01:55 CDT, until 01:05 CST", -5},
+                 {"at 00:55 CDT, until 01:05 CDT", -65},
+                 {"at 01:30 CDT", -30},
+                 {"at 01:30 CST", 30}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ua->execute("UPDATE Users SET FailedLogins = 0, LockedUntil = NULL WHERE UserName = 'JDOE'");
+        clock.now = change.addSecs(60 * c.minutesFromChange).toLocalTime();
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(callLogin(kUser, "Wrong-Guess").result, 0);
+        clock.now = clock.now.addSecs(10 * 60 - 1);
+        EXPECT_EQ(callLogin(kUser, kPassword).result, 0)
+            << "still locked at " << clock.now.toString().toStdString();
+        clock.now = clock.now.addSecs(1);
+        EXPECT_EQ(callLogin(kUser, kPassword).result, 1) << "open at " << clock.now.toString().toStdString();
+    }
+}
+
 TEST_P(SignInProceduresTest, DefaultsLockAfterFiveFailuresForTenMinutes) {
     ManualClock clock;
     for (int i = 1; i <= 5; ++i)
@@ -179,7 +207,7 @@ TEST_P(SignInProceduresTest, EveryRefusalTakesTheTimeOfOnePasswordCheck) {
     for (int round = 0; round < 3; ++round) {
         for (Kind &k : kinds) {
             ua->execute("UPDATE Users SET LockedUntil = :L WHERE UserName = 'JDOE'",
-                        {{"L", k.locked ? QVariant(QDateTime::currentDateTime().addSecs(3600))
+                        {{"L", k.locked ? QVariant(QDateTime::currentDateTimeUtc().addSecs(3600))
                                         : QVariant(QMetaType::fromType<QDateTime>())}});
             QElapsedTimer t;
             t.start();

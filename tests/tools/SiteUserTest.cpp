@@ -189,7 +189,7 @@ TEST_P(SiteUserTest, UserCommandsAddSetPasswordsAndGrant) {
 
     // passwd: a new password, the lockout ended, the change demanded unless waived.
     ua->execute("UPDATE Users SET FailedLogins = 3, LockedUntil = :T WHERE UserName = 'ASMITH'",
-                {{"T", QDateTime::currentDateTime().addSecs(3600)}});
+                {{"T", QDateTime::currentDateTimeUtc().addSecs(3600)}});
     {
         EnvGuard pw("TVX_USER_PASSWORD", "Golden-Gate-32");
         const CommandRun p =

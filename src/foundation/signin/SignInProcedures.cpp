@@ -195,6 +195,13 @@ void procLogin(db::Connection &c, db::Params &p) {
     db::inTransaction(c, [&] { loginLocked(c, p, h, storedName, hash, matches, refuse); });
 }
 
+// LockedUntil holds its moment in UTC: a local time of the hour the clock repeats in autumn names
+// two moments, and a lock set before or during that hour could end as soon as it was set.
+QDateTime storedUtc(const db::Field *f) {
+    const QDateTime stored = f->asDateTime();
+    return stored.date().isValid() ? QDateTime(stored.date(), stored.time(), Qt::UTC) : QDateTime();
+}
+
 // The part of kvxsp_Login that reads and writes the user's lockout state, under the user's row lock.
 void loginLocked(db::Connection &c, db::Params &p, HistoryRow &h, const QString &storedName,
                  const QString &hash, bool matches, const std::function<void(const QString &)> &refuse) {
@@ -220,7 +227,7 @@ void loginLocked(db::Connection &c, db::Params &p, HistoryRow &h, const QString 
     const QString currentHash = user.fieldByName(QStringLiteral("EncryptedPassword"))->asString();
     if (currentHash != hash) matches = checkPassword(password, currentHash, true); // changed meanwhile
     const QDateTime now = SignInNow();
-    const QDateTime lockedUntil = user.fieldByName(QStringLiteral("LockedUntil"))->asDateTime();
+    const QDateTime lockedUntil = storedUtc(user.fieldByName(QStringLiteral("LockedUntil")));
     if (lockedUntil.isValid() && now < lockedUntil) {
         // Attempts while locked are recorded but neither answered differently nor counted.
         refuse(QStringLiteral("Account locked"));
@@ -230,7 +237,8 @@ void loginLocked(db::Connection &c, db::Params &p, HistoryRow &h, const QString 
         const int failed = int(user.fieldByName(QStringLiteral("FailedLogins"))->asInteger()) + 1;
         if (settings.MaxFailedLogins > 0 && failed >= settings.MaxFailedLogins) {
             db::Params lock = key;
-            lock.set(QStringLiteral("LockedUntil"), now.addSecs(qint64(settings.LockoutMinutes) * 60));
+            lock.set(QStringLiteral("LockedUntil"),
+                     now.toUTC().addSecs(qint64(settings.LockoutMinutes) * 60));
             c.execute(
                 QStringLiteral("UPDATE UserAccess..Users SET FailedLogins = 0, LockedUntil = :LockedUntil "
                                "WHERE UserName = :UserName"),
