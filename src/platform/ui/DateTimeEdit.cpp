@@ -1,8 +1,8 @@
 #include "DateTimeEdit.h"
 #include "MessageBox.h"
 #include "platform/db/Formats.h"
-#include <QApplication>
 #include "platform/os/LocalTime.h"
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDialog>
