@@ -10,6 +10,7 @@
 #include "frmTvxInmRecView.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Money.h"
+#include "platform/os/LocalTime.h"
 #include "platform/ui/MessageBox.h"
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -40,12 +41,15 @@ constexpr const char *kReleaseReasons[] = {"RELESCAPE",     "RELTIMESERVED", "RE
                                            "RELCOURTORDER", "RELTXR",        "RELDEMANDAGENCY", "RELEXT",
                                            "RELCARECENTER", "BONDOUT",       "RELFUR"};
 
-// The whole days of the date field plus the time of day of the time field.
+// The moment the date field's day and the time field's time of day name (in the hour the clock
+// repeats, the latest that has come: a booking at 01:50 before the change precedes a release at
+// 01:10 after it).
 QDateTime dayAndTime(db::DataSet &b, const char *dateField, const char *timeField) {
     const db::Field *d = b.findField(QLatin1String(dateField));
     const db::Field *t = b.findField(QLatin1String(timeField));
     if (!d || !t || d->isNull() || t->isNull()) return {};
-    return QDateTime(d->asDate(), t->asTime());
+    const QDateTime m = os::localMoment(d->asDate(), t->asTime(), TdtmTarvex::Now());
+    return m.isValid() ? m : QDateTime(d->asDate(), t->asTime());
 }
 
 db::Money moneyOf(db::DataSet &b, const char *field) {

@@ -1,6 +1,7 @@
 // The release checks on B1's record view: the error rules and the warning rules as tables of
 // cases, and the windows that list what failed.
 #include "recordview/ReleaseValidation.h"
+#include "LocalZone.h"
 #include "RecordViewFixture.h"
 #include "foundation/config/BookingIniProvider.h"
 #include "foundation/config/dtmSharedINI.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 
@@ -186,6 +188,35 @@ TEST_P(ReleaseValidationTest, ErrorRules) {
             if (!c.errors.isEmpty()) {
                 EXPECT_TRUE(v.Warnings.isEmpty()) << c.what;
             }
+        }
+    });
+}
+
+// Where the clock goes back (11/01/2026 02:00 CDT is 01:00 CST), a release at 01:10 typed in the
+// second pass follows a booking at 01:50 of the first; typed in the first pass, it precedes it.
+TEST_P(ReleaseValidationTest, AReleaseInTheRepeatedHourIsComparedAsTheMomentMeant) {
+    tvxtest::LocalZone zone("America/Chicago");
+    const QDate day(2026, 11, 1);
+    const QDateTime firstPass = QDateTime(day, QTime(6, 55), Qt::UTC).toLocalTime(); // 01:55 CDT
+    const QDateTime secondPass = QDateTime(day, QTime(7, 15), Qt::UTC).toLocalTime(); // 01:15 CST
+    const struct {
+        const char *what;
+        QDateTime now;
+        QStringList errors;
+    } cases[] = {{"typed at 01:15 CST", secondPass, {}},
+                 {"typed at 01:55 CDT", firstPass, {"Release Before Booking"}}};
+    onReadyBooking([&](ui::ModalWindow &, TfrmTvxInmRecView *) {
+        const auto realClock = qScopeGuard([] { TdtmTarvex::SetClock(nullptr); });
+        for (const auto &c : cases) {
+            clearDetails();
+            ready();
+            set("BOOKDATE", QDateTime(day, QTime(0, 0)));
+            set("BOOKTIME", QDateTime(QDate(1899, 12, 30), QTime(1, 50)));
+            set("RELDATE", QDateTime(day, QTime(0, 0)));
+            set("RELTIME", QDateTime(QDate(1899, 12, 30), QTime(1, 10)));
+            const QDateTime now = c.now;
+            TdtmTarvex::SetClock([now] { return now; });
+            EXPECT_EQ(ValidateRelease(*dtmTarvex->tblTarvex).Errors, c.errors) << c.what;
         }
     });
 }
