@@ -395,7 +395,11 @@ void TfrmChangeJurisdiction::actCancelExecute() {
     } catch (const std::exception &e) {
         fail(e, "actCancelExecute");
     }
-    reject();
+    QDialog::reject();
+}
+
+void TfrmChangeJurisdiction::reject() {
+    actCancelExecute();
 }
 
 void TfrmChangeJurisdiction::actClearJurisdictionAndTerminateBillingExecute() {

@@ -56,6 +56,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Escape and the window's close button cancel as Cancel does, its log row included.
+    void reject() override;
 
 private:
     db::DataSet *booking() const;

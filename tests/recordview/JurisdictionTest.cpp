@@ -264,6 +264,31 @@ TEST_P(JurisdictionTest, ATypedAgencyNameChoosesByTheWholeName) {
     EXPECT_EQ(bookingValue("B1", "JURISDICTION").toString(), QStringLiteral("HARLAN COUNTY"));
 }
 
+// Escape, the window's close button and Cancel all cancel alike: the window closes, nothing typed
+// is saved, and each writes its "Cancel (Change Jurisdiction)" row.
+TEST_P(JurisdictionTest, EscapeAndTheCloseButtonCancelAsCancelDoes) {
+    period(bookDay, "OC");
+    jail->execute(QStringLiteral("UPDATE TARVEX SET JURISDICTIONCODE = 'OC' WHERE BOOKNO = 'B1'"));
+    const std::function<void(ui::ModalWindow &)> ways[] = {
+        [](ui::ModalWindow &d) { QTest::keyClick(d.widget()->focusWidget(), Qt::Key_Escape); },
+        [](ui::ModalWindow &d) { d.widget()->close(); },
+        [](ui::ModalWindow &d) { d.click("btnCancel"); },
+    };
+    int cancels = 0;
+    for (const auto &leave : ways) {
+        inJurisdictionWindow([&](ui::ModalWindow &d) {
+            d.selectItem("lkpAgency", "Federal Agency");
+            d.setText("memComments", QStringLiteral("Held for FED"));
+            leave(d);
+            EXPECT_FALSE(d.widget()->isVisible());
+        });
+        EXPECT_EQ(auditRows(QStringLiteral("Cancel (Change Jurisdiction)"), etCancel), ++cancels);
+    }
+    EXPECT_EQ(periods().size(), 1);
+    EXPECT_EQ(bookingValue("B1", "JURISDICTIONCODE").toString(), QStringLiteral("OC"));
+    EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)")), 0);
+}
+
 // The billing history shows every title and date whole, the start in the long form on one line and
 // the end as every other grid shows a date.
 TEST_P(JurisdictionTest, HistoryGridShowsTitlesAndDatesWhole) {
