@@ -144,6 +144,7 @@ TEST_P(RecordViewTypingTest, TrailingBlanksAreNotStored) {
     const Row rows[] = {
         {"edtReligion", "RELIGION", "SMITH ", "SMITH"},
         {"edtMaritalStatus", "MARITALSTATUS", "NEVER  MARRIED  ", "NEVER  MARRIED"},
+        {"memKeepFromComments", "KPFROMCOMMENTS", "APART FROM  B2  ", "APART FROM  B2"},
     };
     ui::ScriptedResponder boxes;
     viewSelected([&](ui::ModalWindow &w) {

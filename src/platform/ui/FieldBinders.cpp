@@ -239,14 +239,20 @@ bool LineEditBinder::writePending() {
 
 // A dataset that trims text gives it back without its trailing blanks, and the box shows it so:
 // the row keeps what the box will show.
-QString LineEditBinder::stored(const QString &text) const {
-    const db::Field *f = field();
-    if (!f || !m_ds->trimText || (f->type() != db::FieldType::String && f->type() != db::FieldType::Memo))
+namespace {
+QString withoutTrimmedBlanks(const db::DataSet *ds, const db::Field *f, const QString &text) {
+    if (!f || !ds || !ds->trimText ||
+        (f->type() != db::FieldType::String && f->type() != db::FieldType::Memo))
         return text;
     qsizetype n = text.size();
     while (n > 0 && text[n - 1] == QLatin1Char(' '))
         --n;
     return text.left(n);
+}
+} // namespace
+
+QString LineEditBinder::stored(const QString &text) const {
+    return withoutTrimmedBlanks(m_ds, field(), text);
 }
 
 bool LineEditBinder::eventFilter(QObject *watched, QEvent *event) {
@@ -479,8 +485,9 @@ MemoBinder::MemoBinder(QPlainTextEdit *m, db::DataSet *ds, const QString &f) : F
     connect(m, &QPlainTextEdit::textChanged, this, [this] {
         if (isShowing() || !memo()) return;
         // Re-drawn formats (live spelling's underlining) signal a change too: only other text is an edit.
-        if (const db::Field *f = field(); f && f->asString() == memo()->toPlainText()) return;
-        writeText(memo()->toPlainText(), false);
+        const QString text = withoutTrimmedBlanks(m_ds, field(), memo()->toPlainText());
+        if (const db::Field *f = field(); f && f->asString() == text) return;
+        writeText(text, false);
     });
     refresh();
 }
