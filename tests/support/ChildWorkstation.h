@@ -49,7 +49,9 @@ public:
         return m_out.contains(word);
     }
     bool finished(int seconds = 60) {
-        const bool ok = m_p.waitForFinished(seconds * 1000);
+        // A child that ended while an event loop ran here is finished already: waiting for it then
+        // answers false.
+        const bool ok = m_p.state() == QProcess::NotRunning || m_p.waitForFinished(seconds * 1000);
         m_out += QString::fromUtf8(m_p.readAllStandardOutput());
         if (!ok) m_out += QStringLiteral("\nThe child is still running; where its threads stand:\n") + stacks();
         return ok && m_p.exitStatus() == QProcess::NormalExit && m_p.exitCode() == 0;
