@@ -67,6 +67,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/OpeningFocus.h"
 #include "platform/ui/ReadOnlyLook.h"
 #include "recordview/BookingChanges.h"
 #include "recordview/ClassificationWindows.h"
@@ -249,6 +250,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     ui::drawReadOnlyBoxesReadOnly();
     // Enter in a box clicks only a window's own default button.
     ui::giveEnterOnlyToDefaultButtons();
+    // Every window opens with the focus in its first box.
+    ui::openDialogsOnTheirFirstBox();
     m_programList = std::make_unique<db::Connection>();
     openProgramList(*m_programList);
     g_userAbort = false;

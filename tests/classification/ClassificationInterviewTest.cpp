@@ -7,6 +7,7 @@
 #include "classification/frmClassificationInterview.h"
 #include "foundation/config/dtmJAILCFG.h"
 #include "foundation/data/TransLog.h"
+#include "platform/ui/OpeningFocus.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "reports/KvxFormDesigner.h"
@@ -274,6 +275,27 @@ TEST_P(ClassificationInterviewTest, RightsLimitEditingAndPrinting) {
         OpenSiteDefinedInterview(false);
         driver.verify();
     }
+}
+
+// The window opens with the focus in the stored form's first box, not on the scroll box around the
+// form: what the officer types goes into the first answer at once.
+TEST_P(ClassificationInterviewTest, OpensWithTheFocusInTheFormsFirstBox) {
+    ASSERT_NO_FATAL_FAILURE(startOnForm());
+    ui::openDialogsOnTheirFirstBox();
+    QString focused;
+    ui::ModalDriver driver;
+    driver.then("frmClassificationInterview", [&](ui::ModalWindow &w) {
+        w.widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+        QWidget *f = QApplication::focusWidget();
+        focused = f ? f->objectName() : QStringLiteral("(nothing)");
+        if (f) QTest::keyClicks(f, "THEFT");
+        w.find<QAction>("Exit1")->trigger();
+    });
+    OpenSiteDefinedInterview(false);
+    driver.verify();
+    EXPECT_EQ(focused, QStringLiteral("edtCharges"));
+    EXPECT_EQ(answer("CURRENT_CHARGES").toString(), QStringLiteral("THEFT"));
 }
 
 // The report library reads an interview row only for a user with the right to print interviews,

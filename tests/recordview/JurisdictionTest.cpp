@@ -6,12 +6,14 @@
 #include "foundation/data/UniqueKey.h"
 #include "platform/db/Formats.h"
 #include "platform/ui/LookupCombo.h"
+#include "platform/ui/OpeningFocus.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
 #include <QHash>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyleOption>
 #include <QTableView>
 #include <QTest>
 #include <functional>
@@ -287,6 +289,30 @@ TEST_P(JurisdictionTest, EscapeAndTheCloseButtonCancelAsCancelDoes) {
     EXPECT_EQ(periods().size(), 1);
     EXPECT_EQ(bookingValue("B1", "JURISDICTIONCODE").toString(), QStringLiteral("OC"));
     EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)")), 0);
+}
+
+// The window opens with the focus in its first box, the agency, drawn as the keyboard's focus so
+// that the officer sees where the keys go; typed there, the keys choose the agency.
+TEST_P(JurisdictionTest, OpensWithTheFocusInTheAgency) {
+    ui::openDialogsOnTheirFirstBox();
+    QString focused;
+    QStyle::State drawn;
+    inJurisdictionWindow([&](ui::ModalWindow &d) {
+        d.widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.widget()));
+        QWidget *f = QApplication::focusWidget();
+        focused = f ? f->objectName() : QStringLiteral("(nothing)");
+        auto *agency = d.find<ui::LookupCombo>(QStringLiteral("lkpAgency"));
+        QStyleOption shown;
+        shown.initFrom(agency);
+        drawn = shown.state;
+        if (f) QTest::keyClicks(f, "fed");
+        EXPECT_EQ(agency->currentText(), QStringLiteral("Federal Agency"));
+        d.click("btnCancel");
+    });
+    EXPECT_EQ(focused, QStringLiteral("lkpAgency"));
+    EXPECT_TRUE(drawn & QStyle::State_HasFocus);
+    EXPECT_TRUE(drawn & QStyle::State_KeyboardFocusChange) << "the focus is drawn";
 }
 
 // The billing history shows every title and date whole, the start in the long form on one line and

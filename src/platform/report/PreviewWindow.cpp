@@ -177,6 +177,9 @@ PreviewWindow::PreviewWindow(const Document &doc, const PreviewOptions &options,
     m_viewer->setZoomMode(options.zoomToWidth ? ZoomMode::PageWidth : ZoomMode::WholePage);
     m_viewer->setDocument(m_doc);
     showPageNumber();
+    // The window opens on its page, whose keys scroll it; the zoom and page boxes are reached by
+    // Tab or a click.
+    m_scroll->setFocus();
     resize(1000, 700);
     if (m_options.complete) QTimer::singleShot(0, this, [this] { completeDocument(); });
 }

@@ -747,10 +747,9 @@ void DateTimeEdit::wheelEvent(QWheelEvent *e) {
 }
 
 bool DateTimeEdit::focusNextPrevChild(bool next) {
-    // Tab steps through the sections of a shown value; an empty box shows none, and stepping would
-    // keep the focus in it for ever: Tab goes on to the next box.
-    if (isNull()) return QAbstractSpinBox::focusNextPrevChild(next);
-    return QDateTimeEdit::focusNextPrevChild(next);
+    // Tab and Shift+Tab go on to the next or previous box at once, as from any other box: never
+    // through the sections of the value shown first (the typing is taken before, in event()).
+    return QAbstractSpinBox::focusNextPrevChild(next);
 }
 
 DateTimePrompt buildDateTimePrompt(QDialog *dialog, const QString &dateCaption, const QString &timeCaption) {

@@ -1,10 +1,15 @@
 #include "OpeningFocus.h"
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTextEdit>
 
@@ -26,6 +31,25 @@ bool canHaveFocus(QWidget *w, QWidget *window) {
     return w->isEnabled() && w->isVisibleTo(window);
 }
 
+class FirstBoxOnShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        // Sent once the window's own show event has run, before QDialog looks for a button to
+        // focus and before the window is activated (which would focus the first control of any
+        // kind, a button as soon as a box).
+        if (e->type() != QEvent::ShowToParent || !o->isWidgetType()) return false;
+        auto *d = qobject_cast<QDialog *>(o);
+        if (!d || !d->isWindow() || qobject_cast<QMessageBox *>(d) ||
+            d->testAttribute(Qt::WA_ShowWithoutActivating))
+            return false;
+        focusFirstBox(d);
+        return false;
+    }
+};
+
 } // namespace
 
 bool focusFirstBox(QWidget *window) {
@@ -42,6 +66,13 @@ bool focusFirstBox(QWidget *window) {
         return true;
     }
     return false;
+}
+
+void openDialogsOnTheirFirstBox() {
+    static QPointer<FirstBoxOnShow> rule;
+    if (rule || !qApp) return;
+    rule = new FirstBoxOnShow(qApp);
+    qApp->installEventFilter(rule);
 }
 
 } // namespace ui

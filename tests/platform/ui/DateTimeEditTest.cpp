@@ -467,6 +467,7 @@ TEST(DateTimeEdit, WhatReadsAsNoValueIsRefusedWithAWord) {
         }
 }
 
+<<<<<<< HEAD
 // In the hour the clock repeats in autumn (11/02/2025 and 11/01/2099 01:00-02:00 come as CDT, then
 // as CST) a date and time names two moments: the box keeps the one it was given, in either pass,
 // and a time typed is the latest moment that has come, or the earlier when neither has.
@@ -497,6 +498,92 @@ TEST(DateTimeEdit, AMomentOfTheRepeatedHourIsTheOneGivenOrTyped) {
         QTest::keyClicks(&e, t.typed);
         EXPECT_EQ(e.value(), t.meant)
             << t.typed << " read as " << e.value().toUTC().toString(Qt::ISODate).toStdString();
+=======
+// Tab and Shift+Tab leave a box showing a value at once for the box after or before it, never
+// stepping through its month, day, year and hour first: the value stays as shown, or as typed.
+TEST(DateTimeEdit, TabGoesOnToTheNextBoxAtOnce) {
+    using K = DateTimeEdit::Kind;
+    struct Case {
+        K kind;
+        const char *format;
+        QDateTime shown;
+        const char *typed; // nothing: tabbed through untouched
+        QDateTime wanted;
+        const char *wantedText;
+    };
+    const QDateTime shown(QDate(2023, 7, 4), QTime(13, 45));
+    const QList<Case> cases = {
+        {K::Date, "mm/dd/yyyy", shown, "", QDateTime(shown.date(), QTime(0, 0)), "07/04/2023"},
+        {K::DateTime, "mm/dd/yyyy hh:nn", shown, "", shown, "07/04/2023 13:45"},
+        {K::Time, "hh:nn", shown, "", QDateTime(QDate(2000, 1, 1), shown.time()), "13:45"},
+        {K::Date, "mm/dd/yyyy", shown, "12182026", QDateTime(QDate(2026, 12, 18), QTime(0, 0)), "12/18/2026"},
+        {K::DateTime, "mm/dd/yyyy hh:nn", shown, "12/18/2026 14:30",
+         QDateTime(QDate(2026, 12, 18), QTime(14, 30)), "12/18/2026 14:30"},
+        {K::Date, "mm/dd/yyyy", QDateTime(), "12/18/26", QDateTime(QDate(2026, 12, 18), QTime(0, 0)),
+         "12/18/2026"},
+    };
+    for (const Case &c : cases)
+        for (bool clicked : {false, true})
+            for (bool forward : {true, false}) {
+                const std::string what =
+                    std::string(c.format) + (clicked ? ", clicked at its end" : ", tabbed to") +
+                    (*c.typed ? ", typed " : ", untouched") + c.typed + (forward ? ", Tab" : ", Shift+Tab");
+                ui::ScriptedResponder boxes;
+                QDialog window;
+                auto *before = new QLineEdit(&window);
+                auto *box = new DateTimeEdit(c.kind, &window);
+                auto *after = new QLineEdit(&window);
+                before->setObjectName(QStringLiteral("before"));
+                after->setObjectName(QStringLiteral("after"));
+                box->setSiteFormat(QLatin1String(c.format));
+                box->setValue(c.shown);
+                before->setGeometry(10, 10, 220, 26);
+                box->setGeometry(10, 50, 220, 26);
+                after->setGeometry(10, 90, 220, 26);
+                window.resize(300, 130);
+                window.show();
+                QApplication::setActiveWindow(&window);
+                QLineEdit *line = box->findChild<QLineEdit *>();
+                if (clicked)
+                    QTest::mouseClick(line, Qt::LeftButton, {},
+                                      QPoint(line->width() - 3, line->height() / 2));
+                else
+                    box->setFocus(Qt::TabFocusReason);
+                ASSERT_EQ(QApplication::focusWidget(), box) << what;
+                if (*c.typed) {
+                    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                    typeOnKeyboard(box, QLatin1String(c.typed));
+                }
+                if (forward)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                else
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+                QCoreApplication::processEvents();
+                boxes.verify();
+                ASSERT_TRUE(QApplication::focusWidget()) << what;
+                EXPECT_EQ(QApplication::focusWidget()->objectName(), QString(forward ? "after" : "before"))
+                    << what;
+                EXPECT_EQ(box->value().toString(Qt::ISODate), c.wanted.toString(Qt::ISODate)) << what;
+                EXPECT_EQ(box->text(), QLatin1String(c.wantedText)) << what;
+            }
+
+    // What reads as no date is refused with its word; the box keeps the focus and its value.
+    for (bool forward : {true, false}) {
+        ui::ScriptedResponder boxes;
+        boxes.expectContaining(QStringLiteral("'13/45/2026' is not a valid date."));
+        BoxInWindow b(K::Date, QStringLiteral("mm/dd/yyyy"), shown);
+        QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(b.box, QStringLiteral("13/45/2026"));
+        if (forward)
+            QTest::keyClick(b.box, Qt::Key_Tab);
+        else
+            QTest::keyClick(b.box, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        boxes.verify();
+        EXPECT_TRUE(b.box->hasFocus()) << (forward ? "Tab" : "Shift+Tab");
+        EXPECT_EQ(b.box->dateValue(), shown.date()) << (forward ? "Tab" : "Shift+Tab");
+        EXPECT_EQ(b.box->text(), QStringLiteral("07/04/2023")) << (forward ? "Tab" : "Shift+Tab");
+>>>>>>> h2b-85
     }
 }
 
