@@ -467,7 +467,6 @@ TEST(DateTimeEdit, WhatReadsAsNoValueIsRefusedWithAWord) {
         }
 }
 
-<<<<<<< HEAD
 // In the hour the clock repeats in autumn (11/02/2025 and 11/01/2099 01:00-02:00 come as CDT, then
 // as CST) a date and time names two moments: the box keeps the one it was given, in either pass,
 // and a time typed is the latest moment that has come, or the earlier when neither has.
@@ -498,7 +497,9 @@ TEST(DateTimeEdit, AMomentOfTheRepeatedHourIsTheOneGivenOrTyped) {
         QTest::keyClicks(&e, t.typed);
         EXPECT_EQ(e.value(), t.meant)
             << t.typed << " read as " << e.value().toUTC().toString(Qt::ISODate).toStdString();
-=======
+    }
+}
+
 // Tab and Shift+Tab leave a box showing a value at once for the box after or before it, never
 // stepping through its month, day, year and hour first: the value stays as shown, or as typed.
 TEST(DateTimeEdit, TabGoesOnToTheNextBoxAtOnce) {
@@ -583,7 +584,6 @@ TEST(DateTimeEdit, TabGoesOnToTheNextBoxAtOnce) {
         EXPECT_TRUE(b.box->hasFocus()) << (forward ? "Tab" : "Shift+Tab");
         EXPECT_EQ(b.box->dateValue(), shown.date()) << (forward ? "Tab" : "Shift+Tab");
         EXPECT_EQ(b.box->text(), QStringLiteral("07/04/2023")) << (forward ? "Tab" : "Shift+Tab");
->>>>>>> h2b-85
     }
 }
 
