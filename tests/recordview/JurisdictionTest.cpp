@@ -276,16 +276,22 @@ TEST_P(JurisdictionTest, EscapeAndTheCloseButtonCancelAsCancelDoes) {
         [](ui::ModalWindow &d) { d.widget()->close(); },
         [](ui::ModalWindow &d) { d.click("btnCancel"); },
     };
-    int cancels = 0;
-    for (const auto &leave : ways) {
-        inJurisdictionWindow([&](ui::ModalWindow &d) {
-            d.selectItem("lkpAgency", "Federal Agency");
-            d.setText("memComments", QStringLiteral("Held for FED"));
-            leave(d);
-            EXPECT_FALSE(d.widget()->isVisible());
-        });
-        EXPECT_EQ(auditRows(QStringLiteral("Cancel (Change Jurisdiction)"), etCancel), ++cancels);
-    }
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    viewSelected([&](ui::ModalWindow &w) {
+        int cancels = 0;
+        for (const auto &leave : ways) {
+            openJurisdictionWindow(w, [&](ui::ModalWindow &d) {
+                d.selectItem("lkpAgency", "Federal Agency");
+                d.setText("memComments", QStringLiteral("Held for FED"));
+                leave(d);
+                EXPECT_FALSE(d.widget()->isVisible());
+            });
+            EXPECT_EQ(auditRows(QStringLiteral("Cancel (Change Jurisdiction)"), etCancel), ++cancels);
+        }
+        if (dtmTarvex->tblTarvex->isEditing()) dtmTarvex->tblTarvex->cancel();
+        w.click("btnCloseCancel");
+    });
     EXPECT_EQ(periods().size(), 1);
     EXPECT_EQ(bookingValue("B1", "JURISDICTIONCODE").toString(), QStringLiteral("OC"));
     EXPECT_EQ(auditRows(QStringLiteral("Save (Change Jurisdiction)")), 0);
