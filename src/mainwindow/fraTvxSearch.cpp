@@ -277,7 +277,7 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
     for (ui::DateTimeEdit *p : {dtpDOBFrom, dtpDOBTo, dtpCheckedOutDateStart, dtpCheckedOutDateEnd,
                                 dtpBookFromDate, dtpBookToDate, dtpBookFromTime, dtpBookToTime,
                                 dtpReleaseFromDate, dtpReleaseToDate, dtpReleaseFromTime, dtpReleaseToTime})
-        connect(p, &ui::DateTimeEdit::valueEdited, this, &TfraRMSSearch::CheckBoxClick);
+        connect(p, &ui::DateTimeEdit::valueTaken, this, &TfraRMSSearch::CheckBoxClick);
     for (QWidget *w : {static_cast<QWidget *>(edtTarvexNo), static_cast<QWidget *>(edtMNINo),
                        static_cast<QWidget *>(edtCellNo), static_cast<QWidget *>(dtpBookFromTime),
                        static_cast<QWidget *>(dtpBookToTime), static_cast<QWidget *>(dtpReleaseFromTime),

@@ -279,6 +279,41 @@ TEST_P(TvxSearchTest, DatesTypedAsOfficersWriteThemSearchOrAreRefused) {
     EXPECT_EQ(bookNos(), QStringList{"B3"});
 }
 
+// One end of a range typed by keys moves the other only once it is taken: what the first keys
+// read as ("12/18/20" is 2020) is not the date meant. A typed end that crosses the other still
+// moves it, as a picked one does.
+TEST_P(TvxSearchTest, ARangeEndTypedMovesTheOtherOnlyByTheDateMeant) {
+    ui::ScriptedResponder boxes;
+    page(4);
+    auto *from = find<ui::DateTimeEdit>("dtpBookFromDate");
+    auto *to = find<ui::DateTimeEdit>("dtpBookToDate");
+    struct Case {
+        const char *firstBox, *first, *secondBox, *second, *from, *to;
+    } cases[] = {
+        {"from", "12/1/26", "to", "12/18/2026", "12/01/2026", "12/18/2026"},
+        {"to", "3/10/24", "from", "3/1/2024", "03/01/2024", "03/10/2024"},
+        {"to", "12/18/2026", "from", "12/1/26", "12/01/2026", "12/18/2026"},
+        {"from", "3/10/2024", "to", "3/1/2024", "03/01/2024", "03/01/2024"},
+        {"to", "3/1/2024", "from", "3/10/24", "03/10/2024", "03/10/2024"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        from->setNull();
+        to->setNull();
+        frame->FilterList()->UpdateAllFromControls();
+        for (auto [box, text] : {std::pair{c.firstBox, c.first}, std::pair{c.secondBox, c.second}}) {
+            ui::DateTimeEdit *e = QByteArray(box) == "from" ? from : to;
+            e->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(e, QString::fromLatin1(text));
+            QTest::keyClick(e, Qt::Key_Tab);
+        }
+        EXPECT_EQ(from->text(), QString::fromLatin1(c.from));
+        EXPECT_EQ(to->text(), QString::fromLatin1(c.to));
+        EXPECT_EQ(frame->BookDateFilter->GetFieldDateRange().FromDate, from->dateValue());
+        EXPECT_EQ(frame->BookDateFilter->GetFieldDateRange().ToDate, to->dateValue());
+    }
+}
+
 TEST_P(TvxSearchTest, StatusBoxesAndCheckedInOutExcludeEachOther) {
     ui::ScriptedResponder boxes;
     page(5);

@@ -152,7 +152,9 @@ DateTimeEdit::DateTimeEdit(Kind kind, QWidget *parent) : QDateTimeEdit(parent), 
         m_wasNull = v == sentinel();
         showBlankWhenNull();
         m_leftNullAtMidnight = !m_programmatic && wasNull && !m_wasNull && v.time() == QTime(0, 0);
-        if (!m_programmatic) emit valueEdited();
+        if (m_programmatic) return;
+        emit valueEdited();
+        if (!m_typing) emit valueTaken();
     });
     if (kind == Kind::DateTime) {
         // A day picked in the calendar for an empty box comes at the time of day now, not at
@@ -461,7 +463,11 @@ bool DateTimeEdit::takeTyping(QString *refusal) {
     QString why;
     const QDateTime v = readTyped(text, &why);
     if (v.isValid() && v > sentinel()) {
-        if (v != dateTime()) setDateTime(v);
+        if (v != dateTime()) {
+            setDateTime(v);
+        } else if (v != m_beforeTyping) {
+            emit valueTaken(); // held as typed: settled only now
+        }
         showValueText();
         return true;
     }

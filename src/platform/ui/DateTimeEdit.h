@@ -50,6 +50,10 @@ public:
 signals:
     // The value changed by the user (typing, stepping, the calendar, emptying).
     void valueEdited();
+    // The value the user settled on: a typing taken (not each key of it), a step, the calendar,
+    // emptying. What one box's value does to another's waits for this: a half-typed date is
+    // another date.
+    void valueTaken();
 
 protected:
     bool event(QEvent *e) override;
