@@ -16,9 +16,7 @@ TIncidentActions IncidentActions(const QString &accessLevel, const QString &appr
 
 QDateTime IncidentMoment(const QDateTime &date, const QDateTime &time, const QDateTime &now) {
     if (!date.isValid()) return QDateTime(QDate(1, 1, 1), QTime(0, 0));
-    const QTime t = time.isValid() ? time.time() : QTime(0, 0);
-    const QDateTime m = os::localMoment(date.date(), t, now);
-    return m.isValid() ? m : QDateTime(date.date(), t);
+    return os::localMoment(QDateTime(date.date(), time.isValid() ? time.time() : QTime(0, 0)), now);
 }
 
 bool IncidentOccurrenceInFuture(const QDateTime &fromDate, const QDateTime &fromTime, const QDateTime &toDate,

@@ -48,8 +48,7 @@ QDateTime dayAndTime(db::DataSet &b, const char *dateField, const char *timeFiel
     const db::Field *d = b.findField(QLatin1String(dateField));
     const db::Field *t = b.findField(QLatin1String(timeField));
     if (!d || !t || d->isNull() || t->isNull()) return {};
-    const QDateTime m = os::localMoment(d->asDate(), t->asTime(), TdtmTarvex::Now());
-    return m.isValid() ? m : QDateTime(d->asDate(), t->asTime());
+    return os::localMoment(QDateTime(d->asDate(), t->asTime()), TdtmTarvex::Now());
 }
 
 db::Money moneyOf(db::DataSet &b, const char *field) {
