@@ -285,11 +285,8 @@ TEST_P(ClassificationInterviewTest, OpensWithTheFocusInTheFormsFirstBox) {
     QString focused;
     ui::ModalDriver driver;
     driver.then("frmClassificationInterview", [&](ui::ModalWindow &w) {
-        w.widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
-        QWidget *f = QApplication::focusWidget();
-        focused = f ? f->objectName() : QStringLiteral("(nothing)");
-        if (f) QTest::keyClicks(f, "THEFT");
+        focused = w.focusOnActivation();
+        if (QWidget *f = QApplication::focusWidget()) QTest::keyClicks(f, "THEFT");
         w.find<QAction>("Exit1")->trigger();
     });
     OpenSiteDefinedInterview(false);

@@ -304,10 +304,8 @@ TEST_P(JurisdictionTest, OpensWithTheFocusInTheAgency) {
     QString focused;
     QStyle::State drawn;
     inJurisdictionWindow([&](ui::ModalWindow &d) {
-        d.widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(d.widget()));
+        focused = d.focusOnActivation();
         QWidget *f = QApplication::focusWidget();
-        focused = f ? f->objectName() : QStringLiteral("(nothing)");
         auto *agency = d.find<ui::LookupCombo>(QStringLiteral("lkpAgency"));
         QStyleOption shown;
         shown.initFrom(agency);

@@ -25,10 +25,9 @@ TEST(PreviewKeys, OpensOnItsPageNotInTheZoomBox) {
     int page = -1;
     ui::ModalDriver driver;
     driver.then("ppPrintPreview", [&](ui::ModalWindow &m) {
-        m.widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m.widget()));
+        focused = m.focusOnActivation();
         QWidget *f = QApplication::focusWidget();
-        focused = f ? f->objectName() : QStringLiteral("(nothing)");
+        ASSERT_NE(f, nullptr);
         auto *zoom = m.find<QLineEdit>(QStringLiteral("edtZoom"));
         QTest::keyClicks(f, "5");
         zoomTyped = zoom->isModified();

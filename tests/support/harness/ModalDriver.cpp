@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,6 +45,16 @@ void ModalWindow::focus(QWidget *w) const {
     if (!w || w->hasFocus()) return;
     if (w->window() && !w->window()->isActiveWindow()) w->window()->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
+}
+
+QString ModalWindow::focusOnActivation() {
+    m_window->activateWindow();
+    for (QDeadlineTimer wait(5000); !m_window->isActiveWindow() && !wait.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!m_window->isActiveWindow())
+        failStep(QStringLiteral("Window '%1' did not become active").arg(name()));
+    QWidget *f = QApplication::focusWidget();
+    return f ? f->objectName() : QStringLiteral("(nothing)");
 }
 
 namespace {

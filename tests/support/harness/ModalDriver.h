@@ -67,6 +67,10 @@ public:
     void setTime(const QString &objectName, const QTime &t);
     void setDateTime(const QString &objectName, const QDateTime &dt);
     void clearDate(const QString &objectName); // a nullable date/time editor becomes empty
+    // Activates the window as the window manager does and answers the object name of the widget
+    // with the keyboard focus then ("(nothing)" when none); a window that does not become active
+    // fails the step.
+    QString focusOnActivation();
     // A key press and release to the named child, or to the window's focus widget.
     void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &objectName = {});
     void accept();
