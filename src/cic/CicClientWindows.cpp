@@ -1,4 +1,5 @@
 #include "cic/CicClientWindows.h"
+#include "platform/db/Formats.h"
 #include "platform/ui/RefusedKeys.h"
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -10,6 +11,12 @@
 #include <QVBoxLayout>
 
 namespace {
+QString birthDateText(const QString &typed) {
+    const QString format = db::displayFormats().shortDateFormat;
+    const QDateTime born = db::readDateTimeEntry(typed, format, db::TwoDigitYears::Past).value;
+    return born.isValid() ? db::formatDateTime(format, born) : typed.trimmed();
+}
+
 QLineEdit *field(QWidget *parent, const char *name, const QString &text) {
     auto *e = new QLineEdit(text, parent);
     e->setObjectName(QLatin1String(name));
@@ -28,6 +35,12 @@ TfrmCicQueryView::TfrmCicQueryView(QWidget *parent, const QMap<QString, QString>
     auto *f = new QFormLayout;
     edtName = field(this, "edtName", values.value(QStringLiteral("Name")));
     edtBirthDate = field(this, "edtBirthDate", values.value(QStringLiteral("BirthDate")));
+    // A date of birth typed as officers write it goes as the site writes dates (61 as 1961); other
+    // text goes as typed, for the service to judge.
+    connect(edtBirthDate, &QLineEdit::editingFinished, this, [this] {
+        if (const QString t = birthDateText(edtBirthDate->text()); t != edtBirthDate->text())
+            edtBirthDate->setText(t);
+    });
     edtSexCode = field(this, "edtSexCode", values.value(QStringLiteral("SexCode")));
     ui::setMaxLength(edtSexCode, 1);
     f->addRow(QStringLiteral("&Name:"), edtName);
@@ -49,7 +62,7 @@ TfrmCicQueryView::TfrmCicQueryView(QWidget *parent, const QMap<QString, QString>
 QMap<QString, QString> TfrmCicQueryView::Values() const {
     QMap<QString, QString> v{{QStringLiteral("Name"), edtName->text().trimmed()}};
     if (!edtBirthDate->text().trimmed().isEmpty())
-        v.insert(QStringLiteral("BirthDate"), edtBirthDate->text().trimmed());
+        v.insert(QStringLiteral("BirthDate"), birthDateText(edtBirthDate->text()));
     if (!edtSexCode->text().trimmed().isEmpty())
         v.insert(QStringLiteral("SexCode"), edtSexCode->text().trimmed());
     return v;

@@ -8,8 +8,8 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/InputMask.h"
 #include "platform/ui/LookupCombo.h"
-#include "platform/ui/UpperCaseValidator.h"
 #include "platform/ui/RefusedKeys.h"
+#include "platform/ui/UpperCaseValidator.h"
 #include <QCheckBox>
 #include <QDate>
 #include <QGridLayout>
@@ -145,6 +145,8 @@ TfraTvxSearch::TfraTvxSearch(QWidget *AOwner, db::DataSet *dataSet, db::Connecti
         AddSearchPage(QStringLiteral("tsDemographicsSearch"), QStringLiteral("Demographics (&3)"));
     dtpDOBFrom = picker("dtpDOBFrom", K::Date);
     dtpDOBTo = picker("dtpDOBTo", K::Date);
+    for (ui::DateTimeEdit *p : {dtpDOBFrom, dtpDOBTo})
+        p->setTwoDigitYears(db::TwoDigitYears::Past);
     wdlcSex = named(new ui::LookupCombo, "wdlcSex");
     wdlcRace = named(new ui::LookupCombo, "wdlcRace");
     {

@@ -68,6 +68,19 @@ TEST_P(LinkDllTest, OfficerSearchesByNameAndBirthDateAndChoosesAPerson) {
         w.click("btnSearch");
         ASSERT_EQ(rows(w), 1);
         EXPECT_EQ(cell(w, 0, 5), "07/04/1975");
+        // Typed with a two-digit year: a year that has come, shown whole once the box is left.
+        auto *dob = w.find<QLineEdit>("edtDOB");
+        QApplication::setActiveWindow(w.widget());
+        for (const char *typed : {"7/4/75", "070475"}) {
+            dob->clear();
+            dob->setFocus();
+            QTest::keyClicks(dob, typed);
+            QTest::keyClick(dob, Qt::Key_Tab);
+            EXPECT_EQ(dob->text(), "07/04/1975") << typed;
+            w.click("btnSearch");
+            ASSERT_EQ(rows(w), 1) << typed;
+            EXPECT_EQ(cell(w, 0, 1), "SMITHERS") << typed;
+        }
         w.click("btnSelect");
     });
     QString result = "x";
@@ -211,22 +224,46 @@ TEST_P(LinkDllTest, NewPersonsBirthDateTakesTheDigitsWhereverTheClickLands) {
 }
 
 // The new person's date of birth typed as officers write it: with or without separators and
-// leading zeros, a two-digit year within fifty years of today; the box shows the date it read once
-// left. What is no date is refused with a word and kept as typed.
+// leading zeros, a two-digit year as a year that has come (61 as 1961); the box shows the date it
+// read once left. What is no date is refused with a word and kept as typed.
 TEST_P(LinkDllTest, NewPersonsBirthDateTypedAsOfficersWriteIt) {
+    auto cfg = site->open("CFG");
+    tvxtest::StorePrimaryAgency(*cfg);
     ui::ModalDriver driver;
     driver.then("frmMNILookup", [&](ui::ModalWindow &w) { w.click("btnAddNew"); });
     driver.then("frmMNIAddPerson", [&](ui::ModalWindow &w) {
         auto *dob = w.find<QLineEdit>("edtNewDOB");
         auto *name = w.find<QLineEdit>("edtNewLastName");
         QApplication::setActiveWindow(w.widget());
-        for (const char *typed : {"3/14/1988", "03/14/88", "3-14-1988", "031488"}) {
+        const struct {
+            const char *typed, *shown;
+        } cases[] = {{"3/14/1988", "03/14/1988"}, {"03/14/88", "03/14/1988"}, {"3-14-1988", "03/14/1988"},
+                     {"031488", "03/14/1988"},    {"03/07/61", "03/07/1961"}, {"030761", "03/07/1961"}};
+        for (const auto &c : cases) {
             dob->clear();
             dob->setFocus();
-            QTest::keyClicks(dob, typed);
+            QTest::keyClicks(dob, c.typed);
             name->setFocus();
-            EXPECT_EQ(dob->text(), "03/14/1988") << typed;
+            EXPECT_EQ(dob->text(), c.shown) << c.typed;
         }
+        // Taken as typed: OK adds the person born in 1961.
+        w.setText("edtNewLastName", "Dunn");
+        w.click("btnOK");
+        EXPECT_FALSE(w.widget()->isVisible()) << s(w.text("lblError"));
+    });
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) { w.click("btnCancel"); });
+    QString added;
+    CallMasterNameIndexLinked("", "JDOE", "Tarvex Record", false, added);
+    driver.verify();
+    EXPECT_EQ(mni->scalar("SELECT DOB FROM MNI WHERE LNAME = 'DUNN'").toDateTime().date(), QDate(1961, 3, 7));
+}
+
+// A date of birth that makes no date is refused with a word and kept as typed.
+TEST_P(LinkDllTest, NewPersonsBirthDateThatIsNoDateIsRefused) {
+    ui::ModalDriver driver;
+    driver.then("frmMNILookup", [&](ui::ModalWindow &w) { w.click("btnAddNew"); });
+    driver.then("frmMNIAddPerson", [&](ui::ModalWindow &w) {
+        auto *dob = w.find<QLineEdit>("edtNewDOB");
         w.setText("edtNewLastName", "Dunn");
         w.setText("edtNewDOB", "13/45/1988");
         w.click("btnOK");

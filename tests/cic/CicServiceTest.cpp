@@ -1,5 +1,6 @@
 #include "CicFixture.h"
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace cictest {
@@ -132,6 +133,41 @@ TEST_P(CicServiceTest, EmptyBirthDateAndSexSendOnlyTheNameWithItsCommas) {
     const QList<FakeCicService::Request> query = fake->requestsTo(QStringLiteral("/switch/query"));
     ASSERT_EQ(query.size(), 1);
     EXPECT_EQ(query[0].json().value("Values").toObject(), (QJsonObject{{"Name", "ADAMS,ANN,"}}));
+}
+
+// A date of birth the officer types with a two-digit year goes as the year that has come (61 as
+// 1961), shown so once the box is left; text that makes no date goes as typed, for the service.
+TEST_P(CicServiceTest, ABirthDateTypedWithATwoDigitYearIsSentWhole) {
+    const struct {
+        const char *typed, *sent;
+        bool leave;
+    } cases[] = {{"3/7/61", "03/07/1961", true}, {"030761", "03/07/1961", false}, {"1961", "1961", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        restart();
+        fake->scriptWanted("REQ-B", {FakeCicService::message("REQ-B", "RESP-B", QStringLiteral("X"))});
+        auto service = std::make_shared<TCicService>(*jail);
+        ui::ModalDriver driver;
+        QString shown;
+        driver.then("frmCicWorkingMessageForm", waitWindowStep());
+        driver.then("frmCicQueryView", [&](ui::ModalWindow &w) {
+            auto *dob = w.find<QLineEdit>("edtBirthDate");
+            QApplication::setActiveWindow(w.widget());
+            dob->setFocus();
+            dob->selectAll();
+            QTest::keyClicks(dob, c.typed);
+            if (c.leave) QTest::keyClick(dob, Qt::Key_Tab);
+            shown = dob->text();
+            w.click("btnSend");
+        });
+        EXPECT_TRUE(
+            ShowCicWorkingMessage(service, {"ADAMS", "ANN", "", "05/17/1980", "", "KB1", "JDOE"}, *jail));
+        driver.verify();
+        EXPECT_EQ(shown, c.leave ? c.sent : c.typed);
+        const QList<FakeCicService::Request> query = fake->requestsTo(QStringLiteral("/switch/query"));
+        ASSERT_EQ(query.size(), 1);
+        EXPECT_EQ(query[0].json().value("Values").toObject().value("BirthDate").toString(), c.sent);
+    }
 }
 
 // Every way a check ends without a reply: the result is false, the window leaves no observer

@@ -314,6 +314,30 @@ TEST_P(TvxSearchTest, ARangeEndTypedMovesTheOtherOnlyByTheDateMeant) {
     }
 }
 
+// A date of birth typed with a two-digit year is of a year that has come: the inmate born 07/30/1975
+// is found by "7/30/75", however the year is typed.
+TEST_P(TvxSearchTest, ADateOfBirthTypedWithATwoDigitYearIsOfAYearThatHasCome) {
+    ui::ScriptedResponder boxes;
+    page(2);
+    auto *from = find<ui::DateTimeEdit>("dtpDOBFrom");
+    auto *to = find<ui::DateTimeEdit>("dtpDOBTo");
+    for (const char *typed : {"7/30/75", "073075"}) {
+        SCOPED_TRACE(typed);
+        for (ui::DateTimeEdit *e : {from, to}) {
+            e->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(e, QString::fromLatin1(typed));
+            QTest::keyClick(e, Qt::Key_Tab);
+            EXPECT_EQ(e->text(), "07/30/1975") << s(e->objectName());
+        }
+        search();
+        EXPECT_EQ(bookNos(), (QStringList{"B3"}));
+        from->setNull();
+        to->setNull();
+        frame->FilterList()->UpdateAllFromControls();
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
 TEST_P(TvxSearchTest, StatusBoxesAndCheckedInOutExcludeEachOther) {
     ui::ScriptedResponder boxes;
     page(5);

@@ -187,13 +187,24 @@ bool isSsnColumn(const QString &column) {
 // The index's own date format.
 const char *const kDateFormat = "mm/dd/yyyy";
 
-// A date as officers type it in the index's format ("03/15/1980", "3/15/80", "03151980"), or as
-// the program hands it on ("1980-03-15"); invalid otherwise.
+// A date of birth (the index's only dates) as officers type it in the index's format
+// ("03/15/1980", "3/15/80", "03151980"; a two-digit year is never a year to come), or as the
+// program hands it on ("1980-03-15"); invalid otherwise.
 QDate parseDate(const QString &text) {
     const QString t = text.trimmed();
     const QDate iso = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
     if (iso.isValid()) return iso;
-    return db::readDateTimeEntry(t, QLatin1String(kDateFormat)).value.date();
+    return db::readDateTimeEntry(t, QLatin1String(kDateFormat), db::TwoDigitYears::Past).value.date();
+}
+
+// A date box shows the date its text reads as once the officer leaves it; other text stays as typed.
+void showDateOnLeaving(QLineEdit *e) {
+    auto show = [e] {
+        const QDate d = parseDate(e->text());
+        if (d.isValid()) e->setText(d.toString(QStringLiteral("MM/dd/yyyy")));
+    };
+    QObject::connect(e, &QLineEdit::editingFinished, e, show);
+    show();
 }
 
 // The Pelorin.ini beside the Lib folder this library was loaded from; empty when there is none.
@@ -309,6 +320,7 @@ private:
             grid->addWidget(label, row, col * 2);
             grid->addWidget(edit, row, col * 2 + 1);
             QObject::connect(edit, &QLineEdit::returnPressed, [this] { search(); });
+            if (c.match == Match::Date) showDateOnLeaving(edit);
             m_boxes.insert(QLatin1String(c.objectName), edit);
             if (++col == 3) {
                 col = 0;
@@ -652,8 +664,9 @@ private:
     // A person added for an expungement becomes the placeholder of the booking, which takes its
     // date of birth: the booking program refuses a placeholder without one.
     bool required(const NewField &f) const {
-        return f.required || (f.date && !m_req.business &&
-                              m_req.caller.compare(QLatin1String(kExpungementCaller), Qt::CaseInsensitive) == 0);
+        return f.required ||
+               (f.date && !m_req.business &&
+                m_req.caller.compare(QLatin1String(kExpungementCaller), Qt::CaseInsensitive) == 0);
     }
 
     void addNew() {
@@ -674,15 +687,9 @@ private:
                 const QString start =
                     f.searchBox ? m_boxes.value(QLatin1String(f.searchBox))->text().trimmed() : QString();
                 if (f.date) {
-                    // Typed as officers write it; once left, shown as the date it reads as.
                     e->setPlaceholderText(QLatin1String(kDateFormat));
-                    auto show = [e] {
-                        const QDate d = parseDate(e->text());
-                        if (d.isValid()) e->setText(d.toString(QStringLiteral("MM/dd/yyyy")));
-                    };
-                    QObject::connect(e, &QLineEdit::editingFinished, e, show);
                     e->setText(start);
-                    show();
+                    showDateOnLeaving(e);
                 } else {
                     ui::setMaxLength(e, f.maxLength);
                     e->setText(start);

@@ -250,7 +250,8 @@ QString dateTimeToString(const QDateTime &dt) {
 }
 
 namespace {
-QDateTime readEntry(const QString &text, const QString &format, QString *what);
+QDateTime readEntry(const QString &text, const QString &format, QString *what,
+                    TwoDigitYears years = TwoDigitYears::Near);
 } // namespace
 
 QDateTime parseDateTimeText(const QString &textIn) {
@@ -274,11 +275,24 @@ QDateTime parseDateTimeText(const QString &textIn) {
 int yearOfTwoDigits(int twoDigits, const QDate &today) {
     const int now = today.year();
     int year = now - now % 100 + twoDigits;
-    if (year > now + 49)
+    if (year > now + 19)
         year -= 100;
-    else if (year < now - 50)
+    else if (year < now - 80)
         year += 100;
     return year;
+}
+
+QDate pastDateOfTwoDigits(int twoDigits, int month, int day, const QDate &today) {
+    const int now = today.year();
+    int year = now - now % 100 + twoDigits;
+    if (year > now) year -= 100;
+    // A day of a later year that has not come yet, or one its year lacks (02/29/00 in 2100),
+    // is of the century before.
+    for (int tries = 0; tries < 2; ++tries, year -= 100) {
+        const QDate d(year, month, day);
+        if (d.isValid() && d <= today) return d;
+    }
+    return {};
 }
 
 namespace {
@@ -474,7 +488,7 @@ bool isDayName(const QString &word) {
 namespace {
 
 // What `text` reads as in `format` (invalid: nothing, or refused); `what` names the parts.
-QDateTime readEntry(const QString &textIn, const QString &format, QString *what) {
+QDateTime readEntry(const QString &textIn, const QString &format, QString *what, TwoDigitYears years) {
     const QString text = textIn.trimmed();
     if (text.isEmpty()) return {};
     const DisplayFormats &df = displayFormats();
@@ -552,13 +566,18 @@ QDateTime readEntry(const QString &textIn, const QString &format, QString *what)
     }
 
     QList<QDateTime> read;
+    const QDate today = QDate::currentDate();
     for (const QStringList &filled : SlotFiller(runs, places).all()) {
         int year = 0, month = namedMonth, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+        int twoDigitYear = -1;
         for (int k = 0; k < places.size(); ++k) {
             const int v = filled[k].toInt();
             switch (places[k].part) {
             case Part::Year:
-                year = filled[k].size() == 2 ? yearOfTwoDigits(v, QDate::currentDate()) : v;
+                if (filled[k].size() == 2)
+                    twoDigitYear = v;
+                else
+                    year = v;
                 break;
             case Part::Month:
                 month = v;
@@ -588,6 +607,9 @@ QDateTime readEntry(const QString &textIn, const QString &format, QString *what)
         } else if (fp.twelveHour && hour >= 1 && hour <= 12) {
             continue; // morning or afternoon: not said
         }
+        if (twoDigitYear >= 0)
+            year = years == TwoDigitYears::Past ? pastDateOfTwoDigits(twoDigitYear, month, day, today).year()
+                                                : yearOfTwoDigits(twoDigitYear, today);
         const QDate date = hasDate ? QDate(year, month, day) : QDate(1899, 12, 30);
         const QTime time = hasTime ? QTime(hour, minute, second, msec) : QTime(0, 0);
         if (!date.isValid() || !time.isValid() || (hasDate && year < 1753)) continue;
@@ -599,10 +621,10 @@ QDateTime readEntry(const QString &textIn, const QString &format, QString *what)
 
 } // namespace
 
-DateTimeEntry readDateTimeEntry(const QString &text, const QString &format) {
+DateTimeEntry readDateTimeEntry(const QString &text, const QString &format, TwoDigitYears years) {
     if (text.trimmed().isEmpty()) return {};
     QString what;
-    const QDateTime v = readEntry(text, format, &what);
+    const QDateTime v = readEntry(text, format, &what, years);
     if (v.isValid()) return {v, {}};
     return {{},
             QStringLiteral("'%1' is not a valid %2. Enter a %2 such as %3.")

@@ -270,7 +270,7 @@ void DateTimeEdit::leaveNull() {
 }
 
 QDateTime DateTimeEdit::readTyped(const QString &text, QString *refusal) const {
-    const db::DateTimeEntry e = db::readDateTimeEntry(text, m_siteFormat);
+    const db::DateTimeEntry e = db::readDateTimeEntry(text, m_siteFormat, m_years);
     if (refusal) *refusal = e.refusal;
     if (!e.value.isValid()) return {};
     switch (m_kind) {

@@ -2,6 +2,7 @@
 // A date, time or date-and-time editor that can also be empty, as the pickers of the prompts and
 // the data-aware editors need. Formats are given in the site's tokens ("ddddd" short date, "t"
 // short time, "mm/dd/yyyy", "hh:nn" ...) or left to the process-wide short formats.
+#include "platform/db/Formats.h"
 #include <QDateTimeEdit>
 
 class QDialog;
@@ -22,6 +23,10 @@ public:
     Kind kind() const { return m_kind; }
     // Site format tokens; empty: the process's short date and/or short time format.
     void setSiteFormat(const QString &format);
+    // How a two-digit year typed is read: Past for a date of birth (61 as 1961, never a year to
+    // come), Near otherwise.
+    void setTwoDigitYears(db::TwoDigitYears years) { m_years = years; }
+    db::TwoDigitYears twoDigitYears() const { return m_years; }
 
     bool isNull() const;
     void setNull();
@@ -96,6 +101,7 @@ private:
 
     Kind m_kind;
     QString m_siteFormat;
+    db::TwoDigitYears m_years = db::TwoDigitYears::Near;
     bool m_allowNull = true;
     bool m_programmatic = false;
     bool m_wasNull = true;             // the value before the last change was the empty one

@@ -350,7 +350,7 @@ const QList<Way> &waysIn() {
 } // namespace
 
 // What an officer types is what the box holds and shows once left: with or without the separators
-// and leading zeros, a two-digit year within fifty years of today, a 12-hour time with its AM or
+// and leading zeros, a two-digit year as meant, a 12-hour time with its AM or
 // PM, in the format the site sets; into an empty box or over the value shown, however reached.
 TEST(DateTimeEdit, TheValueTypedIsTheValueHeldAndShown) {
     using K = DateTimeEdit::Kind;
@@ -409,6 +409,35 @@ TEST(DateTimeEdit, TheValueTypedIsTheValueHeldAndShown) {
             BoxInWindow b(c.kind, QLatin1String(c.format), shownBefore);
             w.reach(b);
             check(b, w.name);
+            boxes.verify();
+        }
+    }
+}
+
+// A two-digit year typed is the year meant: in a date of birth box a year that has come (never one
+// to come), in any other date box one of the eighty years before this one or the nineteen after.
+TEST(DateTimeEdit, ATwoDigitYearIsTheYearMeant) {
+    using K = DateTimeEdit::Kind;
+    const int now = QDate::currentDate().year();
+    const auto yy = [](int year) { return QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')); };
+    struct Case {
+        db::TwoDigitYears years;
+        int meant;
+    };
+    const QList<Case> cases = {
+        {db::TwoDigitYears::Past, now - 65}, {db::TwoDigitYears::Past, now - 90},
+        {db::TwoDigitYears::Near, now - 70}, {db::TwoDigitYears::Near, now + 10},
+        {db::TwoDigitYears::Past, now - 1},
+    };
+    for (const Case &c : cases) {
+        for (const QString &typed : {"3/7/" + yy(c.meant), "0307" + yy(c.meant)}) {
+            ui::ScriptedResponder boxes;
+            BoxInWindow b(K::Date, QStringLiteral("mm/dd/yyyy"), QDateTime());
+            b.box->setTwoDigitYears(c.years);
+            typeOnKeyboard(b.box, typed);
+            QTest::keyClick(b.box, Qt::Key_Tab);
+            EXPECT_EQ(b.box->dateValue(), QDate(c.meant, 3, 7)) << s(typed);
+            EXPECT_EQ(b.box->text(), QStringLiteral("03/07/%1").arg(c.meant)) << s(typed);
             boxes.verify();
         }
     }
