@@ -67,6 +67,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/FocusedTyping.h"
 #include "platform/ui/OpeningFocus.h"
 #include "platform/ui/ReadOnlyLook.h"
 #include "recordview/BookingChanges.h"
@@ -252,6 +253,8 @@ TProgramStartup::Outcome TProgramStartup::Start() {
     ui::giveEnterOnlyToDefaultButtons();
     // Every window opens with the focus in its first box.
     ui::openDialogsOnTheirFirstBox();
+    // A menu item, a tool button or a shortcut acts on what is being typed, or is not done.
+    ui::takeTypingBeforeCommands();
     m_programList = std::make_unique<db::Connection>();
     openProgramList(*m_programList);
     g_userAbort = false;

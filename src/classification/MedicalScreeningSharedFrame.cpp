@@ -12,6 +12,7 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/EntryForms.h"
 #include "platform/ui/FieldBinders.h"
+#include "platform/ui/FocusedTyping.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
 #include <QAction>
@@ -741,7 +742,10 @@ void TfraMedicalScreeningShared::actCloseExecute() {
 }
 
 bool TfraMedicalScreeningShared::OnContainerCloseQuery(int) {
-    if (m_closing || !editing()) return true;
+    if (m_closing) return true;
+    // What is being typed counts among the changes asked about, or keeps the window.
+    if (!ui::takeFocusedTyping(window())) return false;
+    if (!editing()) return true;
     // The title-bar close box: the same question as Close.
     try {
         const int r = ui::MessageBox::ask(ui::BoxIcon::Information, QStringLiteral("Would you like to save your changes?"),

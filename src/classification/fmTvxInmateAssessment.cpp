@@ -10,6 +10,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
+#include "platform/ui/FocusedTyping.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RefusedKeys.h"
@@ -311,7 +312,9 @@ void TfrmTvxInmateAssessment::showEvent(QShowEvent *e) {
 }
 
 void TfrmTvxInmateAssessment::done(int result) {
-    // Closing saves; a refused save keeps the window open with the answers as typed.
+    // Closing saves; a refused save keeps the window open with the answers as typed, a date or an
+    // amount being typed among them.
+    if (!ui::takeFocusedTyping(this)) return;
     try {
         if (assessRow()->isEditing()) assessRow()->post();
     } catch (const std::exception &e) {

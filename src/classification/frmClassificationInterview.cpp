@@ -15,6 +15,7 @@
 #include "platform/db/Formats.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/FieldBinders.h"
+#include "platform/ui/FocusedTyping.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/KvxFormDesigner.h"
 #include "reports/KvxFormStream.h"
@@ -125,6 +126,8 @@ int TfrmClassificationInterview::BindControls() {
 }
 
 void TfrmClassificationInterview::done(int result) {
+    // Closing saves what was typed, a date being typed too, or keeps the window open.
+    if (!ui::takeFocusedTyping(this)) return;
     if (xbEdit)
         if (TfrmUserDefForms *designer = UserDefinedFormDesigner(); designer && !designer->QueryEndDesign())
             return;

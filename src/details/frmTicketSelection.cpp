@@ -9,6 +9,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
+#include "platform/ui/FocusedTyping.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
 #include "platform/ui/RefusedKeys.h"
@@ -311,6 +312,8 @@ void TfrmMinorWarning::actSaveAndExitExecute() {
 
 void TfrmMinorWarning::actCloseExecute() {
     if (m_closing) return;
+    // What is being typed counts among the changes asked about, or keeps the window.
+    if (!ui::takeFocusedTyping(this)) return;
     TKvxMSQuery *q = dtmTarvex->qryTvxTickets;
     try {
         if (q->isEditing()) {

@@ -12,6 +12,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
+#include "platform/ui/FocusedTyping.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -552,6 +553,8 @@ void TfrmTvxDISPLNedit::done(int r) {
 }
 
 void TfrmTvxDISPLNedit::reject() {
+    // What is being typed counts among the changes asked about, or keeps the window.
+    if (!ui::takeFocusedTyping(this)) return;
     try {
         db::DataSet *r = disciplinaryRow();
         if (r->isEditing()) {
@@ -616,9 +619,10 @@ void TfrmTvxDISPLNedit::dbedtReportedByCloseUp() {
 
 void TfrmTvxDISPLNedit::PRINTCOMPLETEDFORM1Click() {
     try {
+        // The stored row always matches what prints, what is being typed included.
+        if (!ReadOnly && !ui::takeFocusedTyping(this)) return;
         ui::setScreenCursor(Qt::WaitCursor);
         db::DataSet *r = disciplinaryRow();
-        // The stored row always matches what prints.
         if (!ReadOnly) {
             if (!r->isEditing()) r->edit();
             r->post();
@@ -647,7 +651,8 @@ void TfrmTvxDISPLNedit::PRINTBLANKFORM1Click() {
 void TfrmTvxDISPLNedit::SAVESOFAR1Click() {
     try {
         db::DataSet *r = disciplinaryRow();
-        if (ReadOnly || !r->isEditing()) return;
+        // A date being typed may not have begun the edit yet.
+        if (ReadOnly || !ui::takeFocusedTyping(this) || !r->isEditing()) return;
         // The audit row only stands for a save that happened.
         db::inTransaction(*r->connection(), [&] {
             audit(QStringLiteral("Save So Far (Disciplinary Report)"), etUpdate);
@@ -661,6 +666,7 @@ void TfrmTvxDISPLNedit::SAVESOFAR1Click() {
 void TfrmTvxDISPLNedit::SaveAndExit1Click() {
     try {
         db::DataSet *r = disciplinaryRow();
+        if (!ReadOnly && !ui::takeFocusedTyping(this)) return;
         if (!ReadOnly && r->isEditing())
             db::inTransaction(*r->connection(), [&] {
                 audit(QStringLiteral("Save and Exit (Disciplinary Report)"), etUpdate);

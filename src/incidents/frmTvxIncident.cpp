@@ -19,6 +19,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
+#include "platform/ui/FocusedTyping.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RefusedKeys.h"
@@ -1056,6 +1057,8 @@ void TfrmTvxIncident::MarkIncidentApproved(bool bValue) {
 }
 
 bool TfrmTvxIncident::CloseSteps() {
+    // A date being typed is stored with the rest, or keeps the window open.
+    if (!ui::takeFocusedTyping(this)) return false;
     TdtmTvxIncident *m = module();
     db::DataSet *i = m->tblIncide;
     try {

@@ -5,6 +5,8 @@
 #include "classification/MedicalScreeningSharedFrame.h"
 #include "classification/dmTvxInmateDetailsMedScreening.h"
 #include "foundation/data/TransLog.h"
+#include "platform/db/Formats.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "recordview/frmDetails.h"
 #include "reports/SignedPrint.h"
 #include "support/InjectedFailure.h"
@@ -283,6 +285,38 @@ TEST_P(MedicalScreeningTest, EditFromTheListAndItsAuditRows) {
                            "KEY2 = 'MB1' AND KEY3 = 'MED0001'")
                   .toInt(),
               5);
+}
+
+// The title-bar close over a date being typed takes it first: one typed in part is refused with why
+// before anything is asked and the window stays; a whole one is among the changes saved on Yes.
+TEST_P(MedicalScreeningTest, ClosingTakesTheDateBeingTypedFirst) {
+    screening("B1", "MED0001", 1);
+    ASSERT_NO_FATAL_FAILURE(start());
+    dtmTarvex->xsAddMedicalScreening = QStringLiteral("FA");
+    openScreenings();
+    ui::ScriptedResponder boxes;
+    boxes.expect(ui::BoxIcon::Warning, db::readDateTimeEntry("12/1", "ddddd").refusal);
+    boxes.expect(QString::fromLatin1(kSaveQuestion), ui::Yes);
+    bool stayed = false;
+    ui::ModalDriver driver;
+    driver.then("frmDetails", [&](ui::ModalWindow &w) {
+        w.click("btnEdit");
+        auto *date = w.find<ui::DateTimeEdit>("dbdtRptDate");
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(date, "12/1");
+        w.reject();
+        stayed = w.widget()->isVisible();
+        EXPECT_TRUE(date->isNull());
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, "03/04/2020");
+        w.reject();
+    });
+    ViewDetails(2, false);
+    driver.verify();
+    boxes.verify();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(jail->scalar("SELECT RPTDATE FROM TVXMEDI").toDateTime().date(), QDate(2020, 3, 4));
+    EXPECT_FALSE(dtmTarvex->qryMedical->isEditing());
 }
 
 TEST_P(MedicalScreeningTest, WithoutMedicalAccessTheConfidentialPagesAreClosed) {

@@ -17,22 +17,28 @@
 #include "incidents/frmTvxDISPLN.h"
 #include "incidents/frmTvxDISPLNedit.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Formats.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
 #include "reports/frmJailForms.h"
 #include "support/ChildWorkstation.h"
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -437,6 +443,87 @@ TEST_P(DisciplinaryEditorTest, CloseBoxAsksToSave) {
     editor->close();
     none.verify();
     EXPECT_FALSE(editor->isVisible());
+}
+
+// A date typed into the report is taken by every way of saving it: Save so Far and Save and Exit
+// on the menu bar, Print Completed Form from the Print menu, and Escape answered Yes. A whole date
+// is stored; one typed in part is refused with why, the window stays open and nothing of it is
+// stored or audited.
+TEST_P(DisciplinaryEditorTest, ADateTypedIsTakenByEveryWayOfSaving) {
+    QApplication::setActiveWindow(editor.get());
+    auto *served = qobject_cast<ui::DateTimeEdit *>(editor->Control("SERV_DATE"));
+    ASSERT_NE(served, nullptr);
+    QMenuBar *bar = editor->mnuMain;
+    auto clickBar = [bar](QAction *a) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
+    };
+    const struct {
+        const char *how;
+        std::function<void()> save;
+        bool closes;
+        const char *question; // asked before a whole date is saved, answered Yes
+        QString note;
+    } ways[] = {
+        {"Save so Far", [&] { clickBar(editor->SAVESOFAR1); }, false, nullptr,
+         "Save So Far (Disciplinary Report)"},
+        {"Save and Exit", [&] { clickBar(editor->SaveAndExit1); }, true, nullptr,
+         "Save and Exit (Disciplinary Report)"},
+        {"Print Completed Form",
+         [&] {
+             auto *print = editor->findChild<QMenu *>("PRINT1");
+             clickBar(print->menuAction());
+             QTRY_VERIFY(print->isVisible());
+             QTest::mouseClick(print, Qt::LeftButton, {},
+                               print->actionGeometry(editor->PRINTCOMPLETEDFORM1).center());
+             QTRY_VERIFY(!print->isVisible());
+         },
+         false, nullptr, "Print Completed Form (Disciplinary Report)"},
+        {"Escape", [&] { QTest::keyClick(served, Qt::Key_Escape); }, true,
+         "Do you want to save the changes to this disciplinary report?",
+         "Save and Exit (Disciplinary Report)"},
+    };
+    const QString partWhy = db::readDateTimeEntry("12/1", "ddddd").refusal;
+    ASSERT_FALSE(partWhy.isEmpty());
+    int day = 10;
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        if (!editor->isVisible()) editor->show();
+        QApplication::setActiveWindow(editor.get());
+        const QVariant before = stored("SERV_DATE", "DR00000005");
+        const QString shown = served->text();
+        const int notes = int(audits(way.note).size());
+
+        served->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(served, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(served, "12/1");
+        {
+            ui::ScriptedResponder boxes;
+            boxes.expect(ui::BoxIcon::Warning, partWhy);
+            way.save();
+            QCoreApplication::processEvents();
+            boxes.verify();
+        }
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(served->isTyping());
+        EXPECT_EQ(served->text(), shown);
+        EXPECT_EQ(stored("SERV_DATE", "DR00000005"), before);
+        EXPECT_EQ(audits(way.note).size(), notes);
+
+        const QDate date(2025, 12, ++day);
+        served->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(served, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(served, date.toString("MM/dd/yyyy"));
+        {
+            ui::ScriptedResponder boxes;
+            if (way.question) boxes.expect(way.question, ui::Yes);
+            way.save();
+            QCoreApplication::processEvents();
+            boxes.verify();
+        }
+        EXPECT_EQ(stored("SERV_DATE", "DR00000005").toDateTime().date(), date);
+        EXPECT_EQ(editor->isVisible(), !way.closes);
+        EXPECT_EQ(audits(way.note).size(), notes + 1);
+    }
 }
 
 // Spell Check offers five memos; the one chosen gets its own colour back afterwards.

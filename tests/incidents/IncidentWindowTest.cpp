@@ -6,6 +6,8 @@
 #include "NameIndexRows.h"
 #include "incidents/IncidentRules.h"
 #include "incidents/frmTvxIncident.h"
+#include "platform/db/Formats.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupCombo.h"
 #include <QAction>
 #include <QComboBox>
@@ -199,6 +201,35 @@ TEST_P(IncidentWindowTest, FutureOccurrenceKeepsTheWindowOpenUntilCorrected) {
     });
     r.verify();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TVXINCIDE WHERE SHORTDESC = 'FIGHT'")), 1);
+}
+
+// Escape over a date being typed into the range of occurrence, before anything else was changed:
+// one typed in part is refused with why and the window stays; a whole one is stored as the window
+// closes.
+TEST_P(IncidentWindowTest, EscapeTakesTheDateBeingTyped) {
+    start();
+    ui::ScriptedResponder r;
+    r.expect(ui::BoxIcon::Warning,
+             db::readDateTimeEntry(QStringLiteral("12/1"), QStringLiteral("ddddd")).refusal);
+    bool stayed = false;
+    run([&](ui::ModalWindow &w) {
+        trigger(w, "actEdit");
+        auto *to = w.find<ui::DateTimeEdit>("edtINCDATE2");
+        to->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(to, QStringLiteral("12/1"));
+        w.key(Qt::Key_Escape);
+        stayed = w.widget()->isVisible();
+        EXPECT_TRUE(to->isNull());
+        QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(to, QStringLiteral("01/02/2020"));
+        w.key(Qt::Key_Escape);
+    });
+    r.verify();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(jail->scalar(QStringLiteral("SELECT INCDATE2 FROM TVXINCIDE WHERE INCIDENTNO = 'JIN1'"))
+                  .toDateTime()
+                  .date(),
+              QDate(2020, 1, 2));
 }
 
 TEST_P(IncidentWindowTest, ApprovalNeedsRightsAndFinishedNarratives) {

@@ -697,8 +697,20 @@ void DateTimeEdit::focusInEvent(QFocusEvent *e) {
 }
 
 void DateTimeEdit::focusOutEvent(QFocusEvent *e) {
-    // A menu or the calendar opened over the box: the typing goes on.
-    if (m_typing && e->reason() != Qt::PopupFocusReason) {
+    // A menu or the calendar opened over the box: the typing goes on, shown as typed (the base
+    // would show the value instead).
+    if (m_typing && e->reason() == Qt::PopupFocusReason) {
+        const QLineEdit *line = lineEdit();
+        const QString text = line->text();
+        const int cursor = line->cursorPosition();
+        const int anchor = !line->hasSelectedText()           ? -1
+                           : cursor == line->selectionStart() ? line->selectionEnd()
+                                                              : line->selectionStart();
+        QDateTimeEdit::focusOutEvent(e);
+        showTyped(text, cursor, anchor);
+        return;
+    }
+    if (m_typing) {
         QString why;
         if (!takeTyping(&why)) {
             if (e->reason() == Qt::MouseFocusReason) new DropPressUnderway;
