@@ -838,8 +838,8 @@ void TfrmTvxInmRecView::UpdateActions() {
 void TfrmTvxInmRecView::actSaveInmateSoFarExecute() {
     TdtmTarvex *t = dtmTarvex;
     try {
-        // The save reports its own failure; the log row is written all the same.
-        t->SaveInmateRecord();
+        // The save reports its own failure; a save that did not happen is not logged as one.
+        if (!t->SaveInmateRecord()) return;
         savedKeepFromComments() = fieldText(booking(), "KPFROMCOMMENTS").trimmed();
         t->WriteTarvexTransLog(fieldText(booking(), "BOOKNO"), fieldText(booking(), "KORVID"), QString(),
                                QStringLiteral("Save So Far"), QStringLiteral("TARVEX"), etUpdate);
@@ -853,7 +853,8 @@ void TfrmTvxInmRecView::actSaveAndExitExecute() {
     try {
         {
             ScopedProgress progress(QStringLiteral("Closing..."), 100, 50);
-            t->SaveInmateRecord();
+            // A save that failed (and said why) keeps the window with what was typed.
+            if (!t->SaveInmateRecord()) return;
             t->WriteTarvexTransLog(fieldText(booking(), "BOOKNO"), fieldText(booking(), "KORVID"), QString(),
                                    QStringLiteral("Save and Exit"), QStringLiteral("TARVEX"), etUpdate);
             progressStep();

@@ -7,6 +7,7 @@
 #include "platform/ui/FieldBinders.h"
 #include "recordview/fraTvxInmRecView.h"
 #include "support/ChildWorkstation.h"
+#include "support/InjectedFailure.h"
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -158,6 +159,34 @@ TEST_P(RecordViewTypingTest, TrailingBlanksAreNotStored) {
         w.click("btnCloseCancel");
     });
     boxes.verify();
+}
+
+// A save that fails says why and keeps what was typed: Save And Exit leaves the window open, and no
+// log row stands for a save that did not happen; once the save goes through, both do their part.
+TEST_P(RecordViewTypingTest, AFailedSaveKeepsTheWindowAndWhatWasTyped) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(select(0, "B1"));
+    ui::ScriptedResponder boxes;
+    viewSelected([&](ui::ModalWindow &w) {
+        {
+            tvxtest::InjectedFailure failing(*jail, QStringLiteral("TARVEX"), QStringLiteral("UPDATE"));
+            w.setText("edtReligion", "BAPTIST");
+            boxes.expectContaining("injected failure");
+            w.click("btnSaveSoFar");
+            boxes.expectContaining("injected failure");
+            w.click("btnSaveAndExit");
+            boxes.verify();
+            EXPECT_TRUE(w.widget()->isVisible());
+            EXPECT_EQ(w.text("edtReligion"), "BAPTIST");
+            EXPECT_EQ(auditRows(QStringLiteral("Save So Far")), 0);
+            EXPECT_EQ(auditRows(QStringLiteral("Save and Exit")), 0);
+        }
+        w.click("btnSaveAndExit");
+        EXPECT_FALSE(w.widget()->isVisible());
+    });
+    boxes.verify();
+    EXPECT_EQ(bookingValue("B1", "RELIGION").toString(), "BAPTIST");
+    EXPECT_EQ(auditRows(QStringLiteral("Save and Exit")), 1);
 }
 
 // Another workstation saved the booking since this one's Save So Far: the first keystroke shows
