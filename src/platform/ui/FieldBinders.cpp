@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "RefusedKeys.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Formats.h"
 #include "platform/db/Schema.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 namespace ui {
 
@@ -207,36 +209,6 @@ bool FieldBinder::dropsKey(QObject *watched, QEvent *event) {
     return !m_ds->isEditing() && !beginEdit();
 }
 
-// ---------------------------------------------------------------------------------------------
-// LineEditBinder
-
-LineEditBinder::LineEditBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
-    e->installEventFilter(this);
-    sayRefusedKeys(e); // a key past the column's size
-
-    connect(e, &QLineEdit::textEdited, this, [this](const QString &typed) {
-        if (isShowing()) return;
-        m_pending = !writeText(stored(oneLine(edit(), typed, this)), true) && field() && m_ds->isEditing();
-    });
-    connect(e, &QLineEdit::editingFinished, this, [this] {
-        if (m_pending)
-            writePending();
-        else if (field() && !m_ds->isEditing())
-            refresh();
-    });
-    refresh();
-}
-
-QLineEdit *LineEditBinder::edit() const {
-    return static_cast<QLineEdit *>(m_editor.data());
-}
-
-bool LineEditBinder::writePending() {
-    m_pending = false;
-    if (!edit()) return false;
-    return writeText(stored(oneLine(edit(), edit()->text(), this)), false);
-}
-
 // A dataset that trims text gives it back without its trailing blanks, and the box shows it so:
 // the row keeps what the box will show.
 namespace {
@@ -250,28 +222,6 @@ QString withoutTrimmedBlanks(const db::DataSet *ds, const db::Field *f, const QS
     return text.left(n);
 }
 } // namespace
-
-QString LineEditBinder::stored(const QString &text) const {
-    return withoutTrimmedBlanks(m_ds, field(), text);
-}
-
-bool LineEditBinder::eventFilter(QObject *watched, QEvent *event) {
-    return dropsKey(watched, event) || FieldBinder::eventFilter(watched, event);
-}
-
-void LineEditBinder::showValue(const db::Field *f) {
-    QLineEdit *e = edit();
-    if (!e) return;
-    m_pending = false;
-    if (f && (f->type() == db::FieldType::String) && m_ds) {
-        // Setting the length puts the text in again, which drops the selection and moves the cursor.
-        if (const db::ColumnDef *cd = db::findColumnDef(m_ds->updateTable(), f->name());
-            cd && cd->size > 0 && e->maxLength() != cd->size)
-            e->setMaxLength(cd->size);
-    }
-    const QString text = f ? f->displayText() : QString();
-    if (e->text() != text) e->setText(text);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Money
@@ -297,6 +247,74 @@ MoneyEntry readMoneyEntry(const QString &text) {
 
 QString moneyEntryText(const std::optional<db::Money> &value) {
     return value ? value->toCurrencyText(true) : QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole numbers
+
+namespace {
+bool asciiDigits(QStringView s) {
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
+// The digits of a whole number: not grouped, or 1 to 3 digits then groups of exactly three.
+bool groupedDigits(QStringView s, QChar group, QString &digits) {
+    if (group.isNull() || group.isDigit() || !s.contains(group)) {
+        digits = s.toString();
+        return asciiDigits(s);
+    }
+    const QList<QStringView> parts = s.split(group);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const qsizetype n = parts[i].size();
+        if (!asciiDigits(parts[i]) || (i == 0 ? n > 3 : n != 3)) return false;
+    }
+    digits = s.toString().remove(group);
+    return true;
+}
+
+// A bound as the officer reads it: grouped from five digits on.
+QString boundText(qint64 n) {
+    QString t = QString::number(n < 0 ? -n : n);
+    if (t.size() > 4)
+        for (qsizetype at = t.size() - 3; at > 0; at -= 3)
+            t.insert(at, db::displayFormats().thousandSeparator);
+    return n < 0 ? QLatin1Char('-') + t : t;
+}
+
+// What a whole-number field's column holds; an officer's entry is never negative.
+std::pair<qint64, qint64> wholeNumberRange(const db::DataSet *ds, const db::Field &f) {
+    qint64 most = f.type() == db::FieldType::LargeInt ? std::numeric_limits<qint64>::max()
+                                                      : std::numeric_limits<qint32>::max();
+    if (const db::ColumnDef *cd = ds ? db::findColumnDef(ds->updateTable(), f.name()) : nullptr) {
+        if (cd->type == QLatin1String("smallint"))
+            most = std::numeric_limits<qint16>::max();
+        else if (cd->type == QLatin1String("int"))
+            most = std::numeric_limits<qint32>::max();
+        else if (cd->type == QLatin1String("bigint") || cd->type == QLatin1String("autoinc"))
+            most = std::numeric_limits<qint64>::max();
+    }
+    return {0, most};
+}
+} // namespace
+
+WholeNumberEntry readWholeNumber(const QString &text, qint64 least, qint64 most, const QString &what) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    QStringView number(t);
+    const bool negative = least < 0 && number.startsWith(QLatin1Char('-'));
+    if (negative) number = number.mid(1);
+    QString digits;
+    bool ok = groupedDigits(number, db::displayFormats().thousandSeparator, digits);
+    // Digits beyond what the type holds do not convert: out of range too.
+    qint64 n = ok ? digits.toLongLong(&ok) : 0;
+    if (negative) n = -n;
+    if (!ok || n < least || n > most)
+        return {std::nullopt, QStringLiteral("'%1' is not %2. Enter a whole number from %3 to %4.")
+                                  .arg(t, what.isEmpty() ? QStringLiteral("a valid whole number") : what,
+                                       boundText(least), boundText(most))};
+    return {n, {}};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,6 +425,52 @@ bool RuledBinder::eventFilter(QObject *watched, QEvent *event) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// LineEditBinder
+
+LineEditBinder::LineEditBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : RuledBinder(e, ds, f) {
+    sayRefusedKeys(e); // a key past the column's size
+    refresh();
+}
+
+RuledEntry LineEditBinder::read(const QString &text) const {
+    const db::Field *f = field();
+    if (!f) return {};
+    if (f->type() == db::FieldType::Integer || f->type() == db::FieldType::LargeInt) {
+        const auto [least, most] = wholeNumberRange(m_ds, *f);
+        const WholeNumberEntry entry = readWholeNumber(text, least, most);
+        return {entry.value ? QVariant(*entry.value) : QVariant(), entry.refusal};
+    }
+    const QString typed = withoutTrimmedBlanks(m_ds, f, text);
+    // A field that reads its text itself is given the text.
+    if (f->onSetText) return {typed, {}};
+    try {
+        f->valueOfText(typed);
+    } catch (const db::Error &e) {
+        return {QVariant(), e.message()};
+    }
+    return {typed, {}};
+}
+
+void LineEditBinder::store(db::Field &f, const QVariant &value) const {
+    // Typed text goes through the field's own reading of it; a value put back as it was.
+    if (value.typeId() == QMetaType::QString)
+        f.setAsString(value.toString());
+    else
+        f.setValue(value);
+}
+
+void LineEditBinder::showValue(const db::Field *f) {
+    QLineEdit *e = qobject_cast<QLineEdit *>(m_editor.data());
+    if (e && f && f->type() == db::FieldType::String && m_ds) {
+        // Setting the length puts the text in again, which drops the selection and moves the cursor.
+        if (const db::ColumnDef *cd = db::findColumnDef(m_ds->updateTable(), f->name());
+            cd && cd->size > 0 && e->maxLength() != cd->size)
+            e->setMaxLength(cd->size);
+    }
+    RuledBinder::showValue(f);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Money
 
 MoneyBinder::MoneyBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : RuledBinder(e, ds, f) {
@@ -461,18 +525,8 @@ WholeNumberBinder::WholeNumberBinder(QLineEdit *e, db::DataSet *ds, const QStrin
 }
 
 RuledEntry WholeNumberBinder::read(const QString &text) const {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return {};
-    const bool digits = std::all_of(t.cbegin(), t.cend(),
-                                    [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-    bool ok = false;
-    const qint64 n = digits ? t.toLongLong(&ok) : 0;
-    if (!ok || n < m_least || n > m_most)
-        return {QVariant(), QStringLiteral("'%1' is not a %2. Enter a whole number from %3 to %4.")
-                                .arg(t, m_what)
-                                .arg(m_least)
-                                .arg(m_most)};
-    return {QVariant(n), {}};
+    const WholeNumberEntry entry = readWholeNumber(text, m_least, m_most, QStringLiteral("a ") + m_what);
+    return {entry.value ? QVariant(*entry.value) : QVariant(), entry.refusal};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -94,28 +94,6 @@ private:
     bool m_writing = false;
 };
 
-// Line edit: typed text is written as the field's text (Field::setAsString); text that does not
-// convert yet (a half-typed number) is written when the editor loses the focus. The box holds the
-// column's size; a key past it is refused with a word (ui::sayRefusedKeys). It holds one line: a
-// line break pasted into it becomes a blank (so in every one-line box below). Trailing blanks,
-// which a dataset that trims text does not give back, are not written.
-class LineEditBinder : public FieldBinder {
-    Q_OBJECT
-public:
-    LineEditBinder(QLineEdit *edit, db::DataSet *ds, const QString &field);
-
-protected:
-    void showValue(const db::Field *f) override;
-    bool hasPendingEdit() const override { return m_pending; }
-    bool writePending() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QLineEdit *edit() const;
-    QString stored(const QString &text) const;
-    bool m_pending = false;
-};
-
 // The one rule for an amount an officer types (bond, fine, cash, fees): read in the site's currency
 // format (db::Money::fromCurrencyText), never negative, within the money type's range (the
 // numeric(19,4) columns hold more), rounded to four places. An empty box is no amount: null, as
@@ -128,6 +106,17 @@ struct MoneyEntry {
 MoneyEntry readMoneyEntry(const QString &text);
 // The box's text for an amount: the site's currency format, with every place that is stored.
 QString moneyEntryText(const std::optional<db::Money> &value);
+
+// The one rule for a whole number an officer types (days, a count): digits, either not grouped or
+// grouped by three with the site's thousand separator throughout, blanks around them allowed; a
+// minus sign only where `least` is negative. An empty box is no value (null). Anything else, and a
+// number outside least..most, is refused. `what` says what the text is not, with its article ("a
+// count"); empty: "a valid whole number".
+struct WholeNumberEntry {
+    std::optional<qint64> value;
+    QString refusal;
+};
+WholeNumberEntry readWholeNumber(const QString &text, qint64 least, qint64 most, const QString &what = {});
 
 // What an entry rule makes of typed text: the value to write (null: no value), or why the text is
 // refused (empty when it is taken).
@@ -171,6 +160,24 @@ private:
     QVariant m_before;
 };
 
+// Line edit: typed text is written under the rule of the field's type (as above: what is taken
+// is written as it is typed, what is refused is not and is put back with a word): a whole number
+// under the whole-number rule, never negative and within what its column holds; a fraction, a date
+// or yes/no as the field converts it; text as typed. A text box holds the column's size; a key past
+// it is refused with a word (ui::sayRefusedKeys). It holds one line: a line break pasted into it
+// becomes a blank (so in every one-line box below). Trailing blanks, which a dataset that trims
+// text does not give back, are not written.
+class LineEditBinder : public RuledBinder {
+    Q_OBJECT
+public:
+    LineEditBinder(QLineEdit *edit, db::DataSet *ds, const QString &field);
+
+protected:
+    RuledEntry read(const QString &text) const override;
+    void store(db::Field &f, const QVariant &value) const override;
+    void showValue(const db::Field *f) override;
+};
+
 // Money box: a line edit on a money field under the money rule above.
 class MoneyBinder : public RuledBinder {
     Q_OBJECT
@@ -199,9 +206,9 @@ private:
     std::shared_ptr<const EntryForms> m_forms;
 };
 
-// A box of a whole number within bounds (a count): digits alone, blanks around them allowed; an
-// empty box is no value (null); anything else, a negative number or one out of bounds included,
-// is refused as above. `what` names the entry in the refusal ("count").
+// A box of a whole number within bounds the window sets (a count of 1 to 9999), under the
+// whole-number rule above; what it refuses is refused as above. `what` names the entry in the
+// refusal ("count").
 class WholeNumberBinder : public RuledBinder {
     Q_OBJECT
 public:
