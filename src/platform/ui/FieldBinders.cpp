@@ -166,14 +166,14 @@ bool FieldBinder::beginEdit() {
 }
 
 bool FieldBinder::writeValue(const QVariant &value) {
-    return write([&value](db::Field &f) { f.setValue(value); }, false);
+    return write([&value](db::Field &f) { f.setValue(value); });
 }
 
-bool FieldBinder::writeText(const QString &text, bool quiet) {
-    return write([&text](db::Field &f) { f.setAsString(text); }, quiet);
+bool FieldBinder::writeText(const QString &text) {
+    return write([&text](db::Field &f) { f.setAsString(text); });
 }
 
-bool FieldBinder::write(const std::function<void(db::Field &)> &store, bool quiet) {
+bool FieldBinder::write(const std::function<void(db::Field &)> &store) {
     if (!canEdit()) {
         refresh();
         return false;
@@ -190,8 +190,6 @@ bool FieldBinder::write(const std::function<void(db::Field &)> &store, bool quie
         store(*field());
     } catch (const std::exception &e) {
         m_writing = false;
-        // A quiet write leaves a value the field refuses as typed, to be written later.
-        if (quiet && dynamic_cast<const db::Error *>(&e)) return false;
         showError(e);
         refresh();
         return false;
@@ -367,7 +365,7 @@ void RuledBinder::typed(const QString &text) {
     const RuledEntry entry = read(text);
     m_pending = !entry.refusal.isEmpty();
     if (m_pending) return;
-    if (!write([this, &entry](db::Field &field) { store(field, entry.value); }, false))
+    if (!write([this, &entry](db::Field &field) { store(field, entry.value); }))
         m_typing = false; // refused with its box; the value is shown again
 }
 
@@ -400,7 +398,7 @@ void RuledBinder::putBack() {
     if (!f || !m_typing) return;
     if (valueOf(*f) == m_before) return;
     const QVariant before = m_before;
-    write([this, &before](db::Field &field) { store(field, before); }, false);
+    write([this, &before](db::Field &field) { store(field, before); });
 }
 
 QString RuledBinder::refuse() {
@@ -541,7 +539,7 @@ MemoBinder::MemoBinder(QPlainTextEdit *m, db::DataSet *ds, const QString &f) : F
         // Re-drawn formats (live spelling's underlining) signal a change too: only other text is an edit.
         const QString text = withoutTrimmedBlanks(m_ds, field(), memo()->toPlainText());
         if (const db::Field *f = field(); f && f->asString() == text) return;
-        writeText(text, false);
+        writeText(text);
     });
     refresh();
 }
@@ -626,7 +624,7 @@ ComboBinder::ComboBinder(QComboBox *c, db::DataSet *ds, const QString &f) : Fiel
     });
     if (c->isEditable() && c->lineEdit()) {
         connect(c->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-            if (!isShowing() && combo()) writeText(oneLine(combo()->lineEdit(), text, this), false);
+            if (!isShowing() && combo()) writeText(oneLine(combo()->lineEdit(), text, this));
         });
     }
     refresh();

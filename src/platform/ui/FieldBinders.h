@@ -70,9 +70,8 @@ protected:
     bool beginEdit();
     // beginEdit, then the value; false (after an error box, with the old value shown) when refused.
     bool writeValue(const QVariant &value);
-    // The same for typed text (Field::setAsString); a quiet write refuses text that does not
-    // convert without a box and leaves the editor as typed.
-    bool writeText(const QString &text, bool quiet);
+    // The same for typed text (Field::setAsString).
+    bool writeText(const QString &text);
     // For an editor's event filter: true when a key that edits the text must be dropped (the field
     // is read-only, or the edit was refused); otherwise the edit is begun before the key lands.
     bool dropsKey(QObject *watched, QEvent *event);
@@ -80,8 +79,8 @@ protected:
     // The field may be written through this editor: it is writable and the editor not read-only.
     bool canEdit() const;
     void showError(const std::exception &e);
-    // beginEdit, then `store`; a quiet write leaves a db::Error of `store` to the caller's silence.
-    bool write(const std::function<void(db::Field &)> &store, bool quiet);
+    // beginEdit, then `store`; false (after an error box, with the old value shown) when refused.
+    bool write(const std::function<void(db::Field &)> &store);
 
     QPointer<QWidget> m_editor;
     QPointer<db::DataSet> m_ds;
