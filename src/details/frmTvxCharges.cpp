@@ -18,7 +18,6 @@
 #include "platform/ui/LookupDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
-#include "platform/ui/RefusedKeys.h"
 #include "recordview/RecordViewRights.h"
 #include "recordview/fraTvxGenericGrid.h"
 #include <QCheckBox>
@@ -99,7 +98,6 @@ TfrmTvxCharges::TfrmTvxCharges(QWidget *owner) : TVtxThemeForm(owner) {
     edtCounts->setObjectName(QStringLiteral("edtCounts"));
     countsEntry =
         ui::bindWholeNumber(edtCounts, c, QStringLiteral("COUNTS"), QStringLiteral("count"), 1, 9999);
-    ui::setMaxLength(edtCounts, 4);
     edtCounts->installEventFilter(this);
     edtOBTS = line("edtOBTS", "OBTS", false);
     edtOBTS->setValidator(new ui::UpperCaseValidator(edtOBTS));

@@ -541,6 +541,95 @@ TEST_P(DisciplinaryEditorTest, SpellCheckOffersTheFiveMemos) {
     EXPECT_FALSE(editor->SpellMemos.contains(memo("STMT_OF_FACTS")));
 }
 
+// The five days boxes typed by keys and saved by the window's own Save so Far: a number as officers
+// write it is stored; anything else (a negative number, letters, a misplaced separator, more than
+// the column holds) is refused with a word naming the text and the range, the 5 stored before
+// stays in the row and the box, and the report stays unsaved. No server's error reaches the officer.
+TEST_P(DisciplinaryEditorTest, DaysBoxesTakeWholeNumbersOrRefuseThemWithAWord) {
+    const char *const columns[] = {"ACTIONS_PRIVILEGESUSPDAYS", "ACTIONS_DISCIPLCONFINEDAYS",
+                                   "ACTIONS_DISCIPLCONFINECREDITDAYS", "DOJSENTINM_GAINTIMEDAYS",
+                                   "DOJSENTINM_GAINTIME_FORTEITED"};
+    struct Row {
+        int box; // of `columns`
+        const char *typed;
+        const char *stored; // nullptr for null; the 5 stays when refused
+        bool refused;
+    };
+    const Row rows[] = {
+        {0, "1,200", "1200", false},   {1, " 12 ", "12", false},
+        {2, "", nullptr, false},       {3, "2147483647", "2147483647", false},
+        {4, "30", "30", false},        {4, "-1", "5", true},
+        {0, "12abc", "5", true},       {1, "2147483648", "5", true},
+        {2, "99999999999", "5", true}, {3, "1,20", "5", true},
+    };
+    const auto refusal = [](const QString &typed, const char *handler) {
+        return QStringLiteral("'%1' is not a valid whole number. Enter a whole number from 0 to "
+                              "2,147,483,647. / procedure: TfrmTvxDISPLNedit.%2")
+            .arg(typed.trimmed(), QLatin1String(handler));
+    };
+    db::DataSet *r = dtmTarvex->qryTvxDispln;
+    const auto reset = [&] {
+        if (r->isEditing()) r->cancel();
+        for (const char *c : columns)
+            jail->execute(QStringLiteral("UPDATE TVXDISPLN SET %1 = 5 WHERE DISPLNNO = 'DR00000005'")
+                              .arg(QLatin1String(c)));
+        r->refresh();
+    };
+    const auto typeDays = [&](const char *column, const QString &text) {
+        auto *box = qobject_cast<QLineEdit *>(editor->Control(column));
+        EXPECT_EQ(box->text(), "5");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+        return box;
+    };
+    ui::ScriptedResponder answers;
+    for (const Row &row : rows)
+        if (row.refused) answers.expect(ui::BoxIcon::Warning, refusal(row.typed, "SAVESOFAR1Click"));
+    answers.expect(ui::BoxIcon::Warning, refusal("-7", "SaveAndExit1Click"));
+    answers.expect(ui::BoxIcon::Warning, refusal("1,2", "SaveAndExit1Click").section(" / ", 0, 0));
+    for (const Row &row : rows) {
+        const char *column = columns[row.box];
+        SCOPED_TRACE(
+            QStringLiteral("%1 '%2'").arg(QLatin1String(column), QLatin1String(row.typed)).toStdString());
+        reset();
+        QLineEdit *box = typeDays(column, QLatin1String(row.typed));
+        editor->SAVESOFAR1->trigger();
+        const QVariant v = stored(QLatin1String(column), "DR00000005");
+        if (row.stored)
+            EXPECT_EQ(v.toString(), QLatin1String(row.stored));
+        else
+            EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+        EXPECT_EQ(r->isEditing(), row.refused) << "a refused number is not saved";
+        if (row.refused) {
+            EXPECT_EQ(box->text(), "5");
+        }
+    }
+
+    // Save and Exit with a refused number keeps the window open on the 5; a number then is saved.
+    reset();
+    typeDays(columns[1], QStringLiteral("-7"));
+    editor->SaveAndExit1->trigger();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(stored(QLatin1String(columns[1]), "DR00000005").toInt(), 5);
+    // Left by Tab, by keys alone: the word once the event loop runs, the 5 shown, the cursor back.
+    QApplication::setActiveWindow(editor.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QLineEdit *box = typeDays(columns[3], QStringLiteral("1,2"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(box->text(), "5");
+    EXPECT_EQ(r->fieldByName(QLatin1String(columns[3]))->asInteger(), 5);
+    EXPECT_TRUE(box->hasFocus()) << "the cursor is put back in the box";
+    typeDays(columns[3], QStringLiteral("9"));
+    editor->SaveAndExit1->trigger();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(stored(QLatin1String(columns[3]), "DR00000005").toInt(), 9);
+    EXPECT_EQ(stored(QLatin1String(columns[1]), "DR00000005").toInt(), 5);
+    answers.verify();
+}
+
 // A report opened for viewing only takes no typing and offers no save.
 TEST_P(DisciplinaryEditorTest, ViewingOnlyOffersNoChanges) {
     editor.reset();

@@ -669,9 +669,10 @@ TEST_P(CaseBondTest, ChargeAmountsFollowTheMoneyRule) {
     answers.verify();
 }
 
-// The charge window's Counts box, typed and saved: a whole number from 1 is stored; a negative
-// count, none, a fraction or what is no number is refused with its word, the box shows the stored 2
-// again and the charge stays unsaved.
+// The charge window's Counts box, typed and saved: a whole number from 1 to 9999 is stored, grouped
+// or not; a negative count, none, a fraction, one of five digits or what is no number is refused
+// with its word (no digit is cut off unsaid), the box shows the stored 2 again and the charge stays
+// unsaved.
 TEST_P(CaseBondTest, ChargeCountsRefuseWhatMakesNoCount) {
     jail->execute("UPDATE TVXCASE SET BONDLEO = 1, BONDLEOAMOUNT = 10 WHERE UNIQUEKEY = 'CK1'");
     charge(1, "10");
@@ -684,9 +685,10 @@ TEST_P(CaseBondTest, ChargeCountsRefuseWhatMakesNoCount) {
         bool refused;
     };
     const Row rows[] = {
-        {"-5", 2, "2", true},  {"0", 2, "2", true},       {"2.5", 2, "2", true},
-        {"abc", 2, "2", true}, {"+3", 2, "2", true},      {"1e3", 2, "2", true},
-        {"3", 3, "3", false},  {"0012", 12, "12", false}, {"9999", 9999, "9999", false},
+        {"-5", 2, "2", true},    {"0", 2, "2", true},       {"2.5", 2, "2", true},
+        {"abc", 2, "2", true},   {"+3", 2, "2", true},      {"1e3", 2, "2", true},
+        {"3", 3, "3", false},    {"0012", 12, "12", false}, {"9999", 9999, "9999", false},
+        {"10000", 2, "2", true}, {"1,20", 2, "2", true},    {"1,200", 1200, "1200", false},
     };
     const auto refusal = [](const char *typed) {
         return QStringLiteral("'%1' is not a count. Enter a whole number from 1 to 9999.")

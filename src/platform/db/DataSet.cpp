@@ -223,18 +223,18 @@ void Field::setAsString(const QString &text) {
         onSetText(*this, text);
         return;
     }
-    if (text.isEmpty() && m_type != FieldType::String && m_type != FieldType::Memo) {
-        setValue(QVariant());
-        return;
-    }
+    setValue(valueOfText(text));
+}
+
+QVariant Field::valueOfText(const QString &text) const {
+    if (text.isEmpty() && m_type != FieldType::String && m_type != FieldType::Memo) return {};
     switch (m_type) {
     case FieldType::Integer:
     case FieldType::LargeInt: {
         bool ok = false;
         const qint64 n = text.trimmed().toLongLong(&ok);
         if (!ok) throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        setValue(n);
-        return;
+        return n;
     }
     case FieldType::Float:
     case FieldType::Currency: {
@@ -244,24 +244,21 @@ void Field::setAsString(const QString &text) {
         bool ok = false;
         const double d = t.toDouble(&ok);
         if (!ok) throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        setValue(d);
-        return;
+        return d;
     }
     case FieldType::DateTime: {
         const QDateTime dt = parseDateTimeText(text);
         if (!dt.isValid()) throw Error(QStringLiteral("'%1' is not a valid date and time").arg(text));
-        setValue(dt);
-        return;
+        return dt;
     }
     case FieldType::Boolean: {
         const std::optional<bool> b = boolFromText(text, BoolSpelling::Words | BoolSpelling::Letters |
                                                              BoolSpelling::ZeroOne | BoolSpelling::YesNo);
         if (!b) throw Error(QStringLiteral("'%1' is not a valid boolean value").arg(text));
-        setValue(*b);
-        return;
+        return *b;
     }
     default:
-        setValue(text.isEmpty() ? QVariant() : QVariant(text));
+        return text.isEmpty() ? QVariant() : QVariant(text);
     }
 }
 

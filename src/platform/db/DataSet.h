@@ -54,6 +54,9 @@ public:
     QTime asTime() const { return asDateTime().time(); }
     QByteArray asBytes() const;
     void setAsString(const QString &text); // converts to the field's type; "" -> null
+    // The value setAsString writes for `text` (its onSetText aside); throws Error when the text
+    // does not convert.
+    QVariant valueOfText(const QString &text) const;
     // Money exactly as stored (PostgreSQL's numeric text digit by digit); null -> zero. Written as
     // decimal text, so no binary fraction reaches the server.
     Money asMoney() const;

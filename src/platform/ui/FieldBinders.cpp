@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "RefusedKeys.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Formats.h"
 #include "platform/db/Schema.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 namespace ui {
 
@@ -164,14 +166,14 @@ bool FieldBinder::beginEdit() {
 }
 
 bool FieldBinder::writeValue(const QVariant &value) {
-    return write([&value](db::Field &f) { f.setValue(value); }, false);
+    return write([&value](db::Field &f) { f.setValue(value); });
 }
 
-bool FieldBinder::writeText(const QString &text, bool quiet) {
-    return write([&text](db::Field &f) { f.setAsString(text); }, quiet);
+bool FieldBinder::writeText(const QString &text) {
+    return write([&text](db::Field &f) { f.setAsString(text); });
 }
 
-bool FieldBinder::write(const std::function<void(db::Field &)> &store, bool quiet) {
+bool FieldBinder::write(const std::function<void(db::Field &)> &store) {
     if (!canEdit()) {
         refresh();
         return false;
@@ -188,8 +190,6 @@ bool FieldBinder::write(const std::function<void(db::Field &)> &store, bool quie
         store(*field());
     } catch (const std::exception &e) {
         m_writing = false;
-        // A quiet write leaves a value the field refuses as typed, to be written later.
-        if (quiet && dynamic_cast<const db::Error *>(&e)) return false;
         showError(e);
         refresh();
         return false;
@@ -207,36 +207,6 @@ bool FieldBinder::dropsKey(QObject *watched, QEvent *event) {
     return !m_ds->isEditing() && !beginEdit();
 }
 
-// ---------------------------------------------------------------------------------------------
-// LineEditBinder
-
-LineEditBinder::LineEditBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
-    e->installEventFilter(this);
-    sayRefusedKeys(e); // a key past the column's size
-
-    connect(e, &QLineEdit::textEdited, this, [this](const QString &typed) {
-        if (isShowing()) return;
-        m_pending = !writeText(stored(oneLine(edit(), typed, this)), true) && field() && m_ds->isEditing();
-    });
-    connect(e, &QLineEdit::editingFinished, this, [this] {
-        if (m_pending)
-            writePending();
-        else if (field() && !m_ds->isEditing())
-            refresh();
-    });
-    refresh();
-}
-
-QLineEdit *LineEditBinder::edit() const {
-    return static_cast<QLineEdit *>(m_editor.data());
-}
-
-bool LineEditBinder::writePending() {
-    m_pending = false;
-    if (!edit()) return false;
-    return writeText(stored(oneLine(edit(), edit()->text(), this)), false);
-}
-
 // A dataset that trims text gives it back without its trailing blanks, and the box shows it so:
 // the row keeps what the box will show.
 namespace {
@@ -250,28 +220,6 @@ QString withoutTrimmedBlanks(const db::DataSet *ds, const db::Field *f, const QS
     return text.left(n);
 }
 } // namespace
-
-QString LineEditBinder::stored(const QString &text) const {
-    return withoutTrimmedBlanks(m_ds, field(), text);
-}
-
-bool LineEditBinder::eventFilter(QObject *watched, QEvent *event) {
-    return dropsKey(watched, event) || FieldBinder::eventFilter(watched, event);
-}
-
-void LineEditBinder::showValue(const db::Field *f) {
-    QLineEdit *e = edit();
-    if (!e) return;
-    m_pending = false;
-    if (f && (f->type() == db::FieldType::String) && m_ds) {
-        // Setting the length puts the text in again, which drops the selection and moves the cursor.
-        if (const db::ColumnDef *cd = db::findColumnDef(m_ds->updateTable(), f->name());
-            cd && cd->size > 0 && e->maxLength() != cd->size)
-            e->setMaxLength(cd->size);
-    }
-    const QString text = f ? f->displayText() : QString();
-    if (e->text() != text) e->setText(text);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Money
@@ -297,6 +245,74 @@ MoneyEntry readMoneyEntry(const QString &text) {
 
 QString moneyEntryText(const std::optional<db::Money> &value) {
     return value ? value->toCurrencyText(true) : QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole numbers
+
+namespace {
+bool asciiDigits(QStringView s) {
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
+// The digits of a whole number: not grouped, or 1 to 3 digits then groups of exactly three.
+bool groupedDigits(QStringView s, QChar group, QString &digits) {
+    if (group.isNull() || group.isDigit() || !s.contains(group)) {
+        digits = s.toString();
+        return asciiDigits(s);
+    }
+    const QList<QStringView> parts = s.split(group);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const qsizetype n = parts[i].size();
+        if (!asciiDigits(parts[i]) || (i == 0 ? n > 3 : n != 3)) return false;
+    }
+    digits = s.toString().remove(group);
+    return true;
+}
+
+// A bound as the officer reads it: grouped from five digits on.
+QString boundText(qint64 n) {
+    QString t = QString::number(n < 0 ? -n : n);
+    if (t.size() > 4)
+        for (qsizetype at = t.size() - 3; at > 0; at -= 3)
+            t.insert(at, db::displayFormats().thousandSeparator);
+    return n < 0 ? QLatin1Char('-') + t : t;
+}
+
+// What a whole-number field's column holds; an officer's entry is never negative.
+std::pair<qint64, qint64> wholeNumberRange(const db::DataSet *ds, const db::Field &f) {
+    qint64 most = f.type() == db::FieldType::LargeInt ? std::numeric_limits<qint64>::max()
+                                                      : std::numeric_limits<qint32>::max();
+    if (const db::ColumnDef *cd = ds ? db::findColumnDef(ds->updateTable(), f.name()) : nullptr) {
+        if (cd->type == QLatin1String("smallint"))
+            most = std::numeric_limits<qint16>::max();
+        else if (cd->type == QLatin1String("int"))
+            most = std::numeric_limits<qint32>::max();
+        else if (cd->type == QLatin1String("bigint") || cd->type == QLatin1String("autoinc"))
+            most = std::numeric_limits<qint64>::max();
+    }
+    return {0, most};
+}
+} // namespace
+
+WholeNumberEntry readWholeNumber(const QString &text, qint64 least, qint64 most, const QString &what) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    QStringView number(t);
+    const bool negative = least < 0 && number.startsWith(QLatin1Char('-'));
+    if (negative) number = number.mid(1);
+    QString digits;
+    bool ok = groupedDigits(number, db::displayFormats().thousandSeparator, digits);
+    // Digits beyond what the type holds do not convert: out of range too.
+    qint64 n = ok ? digits.toLongLong(&ok) : 0;
+    if (negative) n = -n;
+    if (!ok || n < least || n > most)
+        return {std::nullopt, QStringLiteral("'%1' is not %2. Enter a whole number from %3 to %4.")
+                                  .arg(t, what.isEmpty() ? QStringLiteral("a valid whole number") : what,
+                                       boundText(least), boundText(most))};
+    return {n, {}};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,7 +365,7 @@ void RuledBinder::typed(const QString &text) {
     const RuledEntry entry = read(text);
     m_pending = !entry.refusal.isEmpty();
     if (m_pending) return;
-    if (!write([this, &entry](db::Field &field) { store(field, entry.value); }, false))
+    if (!write([this, &entry](db::Field &field) { store(field, entry.value); }))
         m_typing = false; // refused with its box; the value is shown again
 }
 
@@ -382,7 +398,7 @@ void RuledBinder::putBack() {
     if (!f || !m_typing) return;
     if (valueOf(*f) == m_before) return;
     const QVariant before = m_before;
-    write([this, &before](db::Field &field) { store(field, before); }, false);
+    write([this, &before](db::Field &field) { store(field, before); });
 }
 
 QString RuledBinder::refuse() {
@@ -404,6 +420,52 @@ bool RuledBinder::writePending() {
 
 bool RuledBinder::eventFilter(QObject *watched, QEvent *event) {
     return dropsKey(watched, event) || FieldBinder::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// LineEditBinder
+
+LineEditBinder::LineEditBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : RuledBinder(e, ds, f) {
+    sayRefusedKeys(e); // a key past the column's size
+    refresh();
+}
+
+RuledEntry LineEditBinder::read(const QString &text) const {
+    const db::Field *f = field();
+    if (!f) return {};
+    if (f->type() == db::FieldType::Integer || f->type() == db::FieldType::LargeInt) {
+        const auto [least, most] = wholeNumberRange(m_ds, *f);
+        const WholeNumberEntry entry = readWholeNumber(text, least, most);
+        return {entry.value ? QVariant(*entry.value) : QVariant(), entry.refusal};
+    }
+    const QString typed = withoutTrimmedBlanks(m_ds, f, text);
+    // A field that reads its text itself is given the text.
+    if (f->onSetText) return {typed, {}};
+    try {
+        f->valueOfText(typed);
+    } catch (const db::Error &e) {
+        return {QVariant(), e.message()};
+    }
+    return {typed, {}};
+}
+
+void LineEditBinder::store(db::Field &f, const QVariant &value) const {
+    // Typed text goes through the field's own reading of it; a value put back as it was.
+    if (value.typeId() == QMetaType::QString)
+        f.setAsString(value.toString());
+    else
+        f.setValue(value);
+}
+
+void LineEditBinder::showValue(const db::Field *f) {
+    QLineEdit *e = qobject_cast<QLineEdit *>(m_editor.data());
+    if (e && f && f->type() == db::FieldType::String && m_ds) {
+        // Setting the length puts the text in again, which drops the selection and moves the cursor.
+        if (const db::ColumnDef *cd = db::findColumnDef(m_ds->updateTable(), f->name());
+            cd && cd->size > 0 && e->maxLength() != cd->size)
+            e->setMaxLength(cd->size);
+    }
+    RuledBinder::showValue(f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,18 +523,8 @@ WholeNumberBinder::WholeNumberBinder(QLineEdit *e, db::DataSet *ds, const QStrin
 }
 
 RuledEntry WholeNumberBinder::read(const QString &text) const {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return {};
-    const bool digits = std::all_of(t.cbegin(), t.cend(),
-                                    [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-    bool ok = false;
-    const qint64 n = digits ? t.toLongLong(&ok) : 0;
-    if (!ok || n < m_least || n > m_most)
-        return {QVariant(), QStringLiteral("'%1' is not a %2. Enter a whole number from %3 to %4.")
-                                .arg(t, m_what)
-                                .arg(m_least)
-                                .arg(m_most)};
-    return {QVariant(n), {}};
+    const WholeNumberEntry entry = readWholeNumber(text, m_least, m_most, QStringLiteral("a ") + m_what);
+    return {entry.value ? QVariant(*entry.value) : QVariant(), entry.refusal};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -487,7 +539,7 @@ MemoBinder::MemoBinder(QPlainTextEdit *m, db::DataSet *ds, const QString &f) : F
         // Re-drawn formats (live spelling's underlining) signal a change too: only other text is an edit.
         const QString text = withoutTrimmedBlanks(m_ds, field(), memo()->toPlainText());
         if (const db::Field *f = field(); f && f->asString() == text) return;
-        writeText(text, false);
+        writeText(text);
     });
     refresh();
 }
@@ -572,7 +624,7 @@ ComboBinder::ComboBinder(QComboBox *c, db::DataSet *ds, const QString &f) : Fiel
     });
     if (c->isEditable() && c->lineEdit()) {
         connect(c->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-            if (!isShowing() && combo()) writeText(oneLine(combo()->lineEdit(), text, this), false);
+            if (!isShowing() && combo()) writeText(oneLine(combo()->lineEdit(), text, this));
         });
     }
     refresh();

@@ -70,9 +70,8 @@ protected:
     bool beginEdit();
     // beginEdit, then the value; false (after an error box, with the old value shown) when refused.
     bool writeValue(const QVariant &value);
-    // The same for typed text (Field::setAsString); a quiet write refuses text that does not
-    // convert without a box and leaves the editor as typed.
-    bool writeText(const QString &text, bool quiet);
+    // The same for typed text (Field::setAsString).
+    bool writeText(const QString &text);
     // For an editor's event filter: true when a key that edits the text must be dropped (the field
     // is read-only, or the edit was refused); otherwise the edit is begun before the key lands.
     bool dropsKey(QObject *watched, QEvent *event);
@@ -80,8 +79,8 @@ protected:
     // The field may be written through this editor: it is writable and the editor not read-only.
     bool canEdit() const;
     void showError(const std::exception &e);
-    // beginEdit, then `store`; a quiet write leaves a db::Error of `store` to the caller's silence.
-    bool write(const std::function<void(db::Field &)> &store, bool quiet);
+    // beginEdit, then `store`; false (after an error box, with the old value shown) when refused.
+    bool write(const std::function<void(db::Field &)> &store);
 
     QPointer<QWidget> m_editor;
     QPointer<db::DataSet> m_ds;
@@ -92,28 +91,6 @@ private:
     void updateEnabled();
     bool m_showing = false;
     bool m_writing = false;
-};
-
-// Line edit: typed text is written as the field's text (Field::setAsString); text that does not
-// convert yet (a half-typed number) is written when the editor loses the focus. The box holds the
-// column's size; a key past it is refused with a word (ui::sayRefusedKeys). It holds one line: a
-// line break pasted into it becomes a blank (so in every one-line box below). Trailing blanks,
-// which a dataset that trims text does not give back, are not written.
-class LineEditBinder : public FieldBinder {
-    Q_OBJECT
-public:
-    LineEditBinder(QLineEdit *edit, db::DataSet *ds, const QString &field);
-
-protected:
-    void showValue(const db::Field *f) override;
-    bool hasPendingEdit() const override { return m_pending; }
-    bool writePending() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QLineEdit *edit() const;
-    QString stored(const QString &text) const;
-    bool m_pending = false;
 };
 
 // The one rule for an amount an officer types (bond, fine, cash, fees): read in the site's currency
@@ -128,6 +105,17 @@ struct MoneyEntry {
 MoneyEntry readMoneyEntry(const QString &text);
 // The box's text for an amount: the site's currency format, with every place that is stored.
 QString moneyEntryText(const std::optional<db::Money> &value);
+
+// The one rule for a whole number an officer types (days, a count): digits, either not grouped or
+// grouped by three with the site's thousand separator throughout, blanks around them allowed; a
+// minus sign only where `least` is negative. An empty box is no value (null). Anything else, and a
+// number outside least..most, is refused. `what` says what the text is not, with its article ("a
+// count"); empty: "a valid whole number".
+struct WholeNumberEntry {
+    std::optional<qint64> value;
+    QString refusal;
+};
+WholeNumberEntry readWholeNumber(const QString &text, qint64 least, qint64 most, const QString &what = {});
 
 // What an entry rule makes of typed text: the value to write (null: no value), or why the text is
 // refused (empty when it is taken).
@@ -171,6 +159,24 @@ private:
     QVariant m_before;
 };
 
+// Line edit: typed text is written under the rule of the field's type (as above: what is taken
+// is written as it is typed, what is refused is not and is put back with a word): a whole number
+// under the whole-number rule, never negative and within what its column holds; a fraction, a date
+// or yes/no as the field converts it; text as typed. A text box holds the column's size; a key past
+// it is refused with a word (ui::sayRefusedKeys). It holds one line: a line break pasted into it
+// becomes a blank (so in every one-line box below). Trailing blanks, which a dataset that trims
+// text does not give back, are not written.
+class LineEditBinder : public RuledBinder {
+    Q_OBJECT
+public:
+    LineEditBinder(QLineEdit *edit, db::DataSet *ds, const QString &field);
+
+protected:
+    RuledEntry read(const QString &text) const override;
+    void store(db::Field &f, const QVariant &value) const override;
+    void showValue(const db::Field *f) override;
+};
+
 // Money box: a line edit on a money field under the money rule above.
 class MoneyBinder : public RuledBinder {
     Q_OBJECT
@@ -199,9 +205,9 @@ private:
     std::shared_ptr<const EntryForms> m_forms;
 };
 
-// A box of a whole number within bounds (a count): digits alone, blanks around them allowed; an
-// empty box is no value (null); anything else, a negative number or one out of bounds included,
-// is refused as above. `what` names the entry in the refusal ("count").
+// A box of a whole number within bounds the window sets (a count of 1 to 9999), under the
+// whole-number rule above; what it refuses is refused as above. `what` names the entry in the
+// refusal ("count").
 class WholeNumberBinder : public RuledBinder {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "TestSite.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Formats.h"
 #include "platform/db/Money.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DateTimeEdit.h"
@@ -40,6 +41,9 @@ table Bookings
   BOOKTIME   datetime
   BOND       money
   STATUS     varchar(1) default 'A'
+  BEDS       smallint
+  SERIALNO   bigint
+  HOURS      float
   primary key (UniqueKey)
 table Races
   CODE       varchar(1) not null
@@ -231,22 +235,126 @@ TEST_P(FieldBindersTest, ARefusedEditShowsTheErrorAndKeepsTheValue) {
     EXPECT_EQ(q->state(), DataSetState::Browse);
 }
 
-TEST_P(FieldBindersTest, TypedNumbersAreWrittenOnceTheyConvert) {
+// A line edit on a whole-number column takes a number as officers write it, within what the column
+// holds and never negative, or refuses it with a word: the 5 from before stays in the row and the
+// box, and the post that would store it is refused. Nothing of refused typing is stored.
+TEST_P(FieldBindersTest, WholeNumberBoxesTakeNumbersAsWrittenOrRefuseThem) {
+    const db::DisplayFormats keep = db::displayFormats();
+    struct Row {
+        char separator; // the site's thousand separator
+        const char *column, *typed;
+        const char *stored; // nullptr for null; unused when refused
+        const char *range;  // the refusal's range; nullptr when taken
+    };
+    const char *ints = "0 to 2,147,483,647";
+    const Row rows[] = {
+        {',', "AGE", "1,200", "1200", nullptr},
+        {',', "AGE", " 12 ", "12", nullptr},
+        {',', "AGE", "0012", "12", nullptr},
+        {',', "AGE", "0", "0", nullptr},
+        {',', "AGE", "", nullptr, nullptr},
+        {',', "AGE", "2147483647", "2147483647", nullptr},
+        {',', "AGE", "2,147,483,647", "2147483647", nullptr},
+        {',', "AGE", "-1", nullptr, ints},
+        {',', "AGE", "+1", nullptr, ints},
+        {',', "AGE", "12abc", nullptr, ints},
+        {',', "AGE", "2147483648", nullptr, ints},
+        {',', "AGE", "99999999999", nullptr, ints},
+        {',', "AGE", "1,20", nullptr, ints},
+        {',', "AGE", "1,2000", nullptr, ints},
+        {',', "AGE", ",120", nullptr, ints},
+        {',', "AGE", "1 200", nullptr, ints},
+        {',', "AGE", "1.5", nullptr, ints},
+        {',', "BEDS", "32767", "32767", nullptr},
+        {',', "BEDS", "32768", nullptr, "0 to 32,767"},
+        {',', "SERIALNO", "9,223,372,036,854,775,807", "9223372036854775807", nullptr},
+        {',', "SERIALNO", "9223372036854775808", nullptr, "0 to 9,223,372,036,854,775,807"},
+        {'.', "AGE", "1.200", "1200", nullptr},
+        {'.', "AGE", "1,200", nullptr, "0 to 2.147.483.647"},
+    };
+    ui::ScriptedResponder noBox;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(QString("%1 '%2' with '%3'")
+                         .arg(row.column, row.typed, QString(QLatin1Char(row.separator)))
+                         .toStdString());
+        db::displayFormats().thousandSeparator = QLatin1Char(row.separator);
+        QLineEdit edit;
+        ui::bindLineEdit(&edit, q.get(), row.column);
+        conn->execute(QString("UPDATE Bookings SET %1 = 5 WHERE UniqueKey = 'B1'").arg(row.column));
+        q->refresh();
+        ASSERT_EQ(edit.text(), "5");
+        edit.selectAll();
+        QTest::keyClick(&edit, Qt::Key_Delete);
+        QTest::keyClicks(&edit, row.typed);
+        if (!row.range) {
+            q->post();
+            const QVariant v = stored(row.column);
+            if (row.stored)
+                EXPECT_EQ(v.toString(), QLatin1String(row.stored));
+            else
+                EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+            continue;
+        }
+        try {
+            q->post();
+            ADD_FAILURE() << "posted";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), QString("'%1' is not a valid whole number. Enter a whole number from %2.")
+                                       .arg(QString(row.typed).trimmed(), row.range));
+        }
+        EXPECT_EQ(q->state(), DataSetState::Edit) << "not posted";
+        EXPECT_EQ(q->fieldByName(row.column)->asInteger(), 5);
+        EXPECT_EQ(edit.text(), "5");
+        q->cancel();
+        EXPECT_EQ(stored(row.column).toInt(), 5);
+    }
+    db::displayFormats() = keep;
+    noBox.verify();
+
+    // Left with refused text: the 5 is back in the row at once and the word comes once the event
+    // loop runs; a number half typed ("-") is no value written.
     QLineEdit edit;
     ui::bindLineEdit(&edit, q.get(), "AGE");
-    EXPECT_EQ(edit.text(), "40");
     edit.selectAll();
     QTest::keyClicks(&edit, "-");
-    EXPECT_EQ(q->fieldByName("AGE")->asInteger(), 40) << "a half-typed number waits";
-    QTest::keyClicks(&edit, "5");
-    EXPECT_EQ(q->fieldByName("AGE")->asInteger(), -5);
-
+    EXPECT_EQ(q->fieldByName("AGE")->asInteger(), 5);
     edit.selectAll();
-    QTest::keyClicks(&edit, "x");
+    QTest::keyClicks(&edit, "12x");
+    EXPECT_EQ(q->fieldByName("AGE")->asInteger(), 12) << "written as typed";
+    emit edit.editingFinished();
+    EXPECT_EQ(q->fieldByName("AGE")->asInteger(), 5);
     ui::ScriptedResponder boxes;
-    boxes.expect(ui::BoxIcon::Error, "'x' is not a valid integer value");
-    QTest::keyClick(&edit, Qt::Key_Return); // finishes the edit
-    EXPECT_EQ(edit.text(), "-5");
+    boxes.expect(ui::BoxIcon::Warning,
+                 "'12x' is not a valid whole number. Enter a whole number from 0 to 2,147,483,647.");
+    QCoreApplication::processEvents();
+    boxes.verify();
+    EXPECT_EQ(edit.text(), "5");
+}
+
+// A fraction typed into a line edit is written once it converts; text that does not convert is
+// refused on the post, and the value from before stays.
+TEST_P(FieldBindersTest, AFractionBoxRefusesWhatDoesNotConvert) {
+    conn->execute("UPDATE Bookings SET HOURS = 2.5 WHERE UniqueKey = 'B1'");
+    q->refresh();
+    QLineEdit edit;
+    ui::bindLineEdit(&edit, q.get(), "HOURS");
+    ASSERT_EQ(edit.text(), "2.5");
+    edit.selectAll();
+    QTest::keyClicks(&edit, "7.25");
+    q->post();
+    EXPECT_DOUBLE_EQ(stored("HOURS").toDouble(), 7.25);
+    edit.selectAll();
+    QTest::keyClicks(&edit, "12x");
+    try {
+        q->post();
+        ADD_FAILURE() << "posted";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), "'12x' is not a valid floating point value");
+    }
+    EXPECT_DOUBLE_EQ(q->fieldByName("HOURS")->asFloat(), 7.25);
+    EXPECT_EQ(edit.text(), "7.25");
+    q->cancel();
+    EXPECT_DOUBLE_EQ(stored("HOURS").toDouble(), 7.25);
 }
 
 TEST_P(FieldBindersTest, MemoWritesItsText) {
