@@ -562,10 +562,10 @@ TEST_P(DisciplinaryEditorTest, DaysBoxesTakeWholeNumbersOrRefuseThemWithAWord) {
         {0, "12abc", "5", true},       {1, "2147483648", "5", true},
         {2, "99999999999", "5", true}, {3, "1,20", "5", true},
     };
-    const auto refusal = [](const QString &typed, const char *handler) {
+    const auto refusal = [](const QString &typed) {
         return QStringLiteral("'%1' is not a valid whole number. Enter a whole number from 0 to "
-                              "2,147,483,647. / procedure: TfrmTvxDISPLNedit.%2")
-            .arg(typed.trimmed(), QLatin1String(handler));
+                              "2,147,483,647.")
+            .arg(typed.trimmed());
     };
     db::DataSet *r = dtmTarvex->qryTvxDispln;
     const auto reset = [&] {
@@ -586,9 +586,9 @@ TEST_P(DisciplinaryEditorTest, DaysBoxesTakeWholeNumbersOrRefuseThemWithAWord) {
     };
     ui::ScriptedResponder answers;
     for (const Row &row : rows)
-        if (row.refused) answers.expect(ui::BoxIcon::Warning, refusal(row.typed, "SAVESOFAR1Click"));
-    answers.expect(ui::BoxIcon::Warning, refusal("-7", "SaveAndExit1Click"));
-    answers.expect(ui::BoxIcon::Warning, refusal("1,2", "SaveAndExit1Click").section(" / ", 0, 0));
+        if (row.refused) answers.expect(ui::BoxIcon::Warning, refusal(row.typed));
+    answers.expect(ui::BoxIcon::Warning, refusal("-7"));
+    answers.expect(ui::BoxIcon::Warning, refusal("1,2"));
     for (const Row &row : rows) {
         const char *column = columns[row.box];
         SCOPED_TRACE(
