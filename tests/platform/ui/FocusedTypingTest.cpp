@@ -218,7 +218,8 @@ TEST_P(FocusedTypingTest, EveryWayOfGivingACommandTakesTheTypingFirst) {
             w.age->selectAll();
             QTest::keyClicks(w.age, "x");
             ui::ScriptedResponder boxes;
-            boxes.expect(ui::BoxIcon::Error, "'x' is not a valid integer value");
+            boxes.expect(ui::BoxIcon::Warning,
+                         "'x' is not a valid whole number. Enter a whole number from 0 to 2,147,483,647.");
             way.give(w);
             QCoreApplication::processEvents();
             boxes.verify();
