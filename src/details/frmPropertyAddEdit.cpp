@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpperCaseValidator.h"
 #include "platform/ui/RefusedKeys.h"
+#include "platform/ui/WholeNumberSpinBox.h"
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -83,7 +83,7 @@ TfrmPropertyAddEdit::TfrmPropertyAddEdit(QWidget *owner) : TVtxThemeForm(owner) 
     cbItemType = new ui::LookupCombo(this);
     cbItemType->setObjectName(QStringLiteral("cbItemType"));
     cbItemType->setListSource(qryItemTypes, QStringLiteral("ChoiceId"), QStringLiteral("LongDescr"));
-    spnQuantity = new QSpinBox(this);
+    spnQuantity = new ui::WholeNumberSpinBox(QStringLiteral("quantity"), this);
     spnQuantity->setObjectName(QStringLiteral("spnQuantity"));
     spnQuantity->setRange(1, 10000);
     spnQuantity->setValue(1);

@@ -15,6 +15,7 @@
 #include "platform/ui/FieldBinders.h"
 #include "platform/ui/LookupCombo.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WholeNumberSpinBox.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -134,7 +134,7 @@ TfrmAddIssuedProperty::TfrmAddIssuedProperty(QWidget *owner) : TVtxThemeForm(own
         auto *qty = new QLabel(QStringLiteral("Quantity:"), items);
         qty->setObjectName(QStringLiteral("lblSpinEdit%1").arg(i));
         qty->setGeometry(40, top + 25, 80, 17);
-        row.Quantity = new QSpinBox(items);
+        row.Quantity = new ui::WholeNumberSpinBox(QStringLiteral("quantity"), items);
         row.Quantity->setObjectName(QStringLiteral("seQuantity%1").arg(i));
         row.Quantity->setRange(1, 10000);
         row.Quantity->setValue(1);
@@ -226,7 +226,7 @@ TfrmIssuedProperty::TfrmIssuedProperty(QWidget *owner) : TVtxThemeForm(owner) {
     ui::bindLookupCombo(dcbItem, row, QStringLiteral("CfgIssuePropFKey"));
     layout->addWidget(dcbItem);
     label("Quantity");
-    seQuantity = new QSpinBox(this);
+    seQuantity = new ui::WholeNumberSpinBox(QStringLiteral("quantity"), this);
     seQuantity->setObjectName(QStringLiteral("seQuantity"));
     seQuantity->setRange(1, 10000);
     if (hasIssuedRows(row))

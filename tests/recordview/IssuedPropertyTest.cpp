@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 using namespace rvtest;
 
@@ -226,6 +227,69 @@ TEST_P(IssuedPropertyTest, ViewChangesTheItemAndEmptiesTheSize) {
     EXPECT_EQ(issued("I1", "CfgIssuePropFKey").toString(), "IP2");
     EXPECT_EQ(issued("I1", "CfgIssuePropSizeFKey").toString(), "SZ3");
     EXPECT_EQ(issuedLogRows("View Issued Property Record", etView), 1);
+}
+
+// A quantity is a whole number from 1 to 10,000 as typed, in the window that issues items and in
+// the one that changes an issued row: more is refused with a word, by a click on the window's
+// button or by Enter, the window stays open with the quantity from before in the box and the
+// cursor in it, and nothing of it is stored; one written with the thousand separator is stored as
+// meant.
+TEST_P(IssuedPropertyTest, AQuantityTypedIsStoredAsMeantOrRefusedWithAWord) {
+    // "10001" typed into `box` and given by a click on `button`, then by Enter: refused each time.
+    auto refusedBothWays = [](ui::ModalWindow &w, const char *box, const char *button) {
+        auto *qty = w.find<QSpinBox>(QLatin1String(box));
+        for (bool enter : {false, true}) {
+            SCOPED_TRACE(enter ? "Enter" : "a click");
+            ui::ScriptedResponder boxes;
+            boxes.expect(ui::BoxIcon::Warning,
+                         QStringLiteral("'10001' is not a quantity. Enter a whole number from 1 to 10,000."));
+            w.setText(QLatin1String(box), QStringLiteral("10001"));
+            if (enter)
+                QTest::keyClick(qty, Qt::Key_Return);
+            else
+                QTest::mouseClick(w.find<QPushButton>(QLatin1String(button)), Qt::LeftButton);
+            QApplication::processEvents();
+            boxes.verify();
+            EXPECT_TRUE(w.widget()->isVisible()) << "closed over a refused quantity";
+            EXPECT_EQ(qty->value(), 1);
+            EXPECT_EQ(qty->text(), "1");
+            EXPECT_TRUE(qty->hasFocus()) << "the cursor is put back in the box";
+        }
+    };
+    onB1([&](TfrmTvxInmRecView *rv) {
+        ui::ModalDriver driver;
+        driver.then("frmAddIssuedProperty", [&](ui::ModalWindow &w) {
+            w.setChecked("ckIssueProp1", true);
+            refusedBothWays(w, "seQuantity1", "btnIssueProperty");
+            EXPECT_EQ(issuedRows(), 0);
+            w.setText("seQuantity1", "1,200");
+            QTest::mouseClick(w.find<QPushButton>("btnIssueProperty"), Qt::LeftButton);
+        });
+        rv->fraTvxInmRecView1->btnAddIssuedProperty->click();
+        driver.verify();
+    });
+    const auto rows = jail->rows(QStringLiteral(
+        "SELECT CfgIssuePropFKey, Quantity, UniqueKey FROM TVXISSUEDPROP ORDER BY CfgIssuePropFKey"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0].toString(), "IP1");
+    EXPECT_EQ(rows[0][1].toInt(), 1200);
+    EXPECT_EQ(rows[1][1].toInt(), 1);
+    const QByteArray key = rows[1][2].toString().toLatin1();
+    onProperty(0, "B1", [&](TfrmTvxInmRecView *rv) {
+        db::DataSet *q = dtmTarvex->qryTvxIssuedProp;
+        ASSERT_TRUE(q->locate(QStringLiteral("UniqueKey"), rows[1][2]));
+        ui::ModalDriver driver;
+        driver.then("frmIssuedProperty", [&](ui::ModalWindow &w) {
+            w.selectItem("dcbItem", "SHIRT & PANTS"); // a change that lets the row be saved
+            refusedBothWays(w, "seQuantity", "btnSave");
+            EXPECT_EQ(q->fieldByName(QStringLiteral("Quantity"))->asInteger(), 1);
+            w.setText("seQuantity", "2,500");
+            QTest::mouseClick(w.find<QPushButton>("btnSave"), Qt::LeftButton);
+        });
+        rv->actViewIssuedProperty->trigger();
+        driver.verify();
+    });
+    EXPECT_EQ(issued(key.constData(), "Quantity").toInt(), 2500);
 }
 
 // Which actions each right and each booking mode leaves on.

@@ -494,6 +494,55 @@ TEST_P(PropertyRecordTest, EditingAnItemAndItsPhoto) {
     EXPECT_EQ(photo[0][2].toString(), "Property");
 }
 
+// An item's quantity is a whole number from 1 to 10,000 as typed: more is refused with a word by
+// every way of saving (a click, Enter, the button's letter), the window stays open with the
+// quantity from before in the box and the cursor in it, and nothing of it is stored; a quantity
+// written with the thousand separator is stored as meant.
+TEST_P(PropertyRecordTest, AQuantityTypedIsStoredAsMeantOrRefusedWithAWord) {
+    storedRecord("PROP0001", 1, {{"SHIRT", "2"}});
+    const auto storedQuantity = [this] { return jail->scalar(QStringLiteral("SELECT QTY FROM TVXPITEMS")); };
+    onProperty([&](ui::ModalWindow &, TfrmTvxInmRecView *rv) {
+        ui::ModalDriver driver;
+        driver.then("frmDetails", [](ui::ModalWindow &h) {
+            h.click("btnViewItem");
+            h.click("bbButton");
+        });
+        driver.then("frmPropertyAddEdit", [&](ui::ModalWindow &d) {
+            auto *qty = d.find<QSpinBox>("spnQuantity");
+            auto *save = d.find<QPushButton>("btnSaveAndClose");
+            const struct {
+                const char *how;
+                std::function<void()> give;
+            } ways[] = {
+                {"a click on Save and Close", [&] { QTest::mouseClick(save, Qt::LeftButton); }},
+                {"Enter", [&] { QTest::keyClick(qty, Qt::Key_Return); }},
+                {"Alt+S", [&] { QTest::keyClick(qty, Qt::Key_S, Qt::AltModifier); }},
+            };
+            for (const auto &way : ways) {
+                SCOPED_TRACE(way.how);
+                ui::ScriptedResponder boxes;
+                boxes.expect(
+                    ui::BoxIcon::Warning,
+                    QStringLiteral("'10001' is not a quantity. Enter a whole number from 1 to 10,000."));
+                d.setText("spnQuantity", QStringLiteral("10001"));
+                way.give();
+                QTest::qWait(300); // a button's letter clicks it after a moment
+                boxes.verify();
+                EXPECT_TRUE(d.widget()->isVisible()) << "closed over a refused quantity";
+                EXPECT_EQ(qty->value(), 1);
+                EXPECT_EQ(qty->text(), "1");
+                EXPECT_TRUE(qty->hasFocus()) << "the cursor is put back in the box";
+                EXPECT_EQ(storedQuantity().toInt(), 1);
+            }
+            d.setText("spnQuantity", QStringLiteral("1,200"));
+            QTest::mouseClick(save, Qt::LeftButton);
+        });
+        rv->fraTvxInmRecView1->btnViewProperty->click();
+        driver.verify();
+    });
+    EXPECT_EQ(storedQuantity().toInt(), 1200);
+}
+
 // Tab and Shift+Tab through the item's container lists leave the chosen container as it is (the
 // lists are no stops of their own rows, and reaching one chooses nothing); Space chooses the row
 // a list is on, the arrows the row they reach.

@@ -1,5 +1,4 @@
 #include "DateTimeEdit.h"
-#include "MessageBox.h"
 #include "platform/db/Formats.h"
 #include "platform/os/LocalTime.h"
 #include <QApplication>
@@ -14,7 +13,6 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -24,23 +22,6 @@ namespace {
 // The value that stands for "empty": shown as the special (blank) text.
 const QDate kNullDate(1753, 1, 1);
 const QDate kTimeDate(2000, 1, 1);
-
-// The mouse press being delivered when a box with refused typing was left by it: not carried out
-// (the click that would have left the box, pressed a button or picked a row). It lasts until
-// control returns to the event loop.
-class DropPressUnderway : public QObject {
-public:
-    DropPressUnderway() : QObject(qApp) {
-        qApp->installEventFilter(this);
-        QTimer::singleShot(0, this, [this] { deleteLater(); });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override {
-        return watched->isWidgetType() &&
-               (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick);
-    }
-};
 
 bool isWordChar(QChar c) {
     return c.isLetterOrNumber();
@@ -138,7 +119,8 @@ QString qtDisplayFormat(const QString &siteFormat) {
     return out;
 }
 
-DateTimeEdit::DateTimeEdit(Kind kind, QWidget *parent) : QDateTimeEdit(parent), m_kind(kind) {
+DateTimeEdit::DateTimeEdit(Kind kind, QWidget *parent)
+    : QDateTimeEdit(parent), TypingBox(this), m_kind(kind) {
     setMinimumDateTime(sentinel());
     setSpecialValueText(QStringLiteral(" "));
     setCalendarPopup(kind != Kind::Time);
@@ -492,34 +474,10 @@ bool DateTimeEdit::takeTyping(QString *refusal) {
     return false;
 }
 
-bool DateTimeEdit::settleTyping() {
-    QString why;
-    if (takeTyping(&why)) return true;
-    sayRefused(why, true);
-    return false;
-}
-
-void DateTimeEdit::sayRefused(const QString &why, bool now) {
-    auto say = [this, why] {
-        MessageBox::warning(why);
-        setFocus(Qt::OtherFocusReason);
-        const QSignalBlocker quiet(lineEdit());
-        lineEdit()->selectAll();
-    };
-    if (now) {
-        say();
-        return;
-    }
-    // Once control returns to the event loop, and not over another window's question.
-    QTimer::singleShot(0, this, [this, why, say] {
-        if (!isVisible()) return; // its window closed meanwhile (Escape, Cancel)
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal != window()) {
-            sayRefused(why, false);
-            return;
-        }
-        say();
-    });
+void DateTimeEdit::selectAllTyped() {
+    // Quietly: the base would take the cursor's move for the choice of a section.
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->selectAll();
 }
 
 void DateTimeEdit::moveTypingCursor(QKeyEvent *e) {
@@ -575,14 +533,9 @@ void DateTimeEdit::keyPressEvent(QKeyEvent *e) {
     const int k = e->key();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool modified = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    QString why;
     if (k == Qt::Key_Enter || k == Qt::Key_Return || k == Qt::Key_Up || k == Qt::Key_Down ||
         k == Qt::Key_PageUp || k == Qt::Key_PageDown) {
-        if (!takeTyping(&why)) {
-            e->accept();
-            sayRefused(why, true);
-            return;
-        }
+        if (refusedBefore(e)) return;
         if (k != Qt::Key_Enter && k != Qt::Key_Return && isNull()) {
             // A step from an empty box starts from now.
             leaveNull();
@@ -629,38 +582,7 @@ void DateTimeEdit::keyPressEvent(QKeyEvent *e) {
 }
 
 bool DateTimeEdit::event(QEvent *e) {
-    if (m_typing && e->type() == QEvent::ShortcutOverride) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        const bool done = QDateTimeEdit::event(e);
-        // A key the box edits with, takes the typing with (Enter, a step, Tab), leaves to the
-        // window (Escape), or a modifier pressed on the way to a character (Shift for ':'): no
-        // shortcut.
-        static const QList<int> notShortcuts = {
-            Qt::Key_Return,   Qt::Key_Enter,   Qt::Key_Up,      Qt::Key_Down,    Qt::Key_PageUp,
-            Qt::Key_PageDown, Qt::Key_Escape,  Qt::Key_Tab,     Qt::Key_Backtab, Qt::Key_Shift,
-            Qt::Key_Control,  Qt::Key_Meta,    Qt::Key_Alt,     Qt::Key_AltGr,   Qt::Key_CapsLock,
-            Qt::Key_NumLock,  Qt::Key_Super_L, Qt::Key_Super_R, Qt::Key_Hyper_L, Qt::Key_Hyper_R,
-            Qt::Key_unknown};
-        if (k->isAccepted() || notShortcuts.contains(k->key())) return done;
-        // A shortcut acts on the value typed, or not at all.
-        QString why;
-        if (takeTyping(&why)) return done;
-        k->accept();
-        sayRefused(why, false);
-        return true;
-    }
-    if (m_typing && e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            QString why;
-            if (!takeTyping(&why)) {
-                k->accept();
-                sayRefused(why, true);
-                return true;
-            }
-        }
-    }
+    if (const auto done = typingEvent(e, [this](QEvent *x) { return QDateTimeEdit::event(x); })) return *done;
     return QDateTimeEdit::event(e);
 }
 
@@ -710,13 +632,7 @@ void DateTimeEdit::focusOutEvent(QFocusEvent *e) {
         showTyped(text, cursor, anchor);
         return;
     }
-    if (m_typing) {
-        QString why;
-        if (!takeTyping(&why)) {
-            if (e->reason() == Qt::MouseFocusReason) new DropPressUnderway;
-            sayRefused(why, false);
-        }
-    }
+    typingLeft(e);
     QDateTimeEdit::focusOutEvent(e);
 }
 
@@ -726,11 +642,7 @@ void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
         return;
     }
     // A step arrow or the calendar's button: on the value typed, or not at all.
-    if (QString why; !takeTyping(&why)) {
-        e->accept();
-        sayRefused(why, true);
-        return;
-    }
+    if (refusedBefore(e)) return;
     if (isNull() && !calendarPopup() && e->button() == Qt::LeftButton) {
         // A step arrow of an empty box starts from now, as the arrow keys do, never from the
         // least value that stands for empty.
@@ -755,11 +667,7 @@ void DateTimeEdit::mousePressEvent(QMouseEvent *e) {
 }
 
 void DateTimeEdit::wheelEvent(QWheelEvent *e) {
-    if (QString why; !isReadOnly() && !takeTyping(&why)) {
-        e->accept();
-        sayRefused(why, true);
-        return;
-    }
+    if (!isReadOnly() && refusedBefore(e)) return;
     if (isNull() && !isReadOnly()) leaveNull();
     QDateTimeEdit::wheelEvent(e);
 }

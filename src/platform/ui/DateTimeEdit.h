@@ -2,6 +2,7 @@
 // A date, time or date-and-time editor that can also be empty, as the pickers of the prompts and
 // the data-aware editors need. Formats are given in the site's tokens ("ddddd" short date, "t"
 // short time, "mm/dd/yyyy", "hh:nn" ...) or left to the process-wide short formats.
+#include "TypingBox.h"
 #include "platform/db/Formats.h"
 #include <QDateTimeEdit>
 
@@ -13,7 +14,7 @@ namespace ui {
 // A site format ("ddddd t", "mm/dd/yyyy hh:nn") as a Qt display format.
 QString qtDisplayFormat(const QString &siteFormat);
 
-class DateTimeEdit : public QDateTimeEdit {
+class DateTimeEdit : public QDateTimeEdit, public TypingBox {
     Q_OBJECT
 public:
     enum class Kind { Date, Time, DateTime };
@@ -41,16 +42,10 @@ public:
 
     // The box shows what the officer types, as typed, and holds what it reads as under the one
     // rule for typed dates (db::readDateTimeEntry, in the box's format) as soon as it reads as a
-    // value. The typing is taken when the box is left, on Enter, Tab, a shortcut or a step: then
-    // the box shows its value in its format; or, when the text reads as no value, it is refused:
-    // the box holds and shows again the value from before the typing, says why (a warning) and
-    // keeps the focus, and what left it (a click, Enter's default button, a shortcut) is not done.
-    bool isTyping() const { return m_typing; }
-    // Takes the typing now; false, with why it was refused (the value from before put back and
-    // selected), when the text reads as no value. True when nothing was being typed.
-    bool takeTyping(QString *refusal = nullptr);
-    // The same, saying why at once when refused (for a window that acts on a key before the box).
-    bool settleTyping();
+    // value. The typing is taken as ui::TypingBox says: then the box shows its value in its
+    // format; or, when the text reads as no value, it is refused.
+    bool isTyping() const override { return m_typing; }
+    bool takeTyping(QString *refusal = nullptr) override;
 
 signals:
     // The value changed by the user (typing, stepping, the calendar, emptying).
@@ -94,8 +89,7 @@ private:
     void setTypedValue(const QDateTime &v);
     void moveTypingCursor(QKeyEvent *e);
     bool handleTypingKey(QKeyEvent *e);
-    // A refusal said now, or once control returns to the event loop; the focus back in the box.
-    void sayRefused(const QString &why, bool now);
+    void selectAllTyped() override;
     // Where the time starts in the text shown.
     int timeStart() const;
 

@@ -318,8 +318,12 @@ WholeNumberEntry readWholeNumber(const QString &text, qint64 least, qint64 most,
 // ---------------------------------------------------------------------------------------------
 // RuledBinder
 
-RuledBinder::RuledBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : FieldBinder(e, ds, f) {
-    e->installEventFilter(this);
+RuledBinder::RuledBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : RuledBinder(e, e, ds, f) {}
+
+RuledBinder::RuledBinder(QWidget *editor, QLineEdit *e, db::DataSet *ds, const QString &f)
+    : FieldBinder(editor, ds, f), m_edit(e) {
+    if (!e) return;
+    editor->installEventFilter(this);
     connect(e, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!isShowing()) typed(oneLine(edit(), text, this));
     });
@@ -332,7 +336,7 @@ RuledBinder::RuledBinder(QLineEdit *e, db::DataSet *ds, const QString &f) : Fiel
 }
 
 QLineEdit *RuledBinder::edit() const {
-    return static_cast<QLineEdit *>(m_editor.data());
+    return m_edit;
 }
 
 QVariant RuledBinder::valueOf(const db::Field &f) const {
@@ -385,7 +389,7 @@ void RuledBinder::warnLater() {
         if (!m_pending || !field()) return;
         // Not over another window's question: once that is answered.
         if (QWidget *modal = QApplication::activeModalWidget();
-            modal && edit() && modal != edit()->window()) {
+            modal && m_editor && modal != m_editor->window()) {
             warnLater();
             return;
         }
@@ -405,10 +409,8 @@ QString RuledBinder::refuse() {
     const QString why = read(edit() ? edit()->text() : QString()).refusal;
     putBack();
     refresh();
-    if (QLineEdit *e = edit()) {
-        e->setFocus();
-        e->selectAll();
-    }
+    if (m_editor) m_editor->setFocus();
+    if (QLineEdit *e = edit()) e->selectAll();
     return why;
 }
 
@@ -430,15 +432,16 @@ LineEditBinder::LineEditBinder(QLineEdit *e, db::DataSet *ds, const QString &f) 
     refresh();
 }
 
-RuledEntry LineEditBinder::read(const QString &text) const {
-    const db::Field *f = field();
+namespace {
+// Text typed for a field, under the rule of its type (LineEditBinder).
+RuledEntry readFieldText(const db::DataSet *ds, const db::Field *f, const QString &text) {
     if (!f) return {};
     if (f->type() == db::FieldType::Integer || f->type() == db::FieldType::LargeInt) {
-        const auto [least, most] = wholeNumberRange(m_ds, *f);
+        const auto [least, most] = wholeNumberRange(ds, *f);
         const WholeNumberEntry entry = readWholeNumber(text, least, most);
         return {entry.value ? QVariant(*entry.value) : QVariant(), entry.refusal};
     }
-    const QString typed = withoutTrimmedBlanks(m_ds, f, text);
+    const QString typed = withoutTrimmedBlanks(ds, f, text);
     // A field that reads its text itself is given the text.
     if (f->onSetText) return {typed, {}};
     try {
@@ -449,12 +452,21 @@ RuledEntry LineEditBinder::read(const QString &text) const {
     return {typed, {}};
 }
 
-void LineEditBinder::store(db::Field &f, const QVariant &value) const {
+void storeFieldText(db::Field &f, const QVariant &value) {
     // Typed text goes through the field's own reading of it; a value put back as it was.
     if (value.typeId() == QMetaType::QString)
         f.setAsString(value.toString());
     else
         f.setValue(value);
+}
+} // namespace
+
+RuledEntry LineEditBinder::read(const QString &text) const {
+    return readFieldText(m_ds, field(), text);
+}
+
+void LineEditBinder::store(db::Field &f, const QVariant &value) const {
+    storeFieldText(f, value);
 }
 
 void LineEditBinder::showValue(const db::Field *f) {
@@ -616,17 +628,20 @@ void CheckBoxBinder::showValue(const db::Field *f) {
 // ---------------------------------------------------------------------------------------------
 // ComboBinder
 
-ComboBinder::ComboBinder(QComboBox *c, db::DataSet *ds, const QString &f) : FieldBinder(c, ds, f) {
+ComboBinder::ComboBinder(QComboBox *c, db::DataSet *ds, const QString &f)
+    : RuledBinder(c, c->isEditable() ? c->lineEdit() : nullptr, ds, f) {
     connect(c, &QComboBox::activated, this, [this](int i) {
         if (isShowing() || !combo() || i < 0) return;
         const QVariant d = combo()->itemData(i);
-        writeValue(d.isValid() ? d : QVariant(combo()->itemText(i)));
+        if (d.isValid()) {
+            forgetTyping();
+            writeValue(d);
+        } else if (combo()->isEditable()) {
+            typed(combo()->itemText(i)); // an item the box put in its list from what was typed too
+        } else {
+            writeValue(combo()->itemText(i));
+        }
     });
-    if (c->isEditable() && c->lineEdit()) {
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-            if (!isShowing() && combo()) writeText(oneLine(combo()->lineEdit(), text, this));
-        });
-    }
     refresh();
 }
 
@@ -634,7 +649,16 @@ QComboBox *ComboBinder::combo() const {
     return static_cast<QComboBox *>(m_editor.data());
 }
 
+RuledEntry ComboBinder::read(const QString &text) const {
+    return readFieldText(m_ds, field(), text);
+}
+
+void ComboBinder::store(db::Field &f, const QVariant &value) const {
+    storeFieldText(f, value);
+}
+
 void ComboBinder::showValue(const db::Field *f) {
+    forgetTyping();
     QComboBox *c = combo();
     if (!c) return;
     if (!f || f->isNull()) {

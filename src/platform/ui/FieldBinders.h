@@ -134,6 +134,9 @@ class RuledBinder : public FieldBinder {
     Q_OBJECT
 protected:
     RuledBinder(QLineEdit *edit, db::DataSet *ds, const QString &field);
+    // `edit` is the box typed into that `editor` holds (a combo's line edit), or null when nothing
+    // is typed into it.
+    RuledBinder(QWidget *editor, QLineEdit *edit, db::DataSet *ds, const QString &field);
 
     virtual RuledEntry read(const QString &text) const = 0;
     // The field's value in the rule's terms (what is put back), how it is written and shown.
@@ -145,15 +148,19 @@ protected:
     bool hasPendingEdit() const override { return m_pending; }
     bool writePending() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // What is typed, read under the rule: written when taken, held back when refused.
+    void typed(const QString &text);
+    // The value shown again is what the box holds: what was typed is over.
+    void forgetTyping() { m_pending = m_typing = false; }
 
 private:
     QLineEdit *edit() const;
-    void typed(const QString &text);
     void finished();
     void warnLater();
     void putBack();
     // Puts back the value from before the typing and shows it; answers why the text was refused.
     QString refuse();
+    QPointer<QLineEdit> m_edit;
     bool m_pending = false; // the box holds refused text
     bool m_typing = false;  // typed into since the value was last shown or settled
     QVariant m_before;
@@ -253,14 +260,17 @@ private:
     QVariant m_unchecked = false;
 };
 
-// Combo box: the field holds the chosen item's data when items carry data, else its text; an
-// editable combo writes what is typed.
-class ComboBinder : public FieldBinder {
+// Combo box: the field holds the chosen item's data when items carry data, else its text. An
+// editable combo takes what is typed as a line edit does (LineEditBinder), an item of text chosen
+// from its list as if typed.
+class ComboBinder : public RuledBinder {
     Q_OBJECT
 public:
     ComboBinder(QComboBox *combo, db::DataSet *ds, const QString &field);
 
 protected:
+    RuledEntry read(const QString &text) const override;
+    void store(db::Field &f, const QVariant &value) const override;
     void showValue(const db::Field *f) override;
 
 private:

@@ -1,7 +1,6 @@
 #include "FocusedTyping.h"
-#include "DateTimeEdit.h"
 #include "FieldBinders.h"
-#include "MessageBox.h"
+#include "TypingBox.h"
 #include "platform/db/DataSet.h"
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,9 +22,7 @@ namespace {
 QWidget *focusedBox(QWidget *window) {
     if (!window) return nullptr;
     for (QWidget *w = window->window()->focusWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
-        if (qobject_cast<DateTimeEdit *>(w) ||
-            w->findChild<FieldBinder *>(QString(), Qt::FindDirectChildrenOnly))
-            return w;
+        if (typingBox(w) || w->findChild<FieldBinder *>(QString(), Qt::FindDirectChildrenOnly)) return w;
     return nullptr;
 }
 
@@ -39,14 +36,12 @@ bool inside(const QWidget *w, const QWidget *box) {
 // menu, a button held down), before the word where the box lets us say it.
 bool take(QWidget *box, const std::function<void()> &stop = {}) {
     if (!box) return true;
-    if (auto *date = qobject_cast<DateTimeEdit *>(box)) {
-        if (!stop) return date->settleTyping();
+    if (TypingBox *typed = typingBox(box)) {
+        if (!stop) return typed->settleTyping();
         QString why;
-        if (date->takeTyping(&why)) return true;
+        if (typed->takeTyping(&why)) return true;
         stop();
-        MessageBox::warning(why);
-        date->setFocus(Qt::OtherFocusReason);
-        date->selectAll();
+        typed->sayRefused(why, true);
         return false;
     }
     for (FieldBinder *b : box->findChildren<FieldBinder *>(Qt::FindDirectChildrenOnly))
@@ -178,12 +173,12 @@ private:
     }
 
     // A shortcut over a bound line edit: what it holds unwritten is written first. Escape leaves
-    // the box to the window, and a date box takes its typing on the key itself.
+    // the box to the window, and a box that reads its own typing takes it on the key itself.
     static bool shortcut(QObject *o, QShortcutEvent *s) {
         if (s->key() == QKeySequence(Qt::Key_Escape)) return false;
         QWidget *focus = QApplication::focusWidget();
         QWidget *box = focus ? focusedBox(focus->window()) : nullptr;
-        if (!box || qobject_cast<DateTimeEdit *>(box)) return false;
+        if (!box || typingBox(box)) return false;
         if (auto *w = qobject_cast<QWidget *>(o); w && inside(w, box)) return false;
         return !take(box);
     }

@@ -504,6 +504,89 @@ TEST_P(FieldBindersTest, AnEditableComboTakesAPastedLineBreakAsABlank) {
     EXPECT_EQ(box.currentText(), "VAN DYKE");
 }
 
+// An editable combo on a whole-number column reads what is typed as a bound line edit does: a number
+// as written is written, an emptied box is null; anything else is not written, and is refused with
+// its word when the row is posted or the box left, the value from before the typing back in the
+// row and the box. An item chosen from the list is written as its value.
+TEST_P(FieldBindersTest, AnEditableComboOnANumberColumnTakesNumbersOrRefusesThem) {
+    const db::DisplayFormats keep = db::displayFormats();
+    db::displayFormats().thousandSeparator = QLatin1Char(',');
+    QComboBox box;
+    box.setEditable(true);
+    box.addItems({"10", "20"});
+    ui::bindCombo(&box, q.get(), "AGE");
+    ASSERT_EQ(box.currentText(), "40");
+    auto type = [&box](const char *text) {
+        box.lineEdit()->selectAll();
+        QTest::keyClick(&box, Qt::Key_Delete);
+        QTest::keyClicks(&box, text);
+    };
+    const struct {
+        const char *typed, *stored; // stored: nullptr for null
+    } taken[] = {{"1,200", "1200"}, {" 12 ", "12"}, {"", nullptr}};
+    {
+        ui::ScriptedResponder noBox;
+        for (const auto &t : taken) {
+            SCOPED_TRACE(t.typed);
+            type(t.typed);
+            q->post();
+            const QVariant v = stored("AGE");
+            if (t.stored)
+                EXPECT_EQ(v.toString(), QLatin1String(t.stored));
+            else
+                EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+        }
+        noBox.verify();
+    }
+    conn->execute("UPDATE Bookings SET AGE = 40 WHERE UniqueKey = 'B1'");
+    q->refresh();
+    ASSERT_EQ(box.currentText(), "40");
+    for (const char *typed : {"1,2", "12x", "-3"}) {
+        SCOPED_TRACE(typed);
+        const QString why =
+            QString("'%1' is not a valid whole number. Enter a whole number from 0 to 2,147,483,647.")
+                .arg(typed);
+        // Posted: refused with the word, which the save that posted shows.
+        {
+            ui::ScriptedResponder noBox;
+            type(typed);
+            EXPECT_EQ(box.currentText(), typed) << "kept as typed";
+            try {
+                q->post();
+                ADD_FAILURE() << "posted";
+            } catch (const Error &e) {
+                EXPECT_EQ(e.message(), why);
+            }
+            QCoreApplication::processEvents();
+            noBox.verify();
+        }
+        EXPECT_EQ(q->fieldByName("AGE")->asInteger(), 40);
+        EXPECT_EQ(box.currentText(), "40");
+        q->cancel();
+        // Left: the word once control returns, the 40 back at once.
+        type(typed);
+        emit box.lineEdit()->editingFinished();
+        EXPECT_EQ(q->fieldByName("AGE")->asInteger(), 40);
+        ui::ScriptedResponder boxes;
+        boxes.expect(ui::BoxIcon::Warning, why);
+        QCoreApplication::processEvents();
+        boxes.verify();
+        EXPECT_EQ(box.currentText(), "40");
+        if (q->isEditing()) q->cancel();
+    }
+    EXPECT_EQ(stored("AGE").toInt(), 40);
+    // Chosen from the list, after a refused typing too.
+    ui::ScriptedResponder noBox;
+    type("7y");
+    box.setCurrentIndex(1);
+    emit box.activated(1);
+    EXPECT_EQ(q->fieldByName("AGE")->asInteger(), 20);
+    q->post();
+    EXPECT_EQ(stored("AGE").toInt(), 20);
+    noBox.verify();
+    db::displayFormats() = keep;
+}
+
 TEST_P(FieldBindersTest, LookupComboWritesTheKeyOfTheChosenListRow) {
     DataSet races(conn.get());
     races.setSql("SELECT CODE, DESCR FROM Races ORDER BY DESCR");

@@ -11,6 +11,7 @@
 #include "platform/db/Schema.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/FieldBinders.h"
+#include "platform/ui/WholeNumberSpinBox.h"
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -39,8 +40,8 @@ table Rows
 )";
 
 // A window as the program builds them: a menu bar with a File menu and an item of its own, a tool
-// bar, a shortcut, a date box and a bound number box. Each command notes what the row and the
-// date box held when it ran.
+// bar, a shortcut, a date box, a bound number box and a quantity box. Each command notes what the
+// row, the date box and the quantity box held when it ran.
 class CommandWindow : public QDialog {
 public:
     explicit CommandWindow(DataSet *ds) : row(ds) {
@@ -62,6 +63,9 @@ public:
         age = new QLineEdit(this);
         ui::bindLineEdit(age, ds, QStringLiteral("AGE"));
         layout->addWidget(age);
+        quantity = new ui::WholeNumberSpinBox(QStringLiteral("quantity"), this);
+        quantity->setRange(1, 10000);
+        layout->addWidget(quantity);
         resize(400, 200);
     }
     QToolButton *toolButton() const {
@@ -72,6 +76,8 @@ public:
         QString command;
         QDate seen;
         bool typing;
+        int quantity;
+        bool quantityTyping;
     };
     QList<Done> done;
     DataSet *row;
@@ -80,14 +86,15 @@ public:
     QAction *menuSave, *barSave, *toolSave, *shortcutSave;
     ui::DateTimeEdit *date;
     QLineEdit *age;
+    ui::WholeNumberSpinBox *quantity;
 
 private:
     QAction *command(QWidget *on, const char *caption) {
         auto *a = new QAction(QLatin1String(caption), on);
         on->addAction(a);
         connect(a, &QAction::triggered, this, [this, a] {
-            done.append(
-                {a->text(), row->fieldByName(QStringLiteral("SEEN"))->asDateTime().date(), date->isTyping()});
+            done.append({a->text(), row->fieldByName(QStringLiteral("SEEN"))->asDateTime().date(),
+                         date->isTyping(), quantity->value(), quantity->isTyping()});
         });
         return a;
     }
@@ -225,6 +232,41 @@ TEST_P(FocusedTypingTest, EveryWayOfGivingACommandTakesTheTypingFirst) {
             boxes.verify();
             EXPECT_TRUE(w.done.isEmpty()) << "done over a refused number";
             EXPECT_EQ(w.age->text(), "40");
+        }
+        // A quantity past the box's range: refused with why, once, the command not done, the
+        // quantity from before in the box and the focus in it.
+        {
+            QApplication::setActiveWindow(&w);
+            w.quantity->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(w.quantity, "10001");
+            ui::ScriptedResponder boxes;
+            boxes.expect(ui::BoxIcon::Warning,
+                         "'10001' is not a quantity. Enter a whole number from 1 to 10,000.");
+            way.give(w);
+            QCoreApplication::processEvents();
+            boxes.verify();
+            EXPECT_TRUE(w.done.isEmpty()) << "done over a refused quantity";
+            EXPECT_FALSE(w.quantity->isTyping());
+            EXPECT_EQ(w.quantity->value(), 1);
+            EXPECT_EQ(w.quantity->text(), "1");
+            EXPECT_EQ(w.focusWidget(), w.quantity);
+            EXPECT_FALSE(w.file->isVisible());
+        }
+        // A whole quantity: taken before the command runs.
+        {
+            QApplication::setActiveWindow(&w);
+            w.quantity->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(w.quantity, "1,200");
+            ui::ScriptedResponder none;
+            way.give(w);
+            QCoreApplication::processEvents();
+            none.verify();
+            ASSERT_EQ(w.done.size(), 1);
+            EXPECT_FALSE(w.done[0].quantityTyping)
+                << "the command ran while the quantity was still being typed";
+            EXPECT_EQ(w.done[0].quantity, 1200);
+            EXPECT_EQ(w.quantity->text(), "1200");
+            w.done.clear();
         }
         if (w.row->isEditing()) w.row->cancel();
     }
