@@ -2,6 +2,7 @@
 #include "dtmJailMNI.h"
 #include "dtmTarvex.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/MessageBox.h"
 #include <optional>

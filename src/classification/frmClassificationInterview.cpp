@@ -7,6 +7,7 @@
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/JailLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/signin/dtmAccess.h"
 #include "frmAssesSelection.h"
 #include "platform/db/Connection.h"

@@ -1,5 +1,6 @@
 #include "HousingReports.h"
 #include "booking/dtmTarvex.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

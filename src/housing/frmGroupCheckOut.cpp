@@ -8,6 +8,7 @@
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxGridSortLib.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/StringDateHelpers.h"
 #include "foundation/forms/frmTimeStampEntry.h"
 #include "frmProgressBar.h"

@@ -4,6 +4,9 @@
 
 class QPushButton;
 class QRadioButton;
+namespace db {
+class DataSet;
+}
 
 class TfrmPersonsSelection : public TVtxThemeForm {
     Q_OBJECT

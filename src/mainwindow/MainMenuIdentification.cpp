@@ -2,10 +2,11 @@
 // label stock, for the present inmates of the facility or the selected one. The printouts belong
 // to the reports; start-up registers them by the handlers' names, and an entry without one is
 // greyed.
+#include "InmateListQuery.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/data/FieldText.h"
-#include "InmateListQuery.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "frmTvxMainMenu.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"

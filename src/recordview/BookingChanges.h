@@ -3,6 +3,7 @@
 // another facility. The transfer's cell assignment and keep-from update live in the housing
 // subsystem above the record view; start-up registers them here (without them the transfer stays
 // greyed).
+#include <QDateTime>
 #include <QString>
 #include <functional>
 

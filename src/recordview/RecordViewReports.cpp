@@ -12,6 +12,7 @@
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/FieldText.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/data/TransLog.h"
 #include "foundation/forms/frmDateTimeEntry.h"
 #include "foundation/signin/JailPermissionsReader.h"

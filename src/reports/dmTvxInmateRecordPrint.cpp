@@ -5,6 +5,7 @@
 #include "foundation/config/ModuleDataSets.h"
 #include "foundation/config/ReportParams.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/signin/SealedCases.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Devices.h"

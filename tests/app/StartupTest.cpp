@@ -1,13 +1,12 @@
 // The start-up order with the real modules on a test site, on each backend: captions and bar,
 // the main window's step, the teardown order, the sign-in paths and a failed creation.
 #include "app/Startup.h"
-#include "app/ReportLaunches.h"
 #include "QtPrint.h"
 #include "SiteBuilder.h"
 #include "SiteFixture.h"
+#include "app/ReportLaunches.h"
 #include "booking/dtmTarvex.h"
 #include "capture/dtmSignatures.h"
-#include "foundation/data/KvxSQLDatabase.h"
 #include "details/dtmCharges.h"
 #include "foundation/config/ICicService.h"
 #include "foundation/config/KvxCustomErrorInfo.h"
@@ -15,20 +14,22 @@
 #include "foundation/config/dtmMastCfg.h"
 #include "foundation/config/dtmSharedINI.h"
 #include "foundation/data/KvxMSQuery.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "foundation/forms/frmSplash.h"
 #include "foundation/procedures/dtmJailGetNextNumber.h"
 #include "foundation/signin/dtmAccess.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
 #include "mainwindow/frmTvxMainMenu.h"
-#include "reports/frmJailForms.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Cursor.h"
+#include "reports/frmJailForms.h"
 #include <QDir>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>

@@ -3,6 +3,7 @@
 #include "RecordViewFixture.h"
 #include "details/fraCases.h"
 #include "platform/ui/LookupCombo.h"
+#include "recordview/fraTvxInmRecView.h"
 #include "recordview/frmDetails.h"
 #include <QAbstractItemModel>
 #include <QHeaderView>

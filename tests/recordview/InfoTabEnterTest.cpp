@@ -3,6 +3,7 @@
 #include "RecordViewFixture.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

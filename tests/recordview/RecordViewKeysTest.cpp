@@ -2,11 +2,15 @@
 // go on from every box of the Info tab in reading order (read-only ones too), and tabbing round the
 // window after Save So Far changes nothing: no edit, no lock, Save So Far stays greyed.
 #include "RecordViewFixture.h"
+#include "foundation/data/KvxSQLDatabase.h"
 #include "platform/db/RecordLocks.h"
+#include "platform/ui/LookupCombo.h"
 #include "recordview/fraTvxInmRecView.h"
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>

@@ -8,6 +8,7 @@
 #include "booking/dtmTarvex.h"
 #include "foundation/config/KvxReportList.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "foundation/data/TransLog.h"
 #include "foundation/data/UniqueKey.h"
 #include "harness/ModalDriver.h"
@@ -16,8 +17,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
-#include "reports/IdentificationPrints.h"
 #include "platform/report/Report.h"
+#include "reports/IdentificationPrints.h"
 #include "reports/dmInmateIDLabelsForLabelPrinter.h"
 #include "reports/dmInmateTags.h"
 #include <QBuffer>

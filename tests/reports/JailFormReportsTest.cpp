@@ -1,12 +1,13 @@
 #include "reports/JailFormReports.h"
-#include "support/LayoutFit.h"
 #include "SiteFixture.h"
 #include "booking/dtmTarvex.h"
 #include "foundation/config/dtmSharedINI.h"
+#include "foundation/data/KvxMSQuery.h"
 #include "foundation/forms/frmDateTimeEntry.h"
 #include "harness/ModalDriver.h"
 #include "harness/ScriptedResponder.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/report/Devices.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
@@ -15,6 +16,7 @@
 #include "reports/dmInmatesToBeReleasedReport.h"
 #include "reports/frmTarvexReports.h"
 #include "support/ExportedTexts.h"
+#include "support/LayoutFit.h"
 #include <gtest/gtest.h>
 
 using namespace db;

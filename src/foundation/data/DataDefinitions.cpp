@@ -2,6 +2,7 @@
 #include "foundation/procedures/NumberingProcedure.h"
 #include "foundation/procedures/ServerFunctions.h"
 #include "foundation/signin/SignInProcedures.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "platform/db/AsideRead.h"
 #include "TestSite.h"
 #include "platform/db/Connection.h"
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
