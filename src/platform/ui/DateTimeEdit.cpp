@@ -290,16 +290,6 @@ int DateTimeEdit::timeStart() const {
     return 0;
 }
 
-void DateTimeEdit::showTyped(const QString &text, int cursor, int anchor) {
-    QLineEdit *line = lineEdit();
-    const QSignalBlocker quiet(line);
-    if (line->text() != text) line->setText(text);
-    if (anchor >= 0 && anchor != cursor)
-        line->setSelection(anchor, cursor - anchor);
-    else
-        line->setCursorPosition(cursor);
-}
-
 void DateTimeEdit::showValueText() {
     const QSignalBlocker quiet(lineEdit());
     lineEdit()->setText(isNull() ? specialValueText() : textFromDateTime(dateTime()));
@@ -619,21 +609,7 @@ void DateTimeEdit::focusInEvent(QFocusEvent *e) {
 }
 
 void DateTimeEdit::focusOutEvent(QFocusEvent *e) {
-    // A menu or the calendar opened over the box: the typing goes on, shown as typed (the base
-    // would show the value instead).
-    if (m_typing && e->reason() == Qt::PopupFocusReason) {
-        const QLineEdit *line = lineEdit();
-        const QString text = line->text();
-        const int cursor = line->cursorPosition();
-        const int anchor = !line->hasSelectedText()           ? -1
-                           : cursor == line->selectionStart() ? line->selectionEnd()
-                                                              : line->selectionStart();
-        QDateTimeEdit::focusOutEvent(e);
-        showTyped(text, cursor, anchor);
-        return;
-    }
-    typingLeft(e);
-    QDateTimeEdit::focusOutEvent(e);
+    typingLeft(e, [this](QFocusEvent *x) { QDateTimeEdit::focusOutEvent(x); });
 }
 
 void DateTimeEdit::mousePressEvent(QMouseEvent *e) {

@@ -81,8 +81,6 @@ private:
     void startTyping();
     void showValueText();
     void eraseTyped(bool backwards, bool word);
-    // Shows the typed text quietly: the base's own reading of its text does not run.
-    void showTyped(const QString &text, int cursor, int anchor = -1);
     // Holds what the typed text reads as, once it reads as a value.
     void holdTyped();
     // The value set as the user's, the typed text kept on show.

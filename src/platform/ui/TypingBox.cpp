@@ -3,12 +3,19 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace ui {
 
 namespace {
+// The box's own line edit (QAbstractSpinBox keeps it to itself).
+QLineEdit *lineOf(QAbstractSpinBox *box) {
+    return box->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 // The mouse press being delivered when a box with refused typing was left by it: not carried out
 // (the click that would have left the box, pressed a button or picked a row). It lasts until
 // control returns to the event loop.
@@ -118,12 +125,38 @@ bool TypingBox::refusedBefore(QEvent *e) {
     return true;
 }
 
-void TypingBox::typingLeft(QFocusEvent *e) {
-    if (!isTyping() || e->reason() == Qt::PopupFocusReason) return;
+void TypingBox::typingLeft(QFocusEvent *e, const std::function<void(QFocusEvent *)> &base) {
+    if (!isTyping()) {
+        base(e);
+        return;
+    }
+    if (e->reason() == Qt::PopupFocusReason) {
+        const QLineEdit *line = lineOf(m_box);
+        const QString text = line->text();
+        const int cursor = line->cursorPosition();
+        const int anchor = !line->hasSelectedText()           ? -1
+                           : cursor == line->selectionStart() ? line->selectionEnd()
+                                                              : line->selectionStart();
+        base(e);
+        showTyped(text, cursor, anchor);
+        return;
+    }
     QString why;
-    if (takeTyping(&why)) return;
-    if (e->reason() == Qt::MouseFocusReason) new DropPressUnderway;
-    sayRefused(why, false);
+    if (!takeTyping(&why)) {
+        if (e->reason() == Qt::MouseFocusReason) new DropPressUnderway;
+        sayRefused(why, false);
+    }
+    base(e);
+}
+
+void TypingBox::showTyped(const QString &text, int cursor, int anchor) {
+    QLineEdit *line = lineOf(m_box);
+    const QSignalBlocker quiet(line);
+    if (line->text() != text) line->setText(text);
+    if (anchor >= 0 && anchor != cursor)
+        line->setSelection(anchor, cursor - anchor);
+    else
+        line->setCursorPosition(cursor);
 }
 
 TypingBox *typingBox(QWidget *w) {

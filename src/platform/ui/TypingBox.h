@@ -41,10 +41,14 @@ protected:
     // For a step (a key, an arrow, the wheel) or Enter: the typing taken first; true when it was
     // refused, said at once, and `e` is accepted and must go no further.
     bool refusedBefore(QEvent *e);
-    // For focusOutEvent, other than to a popup (a menu over the box, where the typing goes on):
-    // the typing is taken; refused, the click that left the box is not done and why is said once
+    // For focusOutEvent, in place of the base's (`base`): a menu or the calendar opened over the box
+    // leaves the typing going on, shown as typed (the base would show the value instead); any other
+    // way out takes it: refused, the click that left the box is not done and why is said once
     // control returns.
-    void typingLeft(QFocusEvent *e);
+    void typingLeft(QFocusEvent *e, const std::function<void(QFocusEvent *)> &base);
+    // Shows the typed text quietly (the base's own reading of its text does not run), the cursor at
+    // `cursor` and the selection from `anchor` (-1: none).
+    void showTyped(const QString &text, int cursor, int anchor = -1);
 
 private:
     QAbstractSpinBox *m_box;

@@ -112,24 +112,7 @@ void WholeNumberSpinBox::wheelEvent(QWheelEvent *e) {
 }
 
 void WholeNumberSpinBox::focusOutEvent(QFocusEvent *e) {
-    if (m_typing && e->reason() == Qt::PopupFocusReason) {
-        // A menu opened over the box: the typing goes on, shown as typed (the base would show the
-        // value instead).
-        QLineEdit *line = lineEdit();
-        const QString text = line->text();
-        const int cursor = line->cursorPosition();
-        const int start = line->selectionStart(), length = int(line->selectedText().size());
-        QSpinBox::focusOutEvent(e);
-        const QSignalBlocker quiet(line);
-        if (line->text() != text) line->setText(text);
-        if (length > 0)
-            line->setSelection(cursor == start ? start + length : start, cursor == start ? -length : length);
-        else
-            line->setCursorPosition(cursor);
-        return;
-    }
-    typingLeft(e);
-    QSpinBox::focusOutEvent(e);
+    typingLeft(e, [this](QFocusEvent *x) { QSpinBox::focusOutEvent(x); });
 }
 
 } // namespace ui
